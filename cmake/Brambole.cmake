@@ -1,0 +1,48 @@
+# One static library per layer, made of every source file in the layer's folder.
+function(brambole_layer name)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c"
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  list(FILTER srcs EXCLUDE REGEX "/\\.")
+  set(has_code FALSE)
+  foreach(s IN LISTS srcs)
+    if(s MATCHES "\\.(cpp|c)$")
+      set(has_code TRUE)
+    endif()
+  endforeach()
+  if(NOT has_code)
+    set(stub "${CMAKE_CURRENT_BINARY_DIR}/${name}_layer.cpp")
+    file(WRITE "${stub}" "// The ${name} layer has no code yet.\n")
+    list(APPEND srcs "${stub}")
+  endif()
+  add_library(brambole_${name} STATIC ${srcs})
+  target_include_directories(brambole_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+endfunction()
+
+# One GoogleTest executable per layer, made of every source file in tests/<layer>.
+# QT selects the test main that creates a QApplication on the offscreen platform.
+function(brambole_layer_tests layer)
+  cmake_parse_arguments(T "QT" "" "LIBS" ${ARGN})
+  set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${layer}")
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+  list(FILTER srcs EXCLUDE REGEX "/\\.")
+  if(NOT srcs)
+    return()
+  endif()
+  set(exe test_${layer})
+  add_executable(${exe} ${srcs})
+  if(T_QT)
+    target_link_libraries(${exe} PRIVATE brambole_test_main_qt)
+  else()
+    target_link_libraries(${exe} PRIVATE brambole_test_main)
+  endif()
+  target_link_libraries(${exe} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  target_include_directories(${exe} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_compile_definitions(${exe} PRIVATE
+      BRAMBOLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      BRAMBOLE_BINARY_DIR="${PROJECT_BINARY_DIR}"
+      BRAMBOLE_FIXTURE_SCRIPTS="${PROJECT_SOURCE_DIR}/tests/fixtures"
+      BRAMBOLE_REFERENCE_7Z="${BRAMBOLE_REFERENCE_7Z}")
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS ${layer} TIMEOUT 600)
+endfunction()

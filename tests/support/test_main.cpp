@@ -1,0 +1,11 @@
+#include "test_env.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    brambole::test::setUpPrivateEnvironment();
+    testing::InitGoogleMock(&argc, argv);
+    return RUN_ALL_TESTS();
+}
