@@ -1,0 +1,39 @@
+#pragma once
+
+// The ways a command can fail. They are thrown inside the engine and turned into exit codes by
+// mainCommand; none crosses the C interface.
+
+#include "engine/plugin/plugin_types.h"
+
+#include <string>
+
+namespace brambole::engine {
+
+// The command line could not be parsed: written as "Command Line Error:" and the message.
+struct CommandLineError {
+    std::string message;
+};
+
+// An operation ended with a failure status (E_ABORT when the cancel flag stopped it).
+struct SystemError {
+    HRESULT status;
+};
+
+// A plain error text ("ERROR:" and the text).
+struct ErrorText {
+    std::string text;
+};
+
+// A command the dispatcher has no branch for ends with this exit code.
+struct ExitCodeError {
+    int code;
+};
+
+// Throws SystemError for a failure status.
+inline void throwIfFailed(HRESULT status)
+{
+    if (status != S_OK)
+        throw SystemError{status};
+}
+
+}  // namespace brambole::engine

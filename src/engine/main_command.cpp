@@ -1,0 +1,62 @@
+#include "engine/main_command.h"
+
+#include "engine/command_dispatch.h"
+#include "engine/console.h"
+#include "engine/engine_error.h"
+
+#include <new>
+#include <string>
+
+namespace brambole::engine {
+
+namespace {
+
+constexpr const char* kMemoryMessage = "ERROR: Can't allocate required memory!";
+
+int internalError(int code)
+{
+    g_StdStream.flush();
+    if (!g_ErrStream.silenced()) {
+        g_ErrStream << "\n\nInternal Error #" << code << '\n';
+        g_ErrStream.flush();
+    }
+    return code;
+}
+
+}  // namespace
+
+int mainCommand(int argc, char** argv)
+{
+    resetConsoleStreams();
+    try {
+        const int code = dispatchCommand(argc, argv);
+        return code == kExitWarning ? kExitSuccess : code;
+    } catch (const std::bad_alloc&) {
+        reportError(kMemoryMessage);
+        return kExitMemory;
+    } catch (const CommandLineError& e) {
+        reportError("Command Line Error:", e.message);
+        return kExitCommandLine;
+    } catch (const SystemError& e) {
+        if (e.status == E_OUTOFMEMORY) {
+            reportError(kMemoryMessage);
+            return kExitMemory;
+        }
+        if (e.status == E_ABORT) {
+            reportError("Break signaled");
+            return kExitBreak;
+        }
+        reportError("System ERROR:", statusMessage(e.status));
+        return kExitError;
+    } catch (const ExitCodeError& e) {
+        return internalError(e.code);
+    } catch (const ErrorText& e) {
+        reportError("ERROR:", e.text);
+        return kExitError;
+    } catch (...) {
+        reportError("Unknown Error");
+        return kExitError;
+    }
+}
+
+}  // namespace brambole::engine

@@ -1,0 +1,62 @@
+#include "engine/zip_engine.h"
+
+#include "engine/main_command.h"
+
+std::atomic<bool> g_bCancelZipProcess{false};
+ZipResult g_sZipResult;
+std::atomic<ZipListArchiveCallback> g_pZipListArchiveCallback{nullptr};
+std::atomic<ZipGetPasswordCallback> g_pZipGetPasswordCallback{nullptr};
+std::atomic<ZipConvertStringCallback> g_pZipConvertStringCallback{nullptr};
+std::atomic<ZipAutoConvertStringCallback> g_pZipAutoConvertStringCallback{nullptr};
+
+void ZipBeginCommand()
+{
+    g_bCancelZipProcess.store(false, std::memory_order_relaxed);
+    g_sZipResult.iResult.store(0, std::memory_order_relaxed);
+    for (char& c : g_sZipResult.szArchiveType)
+        c = 0;
+    g_sZipResult.iSplitArchive = 0;
+    g_sZipResult.iVolumeNum = 0;
+    g_sZipResult.dwCompletedSize.store(0, std::memory_order_relaxed);
+    g_sZipResult.dwTotalSize.store(0, std::memory_order_relaxed);
+}
+
+extern "C" {
+
+int32_t ZipExecuteCommand(int32_t argc, char** argv)
+{
+    ZipBeginCommand();
+    const int exitCode = brambole::engine::mainCommand(argc, argv);
+    if (exitCode == 0) {
+        // A password failure recorded by a callback does not outlive a command that succeeded.
+        g_sZipResult.iResult.store(ZIP_RESULT_SUCCESS, std::memory_order_relaxed);
+        return ZIP_RESULT_SUCCESS;
+    }
+    const int32_t recorded = g_sZipResult.iResult.load(std::memory_order_relaxed);
+    if (recorded != 0)
+        return recorded;
+    int32_t code = ZIP_RESULT_FAILED;
+    if (exitCode == brambole::engine::kExitBreak)
+        code = ZIP_RESULT_CANCELLED;
+    else if (exitCode == brambole::engine::kExitMemory)
+        code = ZIP_RESULT_OUT_OF_MEMORY;
+    g_sZipResult.iResult.store(code, std::memory_order_relaxed);
+    return code;
+}
+
+void ZipSetCancelProcess(void)
+{
+    g_bCancelZipProcess.store(true, std::memory_order_relaxed);
+}
+
+int32_t ZipIsNeedCancelProcess(void)
+{
+    return g_bCancelZipProcess.load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+int32_t Test7Zip(void)
+{
+    return 1;
+}
+
+}  // extern "C"

@@ -1,0 +1,94 @@
+#pragma once
+
+// The archive engine's whole public surface. The application hands the engine an argument vector,
+// exactly as a shell would hand it to a `7z` program, and gets back one result code. While a command
+// runs the engine reports progress and a few facts about the opened archive in `g_sZipResult`, stops
+// at its next check once the cancel flag is set, and calls back through the four hook pointers.
+//
+// One command runs at a time in the process: everything below is process-wide. The cancel flag and
+// the progress counters are atomics because the application's progress timer and cancel button touch
+// them from another thread, and the plug-in reports progress from its worker threads.
+
+#include <atomic>
+#include <cstdint>
+
+// Engine result codes. The application compares them by raw value.
+enum ZipResultCode : uint32_t {
+    ZIP_RESULT_SUCCESS = 0,        // success, also success with warnings
+    ZIP_RESULT_CANCELLED = 1,      // the cancel flag stopped the command
+    ZIP_RESULT_OUT_OF_MEMORY = 8,
+    ZIP_RESULT_PASSWORD = 10,      // password missing or wrong
+    ZIP_RESULT_FAILED = 12,        // any other failure
+};
+
+// Size of the archive type text in the result record, terminator included.
+inline constexpr int kZipArchiveTypeSize = 24;
+
+// Result and progress record of the command that runs or ran last; cleared at the start of every
+// engine and lzip command.
+struct ZipResult {
+    // 0 while a command runs unless a callback already recorded 10; the final code afterwards.
+    std::atomic<int32_t> iResult{0};
+    // Format name of the opened archive, NUL-terminated, at most 23 characters; empty when nothing
+    // was opened. Written on the engine's thread, read by the application after the command.
+    char szArchiveType[kZipArchiveTypeSize] = {};
+    int32_t iSplitArchive = 0;  // 1 when the opened archive is a volume set
+    int32_t iVolumeNum = 0;     // number of volume files of an opened volume set, else 0
+    // Progress: items during a listing, bytes otherwise. Read by the progress timer at any time.
+    std::atomic<uint64_t> dwCompletedSize{0};
+    std::atomic<uint64_t> dwTotalSize{0};
+};
+
+// Size in bytes of the buffer handed to the password hook.
+inline constexpr int kZipPasswordBufferSize = 2048;
+// Size in bytes of the raw name handed to the entry-name hook (terminator included), and in code
+// points of its output buffer (terminator included).
+inline constexpr int kZipNameBufferSize = 512;
+
+extern "C" {
+
+// One call per listed item: path (UTF-8), modification time ("YYYY-MM-DD HH:MM:SS" local time, or
+// empty), attributes ("DRHSA" with "." for unset bits, or empty), kind (1 file, 0 folder), unpacked
+// size, and a time value that is always 0. The texts are valid only during the call.
+typedef void (*ZipListArchiveCallback)(const char* pFileName, const char* pMDateTime, const char* pAttribute,
+                                       int32_t iType, int64_t dwSize, int64_t dwTime);
+
+// Asked for a password: write it as NUL-terminated UTF-8 into pPassword, which holds iBufferSize
+// (kZipPasswordBufferSize) zero bytes; at most iBufferSize - 1 bytes of text.
+typedef void (*ZipGetPasswordCallback)(char* pPassword, int32_t iBufferSize);
+
+// Wide-text conversion hook: installed by the application, never called by the engine.
+typedef bool (*ZipConvertStringCallback)(const char32_t* pContent, char32_t* pOutput, int32_t iOutputCapacity);
+
+// Decodes a raw 8-bit entry name: pContent holds iContentLen bytes and a terminating zero. The hook
+// writes the decoded name as Unicode code points followed by a zero into pOutput, which holds
+// iOutputCapacity zeroed units, and returns true; false leaves the name as it was read.
+typedef bool (*ZipAutoConvertStringCallback)(const char* pContent, int32_t iContentLen, char32_t* pOutput,
+                                             int32_t iOutputCapacity);
+
+// Runs one command (argv[0] "7z", then the command, its switches, "--", the archive and names) on the
+// calling thread and returns a ZipResultCode. The strings must be writable: the characters after
+// "-p" of a password switch are overwritten with "*" in place.
+int32_t ZipExecuteCommand(int32_t argc, char** argv);
+
+// Sets the cancel flag; callable from any thread and from inside a hook.
+void ZipSetCancelProcess(void);
+
+// 1 when the cancel flag is set, else 0. Every cancel check of the engine goes through here.
+int32_t ZipIsNeedCancelProcess(void);
+
+// Always 1.
+int32_t Test7Zip(void);
+
+}  // extern "C"
+
+// Clears the cancel flag and fills the result record with zeros: the start of every engine and lzip
+// command.
+void ZipBeginCommand();
+
+extern std::atomic<bool> g_bCancelZipProcess;
+extern ZipResult g_sZipResult;
+extern std::atomic<ZipListArchiveCallback> g_pZipListArchiveCallback;
+extern std::atomic<ZipGetPasswordCallback> g_pZipGetPasswordCallback;
+extern std::atomic<ZipConvertStringCallback> g_pZipConvertStringCallback;
+extern std::atomic<ZipAutoConvertStringCallback> g_pZipAutoConvertStringCallback;

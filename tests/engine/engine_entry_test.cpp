@@ -1,0 +1,44 @@
+#include "engine/zip_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Builds a writable argument vector, as the application does for every command.
+class ArgVector {
+public:
+    ArgVector(std::initializer_list<std::string> args) : m_storage(args)
+    {
+        for (auto& s : m_storage)
+            m_pointers.push_back(s.data());
+    }
+    int count() const { return static_cast<int>(m_pointers.size()); }
+    char** data() { return m_pointers.data(); }
+
+private:
+    std::vector<std::string> m_storage;
+    std::vector<char*> m_pointers;
+};
+
+TEST(EngineEntry, ProgramNameAloneShowsUsageAndSucceeds)
+{
+    ArgVector args{"7z"};
+    ZipSetCancelProcess();  // a flag left over from before the command is cleared at its start
+    EXPECT_EQ(ZipExecuteCommand(args.count(), args.data()), ZIP_RESULT_SUCCESS);
+    EXPECT_EQ(ZipIsNeedCancelProcess(), 0);
+    EXPECT_EQ(g_sZipResult.iResult.load(), 0);
+}
+
+TEST(EngineEntry, CancelFlagIsVisibleUntilTheNextCommand)
+{
+    EXPECT_EQ(ZipIsNeedCancelProcess(), 0);
+    ZipSetCancelProcess();
+    EXPECT_EQ(ZipIsNeedCancelProcess(), 1);
+    ZipBeginCommand();
+    EXPECT_EQ(ZipIsNeedCancelProcess(), 0);
+}
+
+}  // namespace
