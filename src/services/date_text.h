@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// Dates as the rows and the preview show them: "yyyy-MM-dd HH:mm:ss" in the system time zone.
+
+// "" for no date. With bNeedGMTConvert the date is first moved forward by the system time zone's offset
+// from GMT at the current moment (not at the date), which is what the preview's file information shows.
+QString globalConvertToLocalDate(const std::optional<QDateTime>& date, bool bNeedGMTConvert = true);
+
+// The date in the system time zone with a Qt date-time pattern.
+QString globalConvertDateToString(const QDateTime& date, const QString& format);
+
+// The date moved back (global) or forward (local) by the system time zone's offset from GMT at that date.
+QDateTime dateToGlobalTime(const QDateTime& date);
+QDateTime dateToLocalTime(const QDateTime& date);
