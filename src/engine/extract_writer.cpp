@@ -1,0 +1,450 @@
+#include "engine/extract_writer.h"
+
+#include "engine/path_parts.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+
+namespace brambole::engine {
+namespace {
+
+// Links expanded while checking one link target, and nesting of targets inside targets.
+constexpr int kLinkBudget = 40;
+constexpr size_t kDirCacheLimit = 512;
+// A symbolic link's target travels as the item's data; anything longer is not a link target.
+constexpr size_t kMaxLinkData = PATH_MAX;
+
+std::string joinComps(const std::vector<std::string>& comps, size_t count)
+{
+    std::string out;
+    for (size_t i = 0; i < count; ++i) {
+        if (i)
+            out += '/';
+        out += comps[i];
+    }
+    return out;
+}
+
+std::string errnoText(int err)
+{
+    return std::strerror(err);
+}
+
+// Permission bits only: set-user-id, set-group-id and sticky bits from an archive are not applied.
+mode_t permissionBits(uint32_t mode)
+{
+    return static_cast<mode_t>(mode & 0777);
+}
+
+void applyTimes(int fd, bool hasMTime, const timespec& mtime)
+{
+    if (!hasMTime)
+        return;
+    timespec times[2] = {{0, UTIME_OMIT}, mtime};
+    ::futimens(fd, times);
+}
+
+}  // namespace
+
+ExtractWriter::ExtractWriter(std::string destination, OverwriteMode overwrite)
+    : destination_(std::move(destination)), overwrite_(overwrite)
+{
+}
+
+ExtractWriter::~ExtractWriter()
+{
+    if (current_.active)
+        abort();
+    closeDirCache();
+}
+
+std::vector<std::string> ExtractWriter::safeComponents(std::string_view path)
+{
+    std::vector<std::string> comps;
+    for (std::string_view comp : splitPathParts(path))
+        if (!comp.empty() && comp != "." && comp != "..")
+            comps.emplace_back(comp);
+    return comps;
+}
+
+bool ExtractWriter::open(std::string& error)
+{
+    // The destination itself is the caller's choice and is taken as given, links included.
+    std::error_code ec;
+    std::filesystem::create_directories(destination_, ec);
+    int fd = ::open(destination_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "Can not create output directory: " + destination_;
+        return false;
+    }
+    root_.reset(fd);
+    return true;
+}
+
+void ExtractWriter::closeDirCache()
+{
+    for (auto& [key, fd] : dirCache_)
+        ::close(fd);
+    dirCache_.clear();
+}
+
+void ExtractWriter::fail(std::string text)
+{
+    lastError_ = std::move(text);
+}
+
+// Opens the folder made of the first `count` components, one component at a time relative to the
+// destination, refusing links. Returns a descriptor owned by the cache, or -1.
+int ExtractWriter::openDir(const std::vector<std::string>& comps, size_t count, bool create)
+{
+    if (count == 0)
+        return root_.get();
+    std::string key = joinComps(comps, count);
+    if (auto it = dirCache_.find(key); it != dirCache_.end())
+        return it->second;
+    int parent = openDir(comps, count - 1, create);
+    if (parent < 0)
+        return -1;
+    const std::string& name = comps[count - 1];
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::openat(parent, name.c_str(), flags);
+    if (fd < 0 && errno == ENOENT && create) {
+        if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) {
+            fail("Can not create folder " + key + ": " + errnoText(errno));
+            return -1;
+        }
+        fd = ::openat(parent, name.c_str(), flags);
+    }
+    if (fd < 0) {
+        if (errno == ELOOP || errno == ENOTDIR)
+            fail("Refusing to write through a link or a file: " + key);
+        else
+            fail("Can not open folder " + key + ": " + errnoText(errno));
+        return -1;
+    }
+    // The parent descriptor stays valid: the cache is trimmed only here, before inserting, and
+    // every caller asks for the descriptor it uses last.
+    if (dirCache_.size() >= kDirCacheLimit) {
+        int keep = -1;
+        std::string parentKey = joinComps(comps, count - 1);
+        if (auto it = dirCache_.find(parentKey); it != dirCache_.end()) {
+            keep = it->second;
+            dirCache_.erase(it);
+        }
+        closeDirCache();
+        if (keep >= 0)
+            dirCache_.emplace(std::move(parentKey), keep);
+    }
+    dirCache_.emplace(std::move(key), fd);
+    return fd;
+}
+
+// Removes an existing non-folder entry so that it can be written anew.
+bool ExtractWriter::removeForReplace(int parent, const std::string& name)
+{
+    struct stat st;
+    if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (S_ISDIR(st.st_mode))
+        return false;
+    return ::unlinkat(parent, name.c_str(), 0) == 0 || errno == ENOENT;
+}
+
+ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
+{
+    if (current_.active)
+        abort();
+    lastError_.clear();
+    std::vector<std::string> comps = safeComponents(item.path);
+
+    if (item.isDir) {
+        if (comps.empty())
+            return Begin::Ok;  // the destination itself
+        if (openDir(comps, comps.size(), true) < 0)
+            return Begin::Failed;
+        dirs_.push_back({std::move(comps), item.hasMode, item.mode, item.hasMTime, item.mtime});
+        return Begin::Ok;
+    }
+    if (comps.empty()) {
+        fail("Unusable item name: " + item.path);
+        return Begin::Failed;
+    }
+    const int parent = openDir(comps, comps.size() - 1, true);
+    if (parent < 0)
+        return Begin::Failed;
+
+    if (!item.hardLinkTarget.empty() || (item.isSymlink && !item.symlinkTargetInData)) {
+        DeferredLink link;
+        link.comps = std::move(comps);
+        link.hard = !item.hardLinkTarget.empty();
+        link.target = link.hard ? item.hardLinkTarget : item.symlinkTarget;
+        link.hasMTime = item.hasMTime;
+        link.mtime = item.mtime;
+        links_.push_back(std::move(link));
+        return Begin::Ok;
+    }
+
+    current_ = Current{};
+    current_.item = item;
+    current_.comps = std::move(comps);
+    if (item.isSymlink) {
+        current_.linkData = true;
+        current_.active = true;
+        return Begin::Ok;
+    }
+
+    const std::string& name = current_.comps.back();
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::openat(parent, name.c_str(), flags, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        if (overwrite_ == OverwriteMode::Skip)
+            return Begin::Skipped;
+        if (overwrite_ == OverwriteMode::Refuse) {
+            fail("File already exists: " + item.path);
+            return Begin::Failed;
+        }
+        if (!removeForReplace(parent, name)) {
+            fail("Can not replace " + item.path);
+            return Begin::Failed;
+        }
+        fd = ::openat(parent, name.c_str(), flags, 0666);
+    }
+    if (fd < 0) {
+        fail("Can not open output file " + item.path + ": " + errnoText(errno));
+        return Begin::Failed;
+    }
+    current_.fd.reset(fd);
+    current_.active = true;
+    return Begin::Ok;
+}
+
+bool ExtractWriter::write(const void* data, size_t size)
+{
+    if (!current_.active)
+        return false;
+    if (current_.linkData) {
+        if (current_.linkBuffer.size() + size > kMaxLinkData) {
+            current_.writeFailed = true;
+            return false;
+        }
+        current_.linkBuffer.append(static_cast<const char*>(data), size);
+        return true;
+    }
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(current_.fd.get(), p, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("Can not write " + current_.item.path + ": " + errnoText(errno));
+            current_.writeFailed = true;
+            return false;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void ExtractWriter::end()
+{
+    if (!current_.active)
+        return;
+    Current cur = std::move(current_);
+    current_ = Current{};
+    if (cur.linkData) {
+        if (cur.writeFailed)
+            return;
+        DeferredLink link;
+        link.comps = std::move(cur.comps);
+        link.target = std::move(cur.linkBuffer);
+        link.hasMTime = cur.item.hasMTime;
+        link.mtime = cur.item.mtime;
+        links_.push_back(std::move(link));
+        return;
+    }
+    const int fd = cur.fd.get();
+    if (cur.item.hasMode) {
+        ::fchmod(fd, permissionBits(cur.item.mode));
+    } else if (cur.item.readOnly) {
+        struct stat st;
+        if (::fstat(fd, &st) == 0)
+            ::fchmod(fd, st.st_mode & 0555);
+    }
+    applyTimes(fd, cur.item.hasMTime, cur.item.mtime);
+}
+
+void ExtractWriter::abort()
+{
+    if (!current_.active)
+        return;
+    Current cur = std::move(current_);
+    current_ = Current{};
+    if (cur.linkData)
+        return;
+    cur.fd.reset();
+    // The file was created by this writer (O_EXCL), so removing it touches nothing else.
+    int parent = openDir(cur.comps, cur.comps.size() - 1, false);
+    if (parent >= 0)
+        ::unlinkat(parent, cur.comps.back().c_str(), 0);
+}
+
+bool ExtractWriter::lookup(const std::vector<std::string>& comps, struct stat& st)
+{
+    if (comps.empty())
+        return ::fstat(root_.get(), &st) == 0;
+    std::string saved = lastError_;
+    int parent = openDir(comps, comps.size() - 1, false);
+    lastError_ = std::move(saved);
+    if (parent < 0)
+        return false;
+    return ::fstatat(parent, comps.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Walks a link target the way the kernel would, starting in the folder `cur` (components below
+// the destination), and follows links that exist inside the destination. A target is refused when
+// it is absolute, climbs above the destination, climbs out of a folder that does not exist (a link
+// made later could turn that folder into a link), or needs too many links.
+bool ExtractWriter::resolvesInside(std::vector<std::string>& cur, std::string_view target, int& budget,
+                                   int depth)
+{
+    if (target.empty() || target.front() == '/' || depth > kLinkBudget)
+        return false;
+    for (std::string_view comp : splitPathParts(target)) {
+        if (comp.empty() || comp == ".")
+            continue;
+        if (comp == "..") {
+            struct stat st;
+            if (cur.empty() || !lookup(cur, st) || !S_ISDIR(st.st_mode))
+                return false;
+            cur.pop_back();
+            continue;
+        }
+        cur.emplace_back(comp);
+        struct stat st;
+        if (!lookup(cur, st) || !S_ISLNK(st.st_mode))
+            continue;
+        if (--budget < 0)
+            return false;
+        std::string inner(PATH_MAX, '\0');
+        int parent = openDir(cur, cur.size() - 1, false);
+        ssize_t n = parent < 0 ? -1 : ::readlinkat(parent, cur.back().c_str(), inner.data(), inner.size());
+        if (n <= 0 || static_cast<size_t>(n) >= inner.size())
+            return false;
+        inner.resize(static_cast<size_t>(n));
+        cur.pop_back();
+        if (!resolvesInside(cur, inner, budget, depth + 1))
+            return false;
+    }
+    return true;
+}
+
+bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
+{
+    const std::string path = joinComps(link.comps, link.comps.size());
+    const std::string& name = link.comps.back();
+    int parent = openDir(link.comps, link.comps.size() - 1, true);
+    if (parent < 0) {
+        error = lastError_;
+        return false;
+    }
+    if (link.hard) {
+        std::vector<std::string> target = safeComponents(link.target);
+        if (target.empty() || target == link.comps) {
+            error = "Unusable hard link target: " + path;
+            return false;
+        }
+        int targetParent = openDir(target, target.size() - 1, false);
+        if (targetParent < 0) {
+            error = "Hard link target is missing: " + path;
+            return false;
+        }
+        // Refresh: opening the target's folder may have trimmed the cache.
+        parent = openDir(link.comps, link.comps.size() - 1, true);
+        targetParent = openDir(target, target.size() - 1, false);
+        if (parent < 0 || targetParent < 0) {
+            error = lastError_;
+            return false;
+        }
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (::linkat(targetParent, target.back().c_str(), parent, name.c_str(), 0) == 0)
+                return true;
+            if (errno != EEXIST || overwrite_ != OverwriteMode::Replace || attempt > 0 ||
+                !removeForReplace(parent, name))
+                break;
+        }
+        error = "Can not create hard link " + path + ": " + errnoText(errno);
+        return false;
+    }
+
+    std::vector<std::string> cur(link.comps.begin(), link.comps.end() - 1);
+    int budget = kLinkBudget;
+    if (!resolvesInside(cur, link.target, budget, 0)) {
+        error = "Link points outside the destination: " + path;
+        return false;
+    }
+    parent = openDir(link.comps, link.comps.size() - 1, true);
+    if (parent < 0) {
+        error = lastError_;
+        return false;
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (::symlinkat(link.target.c_str(), parent, name.c_str()) == 0) {
+            if (link.hasMTime) {
+                timespec times[2] = {{0, UTIME_OMIT}, link.mtime};
+                ::utimensat(parent, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+            }
+            return true;
+        }
+        if (errno != EEXIST || attempt > 0)
+            break;
+        if (overwrite_ == OverwriteMode::Skip)
+            return true;
+        if (overwrite_ == OverwriteMode::Refuse) {
+            error = "File already exists: " + path;
+            return false;
+        }
+        if (!removeForReplace(parent, name))
+            break;
+    }
+    error = "Can not create link " + path + ": " + errnoText(errno);
+    return false;
+}
+
+void ExtractWriter::finish()
+{
+    if (current_.active)
+        end();
+    if (!root_)
+        return;
+    for (const DeferredLink& link : links_) {
+        std::string error;
+        if (!makeLink(link, error))
+            finishErrors_.push_back(std::move(error));
+    }
+    links_.clear();
+
+    std::stable_sort(dirs_.begin(), dirs_.end(),
+                     [](const DeferredDir& a, const DeferredDir& b) { return a.comps.size() > b.comps.size(); });
+    for (const DeferredDir& dir : dirs_) {
+        if (!dir.hasMode && !dir.hasMTime)
+            continue;
+        int fd = openDir(dir.comps, dir.comps.size(), false);
+        if (fd < 0)
+            continue;
+        if (dir.hasMode)
+            ::fchmod(fd, permissionBits(dir.mode));
+        applyTimes(fd, dir.hasMTime, dir.mtime);
+    }
+    dirs_.clear();
+    closeDirCache();
+}
+
+}  // namespace brambole::engine

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "engine/unique_fd.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace brambole::engine {
+
+// One item as the extraction hands it to the writer. The path is the item's path inside the
+// archive ('/' separators), decoded to UTF-8; the writer alone decides where it lands on disk.
+struct ExtractItem {
+    std::string path;
+    bool isDir = false;
+    // Unix mode (type and permission bits) when the archive stores one.
+    bool hasMode = false;
+    uint32_t mode = 0;
+    // The Windows read-only attribute, used when no Unix mode is stored.
+    bool readOnly = false;
+    bool hasMTime = false;
+    timespec mtime{};
+    // A symbolic link: either the target is known from the item's properties (tar) or the item's
+    // data is the target (7z, zip: a file whose Unix mode says link).
+    bool isSymlink = false;
+    bool symlinkTargetInData = false;
+    std::string symlinkTarget;
+    // A hard link to another item of the archive (tar).
+    std::string hardLinkTarget;
+};
+
+enum class OverwriteMode {
+    Refuse,   // an existing file is an item error (no question is ever asked)
+    Replace,  // "-y": an existing file or link is removed and written anew (never a folder)
+    Skip,     // existing files are left alone
+};
+
+// Writes extracted items below one destination folder and never outside it:
+// - each path is reduced to its plain components: empty, "." and ".." components are dropped and
+//   an absolute path becomes relative;
+// - every folder on the way is opened relative to the destination with O_NOFOLLOW, so no file is
+//   ever written through a link, whether the link came from the archive or was already there;
+// - files are created exclusively; replacing removes the old entry first (a link is replaced,
+//   never followed);
+// - links are created last, after every file, and only when their target resolves inside the
+//   destination (following the links already there); others are item errors;
+// - folder modes and times are applied at the very end, deepest first, so that a read-only folder
+//   does not stop the files inside it and writing files does not disturb the folder times.
+// The writer is used by one extraction at a time; the plug-in calls it from its worker threads,
+// one call after another.
+class ExtractWriter {
+public:
+    enum class Begin { Ok, Skipped, Failed };
+
+    ExtractWriter(std::string destination, OverwriteMode overwrite);
+    ~ExtractWriter();
+    ExtractWriter(const ExtractWriter&) = delete;
+    ExtractWriter& operator=(const ExtractWriter&) = delete;
+
+    // Creates the destination folder (and its parents) when missing and opens it.
+    bool open(std::string& error);
+
+    // Starts an item. Folders are made at once; a file is created and receives write() calls;
+    // links collect their target. On Failed, lastError() says why.
+    Begin begin(const ExtractItem& item);
+    bool write(const void* data, size_t size);
+    // Ends the item that begin() started: closes the file and sets its mode and time.
+    void end();
+    // Drops the item in flight: its partial file is removed (cancel).
+    void abort();
+    // Creates the deferred links, then applies folder modes and times.
+    void finish();
+
+    const std::string& lastError() const { return lastError_; }
+    // Item errors of finish() (links that were refused or could not be made), one text each.
+    const std::vector<std::string>& finishErrors() const { return finishErrors_; }
+    bool inFlight() const { return current_.active; }
+
+    // The plain components of an archive path: "", "." and ".." dropped.
+    static std::vector<std::string> safeComponents(std::string_view path);
+
+private:
+    struct DeferredLink {
+        std::vector<std::string> comps;
+        std::string target;
+        bool hard = false;
+        bool hasMTime = false;
+        timespec mtime{};
+    };
+    struct DeferredDir {
+        std::vector<std::string> comps;
+        bool hasMode = false;
+        uint32_t mode = 0;
+        bool hasMTime = false;
+        timespec mtime{};
+    };
+    struct Current {
+        bool active = false;
+        bool linkData = false;
+        std::vector<std::string> comps;
+        UniqueFd fd;
+        ExtractItem item;
+        std::string linkBuffer;
+        bool writeFailed = false;
+    };
+
+    int openDir(const std::vector<std::string>& comps, size_t count, bool create);
+    bool removeForReplace(int parent, const std::string& name);
+    bool lookup(const std::vector<std::string>& comps, struct stat& st);
+    bool resolvesInside(std::vector<std::string>& cur, std::string_view target, int& budget, int depth);
+    bool makeLink(const DeferredLink& link, std::string& error);
+    void closeDirCache();
+    void fail(std::string text);
+
+    std::string destination_;
+    OverwriteMode overwrite_;
+    UniqueFd root_;
+    std::unordered_map<std::string, int> dirCache_;
+    Current current_;
+    std::vector<DeferredLink> links_;
+    std::vector<DeferredDir> dirs_;
+    std::string lastError_;
+    std::vector<std::string> finishErrors_;
+};
+
+}  // namespace brambole::engine

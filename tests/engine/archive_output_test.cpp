@@ -1,0 +1,186 @@
+#include "engine/archive_output.h"
+#include "engine/source_scanner.h"
+
+#include "engine_test_util.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using brambole::engine::ArchiveOutput;
+using brambole::engine::SourceScanner;
+
+namespace {
+
+std::vector<std::string> folderNames(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// The 7z writer's pattern: write everything, seek back to 0, rewrite the start header.
+TEST(ArchiveOutput, VolumesFormOneSeekableRange)
+{
+    fs::path dir = brambole::test::makeScratchDir("out");
+    std::string data;
+    for (int i = 0; i < 2500; ++i)
+        data += static_cast<char>('a' + i % 26);
+    ArchiveOutput out((dir / "x.7z").string(), 1000);
+    std::string error;
+    ASSERT_TRUE(out.create(error)) << error;
+    ASSERT_TRUE(out.write("HEADER", 6, error));
+    ASSERT_TRUE(out.write(data.data(), data.size(), error));
+    uint64_t pos = 0;
+    ASSERT_TRUE(out.seek(0, 0, pos));
+    EXPECT_EQ(pos, 0u);
+    ASSERT_TRUE(out.write("header", 6, error));
+    ASSERT_TRUE(out.seek(0, 2, pos));
+    EXPECT_EQ(pos, 2506u);
+    // Nothing has its real name before the commit.
+    EXPECT_FALSE(fs::exists(dir / "x.7z.001"));
+    ASSERT_TRUE(out.commit(false, error)) << error;
+    EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"x.7z.001", "x.7z.002", "x.7z.003"}));
+    std::string joined = brambole::test::readWholeFile(dir / "x.7z.001") + brambole::test::readWholeFile(dir / "x.7z.002") + brambole::test::readWholeFile(dir / "x.7z.003");
+    EXPECT_EQ(joined, "header" + data);
+    EXPECT_EQ(fs::file_size(dir / "x.7z.003"), 506u);
+}
+
+TEST(ArchiveOutput, SetSizeDropsAndCutsVolumes)
+{
+    fs::path dir = brambole::test::makeScratchDir("out");
+    ArchiveOutput out((dir / "x.zip").string(), 100);
+    std::string error, block(350, 'z');
+    ASSERT_TRUE(out.create(error));
+    ASSERT_TRUE(out.write(block.data(), block.size(), error));
+    ASSERT_TRUE(out.setSize(150, error));
+    ASSERT_TRUE(out.commit(false, error));
+    EXPECT_EQ(folderNames(dir), (std::vector<std::string>{"x.zip.001", "x.zip.002"}));
+    EXPECT_EQ(fs::file_size(dir / "x.zip.002"), 50u);
+}
+
+TEST(ArchiveOutput, DiscardAndFailedCommitLeaveNothing)
+{
+    fs::path dir = brambole::test::makeScratchDir("out");
+    {
+        ArchiveOutput out((dir / "a.7z").string(), 10);
+        std::string error;
+        ASSERT_TRUE(out.create(error));
+        ASSERT_TRUE(out.write("0123456789abcdefghij", 20, error));
+        EXPECT_EQ(folderNames(dir).size(), 2u);  // two temporary volumes
+    }  // destroyed without commit: a cancelled command
+    EXPECT_TRUE(folderNames(dir).empty());
+
+    // A volume name that already exists: the commit fails and takes back the names it gave.
+    std::ofstream(dir / "b.7z.002") << "someone else's";
+    ArchiveOutput out((dir / "b.7z").string(), 10);
+    std::string error;
+    ASSERT_TRUE(out.create(error));
+    ASSERT_TRUE(out.write("0123456789abcdefghijXY", 22, error));
+    EXPECT_FALSE(out.commit(false, error));
+    EXPECT_EQ(folderNames(dir), std::vector<std::string>{"b.7z.002"});
+    EXPECT_EQ(brambole::test::readWholeFile(dir / "b.7z.002"), "someone else's");
+}
+
+TEST(ArchiveOutput, NewArchiveNeverReplacesButUpdateDoes)
+{
+    fs::path dir = brambole::test::makeScratchDir("out");
+    std::ofstream(dir / "a.zip") << "old";
+    {
+        ArchiveOutput out((dir / "a.zip").string(), 0);
+        std::string error;
+        ASSERT_TRUE(out.create(error));
+        ASSERT_TRUE(out.write("new", 3, error));
+        EXPECT_FALSE(out.commit(false, error));
+        EXPECT_EQ(brambole::test::readWholeFile(dir / "a.zip"), "old");
+    }
+    ArchiveOutput out((dir / "a.zip").string(), 0);
+    std::string error;
+    ASSERT_TRUE(out.create(error));
+    ASSERT_TRUE(out.write("new", 3, error));
+    ASSERT_TRUE(out.commit(true, error)) << error;
+    EXPECT_EQ(brambole::test::readWholeFile(dir / "a.zip"), "new");
+    EXPECT_EQ(folderNames(dir), std::vector<std::string>{"a.zip"});
+}
+
+TEST(SourceScanner, StoredPathsFollowTheReferenceCommand)
+{
+    struct Case {
+        const char* name;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"a/b/c", "a/b/c"}, {"./b", "b"},  {"../a/b/c", "c"}, {"b/../b/c", "c"},
+        {"/abs/dir", "dir"}, {"dir/", "dir"}, {".", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SourceScanner::archivePathFor(c.name), c.stored);
+    }
+}
+
+TEST(SourceScanner, LinksAreTakenAsLinksAndProblemsAreWarnings)
+{
+    fs::path dir = brambole::test::makeScratchDir("scan");
+    fs::create_directories(dir / "src/sub");
+    std::ofstream(dir / "src/sub/f.txt") << "12345";
+    std::ofstream(dir / "src/g.c") << "1";
+    fs::create_symlink("/etc", dir / "src/etc-link");
+    fs::create_symlink("missing", dir / "src/dangling");
+    ::chmod((dir / "src/sub/f.txt").c_str(), 0640);
+
+    SourceScanner scanner({}, nullptr);
+    ASSERT_TRUE(scanner.scan({(dir / "src").string(), (dir / "nope").string()}));
+    std::vector<std::string> stored;
+    for (const auto& item : scanner.items()) {
+        stored.push_back(item.archivePath);
+        if (item.archivePath == "src/etc-link") {
+            EXPECT_TRUE(item.isLink());
+            EXPECT_EQ(item.linkTarget, "/etc");
+        }
+        if (item.archivePath == "src/sub/f.txt") {
+            EXPECT_EQ(item.mode & 0777, 0640u);
+        }
+    }
+    EXPECT_EQ(stored, (std::vector<std::string>{"src", "src/dangling", "src/etc-link", "src/g.c", "src/sub",
+                                                "src/sub/f.txt"}));
+    ASSERT_EQ(scanner.warnings().size(), 1u);
+    EXPECT_NE(scanner.warnings()[0].find("nope"), std::string::npos);
+}
+
+TEST(SourceScanner, WildcardsUnlessLiteralAndCancel)
+{
+    fs::path dir = brambole::test::makeScratchDir("scan");
+    fs::create_directories(dir / "d/deep");
+    std::ofstream(dir / "d/a.txt") << "a";
+    std::ofstream(dir / "d/deep/b.txt") << "b";
+    std::ofstream(dir / "d/*.txt") << "star";
+
+    SourceScanner plain({.recurse = false, .literal = false}, nullptr);
+    ASSERT_TRUE(plain.scan({(dir / "d/*.txt").string()}));
+    EXPECT_EQ(plain.items().size(), 2u);  // a.txt and the file named "*.txt"
+
+    SourceScanner recursive({.recurse = true, .literal = false}, nullptr);
+    ASSERT_TRUE(recursive.scan({(dir / "d/*.txt").string()}));
+    EXPECT_EQ(recursive.items().size(), 3u);
+
+    SourceScanner literal({.recurse = false, .literal = true}, nullptr);
+    ASSERT_TRUE(literal.scan({(dir / "d/*.txt").string()}));
+    ASSERT_EQ(literal.items().size(), 1u);
+    EXPECT_EQ(literal.items()[0].archivePath, "*.txt");
+
+    int calls = 0;
+    SourceScanner cancelled({}, [&](uint64_t) { return ++calls < 2; });
+    EXPECT_FALSE(cancelled.scan({(dir / "d").string()}));
+    EXPECT_EQ(calls, 2);
+}

@@ -1,0 +1,314 @@
+#include "engine/extract_writer.h"
+
+#include "engine_test_util.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using brambole::engine::ExtractItem;
+using brambole::engine::ExtractWriter;
+using brambole::engine::OverwriteMode;
+
+namespace {
+
+// Every entry below `root`, with link targets and file contents, for before/after comparisons.
+std::string snapshot(const fs::path& root)
+{
+    std::string out;
+    if (!fs::exists(fs::symlink_status(root)))
+        return out;
+    std::vector<std::string> lines;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path& p = it->path();
+        std::string line = fs::relative(p, root).string();
+        if (fs::is_symlink(fs::symlink_status(p)))
+            line += " -> " + fs::read_symlink(p).string();
+        else if (fs::is_regular_file(fs::symlink_status(p)))
+            line += " = " + brambole::test::readWholeFile(p);
+        lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    for (auto& l : lines)
+        out += l + "\n";
+    return out;
+}
+
+ExtractItem fileItem(std::string path)
+{
+    ExtractItem item;
+    item.path = std::move(path);
+    return item;
+}
+
+ExtractItem symlinkItem(std::string path, std::string target)
+{
+    ExtractItem item;
+    item.path = std::move(path);
+    item.isSymlink = true;
+    item.symlinkTarget = std::move(target);
+    return item;
+}
+
+// Writes one item with `content` (links from the target property take no data).
+ExtractWriter::Begin put(ExtractWriter& w, const ExtractItem& item, const std::string& content = "data")
+{
+    auto r = w.begin(item);
+    if (r == ExtractWriter::Begin::Ok && w.inFlight()) {
+        EXPECT_TRUE(w.write(content.data(), content.size()));
+        w.end();
+    }
+    return r;
+}
+
+struct Sandbox {
+    fs::path root = brambole::test::makeScratchDir("writer");
+    fs::path dest = root / "dest";
+    fs::path outside = root / "outside";
+    Sandbox()
+    {
+        fs::create_directories(dest);
+        fs::create_directories(outside);
+        std::ofstream(outside / "victim") << "precious";
+    }
+};
+
+}  // namespace
+
+TEST(ExtractWriter, SafeComponentsDropDotsAndRoots)
+{
+    struct Case {
+        const char* path;
+        const char* joined;
+    };
+    const Case cases[] = {
+        {"a/b/c", "a|b|c"},   {"/abs/x", "abs|x"},   {"../x", "x"},        {"a/../../x", "a|x"},
+        {"./a//b/", "a|b"},   {"..", ""},            {"/", ""},            {"...", "..."},
+        {"-spf", "-spf"},     {"@list", "@list"},    {"*", "*"},           {"a/./..x", "a|..x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string joined;
+        for (const auto& comp : ExtractWriter::safeComponents(c.path))
+            joined += (joined.empty() ? "" : "|") + comp;
+        EXPECT_EQ(joined, c.joined);
+    }
+}
+
+// Hostile item lists: whatever the archive says, nothing outside the destination changes.
+TEST(ExtractWriter, HostileItemsStayInsideTheDestination)
+{
+    struct Case {
+        const char* name;
+        std::vector<ExtractItem> items;
+        std::vector<std::string> expectInside;  // paths that must exist below dest afterwards
+    };
+    std::vector<Case> cases;
+    cases.push_back({"dotdot", {fileItem("../victim")}, {"victim"}});
+    cases.push_back({"absolute", {fileItem("/abs/x")}, {"abs/x"}});
+    cases.push_back({"climbing", {fileItem("a/../../x")}, {"a/x"}});
+    cases.push_back({"link to outside then file through it",
+                     {symlinkItem("link", "OUTSIDE"), fileItem("link/victim")},
+                     {"link/victim"}});
+    cases.push_back({"link to /tmp then file through it",
+                     {symlinkItem("tmp", "/tmp"), fileItem("tmp/brambole-writer-test")},
+                     {"tmp/brambole-writer-test"}});
+    cases.push_back({"link chain out", {symlinkItem("l1", "l2"), symlinkItem("l2", "../outside")}, {}});
+    cases.push_back({"chain through a folder link",
+                     {fileItem("d/keep"), symlinkItem("up", "d/.."), symlinkItem("d2", "up/..")},
+                     {"d/keep", "up"}});
+    cases.push_back({"dot link made later", {symlinkItem("a", "b/.."), symlinkItem("b", ".")}, {"b"}});
+    cases.push_back({"switch-like names", {fileItem("-spf"), fileItem("@list"), fileItem("*")},
+                     {"-spf", "@list", "*"}});
+
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox box;
+        for (auto& item : c.items)
+            if (item.symlinkTarget == "OUTSIDE")
+                item.symlinkTarget = box.outside.string();
+        const std::string before = snapshot(box.outside);
+        ExtractWriter w(box.dest.string(), OverwriteMode::Replace);
+        std::string error;
+        ASSERT_TRUE(w.open(error)) << error;
+        for (const auto& item : c.items)
+            put(w, item);
+        w.finish();
+        EXPECT_EQ(snapshot(box.outside), before);
+        EXPECT_FALSE(fs::exists(fs::symlink_status("/tmp/brambole-writer-test")));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(box.root / "x")));
+        for (const auto& p : c.expectInside)
+            EXPECT_TRUE(fs::exists(fs::symlink_status(box.dest / p))) << p;
+        // Every link left in the destination resolves inside it.
+        for (auto& e : fs::recursive_directory_iterator(box.dest)) {
+            if (!fs::is_symlink(e.symlink_status()))
+                continue;
+            std::error_code ec;
+            fs::path real = fs::weakly_canonical(e.path(), ec);
+            std::string r = real.string(), d = fs::canonical(box.dest).string();
+            EXPECT_EQ(r.compare(0, d.size(), d), 0) << e.path() << " -> " << r;
+        }
+    }
+}
+
+TEST(ExtractWriter, LinksPointingInsideAreMadeAfterFiles)
+{
+    Sandbox box;
+    ExtractWriter w(box.dest.string(), OverwriteMode::Refuse);
+    std::string error;
+    ASSERT_TRUE(w.open(error));
+    // The link comes first in the archive, its target later: it must still be a link, and the file
+    // must not have been written through it.
+    put(w, symlinkItem("docs/current", "v1"));
+    ExtractItem dataLink;
+    dataLink.path = "docs/readme";
+    dataLink.isSymlink = true;
+    dataLink.symlinkTargetInData = true;
+    put(w, dataLink, "current/readme.txt");
+    put(w, fileItem("docs/v1/readme.txt"), "hello");
+    ExtractItem hard;
+    hard.path = "docs/hard";
+    hard.hardLinkTarget = "docs/v1/readme.txt";
+    put(w, hard);
+    w.finish();
+    EXPECT_TRUE(w.finishErrors().empty());
+    EXPECT_EQ(fs::read_symlink(box.dest / "docs/current"), "v1");
+    EXPECT_EQ(fs::read_symlink(box.dest / "docs/readme"), "current/readme.txt");
+    EXPECT_EQ(brambole::test::readWholeFile(box.dest / "docs/readme"), "hello");
+    EXPECT_EQ(brambole::test::readWholeFile(box.dest / "docs/hard"), "hello");
+    EXPECT_EQ(fs::hard_link_count(box.dest / "docs/hard"), 2u);
+}
+
+TEST(ExtractWriter, RefusedLinksAreItemErrors)
+{
+    Sandbox box;
+    ExtractWriter w(box.dest.string(), OverwriteMode::Replace);
+    std::string error;
+    ASSERT_TRUE(w.open(error));
+    put(w, symlinkItem("abs", "/etc"));
+    put(w, symlinkItem("up", "../outside"));
+    put(w, symlinkItem("fine", "."));
+    w.finish();
+    EXPECT_EQ(w.finishErrors().size(), 2u);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(box.dest / "abs")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(box.dest / "up")));
+    EXPECT_TRUE(fs::is_symlink(box.dest / "fine"));
+}
+
+TEST(ExtractWriter, ExistingLinkInDestinationIsNeverFollowed)
+{
+    Sandbox box;
+    fs::create_directory_symlink(box.outside, box.dest / "out");
+    fs::create_symlink(box.outside / "victim", box.dest / "victim");
+    ExtractWriter w(box.dest.string(), OverwriteMode::Replace);
+    std::string error;
+    ASSERT_TRUE(w.open(error));
+    EXPECT_EQ(put(w, fileItem("out/victim"), "evil"), ExtractWriter::Begin::Failed);
+    // Replacing a file that is a link replaces the link itself.
+    EXPECT_EQ(put(w, fileItem("victim"), "new"), ExtractWriter::Begin::Ok);
+    w.finish();
+    EXPECT_EQ(brambole::test::readWholeFile(box.outside / "victim"), "precious");
+    EXPECT_FALSE(fs::is_symlink(box.dest / "victim"));
+    EXPECT_EQ(brambole::test::readWholeFile(box.dest / "victim"), "new");
+}
+
+TEST(ExtractWriter, OverwriteModes)
+{
+    struct Case {
+        OverwriteMode mode;
+        ExtractWriter::Begin result;
+        const char* content;
+    };
+    const Case cases[] = {
+        {OverwriteMode::Refuse, ExtractWriter::Begin::Failed, "old"},
+        {OverwriteMode::Skip, ExtractWriter::Begin::Skipped, "old"},
+        {OverwriteMode::Replace, ExtractWriter::Begin::Ok, "new"},
+    };
+    for (const Case& c : cases) {
+        Sandbox box;
+        std::ofstream(box.dest / "f") << "old";
+        fs::create_directory(box.dest / "dir");
+        ExtractWriter w(box.dest.string(), c.mode);
+        std::string error;
+        ASSERT_TRUE(w.open(error));
+        EXPECT_EQ(put(w, fileItem("f"), "new"), c.result);
+        // A folder is never replaced by a file.
+        EXPECT_NE(put(w, fileItem("dir"), "x"), ExtractWriter::Begin::Ok);
+        w.finish();
+        EXPECT_EQ(brambole::test::readWholeFile(box.dest / "f"), c.content);
+        EXPECT_TRUE(fs::is_directory(box.dest / "dir"));
+    }
+}
+
+TEST(ExtractWriter, ModesAndTimesIncludingReadOnlyFolders)
+{
+    Sandbox box;
+    ExtractWriter w(box.dest.string(), OverwriteMode::Refuse);
+    std::string error;
+    ASSERT_TRUE(w.open(error));
+    ExtractItem dir;
+    dir.path = "ro";
+    dir.isDir = true;
+    dir.hasMode = true;
+    dir.mode = S_IFDIR | 0555;
+    dir.hasMTime = true;
+    dir.mtime = {1000000000, 123456700};
+    put(w, dir);
+    ExtractItem file = fileItem("ro/run.sh");
+    file.hasMode = true;
+    file.mode = S_IFREG | 04755;  // set-user-id is not applied
+    file.hasMTime = true;
+    file.mtime = {1200000000, 5};
+    EXPECT_EQ(put(w, file, "#!/bin/sh\n"), ExtractWriter::Begin::Ok);
+    ExtractItem ro = fileItem("ro/readonly");
+    ro.readOnly = true;
+    put(w, ro);
+    w.finish();
+    struct stat st;
+    ASSERT_EQ(::stat((box.dest / "ro/run.sh").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1200000000);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 5);
+    ASSERT_EQ(::stat((box.dest / "ro/readonly").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+    ASSERT_EQ(::stat((box.dest / "ro").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0555u);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 123456700);
+    fs::permissions(box.dest / "ro", fs::perms::owner_all);
+}
+
+TEST(ExtractWriter, AbortRemovesTheItemInFlight)
+{
+    Sandbox box;
+    ExtractWriter w(box.dest.string(), OverwriteMode::Refuse);
+    std::string error;
+    ASSERT_TRUE(w.open(error));
+    put(w, fileItem("done"), "complete");
+    ASSERT_EQ(w.begin(fileItem("sub/partial")), ExtractWriter::Begin::Ok);
+    w.write("half", 4);
+    w.abort();
+    w.finish();
+    EXPECT_TRUE(fs::exists(box.dest / "done"));
+    EXPECT_FALSE(fs::exists(box.dest / "sub/partial"));
+}
+
+TEST(ExtractWriter, ManyFoldersBeyondTheDescriptorCache)
+{
+    Sandbox box;
+    ExtractWriter w(box.dest.string(), OverwriteMode::Refuse);
+    std::string error;
+    ASSERT_TRUE(w.open(error));
+    for (int i = 0; i < 1500; ++i)
+        ASSERT_EQ(put(w, fileItem("d" + std::to_string(i % 700) + "/s/f" + std::to_string(i)), "x"),
+                  ExtractWriter::Begin::Ok);
+    w.finish();
+    EXPECT_TRUE(fs::exists(box.dest / "d699/s/f1399"));
+}
