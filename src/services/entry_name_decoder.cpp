@@ -1,0 +1,38 @@
+#include "services/entry_name_decoder.h"
+
+#include "services/text_encoding.h"
+
+#include <QByteArrayView>
+#include <QList>
+
+#include <cstring>
+#include <vector>
+
+bool globalDecodeEntryName(const char* pContent, std::int32_t iContentLen, std::uint32_t* pOutput,
+                           std::size_t outputUnits)
+{
+    if (!pContent || iContentLen <= 0 || !pOutput || outputUnits == 0)
+        return false;
+    const QByteArrayView bytes(pContent, static_cast<qsizetype>(
+                                             ::strnlen(pContent, static_cast<std::size_t>(iContentLen))));
+    if (bytes.isEmpty())
+        return false;
+
+    std::optional<QString> name = globalDecodeText(bytes, StringEncodings::utf8);
+    if (!name) {
+        const StringEncoding encoding =
+            globalDetectTextCharsetEncodingUseCompact(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        if (encoding == StringEncodings::unknown)
+            return false;
+        name = globalDecodeText(bytes, encoding);
+    }
+    if (!name || name->isEmpty())
+        return false;
+
+    const QList<uint> scalars = name->toUcs4();
+    if (static_cast<std::size_t>(scalars.size()) + 1 > outputUnits)
+        return false;
+    std::copy(scalars.begin(), scalars.end(), pOutput);
+    pOutput[scalars.size()] = 0;
+    return true;
+}

@@ -1,0 +1,294 @@
+#include "services/charset_detect.h"
+#include "services/entry_name_decoder.h"
+#include "services/text_encoding.h"
+
+#include "support/test_env.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace {
+
+enum class Family { GB18030, Big5, ShiftJIS, EUCJP, Korean, CP1251, KOI8R, CP866, Latin, UTF8, Fallback };
+
+struct NameCase {
+    const char* encoding;
+    const char* bytes;
+    const char* text;  // UTF-8
+    Family family;
+};
+
+// Names and sentences as archives and text files from other systems hold them. The bytes were made
+// with Python's codecs, independently of the decoders under test.
+const NameCase kNames[] = {
+    {"gbk", "\xd0\xc2\xbd\xa8\xce\xc4\xbc\xfe\xbc\xd0/\xcb\xb5\xc3\xf7.txt", "新建文件夹/说明.txt", Family::GB18030},
+    {"gbk", "\xd6\xd0\xce\xc4\xc3\xfb\xb3\xc6\xb2\xe2\xca\xd4\xce\xc4\xbc\xfe.txt", "中文名称测试文件.txt", Family::GB18030},
+    {"gbk", "\xd5\xe2\xca\xc7\xd2\xbb\xb8\xf6\xd3\xc3\xd3\xda\xb2\xe2\xca\xd4\xb1\xe0\xc2\xeb\xbc\xec\xb2\xe2\xb5\xc4\xd6\xd0\xce\xc4\xbe\xe4\xd7\xd3\xa3\xac\xc4\xda\xc8\xdd\xd7\xe3\xb9\xbb\xb3\xa4\xa1\xa3", "这是一个用于测试编码检测的中文句子，内容足够长。", Family::GB18030},
+    {"gb18030", "\xd0\xc2\xbd\xa8\xce\xc4\xbc\xfe\xbc\xd0/\xcb\xb5\xc3\xf7\x95" "4\xb2" "5.txt", "新建文件夹/说明𠮷.txt", Family::GB18030},
+    {"gb18030", "\xd5\xe2\xca\xc7\xd2\xbb\xb8\xf6\xd3\xc3\xd3\xda\xb2\xe2\xca\xd4\xb1\xe0\xc2\xeb\xbc\xec\xb2\xe2\xb5\xc4\xd6\xd0\xce\xc4\xbe\xe4\xd7\xd3\xa3\xac\xb0\xfc\xba\xac\xc0\xa9\xd5\xb9\xd7\xd6\xb7\xfb\x95" "4\xb2" "5\xba\xcd\xfe\x9f\xa1\xa3", "这是一个用于测试编码检测的中文句子，包含扩展字符𠮷和䶮。", Family::GB18030},
+    {"big5", "\xb7s\xbcW\xb8\xea\xae\xc6\xa7\xa8/\xbb\xa1\xa9\xfa\xa4\xe5\xa5\xf3.txt", "新增資料夾/說明文件.txt", Family::Big5},
+    {"big5", "\xb3o\xacO\xa4@\xad\xd3\xa5\xce\xa8\xd3\xb4\xfa\xb8\xd5\xbds\xbdX\xb0\xbb\xb4\xfa\xaa\xba\xc1" "c\xc5\xe9\xa4\xa4\xa4\xe5\xa5y\xa4l\xa1" "A\xa4\xba\xae" "e\xb0\xf7\xaa\xf8\xa1" "C", "這是一個用來測試編碼偵測的繁體中文句子，內容夠長。", Family::Big5},
+    {"shift_jis", "\x90V\x82\xb5\x82\xa2\x83t\x83H\x83\x8b\x83_/\x90\xe0\x96\xbe\x8f\x91.txt", "新しいフォルダ/説明書.txt", Family::ShiftJIS},
+    {"shift_jis", "\x82\xb1\x82\xea\x82\xcd\x95\xb6\x8e\x9a\x83R\x81[\x83h\x8c\x9f\x8fo\x82\xf0\x83" "e\x83X\x83g\x82\xb7\x82\xe9\x82\xbd\x82\xdf\x82\xcc\x93\xfa\x96{\x8c\xea\x82\xcc\x95\xb6\x8f\xcd\x82\xc5\x82\xb7\x81" "B", "これは文字コード検出をテストするための日本語の文章です。", Family::ShiftJIS},
+    {"euc_jp", "\xbf\xb7\xa4\xb7\xa4\xa4\xa5\xd5\xa5\xa9\xa5\xeb\xa5\xc0/\xc0\xe2\xcc\xc0\xbd\xf1.txt", "新しいフォルダ/説明書.txt", Family::EUCJP},
+    {"euc_jp", "\xa4\xb3\xa4\xec\xa4\xcf\xca\xb8\xbb\xfa\xa5\xb3\xa1\xbc\xa5\xc9\xb8\xa1\xbd\xd0\xa4\xf2\xa5\xc6\xa5\xb9\xa5\xc8\xa4\xb9\xa4\xeb\xa4\xbf\xa4\xe1\xa4\xce\xc6\xfc\xcb\xdc\xb8\xec\xa4\xce\xca\xb8\xbe\xcf\xa4\xc7\xa4\xb9\xa1\xa3", "これは文字コード検出をテストするための日本語の文章です。", Family::EUCJP},
+    {"euc_kr", "\xbb\xf5 \xc6\xfa\xb4\xf5/\xbc\xb3\xb8\xed\xbc\xad.txt", "새 폴더/설명서.txt", Family::Korean},
+    {"euc_kr", "\xc0\xcc\xb0\xcd\xc0\xba \xc0\xce\xc4\xda\xb5\xf9 \xb0\xa8\xc1\xf6\xb8\xa6 \xbd\xc3\xc7\xe8\xc7\xcf\xb1\xe2 \xc0\xa7\xc7\xd1 \xc7\xd1\xb1\xb9\xbe\xee \xb9\xae\xc0\xe5\xc0\xd4\xb4\xcf\xb4\xd9.", "이것은 인코딩 감지를 시험하기 위한 한국어 문장입니다.", Family::Korean},
+    {"cp1251", "\xcd\xee\xe2\xe0\xff \xef\xe0\xef\xea\xe0/\xce\xf2\xf7\xb8\xf2.txt", "Новая папка/Отчёт.txt", Family::CP1251},
+    {"cp1251", "\xdd\xf2\xee \xf0\xf3\xf1\xf1\xea\xee\xe5 \xef\xf0\xe5\xe4\xeb\xee\xe6\xe5\xed\xe8\xe5 \xe4\xeb\xff \xef\xf0\xee\xe2\xe5\xf0\xea\xe8 \xee\xef\xf0\xe5\xe4\xe5\xeb\xe5\xed\xe8\xff \xea\xee\xe4\xe8\xf0\xee\xe2\xea\xe8.", "Это русское предложение для проверки определения кодировки.", Family::CP1251},
+    {"koi8_r", "\xe4\xcf\xcb\xd5\xcd\xc5\xce\xd4.txt", "Документ.txt", Family::KOI8R},
+    {"koi8_r", "\xfc\xd4\xcf \xd2\xd5\xd3\xd3\xcb\xcf\xc5 \xd0\xd2\xc5\xc4\xcc\xcf\xd6\xc5\xce\xc9\xc5 \xc4\xcc\xd1 \xd0\xd2\xcf\xd7\xc5\xd2\xcb\xc9 \xcf\xd0\xd2\xc5\xc4\xc5\xcc\xc5\xce\xc9\xd1 \xcb\xcf\xc4\xc9\xd2\xcf\xd7\xcb\xc9.", "Это русское предложение для проверки определения кодировки.", Family::KOI8R},
+    {"cp866", "\x8d\xae\xa2\xa0\xef \xaf\xa0\xaf\xaa\xa0/\x8e\xe2\xe7\xf1\xe2.txt", "Новая папка/Отчёт.txt", Family::CP866},
+    {"cp866", "\x9d\xe2\xae \xe0\xe3\xe1\xe1\xaa\xae\xa5 \xaf\xe0\xa5\xa4\xab\xae\xa6\xa5\xad\xa8\xa5 \xa4\xab\xef \xaf\xe0\xae\xa2\xa5\xe0\xaa\xa8 \xae\xaf\xe0\xa5\xa4\xa5\xab\xa5\xad\xa8\xef \xaa\xae\xa4\xa8\xe0\xae\xa2\xaa\xa8.", "Это русское предложение для проверки определения кодировки.", Family::CP866},
+    {"cp1252", "Gr\xf6\xdf" "e.txt", "Größe.txt", Family::Latin},
+    {"cp1252", "D\xe9j\xe0 vu \xe0 la fran\xe7" "aise.txt", "Déjà vu à la française.txt", Family::Latin},
+    {"cp1252", "Caf\xe9 \x93quoted\x94 \x97 test.txt", "Café “quoted” — test.txt", Family::Latin},
+    {"cp1252", "Die Stra\xdf" "e f\xfchrt \xfc" "ber die Br\xfc" "cke zum Flu\xdf, wo die K\xfche grasen.", "Die Straße führt über die Brücke zum Fluß, wo die Kühe grasen.", Family::Latin},
+    {"utf-8", "\xe6\x96\xb0\xe5\xbb\xba\xe6\x96\x87\xe4\xbb\xb6\xe5\xa4\xb9/\xe8\xaf\xb4\xe6\x98\x8e.txt", "新建文件夹/说明.txt", Family::UTF8},
+    {"utf-8", "Caf\xc3\xa9.txt", "Café.txt", Family::UTF8},
+    {"utf-8", "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82", "Привет", Family::UTF8},
+    {"big5", "\xc1" "c\xc5\xe9\xa4\xa4\xa4\xe5", "繁體中文", Family::Fallback},
+    {"shift_jis", "\x83" "e\x83X\x83g", "テスト", Family::Fallback},
+    {"gb18030", "\xd0\xc2\xbd\xa8\xce\xc4\xbc\xfe\xbc\xd0", "新建文件夹", Family::Fallback},
+    {"big5", "\xb3\xf8\xa7i\xae\xd1.txt", "報告書.txt", Family::Fallback},
+    {"gbk", "\xd5\xd5\xc6\xac", "照片", Family::Fallback},
+};
+
+bool detectedAs(Family family, StringEncoding encoding)
+{
+    using namespace StringEncodings;
+    switch (family) {
+    case Family::GB18030: return encoding == fromBaseEncoding(kBaseGB18030);
+    case Family::Big5: return encoding == fromBaseEncoding(kBaseBig5);
+    case Family::ShiftJIS: return encoding == fromBaseEncoding(kBaseShiftJIS);
+    case Family::EUCJP: return encoding == eucJP;
+    case Family::Korean:
+        return encoding == fromBaseEncoding(kBaseEUCKR) || encoding == fromBaseEncoding(kBaseDOSKorean);
+    case Family::CP1251: return encoding == windowsCP1251;
+    case Family::KOI8R: return encoding == fromBaseEncoding(kBaseKOI8R);
+    case Family::CP866: return encoding == fromBaseEncoding(kBaseDOSRussian);
+    default: return true;
+    }
+}
+
+std::optional<QString> decodeName(const char* bytes, std::size_t units = kEntryNameOutputUnits)
+{
+    std::vector<std::uint32_t> out(units, 0);
+    if (!globalDecodeEntryName(bytes, static_cast<std::int32_t>(std::strlen(bytes)), out.data(), out.size()))
+        return std::nullopt;
+    std::vector<char32_t> scalars;
+    for (std::uint32_t u : out) {
+        if (u == 0)
+            break;
+        scalars.push_back(static_cast<char32_t>(u));
+    }
+    return QString::fromUcs4(scalars.data(), static_cast<qsizetype>(scalars.size()));
+}
+
+std::string writeFile(const std::string& dir, const std::string& name, const QByteArray& bytes)
+{
+    const std::string path = dir + "/" + name;
+    QFile file(QString::fromStdString(path));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+TEST(EntryNameDecoding, LegacyNamesAndSentencesDecodeToTheirText)
+{
+    for (const NameCase& c : kNames) {
+        SCOPED_TRACE(std::string(c.encoding) + " " + c.text);
+        const QString expected = QString::fromUtf8(c.text);
+        const std::optional<QString> decoded = decodeName(c.bytes);
+        if (c.family == Family::Fallback) {
+            // Too short for the detector to decide: either no decoding (the engine keeps its own
+            // reading of the bytes) or the Western reading the detector falls back to; never a guess
+            // dressed up as the real name.
+            if (decoded) {
+                EXPECT_EQ(*decoded, QStringDecoder("windows-1252").decode(QByteArrayView(c.bytes)));
+            }
+            EXPECT_NE(decoded.value_or(QString()), expected);
+            continue;
+        }
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(*decoded, expected);
+        if (c.family != Family::UTF8) {
+            EXPECT_TRUE(detectedAs(c.family, globalDetectTextCharsetEncodingUseCompact(
+                                                 c.bytes, static_cast<std::int32_t>(std::strlen(c.bytes)))));
+        }
+    }
+}
+
+TEST(TextFileEncoding, FilesOfTheSameBytesAreDetectedAndDecoded)
+{
+    const std::string dir = brambole::test::makeScratchDir("encodings");
+    int index = 0;
+    for (const NameCase& c : kNames) {
+        if (c.family == Family::Fallback || c.family == Family::UTF8)
+            continue;
+        SCOPED_TRACE(std::string(c.encoding) + " " + c.text);
+        const QByteArray bytes(c.bytes);
+        const std::string path = writeFile(dir, "text" + std::to_string(index++) + ".txt", bytes);
+        const StringEncoding encoding = globalDetectTextCharsetEncodingUseUcharset(QString::fromStdString(path));
+        ASSERT_NE(encoding, StringEncodings::unknown);
+        EXPECT_TRUE(detectedAs(c.family, encoding));
+        EXPECT_EQ(globalDecodeText(bytes, encoding), QString::fromUtf8(c.text));
+    }
+}
+
+TEST(TextFileEncoding, CharsetNamesMapByTheTableOnly)
+{
+    using namespace StringEncodings;
+    struct Case {
+        const char* name;
+        StringEncoding expected;
+    };
+    const Case cases[] = {
+        {"UTF-8", utf8},
+        {"utf-8", utf8},
+        {"uTf-8", utf8},
+        {"utf8", unknown},
+        {" utf-8", unknown},
+        {"utf_8", unknown},
+        {"", unknown},
+        {"GB18030", 0x80000632u},
+        {"Shift_JIS", 0x80000A01u},
+        {"shift-jis", unknown},
+        {"BIG5_HKSCS", 0x80000A06u},
+        {"BIG5-HKSCS", unknown},
+        {"ascii", ascii},
+        {"US-ASCII", unknown},
+        {"windows-1252", windowsCP1252},
+        {"windows-1251", windowsCP1251},
+        {"euc-jp", eucJP},
+        {"iso-2022-jp", iso2022JP},
+        {"utf-16be", 0x90000100u},
+        {"utf-32le", 0x9C000100u},
+        {"mac-cyrillic", 0x80000007u},
+        {"hz_gb_2312", 0x80000A05u},
+        {"hz-gb-2312", unknown},
+        {"uhc", 0x80000422u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(globalGetCharsetEncoding(QString::fromLatin1(c.name)), c.expected);
+    }
+    EXPECT_EQ(globalGetIanaCharsetEncoding(QStringLiteral("us-ascii")), ascii);
+    EXPECT_EQ(globalGetIanaCharsetEncoding(QStringLiteral("binary")), invalid);
+    EXPECT_EQ(globalGetIanaCharsetEncoding(QString()), invalid);
+}
+
+TEST(TextFileEncoding, MissingInputsAnswerUnknown)
+{
+    const char bytes[] = "\xd6\xd0\xce\xc4";
+    EXPECT_EQ(globalDetectTextCharsetEncodingUseCompact(nullptr, 4), StringEncodings::unknown);
+    EXPECT_EQ(globalDetectTextCharsetEncodingUseCompact(bytes, 0), StringEncodings::unknown);
+    EXPECT_EQ(globalDetectTextCharsetEncodingUseCompact(bytes, -1), StringEncodings::unknown);
+    EXPECT_EQ(globalDetectTextCharsetEncodingUseUcharset(QString()), StringEncodings::unknown);
+    const std::string dir = brambole::test::makeScratchDir("missing");
+    EXPECT_EQ(globalDetectTextCharsetEncodingUseUcharset(QString::fromStdString(dir + "/nothing.txt")),
+              StringEncodings::unknown);
+    EXPECT_FALSE(globalDecodeText(QByteArrayView("abc"), StringEncodings::unknown).has_value());
+    EXPECT_FALSE(globalDecodeText(QByteArrayView("abc"), 0x80001234u).has_value());
+}
+
+TEST(TextFileEncoding, FoldersAndFifosNeverHangTheReader)
+{
+    const std::string dir = brambole::test::makeScratchDir("special");
+    const std::string fifo = dir + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {dir, fifo}) {
+        SCOPED_TRACE(path);
+        char name[128] = "untouched";
+        EXPECT_EQ(uchardet_DetectFile(path.c_str(), name, sizeof name), 0);
+        EXPECT_STREQ(name, "");
+        EXPECT_EQ(globalDetectTextCharsetEncodingUseUcharset(QString::fromStdString(path)),
+                  StringEncodings::unknown);
+        EXPECT_EQ(CompactEncode_DetectFile(path.c_str(), name, sizeof name), 0);
+    }
+}
+
+TEST(TextFileEncoding, GlueKeepsTheCallersBufferOnFailure)
+{
+    const std::string dir = brambole::test::makeScratchDir("glue");
+    char name[128] = "kept";
+    EXPECT_EQ(uchardet_DetectFile((dir + "/absent").c_str(), name, sizeof name), 1);
+    EXPECT_STREQ(name, "kept");
+    EXPECT_EQ(uchardet_DetectData("abc", 0, name, sizeof name), 1);
+    EXPECT_EQ(uchardet_DetectData(nullptr, 3, name, sizeof name), 1);
+    EXPECT_STREQ(name, "kept");
+
+    // A name that would not fit is not cut: the buffer keeps what it had.
+    char small[4] = "abc";
+    const char* sentence = nullptr;
+    for (const NameCase& c : kNames) {
+        if (c.family == Family::CP1251 && std::strlen(c.bytes) > 40)
+            sentence = c.bytes;
+    }
+    ASSERT_NE(sentence, nullptr);
+    EXPECT_EQ(uchardet_DetectData(sentence, static_cast<std::int32_t>(std::strlen(sentence)), small, sizeof small), 1);
+    EXPECT_STREQ(small, "abc");
+
+    // An empty file: the file was read, nothing found, the compact entry leaves the buffer alone.
+    const std::string empty = writeFile(dir, "empty.txt", QByteArray());
+    EXPECT_EQ(CompactEncode_DetectFile(empty.c_str(), name, sizeof name), 0);
+    EXPECT_STREQ(name, "kept");
+    EXPECT_EQ(uchardet_DetectFile(empty.c_str(), name, sizeof name), 0);
+    EXPECT_STREQ(name, "");
+}
+
+TEST(EntryNameDecoding, OutputLimitsAndMissingInput)
+{
+    // 511 scalars and the 0 unit fill the engine's 512 units exactly; one more is refused untouched.
+    std::string fits;
+    for (int i = 0; i < 511; ++i)
+        fits += "\xc3\xa9";
+    std::vector<std::uint32_t> out(kEntryNameOutputUnits, 7);
+    ASSERT_TRUE(globalDecodeEntryName(fits.c_str(), static_cast<std::int32_t>(fits.size()), out.data(), out.size()));
+    EXPECT_EQ(out[510], 0xE9u);
+    EXPECT_EQ(out[511], 0u);
+
+    const std::string tooLong = fits + "\xc3\xa9";
+    std::fill(out.begin(), out.end(), 7);
+    EXPECT_FALSE(globalDecodeEntryName(tooLong.c_str(), static_cast<std::int32_t>(tooLong.size()), out.data(),
+                                       out.size()));
+    EXPECT_EQ(out[0], 7u);
+
+    EXPECT_FALSE(globalDecodeEntryName(nullptr, 3, out.data(), out.size()));
+    EXPECT_FALSE(globalDecodeEntryName("\xc3\xa9", 0, out.data(), out.size()));
+    EXPECT_FALSE(globalDecodeEntryName("\xc3\xa9", -2, out.data(), out.size()));
+    EXPECT_FALSE(globalDecodeEntryName("\xc3\xa9", 2, nullptr, 512));
+}
+
+TEST(EntryNameDecoding, DecodedNamesAreComposed)
+{
+    // A decomposed e + combining acute accent, as some systems store names, becomes one scalar.
+    EXPECT_EQ(decodeName("Cafe\xcc\x81.txt"), QString::fromUtf8("Caf\xc3\xa9.txt"));
+    // The count given by the engine bounds the bytes read; a NUL inside ends the name.
+    std::vector<std::uint32_t> out(kEntryNameOutputUnits, 0);
+    ASSERT_TRUE(globalDecodeEntryName("\xc3\xa9\xc3\xa9", 2, out.data(), out.size()));
+    EXPECT_EQ(out[1], 0u);
+}
+
+TEST(TextFileEncoding, DecodingIsStrict)
+{
+    // GBK bytes cut in the middle of a character are not valid GB 18030.
+    EXPECT_FALSE(globalDecodeText(QByteArrayView("\xd6\xd0\xce", 3),
+                                  StringEncodings::fromBaseEncoding(StringEncodings::kBaseGB18030))
+                     .has_value());
+    EXPECT_FALSE(globalDecodeText(QByteArrayView("\xff\xfe\xfd", 3), StringEncodings::utf8).has_value());
+    // Windows code page 932 reads 0x5C and 0x7E as backslash and tilde, as Windows wrote them.
+    EXPECT_EQ(globalDecodeText(QByteArrayView("a~b\\c"), StringEncodings::fromBaseEncoding(StringEncodings::kBaseShiftJIS)),
+              QStringLiteral("a~b\\c"));
+}
+
+}  // namespace
