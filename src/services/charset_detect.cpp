@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -32,8 +33,10 @@ public:
         if (m_fd >= 0)
             ::close(m_fd);
     }
+    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(FileDescriptor&&) = delete;
     int get() const { return m_fd; }
 
 private:
@@ -41,9 +44,28 @@ private:
 };
 
 // Opening without O_NONBLOCK would wait forever for a writer when the path names a FIFO.
-int openForDetection(const char* path)
+FileDescriptor openForDetection(const char* path)
 {
-    return ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    FileDescriptor fd(::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0)
+        std::fprintf(stderr, "uchardet: error opening the test file \"%s\"\n", path);
+    return fd;
+}
+
+// Reads up to `size` bytes; fewer only at the end, at the first read error (a folder reports EISDIR,
+// an empty FIFO EAGAIN) or when a pipe has no more for now. Never loops on an error.
+std::size_t readUpTo(int fd, char* buffer, std::size_t size)
+{
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, buffer + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
 }
 
 std::string lowerCaseName(Detector& detector)
@@ -55,8 +77,8 @@ std::string lowerCaseName(Detector& detector)
     return result;
 }
 
-// Feeds the file in pieces until its end, the cap, or the first read error (a folder reports EISDIR,
-// an empty FIFO EAGAIN). No value when the detector cannot be made or rejects data.
+// Feeds the file in pieces until its end, the cap, or the first read error. No value when the
+// detector cannot be made or rejects data.
 std::optional<std::string> detectFile(int fd)
 {
     Detector detector(uchardet_new());
@@ -66,18 +88,16 @@ std::optional<std::string> detectFile(int fd)
     std::size_t fed = 0;
     bool failed = false;
     while (fed < kCharsetDetectCap) {
-        std::fill(piece.begin(), piece.end(), 0);
-        const ssize_t got = ::read(fd, piece.data(), std::min(kPieceSize, kCharsetDetectCap - fed));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        if (uchardet_handle_data(detector.get(), piece.data(), static_cast<std::size_t>(got)) != 0) {
+        const std::size_t want = std::min(kPieceSize, kCharsetDetectCap - fed);
+        const std::size_t got = readUpTo(fd, piece.data(), want);
+        if (got > 0 && uchardet_handle_data(detector.get(), piece.data(), got) != 0) {
             std::fputs("uchardet: handle data error.\n", stderr);
             failed = true;
             break;
         }
-        fed += static_cast<std::size_t>(got);
+        fed += got;
+        if (got < want)
+            break;
     }
     uchardet_data_end(detector.get());
     if (failed)
@@ -107,22 +127,15 @@ bool copyName(const std::string& name, char* out, std::size_t outSize)
     return true;
 }
 
-void reportOpenError(const char* path)
-{
-    std::fprintf(stderr, "uchardet: error opening the test file \"%s\"\n", path);
-}
-
 }  // namespace
 
 int uchardet_DetectFile(const char* path, char* out, std::size_t outSize)
 {
     if (!path || !out)
         return 1;
-    FileDescriptor fd(openForDetection(path));
-    if (fd.get() < 0) {
-        reportOpenError(path);
+    const FileDescriptor fd = openForDetection(path);
+    if (fd.get() < 0)
         return 1;
-    }
     const std::optional<std::string> name = detectFile(fd.get());
     if (!name)
         return 1;
@@ -168,22 +181,11 @@ int CompactEncode_DetectFile(const char* path, char* out, std::size_t outSize)
 {
     if (!path || !out)
         return 1;
-    FileDescriptor fd(openForDetection(path));
-    if (fd.get() < 0) {
-        reportOpenError(path);
+    const FileDescriptor fd = openForDetection(path);
+    if (fd.get() < 0)
         return 1;
-    }
     std::vector<char> head(kPieceSize, 0);
-    std::size_t got = 0;
-    // One read may return less than asked on a pipe; still stop at the first error or end.
-    while (got < head.size()) {
-        const ssize_t n = ::read(fd.get(), head.data() + got, head.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
+    const std::size_t got = readUpTo(fd.get(), head.data(), head.size());
     if (got > 0)
         CompactEncode_DetectData(head.data(), static_cast<std::int32_t>(got), out, outSize);
     return 0;

@@ -5,13 +5,15 @@
 #include <QByteArrayView>
 #include <QList>
 
+#include <algorithm>
+
 #include <cstring>
 #include <vector>
 
-bool globalDecodeEntryName(const char* pContent, std::int32_t iContentLen, std::uint32_t* pOutput,
-                           std::size_t outputUnits)
+bool globalDecodeEntryName(const char* pContent, std::int32_t iContentLen, char32_t* pOutput,
+                           std::int32_t iOutputCapacity)
 {
-    if (!pContent || iContentLen <= 0 || !pOutput || outputUnits == 0)
+    if (!pContent || iContentLen <= 0 || !pOutput || iOutputCapacity <= 0)
         return false;
     const QByteArrayView bytes(pContent, static_cast<qsizetype>(
                                              ::strnlen(pContent, static_cast<std::size_t>(iContentLen))));
@@ -30,9 +32,9 @@ bool globalDecodeEntryName(const char* pContent, std::int32_t iContentLen, std::
         return false;
 
     const QList<uint> scalars = name->toUcs4();
-    if (static_cast<std::size_t>(scalars.size()) + 1 > outputUnits)
+    if (scalars.size() + 1 > iOutputCapacity)
         return false;
-    std::copy(scalars.begin(), scalars.end(), pOutput);
+    std::transform(scalars.begin(), scalars.end(), pOutput, [](uint u) { return static_cast<char32_t>(u); });
     pOutput[scalars.size()] = 0;
     return true;
 }

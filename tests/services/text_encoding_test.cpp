@@ -2,6 +2,8 @@
 #include "services/entry_name_decoder.h"
 #include "services/text_encoding.h"
 
+#include "engine/zip_engine.h"
+
 #include "support/test_env.h"
 
 #include <QFile>
@@ -12,11 +14,17 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <sys/stat.h>
 
 namespace {
+
+// The decoder is installed into the engine's hook as it is.
+static_assert(std::is_same_v<decltype(&globalDecodeEntryName), ZipAutoConvertStringCallback>);
+
+constexpr std::int32_t kUnits = static_cast<std::int32_t>(kEntryNameOutputUnits);
 
 enum class Family { GB18030, Big5, ShiftJIS, EUCJP, Korean, CP1251, KOI8R, CP866, Latin, UTF8, Fallback };
 
@@ -82,14 +90,14 @@ bool detectedAs(Family family, StringEncoding encoding)
 
 std::optional<QString> decodeName(const char* bytes, std::size_t units = kEntryNameOutputUnits)
 {
-    std::vector<std::uint32_t> out(units, 0);
-    if (!globalDecodeEntryName(bytes, static_cast<std::int32_t>(std::strlen(bytes)), out.data(), out.size()))
+    std::vector<char32_t> out(units, 0);
+    if (!globalDecodeEntryName(bytes, static_cast<std::int32_t>(std::strlen(bytes)), out.data(), static_cast<std::int32_t>(out.size())))
         return std::nullopt;
     std::vector<char32_t> scalars;
-    for (std::uint32_t u : out) {
+    for (char32_t u : out) {
         if (u == 0)
             break;
-        scalars.push_back(static_cast<char32_t>(u));
+        scalars.push_back(u);
     }
     return QString::fromUcs4(scalars.data(), static_cast<qsizetype>(scalars.size()));
 }
@@ -252,20 +260,19 @@ TEST(EntryNameDecoding, OutputLimitsAndMissingInput)
     std::string fits;
     for (int i = 0; i < 511; ++i)
         fits += "\xc3\xa9";
-    std::vector<std::uint32_t> out(kEntryNameOutputUnits, 7);
-    ASSERT_TRUE(globalDecodeEntryName(fits.c_str(), static_cast<std::int32_t>(fits.size()), out.data(), out.size()));
-    EXPECT_EQ(out[510], 0xE9u);
-    EXPECT_EQ(out[511], 0u);
+    std::vector<char32_t> out(kEntryNameOutputUnits, 7);
+    ASSERT_TRUE(globalDecodeEntryName(fits.c_str(), static_cast<std::int32_t>(fits.size()), out.data(), kUnits));
+    EXPECT_EQ(out[510], U'\u00e9');
+    EXPECT_EQ(out[511], U'\0');
 
     const std::string tooLong = fits + "\xc3\xa9";
     std::fill(out.begin(), out.end(), 7);
-    EXPECT_FALSE(globalDecodeEntryName(tooLong.c_str(), static_cast<std::int32_t>(tooLong.size()), out.data(),
-                                       out.size()));
-    EXPECT_EQ(out[0], 7u);
+    EXPECT_FALSE(globalDecodeEntryName(tooLong.c_str(), static_cast<std::int32_t>(tooLong.size()), out.data(), kUnits));
+    EXPECT_EQ(out[0], U'\a');
 
-    EXPECT_FALSE(globalDecodeEntryName(nullptr, 3, out.data(), out.size()));
-    EXPECT_FALSE(globalDecodeEntryName("\xc3\xa9", 0, out.data(), out.size()));
-    EXPECT_FALSE(globalDecodeEntryName("\xc3\xa9", -2, out.data(), out.size()));
+    EXPECT_FALSE(globalDecodeEntryName(nullptr, 3, out.data(), kUnits));
+    EXPECT_FALSE(globalDecodeEntryName("\xc3\xa9", 0, out.data(), kUnits));
+    EXPECT_FALSE(globalDecodeEntryName("\xc3\xa9", -2, out.data(), kUnits));
     EXPECT_FALSE(globalDecodeEntryName("\xc3\xa9", 2, nullptr, 512));
 }
 
@@ -274,9 +281,9 @@ TEST(EntryNameDecoding, DecodedNamesAreComposed)
     // A decomposed e + combining acute accent, as some systems store names, becomes one scalar.
     EXPECT_EQ(decodeName("Cafe\xcc\x81.txt"), QString::fromUtf8("Caf\xc3\xa9.txt"));
     // The count given by the engine bounds the bytes read; a NUL inside ends the name.
-    std::vector<std::uint32_t> out(kEntryNameOutputUnits, 0);
-    ASSERT_TRUE(globalDecodeEntryName("\xc3\xa9\xc3\xa9", 2, out.data(), out.size()));
-    EXPECT_EQ(out[1], 0u);
+    std::vector<char32_t> out(kEntryNameOutputUnits, 0);
+    ASSERT_TRUE(globalDecodeEntryName("\xc3\xa9\xc3\xa9", 2, out.data(), kUnits));
+    EXPECT_EQ(out[1], U'\0');
 }
 
 TEST(TextFileEncoding, DecodingIsStrict)
