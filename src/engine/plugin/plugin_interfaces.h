@@ -48,11 +48,13 @@ struct ISequentialOutStream : IUnknown {
 enum SeekOrigin : UInt32 { kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2 };
 
 struct IInStream : ISequentialInStream {
+    using BaseInterface = ISequentialInStream;
     BRAMBOLE_IID(0x03, 0x03);
     virtual HRESULT Seek(Int64 offset, UInt32 origin, UInt64* newPosition) = 0;
 };
 
 struct IOutStream : ISequentialOutStream {
+    using BaseInterface = ISequentialOutStream;
     BRAMBOLE_IID(0x03, 0x04);
     virtual HRESULT Seek(Int64 offset, UInt32 origin, UInt64* newPosition) = 0;
     virtual HRESULT SetSize(UInt64 newSize) = 0;
@@ -104,6 +106,7 @@ struct ICryptoGetTextPassword2 : IUnknown {
 };
 
 struct IArchiveExtractCallback : IProgress {
+    using BaseInterface = IProgress;
     BRAMBOLE_IID(0x06, 0x20);
     // Return S_OK with a null stream for folders, testing and skipping.
     virtual HRESULT GetStream(UInt32 index, ISequentialOutStream** outStream, Int32 askExtractMode) = 0;
@@ -172,6 +175,7 @@ struct ISetProperties : IUnknown {
 };
 
 struct IArchiveUpdateCallback : IProgress {
+    using BaseInterface = IProgress;
     BRAMBOLE_IID(0x06, 0x80);
     virtual HRESULT GetUpdateItemInfo(UInt32 index, Int32* newData, Int32* newProps, UInt32* indexInArchive) = 0;
     virtual HRESULT GetProperty(UInt32 index, PROPID propID, PROPVARIANT* value) = 0;
@@ -180,6 +184,7 @@ struct IArchiveUpdateCallback : IProgress {
 };
 
 struct IArchiveUpdateCallback2 : IArchiveUpdateCallback {
+    using BaseInterface = IArchiveUpdateCallback;
     BRAMBOLE_IID(0x06, 0x82);
     virtual HRESULT GetVolumeSize(UInt32 index, UInt64* size) = 0;
     virtual HRESULT GetVolumeStream(UInt32 index, ISequentialOutStream** volumeStream) = 0;
