@@ -1,0 +1,193 @@
+#include "engine/extract_callback.h"
+
+#include "engine/console.h"
+#include "engine/item_properties.h"
+#include "engine/plugin/property_ids.h"
+#include "engine/zip_engine.h"
+
+#include <sys/stat.h>
+
+namespace brambole::engine {
+
+using namespace brambole::plugin;
+
+namespace {
+
+HRESULT checkBreak()
+{
+    return ZipIsNeedCancelProcess() ? E_ABORT : S_OK;
+}
+
+std::string lastComponent(const std::string& path)
+{
+    std::vector<std::string> comps = ExtractWriter::safeComponents(path);
+    return comps.empty() ? std::string() : comps.back();
+}
+
+// The stream the handler writes one item's data into; it goes straight to the writer's file.
+class ItemOutStream final : public ComObject<ISequentialOutStream> {
+public:
+    explicit ItemOutStream(ExtractWriter& writer) : m_writer(writer) {}
+    HRESULT Write(const void* data, UInt32 size, UInt32* processed) override
+    {
+        if (processed)
+            *processed = 0;
+        if (size && !m_writer.write(data, size))
+            return E_FAIL;
+        if (processed)
+            *processed = size;
+        return S_OK;
+    }
+
+private:
+    ExtractWriter& m_writer;
+};
+
+}  // namespace
+
+ExtractCallback::ExtractCallback(IInArchive* archive, ExtractWriter* writer, PasswordState& password,
+                                 bool fullPaths, bool reportProgress)
+    : m_archive(archive), m_writer(writer), m_password(password), m_fullPaths(fullPaths),
+      m_reportProgress(reportProgress)
+{
+}
+
+HRESULT ExtractCallback::SetTotal(UInt64 total)
+{
+    if (m_reportProgress)
+        g_sZipResult.dwTotalSize.store(total, std::memory_order_relaxed);
+    return checkBreak();
+}
+
+HRESULT ExtractCallback::SetCompleted(const UInt64* completed)
+{
+    if (completed) {
+        m_completed = *completed;
+        if (m_reportProgress)
+            g_sZipResult.dwCompletedSize.store(*completed, std::memory_order_relaxed);
+    }
+    return checkBreak();
+}
+
+HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int32 mode)
+{
+    if (!out)
+        return E_INVALIDARG;
+    *out = nullptr;
+    if (HRESULT status = checkBreak(); status != S_OK)
+        return status;
+    std::lock_guard lock(m_mutex);
+    ItemProperties props = readItemProperties(m_archive, index);
+    m_path = props.path;
+    m_encrypted = props.encrypted;
+    m_isDir = props.isDir;
+    m_size = props.size;
+    m_writing = false;
+    m_failed = false;
+    if (mode != kAskExtract || !m_writer)
+        return S_OK;
+
+    ExtractItem item;
+    item.path = m_fullPaths ? props.path : lastComponent(props.path);
+    item.isDir = props.isDir;
+    if (!m_fullPaths && props.isDir)
+        return S_OK;  // "e" makes no folders
+    const uint32_t unixMode = props.unixMode();
+    item.hasMode = unixMode != 0;
+    item.mode = unixMode;
+    item.readOnly = props.hasAttrib && (props.attrib & kAttribReadOnly);
+    item.hasMTime = props.hasMTime;
+    item.mtime = props.mtime;
+    if (!props.hardLink.empty()) {
+        item.hardLinkTarget = props.hardLink;
+    } else if (!props.symlink.empty()) {
+        item.isSymlink = true;
+        item.symlinkTarget = props.symlink;
+    } else if (props.isSymlink()) {
+        item.isSymlink = true;
+        item.symlinkTargetInData = true;
+    }
+    switch (m_writer->begin(item)) {
+    case ExtractWriter::Begin::Ok:
+        break;
+    case ExtractWriter::Begin::Skipped:
+        return S_OK;
+    case ExtractWriter::Begin::Failed:
+        itemError(m_writer->lastError());
+        m_failed = true;
+        return S_OK;
+    }
+    if (m_writer->inFlight()) {
+        m_writing = true;
+        *out = makeComObject<ItemOutStream>(*m_writer).detach();
+    }
+    return S_OK;
+}
+
+HRESULT ExtractCallback::PrepareOperation(Int32)
+{
+    return checkBreak();
+}
+
+HRESULT ExtractCallback::SetOperationResult(Int32 result)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_writing && m_writer)
+            m_writer->end();
+        m_writing = false;
+        if (result == kOpResOK) {
+            if (m_failed)
+                ;
+            else if (m_isDir)
+                ++m_counters.folders;
+            else
+                ++m_counters.files;
+            m_counters.size += m_size;
+        } else {
+            // A 7z item reports a wrong password only as a data or CRC error.
+            if (result == kOpResWrongPassword ||
+                (m_encrypted && (result == kOpResDataError || result == kOpResCRCError)))
+                recordPasswordFailure();
+            ++m_counters.itemErrors;
+            if (!g_ErrStream.silenced()) {
+                g_ErrStream << "ERROR: Error #" << static_cast<int>(result);
+                if (!m_path.empty())
+                    g_ErrStream << " : " << m_path;
+                g_ErrStream << '\n';
+                g_ErrStream.flush();
+            }
+        }
+    }
+    return checkBreak();
+}
+
+HRESULT ExtractCallback::CryptoGetTextPassword(BSTR* password)
+{
+    return m_password.forOpenOrExtract(password);
+}
+
+void ExtractCallback::abortInFlight()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_writer)
+        m_writer->abort();
+    m_writing = false;
+}
+
+void ExtractCallback::addItemError(const std::string& text)
+{
+    std::lock_guard lock(m_mutex);
+    itemError(text);
+}
+
+void ExtractCallback::itemError(const std::string& text)
+{
+    ++m_counters.itemErrors;
+    if (!g_ErrStream.silenced()) {
+        g_ErrStream << "ERROR: " << text << '\n';
+        g_ErrStream.flush();
+    }
+}
+
+}  // namespace brambole::engine

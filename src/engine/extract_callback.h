@@ -1,0 +1,67 @@
+#pragma once
+
+// The extract callback of one archive: hands each item's data to the extraction writer (or checks
+// it in test mode), reports progress into the result record, polls the cancel flag and counts
+// item results.
+
+#include "engine/extract_writer.h"
+#include "engine/password_state.h"
+#include "engine/plugin/com_object.h"
+
+#include <mutex>
+#include <string>
+
+namespace brambole::engine {
+
+struct ExtractCounters {
+    uint64_t files = 0;
+    uint64_t folders = 0;
+    uint64_t size = 0;       // unpacked bytes of the items done
+    uint64_t itemErrors = 0;
+};
+
+class ExtractCallback final
+    : public plugin::ComObject<plugin::IArchiveExtractCallback, plugin::ICryptoGetTextPassword> {
+public:
+    // writer is null in test mode. fullPaths false ("e") keeps only the last component of each path.
+    // reportProgress false when several archives share the counters (the driver reports then).
+    ExtractCallback(plugin::IInArchive* archive, ExtractWriter* writer, PasswordState& password, bool fullPaths,
+                    bool reportProgress);
+
+    HRESULT SetTotal(plugin::UInt64 total) override;
+    HRESULT SetCompleted(const plugin::UInt64* completed) override;
+    HRESULT GetStream(plugin::UInt32 index, plugin::ISequentialOutStream** out, plugin::Int32 mode) override;
+    HRESULT PrepareOperation(plugin::Int32 mode) override;
+    HRESULT SetOperationResult(plugin::Int32 result) override;
+    HRESULT CryptoGetTextPassword(plugin::BSTR* password) override;
+
+    // The item in flight when the plug-in stopped (cancel): its partial file is removed.
+    void abortInFlight();
+    const ExtractCounters& counters() const { return m_counters; }
+    // Counts an error that happened outside an item result (links refused at the end).
+    void addItemError(const std::string& text);
+    // Bytes the handler reported as completed.
+    plugin::UInt64 completed() const { return m_completed; }
+
+private:
+    void itemError(const std::string& text);
+
+    std::mutex m_mutex;
+    plugin::IInArchive* m_archive;
+    ExtractWriter* m_writer;
+    PasswordState& m_password;
+    bool m_fullPaths;
+    bool m_reportProgress;
+    ExtractCounters m_counters;
+    plugin::UInt64 m_completed = 0;
+    // The current item.
+    std::string m_path;
+    bool m_encrypted = false;
+    bool m_isDir = false;
+    uint64_t m_size = 0;
+    bool m_writing = false;
+    bool m_failed = false;  // counted already: not a file or folder done
+};
+
+
+}  // namespace brambole::engine

@@ -1,0 +1,100 @@
+#include "engine/item_properties.h"
+
+#include "engine/plugin/property_ids.h"
+#include "engine/plugin/variant.h"
+#include "engine/text_convert.h"
+
+#include <sys/stat.h>
+
+namespace brambole::engine {
+
+using namespace brambole::plugin;
+
+namespace {
+
+constexpr Int64 kUnixEpochTicks = 116444736000000000LL;
+
+std::string stringProperty(IInArchive* archive, UInt32 index, PROPID id)
+{
+    PropVariant value;
+    if (archive->GetProperty(index, id, value.put()) != S_OK || !value.isString())
+        return std::string();
+    return wideToUtf8(value.string());
+}
+
+}  // namespace
+
+timespec fileTimeToTimespec(const PROPVARIANT& value)
+{
+    const UInt64 ticks = (UInt64(value.filetime.dwHighDateTime) << 32) | value.filetime.dwLowDateTime;
+    const __int128 sinceEpoch = static_cast<__int128>(ticks) - kUnixEpochTicks;
+    __int128 seconds = sinceEpoch / 10000000;
+    __int128 rest = sinceEpoch % 10000000;
+    if (rest < 0) {
+        --seconds;
+        rest += 10000000;
+    }
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(seconds);
+    ts.tv_nsec = static_cast<long>(rest * 100 + (value.wReserved2 < 100 ? value.wReserved2 : 0));
+    return ts;
+}
+
+uint32_t ItemProperties::unixMode() const
+{
+    if (hasPosixMode)
+        return posixMode;
+    if (hasAttrib && (attrib & kAttribUnixExtension))
+        return attrib >> 16;
+    return 0;
+}
+
+bool ItemProperties::isSymlink() const
+{
+    if (!symlink.empty())
+        return true;
+    const uint32_t mode = unixMode();
+    return mode != 0 && S_ISLNK(mode);
+}
+
+ItemProperties readItemProperties(IInArchive* archive, UInt32 index)
+{
+    ItemProperties item;
+    item.path = readItemPath(archive, index);
+    PropVariant value;
+    if (archive->GetProperty(index, kpidIsDir, value.put()) == S_OK)
+        item.isDir = value.boolean().value_or(false);
+    if (archive->GetProperty(index, kpidEncrypted, value.put()) == S_OK)
+        item.encrypted = value.boolean().value_or(false);
+    if (archive->GetProperty(index, kpidSize, value.put()) == S_OK) {
+        if (auto size = value.unsignedValue()) {
+            item.hasSize = true;
+            item.size = *size;
+        }
+    }
+    if (archive->GetProperty(index, kpidAttrib, value.put()) == S_OK) {
+        if (auto attrib = value.unsignedValue()) {
+            item.hasAttrib = true;
+            item.attrib = static_cast<uint32_t>(*attrib);
+            if (item.attrib & kAttribDirectory)
+                item.isDir = true;
+        }
+    }
+    if (archive->GetProperty(index, kpidPosixAttrib, value.put()) == S_OK) {
+        if (auto mode = value.unsignedValue()) {
+            item.hasPosixMode = true;
+            item.posixMode = static_cast<uint32_t>(*mode);
+        }
+    }
+    if (archive->GetProperty(index, kpidMTime, value.put()) == S_OK && value.vt == VT_FILETIME) {
+        item.hasMTime = true;
+        item.mtime = fileTimeToTimespec(value);
+    }
+    if (const uint32_t mode = item.unixMode(); mode != 0 && S_ISDIR(mode))
+        item.isDir = true;
+    item.symlink = stringProperty(archive, index, kpidSymLink);
+    item.hardLink = stringProperty(archive, index, kpidHardLink);
+    return item;
+}
+
+}  // namespace brambole::engine

@@ -1,0 +1,41 @@
+#pragma once
+
+// The properties of an archive item that extraction and updating need, read from a handler.
+
+#include "engine/plugin/com_ptr.h"
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+namespace brambole::engine {
+
+struct ItemProperties {
+    std::string path;  // UTF-8, '/' separators
+    bool isDir = false;
+    bool encrypted = false;
+    bool hasSize = false;
+    uint64_t size = 0;
+    bool hasAttrib = false;
+    uint32_t attrib = 0;  // Windows bits; 0x8000 says the high half is a Unix mode
+    bool hasPosixMode = false;
+    uint32_t posixMode = 0;
+    bool hasMTime = false;
+    timespec mtime{};
+    std::string symlink;   // tar: the link target
+    std::string hardLink;  // tar: the item linked to
+
+    // Unix mode from PosixAttrib or the high half of Attrib; 0 when none.
+    uint32_t unixMode() const;
+    bool isSymlink() const;
+};
+
+// Reads the item's properties; the path goes through the entry-name decoding of listings.
+ItemProperties readItemProperties(plugin::IInArchive* archive, plugin::UInt32 index);
+
+// A plug-in FILETIME (with its extra nanoseconds) as a Unix time.
+timespec fileTimeToTimespec(const plugin::PROPVARIANT& value);
+
+}  // namespace brambole::engine

@@ -1,0 +1,50 @@
+#pragma once
+
+// The password of one command, shared by the callbacks that the plug-in asks for it. Extract, test
+// and list take it from the command line only; the update group may ask the password hook, and
+// then asks it once for the whole command however often the plug-in asks.
+
+#include "engine/plugin/plugin_types.h"
+
+#include <mutex>
+#include <string>
+
+namespace brambole::engine {
+
+class PasswordState {
+public:
+    // defined: the switch gave a password (for the update group: a non-empty one).
+    // askHook: the update group's switch was present but empty: ask the hook on first need.
+    PasswordState(bool defined, std::wstring password, bool askHook);
+    ~PasswordState();
+    PasswordState(const PasswordState&) = delete;
+    PasswordState& operator=(const PasswordState&) = delete;
+
+    // Opening, extracting and testing: no password defined records the password result and
+    // refuses; a password that already failed in this command is not offered again.
+    HRESULT forOpenOrExtract(plugin::BSTR* out);
+    // A writer that may encrypt a new archive.
+    HRESULT forNewArchive(plugin::Int32* defined, plugin::BSTR* out);
+    // A writer that needs a password while updating: asks the hook once when none is defined.
+    HRESULT forUpdate(plugin::BSTR* out);
+
+    // Whether the plug-in asked for a password during this command.
+    bool wasAsked() const { return m_asked; }
+    bool defined() const { return m_defined; }
+
+private:
+    void askHookOnce();
+
+    std::mutex m_mutex;
+    bool m_defined;
+    std::wstring m_password;
+    bool m_askHook;
+    bool m_asked = false;
+};
+
+// Records the password result (10) in the result record.
+void recordPasswordFailure();
+// True once the password result was recorded in this command.
+bool passwordFailureRecorded();
+
+}  // namespace brambole::engine

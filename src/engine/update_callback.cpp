@@ -1,0 +1,222 @@
+#include "engine/update_callback.h"
+
+#include "engine/plugin/file_streams.h"
+#include "engine/plugin/property_ids.h"
+#include "engine/plugin/variant.h"
+#include "engine/text_convert.h"
+#include "engine/zip_engine.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace brambole::engine {
+
+using namespace brambole::plugin;
+
+namespace {
+
+HRESULT checkBreak()
+{
+    return ZipIsNeedCancelProcess() ? E_ABORT : S_OK;
+}
+
+// A link's target, stored as the item's data the way the reference command stores links.
+class MemoryInStream final : public ComObject<ISequentialInStream, IStreamGetSize> {
+public:
+    explicit MemoryInStream(std::string data) : m_data(std::move(data)) {}
+    HRESULT Read(void* data, UInt32 size, UInt32* processed) override
+    {
+        const size_t n = std::min<size_t>(size, m_data.size() - m_position);
+        std::memcpy(data, m_data.data() + m_position, n);
+        m_position += n;
+        if (processed)
+            *processed = static_cast<UInt32>(n);
+        return S_OK;
+    }
+    HRESULT GetSize(UInt64* size) override
+    {
+        *size = m_data.size();
+        return S_OK;
+    }
+
+private:
+    std::string m_data;
+    size_t m_position = 0;
+};
+
+// Windows attribute bits with the Unix mode in the high half, as the reference command writes them.
+UInt32 attribFromMode(mode_t mode)
+{
+    UInt32 attrib = kAttribUnixExtension | (static_cast<UInt32>(mode) << 16);
+    attrib |= S_ISDIR(mode) ? kAttribDirectory : kAttribArchive;
+    if (!(mode & S_IWUSR))
+        attrib |= kAttribReadOnly;
+    return attrib;
+}
+
+void setTime(PROPVARIANT* value, const timespec& time)
+{
+    setVariantUnixTime(value, time.tv_sec, static_cast<UInt32>(time.tv_nsec));
+}
+
+HRESULT newItemProperty(const SourceItem& source, PROPID id, PROPVARIANT* value)
+{
+    switch (id) {
+    case kpidPath: return setVariantString(value, utf8ToWide(source.archivePath));
+    case kpidIsDir: setVariantBool(value, source.isDir()); break;
+    case kpidSize: setVariantUInt64(value, source.size); break;
+    case kpidMTime: setTime(value, source.mtime); break;
+    case kpidAttrib: setVariantUInt32(value, attribFromMode(source.mode)); break;
+    case kpidPosixAttrib: setVariantUInt32(value, static_cast<UInt32>(source.mode)); break;
+    case kpidIsAnti: setVariantBool(value, false); break;
+    case kpidSymLink:
+        if (source.isLink())
+            return setVariantString(value, utf8ToWide(source.linkTarget));
+        break;
+    default: break;
+    }
+    return S_OK;
+}
+
+HRESULT renamedItemProperty(const ItemProperties& old, PROPID id, PROPVARIANT* value)
+{
+    switch (id) {
+    case kpidPath: return setVariantString(value, utf8ToWide(old.path));
+    case kpidIsDir: setVariantBool(value, old.isDir); break;
+    case kpidSize:
+        if (old.hasSize)
+            setVariantUInt64(value, old.size);
+        break;
+    case kpidMTime:
+        if (old.hasMTime)
+            setTime(value, old.mtime);
+        break;
+    case kpidAttrib:
+        if (old.hasAttrib)
+            setVariantUInt32(value, old.attrib);
+        break;
+    case kpidPosixAttrib:
+        if (old.hasPosixMode)
+            setVariantUInt32(value, old.posixMode);
+        break;
+    case kpidIsAnti: setVariantBool(value, false); break;
+    case kpidSymLink:
+        if (!old.symlink.empty())
+            return setVariantString(value, utf8ToWide(old.symlink));
+        break;
+    default: break;
+    }
+    return S_OK;
+}
+
+}  // namespace
+
+UpdateCallback::UpdateCallback(const std::vector<UpdateItem>& items, PasswordState& password)
+    : m_items(items), m_password(password)
+{
+}
+
+HRESULT UpdateCallback::SetTotal(UInt64 total)
+{
+    g_sZipResult.dwTotalSize.store(total, std::memory_order_relaxed);
+    return S_OK;
+}
+
+HRESULT UpdateCallback::SetCompleted(const UInt64* completed)
+{
+    if (completed)
+        g_sZipResult.dwCompletedSize.store(*completed, std::memory_order_relaxed);
+    return checkBreak();
+}
+
+HRESULT UpdateCallback::GetUpdateItemInfo(UInt32 index, Int32* newData, Int32* newProps, UInt32* indexInArchive)
+{
+    if (index >= m_items.size())
+        return E_INVALIDARG;
+    const UpdateItem& item = m_items[index];
+    const bool fresh = item.source != nullptr;
+    if (newData)
+        *newData = fresh ? 1 : 0;
+    if (newProps)
+        *newProps = (fresh || item.renamed) ? 1 : 0;
+    if (indexInArchive)
+        *indexInArchive = fresh ? 0xFFFFFFFFu : item.archiveIndex;
+    return checkBreak();
+}
+
+HRESULT UpdateCallback::GetProperty(UInt32 index, PROPID id, PROPVARIANT* value)
+{
+    if (index >= m_items.size() || !value)
+        return E_INVALIDARG;
+    const UpdateItem& item = m_items[index];
+    if (item.source)
+        return newItemProperty(*item.source, id, value);
+    if (item.renamed)
+        return renamedItemProperty(item.old, id, value);
+    return S_OK;
+}
+
+HRESULT UpdateCallback::GetStream(UInt32 index, ISequentialInStream** stream)
+{
+    if (!stream)
+        return E_INVALIDARG;
+    *stream = nullptr;
+    if (HRESULT status = checkBreak(); status != S_OK)
+        return status;
+    if (index >= m_items.size() || !m_items[index].source)
+        return E_INVALIDARG;
+    const SourceItem& source = *m_items[index].source;
+    if (source.isDir())
+        return S_OK;
+    if (source.isLink()) {
+        *stream = makeComObject<MemoryInStream>(source.linkTarget).detach();
+        return S_OK;
+    }
+    int err = 0;
+    ComPtr<InFileStream> file = InFileStream::open(source.diskPath, err);
+    if (!file) {
+        // A source that vanished or cannot be read since the scan: a warning, and the item is left
+        // out of the archive.
+        std::lock_guard lock(m_mutex);
+        m_warnings.push_back(source.diskPath + " : " + std::strerror(err));
+        return S_FALSE;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_filesRead;
+    }
+    *stream = file.detach();
+    return S_OK;
+}
+
+HRESULT UpdateCallback::SetOperationResult(Int32)
+{
+    return checkBreak();
+}
+
+HRESULT UpdateCallback::CryptoGetTextPassword2(Int32* defined, BSTR* password)
+{
+    return m_password.forNewArchive(defined, password);
+}
+
+HRESULT UpdateCallback::CryptoGetTextPassword(BSTR* password)
+{
+    return m_password.forUpdate(password);
+}
+
+HRESULT UpdateCallback::ReportExtractResult(UInt32, UInt32, Int32 result)
+{
+    if (result == kOpResWrongPassword)
+        recordPasswordFailure();
+    return result == kOpResOK ? checkBreak() : S_OK;
+}
+
+std::vector<std::string> UpdateCallback::warnings() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_warnings;
+}
+
+}  // namespace brambole::engine

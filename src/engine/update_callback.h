@@ -1,0 +1,56 @@
+#pragma once
+
+// The update callback of the compress commands ("a", "u", "d", "rn"): describes each item of the
+// new archive (a source from disk, or an item kept, possibly renamed, from the old archive), opens
+// the sources, reports progress into the result record and polls the cancel flag.
+
+#include "engine/item_properties.h"
+#include "engine/password_state.h"
+#include "engine/plugin/com_object.h"
+#include "engine/source_scanner.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace brambole::engine {
+
+struct UpdateItem {
+    // A new item from disk (source set) or an item of the old archive (archiveIndex).
+    const SourceItem* source = nullptr;
+    plugin::UInt32 archiveIndex = 0xFFFFFFFFu;
+    // For an old item whose name changes: its properties with the new path.
+    bool renamed = false;
+    ItemProperties old;
+};
+
+class UpdateCallback final
+    : public plugin::ComObject<plugin::IArchiveUpdateCallback, plugin::ICryptoGetTextPassword2,
+                               plugin::ICryptoGetTextPassword, plugin::IArchiveExtractCallbackMessage2> {
+public:
+    UpdateCallback(const std::vector<UpdateItem>& items, PasswordState& password);
+
+    HRESULT SetTotal(plugin::UInt64 total) override;
+    HRESULT SetCompleted(const plugin::UInt64* completed) override;
+    HRESULT GetUpdateItemInfo(plugin::UInt32 index, plugin::Int32* newData, plugin::Int32* newProps,
+                              plugin::UInt32* indexInArchive) override;
+    HRESULT GetProperty(plugin::UInt32 index, plugin::PROPID id, plugin::PROPVARIANT* value) override;
+    HRESULT GetStream(plugin::UInt32 index, plugin::ISequentialInStream** stream) override;
+    HRESULT SetOperationResult(plugin::Int32 result) override;
+    HRESULT CryptoGetTextPassword2(plugin::Int32* defined, plugin::BSTR* password) override;
+    HRESULT CryptoGetTextPassword(plugin::BSTR* password) override;
+    HRESULT ReportExtractResult(plugin::UInt32 indexType, plugin::UInt32 index, plugin::Int32 result) override;
+
+    // Sources that could not be opened ("path : reason"); they were left out of the archive.
+    std::vector<std::string> warnings() const;
+    plugin::UInt64 filesRead() const { return m_filesRead; }
+
+private:
+    const std::vector<UpdateItem>& m_items;
+    PasswordState& m_password;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_warnings;
+    plugin::UInt64 m_filesRead = 0;
+};
+
+}  // namespace brambole::engine
