@@ -53,7 +53,7 @@ void applyTimes(int fd, bool hasMTime, const timespec& mtime)
 
 }  // namespace
 
-ExtractWriter::ExtractWriter(std::string destination, OverwriteMode overwrite)
+ExtractWriter::ExtractWriter(std::string destination, ExistingFiles overwrite)
     : destination_(std::move(destination)), overwrite_(overwrite)
 {
 }
@@ -204,9 +204,9 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     int fd = ::openat(parent, name.c_str(), flags, 0666);
     if (fd < 0 && errno == EEXIST) {
-        if (overwrite_ == OverwriteMode::Skip)
+        if (overwrite_ == ExistingFiles::Skip)
             return Begin::Skipped;
-        if (overwrite_ == OverwriteMode::Refuse) {
+        if (overwrite_ == ExistingFiles::Refuse) {
             fail("File already exists: " + item.path);
             return Begin::Failed;
         }
@@ -376,7 +376,7 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (::linkat(targetParent, target.back().c_str(), parent, name.c_str(), 0) == 0)
                 return true;
-            if (errno != EEXIST || overwrite_ != OverwriteMode::Replace || attempt > 0 ||
+            if (errno != EEXIST || overwrite_ != ExistingFiles::Replace || attempt > 0 ||
                 !removeForReplace(parent, name))
                 break;
         }
@@ -405,9 +405,9 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
         }
         if (errno != EEXIST || attempt > 0)
             break;
-        if (overwrite_ == OverwriteMode::Skip)
+        if (overwrite_ == ExistingFiles::Skip)
             return true;
-        if (overwrite_ == OverwriteMode::Refuse) {
+        if (overwrite_ == ExistingFiles::Refuse) {
             error = "File already exists: " + path;
             return false;
         }

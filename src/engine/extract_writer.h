@@ -34,7 +34,7 @@ struct ExtractItem {
     std::string hardLinkTarget;
 };
 
-enum class OverwriteMode {
+enum class ExistingFiles {
     Refuse,   // an existing file is an item error (no question is ever asked)
     Replace,  // "-y": an existing file or link is removed and written anew (never a folder)
     Skip,     // existing files are left alone
@@ -57,7 +57,7 @@ class ExtractWriter {
 public:
     enum class Begin { Ok, Skipped, Failed };
 
-    ExtractWriter(std::string destination, OverwriteMode overwrite);
+    ExtractWriter(std::string destination, ExistingFiles overwrite);
     ~ExtractWriter();
     ExtractWriter(const ExtractWriter&) = delete;
     ExtractWriter& operator=(const ExtractWriter&) = delete;
@@ -118,7 +118,7 @@ private:
     void fail(std::string text);
 
     std::string destination_;
-    OverwriteMode overwrite_;
+    ExistingFiles overwrite_;
     UniqueFd root_;
     std::unordered_map<std::string, int> dirCache_;
     Current current_;

@@ -24,6 +24,11 @@ std::string stringProperty(IInArchive* archive, UInt32 index, PROPID id)
 
 }  // namespace
 
+std::string readItemPath(IInArchive* archive, UInt32 index)
+{
+    return stringProperty(archive, index, kpidPath);
+}
+
 timespec fileTimeToTimespec(const PROPVARIANT& value)
 {
     const UInt64 ticks = (UInt64(value.filetime.dwHighDateTime) << 32) | value.filetime.dwLowDateTime;

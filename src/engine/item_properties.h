@@ -32,6 +32,8 @@ struct ItemProperties {
     bool isSymlink() const;
 };
 
+std::string readItemPath(plugin::IInArchive* archive, plugin::UInt32 index);
+
 // Reads the item's properties; the path goes through the entry-name decoding of listings.
 ItemProperties readItemProperties(plugin::IInArchive* archive, plugin::UInt32 index);
 

@@ -15,7 +15,7 @@
 namespace fs = std::filesystem;
 using brambole::engine::ExtractItem;
 using brambole::engine::ExtractWriter;
-using brambole::engine::OverwriteMode;
+using brambole::engine::ExistingFiles;
 
 namespace {
 
@@ -135,7 +135,7 @@ TEST(ExtractWriter, HostileItemsStayInsideTheDestination)
             if (item.symlinkTarget == "OUTSIDE")
                 item.symlinkTarget = box.outside.string();
         const std::string before = snapshot(box.outside);
-        ExtractWriter w(box.dest.string(), OverwriteMode::Replace);
+        ExtractWriter w(box.dest.string(), ExistingFiles::Replace);
         std::string error;
         ASSERT_TRUE(w.open(error)) << error;
         for (const auto& item : c.items)
@@ -161,7 +161,7 @@ TEST(ExtractWriter, HostileItemsStayInsideTheDestination)
 TEST(ExtractWriter, LinksPointingInsideAreMadeAfterFiles)
 {
     Sandbox box;
-    ExtractWriter w(box.dest.string(), OverwriteMode::Refuse);
+    ExtractWriter w(box.dest.string(), ExistingFiles::Refuse);
     std::string error;
     ASSERT_TRUE(w.open(error));
     // The link comes first in the archive, its target later: it must still be a link, and the file
@@ -189,7 +189,7 @@ TEST(ExtractWriter, LinksPointingInsideAreMadeAfterFiles)
 TEST(ExtractWriter, RefusedLinksAreItemErrors)
 {
     Sandbox box;
-    ExtractWriter w(box.dest.string(), OverwriteMode::Replace);
+    ExtractWriter w(box.dest.string(), ExistingFiles::Replace);
     std::string error;
     ASSERT_TRUE(w.open(error));
     put(w, symlinkItem("abs", "/etc"));
@@ -207,7 +207,7 @@ TEST(ExtractWriter, ExistingLinkInDestinationIsNeverFollowed)
     Sandbox box;
     fs::create_directory_symlink(box.outside, box.dest / "out");
     fs::create_symlink(box.outside / "victim", box.dest / "victim");
-    ExtractWriter w(box.dest.string(), OverwriteMode::Replace);
+    ExtractWriter w(box.dest.string(), ExistingFiles::Replace);
     std::string error;
     ASSERT_TRUE(w.open(error));
     EXPECT_EQ(put(w, fileItem("out/victim"), "evil"), ExtractWriter::Begin::Failed);
@@ -219,17 +219,17 @@ TEST(ExtractWriter, ExistingLinkInDestinationIsNeverFollowed)
     EXPECT_EQ(brambole::test::readWholeFile(box.dest / "victim"), "new");
 }
 
-TEST(ExtractWriter, OverwriteModes)
+TEST(ExtractWriter, ExistingFiless)
 {
     struct Case {
-        OverwriteMode mode;
+        ExistingFiles mode;
         ExtractWriter::Begin result;
         const char* content;
     };
     const Case cases[] = {
-        {OverwriteMode::Refuse, ExtractWriter::Begin::Failed, "old"},
-        {OverwriteMode::Skip, ExtractWriter::Begin::Skipped, "old"},
-        {OverwriteMode::Replace, ExtractWriter::Begin::Ok, "new"},
+        {ExistingFiles::Refuse, ExtractWriter::Begin::Failed, "old"},
+        {ExistingFiles::Skip, ExtractWriter::Begin::Skipped, "old"},
+        {ExistingFiles::Replace, ExtractWriter::Begin::Ok, "new"},
     };
     for (const Case& c : cases) {
         Sandbox box;
@@ -250,7 +250,7 @@ TEST(ExtractWriter, OverwriteModes)
 TEST(ExtractWriter, ModesAndTimesIncludingReadOnlyFolders)
 {
     Sandbox box;
-    ExtractWriter w(box.dest.string(), OverwriteMode::Refuse);
+    ExtractWriter w(box.dest.string(), ExistingFiles::Refuse);
     std::string error;
     ASSERT_TRUE(w.open(error));
     ExtractItem dir;
@@ -288,7 +288,7 @@ TEST(ExtractWriter, ModesAndTimesIncludingReadOnlyFolders)
 TEST(ExtractWriter, AbortRemovesTheItemInFlight)
 {
     Sandbox box;
-    ExtractWriter w(box.dest.string(), OverwriteMode::Refuse);
+    ExtractWriter w(box.dest.string(), ExistingFiles::Refuse);
     std::string error;
     ASSERT_TRUE(w.open(error));
     put(w, fileItem("done"), "complete");
@@ -303,7 +303,7 @@ TEST(ExtractWriter, AbortRemovesTheItemInFlight)
 TEST(ExtractWriter, ManyFoldersBeyondTheDescriptorCache)
 {
     Sandbox box;
-    ExtractWriter w(box.dest.string(), OverwriteMode::Refuse);
+    ExtractWriter w(box.dest.string(), ExistingFiles::Refuse);
     std::string error;
     ASSERT_TRUE(w.open(error));
     for (int i = 0; i < 1500; ++i)
