@@ -1,13 +1,113 @@
 #include "services/file_queries.h"
 
-#include <QFile>
+#include "platform/access_query.h"
+#include "services/file_system_calls.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
-bool globalIsLocalFilePath(const QString& path)
+using platform::AccessQuery;
+using services::fs::nativePath;
+
+namespace {
+
+// stat() of the path, following a final link.
+bool statFollowing(const QString& path, struct stat* st)
 {
-    if (path.isEmpty())
+    return !path.isEmpty() && ::stat(nativePath(path).constData(), st) == 0;
+}
+
+bool isFolder(const QString& path)
+{
+    struct stat st;
+    return statFollowing(path, &st) && S_ISDIR(st.st_mode);
+}
+
+bool exists(const QString& path)
+{
+    struct stat st;
+    return statFollowing(path, &st);
+}
+
+QString absoluteCleanPath(const QString& path)
+{
+    return services::fs::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+}
+
+}  // namespace
+
+bool globalDirectoryIsExist(const QString& strDirPath)
+{
+    return isFolder(strDirPath);
+}
+
+bool globalIsLocalDirectoryPath(const QString& strPath)
+{
+    return isFolder(strPath);
+}
+
+bool globalIsLocalFilePath(const QString& strPath)
+{
+    struct stat st;
+    return statFollowing(strPath, &st) && !S_ISDIR(st.st_mode);
+}
+
+bool globalIsLocalPath(const QString& strPath)
+{
+    return exists(strPath);
+}
+
+bool globalIsFileExists(const QString& strPath)
+{
+    return exists(strPath);
+}
+
+bool globalIsPathExist(const QString& strPath)
+{
+    return exists(strPath);
+}
+
+bool globalIsDeletablePath(const QString& strPath)
+{
+    if (!exists(strPath))
+        return true;
+    const QString item = absoluteCleanPath(strPath);
+    if (item == QLatin1String("/"))
         return false;
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+    const QString parent = QFileInfo(item).path();
+    if (!platform::accessQuery().allows(parent, AccessQuery::MayWrite | AccessQuery::MaySearch))
+        return false;
+    // In a sticky folder (like /tmp) only the owner of the item or of the folder may remove it.
+    struct stat folder;
+    struct stat entry;
+    if (::stat(nativePath(parent).constData(), &folder) != 0 || ::lstat(nativePath(item).constData(), &entry) != 0)
+        return false;
+    if (!(folder.st_mode & S_ISVTX))
+        return true;
+    const uid_t me = ::geteuid();
+    return me == 0 || me == folder.st_uid || me == entry.st_uid;
+}
+
+bool globalIsAllFilesDeletable(const QStringList& sAllFiles)
+{
+    for (const QString& path : sAllFiles) {
+        if (!globalIsDeletablePath(path))
+            return false;
+    }
+    return true;
+}
+
+bool globalIsWritableDirPath(const QString& strDirPath)
+{
+    return exists(strDirPath) && platform::accessQuery().allows(strDirPath, AccessQuery::MayWrite);
+}
+
+bool globalIsTheSamePath(const QString& strSrcPath, const QString& strDstPath)
+{
+    if (strSrcPath.isEmpty() || strDstPath.isEmpty())
+        return false;
+    return absoluteCleanPath(strSrcPath) == absoluteCleanPath(strDstPath);
 }

@@ -1,9 +1,35 @@
 #pragma once
 
+// Questions about local paths. Existence tests follow a final symbolic link: a link to a
+// folder counts as a folder, a dangling link as nothing. Access answers come from the
+// platform's access query for the effective user.
+
 #include <QString>
+#include <QStringList>
 
-// Questions about local paths. Existence tests follow a final symbolic link, as stat does: a link to a
-// folder counts as a folder, a dangling link as nothing.
+// True when the path names an existing folder.
+bool globalDirectoryIsExist(const QString& strDirPath);
+bool globalIsLocalDirectoryPath(const QString& strPath);
 
-// False for "" and where nothing exists; true for an existing item that is not a folder.
-bool globalIsLocalFilePath(const QString& path);
+// True when the path names an existing item that is not a folder.
+bool globalIsLocalFilePath(const QString& strPath);
+
+// True when anything exists at the path.
+bool globalIsLocalPath(const QString& strPath);
+bool globalIsFileExists(const QString& strPath);
+bool globalIsPathExist(const QString& strPath);
+
+// True when the item may be removed: its folder may be written and searched (and, in a sticky
+// folder, the user owns the item or the folder). An empty path or one where nothing exists is
+// deletable: there is nothing to stop a removal.
+bool globalIsDeletablePath(const QString& strPath);
+
+// True when every path of the list is deletable; stops at the first that is not.
+bool globalIsAllFilesDeletable(const QStringList& sAllFiles);
+
+// True when the existing file or folder at the path may be written.
+bool globalIsWritableDirPath(const QString& strDirPath);
+
+// True when both paths name the same place: the same cleaned absolute path, compared exactly
+// (file names are case-sensitive). False when either is empty.
+bool globalIsTheSamePath(const QString& strSrcPath, const QString& strDstPath);

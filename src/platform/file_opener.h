@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Hands a local file to the application the desktop associates with it.
+class FileOpener {
+public:
+    virtual ~FileOpener() = default;
+
+    // True when the desktop accepted the request; what the other application does is its own.
+    virtual bool openFile(const QString& path) = 0;
+};
+
+FileOpener& fileOpener();
+
+// Installs a replacement (tests); nullptr restores the desktop's opener. The caller keeps ownership.
+void setFileOpener(FileOpener* replacement);
+
+}  // namespace platform

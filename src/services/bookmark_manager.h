@@ -1,0 +1,74 @@
+#pragma once
+
+// The folders the user granted, kept across runs. A grant records the folder's path with its
+// device and inode; it is "stale" when the folder is gone or another folder now has the path.
+// A grant records the user's choice only: it cannot give rights that the folder's permissions
+// deny (the grant flow re-checks and tells the user).
+//
+// The store is the JSON file "private.dict" in the application data folder:
+//   [ { "path": "/home/me/Archives", "device": "2049", "inode": "131074" }, ... ]
+// (device and inode as decimal texts, so that 64-bit values stay exact). It is rewritten whole,
+// atomically, after every stored or removed grant.
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+// What a grant holds about its folder.
+struct FolderGrant {
+    QString path;
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+
+struct Bookmark {
+    QUrl url;  // the folder as it was stored
+    FolderGrant grant;
+};
+
+class BookmarkManager {
+public:
+    // The one store of the run. Main thread only.
+    static BookmarkManager& share();
+
+    // A store kept in the file at storePath (tests); share() uses the application data folder.
+    explicit BookmarkManager(QString storePath);
+
+    // Reads the store file and restores every grant; true when the file held a grant list.
+    // A file that is missing, unreadable or of another shape gives false and changes nothing.
+    bool loadBookmarks();
+
+    // Whether the store file exists.
+    bool isBookmarksExist() const;
+
+    // Deletes the store file; the grants in memory stay.
+    void recreateBookmarks();
+
+    // Records a grant for every existing folder of the list that has none yet; files and
+    // missing paths are skipped.
+    void storeBookmark(const QList<QUrl>& autoAnalyseUrl);
+
+    // Whether a grant for that folder is held.
+    bool isBookmarkExist(const QUrl& sUrl) const;
+
+    // Drops the folder's grant and saves; nothing when none is held.
+    void removeBookmark(const QUrl& sUrl);
+
+    // The grants in the order they were stored.
+    const QList<Bookmark>& bookmarks() const { return m_sBookmarks; }
+
+    // Whether a grant no longer matches its folder: the folder is gone or is another one.
+    static bool isStale(const FolderGrant& grant);
+
+    QString storePath() const { return m_storePath; }
+
+private:
+    bool fileExists() const;
+    void saveBookmarks();
+    static bool isSameUrl(const QUrl& sSrcUrl, const QUrl& sDstUrl);
+    void storeBookmark(const QUrl& url);
+    static void restoreBookmark(const Bookmark& bookmark);
+
+    QString m_storePath;
+    QList<Bookmark> m_sBookmarks;
+};

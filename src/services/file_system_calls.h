@@ -1,0 +1,34 @@
+#pragma once
+
+// Small wrappers over the POSIX calls that the file services share. Internal to the services
+// layer; callers above use the global* functions.
+
+#include <QByteArray>
+#include <QString>
+
+namespace services::fs {
+
+QByteArray nativePath(const QString& path);
+
+// The cleaned form of a path: "." and ".." resolved as text, no repeated or trailing "/".
+QString cleanPath(const QString& path);
+
+// Something is at the path, a link counting as itself (a dangling link is there).
+bool entryExists(const QString& path);
+
+// The description of an errno value.
+QString errorText(int error);
+
+// One diagnostic line on standard output.
+void printLine(const QString& line);
+
+// Removes the item at the path; a folder with everything in it. Links are removed and never
+// followed, at any depth. Returns 0 or the first errno met; removal goes on past failures.
+int removeItem(const QString& path);
+
+// Removes everything inside the folder at the path and keeps the folder; the path itself must
+// be a folder, not a link to one. `listed` tells whether there was a folder to open. Returns 0
+// or the first errno met while removing.
+int removeContents(const QString& path, bool* listed);
+
+}  // namespace services::fs

@@ -1,0 +1,164 @@
+#include "services/free_names.h"
+
+#include "services/file_removal.h"
+#include "services/file_system_calls.h"
+#include "services/path_strings.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace services;
+
+namespace {
+
+const QString kNewFolderName = QStringLiteral("new folder");
+
+QString numbered(const QString& stem, qint64 counter, const QString& extension)
+{
+    return stem + QLatin1Char(' ') + QString::number(counter) + extension;
+}
+
+QString inFolder(const QString& folder, const QString& name)
+{
+    return fs::cleanPath(pathByAppendingComponent(folder, name));
+}
+
+int makeFolder(const QString& path)
+{
+    return ::mkdir(fs::nativePath(path).constData(), 0777) == 0 ? 0 : errno;
+}
+
+int makeEmptyFile(const QString& path)
+{
+    const int fd = ::open(fs::nativePath(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
+}
+
+}  // namespace
+
+namespace services {
+
+QString firstFreePath(const CandidatePath& candidate)
+{
+    for (qint64 counter = 1;; ++counter) {
+        const QString path = fs::cleanPath(candidate(counter));
+        if (!fs::entryExists(path))
+            return path;
+    }
+}
+
+QString createAtFirstFreePath(const CandidatePath& candidate, const std::function<int(const QString&)>& create,
+                              int* error)
+{
+    for (qint64 counter = 1;; ++counter) {
+        const QString path = fs::cleanPath(candidate(counter));
+        if (fs::entryExists(path))
+            continue;
+        const int err = create(path);
+        if (err == 0)
+            return path;
+        if (err != EEXIST) {
+            *error = err;
+            return QString();
+        }
+    }
+}
+
+}  // namespace services
+
+bool globalGetUsableNameInDirectory(const QString& strDirPath, const QString& strName, QString& strNewName)
+{
+    strNewName = strName;
+    if (strDirPath.isEmpty())
+        return false;
+    QString extension = fileExtension(strName);
+    QString stem = nameNoExtension(strName);
+    if (isNumberExtension(extension)) {
+        stem = strName;
+        extension.clear();
+    }
+    const QString path = firstFreePath([&](qint64 n) {
+        return inFolder(strDirPath, n == 1 ? strName : numbered(stem, n, extension));
+    });
+    strNewName = QFileInfo(path).fileName();
+    return true;
+}
+
+QString globalGenerateOnlyOnePath(const QString& strSavePath, const QString& strFileName)
+{
+    if (strSavePath.isEmpty())
+        return QString();
+    QString folder = strSavePath;
+    if (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    const QString extension = fileExtension(strFileName);
+    const QString stem = nameNoExtension(strFileName);
+    return firstFreePath([&](qint64 n) {
+        if (strFileName.isEmpty())
+            return n == 1 ? folder : folder + QLatin1Char(' ') + QString::number(n);
+        return inFolder(folder, n == 1 ? strFileName : numbered(stem, n, extension));
+    });
+}
+
+QString globalGenerateOnlyOneDirectory(const QString& strSavePath, const QString& strSubDirName)
+{
+    if (strSavePath.isEmpty() || strSubDirName.isEmpty())
+        return QString();
+    const QString base = pathByAppendingComponent(strSavePath, strSubDirName);
+    return firstFreePath([&](qint64 n) { return n == 1 ? base : base + QLatin1Char(' ') + QString::number(n); });
+}
+
+QString globalCreateOnlyOneDirectory(const QString& strSavePath, const QString& strSubDirName)
+{
+    if (strSavePath.isEmpty() || strSubDirName.isEmpty())
+        return QString();
+    const QString base = fs::cleanPath(pathByAppendingComponent(strSavePath, strSubDirName));
+    if (!globalCreateDirectory(QFileInfo(base).path()))
+        return QString();
+    int error = 0;
+    return createAtFirstFreePath(
+        [&](qint64 n) { return n == 1 ? base : base + QLatin1Char(' ') + QString::number(n); }, makeFolder, &error);
+}
+
+bool globalCreateNewTextFile(const QString& strDirPath, QString& strNewFilePath)
+{
+    strNewFilePath.clear();
+    if (strDirPath.isEmpty())
+        return false;
+    const QString stem = QStringLiteral("new file");
+    const QString extension = QStringLiteral(".txt");
+    int error = 0;
+    strNewFilePath = createAtFirstFreePath(
+        [&](qint64 n) { return inFolder(strDirPath, n == 1 ? stem + extension : numbered(stem, n, extension)); },
+        makeEmptyFile, &error);
+    return !strNewFilePath.isEmpty();
+}
+
+bool globalCreateNewDirectory(const QString& strDirPath, QString& strNewDirPath)
+{
+    return globalCreateDirectory(strDirPath, kNewFolderName, strNewDirPath);
+}
+
+bool globalCreateDirectory(const QString& strDirPath, const QString& strNewDirName, QString& strNewDirPath)
+{
+    strNewDirPath.clear();
+    if (strDirPath.isEmpty())
+        return false;
+    const QString name = strNewDirName.isEmpty() ? kNewFolderName : strNewDirName;
+    int error = 0;
+    strNewDirPath = createAtFirstFreePath(
+        [&](qint64 n) { return inFolder(strDirPath, n == 1 ? name : numbered(name, n, QString())); }, makeFolder,
+        &error);
+    if (strNewDirPath.isEmpty()) {
+        fs::printLine(QStringLiteral("Cannot create a folder in %1: %2").arg(strDirPath, fs::errorText(error)));
+        return false;
+    }
+    return true;
+}

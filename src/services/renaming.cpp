@@ -1,0 +1,81 @@
+#include "services/renaming.h"
+
+#include "services/file_queries.h"
+#include "services/file_system_calls.h"
+#include "services/free_names.h"
+#include "services/path_strings.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace services;
+
+namespace services {
+
+int renameNoReplace(const QString& from, const QString& to)
+{
+    const QByteArray source = fs::nativePath(from);
+    const QByteArray target = fs::nativePath(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    const int err = errno;
+    if (err != EINVAL && err != ENOSYS)
+        return err;
+    // Some file systems do not know RENAME_NOREPLACE. link() refuses an existing destination
+    // too, so files and links can still move without replacing; folders cannot.
+    struct stat st;
+    if (::lstat(source.constData(), &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return err;
+    if (::link(source.constData(), target.constData()) != 0)
+        return errno;
+    if (::unlink(source.constData()) != 0) {
+        const int unlinkErr = errno;
+        ::unlink(target.constData());
+        return unlinkErr;
+    }
+    return 0;
+}
+
+}  // namespace services
+
+bool globalRenamePath(const QString& atPath, const QString& toPath)
+{
+    if (atPath.isEmpty() || toPath.isEmpty())
+        return false;
+    return renameNoReplace(atPath, toPath) == 0;
+}
+
+bool globalRenameIfPathIsExist(const QString& strStorePath, const QString& strName)
+{
+    if (strStorePath.isEmpty() || strName.isEmpty())
+        return false;
+    const QString existing = fs::cleanPath(pathByAppendingComponent(strStorePath, strName));
+    if (!fs::entryExists(existing))
+        return true;
+    QString stem = strName;
+    QString extension;
+    if (globalIsLocalFilePath(existing)) {
+        stem = nameNoExtension(strName);
+        extension = fileExtension(strName);
+    }
+    int error = 0;
+    const QString moved = createAtFirstFreePath(
+        [&](qint64 n) {
+            return n == 1 ? existing
+                          : pathByAppendingComponent(strStorePath, stem + QLatin1Char(' ') + QString::number(n) + extension);
+        },
+        [&](const QString& candidate) { return candidate == existing ? EEXIST : renameNoReplace(existing, candidate); },
+        &error);
+    if (moved.isEmpty() && error == ENOENT && !fs::entryExists(existing))
+        return true;  // it went away by itself meanwhile
+    if (moved.isEmpty()) {
+        fs::printLine(QStringLiteral("Cannot move %1 aside: %2").arg(existing, fs::errorText(error)));
+        return false;
+    }
+    return true;
+}

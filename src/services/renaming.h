@@ -1,0 +1,24 @@
+#pragma once
+
+// Renames that never replace. An existing destination, file or folder (an empty one too), makes
+// the rename fail; every failure is reported to the caller.
+
+#include <QString>
+
+// Renames or moves the item at atPath to toPath within one file system. True on success;
+// false when anything is at toPath or the move failed. Nothing is printed.
+bool globalRenamePath(const QString& atPath, const QString& toPath);
+
+// Makes the name free in the folder by moving whatever is there to its first free numbered
+// name (a file keeps its extension: "a.txt" -> "a 2.txt"; a folder is never split at a dot).
+// True when the name is free afterwards: nothing was there, or it was moved aside. False for
+// an empty folder path or name, or when the move failed (printed); a caller then must not
+// write to the name, since the user's item is still there.
+bool globalRenameIfPathIsExist(const QString& strStorePath, const QString& strName);
+
+namespace services {
+
+// rename(2) without replacing: 0 or an errno (EEXIST when the destination is taken).
+int renameNoReplace(const QString& from, const QString& to);
+
+}  // namespace services
