@@ -1,0 +1,129 @@
+#include "services/file_queries.h"
+
+#include "fs_fixture.h"
+#include "platform/access_query.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+using brambole::test::ScratchFolder;
+
+namespace {
+
+// Answers every question with one fixed answer and remembers what was asked.
+class FixedAccessQuery : public platform::AccessQuery {
+public:
+    explicit FixedAccessQuery(bool answer) : m_answer(answer) { platform::setAccessQuery(this); }
+    ~FixedAccessQuery() override { platform::setAccessQuery(nullptr); }
+    bool allows(const QString& path, int rights) override
+    {
+        asked.append(path);
+        lastRights = rights;
+        return m_answer;
+    }
+    QStringList asked;
+    int lastRights = 0;
+
+private:
+    bool m_answer;
+};
+
+}  // namespace
+
+TEST(FileQueries, AnswerTableForEveryKindOfPath)
+{
+    ScratchFolder dir;
+    dir.file("file.txt", "x");
+    dir.folder("folder");
+    dir.link(dir.path("folder"), "link-to-folder");
+    dir.link(dir.path("nowhere"), "dangling");
+
+    struct Case {
+        const char* what;
+        QString path;
+        bool isDir, isFile, exists;
+    };
+    const Case cases[] = {
+        {"empty path", QString(), false, false, false},
+        {"missing path", dir.at("missing"), false, false, false},
+        {"file", dir.at("file.txt"), false, true, true},
+        {"folder", dir.at("folder"), true, false, true},
+        {"link to a folder", dir.at("link-to-folder"), true, false, true},
+        {"dangling link", dir.at("dangling"), false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(globalDirectoryIsExist(c.path), c.isDir);
+        EXPECT_EQ(globalIsLocalDirectoryPath(c.path), c.isDir);
+        EXPECT_EQ(globalIsLocalFilePath(c.path), c.isFile);
+        EXPECT_EQ(globalIsLocalPath(c.path), c.exists);
+        EXPECT_EQ(globalIsFileExists(c.path), c.exists);
+        EXPECT_EQ(globalIsPathExist(c.path), c.exists);
+        // Nothing there (dangling links included) is deletable; so is everything in our own folder.
+        EXPECT_TRUE(globalIsDeletablePath(c.path));
+        EXPECT_EQ(globalIsWritableDirPath(c.path), c.exists);
+    }
+}
+
+TEST(FileQueries, DeletableAndWritableFollowTheAccessAnswer)
+{
+    ScratchFolder dir;
+    dir.file("a.txt");
+    {
+        FixedAccessQuery deny(false);
+        EXPECT_FALSE(globalIsDeletablePath(dir.at("a.txt")));
+        // Deleting is a right on the folder that holds the item.
+        ASSERT_FALSE(deny.asked.isEmpty());
+        EXPECT_EQ(deny.asked.first(), dir.at());
+        EXPECT_EQ(deny.lastRights, platform::AccessQuery::MayWrite | platform::AccessQuery::MaySearch);
+        EXPECT_FALSE(globalIsWritableDirPath(dir.at("a.txt")));
+        EXPECT_FALSE(globalIsAllFilesDeletable({dir.at("missing"), dir.at("a.txt")}));
+        // Nothing there: no question is asked at all.
+        deny.asked.clear();
+        EXPECT_TRUE(globalIsDeletablePath(dir.at("missing")));
+        EXPECT_TRUE(deny.asked.isEmpty());
+    }
+    EXPECT_TRUE(globalIsAllFilesDeletable({}));
+    EXPECT_TRUE(globalIsAllFilesDeletable({dir.at("missing"), dir.at("a.txt")}));
+    EXPECT_TRUE(globalIsWritableDirPath(dir.at("a.txt")));  // a writable regular file
+    EXPECT_FALSE(globalIsDeletablePath(QStringLiteral("/")));
+}
+
+TEST(FileQueries, AllFilesDeletableStopsAtTheFirstRefusal)
+{
+    ScratchFolder dir;
+    dir.folder("a");
+    dir.folder("b");
+    dir.file("a/x");
+    dir.file("b/y");
+    FixedAccessQuery deny(false);
+    EXPECT_FALSE(globalIsAllFilesDeletable({dir.at("a/x"), dir.at("b/y")}));
+    EXPECT_EQ(deny.asked, QStringList{dir.at("a")});
+}
+
+TEST(FileQueries, SamePathIsTheSameCleanedAbsolutePath)
+{
+    struct Case {
+        QString a, b;
+        bool same;
+    };
+    const QString cwd = QDir::currentPath();
+    const Case cases[] = {
+        {"/home/me/x", "/home/me/x/", true},
+        {"/", "/", true},
+        {"/home/me/x", "/home/me/x//", true},
+        {"/home/me/./y/../x", "/home/me/x", true},
+        {"/home/me/X", "/home/me/x", false},          // names are case-sensitive
+        {"/home/me/caf\u00e9", "/home/me/cafe\u0301", false},  // and not normalised
+        {"relative", cwd + "/relative", true},
+        {"", "", false},
+        {"/a", "", false},
+        {"", "/a", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.a + " | " + c.b).toStdString());
+        EXPECT_EQ(globalIsTheSamePath(c.a, c.b), c.same);
+        EXPECT_EQ(globalIsTheSamePath(c.b, c.a), c.same);
+    }
+}

@@ -1,0 +1,130 @@
+#include "services/free_names.h"
+
+#include "fs_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using brambole::test::ScratchFolder;
+
+namespace {
+
+QString usableName(const QString& folder, const QString& name)
+{
+    QString out;
+    EXPECT_TRUE(globalGetUsableNameInDirectory(folder, name, out));
+    return out;
+}
+
+QString nameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+}  // namespace
+
+TEST(FreeNames, TableOfNamesInAFolder)
+{
+    struct Case {
+        const char* wanted;
+        std::vector<std::string> present;
+        const char* usable;     // globalGetUsableNameInDirectory
+        const char* forFile;    // globalGenerateOnlyOnePath
+    };
+    const Case cases[] = {
+        {"report.txt", {}, "report.txt", "report.txt"},
+        {"report.txt", {"report.txt"}, "report 2.txt", "report 2.txt"},
+        {"report.txt", {"report.txt", "report 2.txt"}, "report 3.txt", "report 3.txt"},
+        {"report.txt", {"report.txt", "report 3.txt"}, "report 2.txt", "report 2.txt"},
+        {"backup.tar.gz", {"backup.tar.gz"}, "backup 2.tar.gz", "backup 2.tar.gz"},
+        {"notes", {"notes"}, "notes 2", "notes 2"},
+        {"disk.001", {"disk.001"}, "disk.001 2", "disk 2.001"},
+        {"archive.7z.001", {"archive.7z.001"}, "archive 2.7z", "archive 2.7z"},
+        {".profile", {".profile"}, " 2.profile", " 2.profile"},
+        {".profile", {".profile", " 2.profile"}, " 3.profile", " 3.profile"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wanted);
+        ScratchFolder dir;
+        for (const auto& p : c.present)
+            dir.file(p);
+        EXPECT_EQ(usableName(dir.at(), c.wanted), c.usable);
+        EXPECT_EQ(globalGenerateOnlyOnePath(dir.at(), c.wanted), dir.at(c.forFile));
+    }
+}
+
+TEST(FreeNames, ADanglingLinkTakesItsName)
+{
+    ScratchFolder dir;
+    dir.link(dir.path("nowhere"), "report.txt");
+    EXPECT_EQ(usableName(dir.at(), "report.txt"), "report 2.txt");
+    EXPECT_EQ(globalGenerateOnlyOnePath(dir.at(), "report.txt"), dir.at("report 2.txt"));
+    EXPECT_EQ(globalGenerateOnlyOneDirectory(dir.at(), "report.txt"), dir.at("report.txt 2"));
+}
+
+TEST(FreeNames, EdgesOfTheInputs)
+{
+    ScratchFolder dir;
+    QString out = QStringLiteral("stale");
+    EXPECT_FALSE(globalGetUsableNameInDirectory(QString(), QStringLiteral("a.txt"), out));
+    EXPECT_EQ(out, "a.txt");
+    EXPECT_EQ(globalGenerateOnlyOnePath(QString(), QStringLiteral("a")), QString());
+    EXPECT_EQ(globalGenerateOnlyOneDirectory(dir.at(), QString()), QString());
+    EXPECT_EQ(globalGenerateOnlyOneDirectory(QString(), QStringLiteral("a")), QString());
+    EXPECT_EQ(globalCreateOnlyOneDirectory(dir.at(), QString()), QString());
+
+    // An empty wanted name: the folder itself, else a numbered sibling of it.
+    EXPECT_EQ(globalGenerateOnlyOnePath(dir.at("free") + "/", QString()), dir.at("free"));
+    dir.folder("taken");
+    EXPECT_EQ(globalGenerateOnlyOnePath(dir.at("taken") + "/", QString()), dir.at("taken 2"));
+
+    // Results are cleaned.
+    dir.folder("sub");
+    EXPECT_EQ(globalGenerateOnlyOnePath(dir.at("sub/../sub/./"), "x.txt"), dir.at("sub/x.txt"));
+    EXPECT_EQ(globalGenerateOnlyOneDirectory(dir.at("sub/.."), "photos.2019"), dir.at("photos.2019"));
+}
+
+TEST(FreeNames, NewItemsAreCreatedUnderFreeNames)
+{
+    ScratchFolder dir;
+    dir.file("new file.txt", "mine");
+    dir.file("new file 2.txt", "mine too");
+    QString path;
+    ASSERT_TRUE(globalCreateNewTextFile(dir.at(), path));
+    EXPECT_EQ(path, dir.at("new file 3.txt"));
+    EXPECT_EQ(std::filesystem::file_size(dir.path("new file 3.txt")), 0u);
+    EXPECT_EQ(dir.read("new file.txt"), "mine");
+
+    ASSERT_TRUE(globalCreateNewDirectory(dir.at(), path));
+    EXPECT_EQ(path, dir.at("new folder"));
+    ASSERT_TRUE(globalCreateNewDirectory(dir.at(), path));
+    EXPECT_EQ(path, dir.at("new folder 2"));
+    ASSERT_TRUE(globalCreateDirectory(dir.at(), QString(), path));
+    EXPECT_EQ(path, dir.at("new folder 3"));
+    ASSERT_TRUE(globalCreateDirectory(dir.at(), QStringLiteral("photos.2019"), path));
+    ASSERT_TRUE(globalCreateDirectory(dir.at(), QStringLiteral("photos.2019"), path));
+    EXPECT_EQ(path, dir.at("photos.2019 2"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path("photos.2019 2")));
+
+    // A dangling link is never written through: the new file takes the next name.
+    ScratchFolder other("other");
+    dir.link(other.path("victim.txt"), "new file 4.txt");
+    ASSERT_TRUE(globalCreateNewTextFile(dir.at(), path));
+    EXPECT_EQ(path, dir.at("new file 5.txt"));
+    EXPECT_FALSE(other.has("victim.txt"));
+
+    // No intermediate folders for new items; the failure leaves the out path empty.
+    path = QStringLiteral("stale");
+    EXPECT_FALSE(globalCreateNewDirectory(dir.at("missing/deeper"), path));
+    EXPECT_TRUE(path.isEmpty());
+    path = QStringLiteral("stale");
+    EXPECT_FALSE(globalCreateNewTextFile(dir.at("missing"), path));
+    EXPECT_TRUE(path.isEmpty());
+    EXPECT_FALSE(globalCreateNewTextFile(QString(), path));
+
+    // The one-only folder makes missing parents.
+    EXPECT_EQ(globalCreateOnlyOneDirectory(dir.at("made/on/the/way"), "out"), dir.at("made/on/the/way/out"));
+    EXPECT_EQ(globalCreateOnlyOneDirectory(dir.at("made/on/the/way"), "out"), dir.at("made/on/the/way/out 2"));
+    EXPECT_EQ(nameOf(globalCreateOnlyOneDirectory(dir.at("made"), "out")), "out");
+}
