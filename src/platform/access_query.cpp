@@ -1,8 +1,9 @@
 #include "platform/access_query.h"
 
+#include "platform/replaceable.h"
+
 #include <QFile>
 
-#include <atomic>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,19 +23,18 @@ public:
 };
 
 KernelAccessQuery g_kernelQuery;
-std::atomic<AccessQuery*> g_query{nullptr};
+Replaceable<AccessQuery> g_query{g_kernelQuery};
 
 }  // namespace
 
 AccessQuery& accessQuery()
 {
-    AccessQuery* q = g_query.load();
-    return q ? *q : g_kernelQuery;
+    return g_query.get();
 }
 
 void setAccessQuery(AccessQuery* replacement)
 {
-    g_query.store(replacement);
+    g_query.replace(replacement);
 }
 
 }  // namespace platform

@@ -1,9 +1,10 @@
 #include "platform/comment_store.h"
 
+#include "platform/replaceable.h"
+
 #include <QByteArray>
 #include <QFile>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <sys/xattr.h>
@@ -66,19 +67,18 @@ public:
 };
 
 XattrCommentStore g_xattrStore;
-std::atomic<CommentStore*> g_store{nullptr};
+Replaceable<CommentStore> g_store{g_xattrStore};
 
 }  // namespace
 
 CommentStore& commentStore()
 {
-    CommentStore* s = g_store.load();
-    return s ? *s : g_xattrStore;
+    return g_store.get();
 }
 
 void setCommentStore(CommentStore* replacement)
 {
-    g_store.store(replacement);
+    g_store.replace(replacement);
 }
 
 }  // namespace platform

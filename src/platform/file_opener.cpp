@@ -1,9 +1,10 @@
 #include "platform/file_opener.h"
 
+#include "platform/replaceable.h"
+
 #include <QDesktopServices>
 #include <QUrl>
 
-#include <atomic>
 
 namespace platform {
 namespace {
@@ -19,19 +20,18 @@ public:
 };
 
 DesktopFileOpener g_desktopOpener;
-std::atomic<FileOpener*> g_opener{nullptr};
+Replaceable<FileOpener> g_opener{g_desktopOpener};
 
 }  // namespace
 
 FileOpener& fileOpener()
 {
-    FileOpener* o = g_opener.load();
-    return o ? *o : g_desktopOpener;
+    return g_opener.get();
 }
 
 void setFileOpener(FileOpener* replacement)
 {
-    g_opener.store(replacement);
+    g_opener.replace(replacement);
 }
 
 }  // namespace platform

@@ -1,10 +1,11 @@
 #include "platform/trash.h"
 
+#include "platform/replaceable.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -55,19 +56,18 @@ public:
 };
 
 FreedesktopTrash g_freedesktopTrash;
-std::atomic<Trash*> g_trash{nullptr};
+Replaceable<Trash> g_trash{g_freedesktopTrash};
 
 }  // namespace
 
 Trash& trash()
 {
-    Trash* t = g_trash.load();
-    return t ? *t : g_freedesktopTrash;
+    return g_trash.get();
 }
 
 void setTrash(Trash* replacement)
 {
-    g_trash.store(replacement);
+    g_trash.replace(replacement);
 }
 
 }  // namespace platform
