@@ -1,0 +1,220 @@
+#include "services/file_kind.h"
+#include "services/text_file_attributes.h"
+#include "services/uti.h"
+
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+QString makeFile(const QString& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir + QLatin1Char('/') + name;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+QString scratch(const char* hint)
+{
+    return QString::fromStdString(brambole::test::makeScratchDir(hint));
+}
+
+TEST(FileKinds, ByExtensionWithTheirFallbacks)
+{
+    struct Case {
+        const char* name;
+        const char* identifier;
+        bool genericKind;  // the kind is the generic file text
+    };
+    const Case cases[] = {
+        {"notes.txt", "text/plain", false},
+        {"docs/readme.TXT", "text/plain", false},
+        {"photo.JPG", "image/jpeg", false},
+        {"backup.tar.gz", "application/x-compressed-tar", false},
+        {"archive.7z.001", "application/x-7z-compressed", false},
+        {"book.zip", "application/zip", false},
+        {"README", "", true},
+        {"name.", "", true},
+        {"data.zzqqx", "", true},
+        {"folder.d/readme", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(globalGetUTIIdentifierByFileType(name), QString::fromLatin1(c.identifier));
+        const QString kind = globalGetTypeDescriptionByFileType(name);
+        if (c.genericKind) {
+            EXPECT_EQ(kind, g_strFileLocalizedString());
+        } else {
+            EXPECT_FALSE(kind.isEmpty());
+            EXPECT_NE(kind, g_strFileLocalizedString());
+        }
+    }
+    EXPECT_EQ(g_strFileLocalizedString(), QStringLiteral("File"));
+    EXPECT_EQ(g_strFolderLocalizedString(), QStringLiteral("Folder"));
+    EXPECT_EQ(globalGetUTIIdentifierByFileType(QString()), QString());
+    EXPECT_EQ(globalGetTypeDescriptionByFileType(QString()), QString());
+}
+
+TEST(FileKinds, LocalItemsAreAskedByContentAndName)
+{
+    const QString dir = scratch("kinds");
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString png = dir + QStringLiteral("/picture.png");
+    ASSERT_TRUE(image.save(png));
+    struct Case {
+        QString path;
+        const char* identifier;
+    };
+    const Case cases[] = {
+        {makeFile(dir, QStringLiteral("notes.txt"), "plain words\n"), "text/plain"},
+        {png, "image/png"},
+        // No extension: the content decides.
+        {makeFile(dir, QStringLiteral("run"), "#!/bin/sh\necho hello\n"), "application/x-shellscript"},
+        {dir, "inode/directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(globalGetUTIIdentifier(c.path), QString::fromLatin1(c.identifier));
+        EXPECT_FALSE(globalGetTypeDescription(c.path).isEmpty());
+    }
+    for (const QString& path : {QString(), dir + QStringLiteral("/missing.txt")}) {
+        EXPECT_EQ(globalGetUTIIdentifier(path), QString());
+        EXPECT_EQ(globalGetTypeDescription(path), QString());
+    }
+    EXPECT_EQ(globalGetUTIIdentifierDescription(QString()), QStringLiteral("Unknown"));
+    EXPECT_EQ(globalGetUTIIdentifierDescription(QStringLiteral("no/such-type")), QStringLiteral("Unknown"));
+    EXPECT_EQ(globalGetUTIIdentifierDescription(QStringLiteral("application/zip")),
+              globalGetTypeDescriptionByFileType(QStringLiteral("a.zip")));
+}
+
+TEST(TypeIdentifiers, ConformanceFollowsInheritance)
+{
+    struct Case {
+        UTI type;
+        UTI other;
+        bool conforms;
+    };
+    const Case cases[] = {
+        {UTI::json(), UTI::text(), true},
+        {UTI::text(), UTI::json(), false},
+        {UTI::shellScript(), UTI::plainText(), true},
+        {UTI::withExtension(QStringLiteral("c")), UTI::text(), true},
+        {UTI::png(), UTI::data(), true},
+        {UTI::png(), UTI::text(), false},
+        {UTI::withMimeType(QStringLiteral("application/x-gzip")), UTI::gnuZipArchive(), true},
+        {UTI::zipArchive(), UTI::zipArchive(), true},
+        {UTI::withExtension(QStringLiteral("zzqqx")), UTI::data(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type.rawValue().toStdString() + " -> " + c.other.rawValue().toStdString());
+        EXPECT_EQ(c.type.conforms(c.other), c.conforms);
+    }
+    // Aliases name one type; identifiers are otherwise kept as given.
+    EXPECT_TRUE(UTI(QStringLiteral("application/x-gzip")) == UTI::gnuZipArchive());
+    EXPECT_FALSE(UTI(QStringLiteral("Public.Item")) == UTI::item());
+    EXPECT_EQ(UTI(QStringLiteral("Public.Item")).rawValue(), QStringLiteral("Public.Item"));
+    EXPECT_EQ(UTI(QString()).rawValue(), QString());
+}
+
+TEST(TypeIdentifiers, TagsAndConstructorsAgree)
+{
+    EXPECT_EQ(UTI::tagClassFromRawValue(QStringLiteral("public.mime-type")), UTI::TagClass::mimeType);
+    for (const char* raw : {"Public.mime-type", "", "public.mime", "com.apple.ostype "})
+        EXPECT_FALSE(UTI::tagClassFromRawValue(QString::fromLatin1(raw)).has_value()) << raw;
+
+    const UTI zip = UTI::withExtension(QStringLiteral("zip"));
+    EXPECT_EQ(zip.rawValue(), QStringLiteral("application/zip"));
+    EXPECT_TRUE(zip == UTI(UTI::TagClass::fileExtension, QStringLiteral("zip")));
+    EXPECT_EQ(zip.fileExtension(), QStringLiteral("zip"));
+    EXPECT_EQ(zip.mimeType(), zip.tag(UTI::TagClass::mimeType));
+    EXPECT_FALSE(zip.osType().has_value());
+    EXPECT_TRUE(zip.tags(UTI::TagClass::osType).isEmpty());
+    EXPECT_TRUE(zip.description().has_value());
+    ASSERT_TRUE(zip.declaration().has_value());
+    EXPECT_EQ(zip.declaration()->value(QStringLiteral("UTTypeIdentifier")).toString(), zip.rawValue());
+
+    // A tag that no type carries still gives an identifier, marked dynamic, that keeps its tag.
+    const UTI unknown = UTI::withExtension(QStringLiteral("zzqqx"));
+    EXPECT_TRUE(unknown.isDynamic());
+    EXPECT_EQ(unknown.fileExtension(), QStringLiteral("zzqqx"));
+    EXPECT_FALSE(unknown.mimeType().has_value());
+    EXPECT_FALSE(unknown.description().has_value());
+    EXPECT_FALSE(zip.isDynamic());
+
+    // Limited to a conforming type: a .txt is no image.
+    EXPECT_TRUE(UTI::withExtension(QStringLiteral("txt"), &UTI::image()).isDynamic());
+    EXPECT_EQ(UTI::utis(UTI::TagClass::fileExtension, QStringLiteral("txt")).front().rawValue(),
+              QStringLiteral("text/plain"));
+
+    EXPECT_EQ(UTI::docx().rawValue().size(), 44);
+    EXPECT_EQ(UTI::doc().rawValue(), QStringLiteral("com.microsoft.word.doc"));
+    EXPECT_EQ(&UTI::archive(), &UTI::archive());
+    EXPECT_EQ(osTypeString(osTypeFromString(QStringLiteral("TEXT"))), QStringLiteral("TEXT"));
+}
+
+TEST(TextFileDetection, MimeTypesThatCountAsText)
+{
+    struct Case {
+        const char* mime;
+        bool textual;
+    };
+    const Case cases[] = {
+        {"text/plain", true},      {"richtext/x-unknown", true},       {"application/json", true},
+        {"application/xml", true}, {"application/x-shellscript", true}, {"image/png", false},
+        {"application/zip", false}, {"plain", false},                   {"text/plain/extra", false},
+        {"", false},               {"application/x-no-such-thing", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mime);
+        EXPECT_EQ(QLSFileAttributes::mimeTypeIsTextual(QString::fromLatin1(c.mime)), c.textual);
+    }
+}
+
+TEST(TextFileDetection, AsksTheFileToolAboutTheFile)
+{
+    const QString dir = scratch("textfiles");
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(dir + QStringLiteral("/p.png")));
+
+    // A name that looks like an option and one with shell syntax are only names to the tool.
+    const QString dashed = makeFile(dir, QStringLiteral("-z"), "hello world\n");
+    const QString shelly = makeFile(dir, QStringLiteral("$(touch pwned); x.txt"), "hello world\n");
+    for (const QString& path : {dashed, shelly}) {
+        SCOPED_TRACE(path.toStdString());
+        const auto attributes = QLSFileAttributes::attributesForItemAtURL(QUrl::fromLocalFile(path));
+        ASSERT_TRUE(attributes.has_value());
+        EXPECT_EQ(attributes->mimeType, QStringLiteral("text/plain"));
+        EXPECT_TRUE(attributes->isTextFile);
+        EXPECT_EQ(attributes->fileEncoding, StringEncodings::ascii);
+        EXPECT_EQ(attributes->url, QUrl::fromLocalFile(path));
+    }
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("/pwned")));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
+
+    const auto picture = QLSFileAttributes::attributesForItemAtURL(QUrl::fromLocalFile(dir + QStringLiteral("/p.png")));
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->mimeType, QStringLiteral("image/png"));
+    EXPECT_FALSE(picture->isTextFile);
+    EXPECT_EQ(picture->fileEncoding, StringEncodings::invalid);  // "binary"
+
+    const QString store = makeFile(dir, QStringLiteral(".DS_Store"), "plain text\n");
+    EXPECT_FALSE(QLSFileAttributes::attributesForItemAtURL(QUrl::fromLocalFile(store)).has_value());
+    // The tool cannot open it: its answer names no charset.
+    EXPECT_FALSE(
+        QLSFileAttributes::attributesForItemAtURL(QUrl::fromLocalFile(dir + QStringLiteral("/absent"))).has_value());
+    EXPECT_FALSE(QLSFileAttributes::magicStringForItemAtURL(QUrl(), QStringLiteral("C")).has_value());
+}
+
+}  // namespace
