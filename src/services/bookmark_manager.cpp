@@ -159,11 +159,11 @@ void BookmarkManager::storeBookmark(const QList<QUrl>& autoAnalyseUrl)
     for (const QUrl& url : autoAnalyseUrl) {
         const QString path = url.isLocalFile() ? fs::cleanPath(url.toLocalFile()) : QString();
         if (!path.isEmpty() && globalIsLocalDirectoryPath(path))
-            storeBookmark(QUrl::fromLocalFile(path));
+            storeOneBookmark(QUrl::fromLocalFile(path));
     }
 }
 
-void BookmarkManager::storeBookmark(const QUrl& url)
+void BookmarkManager::storeOneBookmark(const QUrl& url)
 {
     for (const Bookmark& b : std::as_const(m_sBookmarks)) {
         if (isSameUrl(url, b.url)) {

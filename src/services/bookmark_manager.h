@@ -66,7 +66,7 @@ private:
     bool fileExists() const;
     void saveBookmarks();
     static bool isSameUrl(const QUrl& sSrcUrl, const QUrl& sDstUrl);
-    void storeBookmark(const QUrl& url);
+    void storeOneBookmark(const QUrl& url);
     static void restoreBookmark(const Bookmark& bookmark);
 
     QString m_storePath;
