@@ -1,0 +1,48 @@
+#pragma once
+
+#include "model/compress_format.h"
+#include "model/compress_model.h"
+#include "model/settings_enums.h"
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+// Requests to the operations manager. Both are plain values: a caller makes one with the
+// defaults, sets the fields it needs and hands a copy over; the job keeps its own copy.
+
+// A compress (bIsCompress) or package request.
+struct CompressFileInfo {
+    bool bIsCompress = true;
+    QStringList sSourcePaths;  // absolute paths, in the order given
+    bool bSingleFile = true;   // one archive for all sources, else one per source
+    SaveWay iStoreWay = SaveWay::sameToSource;
+    QString strStorePath;      // used unless iStoreWay is sameToSource
+    QString strStoreName;      // file name of the single archive, extension included
+    CompressFormat iFormat = CompressFormat::zip;
+    CompressModel iModel = CompressModel::normal;  // not used for tar
+    bool bSupportVolume = false;
+    quint64 dwVolumeSize = 0;  // a count of iVolumeUnit
+    quint64 iVolumeUnit = 0;   // 0 kilobytes, 1 megabytes, 2 gigabytes; others count as kilobytes
+    bool bSupportPassword = false;
+    QString strPassword;
+    bool bEncryptFileName = false;  // effective only with a password and the 7z format
+};
+
+// An extract, list or test request.
+struct UncompressFileInfo {
+    QString strArchiveFilePath;
+    QString strStorePath;  // destination of an extraction; the content check may replace it
+    bool bNeedPassword = false;
+    QString strPassword;
+    bool bEnableNotify = true;
+    // false: an archive with several top-level items goes into a new, freely named folder
+    // under strStorePath; true: the archive's folder name is appended to strStorePath as is.
+    bool bFixStoreName = false;
+    QStringList sSpecifyFiles;  // entries to extract; empty means the whole archive
+};
+
+enum class UncompressOperate : qint64 { extractFile = 0 };
+
+// The unit letter of the engine's volume switch: "m" for 1, "g" for 2, "k" for anything else.
+QString getVolumeUnitName(quint64 iUnit);

@@ -1,0 +1,115 @@
+#include "model/tree_item.h"
+
+#include <algorithm>
+
+namespace {
+
+// Empties the child list of every item under `items`, without recursion. Items held elsewhere
+// survive with empty lists; the others die here one by one, each with an empty list already.
+void clearSubtrees(std::vector<TreeItemPtr> items)
+{
+    while (!items.empty()) {
+        TreeItemPtr item = std::move(items.back());
+        items.pop_back();
+        for (auto& child : item->m_sChildItems)
+            items.push_back(std::move(child));
+        item->m_sChildItems.clear();
+    }
+}
+
+}  // namespace
+
+TreeItem::TreeItem(FileInfoPtr sItemData)
+    : m_sItemData(std::move(sItemData))
+{
+}
+
+TreeItem::~TreeItem()
+{
+    // The default destructor would release a deep chain recursively, one stack frame per level.
+    // Children that only this item holds are taken apart here instead; children that someone
+    // else also holds keep their subtree.
+    std::vector<TreeItemPtr> pending = std::move(m_sChildItems);
+    while (!pending.empty()) {
+        TreeItemPtr item = std::move(pending.back());
+        pending.pop_back();
+        if (item.use_count() == 1) {
+            for (auto& child : item->m_sChildItems)
+                pending.push_back(std::move(child));
+            item->m_sChildItems.clear();
+        }
+    }
+}
+
+TreeItemPtr TreeItem::addChildItem(const TreeItemPtr& sItem)
+{
+    sItem->m_sParentItem = weak_from_this();
+    m_sChildItems.push_back(sItem);
+    return sItem;
+}
+
+TreeItemPtr TreeItem::addChildItem(FileInfoPtr sItemData)
+{
+    return addChildItem(std::make_shared<TreeItem>(std::move(sItemData)));
+}
+
+TreeItemPtr TreeItem::insertChildItem(const TreeItemPtr& sBeforeItem, FileInfoPtr sItemData, int& iItemIndex)
+{
+    auto item = std::make_shared<TreeItem>(std::move(sItemData));
+    item->m_sParentItem = weak_from_this();
+    const auto found = std::find(m_sChildItems.begin(), m_sChildItems.end(), sBeforeItem);
+    if (found == m_sChildItems.end() || !sBeforeItem) {
+        m_sChildItems.push_back(item);
+        iItemIndex = int(m_sChildItems.size()) - 1;
+    } else {
+        const auto at = m_sChildItems.insert(found + 1, item);
+        iItemIndex = int(at - m_sChildItems.begin());
+    }
+    return item;
+}
+
+TreeItemPtr TreeItem::insertChildItemAtLast(FileInfoPtr sItemData, int& iItemIndex)
+{
+    auto item = std::make_shared<TreeItem>(std::move(sItemData));
+    item->m_sParentItem = weak_from_this();
+    m_sChildItems.push_back(item);
+    iItemIndex = int(m_sChildItems.size()) - 1;
+    return item;
+}
+
+std::optional<int> TreeItem::getChildItemIndex(const TreeItemPtr& sTreeItem) const
+{
+    const auto found = std::find(m_sChildItems.begin(), m_sChildItems.end(), sTreeItem);
+    if (found == m_sChildItems.end() || !sTreeItem)
+        return std::nullopt;
+    return int(found - m_sChildItems.begin());
+}
+
+TreeItemPtr TreeItem::getChildItem(int iIndex) const
+{
+    if (iIndex < 0 || iIndex >= getChildItemCount())
+        return nullptr;
+    return m_sChildItems[size_t(iIndex)];
+}
+
+void TreeItem::deleteChildItem(const TreeItemPtr& sItem)
+{
+    const auto found = std::find(m_sChildItems.begin(), m_sChildItems.end(), sItem);
+    if (found == m_sChildItems.end() || !sItem)
+        return;
+    TreeItemPtr removed = *found;
+    removed->deleteAllChildItems();
+    // Look again: a subtree that (wrongly) holds this item may have emptied this very list.
+    const auto still = std::find(m_sChildItems.begin(), m_sChildItems.end(), removed);
+    if (still != m_sChildItems.end())
+        m_sChildItems.erase(still);
+}
+
+void TreeItem::deleteAllChildItems()
+{
+    if (m_sChildItems.empty())
+        return;
+    std::vector<TreeItemPtr> children = m_sChildItems;  // the list empties only at the end
+    m_sChildItems.clear();
+    clearSubtrees(std::move(children));
+}
