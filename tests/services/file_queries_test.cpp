@@ -1,7 +1,7 @@
 #include "services/file_queries.h"
 
 #include "fs_fixture.h"
-#include "platform/access_query.h"
+#include "fake_access_query.h"
 
 #include <gtest/gtest.h>
 
@@ -9,27 +9,6 @@
 
 using brambole::test::ScratchFolder;
 
-namespace {
-
-// Answers every question with one fixed answer and remembers what was asked.
-class FixedAccessQuery : public platform::AccessQuery {
-public:
-    explicit FixedAccessQuery(bool answer) : m_answer(answer) { platform::setAccessQuery(this); }
-    ~FixedAccessQuery() override { platform::setAccessQuery(nullptr); }
-    bool allows(const QString& path, int rights) override
-    {
-        asked.append(path);
-        lastRights = rights;
-        return m_answer;
-    }
-    QStringList asked;
-    int lastRights = 0;
-
-private:
-    bool m_answer;
-};
-
-}  // namespace
 
 TEST(FileQueries, AnswerTableForEveryKindOfPath)
 {
@@ -71,7 +50,7 @@ TEST(FileQueries, DeletableAndWritableFollowTheAccessAnswer)
     ScratchFolder dir;
     dir.file("a.txt");
     {
-        FixedAccessQuery deny(false);
+        FakeAccessQuery deny(0);
         EXPECT_FALSE(globalIsDeletablePath(dir.at("a.txt")));
         // Deleting is a right on the folder that holds the item.
         ASSERT_FALSE(deny.asked.isEmpty());
@@ -97,7 +76,7 @@ TEST(FileQueries, AllFilesDeletableStopsAtTheFirstRefusal)
     dir.folder("b");
     dir.file("a/x");
     dir.file("b/y");
-    FixedAccessQuery deny(false);
+    FakeAccessQuery deny(0);
     EXPECT_FALSE(globalIsAllFilesDeletable({dir.at("a/x"), dir.at("b/y")}));
     EXPECT_EQ(deny.asked, QStringList{dir.at("a")});
 }
