@@ -14,14 +14,9 @@ using platform::AccessQuery;
 TEST(AccessQuery, KernelAnswersForTheEffectiveUser)
 {
     brambole::test::ReachableDir reach;
-    const std::string open = reach.path() + "/open";
-    const std::string readOnly = reach.path() + "/read-only";
-    const std::string closed = reach.path() + "/closed";
-    for (const auto& d : {open, readOnly, closed})
-        std::filesystem::create_directories(d);
-    ::chmod(open.c_str(), 0777);
-    ::chmod(readOnly.c_str(), 0555);
-    ::chmod(closed.c_str(), 0700);
+    const std::string open = reach.folder("open", 0777);
+    const std::string readOnly = reach.folder("read-only", 0555);
+    const std::string closed = reach.folder("closed", 0700);
 
     // Run as root, the child becomes "nobody", whom the 0700 folder of root shuts out; run as
     // an ordinary user, the child stays its owner.

@@ -86,14 +86,9 @@ TEST(AccessCheck, ProbeLeavesExistingItemsAlone)
 TEST(AccessCheck, PermissionsDenyForReal)
 {
     brambole::test::ReachableDir reach;
-    const std::string open = reach.path() + "/open";
-    const std::string readOnly = reach.path() + "/read-only";
-    const std::string closed = reach.path() + "/closed";
-    for (const auto& d : {open, readOnly, closed})
-        std::filesystem::create_directories(d);
-    ::chmod(open.c_str(), 0777);
-    ::chmod(readOnly.c_str(), 0555);
-    ::chmod(closed.c_str(), 0);
+    const std::string open = reach.folder("open", 0777);
+    const std::string readOnly = reach.folder("read-only", 0555);
+    const std::string closed = reach.folder("closed", 0);
     const int status = brambole::test::runUnprivileged([&] {
         const auto check = [](const std::string& d, ReadWriteAccess kind) {
             return globalCheckAccessPermission(QString::fromStdString(d), kind);

@@ -146,9 +146,7 @@ TEST(AccessVerification, CancelledAndConfirmedPanels)
 TEST(AccessVerification, RealDenialAfterAGrant)
 {
     brambole::test::ReachableDir reach;
-    const std::string readOnly = reach.path() + "/read-only";
-    std::filesystem::create_directories(readOnly);
-    ::chmod(readOnly.c_str(), 0555);
+    const std::string readOnly = reach.folder("read-only", 0555);
     const int status = brambole::test::runUnprivileged([&] {
         ScriptedPrompter prompter;
         prompter.panelAnswer = QString::fromStdString(readOnly);

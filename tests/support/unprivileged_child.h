@@ -67,6 +67,16 @@ public:
 
     const std::string& path() const { return m_path; }
 
+    // A new folder inside with the given mode; its path.
+    std::string folder(const std::string& name, mode_t mode) const
+    {
+        const std::string p = m_path + "/" + name;
+        std::filesystem::create_directories(p);
+        if (::chmod(p.c_str(), mode) != 0)
+            throw std::runtime_error("cannot chmod " + p);
+        return p;
+    }
+
 private:
     std::string m_path;
 };
