@@ -1,0 +1,300 @@
+#include "engine/list_command.h"
+
+#include "engine/archive_names.h"
+#include "engine/console.h"
+#include "engine/engine_error.h"
+#include "engine/item_path.h"
+#include "engine/main_command.h"
+#include "engine/name_filter.h"
+#include "engine/open_chain.h"
+#include "engine/text_convert.h"
+#include "engine/plugin/property_ids.h"
+#include "engine/plugin/variant.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+namespace brambole::engine {
+
+namespace {
+
+struct ListCounters {
+    UInt64 errors = 0;
+    UInt64 warnings = 0;
+    HRESULT lastError = S_OK;
+};
+
+bool handlerHasItemProperty(IInArchive* archive, PROPID wanted)
+{
+    UInt32 count = 0;
+    if (archive->GetNumberOfProperties(&count) != S_OK)
+        return false;
+    for (UInt32 i = 0; i < count; ++i) {
+        Bstr name;
+        PROPID id = 0;
+        VARTYPE type = 0;
+        if (archive->GetPropertyInfo(i, name.put(), &id, &type) == S_OK && id == wanted)
+            return true;
+    }
+    return false;
+}
+
+HRESULT boolProperty(IInArchive* archive, UInt32 index, PROPID id, bool& result)
+{
+    PropVariant value;
+    const HRESULT status = archive->GetProperty(index, id, value.put());
+    if (status != S_OK)
+        return status;
+    if (value.isEmpty()) {
+        result = false;
+        return S_OK;
+    }
+    if (value.vt != VT_BOOL)
+        return E_FAIL;
+    result = value.boolVal != VARIANT_FALSE;
+    return S_OK;
+}
+
+void writeTypeErrorLine(const std::string& typeName)
+{
+    g_ErrStream << "Open ERROR: Can not open the file as [" << typeName << "] archive\n";
+}
+
+void writeOpenErrorReport(const ArchiveLevel& level)
+{
+    if (level.errorFlags)
+        g_ErrStream << "ERRORS:\n" << archiveErrorFlagsText(level.errorFlags);
+    if (!level.errorMessage.empty())
+        g_ErrStream << "ERROR = " << level.errorMessage << '\n';
+    if (level.warningFlags)
+        g_ErrStream << "WARNINGS:\n" << archiveErrorFlagsText(level.warningFlags);
+    if (!level.warningMessage.empty())
+        g_ErrStream << "WARNING = " << level.warningMessage << '\n';
+}
+
+// Lists the items of an opened archive's innermost level. Returns a failure status (E_ABORT on
+// cancel) that ends the whole command.
+HRESULT listItems(const ArchiveLink& link, const CommandContext& context, const NameFilter& filter,
+                  ZipListArchiveCallback hook)
+{
+    IInArchive* archive = link.innermost();
+    UInt32 count = 0;
+    HRESULT status = archive->GetNumberOfItems(&count);
+    if (status != S_OK)
+        return status;
+    g_sZipResult.dwTotalSize.store(count, std::memory_order_relaxed);
+
+    const bool marksAux = handlerHasItemProperty(archive, kpidIsAux);
+    const bool marksAltStreams = handlerHasItemProperty(archive, kpidIsAltStream);
+    const FormatInfo& format = context.registry.formats()[link.innermostLevel().formatIndex];
+    const bool everything = filter.allowsAll();
+
+    std::wstring path;
+    std::string utf8Path;
+    PropVariant value;
+    for (UInt32 i = 0; i < count; ++i) {
+        g_sZipResult.dwCompletedSize.store(UInt64(i) + 1, std::memory_order_relaxed);
+        if (ZipIsNeedCancelProcess())
+            return E_ABORT;
+
+        status = readItemPath(archive, i, path);
+        if (status != S_OK)
+            return status;
+        if (path.empty())
+            path = defaultItemPath(link.innermostLevel().path, format.extensions, format.addExtensions);
+
+        bool flag = false;
+        if (marksAux) {
+            status = boolProperty(archive, i, kpidIsAux, flag);
+            if (status != S_OK)
+                return status;
+            if (flag)
+                continue;
+        }
+        if (marksAltStreams && !context.options.altStreams) {
+            status = boolProperty(archive, i, kpidIsAltStream, flag);
+            if (status != S_OK)
+                return status;
+            if (flag)
+                continue;
+        }
+        bool isDir = false;
+        status = boolProperty(archive, i, kpidIsDir, isDir);
+        if (status != S_OK)
+            return status;
+
+        utf8Path = wideToUtf8(path);
+        if (!everything && !filter.matches(utf8Path))
+            continue;
+
+        UInt64 size = 0;
+        status = archive->GetProperty(i, kpidSize, value.put());
+        if (status != S_OK)
+            return status;
+        if (!value.isEmpty()) {
+            const auto number = value.unsignedValue();
+            if (!number)
+                throw ErrorText{"Internal error: the size of an item is not a number"};
+            size = *number;
+        }
+
+        std::string attributeText;
+        status = archive->GetProperty(i, kpidAttrib, value.put());
+        if (status == S_OK && (value.isEmpty() || value.vt == VT_UI4))
+            attributeText = formatListAttributes(value.isEmpty() ? 0 : value.ulVal, isDir);
+
+        std::string timeText;
+        status = archive->GetProperty(i, kpidMTime, value.put());
+        if (status == S_OK && value.vt == VT_FILETIME)
+            timeText = formatListTime(value.filetime);
+
+        if (hook)
+            hook(utf8Path.c_str(), timeText.c_str(), attributeText.c_str(), isDir ? 0 : 1,
+                 static_cast<int64_t>(size), 0);
+    }
+    return S_OK;
+}
+
+}  // namespace
+
+std::string formatListTime(const FILETIME& time)
+{
+    if (time.dwLowDateTime == 0 && time.dwHighDateTime == 0)
+        return {};
+    const Int64 seconds = fileTimeToUnixSeconds(time);
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    if (!localtime_r(&t, &local))
+        return {};
+    char buffer[32];
+    const int n = std::snprintf(buffer, sizeof buffer, "%04lld-%02d-%02d %02d:%02d:%02d",
+                                static_cast<long long>(local.tm_year) + 1900, local.tm_mon + 1, local.tm_mday,
+                                local.tm_hour, local.tm_min, local.tm_sec);
+    if (n <= 0 || n >= static_cast<int>(sizeof buffer))
+        return {};
+    return std::string(buffer, static_cast<size_t>(n));
+}
+
+std::string formatListAttributes(UInt32 attributes, bool isDir)
+{
+    std::string text(5, '.');
+    if (isDir || (attributes & kAttribDirectory))
+        text[0] = 'D';
+    if (attributes & kAttribReadOnly)
+        text[1] = 'R';
+    if (attributes & kAttribHidden)
+        text[2] = 'H';
+    if (attributes & kAttribSystem)
+        text[3] = 'S';
+    if (attributes & kAttribArchive)
+        text[4] = 'A';
+    return text;
+}
+
+int runListCommand(CommandContext& context)
+{
+    const CommandOptions& options = context.options;
+    // The hook as it is when the listing starts; changing the pointer later has no effect on it.
+    const ZipListArchiveCallback hook = g_pZipListArchiveCallback.load(std::memory_order_relaxed);
+    if (options.stdInMode)
+        throw ErrorText{"Listing from standard input is not supported"};
+
+    const std::vector<std::string> paths = expandArchiveNames(options);
+    const NameFilter filter(options.names, options.includes, options.excludes, options.recursion);
+    OpenOptions openOptions;
+    openOptions.registry = &context.registry;
+    openOptions.types = context.openTypes;
+    openOptions.excludedFormats = context.excludedFormats;
+    openOptions.properties = options.properties;
+
+    ListCounters counters;
+    std::vector<std::string> skipped;
+    for (const std::string& path : paths) {
+        if (std::find(skipped.begin(), skipped.end(), path) != skipped.end())
+            continue;
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0) {
+            const int err = errno;
+            g_StdStream.flush();
+            g_ErrStream << "\nERROR: " << statusMessage(hresultFromErrno(err)) << '\n' << path << "\n\n";
+            g_ErrStream.flush();
+            ++counters.errors;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            g_StdStream.flush();
+            g_ErrStream << "\nERROR: " << path << " is not a file\n\n";
+            g_ErrStream.flush();
+            ++counters.errors;
+            continue;
+        }
+
+        auto callback = makeComObject<OpenCallback>(options.passwordDefined, utf8ToWide(options.password));
+        callback->setSeveralArchives(paths.size() > 1);
+        ArchiveLink link;
+        const HRESULT status = link.open(path, openOptions, *callback);
+        if (status == E_ABORT)
+            throw SystemError{E_ABORT};
+        if (status != S_OK) {
+            g_StdStream.flush();
+            g_ErrStream << "\nERROR: " << path << " : ";
+            if (status == S_FALSE) {
+                if (callback->passwordWasAsked()) {
+                    g_sZipResult.iResult.store(ZIP_RESULT_PASSWORD, std::memory_order_relaxed);
+                    g_ErrStream << "Can not open encrypted archive. Wrong password?";
+                } else {
+                    g_ErrStream << "Can not open the file as archive";
+                }
+            } else {
+                counters.lastError = status;
+                g_ErrStream << "opening : " << statusMessage(status);
+            }
+            g_ErrStream << '\n';
+            g_ErrStream.flush();
+            ++counters.errors;
+            continue;
+        }
+
+        if (link.nonOpenFormat() >= 0)
+            ++counters.errors;
+        for (const ArchiveLevel& level : link.levels()) {
+            if (!level.warningMessage.empty())
+                ++counters.warnings;
+            if (level.warningFlags)
+                ++counters.warnings;
+            if (level.errorFlags)
+                ++counters.errors;
+            if (!level.errorMessage.empty())
+                ++counters.errors;
+            if (level.errorFlags || !level.errorMessage.empty() || level.warningFlags || !level.warningMessage.empty()) {
+                g_StdStream.flush();
+                writeOpenErrorReport(level);
+                g_ErrStream.flush();
+            }
+        }
+        if (link.nonOpenFormat() >= 0)
+            ++counters.warnings;
+        if (link.isVolumeSet())
+            for (size_t v = 1; v < link.volumePaths().size(); ++v)
+                skipped.push_back(link.volumePaths()[v]);
+
+        throwIfFailed(listItems(link, context, filter, hook));
+
+        if (link.nonOpenFormat() >= 0) {
+            g_StdStream << "----------\nPath = " << path << '\n';
+            g_StdStream.flush();
+            writeTypeErrorLine(context.registry.formats()[link.nonOpenFormat()].name);
+        }
+        g_StdStream.flush();
+    }
+
+    if (counters.errors == 1 && counters.lastError != S_OK)
+        throw SystemError{counters.lastError};
+    return counters.errors ? kExitError : kExitSuccess;
+}
+
+}  // namespace brambole::engine

@@ -1,0 +1,43 @@
+#pragma once
+
+// Which items of an archive a command works on, from the names of its command line.
+//
+// A literal name (after "--", or any name with -spd) selects the item with exactly that path and,
+// when it is a folder, everything below it. A name with "*" or "?" before "--" is a wildcard: it is
+// matched against the whole path and, unless recursion is switched off, against each item's last
+// component. Exclusions (-x!) win over selections.
+
+#include "engine/command_line.h"
+
+#include <string>
+#include <vector>
+
+namespace brambole::engine {
+
+class NameFilter {
+public:
+    NameFilter() = default;
+    NameFilter(const std::vector<NameItem>& names, const std::vector<NameItem>& includes,
+               const std::vector<NameItem>& excludes, Recursion recursion);
+
+    // True when no name narrows the selection.
+    bool allowsAll() const { return m_includes.empty() && m_excludes.empty(); }
+    // path uses "/" separators, as the handlers report it.
+    bool matches(const std::string& path) const;
+
+private:
+    struct Pattern {
+        std::string text;
+        bool wildcard = false;
+    };
+    bool matchesAny(const std::vector<Pattern>& patterns, const std::string& path) const;
+
+    std::vector<Pattern> m_includes;
+    std::vector<Pattern> m_excludes;
+    bool m_recursive = true;
+};
+
+// True when a name holds "*" or "?".
+bool hasWildcard(const std::string& name);
+
+}  // namespace brambole::engine

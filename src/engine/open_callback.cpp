@@ -1,0 +1,120 @@
+#include "engine/open_callback.h"
+
+#include "engine/text_convert.h"
+#include "engine/zip_engine.h"
+#include "engine/plugin/file_streams.h"
+#include "engine/plugin/property_ids.h"
+#include "engine/plugin/variant.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace brambole::engine {
+
+HRESULT checkBreak()
+{
+    return ZipIsNeedCancelProcess() ? E_ABORT : S_OK;
+}
+
+HRESULT answerPasswordRequest(bool passwordDefined, const std::wstring& password, bool& asked, BSTR* out)
+{
+    if (!out)
+        return E_INVALIDARG;
+    *out = nullptr;
+    if (checkBreak() != S_OK)
+        return E_ABORT;
+    asked = true;
+    if (!passwordDefined) {
+        g_sZipResult.iResult.store(ZIP_RESULT_PASSWORD, std::memory_order_relaxed);
+        return E_FAIL;
+    }
+    if (g_sZipResult.iResult.load(std::memory_order_relaxed) == ZIP_RESULT_PASSWORD)
+        return E_FAIL;  // a password that failed once in this command is not offered again
+    *out = allocBstr(password);
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+void OpenCallback::setArchivePath(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    m_folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    m_name = utf8ToWide(fileName);
+    m_nameIsBytes = wideToUtf8(m_name) != fileName;
+    m_inner = false;
+}
+
+void OpenCallback::setInnerName(const std::wstring& name)
+{
+    m_name = name;
+    m_inner = true;
+}
+
+void OpenCallback::clearVolumes()
+{
+    m_volumePaths.clear();
+    m_volumesSize = 0;
+}
+
+HRESULT OpenCallback::SetTotal(const UInt64*, const UInt64*)
+{
+    return checkBreak();
+}
+
+HRESULT OpenCallback::SetCompleted(const UInt64*, const UInt64* bytes)
+{
+    if (bytes && !m_severalArchives)
+        g_sZipResult.dwCompletedSize.store(*bytes, std::memory_order_relaxed);
+    return checkBreak();
+}
+
+HRESULT OpenCallback::GetProperty(PROPID propID, PROPVARIANT* value)
+{
+    if (propID == kpidName)
+        return setVariantString(value, m_name);
+    return S_OK;
+}
+
+HRESULT OpenCallback::GetStream(const wchar_t* name, IInStream** stream)
+{
+    if (!stream)
+        return E_INVALIDARG;
+    *stream = nullptr;
+    const HRESULT broken = checkBreak();
+    if (broken != S_OK)
+        return broken;
+    if (m_inner || !name)
+        return S_FALSE;
+    // Volume names come from the handler and, through it, from the archive: only plain names of
+    // files beside the first volume are opened.
+    const std::wstring_view wide(name);
+    if (wide.empty() || wide == L"." || wide == L".." || wide.find(L'/') != std::wstring_view::npos)
+        return S_FALSE;
+    // A first volume whose name is not UTF-8 was taken byte by byte; its neighbours are named the same way.
+    std::string fileName;
+    for (wchar_t c : wide) {
+        if (m_nameIsBytes && static_cast<unsigned>(c) < 0x100)
+            fileName.push_back(static_cast<char>(c));
+        else
+            appendUtf8(fileName, static_cast<char32_t>(c));
+    }
+    const std::string path = m_folder + fileName;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return S_FALSE;
+    int err = 0;
+    auto file = InFileStream::open(path, err);
+    if (!file)
+        return S_FALSE;
+    m_volumePaths.push_back(path);
+    m_volumesSize += static_cast<UInt64>(st.st_size);
+    *stream = file.detach();
+    return S_OK;
+}
+
+HRESULT OpenCallback::CryptoGetTextPassword(BSTR* password)
+{
+    return answerPasswordRequest(m_passwordDefined, m_password, m_passwordAsked, password);
+}
+
+}  // namespace brambole::engine

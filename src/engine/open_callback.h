@@ -1,0 +1,67 @@
+#pragma once
+
+// The callback every command hands to the plug-in while it opens an archive: progress and cancel,
+// the neighbouring volumes of a volume set, and the password.
+
+#include "engine/plugin/com_object.h"
+
+#include <string>
+#include <vector>
+
+namespace brambole::engine {
+
+using namespace brambole::plugin;
+
+// E_ABORT once the cancel flag is set, else S_OK: the break check of every callback.
+HRESULT checkBreak();
+
+// The password rule of opening, extracting and testing. With no password defined the command records
+// the password result (10) and refuses; once 10 is recorded no password is offered again in this
+// command; otherwise the defined password (an empty one included) is handed out. asked is set
+// whenever the plug-in asked.
+HRESULT answerPasswordRequest(bool passwordDefined, const std::wstring& password, bool& asked, BSTR* out);
+
+class OpenCallback final
+    : public ComObject<IArchiveOpenCallback, IArchiveOpenVolumeCallback, ICryptoGetTextPassword> {
+public:
+    OpenCallback(bool passwordDefined, std::wstring password)
+        : m_passwordDefined(passwordDefined), m_password(std::move(password))
+    {
+    }
+
+    // The archive file being opened: its folder is where further volumes are looked for.
+    void setArchivePath(const std::string& path);
+    // Opening an archive inside another: no volumes; the name is the inner item's.
+    void setInnerName(const std::wstring& name);
+    // Several archives in one command: the open progress is not copied to the result record.
+    void setSeveralArchives(bool several) { m_severalArchives = several; }
+
+    bool passwordWasAsked() const { return m_passwordAsked; }
+    // Further volume files the plug-in opened (full paths), and their total size.
+    const std::vector<std::string>& volumePaths() const { return m_volumePaths; }
+    UInt64 volumesSize() const { return m_volumesSize; }
+    void clearVolumes();
+
+    // IArchiveOpenCallback
+    HRESULT SetTotal(const UInt64* files, const UInt64* bytes) override;
+    HRESULT SetCompleted(const UInt64* files, const UInt64* bytes) override;
+    // IArchiveOpenVolumeCallback
+    HRESULT GetProperty(PROPID propID, PROPVARIANT* value) override;
+    HRESULT GetStream(const wchar_t* name, IInStream** stream) override;
+    // ICryptoGetTextPassword
+    HRESULT CryptoGetTextPassword(BSTR* password) override;
+
+private:
+    bool m_passwordDefined;
+    std::wstring m_password;
+    bool m_passwordAsked = false;
+    bool m_severalArchives = false;
+    bool m_inner = false;
+    bool m_nameIsBytes = false;
+    std::string m_folder;      // with a trailing "/", or empty for the current folder
+    std::wstring m_name;       // file name of the archive (or inner item name)
+    std::vector<std::string> m_volumePaths;
+    UInt64 m_volumesSize = 0;
+};
+
+}  // namespace brambole::engine

@@ -1,0 +1,314 @@
+#include "engine/open_chain.h"
+
+#include "engine/item_path.h"
+#include "engine/text_convert.h"
+#include "engine/plugin/file_streams.h"
+#include "engine/plugin/property_ids.h"
+#include "engine/plugin/variant.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+namespace brambole::engine {
+
+namespace {
+
+// How much of the start of a stream the signature tests see (the ISO signature sits at 32769).
+constexpr UInt32 kHeaderSize = 1u << 16;
+// How far into a file the handlers may look for their signature.
+constexpr UInt64 kMaxCheckStartPosition = 1u << 23;
+// Archives inside archives are followed this deep at most.
+constexpr int kMaxLevels = 8;
+
+enum class SignatureMatch { Yes, No, Unknown };
+
+SignatureMatch matchSignature(const FormatInfo& format, const std::string& header)
+{
+    if (format.isArc) {
+        const UInt32 answer = format.isArc(reinterpret_cast<const Byte*>(header.data()), header.size());
+        return answer == kIsArcNo ? SignatureMatch::No : SignatureMatch::Yes;
+    }
+    if (format.signatures.empty())
+        return SignatureMatch::Unknown;
+    for (const std::string& signature : format.signatures) {
+        const size_t offset = format.signatureOffset;
+        if (offset <= header.size() && header.size() - offset >= signature.size() &&
+            std::memcmp(header.data() + offset, signature.data(), signature.size()) == 0)
+            return SignatureMatch::Yes;
+    }
+    return SignatureMatch::No;
+}
+
+HRESULT readHeader(IInStream* stream, std::string& header)
+{
+    header.assign(kHeaderSize, '\0');
+    HRESULT status = stream->Seek(0, kSeekSet, nullptr);
+    if (status != S_OK)
+        return status;
+    size_t filled = 0;
+    while (filled < header.size()) {
+        UInt32 got = 0;
+        status = stream->Read(header.data() + filled, static_cast<UInt32>(header.size() - filled), &got);
+        if (status != S_OK)
+            return status;
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    header.resize(filled);
+    return stream->Seek(0, kSeekSet, nullptr);
+}
+
+std::string extensionOf(const std::wstring& name)
+{
+    const auto slash = name.rfind(L'/');
+    const auto dot = name.rfind(L'.');
+    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash))
+        return {};
+    return asciiLower(wideToUtf8(name.substr(dot + 1)));
+}
+
+std::string stringProperty(IInArchive* archive, PROPID id)
+{
+    PropVariant value;
+    if (archive->GetArchiveProperty(id, value.put()) != S_OK)
+        return {};
+    return wideToUtf8(value.string());
+}
+
+UInt32 flagsProperty(IInArchive* archive, PROPID id)
+{
+    PropVariant value;
+    if (archive->GetArchiveProperty(id, value.put()) != S_OK)
+        return 0;
+    return static_cast<UInt32>(value.unsignedValue().value_or(0));
+}
+
+}  // namespace
+
+HRESULT applyHandlerProperties(IUnknown* handler, const std::vector<MethodProperty>& properties)
+{
+    if (properties.empty())
+        return S_OK;
+    ComPtr<ISetProperties> setter;
+    if (handler->QueryInterface(ISetProperties::iid, setter.putVoid()) != S_OK || !setter)
+        return E_INVALIDARG;
+    std::vector<std::wstring> names;
+    std::vector<PropVariant> values(properties.size());
+    names.reserve(properties.size());
+    for (size_t i = 0; i < properties.size(); ++i) {
+        const MethodProperty& property = properties[i];
+        names.push_back(utf8ToWide(asciiLower(property.name)));
+        if (!property.hasValue)
+            continue;  // VT_EMPTY: "switch on"
+        const std::string& text = property.value;
+        const bool numeric = !text.empty() && text.size() <= 9 &&
+                             text.find_first_not_of("0123456789") == std::string::npos;
+        if (numeric) {
+            setVariantUInt32(values[i].put(), static_cast<UInt32>(std::stoul(text)));
+        } else {
+            const HRESULT status = setVariantString(values[i].put(), utf8ToWide(text));
+            if (status != S_OK)
+                return status;
+        }
+    }
+    std::vector<const wchar_t*> namePointers;
+    for (const auto& name : names)
+        namePointers.push_back(name.c_str());
+    return setter->SetProperties(namePointers.data(), values.data(), static_cast<UInt32>(values.size()));
+}
+
+std::string archiveErrorFlagsText(UInt32 flags)
+{
+    static const char* const kTexts[] = {
+        "Is not archive",        "Headers Error",          "Headers Error in encrypted archive",
+        "Unavailable start of archive", "Unconfirmed start of archive", "Unexpected end of archive",
+        "There are data after the end of archive", "Unsupported method", "Unsupported feature",
+        "Data Error",            "CRC Error",
+    };
+    std::string text;
+    for (unsigned bit = 0; bit < sizeof(kTexts) / sizeof(kTexts[0]); ++bit) {
+        if (flags & (1u << bit)) {
+            text += kTexts[bit];
+            text += '\n';
+        }
+    }
+    const UInt32 unknown = flags & ~((1u << (sizeof(kTexts) / sizeof(kTexts[0]))) - 1);
+    if (unknown)
+        text += "Unknown error\n";
+    return text;
+}
+
+void ArchiveLink::close()
+{
+    // Inner levels first: they read through the outer ones' streams.
+    while (!m_levels.empty()) {
+        if (m_levels.back().archive)
+            m_levels.back().archive->Close();
+        m_levels.pop_back();
+    }
+    m_nonOpenFormat = -1;
+    m_isVolumeSet = false;
+    m_volumePaths.clear();
+    m_volumesSize = 0;
+}
+
+HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstring& name, int forcedType, bool outer,
+                               const OpenOptions& options, OpenCallback& callback, ArchiveLevel& level)
+{
+    const PluginRegistry& registry = *options.registry;
+    const auto& formats = registry.formats();
+    std::string header;
+    HRESULT status = readHeader(stream.get(), header);
+    if (status != S_OK)
+        return status;
+    const std::string ext = extensionOf(name);
+
+    // Candidates in the order they are tried: formats that the extension names and whose signature
+    // matches, then every signature match, then extension matches that have no signature test, then
+    // formats that cannot be told by their start at all.
+    std::vector<int> buckets[4];
+    bool extensionNamesAFormat = false;
+    for (size_t i = 0; i < formats.size(); ++i) {
+        const FormatInfo& format = formats[i];
+        const int index = static_cast<int>(i);
+        bool excluded = false;
+        for (int x : options.excludedFormats)
+            excluded = excluded || x == index;
+        if (excluded || (forcedType >= 0 && forcedType != index))
+            continue;
+        const bool extensionMatch = !ext.empty() && format.hasExtension(ext);
+        extensionNamesAFormat = extensionNamesAFormat || extensionMatch;
+        if (forcedType >= 0) {
+            buckets[0].push_back(index);
+            continue;
+        }
+        if ((format.flags & kHandlerFlagByExtOnlyOpen) && !extensionMatch)
+            continue;
+        switch (matchSignature(format, header)) {
+        case SignatureMatch::Yes: buckets[extensionMatch ? 0 : 1].push_back(index); break;
+        case SignatureMatch::Unknown: buckets[extensionMatch ? 2 : 3].push_back(index); break;
+        case SignatureMatch::No:
+            if (extensionMatch)
+                buckets[2].push_back(index);  // it decides itself; a damaged start may still open
+            break;
+        }
+    }
+
+    HRESULT firstFailure = S_FALSE;
+    for (const auto& bucket : buckets) {
+        for (int index : bucket) {
+            ComPtr<IInArchive> archive;
+            status = registry.createInArchive(index, archive);
+            if (status != S_OK || !archive)
+                continue;
+            status = applyHandlerProperties(archive.get(), options.properties);
+            if (status != S_OK)
+                return status;
+            status = stream->Seek(0, kSeekSet, nullptr);
+            if (status != S_OK)
+                return status;
+            const UInt64 maxCheck = kMaxCheckStartPosition;
+            status = archive->Open(stream.get(), &maxCheck, &callback);
+            if (status == S_OK) {
+                level.archive = std::move(archive);
+                level.stream = stream;
+                level.formatIndex = index;
+                level.formatName = formats[index].name;
+                level.path = name;
+                level.errorFlags = flagsProperty(level.archive.get(), kpidErrorFlags);
+                level.warningFlags = flagsProperty(level.archive.get(), kpidWarningFlags);
+                level.errorMessage = stringProperty(level.archive.get(), kpidError);
+                level.warningMessage = stringProperty(level.archive.get(), kpidWarning);
+                if (outer && extensionNamesAFormat && !formats[index].hasExtension(ext)) {
+                    for (int candidate : buckets[0])
+                        if (formats[candidate].hasExtension(ext)) {
+                            m_nonOpenFormat = candidate;
+                            break;
+                        }
+                    for (int candidate : buckets[2])
+                        if (m_nonOpenFormat < 0 && formats[candidate].hasExtension(ext))
+                            m_nonOpenFormat = candidate;
+                }
+                return S_OK;
+            }
+            archive->Close();
+            if (status == E_ABORT)
+                return E_ABORT;
+            if (status != S_FALSE && firstFailure == S_FALSE)
+                firstFailure = status;
+            // A handler that asked for the password is the archive's own: the others need not try.
+            if (callback.passwordWasAsked())
+                return firstFailure;
+        }
+    }
+    return firstFailure;
+}
+
+HRESULT ArchiveLink::open(const std::string& path, const OpenOptions& options, OpenCallback& callback)
+{
+    close();
+    int err = 0;
+    auto file = InFileStream::open(path, err);
+    if (!file)
+        return hresultFromErrno(err);
+    const auto slash = path.rfind('/');
+    m_fileName = utf8ToWide(slash == std::string::npos ? path : path.substr(slash + 1));
+    callback.setArchivePath(path);
+    callback.clearVolumes();
+
+    ArchiveLevel outer;
+    const int outerType = options.types.empty() ? -1 : options.types[0];
+    HRESULT status = openLevel(ComPtr<IInStream>(file.get()), m_fileName, outerType, true, options, callback, outer);
+    if (status != S_OK)
+        return status;
+    m_levels.push_back(std::move(outer));
+
+    m_isVolumeSet = equalsIgnoreAsciiCase(m_levels[0].formatName, "Split") || !callback.volumePaths().empty();
+    m_volumePaths.push_back(path);
+    UInt64 size = 0;
+    file->GetSize(&size);
+    m_volumesSize = size;
+    for (const auto& volume : callback.volumePaths())
+        m_volumePaths.push_back(volume);
+    m_volumesSize += callback.volumesSize();
+
+    while (static_cast<int>(m_levels.size()) < kMaxLevels) {
+        IInArchive* archive = m_levels.back().archive.get();
+        PropVariant mainSubfile;
+        if (archive->GetArchiveProperty(kpidMainSubfile, mainSubfile.put()) != S_OK || mainSubfile.vt != VT_UI4)
+            break;
+        const UInt32 index = mainSubfile.ulVal;
+        UInt32 count = 0;
+        if (archive->GetNumberOfItems(&count) != S_OK || index >= count)
+            break;
+        ComPtr<IInArchiveGetStream> getStream;
+        if (archive->QueryInterface(IInArchiveGetStream::iid, getStream.putVoid()) != S_OK || !getStream)
+            break;
+        ComPtr<ISequentialInStream> sequential;
+        if (getStream->GetStream(index, sequential.put()) != S_OK || !sequential)
+            break;
+        ComPtr<IInStream> inner = sequential.query<IInStream>();
+        if (!inner)
+            break;
+        std::wstring name;
+        if (readItemPath(archive, index, name) != S_OK || name.empty()) {
+            const FormatInfo& format = options.registry->formats()[m_levels.back().formatIndex];
+            name = defaultItemPath(m_levels.back().path, format.extensions, format.addExtensions);
+        }
+        callback.setInnerName(name);
+        const size_t depth = m_levels.size();
+        const int type = depth < options.types.size() ? options.types[depth] : -1;
+        ArchiveLevel level;
+        status = openLevel(inner, name, type, false, options, callback, level);
+        if (status == E_ABORT)
+            return E_ABORT;
+        if (status != S_OK)
+            break;  // the outer level stands on its own
+        m_levels.push_back(std::move(level));
+    }
+    return S_OK;
+}
+
+}  // namespace brambole::engine

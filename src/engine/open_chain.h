@@ -1,0 +1,83 @@
+#pragma once
+
+// Opening an archive file with all its levels: the file itself, then, while the opened level names a
+// main sub-file and can hand out its stream, the archive inside it. A volume set opens from its
+// first file (name.001) through the Split handler as the outer level, with the joined archive
+// inside. A .tar.gz stays one level (gzip names no main sub-file), as with the reference command.
+
+#include "engine/open_callback.h"
+#include "engine/plugin_registry.h"
+#include "engine/command_line.h"
+
+#include <string>
+#include <vector>
+
+namespace brambole::engine {
+
+struct OpenOptions {
+    const PluginRegistry* registry = nullptr;
+    std::vector<int> types;            // per level, outermost first; -1 or missing = any format
+    std::vector<int> excludedFormats;  // never tried
+    std::vector<MethodProperty> properties;  // handed to each handler before it opens (ISetProperties)
+};
+
+struct ArchiveLevel {
+    ComPtr<IInArchive> archive;
+    ComPtr<IInStream> stream;
+    int formatIndex = -1;
+    std::string formatName;
+    std::wstring path;           // the file path (outermost) or the inner item's path
+    UInt32 errorFlags = 0;
+    UInt32 warningFlags = 0;
+    std::string errorMessage;
+    std::string warningMessage;
+};
+
+class ArchiveLink {
+public:
+    ArchiveLink() = default;
+    ArchiveLink(const ArchiveLink&) = delete;
+    ArchiveLink& operator=(const ArchiveLink&) = delete;
+    ~ArchiveLink() { close(); }
+
+    // S_OK when at least the outer level opened; S_FALSE when no format opened the file; E_ABORT when
+    // cancelled; another failure status when the file cannot be read. The callback's password and
+    // volume records tell the caller more.
+    HRESULT open(const std::string& path, const OpenOptions& options, OpenCallback& callback);
+    void close();
+
+    const std::vector<ArchiveLevel>& levels() const { return m_levels; }
+    IInArchive* innermost() const { return m_levels.empty() ? nullptr : m_levels.back().archive.get(); }
+    const ArchiveLevel& innermostLevel() const { return m_levels.back(); }
+
+    // The format that the file's extension promised but that could not open it, when another one
+    // did ("Can not open the file as [zip] archive"); -1 otherwise.
+    int nonOpenFormat() const { return m_nonOpenFormat; }
+    bool isVolumeSet() const { return m_isVolumeSet; }
+    // Every file of the opened volume set, the first included.
+    const std::vector<std::string>& volumePaths() const { return m_volumePaths; }
+    UInt64 volumesSize() const { return m_volumesSize; }
+
+    // The file name of the outer archive as wide text.
+    const std::wstring& archiveFileName() const { return m_fileName; }
+
+private:
+    HRESULT openLevel(const ComPtr<IInStream>& stream, const std::wstring& name, int forcedType, bool outer,
+                      const OpenOptions& options, OpenCallback& callback, ArchiveLevel& level);
+
+    std::vector<ArchiveLevel> m_levels;
+    int m_nonOpenFormat = -1;
+    bool m_isVolumeSet = false;
+    std::vector<std::string> m_volumePaths;
+    UInt64 m_volumesSize = 0;
+    std::wstring m_fileName;
+};
+
+// Hands the -m properties to a handler (before Open, or before UpdateItems). S_OK when it has no
+// ISetProperties and there are none to give.
+HRESULT applyHandlerProperties(IUnknown* handler, const std::vector<MethodProperty>& properties);
+
+// The text of archive error flags ("Unexpected end of archive", ...), one line per flag.
+std::string archiveErrorFlagsText(UInt32 flags);
+
+}  // namespace brambole::engine

@@ -1,0 +1,50 @@
+// The engine as a command: hands its arguments to ZipExecuteCommand (with argv[0] "7z") and exits
+// with the result code. A list command prints one line per item:
+//   <modified>\t<attributes>\t<kind: 1 file, 0 folder>\t<size>\t<path>
+// A leading "--count" (taken by this tool, not the engine) makes the list hook only count the items
+// and print the count at the end.
+
+#include "engine/zip_engine.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+unsigned long long g_itemCount = 0;
+
+void printItem(const char* path, const char* time, const char* attributes, int32_t kind, int64_t size, int64_t)
+{
+    std::printf("%s\t%s\t%d\t%lld\t%s\n", time, attributes, kind, static_cast<long long>(size), path);
+}
+
+void countItem(const char*, const char*, const char*, int32_t, int64_t, int64_t)
+{
+    ++g_itemCount;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bool countOnly = false;
+    int first = 1;
+    if (argc > 1 && std::strcmp(argv[1], "--count") == 0) {
+        countOnly = true;
+        first = 2;
+    }
+    std::vector<char*> args;
+    static char programName[] = "7z";
+    args.push_back(programName);
+    for (int i = first; i < argc; ++i)
+        args.push_back(argv[i]);
+    args.push_back(nullptr);
+
+    g_pZipListArchiveCallback = countOnly ? countItem : printItem;
+    const int32_t result = ZipExecuteCommand(static_cast<int32_t>(args.size() - 1), args.data());
+    if (countOnly)
+        std::printf("%llu items\n", g_itemCount);
+    std::fflush(stdout);
+    return result;
+}
