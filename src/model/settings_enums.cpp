@@ -2,34 +2,18 @@
 
 #include "model/strings.h"
 
+// Label keys indexed by raw value.
+
 QString text(ArchiveFileDragWay way)
 {
-    switch (way) {
-    case ArchiveFileDragWay::copy:
-        return localizedString(QStringLiteral("msg.copy"));
-    case ArchiveFileDragWay::move:
-        return localizedString(QStringLiteral("msg.move"));
-    case ArchiveFileDragWay::uncompressOnly:
-        return localizedString(QStringLiteral("msg.extractOnly"));
-    case ArchiveFileDragWay::askMe:
-        break;
-    }
-    return localizedString(QStringLiteral("msg.alwaysAsk"));
+    static constexpr const char* keys[] = {"msg.copy", "msg.move", "msg.extractOnly", "msg.alwaysAsk"};
+    static_assert(std::size(keys) == EnumeratableEnumType<ArchiveFileDragWay>::allValues.size());
+    return localizedString(QLatin1String(keys[rawValue(way)]));
 }
 
 QString text(NorArchiveFileDragWay way)
 {
-    switch (way) {
-    case NorArchiveFileDragWay::copy:
-        return localizedString(QStringLiteral("msg.copy"));
-    case NorArchiveFileDragWay::move:
-        return localizedString(QStringLiteral("msg.move"));
-    case NorArchiveFileDragWay::compress:
-        return localizedString(QStringLiteral("msg.compress"));
-    case NorArchiveFileDragWay::package:
-        return localizedString(QStringLiteral("msg.package"));
-    case NorArchiveFileDragWay::askMe:
-        break;
-    }
-    return localizedString(QStringLiteral("msg.alwaysAsk"));
+    static constexpr const char* keys[] = {"msg.copy", "msg.move", "msg.compress", "msg.package", "msg.alwaysAsk"};
+    static_assert(std::size(keys) == EnumeratableEnumType<NorArchiveFileDragWay>::allValues.size());
+    return localizedString(QLatin1String(keys[rawValue(way)]));
 }

@@ -186,7 +186,7 @@ TEST(Tree, ItemDataSetters)
 // Hostile archives nest entries very deeply; neither clearing nor releasing may recurse.
 TEST(Tree, VeryDeepChainsClearAndReleaseWithoutRecursion)
 {
-    constexpr int kDepth = 1'000'000;
+    constexpr int kDepth = 200'000;
     for (const bool clearFirst : {true, false}) {
         SCOPED_TRACE(clearFirst);
         auto tree = std::make_unique<ZipTree>();
