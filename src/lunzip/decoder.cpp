@@ -1,0 +1,317 @@
+#include "lunzip/decoder.h"
+
+#include "engine/zip_engine.h"
+
+#include <lzlib.h>
+#include <lzma.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kBufferSize = 65536;
+constexpr std::size_t kLzipHeaderSize = 6;
+constexpr std::size_t kLzmaHeaderSize = 13;
+constexpr std::uint8_t kMagic[4] = {'L', 'Z', 'I', 'P'};
+
+// Reads up to `size` bytes at `offset`; fewer only at the end of the file. -1 with errno on error.
+ssize_t readAt(int fd, std::uint8_t* buffer, std::size_t size, std::uint64_t offset)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, buffer + done, size - done, off_t(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += std::size_t(n);
+    }
+    return ssize_t(done);
+}
+
+bool cancelled()
+{
+    return ZipIsNeedCancelProcess() != 0;
+}
+
+int userCancel()
+{
+    std::fputs("lunzip: user cancel\n", stdout);
+    std::fflush(stdout);
+    return kDecodeEnvironment;
+}
+
+std::uint32_t decodedDictionarySize(std::uint8_t coded)
+{
+    const std::uint32_t base = 1u << (coded & 0x1F);
+    return base - (base / 16) * (coded >> 5);
+}
+
+bool isLzmaAloneHeader(const std::uint8_t* h)
+{
+    return h[0] < 225 && (h[12] == 0 || h[12] == 0xFF) && h[12] == h[11];
+}
+
+struct DecoderDeleter { void operator()(LZ_Decoder* d) const { LZ_decompress_close(d); } };
+struct LzmaStreamEnd { void operator()(lzma_stream* s) const { lzma_end(s); } };
+
+class FileDecoder
+{
+public:
+    FileDecoder(int fd, const DecodeSettings& settings, DecodeSink* sink, const Reporter& reporter)
+        : m_fd(fd), m_settings(settings), m_sink(sink), m_reporter(reporter),
+          m_in(new std::uint8_t[kBufferSize]), m_out(new std::uint8_t[kBufferSize])
+    {
+    }
+
+    int run(DecodedFormat& format);
+
+private:
+    int checkNextHeader(std::uint64_t pos, bool first, bool& done, DecodedFormat& format);
+    int decodeLzipMember(std::uint64_t start, std::uint64_t& memberSize);
+    int decodeLzmaAlone();
+    bool emit(const std::uint8_t* data, std::size_t size);
+    int trailingData();
+
+    int m_fd;
+    const DecodeSettings& m_settings;
+    DecodeSink* m_sink;
+    const Reporter& m_reporter;
+    std::unique_ptr<std::uint8_t[]> m_in;
+    std::unique_ptr<std::uint8_t[]> m_out;
+    std::unique_ptr<LZ_Decoder, DecoderDeleter> m_lz;
+};
+
+bool FileDecoder::emit(const std::uint8_t* data, std::size_t size)
+{
+    if (!m_sink || size == 0)
+        return true;
+    if (m_sink->write(data, size))
+        return true;
+    m_reporter.file("Can't write output file", errno);
+    return false;
+}
+
+int FileDecoder::trailingData()
+{
+    if (m_settings.trailingError) {
+        m_reporter.file("Trailing data not allowed.");
+        return kDecodeCorrupt;
+    }
+    return kDecodeOk;
+}
+
+// Looks at the bytes at `pos`: `done` when the file ends well there, an error for a bad header, else 0
+// with `format` set for the member that starts there.
+int FileDecoder::checkNextHeader(std::uint64_t pos, bool first, bool& done, DecodedFormat& format)
+{
+    done = false;
+    std::uint8_t h[kLzmaHeaderSize] = {};
+    const ssize_t got = readAt(m_fd, h, sizeof h, pos);
+    if (got < 0) {
+        m_reporter.file("Read error", errno);
+        return kDecodeEnvironment;
+    }
+    const std::size_t n = std::size_t(got);
+    if (n <= kLzipHeaderSize) {
+        if (first) {
+            m_reporter.file("File ends unexpectedly at member header.");
+            return kDecodeCorrupt;
+        }
+        done = true;
+        if (n == 0)
+            return kDecodeOk;
+        if (std::memcmp(h, kMagic, std::min<std::size_t>(n, 4)) == 0) {
+            m_reporter.file("Truncated header in multimember file.");
+            return kDecodeCorrupt;
+        }
+        return trailingData();
+    }
+    if (std::memcmp(h, kMagic, 4) != 0) {
+        if (!first) {
+            done = true;
+            const int right = (h[0] == 'L') + (h[1] == 'Z') + (h[2] == 'I') + (h[3] == 'P');
+            if (right >= 2 && !m_settings.looseTrailing) {
+                m_reporter.file("Corrupt header in multimember file.");
+                return kDecodeCorrupt;
+            }
+            return trailingData();
+        }
+        if (n == kLzmaHeaderSize && isLzmaAloneHeader(h)) {
+            format = DecodedFormat::lzmaAlone;
+            return kDecodeOk;
+        }
+        m_reporter.file("Bad magic number (file not in lzip format).");
+        return kDecodeCorrupt;
+    }
+    if (h[4] != 1) {
+        m_reporter.file("Version " + std::to_string(h[4]) + " member format not supported.");
+        return kDecodeCorrupt;
+    }
+    const std::uint32_t dictionary = decodedDictionarySize(h[5]);
+    if ((h[5] & 0x1F) > 29 || dictionary < (1u << 12) || dictionary > (1u << 29)) {
+        m_reporter.file("Invalid dictionary size in member header.");
+        return kDecodeCorrupt;
+    }
+    format = DecodedFormat::lzip;
+    return kDecodeOk;
+}
+
+int FileDecoder::run(DecodedFormat& format)
+{
+    format = DecodedFormat::none;
+    std::uint64_t pos = 0;
+    for (bool first = true;; first = false) {
+        bool done = false;
+        DecodedFormat memberFormat = DecodedFormat::none;
+        if (const int r = checkNextHeader(pos, first, done, memberFormat); r != kDecodeOk || done)
+            return r;
+        if (first)
+            format = memberFormat;
+        if (memberFormat == DecodedFormat::lzmaAlone)
+            return decodeLzmaAlone();  // one member, nothing follows
+        std::uint64_t memberSize = 0;
+        if (const int r = decodeLzipMember(pos, memberSize); r != kDecodeOk)
+            return r;
+        pos += memberSize;
+    }
+}
+
+// Decodes the member that starts at `start`. The decoder is fed from there; it may buffer bytes past the
+// member's end, which are dropped with the reset before the next member, whose header this code checks
+// itself so that trailing data never reaches the decoder.
+int FileDecoder::decodeLzipMember(std::uint64_t start, std::uint64_t& memberSize)
+{
+    if (!m_lz) {
+        m_lz.reset(LZ_decompress_open());
+        if (!m_lz || LZ_decompress_errno(m_lz.get()) != LZ_ok) {
+            m_reporter.file("Not enough memory.");
+            return kDecodeEnvironment;
+        }
+    } else {
+        LZ_decompress_reset(m_lz.get());
+    }
+    LZ_Decoder* const lz = m_lz.get();
+    std::uint64_t feed = start;
+    bool inputEnded = false;
+    int idleSteps = 0;
+    while (true) {
+        bool progressed = false;
+        const int room = LZ_decompress_write_size(lz);
+        if (room > 0 && !inputEnded) {
+            const ssize_t n = readAt(m_fd, m_in.get(), std::min<std::size_t>(std::size_t(room), kBufferSize), feed);
+            if (n < 0) {
+                m_reporter.file("Read error", errno);
+                return kDecodeEnvironment;
+            }
+            if (n == 0) {
+                LZ_decompress_finish(lz);
+                inputEnded = true;
+            } else {
+                const int taken = LZ_decompress_write(lz, m_in.get(), int(n));
+                if (taken > 0)
+                    feed += std::uint64_t(taken);
+            }
+            progressed = true;
+        }
+        const int rd = LZ_decompress_read(lz, m_out.get(), int(kBufferSize));
+        if (rd > 0 && !emit(m_out.get(), std::size_t(rd)))
+            return kDecodeEnvironment;
+        // lzlib may hand out the last good bytes and flag the error in the same call.
+        if (const LZ_Errno e = LZ_decompress_errno(lz); rd < 0 || e != LZ_ok) {
+            if (e == LZ_mem_error) {
+                m_reporter.file("Not enough memory.");
+                return kDecodeEnvironment;
+            }
+            if (e == LZ_unexpected_eof)
+                m_reporter.file("File ends unexpectedly at pos " +
+                                std::to_string(start + LZ_decompress_member_position(lz)) + ".");
+            else
+                m_reporter.file("Data error (corrupt data, or a CRC or size mismatch in the member trailer).");
+            return kDecodeCorrupt;
+        }
+        g_sZipResult.dwCompletedSize.store(start + LZ_decompress_member_position(lz), std::memory_order_relaxed);
+        if (cancelled())
+            return userCancel();
+        if (LZ_decompress_member_finished(lz) == 1) {
+            memberSize = LZ_decompress_member_position(lz);
+            return kDecodeOk;
+        }
+        // The decoder neither takes input nor gives output: the stream cannot go on.
+        idleSteps = (rd > 0 || progressed) ? 0 : idleSteps + 1;
+        if (idleSteps > 2) {
+            m_reporter.file("Unexpected EOF.");
+            return kDecodeCorrupt;
+        }
+    }
+}
+
+int FileDecoder::decodeLzmaAlone()
+{
+    lzma_stream stream = LZMA_STREAM_INIT;
+    if (lzma_alone_decoder(&stream, UINT64_MAX) != LZMA_OK) {
+        m_reporter.file("Not enough memory.");
+        return kDecodeEnvironment;
+    }
+    std::unique_ptr<lzma_stream, LzmaStreamEnd> guard(&stream);
+    std::uint64_t feed = 0;
+    bool inputEnded = false;
+    while (true) {
+        if (stream.avail_in == 0 && !inputEnded) {
+            const ssize_t n = readAt(m_fd, m_in.get(), kBufferSize, feed);
+            if (n < 0) {
+                m_reporter.file("Read error", errno);
+                return kDecodeEnvironment;
+            }
+            inputEnded = n == 0;
+            feed += std::uint64_t(n);
+            stream.next_in = m_in.get();
+            stream.avail_in = std::size_t(n);
+        }
+        stream.next_out = m_out.get();
+        stream.avail_out = kBufferSize;
+        const lzma_ret ret = lzma_code(&stream, inputEnded ? LZMA_FINISH : LZMA_RUN);
+        if (!emit(m_out.get(), kBufferSize - stream.avail_out))
+            return kDecodeEnvironment;
+        g_sZipResult.dwCompletedSize.store(stream.total_in, std::memory_order_relaxed);
+        if (cancelled())
+            return userCancel();
+        switch (ret) {
+        case LZMA_OK:
+            continue;
+        case LZMA_STREAM_END:
+            return kDecodeOk;
+        case LZMA_MEM_ERROR:
+        case LZMA_MEMLIMIT_ERROR:
+            m_reporter.file("Not enough memory.");
+            return kDecodeEnvironment;
+        case LZMA_BUF_ERROR:
+            m_reporter.file("Unexpected EOF.");
+            return kDecodeCorrupt;
+        case LZMA_FORMAT_ERROR:
+        case LZMA_OPTIONS_ERROR:
+            m_reporter.file("Bad magic number (file not in lzip format).");
+            return kDecodeCorrupt;
+        default:
+            m_reporter.file("Data error.");
+            return kDecodeCorrupt;
+        }
+    }
+}
+
+}  // namespace
+
+int decodeFile(int fd, const DecodeSettings& settings, DecodeSink* sink, const Reporter& reporter,
+               DecodedFormat& format)
+{
+    FileDecoder decoder(fd, settings, sink, reporter);
+    return decoder.run(format);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// The lzip tool: decodes lzip files (".lz", ".tlz", ".lzip", ".tar.lz", single and multimember) and
+// lzma-alone files (".lzma") inside the application's process. It shares the engine's result record and
+// cancel flag (engine/zip_engine.h), so it never runs beside an engine command.
+//
+// Command lines the application uses:
+//   lunzip -k -f -d ARCHIVE -o FOLDER     decode ARCHIVE into FOLDER under lunzipOutputName()
+//   lunzip -t ARCHIVE                     decode and check without writing
+//
+// The tool installs no signal handlers and never touches the process's standard streams beyond writing
+// messages: writing to standard output ("-c"), reading standard input and compressing are refused.
+// Output goes to a temporary file in FOLDER that is renamed into place only after the whole file decoded
+// and checked; "-f" lets that rename replace an existing file. A failure or a cancel leaves no partial
+// file and leaves an existing file untouched.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+extern "C" {
+
+// Runs one lzip command line on the calling thread. Clears the engine's result record and cancel flag,
+// reports the input's size and the decoding progress (bytes of the input consumed) in the record, and
+// stops at the next 64 KiB step once the cancel flag is set. Returns 0 (success), 1 (cancelled) or 12
+// (any failure). After a file decoded or tested without error the record's archive type is "lz" or
+// "lzma" and its volume-set flag 0.
+int32_t LunzipMain(int32_t argc, char** argv);
+
+}  // extern "C"
+
+// The name a decoded file gets from the archive's file name (the part after the last "/"). The endings
+// ".lzip", ".lz", ".tlz" and ".lzma" are tried in this order, ignoring ASCII case, on a name longer than
+// the ending: ".tlz" becomes ".tar" (unless what is left already ends in ".tar"), the others are dropped.
+// Any other name gets ".unknown" appended. An empty name stays empty.
+//   a.lz -> a, a.tar.lz -> a.tar, a.tlz -> a.tar, a.tar.tlz -> a.tar, a.LZMA -> a, x.gz -> x.gz.unknown
+// The application's listing of an lzip file names its one entry with this same function.
+std::string lunzipOutputName(std::string_view fileName);

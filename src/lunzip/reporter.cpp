@@ -1,0 +1,31 @@
+#include "lunzip/reporter.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::string withReason(const std::string& text, int errnum)
+{
+    return errnum ? text + ": " + std::strerror(errnum) : text;
+}
+
+}  // namespace
+
+void Reporter::tool(const std::string& text, int errnum) const
+{
+    if (m_verbosity >= 0)
+        std::fprintf(stderr, "%s: %s\n", m_program.c_str(), withReason(text, errnum).c_str());
+}
+
+void Reporter::file(const std::string& text, int errnum) const
+{
+    if (m_verbosity >= 0)
+        std::fprintf(stderr, "%s: %s: %s\n", m_program.c_str(), m_file.c_str(), withReason(text, errnum).c_str());
+}
+
+void Reporter::verbose(int level, const std::string& text) const
+{
+    if (m_verbosity >= level)
+        std::fprintf(stderr, "%s: %s: %s\n", m_program.c_str(), m_file.c_str(), text.c_str());
+}
