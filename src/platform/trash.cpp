@@ -1,35 +1,14 @@
 #include "platform/trash.h"
 
+#include "platform/private_folders.h"
 #include "platform/replaceable.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
-
 namespace platform {
 namespace {
-
-// Creates the missing folders of an absolute path with mode 0700, as the XDG base directory
-// rules ask for folders an application makes on the user's behalf.
-bool makePrivatePath(const QString& path, QString* errorText)
-{
-    const QString clean = QDir::cleanPath(path);
-    QString partial;
-    for (const QString& part : clean.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        partial += QLatin1Char('/') + part;
-        const QByteArray native = QFile::encodeName(partial);
-        if (::mkdir(native.constData(), 0700) == 0 || errno == EEXIST)
-            continue;
-        if (errorText)
-            *errorText = QStringLiteral("Cannot create %1: %2").arg(partial, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    return true;
-}
 
 class FreedesktopTrash final : public Trash {
 public:
@@ -44,7 +23,7 @@ public:
                 *errorText = QStringLiteral("No data folder for the Trash");
             return false;
         }
-        if (!makePrivatePath(dataHome, errorText))
+        if (!makePrivateFolders(dataHome, errorText))
             return false;
         QFile item(path);
         if (item.moveToTrash())

@@ -1,7 +1,31 @@
 #include "services/standard_folders.h"
 
+#include "platform/private_folders.h"
+#include "services/file_system_calls.h"
+
 #include <QDir>
+#include <QFile>
+#include <QMutex>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdlib>
+
+using namespace services;
+
+namespace {
+
+QMutex g_scratchMutex;
+QString g_scratchRoot;  // with its trailing "/"; guarded by g_scratchMutex
+
+void removeScratchRoot()
+{
+    const QMutexLocker lock(&g_scratchMutex);
+    if (!g_scratchRoot.isEmpty())
+        fs::removeItem(g_scratchRoot);
+}
+
+}  // namespace
 
 QString globalGetUserDownloadsPath()
 {
@@ -9,4 +33,46 @@ QString globalGetUserDownloadsPath()
     if (!path.isEmpty())
         return path;
     return QDir::homePath() + QStringLiteral("/Downloads");
+}
+
+QString globalGetHomePath()
+{
+    return QDir::homePath();
+}
+
+QString globalGetDesktopPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+QString globalGetDownloadsPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+}
+
+QString globalGetTemporaryPath()
+{
+    const QMutexLocker lock(&g_scratchMutex);
+    if (!g_scratchRoot.isEmpty())
+        return g_scratchRoot;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (cache.isEmpty() || !QDir::isAbsolutePath(cache)) {
+        fs::printLine(QStringLiteral("No cache folder for scratch files"));
+        return QString();
+    }
+    QString error;
+    if (!platform::makePrivateFolders(cache, &error)) {
+        fs::printLine(error);
+        return QString();
+    }
+    // mkdtemp makes a new folder of mode 0700 that nobody else can have prepared.
+    QByteArray templ = fs::nativePath(cache + QStringLiteral("/scratch-XXXXXX"));
+    if (!::mkdtemp(templ.data())) {
+        fs::printLine(QStringLiteral("Cannot create a scratch folder in %1: %2").arg(cache, fs::errorText(errno)));
+        return QString();
+    }
+    static const bool registered = std::atexit(removeScratchRoot) == 0;
+    Q_UNUSED(registered);
+    g_scratchRoot = QFile::decodeName(templ) + QLatin1Char('/');
+    return g_scratchRoot;
 }

@@ -5,3 +5,17 @@
 // The user's Downloads folder, from the XDG user folders; home/Downloads when none is set.
 // It does not check that the folder exists and never fails.
 QString globalGetUserDownloadsPath();
+
+// The user's home folder.
+QString globalGetHomePath();
+
+// The user's Desktop and Downloads folders from the XDG user folders; empty when the desktop
+// names none.
+QString globalGetDesktopPath();
+QString globalGetDownloadsPath();
+
+// The application's private scratch folder, with a trailing "/" so that names can be appended
+// directly: a folder of mode 0700 made with mkdtemp under the user's cache folder once per run
+// (never the shared /tmp) and removed when the program ends. Empty, with the reason printed,
+// when it cannot be made; callers must then not write anything.
+QString globalGetTemporaryPath();

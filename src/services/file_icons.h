@@ -1,0 +1,15 @@
+#pragma once
+
+// Icons of files and file types from the desktop's icon theme (Adwaita when the desktop sets none).
+
+#include <QIcon>
+#include <QString>
+
+// The icon for the item at the path, by its MIME type (a folder's icon for a folder). A path
+// that names nothing gets the generic file icon. Never a null icon where the theme has a generic one.
+QIcon globalGetFileIcon(const QString& strPath);
+
+// The icon for a file type: an extension ("zip" or ".zip"), a MIME type name
+// ("application/zip") or a type identifier of the MIME database; the generic file icon for a
+// type it does not know.
+QIcon globalGetIconForFileType(const QString& strFileType);

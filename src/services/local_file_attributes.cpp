@@ -1,0 +1,41 @@
+#include "services/local_file_attributes.h"
+
+#include "services/date_text.h"
+#include "services/file_attributes.h"
+#include "services/file_queries.h"
+#include "services/finder_comments.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<ArchiveFileTest> g_archiveFileTest{nullptr};
+
+}  // namespace
+
+void globalSetArchiveFileTest(ArchiveFileTest test)
+{
+    g_archiveFileTest.store(test);
+}
+
+void globalGetLocalFileAttribute(FileInfo& sFileInfo)
+{
+    const QString path = sFileInfo.m_strFilePath;
+    if (path.isEmpty())
+        return;
+    const ArchiveFileTest isArchive = g_archiveFileTest.load();
+    if (globalIsLocalDirectoryPath(path))
+        sFileInfo.m_iType = OperateFileType::LocalDirectory;
+    else if (isArchive && isArchive(path))
+        sFileInfo.m_iType = OperateFileType::LocalArchiveFile;
+    else
+        sFileInfo.m_iType = OperateFileType::LocalNormalFile;
+
+    if (const auto attributes = globalGetFileAttribute(path)) {
+        sFileInfo.m_dwSize = sFileInfo.m_iType == OperateFileType::LocalDirectory ? 0 : attributes->size;
+        sFileInfo.m_strAddDateTime.clear();
+        sFileInfo.m_strModifyDateTime = globalConvertToLocalDate(attributes->modificationDate, false);
+        sFileInfo.m_strCreateDateTime = globalConvertToLocalDate(attributes->creationDate, false);
+    }
+    sFileInfo.m_strComment = globalGetFinderComment(path);
+}
