@@ -3,6 +3,7 @@
 #include "engine/command_dispatch.h"
 #include "engine/console.h"
 #include "engine/engine_error.h"
+#include "engine/item_path.h"
 
 #include <new>
 #include <string>
@@ -28,6 +29,9 @@ int internalError(int code)
 int mainCommand(int argc, char** argv)
 {
     resetConsoleStreams();
+    // The zip handler decodes legacy names with the calling thread's locale and settles how it does so
+    // when an archive is opened; under "C" every stored byte arrives as one unit for the name hook.
+    ScopedCLocale locale;
     try {
         const int code = dispatchCommand(argc, argv);
         return code == kExitWarning ? kExitSuccess : code;
