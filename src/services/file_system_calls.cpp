@@ -66,13 +66,17 @@ int removeEntryAt(int dirFd, const char* name)
 {
     if (::unlinkat(dirFd, name, 0) == 0 || errno == ENOENT)
         return 0;
-    if (errno != EISDIR && errno != EPERM)
-        return errno;
+    const int unlinkErr = errno;
+    if (unlinkErr != EISDIR && unlinkErr != EPERM)  // EPERM: a folder, on some systems
+        return unlinkErr;
     // A folder: O_NOFOLLOW | O_DIRECTORY opens it only when it is a real folder, so a link
     // that was put in its place since the unlink attempt is not entered.
     const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? 0 : errno;
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return 0;
+        return errno == ENOTDIR || errno == ELOOP ? unlinkErr : errno;
+    }
     int err;
     {
         FdCloser closer{fd};

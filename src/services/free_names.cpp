@@ -84,10 +84,10 @@ bool globalGetUsableNameInDirectory(const QString& strDirPath, const QString& st
         stem = strName;
         extension.clear();
     }
-    const QString path = firstFreePath([&](qint64 n) {
-        return inFolder(strDirPath, n == 1 ? strName : numbered(stem, n, extension));
+    firstFreePath([&](qint64 n) {
+        strNewName = n == 1 ? strName : numbered(stem, n, extension);
+        return inFolder(strDirPath, strNewName);
     });
-    strNewName = QFileInfo(path).fileName();
     return true;
 }
 

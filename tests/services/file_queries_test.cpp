@@ -2,6 +2,7 @@
 
 #include "fs_fixture.h"
 #include "fake_access_query.h"
+#include "support/unprivileged_child.h"
 
 #include <gtest/gtest.h>
 
@@ -105,4 +106,24 @@ TEST(FileQueries, SamePathIsTheSameCleanedAbsolutePath)
         EXPECT_EQ(globalIsTheSamePath(c.a, c.b), c.same);
         EXPECT_EQ(globalIsTheSamePath(c.b, c.a), c.same);
     }
+}
+
+// In a sticky folder (like /tmp) only the owner of an item or of the folder may remove it,
+// although everybody may write to the folder.
+TEST(FileQueries, StickyFoldersProtectOtherUsersItems)
+{
+    brambole::test::ReachableDir reach;
+    const std::string sticky = reach.folder("sticky", 01777);
+    std::ofstream(sticky + "/theirs.txt") << "x";
+    const bool childIsStranger = ::geteuid() == 0;  // otherwise "theirs" is the child's own
+    const int status = brambole::test::runUnprivileged([&] {
+        const QString mine = QString::fromStdString(sticky + "/mine.txt");
+        std::ofstream(mine.toStdString()) << "y";
+        if (!globalIsDeletablePath(mine))
+            return 1;
+        if (!childIsStranger)
+            return 0;
+        return globalIsDeletablePath(QString::fromStdString(sticky + "/theirs.txt")) ? 2 : 0;
+    });
+    EXPECT_EQ(status, 0);
 }
