@@ -32,7 +32,8 @@ int32_t LunzipMain(int32_t argc, char** argv);
 // The name a decoded file gets from the archive's file name (the part after the last "/"). The endings
 // ".lzip", ".lz", ".tlz" and ".lzma" are tried in this order, ignoring ASCII case, on a name longer than
 // the ending: ".tlz" becomes ".tar" (unless what is left already ends in ".tar"), the others are dropped.
-// Any other name gets ".unknown" appended. An empty name stays empty.
+// Any other name, and one that would come out as "." or "..", gets ".unknown" appended. An empty name
+// stays empty.
 //   a.lz -> a, a.tar.lz -> a.tar, a.tlz -> a.tar, a.tar.tlz -> a.tar, a.LZMA -> a, x.gz -> x.gz.unknown
 // The application's listing of an lzip file names its one entry with this same function.
 std::string lunzipOutputName(std::string_view fileName);

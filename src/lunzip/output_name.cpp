@@ -25,6 +25,8 @@ std::string lunzipOutputName(std::string_view fileName)
         // "a.tar.tlz" holds a tar already; a second ".tar" would name it wrongly.
         if (!e.replacement.empty() && !endsWithIgnoringCase(name, e.replacement))
             name += e.replacement;
+        if (name == "." || name == "..")
+            break;  // would name the folder itself or its parent
         return name;
     }
     return std::string(fileName) + ".unknown";

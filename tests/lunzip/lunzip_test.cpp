@@ -100,7 +100,8 @@ TEST(LunzipOutputName, OneRuleForTheToolAndTheListing)
         {"a.lz", "a"},           {"a.tar.lz", "a.tar"},   {"a.lzip", "a"},         {"a.lzma", "a"},
         {"a.tlz", "a.tar"},      {"a.TLZ", "a.tar"},      {"a.tar.tlz", "a.tar"},  {"a.TAR.tlz", "a.TAR"},
         {"a.LZ", "a"},           {"a.tlz.lz", "a.tlz"},   {"x.gz", "x.gz.unknown"}, {"x", "x.unknown"},
-        {".lz", ".lz.unknown"},  {"..lz", "."},           {"", ""},
+        {".lz", ".lz.unknown"},  {"..lz", "..lz.unknown"}, {"...lz", "...lz.unknown"}, {"a..lz", "a."},
+        {"", ""},
         {"d\xc3\xa9j\xc3\xa0.lz", "d\xc3\xa9j\xc3\xa0"},
     };
     for (const auto& c : cases) {
