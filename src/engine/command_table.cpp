@@ -1,5 +1,7 @@
 #include "engine/command_table.h"
 
+#include "engine/engine_commands.h"
+
 namespace brambole::engine {
 
 namespace {
@@ -8,6 +10,15 @@ namespace {
 const CommandEntry kCommands[] = {
     {"l", runListCommand, true},
     {"i", runInfoCommand, true},
+    {"a", runUpdateCommand, true},
+    {"u", runUpdateCommand, true},
+    {"d", runUpdateCommand, true},
+    {"rn", runUpdateCommand, true},
+    {"e", runExtractCommand, true},
+    {"x", runExtractCommand, true},
+    {"t", runExtractCommand, true},
+    {"h", runHashCommand, true},
+    {"b", runBenchmarkCommand, true},
 };
 
 }  // namespace

@@ -2,21 +2,20 @@
 
 #include "engine/console.h"
 #include "engine/item_properties.h"
+#include "engine/open_callback.h"
+#include "engine/password_state.h"
 #include "engine/plugin/property_ids.h"
 #include "engine/zip_engine.h"
 
 #include <sys/stat.h>
+
+#include <algorithm>
 
 namespace brambole::engine {
 
 using namespace brambole::plugin;
 
 namespace {
-
-HRESULT checkBreak()
-{
-    return ZipIsNeedCancelProcess() ? E_ABORT : S_OK;
-}
 
 std::string lastComponent(const std::string& path)
 {
@@ -45,11 +44,16 @@ private:
 
 }  // namespace
 
-ExtractCallback::ExtractCallback(IInArchive* archive, ExtractWriter* writer, PasswordState& password,
-                                 bool fullPaths, bool reportProgress)
-    : m_archive(archive), m_writer(writer), m_password(password), m_fullPaths(fullPaths),
-      m_reportProgress(reportProgress)
+ExtractCallback::ExtractCallback(IInArchive* archive, ExtractWriter* writer, bool passwordDefined,
+                                 std::wstring password, bool fullPaths, bool reportProgress, std::wstring defaultPath)
+    : m_archive(archive), m_writer(writer), m_passwordDefined(passwordDefined), m_passwordText(std::move(password)),
+      m_fullPaths(fullPaths), m_reportProgress(reportProgress), m_defaultPath(std::move(defaultPath))
 {
+}
+
+ExtractCallback::~ExtractCallback()
+{
+    std::fill(m_passwordText.begin(), m_passwordText.end(), L'\0');
 }
 
 HRESULT ExtractCallback::SetTotal(UInt64 total)
@@ -77,7 +81,7 @@ HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int
     if (HRESULT status = checkBreak(); status != S_OK)
         return status;
     std::lock_guard lock(m_mutex);
-    ItemProperties props = readItemProperties(m_archive, index);
+    ItemProperties props = readItemProperties(m_archive, index, m_defaultPath);
     m_path = props.path;
     m_encrypted = props.encrypted;
     m_isDir = props.isDir;
@@ -164,7 +168,8 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
 
 HRESULT ExtractCallback::CryptoGetTextPassword(BSTR* password)
 {
-    return m_password.forOpenOrExtract(password);
+    std::lock_guard lock(m_mutex);
+    return answerPasswordRequest(m_passwordDefined, m_passwordText, m_passwordAsked, password);
 }
 
 void ExtractCallback::abortInFlight()

@@ -5,7 +5,6 @@
 // item results.
 
 #include "engine/extract_writer.h"
-#include "engine/password_state.h"
 #include "engine/plugin/com_object.h"
 
 #include <mutex>
@@ -25,8 +24,9 @@ class ExtractCallback final
 public:
     // writer is null in test mode. fullPaths false ("e") keeps only the last component of each path.
     // reportProgress false when several archives share the counters (the driver reports then).
-    ExtractCallback(plugin::IInArchive* archive, ExtractWriter* writer, PasswordState& password, bool fullPaths,
-                    bool reportProgress);
+    ExtractCallback(plugin::IInArchive* archive, ExtractWriter* writer, bool passwordDefined, std::wstring password,
+                    bool fullPaths, bool reportProgress, std::wstring defaultPath);
+    ~ExtractCallback() override;
 
     HRESULT SetTotal(plugin::UInt64 total) override;
     HRESULT SetCompleted(const plugin::UInt64* completed) override;
@@ -49,9 +49,12 @@ private:
     std::mutex m_mutex;
     plugin::IInArchive* m_archive;
     ExtractWriter* m_writer;
-    PasswordState& m_password;
+    bool m_passwordDefined;
+    std::wstring m_passwordText;
+    bool m_passwordAsked = false;
     bool m_fullPaths;
     bool m_reportProgress;
+    std::wstring m_defaultPath;
     ExtractCounters m_counters;
     plugin::UInt64 m_completed = 0;
     // The current item.

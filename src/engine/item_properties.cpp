@@ -1,5 +1,6 @@
 #include "engine/item_properties.h"
 
+#include "engine/item_path.h"
 #include "engine/plugin/property_ids.h"
 #include "engine/plugin/variant.h"
 #include "engine/text_convert.h"
@@ -23,11 +24,6 @@ std::string stringProperty(IInArchive* archive, UInt32 index, PROPID id)
 }
 
 }  // namespace
-
-std::string readItemPath(IInArchive* archive, UInt32 index)
-{
-    return stringProperty(archive, index, kpidPath);
-}
 
 timespec fileTimeToTimespec(const PROPVARIANT& value)
 {
@@ -62,10 +58,13 @@ bool ItemProperties::isSymlink() const
     return mode != 0 && S_ISLNK(mode);
 }
 
-ItemProperties readItemProperties(IInArchive* archive, UInt32 index)
+ItemProperties readItemProperties(IInArchive* archive, UInt32 index, const std::wstring& defaultPath)
 {
     ItemProperties item;
-    item.path = readItemPath(archive, index);
+    std::wstring path;
+    if (readItemPath(archive, index, path) != S_OK || path.empty())
+        path = defaultPath;
+    item.path = wideToUtf8(path);
     PropVariant value;
     if (archive->GetProperty(index, kpidIsDir, value.put()) == S_OK)
         item.isDir = value.boolean().value_or(false);

@@ -32,10 +32,10 @@ struct ItemProperties {
     bool isSymlink() const;
 };
 
-std::string readItemPath(plugin::IInArchive* archive, plugin::UInt32 index);
-
-// Reads the item's properties; the path goes through the entry-name decoding of listings.
-ItemProperties readItemProperties(plugin::IInArchive* archive, plugin::UInt32 index);
+// Reads the item's properties; the path goes through the entry-name decoding of listings, and an
+// item without a path (single-stream formats) gets defaultPath.
+ItemProperties readItemProperties(plugin::IInArchive* archive, plugin::UInt32 index,
+                                  const std::wstring& defaultPath = std::wstring());
 
 // A plug-in FILETIME (with its extra nanoseconds) as a Unix time.
 timespec fileTimeToTimespec(const plugin::PROPVARIANT& value);

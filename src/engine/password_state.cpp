@@ -27,11 +27,6 @@ void recordPasswordFailure()
     g_sZipResult.iResult.store(ZIP_RESULT_PASSWORD, std::memory_order_relaxed);
 }
 
-bool passwordFailureRecorded()
-{
-    return g_sZipResult.iResult.load(std::memory_order_relaxed) == ZIP_RESULT_PASSWORD;
-}
-
 PasswordState::PasswordState(bool defined, std::wstring password, bool askHook)
     : m_defined(defined), m_password(std::move(password)), m_askHook(askHook)
 {
@@ -40,24 +35,6 @@ PasswordState::PasswordState(bool defined, std::wstring password, bool askHook)
 PasswordState::~PasswordState()
 {
     std::fill(m_password.begin(), m_password.end(), L'\0');
-}
-
-HRESULT PasswordState::forOpenOrExtract(BSTR* out)
-{
-    if (!out)
-        return E_INVALIDARG;
-    *out = nullptr;
-    std::lock_guard lock(m_mutex);
-    m_asked = true;
-    if (ZipIsNeedCancelProcess())
-        return E_ABORT;
-    if (!m_defined) {
-        recordPasswordFailure();
-        return E_FAIL;
-    }
-    if (passwordFailureRecorded())
-        return E_FAIL;
-    return copyOut(m_password, out);
 }
 
 void PasswordState::askHookOnce()

@@ -1,8 +1,8 @@
 #pragma once
 
-// The password of one command, shared by the callbacks that the plug-in asks for it. Extract, test
-// and list take it from the command line only; the update group may ask the password hook, and
-// then asks it once for the whole command however often the plug-in asks.
+// The password of a compress command, shared by the callbacks that the plug-in asks for it. The
+// update group may ask the password hook, and then asks it once for the whole command however
+// often the plug-in asks. (Opening, extracting and testing take it from the command line only.)
 
 #include "engine/plugin/plugin_types.h"
 
@@ -20,9 +20,6 @@ public:
     PasswordState(const PasswordState&) = delete;
     PasswordState& operator=(const PasswordState&) = delete;
 
-    // Opening, extracting and testing: no password defined records the password result and
-    // refuses; a password that already failed in this command is not offered again.
-    HRESULT forOpenOrExtract(plugin::BSTR* out);
     // A writer that may encrypt a new archive.
     HRESULT forNewArchive(plugin::Int32* defined, plugin::BSTR* out);
     // A writer that needs a password while updating: asks the hook once when none is defined.
@@ -44,7 +41,5 @@ private:
 
 // Records the password result (10) in the result record.
 void recordPasswordFailure();
-// True once the password result was recorded in this command.
-bool passwordFailureRecorded();
 
 }  // namespace brambole::engine

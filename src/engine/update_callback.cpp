@@ -1,5 +1,8 @@
 #include "engine/update_callback.h"
 
+#include "engine/memory_streams.h"
+#include "engine/open_callback.h"
+
 #include "engine/plugin/file_streams.h"
 #include "engine/plugin/property_ids.h"
 #include "engine/plugin/variant.h"
@@ -16,35 +19,6 @@ namespace brambole::engine {
 using namespace brambole::plugin;
 
 namespace {
-
-HRESULT checkBreak()
-{
-    return ZipIsNeedCancelProcess() ? E_ABORT : S_OK;
-}
-
-// A link's target, stored as the item's data the way the reference command stores links.
-class MemoryInStream final : public ComObject<ISequentialInStream, IStreamGetSize> {
-public:
-    explicit MemoryInStream(std::string data) : m_data(std::move(data)) {}
-    HRESULT Read(void* data, UInt32 size, UInt32* processed) override
-    {
-        const size_t n = std::min<size_t>(size, m_data.size() - m_position);
-        std::memcpy(data, m_data.data() + m_position, n);
-        m_position += n;
-        if (processed)
-            *processed = static_cast<UInt32>(n);
-        return S_OK;
-    }
-    HRESULT GetSize(UInt64* size) override
-    {
-        *size = m_data.size();
-        return S_OK;
-    }
-
-private:
-    std::string m_data;
-    size_t m_position = 0;
-};
 
 // Windows attribute bits with the Unix mode in the high half, as the reference command writes them.
 UInt32 attribFromMode(mode_t mode)

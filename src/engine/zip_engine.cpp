@@ -19,6 +19,7 @@ void ZipBeginCommand()
     g_sZipResult.iVolumeNum = 0;
     g_sZipResult.dwCompletedSize.store(0, std::memory_order_relaxed);
     g_sZipResult.dwTotalSize.store(0, std::memory_order_relaxed);
+    g_sZipResult.iWarningCount.store(0, std::memory_order_relaxed);
 }
 
 extern "C" {

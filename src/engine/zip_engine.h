@@ -37,6 +37,9 @@ struct ZipResult {
     // Progress: items during a listing, bytes otherwise. Read by the progress timer at any time.
     std::atomic<uint64_t> dwCompletedSize{0};
     std::atomic<uint64_t> dwTotalSize{0};
+    // Compress and hash commands: sources that could not be read and were left out. The command
+    // still succeeds (result 0), so a caller must not take every source as archived when this is set.
+    std::atomic<int32_t> iWarningCount{0};
 };
 
 // Size in bytes of the buffer handed to the password hook.

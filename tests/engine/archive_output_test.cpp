@@ -15,17 +15,9 @@
 namespace fs = std::filesystem;
 using brambole::engine::ArchiveOutput;
 using brambole::engine::SourceScanner;
+using brambole::test::folderNames;
 
 namespace {
-
-std::vector<std::string> folderNames(const fs::path& dir)
-{
-    std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 }  // namespace
 

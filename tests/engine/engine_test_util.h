@@ -1,9 +1,13 @@
 #pragma once
 
+#include "engine/zip_engine.h"
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace brambole::test {
 
@@ -13,6 +17,40 @@ inline std::string readWholeFile(const std::filesystem::path& p)
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+// Runs one engine command ("7z" is put first) with a fresh writable vector, as the application
+// does, and returns its result code.
+inline int runEngine(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "7z");
+    std::vector<char*> pointers;
+    for (auto& a : args)
+        pointers.push_back(a.data());
+    return ZipExecuteCommand(static_cast<int32_t>(pointers.size()), pointers.data());
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> folderNames(const std::filesystem::path& dir)
+{
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A path quoted for sh.
+inline std::string shellQuote(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
 }
 
 }  // namespace brambole::test

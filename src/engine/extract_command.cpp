@@ -1,0 +1,250 @@
+// "e", "x" and "t": open each archive named with all its levels, record its type in the result
+// record, then extract (through the extraction writer, which keeps every item inside the output
+// folder) or test the items selected, and print the summary.
+
+#include "engine/archive_names.h"
+#include "engine/console.h"
+#include "engine/engine_commands.h"
+#include "engine/engine_error.h"
+#include "engine/main_command.h"
+#include "engine/extract_callback.h"
+#include "engine/item_path.h"
+#include "engine/name_filter.h"
+#include "engine/open_chain.h"
+#include "engine/password_state.h"
+#include "engine/text_convert.h"
+#include "engine/zip_engine.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <set>
+
+namespace brambole::engine {
+
+namespace {
+
+struct Totals {
+    uint64_t archives = 0;
+    uint64_t okArchives = 0;
+    uint64_t cantOpen = 0;
+    uint64_t withErrors = 0;
+    uint64_t openErrors = 0;
+    uint64_t itemErrors = 0;
+    uint64_t folders = 0;
+    uint64_t files = 0;
+    uint64_t size = 0;
+    uint64_t packed = 0;
+};
+
+uint64_t fileSize(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+ExistingFiles existingFilesMode(const CommandOptions& options)
+{
+    if (options.overwrite == OverwriteMode::Skip)
+        return ExistingFiles::Skip;
+    if (options.yes || options.overwrite == OverwriteMode::Overwrite)
+        return ExistingFiles::Replace;
+    // No question is ever read from standard input: without "-y" an existing file is an error.
+    return ExistingFiles::Refuse;
+}
+
+// The type fields of the result record, from the levels that opened.
+void recordArchiveType(const ArchiveLink& link)
+{
+    const std::vector<ArchiveLevel>& levels = link.levels();
+    const bool split = equalsIgnoreAsciiCase(levels.front().formatName, "split");
+    const std::string& name = split ? levels.back().formatName : levels.front().formatName;
+    std::memset(g_sZipResult.szArchiveType, 0, sizeof g_sZipResult.szArchiveType);
+    std::memcpy(g_sZipResult.szArchiveType, name.data(),
+                std::min<size_t>(name.size(), sizeof g_sZipResult.szArchiveType - 1));
+    g_sZipResult.iSplitArchive = split ? 1 : 0;
+    g_sZipResult.iVolumeNum = split ? static_cast<int32_t>(std::max<size_t>(link.volumePaths().size(), 1)) : 0;
+    char line[160];
+    std::snprintf(line, sizeof line, "** type: %s, split=%d, volume num=%d **\n", name.c_str(),
+                  g_sZipResult.iSplitArchive, g_sZipResult.iVolumeNum);
+    g_StdStream << line;
+}
+
+void printSummary(const Totals& t, bool several, bool ok)
+{
+    ConsoleStream& out = g_StdStream;
+    out << '\n';
+    if (several)
+        out << "Archives: " << t.archives << "\nOK archives: " << t.okArchives << '\n';
+    if (t.cantOpen)
+        out << "Can't open as archive: " << t.cantOpen << '\n';
+    if (t.withErrors)
+        out << "Archives with Errors: " << t.withErrors << '\n';
+    if (t.openErrors)
+        out << "\nOpen Errors: " << t.openErrors << '\n';
+    if (t.itemErrors)
+        out << "\nSub items Errors: " << t.itemErrors << '\n';
+    if (ok) {
+        if (t.folders)
+            out << "Folders: " << t.folders << '\n';
+        if (t.files != 1 || t.folders)
+            out << "Files: " << t.files << '\n';
+        out << "Size:       " << t.size << "\nCompressed: " << t.packed << '\n';
+    }
+    out.flush();
+}
+
+}  // namespace
+
+int runExtractCommand(CommandContext& context)
+{
+    const CommandOptions& options = context.options;
+    if (options.stdInMode || options.stdOutMode)
+        throw CommandLineError{"Standard streams are not supported for this command"};
+    const bool testMode = options.command == "t";
+    const bool fullPaths = options.command != "e";
+
+    const std::vector<std::string> archives = expandArchiveNames(options);
+    for (const std::string& path : archives) {
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0)
+            throw ErrorText{"there is no such archive: " + path};
+        if (S_ISDIR(st.st_mode))
+            throw ErrorText{"can't decompress folder: " + path};
+    }
+    const bool several = archives.size() > 1;
+    if (several) {
+        uint64_t total = 0;
+        for (const std::string& path : archives)
+            total += fileSize(path);
+        g_sZipResult.dwTotalSize.store(total, std::memory_order_relaxed);
+    }
+
+    const std::wstring password = utf8ToWide(options.password);
+    const NameFilter filter(options.names, options.includes, options.excludes, options.recursion);
+    const std::string outputDir = options.outputDir && !options.outputDir->empty() ? *options.outputDir : ".";
+    OpenOptions openOptions;
+    openOptions.registry = &context.registry;
+    openOptions.types = context.openTypes;
+    openOptions.excludedFormats = context.excludedFormats;
+    openOptions.properties = options.properties;
+
+    Totals totals;
+    std::set<std::string> usedVolumes;
+    uint64_t processed = 0;
+    for (const std::string& path : archives) {
+        if (usedVolumes.count(path))
+            continue;
+        ++totals.archives;
+        if (ZipIsNeedCancelProcess())
+            throw SystemError{E_ABORT};
+        g_StdStream << '\n' << (testMode ? "Testing archive: " : "Extracting archive: ") << path << '\n';
+
+        ComPtr<OpenCallback> openCallback = makeComObject<OpenCallback>(options.passwordDefined, password);
+        openCallback->setArchivePath(path);
+        openCallback->setSeveralArchives(several);
+        ArchiveLink link;
+        const HRESULT openStatus = link.open(path, openOptions, *openCallback);
+        if (openStatus == E_ABORT)
+            throw SystemError{E_ABORT};
+        if (!link.levels().empty())
+            recordArchiveType(link);
+        const uint64_t archiveSize = link.isVolumeSet() ? link.volumesSize() : fileSize(path);
+        if (openStatus != S_OK || link.levels().empty()) {
+            ++totals.cantOpen;
+            // An archive that does not open after a password was asked for: the password was wrong.
+            if (openCallback->passwordWasAsked())
+                recordPasswordFailure();
+            g_ErrStream << "ERROR: " << path << " : Can not open the file as archive\n";
+            g_ErrStream.flush();
+            processed += archiveSize;
+            if (several)
+                g_sZipResult.dwCompletedSize.store(processed, std::memory_order_relaxed);
+            continue;
+        }
+        const ArchiveLevel& inner = link.innermostLevel();
+        if (inner.errorFlags != 0) {
+            ++totals.openErrors;
+            ++totals.withErrors;
+            g_ErrStream << "ERROR: " << path << "\n" << archiveErrorFlagsText(inner.errorFlags);
+            g_ErrStream.flush();
+            processed += archiveSize;
+            continue;
+        }
+        for (const std::string& volume : link.volumePaths())
+            usedVolumes.insert(volume);
+
+        IInArchive* archive = link.innermost();
+        UInt32 count = 0;
+        throwIfFailed(archive->GetNumberOfItems(&count));
+        std::vector<UInt32> indices;
+        const bool all = filter.allowsAll();
+        if (!all) {
+            const std::wstring defaultPath = defaultItemPath(link.archiveFileName(), {}, {});
+            for (UInt32 i = 0; i < count; ++i) {
+                std::wstring itemPath;
+                if (readItemPath(archive, i, itemPath) != S_OK || itemPath.empty())
+                    itemPath = defaultPath;
+                if (filter.matches(wideToUtf8(itemPath)))
+                    indices.push_back(i);
+            }
+        }
+
+        std::unique_ptr<ExtractWriter> writer;
+        if (!testMode) {
+            writer = std::make_unique<ExtractWriter>(outputDir, existingFilesMode(options));
+            std::string error;
+            if (!writer->open(error))
+                throw ErrorText{error};
+        }
+        const FormatInfo& format = context.registry.formats()[static_cast<size_t>(inner.formatIndex)];
+        std::wstring defaultPath = link.levels().size() > 1 ? inner.path : link.archiveFileName();
+        defaultPath = defaultItemPath(defaultPath, format.extensions, format.addExtensions);
+        ComPtr<ExtractCallback> callback = makeComObject<ExtractCallback>(
+            archive, writer.get(), options.passwordDefined, password, fullPaths, !several, defaultPath);
+        HRESULT status = S_OK;
+        if (all || !indices.empty())
+            status = all ? archive->Extract(nullptr, 0xFFFFFFFFu, testMode ? 1 : 0, callback.get())
+                         : archive->Extract(indices.data(), static_cast<UInt32>(indices.size()), testMode ? 1 : 0,
+                                            callback.get());
+        if (status == E_ABORT || ZipIsNeedCancelProcess()) {
+            // The plug-in leaves the item in flight without a result: its partial file goes.
+            callback->abortInFlight();
+            throw SystemError{E_ABORT};
+        }
+        bool archiveError = false;
+        if (status != S_OK) {
+            callback->abortInFlight();
+            g_ErrStream << "ERROR: " << path << " : " << statusMessage(status) << '\n';
+            archiveError = true;
+        }
+        if (writer) {
+            writer->finish();
+            for (const std::string& error : writer->finishErrors())
+                callback->addItemError(error);
+        }
+        const ExtractCounters& counters = callback->counters();
+        totals.folders += counters.folders;
+        totals.files += counters.files;
+        totals.size += counters.size;
+        totals.itemErrors += counters.itemErrors;
+        totals.packed += archiveSize;
+        if (archiveError || counters.itemErrors)
+            ++totals.withErrors;
+        else
+            ++totals.okArchives;
+        processed += archiveSize;
+        if (several)
+            g_sZipResult.dwCompletedSize.store(processed, std::memory_order_relaxed);
+    }
+
+    const bool failed = totals.cantOpen || totals.withErrors || totals.openErrors || totals.itemErrors;
+    if (!failed)
+        g_StdStream << "Everything is Ok\n";
+    printSummary(totals, several, !failed);
+    return failed ? kExitError : kExitSuccess;
+}
+
+}  // namespace brambole::engine

@@ -1,0 +1,343 @@
+// The compress, extract, test, update, hash and benchmark commands end to end, checked against the
+// reference 7z command on the same plug-in. Fixtures are made here by the scripts in tests/fixtures.
+
+#include "engine/zip_engine.h"
+
+#include "engine_test_util.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using brambole::test::folderNames;
+using brambole::test::runCommand;
+using brambole::test::runEngine;
+using brambole::test::shellQuote;
+
+namespace {
+
+const std::string kReference = BRAMBOLE_REFERENCE_7Z;
+const std::string kFixtures = BRAMBOLE_FIXTURE_SCRIPTS;
+
+int reference(const std::string& arguments)
+{
+    return runCommand(kReference + " " + arguments + " >/dev/null 2>&1");
+}
+
+std::string listing(const fs::path& root, bool times = true)
+{
+    fs::path out = fs::path(brambole::test::privateRoot()) / "listing.txt";
+    runCommand(kFixtures + "/tree_listing.py " + shellQuote(root) + (times ? "" : " --no-times") + " > " +
+               shellQuote(out));
+    return brambole::test::readWholeFile(out);
+}
+
+// A scratch folder holding the sample tree "src".
+struct Workspace {
+    fs::path dir = brambole::test::makeScratchDir("cmd");
+    fs::path src = dir / "src";
+    Workspace() { EXPECT_EQ(runCommand(kFixtures + "/engine_tree.sh " + shellQuote(src)), 0); }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+};
+
+// Sets the cancel flag once the running command has reported some progress.
+class CancelWhenBusy {
+public:
+    explicit CancelWhenBusy(uint64_t threshold)
+        : m_thread([this, threshold] {
+              while (!m_stop.load()) {
+                  if (g_sZipResult.dwCompletedSize.load() > threshold) {
+                      ZipSetCancelProcess();
+                      m_fired = true;
+                      return;
+                  }
+                  std::this_thread::yield();
+              }
+          })
+    {
+    }
+    ~CancelWhenBusy()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool fired() const { return m_fired.load(); }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_fired{false};
+    std::thread m_thread;
+};
+
+}  // namespace
+
+// Archives we write are read by the reference command, and ours extracts them back identical,
+// with modes and whole-second times (the time precision each format keeps).
+TEST(EngineCommands, RoundTripsThroughTheReferenceCommand)
+{
+    Workspace ws;
+    const std::string expected = listing(ws.src);
+    for (const char* type : {"7z", "zip", "tar"}) {
+        SCOPED_TRACE(type);
+        const std::string archive = ws.path(std::string("round.") + type);
+        ASSERT_EQ(runEngine({"a", std::string("-t") + type, "-y", "--", archive, ws.src.string()}), 0);
+        EXPECT_EQ(reference("t " + shellQuote(archive)), 0);
+
+        const fs::path ours = ws.dir / (std::string("ours-") + type);
+        ASSERT_EQ(runEngine({"x", "-o" + ours.string(), "-y", "--", archive}), 0);
+        EXPECT_EQ(listing(ours / "src"), expected);
+
+        const fs::path theirs = ws.dir / (std::string("theirs-") + type);
+        ASSERT_EQ(reference("x -snl -snld -o" + shellQuote(theirs) + " " + shellQuote(archive)), 0);
+        EXPECT_EQ(listing(theirs / "src", false), listing(ws.src, false));
+    }
+}
+
+TEST(EngineCommands, ReferenceArchivesExtractIdentical)
+{
+    Workspace ws;
+    for (const char* type : {"7z", "zip", "tar"}) {
+        SCOPED_TRACE(type);
+        const std::string archive = ws.path(std::string("ref.") + type);
+        ASSERT_EQ(runCommand("cd " + shellQuote(ws.dir) + " && " + kReference + " a -snl -t" + type + " " +
+                             shellQuote(archive) + " src >/dev/null"),
+                  0);
+        const fs::path out = ws.dir / (std::string("out-") + type);
+        ASSERT_EQ(runEngine({"x", "-o" + out.string(), "-y", "--", archive}), 0);
+        EXPECT_EQ(runCommand("diff -r --no-dereference " + shellQuote(ws.src) + " " + shellQuote(out / "src")), 0);
+        EXPECT_EQ(listing(out / "src"), listing(ws.src));
+        // Testing writes nothing and reports the type.
+        ASSERT_EQ(runEngine({"t", "--", archive}), 0);
+        EXPECT_STREQ(g_sZipResult.szArchiveType, type);
+        EXPECT_EQ(g_sZipResult.iSplitArchive, 0);
+    }
+}
+
+TEST(EngineCommands, SingleFileFormats)
+{
+    Workspace ws;
+    const fs::path file = ws.src / "docs/deep/er/numbers.txt";
+    for (const char* type : {"xz", "gzip", "bzip2"}) {
+        SCOPED_TRACE(type);
+        const std::string archive = ws.path(std::string("numbers.txt.") + type);
+        ASSERT_EQ(runEngine({"a", std::string("-t") + type, "-y", "--", archive, file.string()}), 0);
+        const fs::path theirs = ws.dir / (std::string("theirs-") + type);
+        ASSERT_EQ(reference("x -o" + shellQuote(theirs) + " " + shellQuote(archive)), 0);
+        EXPECT_EQ(brambole::test::readWholeFile(theirs / "numbers.txt"), brambole::test::readWholeFile(file));
+        const fs::path ours = ws.dir / (std::string("ours-") + type);
+        ASSERT_EQ(runEngine({"x", "-o" + ours.string(), "-y", "--", archive}), 0);
+        EXPECT_EQ(brambole::test::readWholeFile(ours / "numbers.txt"), brambole::test::readWholeFile(file));
+        // Two files do not fit a single-file format; nothing is left behind.
+        const std::string two = ws.path(std::string("two.") + type);
+        EXPECT_EQ(runEngine({"a", std::string("-t") + type, "--", two, file.string(), (ws.src / "bin").string()}), 12);
+        EXPECT_FALSE(fs::exists(two));
+    }
+}
+
+TEST(EngineCommands, EncryptedNamesNeedThePassword)
+{
+    Workspace ws;
+    const std::string archive = ws.path("secret.7z");
+    ASSERT_EQ(runEngine({"a", "-t7z", "-y", "-psecret", "-mhe", "--", archive, ws.src.string()}), 0);
+    EXPECT_NE(reference("l -p " + shellQuote(archive)), 0);
+    EXPECT_EQ(reference("t -psecret " + shellQuote(archive)), 0);
+
+    const fs::path out = ws.dir / "out";
+    EXPECT_EQ(runEngine({"x", "-o" + out.string(), "-y", "--", archive}), 10);
+    EXPECT_EQ(runEngine({"x", "-pwrong", "-o" + out.string(), "-y", "--", archive}), 10);
+    EXPECT_EQ(runEngine({"t", "-pwrong", "--", archive}), 10);
+    ASSERT_EQ(runEngine({"x", "-psecret", "-o" + out.string(), "-y", "--", archive}), 0);
+    EXPECT_EQ(listing(out / "src"), listing(ws.src));
+}
+
+TEST(EngineCommands, WrongPasswordsGiveThePasswordResult)
+{
+    Workspace ws;
+    const std::string dir = shellQuote(ws.dir);
+    // zip: an encrypted item followed by a plain one; 7z: encrypted data with plain names.
+    ASSERT_EQ(runCommand("cd " + dir + " && " + kReference + " a -tzip -pright mixed.zip src/docs/readme.txt >/dev/null"
+                         " && " + kReference + " a -tzip mixed.zip src/bin/run.sh >/dev/null"),
+              0);
+    ASSERT_EQ(runCommand("cd " + dir + " && " + kReference + " a -t7z -pright data.7z src >/dev/null"), 0);
+    ASSERT_EQ(runCommand("cd " + dir + " && " + kReference + " a -t7z -m0=Copy -pright copy.7z src/docs >/dev/null"),
+              0);
+    struct Case {
+        const char* archive;
+        const char* command;
+    };
+    const Case cases[] = {{"mixed.zip", "x"}, {"mixed.zip", "t"}, {"data.7z", "x"},
+                          {"data.7z", "t"},   {"copy.7z", "x"},   {"copy.7z", "t"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.archive);
+        const fs::path out = ws.dir / "out";
+        fs::remove_all(out);
+        EXPECT_EQ(runEngine({c.command, "-pwrong", "-o" + out.string(), "-y", "--", ws.path(c.archive)}), 10);
+        EXPECT_EQ(g_sZipResult.iResult.load(), 10);
+        EXPECT_EQ(runEngine({c.command, "-o" + out.string(), "-y", "--", ws.path(c.archive)}), 10);
+        EXPECT_EQ(runEngine({c.command, "-pright", "-o" + out.string(), "-y", "--", ws.path(c.archive)}), 0);
+    }
+}
+
+TEST(EngineCommands, ZipWithAesAndUtf8NamesReadsInPython)
+{
+    Workspace ws;
+    const std::string archive = ws.path("aes.zip");
+    ASSERT_EQ(runEngine({"a", "-tzip", "-y", "-mem=AES256", "-mcl=off", "-mcu=on", "-psecret", "--", archive,
+                         ws.src.string()}),
+              0);
+    const std::string script = "import zipfile,sys\n"
+                               "z=zipfile.ZipFile(sys.argv[1])\n"
+                               "names=z.namelist()\n"
+                               "assert 'src/docs/grüße ✓.txt' in names, names\n"
+                               "assert all(i.flag_bits & 1 for i in z.infolist() if not i.is_dir())\n";
+    std::ofstream(ws.dir / "check.py") << script;
+    EXPECT_EQ(runCommand("python3 " + shellQuote(ws.path("check.py")) + " " + shellQuote(archive)), 0);
+    EXPECT_EQ(reference("t -psecret " + shellQuote(archive)), 0);
+}
+
+TEST(EngineCommands, PasswordHookIsAskedOncePerCommand)
+{
+    Workspace ws;
+    static std::atomic<int> calls;
+    calls = 0;
+    g_pZipGetPasswordCallback = [](char* buffer, int32_t size) {
+        ++calls;
+        std::snprintf(buffer, static_cast<size_t>(size), "%s", "hooked");
+    };
+    const std::string archive = ws.path("hook.zip");
+    EXPECT_EQ(runEngine({"a", "-tzip", "-y", "-p", "--", archive, ws.src.string()}), 0);
+    g_pZipGetPasswordCallback = nullptr;
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_EQ(reference("t -phooked " + shellQuote(archive)), 0);
+    EXPECT_NE(reference("t -pother " + shellQuote(archive)), 0);
+}
+
+TEST(EngineCommands, VolumesBothWays)
+{
+    Workspace ws;
+    const std::string ours = ws.path("ours.7z");
+    ASSERT_EQ(runEngine({"a", "-t7z", "-mx=0", "-v40k", "-y", "--", ours, ws.src.string()}), 0);
+    EXPECT_TRUE(fs::exists(ours + ".001"));
+    EXPECT_TRUE(fs::exists(ours + ".002"));
+    EXPECT_EQ(fs::file_size(ours + ".001"), 40u * 1024);
+    const fs::path theirs = ws.dir / "theirs";
+    ASSERT_EQ(reference("x -snl -snld -o" + shellQuote(theirs) + " " + shellQuote(ours + ".001")), 0);
+    EXPECT_EQ(listing(theirs / "src", false), listing(ws.src, false));
+
+    ASSERT_EQ(runCommand("cd " + shellQuote(ws.dir) + " && " + kReference +
+                         " a -snl -mx=0 -v30k ref.7z src >/dev/null"),
+              0);
+    const fs::path out = ws.dir / "out";
+    ASSERT_EQ(runEngine({"x", "-o" + out.string(), "-y", "--", ws.path("ref.7z.001")}), 0);
+    EXPECT_EQ(listing(out / "src"), listing(ws.src));
+    EXPECT_STREQ(g_sZipResult.szArchiveType, "7z");
+    EXPECT_EQ(g_sZipResult.iSplitArchive, 1);
+    EXPECT_GE(g_sZipResult.iVolumeNum, 3);
+}
+
+TEST(EngineCommands, HostileArchivesWriteNothingOutside)
+{
+    const fs::path dir = brambole::test::makeScratchDir("hostile");
+    const std::string tmpName = "brambole-hostile-" + std::to_string(::getpid());
+    ASSERT_EQ(runCommand(kFixtures + "/hostile_archives.py " + shellQuote(dir) + " " + tmpName), 0);
+    fs::create_directories(dir / "outside");
+    std::ofstream(dir / "outside/victim") << "precious";
+    for (const char* archive : {"hostile.tar", "hostile.zip"}) {
+        SCOPED_TRACE(archive);
+        const fs::path dest = dir / "dest" / archive;
+        fs::create_directories(dest);
+        const std::string before = listing(dir / "outside");
+        const int result = runEngine({"x", "-o" + dest.string(), "-y", "--", (dir / archive).string()});
+        EXPECT_EQ(result, 12);  // the refused links are item errors
+        EXPECT_EQ(listing(dir / "outside"), before);
+        EXPECT_FALSE(fs::exists(fs::symlink_status("/tmp/" + tmpName)));
+        EXPECT_FALSE(fs::exists(dir / "x"));
+        EXPECT_FALSE(fs::exists(dir / "dest/x"));
+        EXPECT_EQ(brambole::test::readWholeFile(dest / "ok/fine.txt"), "fine\n");
+        for (const char* name : {"x", "abs/x", "a/x", "-spf", "@list", "*"})
+            EXPECT_TRUE(fs::exists(dest / name)) << name;
+        for (auto& e : fs::recursive_directory_iterator(dest)) {
+            if (!fs::is_symlink(e.symlink_status()))
+                continue;
+            const std::string real = fs::weakly_canonical(e.path()).string();
+            EXPECT_EQ(real.compare(0, dest.string().size(), dest.string()), 0) << e.path();
+        }
+    }
+}
+
+TEST(EngineCommands, OverwriteNeedsYes)
+{
+    Workspace ws;
+    const std::string archive = ws.path("a.7z");
+    ASSERT_EQ(runEngine({"a", "-y", "--", archive, ws.src.string()}), 0);
+    const fs::path out = ws.dir / "out";
+    ASSERT_EQ(runEngine({"x", "-o" + out.string(), "--", archive}), 0);
+    std::ofstream(out / "src/docs/readme.txt") << "changed";
+    EXPECT_EQ(runEngine({"x", "-o" + out.string(), "--", archive}), 12);
+    EXPECT_EQ(brambole::test::readWholeFile(out / "src/docs/readme.txt"), "changed");
+    EXPECT_EQ(runEngine({"x", "-o" + out.string(), "-y", "--", archive}), 0);
+    EXPECT_EQ(brambole::test::readWholeFile(out / "src/docs/readme.txt"), "hello\n");
+}
+
+TEST(EngineCommands, UnreadableSourcesAreCountedWarnings)
+{
+    Workspace ws;
+    const std::string archive = ws.path("w.7z");
+    EXPECT_EQ(runEngine({"a", "-y", "--", archive, ws.src.string(), ws.path("missing")}), 0);
+    EXPECT_EQ(g_sZipResult.iWarningCount.load(), 1);
+    EXPECT_EQ(reference("t " + shellQuote(archive)), 0);
+}
+
+TEST(EngineCommands, CancelLeavesNoPartialFileOrArchive)
+{
+    Workspace ws;
+    const fs::path big = ws.dir / "big";
+    fs::create_directories(big);
+    ASSERT_EQ(runCommand("head -c 48000000 /dev/urandom > " + shellQuote(big / "big.bin")), 0);
+    {
+        CancelWhenBusy cancel(1 << 20);
+        EXPECT_EQ(runEngine({"a", "-tzip", "-mx=1", "-y", "--", ws.path("big.zip"), big.string()}), 1);
+        EXPECT_TRUE(cancel.fired());
+    }
+    EXPECT_EQ(folderNames(ws.dir), (std::vector<std::string>{"big", "src"}));
+
+    ASSERT_EQ(runCommand("cd " + shellQuote(ws.dir) + " && " + kReference + " a -mx=0 big.7z big >/dev/null"), 0);
+    const fs::path out = ws.dir / "out";
+    {
+        CancelWhenBusy cancel(1 << 20);
+        EXPECT_EQ(runEngine({"x", "-o" + out.string(), "-y", "--", ws.path("big.7z")}), 1);
+        EXPECT_TRUE(cancel.fired());
+    }
+    EXPECT_FALSE(fs::exists(out / "big/big.bin"));
+}
+
+TEST(EngineCommands, UpdateDeleteAndRename)
+{
+    Workspace ws;
+    const std::string archive = ws.path("u.7z");
+    ASSERT_EQ(runEngine({"a", "-y", "--", archive, (ws.src / "docs").string()}), 0);
+    ASSERT_EQ(runEngine({"a", "-y", "--", archive, (ws.src / "bin").string()}), 0);
+    ASSERT_EQ(runEngine({"d", "--", archive, "docs/deep"}), 0);
+    ASSERT_EQ(runEngine({"rn", "--", archive, "bin/run.sh", "bin/start.sh"}), 0);
+    const fs::path out = ws.dir / "out";
+    ASSERT_EQ(reference("x -snl -snld -o" + shellQuote(out) + " " + shellQuote(archive)), 0);
+    EXPECT_TRUE(fs::exists(out / "docs/readme.txt"));
+    EXPECT_FALSE(fs::exists(out / "docs/deep"));
+    EXPECT_TRUE(fs::exists(out / "bin/start.sh"));
+    EXPECT_FALSE(fs::exists(out / "bin/run.sh"));
+    EXPECT_EQ(brambole::test::readWholeFile(out / "bin/start.sh"), brambole::test::readWholeFile(ws.src / "bin/run.sh"));
+    EXPECT_EQ(folderNames(ws.dir), (std::vector<std::string>{"out", "src", "u.7z"}));
+}
+
+TEST(EngineCommands, HashAndBenchmark)
+{
+    Workspace ws;
+    EXPECT_EQ(runEngine({"h", "-scrcSHA256", "--", (ws.src / "docs").string()}), 0);
+    EXPECT_EQ(runEngine({"h", "-scrcNOPE", "--", (ws.src / "docs").string()}), 12);
+    EXPECT_EQ(runEngine({"b", "-md=18"}), 0);
+}
