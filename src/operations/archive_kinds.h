@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QStringList>
+
+// The extension lists by which archives, compressed tars and lzip files are recognised. Every entry
+// starts with a dot and is lower case; the tests of `ZipManager` compare them ignoring case and stop
+// at the first match.
+
+// Everything the application opens as an archive (".lzma" appears twice; the second never decides).
+const QStringList& archiveSuffixes();
+// Archives that hold a tar inside a compressed stream: the archive suffixes from ".tgz" on.
+const QStringList& tarCompressSuffixes();
+// Files that go to the lzip tool.
+const QStringList& lzipSuffixes();

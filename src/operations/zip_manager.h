@@ -1,0 +1,189 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "model/app_result_code.h"
+#include "model/operation_requests.h"
+#include "model/operation_results.h"
+#include "model/zip_operate.h"
+
+class OperationHost;
+class QThreadPool;
+class ZipTree;
+
+// Which list handler receives a listing: the archive browser's tree, the preview pane's tree, or the
+// content check of an extraction.
+enum class ArchiveCallbackType { main, preview, check };
+
+// Outcome of a listing job, handed to the caller on the GUI thread.
+struct ListOutcome {
+    AppResultCode iResultCode = AppResultCode::E_FAILED;
+    // The request as the last attempt used it: a remembered or typed password is in it.
+    UncompressFileInfo sFileInfo;
+    // The entries, filled on the engine worker; the caller swaps it into its pane. Always present.
+    std::shared_ptr<ZipTree> sTree;
+};
+
+// Outcome of a test job, handed to the caller on the GUI thread.
+struct TestOutcome {
+    AppResultCode iResultCode = AppResultCode::E_FAILED;
+    // Format name of the tested archive as the engine or the lzip tool reported it ("7z", "lz", ...);
+    // empty when nothing could be opened.
+    QString strArchiveType;
+    bool bIsSplitArchive = false;
+};
+
+using CompressCompletion = std::function<void(std::shared_ptr<CompressResult>)>;
+using ListCompletion = std::function<void(const ListOutcome&)>;
+using TestCompletion = std::function<void(const TestOutcome&)>;
+
+// The operations manager: turns requests into engine and lzip commands and runs them, one job at a
+// time, on its own single engine worker thread.
+//
+// A job is accepted on the GUI thread only while no other job holds the engine; a request made while
+// one runs is refused (the host shows a message and the call returns false), never run beside it.
+// The accepted job owns the engine until its end has been handed back to the GUI thread, and only it
+// clears the busy state.
+//
+// Within a job the frame is always: on the GUI thread reset the state and show the progress sheet;
+// on the worker mark the kind of work and run the commands one after another; back on the GUI thread
+// call the caller's completion, mark the manager idle and hide the sheet, in this order.
+class ZipManager {
+public:
+    static ZipManager& share();
+
+    ZipManager(const ZipManager&) = delete;
+    ZipManager& operator=(const ZipManager&) = delete;
+
+    // ---- state ----------------------------------------------------------------------------------------
+
+    // True from the moment a job is accepted until its end has run on the GUI thread.
+    bool isWork() const;
+    ZipOperate currentOperate() const;
+    QDateTime getStartWorkTime() const;
+    bool isUserCancelWork() const;
+
+    // The percentage for the progress sheet: 0 until the engine has counted the work, then 10 plus
+    // the share done, never above 90 (the sheet disappears when the job ends).
+    uint32_t getCompletedPercent() const;
+    // The same formula on given counters.
+    static uint32_t completedPercent(uint64_t completed, uint64_t total);
+
+    // The user's cancel: sets the manager's flag and the engine's. A cancel that arrives between two
+    // commands of a job stops the job before its next command. The shell's progress timer calls it
+    // when the sheet's Cancel was pressed, and feeds the sheet `getCompletedPercent` otherwise.
+    void userCancelWork();
+
+    // Engine result code (also the lzip tool's) to the application's result.
+    static AppResultCode convertZipResultCode(uint32_t iZipResultCode);
+
+    void setHost(OperationHost* host);
+    OperationHost* host() const;
+
+    // ---- jobs (GUI thread) ------------------------------------------------------------------------------
+
+    // Writes archives. Returns false when another job holds the engine (nothing else happens then:
+    // the completion is not called). Otherwise the completion runs exactly once on the GUI thread,
+    // after every notice of the job.
+    bool executeCompressOperate(const CompressFileInfo& sCompressInfo, CompressCompletion completionHandler);
+
+    // Lists an archive into a private tree on the worker, with the handler of `iCallbackType`
+    // (`main` or `preview`); the completion receives the filled tree. Shows the "msg.loading"
+    // sheet without a cancel button. Returns false when refused.
+    bool executeListOperate(const UncompressFileInfo& sFileInfo, ArchiveCallbackType iCallbackType,
+                            ListCompletion completionHandler);
+
+    // Tests an archive under a "msg.testingFile" sheet with a cancel button. Returns false when refused.
+    bool executeTestOperate(const UncompressFileInfo& sFileInfo, TestCompletion completionHandler);
+
+    // The frame every job shares, for jobs defined elsewhere (extraction). `work` runs on the engine
+    // worker; `finished` then runs on the GUI thread, before the manager turns idle and the sheet is
+    // hidden. Returns false, and runs neither, when another job holds the engine.
+    struct JobFrame {
+        ZipOperate iOperate = ZipOperate::none;
+        bool bShowProgress = true;
+        QString strTitle;
+        QString strMessage;  // already localized
+        bool bSupportCancel = true;
+    };
+    bool runJob(const JobFrame& frame, std::function<void()> work, std::function<void()> finished);
+
+    // ---- synchronous operations (engine worker only) ----------------------------------------------------
+
+    // Lists with remembered passwords and the password prompt (see listing.cpp). The request comes
+    // back with the password state of the last attempt.
+    static AppResultCode listArchiveFile(UncompressFileInfo& sFileInfo);
+    // Tests with the password prompt; the caller's request is not changed.
+    AppResultCode executeTestArchiveFile(UncompressFileInfo sFileInfo);
+    // Extracts an lzip or lzma file into `strStorePath` with the lzip tool.
+    static AppResultCode uncompressLZipArchiveFile(const UncompressFileInfo& sFileInfo);
+
+    // Runs one engine command built fresh for this call. Refuses (E_USER_CANCEL) without running when
+    // the running job was cancelled before it: the engine clears its own flag when a command starts.
+    AppResultCode executeCommand(const QStringList& args);
+    // The same for the lzip tool.
+    AppResultCode executeLunzipCommand(const QStringList& args);
+
+    // ---- archive kinds (any thread; archive_kinds.cpp) --------------------------------------------------
+
+    static bool isArchiveFilePackage(const QString& strFilePath);
+    static bool isArchiveFilePackageAnalyseExtension(const QString& strExtension);
+    static bool isTarCompressFilePackage(const QString& strFilePath);
+    static bool isTarFilePackage(const QString& strFilePath);
+    static bool isLZipFilePackage(const QString& strFilePath);
+    static bool isLzmaFilePackage(const QString& strFilePath);
+
+    // ---- volume sets (any thread; volume_sets.cpp) ------------------------------------------------------
+
+    // Whether an existing archive is a volume of a set whose first volume and every volume up to it
+    // exist; `strInitialVolumeFile` receives the path to open (the first volume, the path itself, or
+    // empty for a path that is no archive). Returns `bIsVolumeFile`.
+    static bool analyseArchiveVolumeInfo(const QString& strArchiveFile, bool& bIsVolumeFile,
+                                         QString& strInitialVolumeFile);
+    // The set name + ".001"; empty for an empty path.
+    static QString getArchiveStartVolumeFile(const QString& strArchiveVolumeFile);
+    // Reduces extract requests so that every volume set is extracted once, from its first volume.
+    void analyseUncompressFileAboutVolumeFile(const QList<UncompressFileInfo>& sInitialUncompressFiles,
+                                              QList<UncompressFileInfo>& sDstUncompressFiles) const;
+
+    // ---- notices (result_notices.cpp) -----------------------------------------------------------------
+
+    // Announces one written archive; callable from any thread, does its work on the GUI thread.
+    void executeCompressOverOperate(const QStringList& strSourceFilePath, const QString& strArchiveFilePath,
+                                    AppResultCode iResultCode, bool bShowInFinder, bool bIsCompress);
+
+    // ---- lifetime ---------------------------------------------------------------------------------------
+
+    // For quitting: cancels a running job, waits for the worker and wipes remembered passwords.
+    void shutdown();
+    // Waits until the worker is idle (tests).
+    void waitForWorker();
+
+private:
+    ZipManager();
+
+    bool claimEngine();
+    void readyToWork();
+    void startWork(ZipOperate iOperate);
+    void stopWork();
+    void runCompressJob(const CompressFileInfo& info, bool reveal, CompressResult& result);
+    AppResultCode packageToTemporaryTar(const QStringList& sSourceFiles, const QString& strCompressStoreName,
+                                        QString& strTarFilePath);
+
+    std::atomic<bool> m_bUserCancelWork{false};
+    std::atomic<bool> m_bIsWork{false};
+    std::atomic<ZipOperate> m_iCurOperate{ZipOperate::none};
+    std::atomic<bool> m_bQuitting{false};
+    mutable std::mutex m_startMutex;
+    QDateTime m_dwStartWorkTick;
+    OperationHost* m_pHost = nullptr;
+    std::unique_ptr<QThreadPool> m_pEngineQueue;
+};
