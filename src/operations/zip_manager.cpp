@@ -99,13 +99,17 @@ OperationHost* ZipManager::host() const
 
 // ---- engine runs --------------------------------------------------------------------------------------
 
-AppResultCode ZipManager::executeCommand(const QStringList& args)
+AppResultCode ZipManager::runEngineEntry(const QStringList& args, int32_t (*entry)(int32_t, char**))
 {
     // The engine clears its own cancel flag when a command starts, so a cancel that came between two
     // commands of a job would be lost: the job's flag stops the next command before it begins.
     if (isWork() && m_bUserCancelWork.load())
         return AppResultCode::E_USER_CANCEL;
     ArgumentVector argv(args);
-    const int32_t code = ZipExecuteCommand(argv.count(), argv.data());
-    return convertZipResultCode(static_cast<uint32_t>(code));
+    return convertZipResultCode(static_cast<uint32_t>(entry(argv.count(), argv.data())));
+}
+
+AppResultCode ZipManager::executeCommand(const QStringList& args)
+{
+    return runEngineEntry(args, &ZipExecuteCommand);
 }

@@ -171,6 +171,8 @@ private:
     ZipManager();
 
     bool claimEngine();
+    // Runs one C entry (the engine's or the lzip tool's) with a fresh argument vector.
+    AppResultCode runEngineEntry(const QStringList& args, int32_t (*entry)(int32_t, char**));
     void readyToWork();
     void startWork(ZipOperate iOperate);
     void stopWork();

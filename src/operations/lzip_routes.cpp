@@ -1,0 +1,45 @@
+#include "operations/lzip_routes.h"
+
+#include "engine/zip_engine.h"
+#include "lunzip/lunzip.h"
+#include "operations/engine_commands.h"
+#include "operations/zip_manager.h"
+#include "services/engine_arguments.h"
+#include "services/path_strings.h"
+
+#include <QFileInfo>
+
+QString lzipListEntryName(const QString& archivePath)
+{
+    return QString::fromStdString(lunzipOutputName(globalGetNameOfFilePath(archivePath).toStdString()));
+}
+
+AppResultCode zipViewLZipArchiveFile(const UncompressFileInfo& info)
+{
+    const ZipListArchiveCallback handler = g_pZipListArchiveCallback.load();
+    if (!handler)
+        return AppResultCode::E_FAILED;
+    const QFileInfo file(info.strArchiveFilePath);
+    const qint64 size = file.isFile() ? file.size() : 0;
+    const Utf8Buffer name = convertToMutablePointerInt8(lzipListEntryName(info.strArchiveFilePath));
+    const Utf8Buffer date = convertToMutablePointerInt8(QStringLiteral("--"));
+    handler(name.get(), date.get(), nullptr, 1, size, 0);
+    return AppResultCode::SUCCESS;
+}
+
+AppResultCode zipTestLZipArchiveFile(const UncompressFileInfo& info)
+{
+    return ZipManager::share().executeLunzipCommand(buildLunzipTestCommand(info.strArchiveFilePath));
+}
+
+AppResultCode ZipManager::uncompressLZipArchiveFile(const UncompressFileInfo& sFileInfo)
+{
+    // The whole file is always extracted; a password and chosen entries do not apply.
+    return share().executeLunzipCommand(
+        buildLunzipExtractCommand(sFileInfo.strArchiveFilePath, sFileInfo.strStorePath));
+}
+
+AppResultCode ZipManager::executeLunzipCommand(const QStringList& args)
+{
+    return runEngineEntry(args, &LunzipMain);
+}
