@@ -26,12 +26,10 @@ struct FdCloser {
     }
 };
 
-int removeEntryAt(int dirFd, const char* name);
-
-// Empties the folder open as dirFd. The names are read first and removed afterwards, so the
-// listing never runs over entries that change under it.
-int removeContentsAt(int dirFd)
+// The names in the folder open as dirFd ("." and ".." left out); the read error, if any.
+int listNames(int dirFd, std::vector<std::string>& names)
 {
+    names.clear();
     const int listFd = ::dup(dirFd);
     if (listFd < 0)
         return errno;
@@ -41,7 +39,6 @@ int removeContentsAt(int dirFd)
         ::close(listFd);
         return err;
     }
-    std::vector<std::string> names;
     int err = 0;
     for (;;) {
         errno = 0;
@@ -54,37 +51,118 @@ int removeContentsAt(int dirFd)
             names.emplace_back(entry->d_name);
     }
     ::closedir(dir);
-    for (const std::string& name : names) {
-        const int e = removeEntryAt(dirFd, name.c_str());
-        if (e != 0 && err == 0)
-            err = e;
-    }
     return err;
 }
 
-int removeEntryAt(int dirFd, const char* name)
+// Opens the entry as a folder only when it is a real folder: a link put in its place is
+// never entered.
+int openFolderAt(int dirFd, const char* name)
 {
+    return ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Removes a non-folder entry; for a folder opens it and returns its descriptor in *folder.
+// Returns 0 or the errno of a failure.
+int unlinkOrOpen(int dirFd, const char* name, int* folder)
+{
+    *folder = -1;
     if (::unlinkat(dirFd, name, 0) == 0 || errno == ENOENT)
         return 0;
     const int unlinkErr = errno;
     if (unlinkErr != EISDIR && unlinkErr != EPERM)  // EPERM: a folder, on some systems
         return unlinkErr;
-    // A folder: O_NOFOLLOW | O_DIRECTORY opens it only when it is a real folder, so a link
-    // that was put in its place since the unlink attempt is not entered.
-    const int fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return 0;
-        return errno == ENOTDIR || errno == ELOOP ? unlinkErr : errno;
+    *folder = openFolderAt(dirFd, name);
+    if (*folder >= 0 || errno == ENOENT)
+        return 0;
+    return errno == ENOTDIR || errno == ELOOP ? unlinkErr : errno;
+}
+
+// One folder on the way down: its name in its parent, its identity, and the names still to remove.
+struct Level {
+    std::string name;
+    dev_t device;
+    ino_t inode;
+    std::vector<std::string> pending;
+    size_t next = 0;
+};
+
+// Empties the folder open as dirFd, at any depth. Only one folder is held open at a time
+// (hostile archives nest folders deeper than the descriptor limit); the way back up goes
+// through "..", checked against the folder that was left, so a tree moved away meanwhile stops
+// the walk instead of leading it elsewhere. Goes on past failures and returns the first errno
+// met, or 0.
+int removeContentsAt(int dirFd)
+{
+    int err = 0;
+    const auto note = [&err](int e) {
+        if (e != 0 && err == 0)
+            err = e;
+    };
+    struct stat st;
+    int current = ::dup(dirFd);
+    if (current < 0)
+        return errno;
+    if (::fstat(current, &st) != 0) {
+        const int e = errno;
+        ::close(current);
+        return e;
     }
-    int err;
-    {
-        FdCloser closer{fd};
-        err = removeContentsAt(fd);
+    std::vector<Level> path;
+    path.push_back(Level{std::string(), st.st_dev, st.st_ino, {}, 0});
+    note(listNames(current, path.back().pending));
+    for (;;) {
+        Level& level = path.back();
+        int child = -1;
+        while (child < 0 && level.next < level.pending.size())
+            note(unlinkOrOpen(current, level.pending[level.next++].c_str(), &child));
+        if (child >= 0) {
+            if (::fstat(child, &st) != 0) {
+                note(errno);
+                ::close(child);
+                continue;
+            }
+            path.push_back(Level{level.pending[level.next - 1], st.st_dev, st.st_ino, {}, 0});
+            ::close(current);
+            current = child;
+            note(listNames(current, path.back().pending));
+            continue;
+        }
+        // This folder is as empty as it gets: back up, and remove it there.
+        if (path.size() == 1)
+            break;
+        const std::string name = path.back().name;
+        path.pop_back();
+        const int parent = ::openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(current);
+        if (parent < 0 || ::fstat(parent, &st) != 0 || st.st_dev != path.back().device
+            || st.st_ino != path.back().inode) {
+            note(parent < 0 ? errno : ESTALE);
+            if (parent >= 0)
+                ::close(parent);
+            return err;
+        }
+        current = parent;
+        if (::unlinkat(current, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+            note(errno);
     }
-    if (::unlinkat(dirFd, name, AT_REMOVEDIR) != 0 && errno != ENOENT && err == 0)
-        err = errno;
+    ::close(current);
     return err;
+}
+
+int removeEntryAt(int dirFd, const char* name)
+{
+    int folder = -1;
+    const int err = unlinkOrOpen(dirFd, name, &folder);
+    if (folder < 0)
+        return err;
+    int contentsErr;
+    {
+        FdCloser closer{folder};
+        contentsErr = removeContentsAt(folder);
+    }
+    if (::unlinkat(dirFd, name, AT_REMOVEDIR) != 0 && errno != ENOENT && contentsErr == 0)
+        contentsErr = errno;
+    return contentsErr;
 }
 
 }  // namespace

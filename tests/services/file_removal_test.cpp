@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using brambole::test::ScratchFolder;
@@ -141,4 +143,34 @@ TEST(FileRemoval, DeleteDirectoryFallsBackToTheTrashWhenRemovalIsDenied)
     });
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(std::filesystem::exists(locked + "/inner/file.txt"));
+}
+
+// Hostile archives nest folders deeper than a process may hold descriptors open; emptying such a
+// tree must still succeed.
+TEST(FileRemoval, EmptiesTreesDeeperThanTheDescriptorLimit)
+{
+    brambole::test::ReachableDir reach;
+    const std::string top = reach.folder("deep", 0777);
+    const int status = brambole::test::runUnprivileged([&] {
+        const rlimit few{64, 64};
+        if (::setrlimit(RLIMIT_NOFILE, &few) != 0)
+            return 10;
+        // 3000 levels: far beyond 64 descriptors and beyond PATH_MAX as one path.
+        int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
+        for (int depth = 0; depth < 3000 && fd >= 0; ++depth) {
+            ::close(::openat(fd, "file", O_WRONLY | O_CREAT, 0644));
+            if (::mkdirat(fd, "d", 0755) != 0)
+                return 11;
+            const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+            ::close(fd);
+            fd = next;
+        }
+        if (fd < 0)
+            return 12;
+        ::close(fd);
+        if (!globalDeleteAllInDirectory(QString::fromStdString(top)))
+            return 1;
+        return std::filesystem::is_empty(top) ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0);
 }
