@@ -53,7 +53,9 @@ bool globalRemoveItem(const QString& strPath)
 
 bool globalMoveToTrash(const QString& strPath)
 {
-    if (strPath.isEmpty() || !fs::entryExists(strPath))
+    // A dangling link counts as nothing here, as for the existence tests: the Trash takes no
+    // dangling links.
+    if (strPath.isEmpty() || !globalIsPathExist(strPath))
         return true;
     QString error;
     if (platform::trash().moveToTrash(strPath, &error))

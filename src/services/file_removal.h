@@ -17,7 +17,8 @@ bool globalDeleteFileOrDirectory(const QString& strPath);
 // As globalDeleteFileOrDirectory, but true when nothing is at the path.
 bool globalRemoveItem(const QString& strPath);
 
-// Moves the item to the user's Trash. True for an empty path or when nothing is there; false
+// Moves the item (a link as itself) to the user's Trash. True for an empty path or when nothing
+// is there (a dangling link counts as nothing); false
 // with the error printed when the Trash refuses (the item then stays; it is never deleted instead).
 bool globalMoveToTrash(const QString& strPath);
 

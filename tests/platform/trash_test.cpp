@@ -61,3 +61,18 @@ TEST(Trash, AMissingItemIsReportedAsAFailure)
         QString::fromStdString(brambole::test::makeScratchDir("trash") + "/missing"), &error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+TEST(Trash, ALinkGoesToTheTrashAsItself)
+{
+    const std::string work = brambole::test::makeScratchDir("trash");
+    std::ofstream(work + "/target.txt") << "kept";
+    std::filesystem::create_symlink(work + "/target.txt", work + "/link");
+    std::filesystem::create_symlink(work + "/nowhere", work + "/dangling");
+    QString error;
+    EXPECT_TRUE(platform::trash().moveToTrash(QString::fromStdString(work + "/link"), &error)) << error.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(work + "/link")));
+    EXPECT_TRUE(std::filesystem::exists(work + "/target.txt"));
+    // Qt's Trash refuses a dangling link; the refusal is reported and the link stays.
+    EXPECT_FALSE(platform::trash().moveToTrash(QString::fromStdString(work + "/dangling"), &error));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(work + "/dangling")));
+}
