@@ -7,6 +7,7 @@
 #include "engine/zip_engine.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -28,6 +29,11 @@ void countItem(const char*, const char*, const char*, int32_t, int64_t, int64_t)
 
 int main(int argc, char** argv)
 {
+    // With TZ unset, every local-time conversion (the zip handler makes one per item time) reads
+    // /etc/localtime again; naming the same zone file once keeps the zone and skips the rereads.
+    if (!std::getenv("TZ"))
+        setenv("TZ", ":/etc/localtime", 0);
+
     bool countOnly = false;
     int first = 1;
     if (argc > 1 && std::strcmp(argv[1], "--count") == 0) {

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <unordered_map>
 
 namespace brambole::engine {
 
@@ -161,22 +162,74 @@ HRESULT listItems(const ArchiveLink& link, const CommandContext& context, const 
 
 }  // namespace
 
+namespace {
+
+// localtime_r looks at /etc/localtime on every call, twice the cost of the rest of an item. The
+// offset from UTC is the same within a quarter of an hour (every zone changes its offset on such a
+// boundary), so it is asked once per quarter and the fields come from gmtime_r.
+bool localFields(Int64 seconds, std::tm& fields)
+{
+    constexpr Int64 kQuarter = 900;
+    static thread_local std::unordered_map<Int64, long> offsets;
+    const Int64 quarter = seconds >= 0 ? seconds / kQuarter : -((-seconds + kQuarter - 1) / kQuarter);
+    auto found = offsets.find(quarter);
+    if (found == offsets.end()) {
+        const std::time_t t = static_cast<std::time_t>(quarter * kQuarter);
+        std::tm local{};
+        if (!localtime_r(&t, &local))
+            return false;
+        if (offsets.size() > 100000)
+            offsets.clear();
+        found = offsets.emplace(quarter, local.tm_gmtoff).first;
+    }
+    const std::time_t shifted = static_cast<std::time_t>(seconds + found->second);
+    return gmtime_r(&shifted, &fields) != nullptr;
+}
+
+void appendNumber(std::string& out, long long value, int width)
+{
+    char digits[24];
+    int n = 0;
+    unsigned long long v = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v);
+    while (n < width)
+        digits[n++] = '0';
+    if (value < 0)
+        out.push_back('-');
+    while (n)
+        out.push_back(digits[--n]);
+}
+
+}  // namespace
+
 std::string formatListTime(const FILETIME& time)
 {
     if (time.dwLowDateTime == 0 && time.dwHighDateTime == 0)
         return {};
     const Int64 seconds = fileTimeToUnixSeconds(time);
-    const std::time_t t = static_cast<std::time_t>(seconds);
+    // Beyond what a calendar year in an int can hold, the time cannot be converted.
+    if (seconds > Int64(67767976233316800LL) || seconds < -Int64(67768040609740800LL))
+        return {};
     std::tm local{};
-    if (!localtime_r(&t, &local))
+    if (!localFields(seconds, local))
         return {};
-    char buffer[32];
-    const int n = std::snprintf(buffer, sizeof buffer, "%04lld-%02d-%02d %02d:%02d:%02d",
-                                static_cast<long long>(local.tm_year) + 1900, local.tm_mon + 1, local.tm_mday,
-                                local.tm_hour, local.tm_min, local.tm_sec);
-    if (n <= 0 || n >= static_cast<int>(sizeof buffer))
-        return {};
-    return std::string(buffer, static_cast<size_t>(n));
+    std::string text;
+    text.reserve(20);
+    appendNumber(text, static_cast<long long>(local.tm_year) + 1900, 4);
+    text.push_back('-');
+    appendNumber(text, local.tm_mon + 1, 2);
+    text.push_back('-');
+    appendNumber(text, local.tm_mday, 2);
+    text.push_back(' ');
+    appendNumber(text, local.tm_hour, 2);
+    text.push_back(':');
+    appendNumber(text, local.tm_min, 2);
+    text.push_back(':');
+    appendNumber(text, local.tm_sec, 2);
+    return text;
 }
 
 std::string formatListAttributes(UInt32 attributes, bool isDir)

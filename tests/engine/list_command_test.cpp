@@ -92,8 +92,9 @@ TEST(ListCommand, ReportsTheSameItemsAsTheReferenceCommand)
         EXPECT_EQ(run.result, ZIP_RESULT_SUCCESS);
         EXPECT_EQ(engineItems(run), expected);
         EXPECT_EQ(run.items.size(), expected.size());  // no item twice
-        if (std::string(name) != "empty.tar")
+        if (std::string(name) != "empty.tar") {
             EXPECT_FALSE(expected.empty());
+        }
     }
 }
 
