@@ -29,6 +29,30 @@ HRESULT seekPosition(UInt64 current, UInt64 end, Int64 offset, UInt32 origin, UI
     return S_OK;
 }
 
+namespace {
+
+// Seek on a descriptor read and written at an own position (pread/pwrite).
+HRESULT seekDescriptor(int fd, UInt64& position, Int64 offset, UInt32 origin, UInt64* newPosition)
+{
+    UInt64 end = 0;
+    if (origin == kSeekEnd) {
+        struct stat st;
+        if (::fstat(fd, &st) != 0)
+            return hresultFromErrno(errno);
+        end = static_cast<UInt64>(st.st_size);
+    }
+    UInt64 result;
+    const HRESULT status = seekPosition(position, end, offset, origin, result);
+    if (status != S_OK)
+        return status;
+    position = result;
+    if (newPosition)
+        *newPosition = result;
+    return S_OK;
+}
+
+}  // namespace
+
 ComPtr<InFileStream> InFileStream::open(const std::string& path, int& err)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -71,21 +95,7 @@ HRESULT InFileStream::Read(void* data, UInt32 size, UInt32* processed)
 
 HRESULT InFileStream::Seek(Int64 offset, UInt32 origin, UInt64* newPosition)
 {
-    UInt64 end = 0;
-    if (origin == kSeekEnd) {
-        struct stat st;
-        if (::fstat(m_fd, &st) != 0)
-            return hresultFromErrno(errno);
-        end = static_cast<UInt64>(st.st_size);
-    }
-    UInt64 position;
-    const HRESULT status = seekPosition(m_position, end, offset, origin, position);
-    if (status != S_OK)
-        return status;
-    m_position = position;
-    if (newPosition)
-        *newPosition = position;
-    return S_OK;
+    return seekDescriptor(m_fd, m_position, offset, origin, newPosition);
 }
 
 HRESULT InFileStream::GetSize(UInt64* size)
@@ -140,21 +150,7 @@ HRESULT OutFileStream::Write(const void* data, UInt32 size, UInt32* processed)
 
 HRESULT OutFileStream::Seek(Int64 offset, UInt32 origin, UInt64* newPosition)
 {
-    UInt64 end = 0;
-    if (origin == kSeekEnd) {
-        struct stat st;
-        if (::fstat(m_fd, &st) != 0)
-            return hresultFromErrno(errno);
-        end = static_cast<UInt64>(st.st_size);
-    }
-    UInt64 position;
-    const HRESULT status = seekPosition(m_position, end, offset, origin, position);
-    if (status != S_OK)
-        return status;
-    m_position = position;
-    if (newPosition)
-        *newPosition = position;
-    return S_OK;
+    return seekDescriptor(m_fd, m_position, offset, origin, newPosition);
 }
 
 HRESULT OutFileStream::SetSize(UInt64 newSize)
