@@ -100,3 +100,41 @@ TEST(Variant, BinaryAndTextBstrsKeepTheirLength)
 }
 
 }  // namespace
+
+namespace {
+
+// Builds a stand-in plug-in library whose GetModuleProp reports the given interface type (or that
+// exports no GetModuleProp at all when type is negative).
+std::string buildFakePlugin(const std::string& dir, int type)
+{
+    const std::string source = dir + "/fake.c";
+    const std::string library = dir + "/fake" + std::to_string(type + 1) + ".so";
+    std::ofstream(source) << "typedef struct { unsigned short vt, r1, r2, r3; unsigned long v; } PV;\n"
+                          << (type < 0 ? "int Unrelated(void) { return 0; }\n"
+                                       : "int GetModuleProp(unsigned id, PV* v) { if (id == 0) { v->vt = 19; v->v = " +
+                                             std::to_string(type) + "; } return 0; }\n")
+                          << "int CreateObject(const void* c, const void* i, void** o) { *o = 0; return 1; }\n";
+    if (brambole::test::runCommand("cc -shared -fPIC -o '" + library + "' '" + source + "'") != 0)
+        return {};
+    return library;
+}
+
+TEST(PluginLibrary, RefusesLibrariesThatDoNotReportTheLayoutWeDeclare)
+{
+    const std::string dir = brambole::test::makeScratchDir("fakeplugin");
+    for (int type : {1, -1}) {
+        SCOPED_TRACE(type);
+        const std::string library = buildFakePlugin(dir, type);
+        if (library.empty())
+            GTEST_SKIP() << "no C compiler to build the stand-in library";
+        std::string error;
+        EXPECT_EQ(loadPluginLibrary(library, error), nullptr);
+        EXPECT_FALSE(error.empty());
+    }
+    std::string error;
+    EXPECT_EQ(loadPluginLibrary("fake1.so", error), nullptr);  // never a relative path
+    const std::string good = buildFakePlugin(dir, 0);
+    EXPECT_NE(loadPluginLibrary(good, error), nullptr) << error;
+}
+
+}  // namespace
