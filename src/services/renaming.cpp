@@ -1,5 +1,6 @@
 #include "services/renaming.h"
 
+#include "services/cross_device_move.h"
 #include "services/file_queries.h"
 #include "services/file_system_calls.h"
 #include "services/free_names.h"
@@ -47,7 +48,8 @@ bool globalRenamePath(const QString& atPath, const QString& toPath)
 {
     if (atPath.isEmpty() || toPath.isEmpty())
         return false;
-    return renameNoReplace(atPath, toPath) == 0;
+    const int err = renameNoReplace(atPath, toPath);
+    return err == 0 || (err == EXDEV && moveAcrossDevices(atPath, toPath) == 0);
 }
 
 bool globalRenameIfPathIsExist(const QString& strStorePath, const QString& strName)

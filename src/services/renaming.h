@@ -5,8 +5,9 @@
 
 #include <QString>
 
-// Renames or moves the item at atPath to toPath within one file system. True on success;
-// false when anything is at toPath or the move failed. Nothing is printed.
+// Renames or moves the item at atPath to toPath, files and folders alike; to another file
+// system by copying, checking the copy, then removing the original. True on success; false
+// when anything is at toPath or the move failed. Nothing is printed.
 bool globalRenamePath(const QString& atPath, const QString& toPath);
 
 // Makes the name free in the folder by moving whatever is there to its first free numbered

@@ -1,0 +1,81 @@
+#include "services/cross_device_move.h"
+
+#include "fs_fixture.h"
+#include "services/renaming.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <sys/stat.h>
+
+using brambole::test::ScratchFolder;
+namespace fsys = std::filesystem;
+
+namespace {
+
+void makeTree(const ScratchFolder& dir, const std::string& top)
+{
+    dir.file(top + "/a.txt", "alpha");
+    dir.file(top + "/sub/b.bin", std::string(200000, '\x5a'));
+    dir.link("a.txt", top + "/link-to-a");
+    ::chmod(dir.path(top + "/a.txt").c_str(), 0640);
+}
+
+void expectTree(const std::string& root)
+{
+    std::ifstream a(root + "/a.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), "alpha");
+    EXPECT_EQ(fsys::file_size(root + "/sub/b.bin"), 200000u);
+    EXPECT_TRUE(fsys::is_symlink(root + "/link-to-a"));
+    EXPECT_EQ(fsys::read_symlink(root + "/link-to-a"), "a.txt");
+    struct stat st;
+    ASSERT_EQ(::stat((root + "/a.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+}  // namespace
+
+// The copy-check-remove path, exercised on one file system.
+TEST(CrossDeviceMove, CopiesChecksAndRemovesTheOriginal)
+{
+    ScratchFolder dir;
+    makeTree(dir, "tree");
+    dir.file("file.txt", "single");
+    ASSERT_EQ(services::moveAcrossDevices(dir.at("tree"), dir.at("moved")), 0);
+    expectTree(dir.path("moved"));
+    EXPECT_FALSE(dir.has("tree"));
+    ASSERT_EQ(services::moveAcrossDevices(dir.at("file.txt"), dir.at("moved/file.txt")), 0);
+    EXPECT_EQ(dir.read("moved/file.txt"), "single");
+
+    // A taken destination: nothing is copied, nothing is removed.
+    dir.file("other.txt", "other");
+    EXPECT_EQ(services::moveAcrossDevices(dir.at("other.txt"), dir.at("moved/a.txt")), EEXIST);
+    EXPECT_EQ(dir.read("other.txt"), "other");
+    EXPECT_EQ(dir.read("moved/a.txt"), "alpha");
+    // Nothing half-made is left beside the destination.
+    EXPECT_EQ(std::distance(fsys::directory_iterator(dir.path("moved")), fsys::directory_iterator()), 4);
+}
+
+TEST(CrossDeviceMove, RenameMovesToAnotherFileSystem)
+{
+    ScratchFolder dir;
+    struct stat here;
+    struct stat shm;
+    if (::stat(dir.path("").c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev
+        || ::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no second writable file system at /dev/shm";
+    char templ[] = "/dev/shm/brambole-move-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    const std::string other = templ;
+    makeTree(dir, "tree");
+    dir.file("taken.txt", "mine");
+    std::ofstream(other + "/taken.txt") << "theirs";
+
+    EXPECT_TRUE(globalRenamePath(dir.at("tree"), QString::fromStdString(other + "/tree")));
+    expectTree(other + "/tree");
+    EXPECT_FALSE(dir.has("tree"));
+    EXPECT_FALSE(globalRenamePath(dir.at("taken.txt"), QString::fromStdString(other + "/taken.txt")));
+    EXPECT_EQ(dir.read("taken.txt"), "mine");
+    fsys::remove_all(other);
+}
