@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -17,41 +16,6 @@
 
 namespace services {
 namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-std::vector<std::string> namesIn(int dirFd, int* err)
-{
-    std::vector<std::string> names;
-    const int listFd = ::dup(dirFd);
-    DIR* dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
-    if (!dir) {
-        *err = errno;
-        if (listFd >= 0)
-            ::close(listFd);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, ".."))
-            names.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
-    return names;
-}
 
 int copyBytes(int in, int out)
 {
@@ -118,10 +82,10 @@ int copyEntry(int srcDir, const char* name, int dstDir, const char* copy)
         return 0;
     }
     if (S_ISREG(st.st_mode)) {
-        const Fd in(::openat(srcDir, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        const fs::UniqueFd in(::openat(srcDir, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (in.get() < 0)
             return errno;
-        const Fd out(::openat(dstDir, copy, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        const fs::UniqueFd out(::openat(dstDir, copy, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (out.get() < 0)
             return errno;
         if (const int err = copyBytes(in.get(), out.get()))
@@ -133,21 +97,24 @@ int copyEntry(int srcDir, const char* name, int dstDir, const char* copy)
         return ::fsync(out.get()) == 0 ? 0 : errno;
     }
     if (S_ISDIR(st.st_mode)) {
-        const Fd in(::openat(srcDir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const fs::UniqueFd in(::openat(srcDir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (in.get() < 0)
             return errno;
         if (::mkdirat(dstDir, copy, 0700) != 0)
             return errno;
-        const Fd out(::openat(dstDir, copy, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const fs::UniqueFd out(::openat(dstDir, copy, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (out.get() < 0)
             return errno;
-        int err = 0;
-        const std::vector<std::string> names = namesIn(in.get(), &err);
+        std::vector<std::string> names;
+        std::vector<std::string> copied;
+        int err = fs::listNames(in.get(), names);
         for (const std::string& child : names) {
             if (err == 0)
                 err = copyEntry(in.get(), child.c_str(), out.get(), child.c_str());
         }
-        if (err == 0 && namesIn(out.get(), &err).size() != names.size())
+        if (err == 0)
+            err = fs::listNames(out.get(), copied);
+        if (err == 0 && copied.size() != names.size())
             err = EIO;
         ::fchmod(out.get(), st.st_mode & 07777);
         ::futimens(out.get(), times);
@@ -164,8 +131,8 @@ int moveAcrossDevices(const QString& from, const QString& to)
     const QFileInfo target(fs::cleanPath(to));
     if (fs::entryExists(target.filePath()))
         return EEXIST;
-    const Fd srcDir(::open(fs::nativePath(source.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const Fd dstDir(::open(fs::nativePath(target.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const fs::UniqueFd srcDir(::open(fs::nativePath(source.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const fs::UniqueFd dstDir(::open(fs::nativePath(target.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (srcDir.get() < 0 || dstDir.get() < 0)
         return errno;
     // A fresh hidden name beside the destination, so that a half-made copy never bears it.

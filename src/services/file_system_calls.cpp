@@ -16,44 +16,6 @@
 namespace services::fs {
 namespace {
 
-// Closes a descriptor when it goes out of scope.
-struct FdCloser {
-    int fd;
-    ~FdCloser()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-// The names in the folder open as dirFd ("." and ".." left out); the read error, if any.
-int listNames(int dirFd, std::vector<std::string>& names)
-{
-    names.clear();
-    const int listFd = ::dup(dirFd);
-    if (listFd < 0)
-        return errno;
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        const int err = errno;
-        ::close(listFd);
-        return err;
-    }
-    int err = 0;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry) {
-            err = errno;
-            break;
-        }
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
-    return err;
-}
-
 // Opens the entry as a folder only when it is a real folder: a link put in its place is
 // never entered.
 int openFolderAt(int dirFd, const char* name)
@@ -157,7 +119,7 @@ int removeEntryAt(int dirFd, const char* name)
         return err;
     int contentsErr;
     {
-        FdCloser closer{folder};
+        const UniqueFd closer(folder);
         contentsErr = removeContentsAt(folder);
     }
     if (::unlinkat(dirFd, name, AT_REMOVEDIR) != 0 && errno != ENOENT && contentsErr == 0)
@@ -166,6 +128,33 @@ int removeEntryAt(int dirFd, const char* name)
 }
 
 }  // namespace
+
+int listNames(int dirFd, std::vector<std::string>& names)
+{
+    names.clear();
+    const int listFd = ::dup(dirFd);
+    if (listFd < 0)
+        return errno;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        const int err = errno;
+        ::close(listFd);
+        return err;
+    }
+    int err = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            err = errno;
+            break;
+        }
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    return err;
+}
 
 QByteArray nativePath(const QString& path)
 {
@@ -209,7 +198,7 @@ int removeItem(const QString& path)
     const int parentFd = ::open(nativePath(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parentFd < 0)
         return errno;
-    FdCloser closer{parentFd};
+    const UniqueFd closer(parentFd);
     struct stat st;
     if (::fstatat(parentFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
@@ -226,7 +215,7 @@ int removeContents(const QString& path, bool* listed)
     if (fd < 0)
         return errno;
     *listed = true;
-    FdCloser closer{fd};
+    const UniqueFd closer(fd);
     return removeContentsAt(fd);
 }
 

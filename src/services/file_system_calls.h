@@ -6,9 +6,33 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
+#include <unistd.h>
+#include <vector>
+
 namespace services::fs {
 
 QByteArray nativePath(const QString& path);
+
+// Owns a file descriptor and closes it.
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd = -1) : m_fd(fd) {}
+    ~UniqueFd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// The names in the folder open as dirFd ("." and ".." left out); 0 or the read error.
+int listNames(int dirFd, std::vector<std::string>& names);
 
 // The cleaned form of a path: "." and ".." resolved as text, no repeated or trailing "/".
 QString cleanPath(const QString& path);
