@@ -1,12 +1,12 @@
 #include "services/bookmark_manager.h"
 
 #include "platform/access_query.h"
+#include "platform/private_folders.h"
 #include "services/file_queries.h"
 #include "services/file_removal.h"
 #include "services/file_system_calls.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -78,12 +78,10 @@ void BookmarkManager::saveBookmarks()
                                 {QStringLiteral("device"), QString::number(b.grant.device)},
                                 {QStringLiteral("inode"), QString::number(b.grant.inode)}});
     }
-    // The folder list is private to the user: its folder is made owner-only, the file too.
-    const QString folder = QFileInfo(m_storePath).path();
-    if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The folder list is private to the user: missing folders are made owner-only, the file too.
     QSaveFile file(m_storePath);
-    bool saved = file.open(QIODevice::WriteOnly);
+    bool saved = platform::makePrivateFolders(QFileInfo(m_storePath).absolutePath(), nullptr)
+              && file.open(QIODevice::WriteOnly);
     if (saved) {
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         file.write(QJsonDocument(list).toJson());
