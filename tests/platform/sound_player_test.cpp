@@ -1,0 +1,64 @@
+#include "platform/sound_player.h"
+
+#include "support/test_env.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A minimal PCM WAV: 16-bit mono, 100 silent samples.
+QByteArray silentWave()
+{
+    QByteArray data(200, '\0');
+    QByteArray wave;
+    auto u32 = [&](quint32 v) { for (int i = 0; i < 4; ++i) wave.append(char((v >> (8 * i)) & 0xFF)); };
+    auto u16 = [&](quint16 v) { wave.append(char(v & 0xFF)); wave.append(char(v >> 8)); };
+    wave.append("RIFF");
+    u32(36 + data.size());
+    wave.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(16000);
+    u16(2);
+    u16(16);
+    wave.append("data");
+    u32(data.size());
+    wave.append(data);
+    return wave;
+}
+
+// The test machine has no audio device: playing must neither fail nor block, from the GUI thread or
+// from a worker, and for files that are missing or not sounds.
+TEST(SoundPlayer, PlaysWithoutAnAudioDeviceWithoutFailing)
+{
+    const QString dir = QString::fromStdString(brambole::test::makeScratchDir("sound"));
+    const QString wave = dir + QStringLiteral("/silence.wav");
+    QFile file(wave);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(silentWave());
+    file.close();
+    const QString text = dir + QStringLiteral("/text.wav");
+    QFile other(text);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("not a sound");
+    other.close();
+
+    platform::SoundPlayer& player = platform::soundPlayer();
+    for (const QString& path : {wave, wave, text, dir + QStringLiteral("/missing.wav"), QString()})
+        player.play(path);
+    QThread* worker = QThread::create([&] { player.play(wave); });
+    worker->start();
+    ASSERT_TRUE(worker->wait(30000));
+    delete worker;
+    QTest::qWait(200);
+    SUCCEED();
+}
+
+}  // namespace
