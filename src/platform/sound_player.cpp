@@ -13,15 +13,6 @@
 namespace platform {
 namespace {
 
-bool isWaveFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(12);
-    return head.size() == 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
-}
-
 // The effects live on the application's thread and are kept, one per sound, so that a sound played
 // again starts at once and an effect is never destroyed while it plays.
 //
@@ -51,7 +42,7 @@ public:
     void play(const QString& path) override
     {
         QCoreApplication* app = QCoreApplication::instance();
-        if (path.isEmpty() || !app || !isWaveFile(path))
+        if (path.isEmpty() || !app || !isPlayableSoundFile(path))
             return;
         EffectCache* cache = nullptr;
         {
@@ -74,6 +65,15 @@ QtSoundPlayer g_qtSoundPlayer;
 Replaceable<SoundPlayer> g_soundPlayer{g_qtSoundPlayer};
 
 }  // namespace
+
+bool isPlayableSoundFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(12);
+    return head.size() == 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
+}
 
 SoundPlayer& soundPlayer()
 {

@@ -15,6 +15,9 @@ public:
     virtual void play(const QString& path) = 0;
 };
 
+// True for a WAV file (local path or Qt resource path): the one kind of sound the player plays.
+bool isPlayableSoundFile(const QString& path);
+
 // The player in use.
 SoundPlayer& soundPlayer();
 

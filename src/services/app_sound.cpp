@@ -19,18 +19,6 @@ const QString kMoveCopySoundName = QStringLiteral("mymount.aif");
 const QString kOwnSoundsPrefix = QStringLiteral(":/sounds/");
 const QString kSoundExtension = QStringLiteral(".wav");
 
-bool isWaveFile(const QString& path)
-{
-    QFileInfo info(path);
-    if (!info.isFile())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(12);
-    return head.size() == 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
-}
-
 // The sound of one stem (a relative path without extension), own sounds first.
 std::optional<QString> soundOfStem(const QString& stem)
 {
@@ -41,7 +29,7 @@ std::optional<QString> soundOfStem(const QString& stem)
         return own;
     for (const QString& folder : APPSound::soundFolders()) {
         const QString candidate = folder + QLatin1Char('/') + stem + kSoundExtension;
-        if (isWaveFile(candidate))
+        if (QFileInfo(candidate).isFile() && platform::isPlayableSoundFile(candidate))
             return candidate;
     }
     return std::nullopt;
