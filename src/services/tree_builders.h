@@ -1,0 +1,42 @@
+#pragma once
+
+// Builds and searches the item tree that a listing fills. A listing arrives entry by entry as flat
+// relative paths ("docs/img/a.png", "docs/img/", "./notes.txt") in the archive's order and need not
+// name every folder; these functions make one folder item per level, reuse the items made before, and
+// find folder items by name.
+//
+// Names are compared exactly: archive entry names are bytes to the file system, and two names that
+// differ in any way are two items on disk too. The functions keep no state and take no lock: only the
+// thread that fills a tree may call them on it.
+
+#include "model/tree_item.h"
+
+#include <QString>
+
+// The first folder child whose name (the last component of its path) is exactly `strDirectoryName`;
+// null when none. File children never match.
+TreeItemPtr findChildTreeItem(const TreeItemPtr& sParentTreeItem, const QString& strDirectoryName);
+
+// A new folder item (path as given, the kind and date given, size 0, no comment) appended to the parent.
+TreeItemPtr createDirectoryTreeItem(const TreeItemPtr& sParentItem, const QString& strPath, OperateFileType iType,
+                                    const QString& strMDateTime);
+
+// The deepest folder item of a folder path under the root, found or made level by level. A trailing "/",
+// a leading "/" and a first "." are ignored, and so are empty components ("a//b" is a/b), so "./a/b/",
+// "/a/b" and "a/b" name the same items; "/" alone is the folder "/". Items found are left unchanged
+// (their date stays the one of the entry that first needed them); items made carry the running path
+// ("a", "a/b"), the kind and the date given. Null, with nothing made, for a path without components
+// ("", ".", "./").
+TreeItemPtr buildParentTreeItem(const TreeItemPtr& sRootItem, const QString& strDirectoryPath, OperateFileType iType,
+                                const QString& strMDateTime);
+
+// The item itself or its nearest ancestor whose row path equals `strDir` exactly; null when none.
+TreeItemPtr getParentTreeItem(const TreeItemPtr& sTreeItem, const QString& strDir);
+
+// Adds one listed entry to a tree the way the list handlers do: a folder entry (`bIsFolder`) makes its
+// folder items; a file entry gets a row (kind ArchiveSubFile, the whole path as received, the date and
+// size) under its parent folder's item, made as needed, or under the root for a top-level entry, also
+// when it is listed as "./a.txt" ("/a.txt" goes into the folder item "/", as the builder makes it). Returns the folder item or the new file item; null when a
+// folder entry has no components.
+TreeItemPtr addListedEntryToTree(const TreeItemPtr& sRootItem, const QString& strEntryPath,
+                                 const QString& strMDateTime, bool bIsFolder, qint64 dwSize);
