@@ -5,6 +5,9 @@
 // and print the count at the end.
 
 #include "engine/zip_engine.h"
+#ifdef BRAMBOLE_ENTRY_NAME_DECODER
+#include "services/entry_name_decoder.h"
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +51,10 @@ int main(int argc, char** argv)
     args.push_back(nullptr);
 
     g_pZipListArchiveCallback = countOnly ? countItem : printItem;
+#ifdef BRAMBOLE_ENTRY_NAME_DECODER
+    // Names stored in a legacy code page are listed and extracted as the application shows them.
+    g_pZipAutoConvertStringCallback = globalDecodeEntryName;
+#endif
     const int32_t result = ZipExecuteCommand(static_cast<int32_t>(args.size() - 1), args.data());
     if (countOnly)
         std::printf("%llu items\n", g_itemCount);
