@@ -129,6 +129,10 @@ int runExtractCommand(CommandContext& context)
     openOptions.registry = &context.registry;
     openOptions.types = context.openTypes;
     openOptions.excludedFormats = context.excludedFormats;
+    // The reader keeps the handler's multithreaded decoding. It decodes a solid block ahead of the
+    // writes (progress runs ahead of the files, memory grows by up to a block, bounded by the
+    // handler's own memory limit), but single-threaded decoding ("-mmt=1", still available) measured
+    // about 25 % slower on a 200 MB two-block archive, against parity with the reference command.
     openOptions.properties = options.properties;
 
     Totals totals;

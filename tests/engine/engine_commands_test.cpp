@@ -341,3 +341,24 @@ TEST(EngineCommands, HashAndBenchmark)
     EXPECT_EQ(runEngine({"h", "-scrcNOPE", "--", (ws.src / "docs").string()}), 12);
     EXPECT_EQ(runEngine({"b", "-md=18"}), 0);
 }
+
+TEST(EngineCommands, ExtractSelectedNamesAndWithoutPaths)
+{
+    Workspace ws;
+    const std::string archive = ws.path("sel.zip");
+    ASSERT_EQ(runCommand("cd " + shellQuote(ws.dir) + " && " + kReference + " a sel.zip src >/dev/null"), 0);
+    const fs::path some = ws.dir / "some";
+    ASSERT_EQ(runEngine({"x", "-o" + some.string(), "-y", "--", archive, "src/docs/deep", "src/bin/run.sh"}), 0);
+    std::vector<std::string> found;
+    for (auto& e : fs::recursive_directory_iterator(some))
+        if (!e.is_directory())
+            found.push_back(fs::relative(e.path(), some).string());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{"src/bin/run.sh", "src/docs/deep/er/numbers.txt"}));
+
+    // Without paths the link bin/readme-link -> ../docs/readme.txt would point outside: refused.
+    const fs::path flat = ws.dir / "flat";
+    EXPECT_EQ(runEngine({"e", "-o" + flat.string(), "-y", "--", archive}), 12);
+    EXPECT_EQ(folderNames(flat), (std::vector<std::string>{"empty.txt", "grüße ✓.txt", "numbers.txt", "random.bin",
+                                                           "readme.txt", "run.sh"}));
+}

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Extract .7z, extract .zip, test .7z, create .7z (-mx=5) and create .zip with brambole-7z and with the
+# reference 7z command on the same plug-in, in the same run, on a generated corpus of about 200 MB of
+# mixed files (sources, text, compressed documentation, message catalogs, large libraries).
+# Prints the best wall time of each and the ratio ours / reference (the target is at most 1.00).
+set -euo pipefail
+tool="$BUILD/tools/brambole-7z"
+ref="$REFERENCE_7Z"
+dir="$WORK/engine_ops"
+rm -rf "$dir"
+mkdir -p "$dir"
+
+python3 - "$dir/corpus" <<'PY'
+import os, shutil, sys
+dest = sys.argv[1]
+limit = 200 * 1000 * 1000
+roots = ["/usr/lib/python3", "/usr/lib/python3.11", "/usr/share/locale", "/usr/share/man", "/usr/share/doc",
+         "/usr/share/i18n", "/usr/include", "/usr/lib/x86_64-linux-gnu"]
+total = 0
+files = 0
+for root in roots:
+    for folder, dirs, names in os.walk(root):
+        dirs.sort()
+        for name in sorted(names):
+            src = os.path.join(folder, name)
+            if os.path.islink(src) or not os.path.isfile(src):
+                continue
+            size = os.path.getsize(src)
+            if size > 40 * 1000 * 1000 or total + size > limit or files >= 12000:
+                continue
+            out = os.path.join(dest, os.path.relpath(src, "/"))
+            os.makedirs(os.path.dirname(out), exist_ok=True)
+            try:
+                shutil.copyfile(src, out)
+            except OSError:
+                continue
+            total += size
+            files += 1
+        if total >= limit or files >= 12000:
+            break
+print(f"corpus: {files} files, {total / 1e6:.1f} MB")
+PY
+
+"$ref" a -t7z -mx=5 "$dir/corpus.7z" "$dir/corpus" >/dev/null
+"$ref" a -tzip -mx=5 "$dir/corpus.zip" "$dir/corpus" >/dev/null
+
+# best RUNS PREPARE COMMAND...: the best wall time of RUNS runs of COMMAND, PREPARE run (untimed) before each.
+best() {
+  python3 - "$@" <<'PY'
+import subprocess, sys, time
+runs, prepare, command = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
+times = []
+for _ in range(runs):
+    subprocess.run(prepare, shell=True, check=True)
+    t = time.perf_counter()
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+    times.append(time.perf_counter() - t)
+print(min(times))
+PY
+}
+report() {  # name ours reference
+  python3 -c 'import sys; n, o, r = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]); print(f"{n}: brambole-7z {o:.2f} s, 7z {r:.2f} s, ratio {o / r:.2f} (target <= 1.00)")' "$@"
+}
+
+out="$dir/out"
+clean="rm -rf '$out' '$dir/new.7z' '$dir/new.zip'"
+o=$(best 3 "$clean" "$tool" x -y "-o$out" -- "$dir/corpus.7z")
+r=$(best 3 "$clean" "$ref" x -y "-o$out" "$dir/corpus.7z")
+report "extract .7z" "$o" "$r"
+o=$(best 3 "$clean" "$tool" x -y "-o$out" -- "$dir/corpus.zip")
+r=$(best 3 "$clean" "$ref" x -y "-o$out" "$dir/corpus.zip")
+report "extract .zip" "$o" "$r"
+o=$(best 3 true "$tool" t -- "$dir/corpus.7z")
+r=$(best 3 true "$ref" t "$dir/corpus.7z")
+report "test .7z" "$o" "$r"
+o=$(best 2 "$clean" "$tool" a -t7z -mx=5 -y -- "$dir/new.7z" "$dir/corpus")
+r=$(best 2 "$clean" "$ref" a -t7z -mx=5 -y "$dir/new.7z" "$dir/corpus")
+report "create .7z -mx=5" "$o" "$r"
+o=$(best 3 "$clean" "$tool" a -tzip -mx=5 -y -- "$dir/new.zip" "$dir/corpus")
+r=$(best 3 "$clean" "$ref" a -tzip -mx=5 -y "$dir/new.zip" "$dir/corpus")
+report "create .zip -mx=5" "$o" "$r"
+rm -rf "$dir"
