@@ -1,13 +1,60 @@
+#include "dialogs/password_window.h"
+#include "dialogs/progress_sheet_dialog.h"
+#include "platform/notifier.h"
+#include "platform/password_prompt.h"
+#include "platform/progress_sheet.h"
+#include "platform/single_instance.h"
+#include "shell/app_delegate.h"
+#include "shell/main_window.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
+#include <QIcon>
+#include <QTimer>
+
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brambole"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Brambole"));
-    window.resize(1100, 680);
+    QApplication::setApplicationVersion(QStringLiteral(BRAMBOLE_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("brambole"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/brambole.svg")));
+
+    const CommandLineParse parsed = parseCommandLine(QApplication::arguments().mid(1), QDir::currentPath());
+    if (!parsed.request) {
+        std::fprintf(stderr, "brambole: unknown option %s\nusage: brambole [--compress | --extract] [FILE...]\n",
+                     qPrintable(parsed.error));
+        return 2;
+    }
+
+    // A second start hands its files to the instance that runs and ends.
+    const QString socketPath = singleInstanceSocketPath();
+    if (forwardToRunningInstance(socketPath, *parsed.request))
+        return 0;
+    SingleInstanceServer server;
+    server.listen(socketPath);
+
+    MainWindowController window;
+    ProgressSheetDialogPresenter sheets(&window);
+    setProgressSheetPresenter(&sheets);
+    PasswordWindowPrompt prompt;
+    setPasswordPrompt(&prompt);
+    DBusNotifier notifications;
+    setNotifier(&notifications);
+
+    AppDelegate delegate(&window);
+    QObject::connect(&server, &SingleInstanceServer::requestReceived, &delegate, &AppDelegate::handleRequest);
+
     window.show();
-    return app.exec();
+    if (!parsed.request->paths.isEmpty())
+        QTimer::singleShot(0, &delegate, [&] { delegate.handleRequest(*parsed.request); });
+
+    const int status = QApplication::exec();
+    PasswordWindowPrompt::setQuitting(true);
+    setNotifier(nullptr);
+    setPasswordPrompt(nullptr);
+    setProgressSheetPresenter(nullptr);
+    return status;
 }

@@ -1,0 +1,72 @@
+#include "dialogs/alerts.h"
+
+#include "dialogs/alert_runner.h"
+#include "model/strings.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+
+void fillAlert(QMessageBox* alert, const QString& title, const QString& info)
+{
+    alert->setTextFormat(Qt::PlainText);
+    alert->setIcon(QMessageBox::Information);
+    alert->setWindowTitle(applicationDisplayName());
+    alert->setText(title);
+    alert->setInformativeText(info);
+}
+
+QMessageBox* openSheet(QWidget* sheetWindow, const QString& title, const QString& info)
+{
+    QWidget* window = sheetWindow ? sheetWindow->window() : nullptr;
+    auto* alert = new QMessageBox(window);
+    fillAlert(alert, title, info);
+    alert->addButton(localizedString(QStringLiteral("msg.ok")), QMessageBox::AcceptRole);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    alert->open();
+    return alert;
+}
+
+void runModalAlert(QWidget* displayArea, const QString& title, const QString& info)
+{
+    AlertEx alert(displayArea ? displayArea->window() : nullptr);
+    fillAlert(&alert, title, info);
+    alert.addResponseButton(localizedString(QStringLiteral("msg.ok")));
+    alert.runModal(displayArea);
+}
+
+}  // namespace
+
+QString applicationDisplayName()
+{
+    const QString name = QApplication::applicationName();
+    return name.isEmpty() ? QStringLiteral("Brambole") : name;
+}
+
+QMessageBox* globalPopupAlertMessageInSheetModal(QWidget* sheetWindow, const QString& strInfo)
+{
+    return openSheet(sheetWindow, applicationDisplayName(), strInfo);
+}
+
+QMessageBox* globalPopupAlertMessageInSheetModal(QWidget* sheetWindow, const QString& strMessageText,
+                                                 const QString& strInformativeText)
+{
+    return openSheet(sheetWindow, strMessageText, strInformativeText);
+}
+
+QMessageBox* popupPromptInfoSheetModal(QWidget* sheetWindow, const QString& strTitle, const QString& strInfo)
+{
+    return openSheet(sheetWindow, strTitle, strInfo);
+}
+
+void globalPopupAlertMessageInModel(QWidget* displayArea, const QString& strInfo)
+{
+    runModalAlert(displayArea, applicationDisplayName(), strInfo);
+}
+
+void globalPopupAlertMessageInModel(QWidget* displayArea, const QString& strTitle, const QString& strInfo)
+{
+    runModalAlert(displayArea, strTitle, strInfo);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class QMessageBox;
+
+// The common one-button informational alerts. Texts arrive localized and are shown as plain text;
+// the button reads "msg.ok". Sheet forms hang from the given window and return at once; modal forms
+// stand over the given view and return when the user has dismissed them. GUI thread only.
+
+// Title: the application's name.
+QMessageBox* globalPopupAlertMessageInSheetModal(QWidget* sheetWindow, const QString& strInfo);
+QMessageBox* globalPopupAlertMessageInSheetModal(QWidget* sheetWindow, const QString& strMessageText,
+                                                 const QString& strInformativeText);
+QMessageBox* popupPromptInfoSheetModal(QWidget* sheetWindow, const QString& strTitle, const QString& strInfo);
+
+void globalPopupAlertMessageInModel(QWidget* displayArea, const QString& strInfo);
+void globalPopupAlertMessageInModel(QWidget* displayArea, const QString& strTitle, const QString& strInfo);
+
+// The application's name as alerts show it.
+QString applicationDisplayName();

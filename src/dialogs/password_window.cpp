@@ -1,0 +1,151 @@
+#include "dialogs/password_window.h"
+
+#include "dialogs/alerts.h"
+#include "dialogs/sheet_placement.h"
+#include "model/strings.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThread>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QPointer<QWidget> g_anchorView;
+QPointer<PasswordWindow> g_sAlertInputWindow;
+}  // namespace
+
+std::atomic<bool> PasswordWindowPrompt::s_quitting{false};
+
+PasswordWindow::PasswordWindow(QWidget* parent)
+    : QDialog(parent ? parent : g_anchorView.data() ? g_anchorView->window() : nullptr),
+      m_field(new QLineEdit(this)),
+      m_eye(new QToolButton(this)),
+      m_ok(new QPushButton(localizedString(QStringLiteral("msg.ok")), this)),
+      m_cancel(new QPushButton(localizedString(QStringLiteral("msg.cancel")), this))
+{
+    setWindowTitle(applicationDisplayName());
+    setWindowModality(Qt::ApplicationModal);
+    setMinimumWidth(360);
+
+    auto* prompt = new QLabel(localizedString(QStringLiteral("msg.inputPassword")), this);
+    prompt->setTextFormat(Qt::PlainText);
+    prompt->setWordWrap(true);
+    m_field->setEchoMode(QLineEdit::Password);
+    m_eye->setIcon(QIcon(QStringLiteral(":/icons/eyeClose.svg")));
+    m_eye->setToolTip(localizedString(QStringLiteral("msg.showPassword")));
+    m_eye->setAutoRaise(true);
+    m_ok->setDefault(true);
+
+    auto* fieldRow = new QHBoxLayout;
+    fieldRow->addWidget(m_field);
+    fieldRow->addWidget(m_eye);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_ok);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(prompt);
+    layout->addLayout(fieldRow);
+    layout->addLayout(buttons);
+
+    connect(m_eye, &QToolButton::clicked, this, &PasswordWindow::clickShowPassword);
+    connect(m_ok, &QPushButton::clicked, this, &PasswordWindow::clickOKButton);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    g_sAlertInputWindow = this;
+}
+
+PasswordWindow::~PasswordWindow()
+{
+    // The field held a password; leave nothing of it in the widget's buffer.
+    m_field->setText(QString(m_field->text().size(), QChar(u' ')));
+    m_field->clear();
+    m_content.fill(QChar(0));
+}
+
+void PasswordWindow::setAnchorView(QWidget* view)
+{
+    g_anchorView = view;
+}
+
+QWidget* PasswordWindow::anchorView()
+{
+    return g_anchorView;
+}
+
+PasswordWindow* PasswordWindow::current()
+{
+    return g_sAlertInputWindow;
+}
+
+void PasswordWindow::followAnchor()
+{
+    if (g_sAlertInputWindow && g_anchorView)
+        placeOverView(g_sAlertInputWindow, g_anchorView);
+}
+
+void PasswordWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    followAnchor();
+    m_field->setFocus();
+}
+
+void PasswordWindow::clickShowPassword()
+{
+    // One field serves both states, so the text always carries across.
+    m_viewPassword = !m_viewPassword;
+    m_field->setEchoMode(m_viewPassword ? QLineEdit::Normal : QLineEdit::Password);
+    m_eye->setIcon(QIcon(m_viewPassword ? QStringLiteral(":/icons/eyeOpen.svg")
+                                        : QStringLiteral(":/icons/eyeClose.svg")));
+    m_eye->setToolTip(localizedString(m_viewPassword ? QStringLiteral("msg.hidePassword")
+                                                     : QStringLiteral("msg.showPassword")));
+}
+
+void PasswordWindow::clickOKButton()
+{
+    const QString text = m_field->text();
+    if (text.isEmpty()) {
+        globalPopupAlertMessageInSheetModal(this, localizedString(QStringLiteral("msg.passwordAlert")));
+        return;
+    }
+    m_content = text;
+    accept();
+}
+
+bool PasswordWindow::popupInputPasswordWindow(QString& strPassword)
+{
+    strPassword.clear();
+    PasswordWindow window;
+    if (window.exec() != QDialog::Accepted)
+        return false;
+    strPassword = window.userInputContent();
+    return true;
+}
+
+void PasswordWindowPrompt::setQuitting(bool quitting)
+{
+    s_quitting = quitting;
+}
+
+bool PasswordWindowPrompt::askPassword(QString& password)
+{
+    password.clear();
+    if (s_quitting || !qApp)
+        return false;
+    bool confirmed = false;
+    auto ask = [&] {
+        if (!s_quitting)
+            confirmed = PasswordWindow::popupInputPasswordWindow(password);
+    };
+    if (QThread::currentThread() == qApp->thread())
+        ask();
+    else
+        QMetaObject::invokeMethod(qApp, ask, Qt::BlockingQueuedConnection);
+    return confirmed;
+}

@@ -1,0 +1,104 @@
+#include "dialogs/progress_sheet_dialog.h"
+
+#include "model/strings.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+ProgressSheetDialog::ProgressSheetDialog(std::shared_ptr<ProgressSheetState> sheet, QWidget* parent)
+    : QDialog(parent),
+      m_sheet(std::move(sheet)),
+      m_title(new QLabel(this)),
+      m_message(new QLabel(this)),
+      m_bar(new QProgressBar(this)),
+      m_cancel(new QPushButton(localizedString(QStringLiteral("msg.cancel")), this)),
+      m_timer(new QTimer(this))
+{
+    setWindowTitle(m_sheet->snapshot().title);
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumWidth(420);
+
+    // Names of files reach these lines: never read them as markup.
+    m_title->setTextFormat(Qt::PlainText);
+    m_message->setTextFormat(Qt::PlainText);
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    m_title->setFont(bold);
+    m_title->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_bar->setRange(0, 100);
+    m_bar->setValue(0);
+    m_bar->setTextVisible(false);
+    m_cancel->setVisible(m_sheet->supportCancel());
+    m_cancel->setAutoDefault(false);
+    connect(m_cancel, &QPushButton::clicked, this, &ProgressSheetDialog::clickCancelButton);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_title);
+    layout->addWidget(m_message);
+    layout->addWidget(m_bar);
+    layout->addLayout(buttons);
+
+    m_timer->setInterval(kRedrawIntervalMs);
+    connect(m_timer, &QTimer::timeout, this, &ProgressSheetDialog::refresh);
+    m_timer->start();
+    refresh();
+}
+
+void ProgressSheetDialog::refresh()
+{
+    const ProgressSheetState::Snapshot s = m_sheet->snapshot();
+    m_bar->setValue(int(s.value));
+    m_message->setText(s.message);
+    m_title->setText(s.title);
+}
+
+void ProgressSheetDialog::dismissSheet()
+{
+    m_timer->stop();
+    if (!m_sheet->isCancelled())
+        m_bar->setValue(100);
+    QDialog::accept();
+}
+
+void ProgressSheetDialog::reject()
+{
+    if (m_sheet->supportCancel())
+        clickCancelButton();
+}
+
+void ProgressSheetDialog::clickCancelButton()
+{
+    m_sheet->cancel();
+    m_timer->stop();
+    QDialog::reject();
+}
+
+void ProgressSheetDialogPresenter::present(const std::shared_ptr<ProgressSheetState>& sheet)
+{
+    auto* dialog = new ProgressSheetDialog(sheet, m_window);
+    m_dialogs.insert(sheet->token(), dialog);
+    dialog->open();
+}
+
+void ProgressSheetDialogPresenter::dismiss(const std::shared_ptr<ProgressSheetState>& sheet)
+{
+    QPointer<ProgressSheetDialog> dialog = m_dialogs.take(sheet->token());
+    if (dialog)
+        dialog->dismissSheet();
+    // Forget dialogs that the user cancelled away.
+    for (auto it = m_dialogs.begin(); it != m_dialogs.end();)
+        it = it.value() ? std::next(it) : m_dialogs.erase(it);
+}
+
+ProgressSheetDialog* ProgressSheetDialogPresenter::dialogFor(ProgressToken token) const
+{
+    return m_dialogs.value(token);
+}

@@ -1,0 +1,76 @@
+#include "platform/notifier.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantMap>
+
+namespace {
+
+Notifier* g_notifier = nullptr;
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+
+}  // namespace
+
+void setNotifier(Notifier* notifier)
+{
+    g_notifier = notifier;
+}
+
+Notifier* notifier()
+{
+    return g_notifier;
+}
+
+void globalShowScreenNotifyMessage(const QString& strTitle, const QString& strMessage, const QString& strSoundName)
+{
+    if (g_notifier)
+        g_notifier->notify(strTitle, strMessage, strSoundName);
+}
+
+DBusNotifier::DBusNotifier(QDBusConnection bus, std::chrono::milliseconds closeAfter, QObject* parent)
+    : QObject(parent), m_bus(std::move(bus)), m_closeAfter(closeAfter)
+{
+}
+
+void DBusNotifier::notify(const QString& title, const QString& message, const QString& soundName)
+{
+    if (!soundName.isEmpty() && m_soundPlayer)
+        m_soundPlayer(soundName);
+    if (!m_bus.isConnected())
+        return;
+
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    QVariantMap hints;
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("brambole"));
+    // The summary is plain text by the protocol; daemons may read the body as markup, so names of
+    // files in it are escaped to be shown as they stand.
+    call << QCoreApplication::applicationName() << uint(0) << QString() << title
+         << message.toHtmlEscaped() << QStringList() << hints << int(-1);
+    // Without a daemon the call fails on its own; a failure means nothing to show, so it is dropped.
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        QDBusPendingReply<uint> reply = *w;
+        if (!reply.isError())
+            closeLater(reply.value());
+        w->deleteLater();
+    });
+}
+
+void DBusNotifier::closeLater(uint id)
+{
+    QTimer::singleShot(m_closeAfter, this, [this, id] {
+        if (!m_bus.isConnected())
+            return;
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"));
+        call << id;
+        m_bus.asyncCall(call);
+    });
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+// Tells the user that an operation has ended, outside the window.
+class Notifier {
+public:
+    virtual ~Notifier() = default;
+    // GUI thread. The title is the notification's heading, the message its body (plain text).
+    virtual void notify(const QString& title, const QString& message, const QString& soundName) = 0;
+};
+
+// Installs the notifier used by globalShowScreenNotifyMessage (nullptr: notifications are dropped).
+void setNotifier(Notifier* notifier);
+Notifier* notifier();
+
+// GUI thread. Posts a notification through the installed notifier.
+void globalShowScreenNotifyMessage(const QString& strTitle, const QString& strMessage,
+                                   const QString& strSoundName = QString());
+
+// Notifications through the desktop's notification daemon (org.freedesktop.Notifications on the
+// session bus). Calls are asynchronous; each notification is closed again after closeAfter, whether
+// the user looked at it or not. Without a session bus or a daemon nothing is shown and nothing fails.
+class DBusNotifier : public QObject, public Notifier {
+    Q_OBJECT
+public:
+    using SoundPlayer = std::function<void(const QString& soundName)>;
+
+    explicit DBusNotifier(QDBusConnection bus = QDBusConnection::sessionBus(),
+                          std::chrono::milliseconds closeAfter = std::chrono::seconds(15),
+                          QObject* parent = nullptr);
+
+    // The daemon cannot play the application's own sounds, so a sound name goes to this player.
+    void setSoundPlayer(SoundPlayer player) { m_soundPlayer = std::move(player); }
+
+    void notify(const QString& title, const QString& message, const QString& soundName) override;
+
+private:
+    void closeLater(uint id);
+
+    QDBusConnection m_bus;
+    std::chrono::milliseconds m_closeAfter;
+    SoundPlayer m_soundPlayer;
+};

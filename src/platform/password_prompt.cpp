@@ -1,0 +1,31 @@
+#include "platform/password_prompt.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<PasswordPrompt*> g_prompt{nullptr};
+}
+
+void setPasswordPrompt(PasswordPrompt* prompt)
+{
+    g_prompt.store(prompt);
+}
+
+PasswordPrompt* passwordPrompt()
+{
+    return g_prompt.load();
+}
+
+bool alertInputPasswordWindowInSyncTask(QString& strPassword)
+{
+    strPassword.clear();
+    PasswordPrompt* prompt = g_prompt.load();
+    if (!prompt)
+        return false;
+    QString answer;
+    const bool confirmed = prompt->askPassword(answer);
+    if (confirmed)
+        strPassword = answer;
+    answer.fill(QChar(0));
+    return confirmed;
+}

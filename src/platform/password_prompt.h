@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// How a background job asks the user for an archive's password.
+//
+// A job calls alertInputPasswordWindowInSyncTask on its worker thread; the installed prompt hands the
+// question to the GUI thread and blocks the worker until the user has answered. The answer is true
+// with the password on OK, false with an empty password on Cancel, on closing the window, while the
+// application quits, and when no prompt is installed (nobody can answer).
+class PasswordPrompt {
+public:
+    virtual ~PasswordPrompt() = default;
+    // Called on a worker thread. On true, password holds the user's text.
+    virtual bool askPassword(QString& password) = 0;
+};
+
+// Installs the prompt (nullptr: every request is answered "cancelled"). Call before jobs run.
+void setPasswordPrompt(PasswordPrompt* prompt);
+PasswordPrompt* passwordPrompt();
+
+// Worker threads only. Empties strPassword, asks, and returns the answer.
+bool alertInputPasswordWindowInSyncTask(QString& strPassword);

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QLocalServer;
+class QLocalSocket;
+
+// A second start of the application hands its request to the instance that already runs, over a
+// per-user local socket in $XDG_RUNTIME_DIR. The running instance only takes requests from a peer of
+// its own user, and only a known verb with absolute paths; anything else is refused whole.
+
+enum class InstanceVerb { Open, Compress, Extract };
+
+struct InstanceRequest {
+    InstanceVerb verb = InstanceVerb::Open;
+    QStringList paths;  // absolute, cleaned
+    bool operator==(const InstanceRequest&) const = default;
+};
+
+// The wire form: a 4-byte big-endian length, then the verb and each path, each ended by a NUL byte.
+QByteArray encodeInstanceRequest(const InstanceRequest& request);
+// The payload after the length. Refuses an unknown verb, text that is not UTF-8, and relative paths.
+std::optional<InstanceRequest> decodeInstanceRequest(const QByteArray& payload);
+
+// The socket's path: "brambole.socket" in $XDG_RUNTIME_DIR, or empty when that folder is missing,
+// not ours, or open to other users (then every start runs on its own).
+QString singleInstanceSocketPath();
+
+// True when the process at the other end of the connected local socket runs as this process's user.
+bool peerIsSameUser(qintptr socketDescriptor);
+
+// Hands the request to a running instance; true when that instance took it. Blocks for at most
+// timeoutMs; false at once when nothing listens.
+bool forwardToRunningInstance(const QString& socketPath, const InstanceRequest& request, int timeoutMs = 3000);
+
+class SingleInstanceServer : public QObject {
+    Q_OBJECT
+public:
+    explicit SingleInstanceServer(QObject* parent = nullptr);
+    ~SingleInstanceServer() override;
+
+    // Listens at the path, replacing a socket file that no instance answers on any more.
+    bool listen(const QString& socketPath);
+    QString socketPath() const;
+
+    static constexpr int kMaxPayload = 1 << 20;
+
+signals:
+    void requestReceived(const InstanceRequest& request);
+
+private:
+    void acceptConnection();
+    void readFrom(QLocalSocket* socket);
+
+    QLocalServer* m_server;
+};

@@ -1,0 +1,87 @@
+#include "shell/app_delegate.h"
+
+
+#include <QDir>
+#include <QFile>
+#include <QWidget>
+
+#include <sys/stat.h>
+
+CommandLineParse parseCommandLine(const QStringList& arguments, const QString& workingDirectory)
+{
+    InstanceRequest request;
+    bool optionsEnded = false;
+    bool verbGiven = false;
+    for (const QString& argument : arguments) {
+        if (!optionsEnded && argument.startsWith(u'-')) {
+            if (argument == QLatin1String("--")) {
+                optionsEnded = true;
+                continue;
+            }
+            const bool compress = argument == QLatin1String("--compress");
+            const bool extract = argument == QLatin1String("--extract");
+            if ((!compress && !extract) || verbGiven || !request.paths.isEmpty())
+                return {std::nullopt, argument};
+            request.verb = compress ? InstanceVerb::Compress : InstanceVerb::Extract;
+            verbGiven = true;
+            continue;
+        }
+        if (argument.isEmpty())
+            continue;
+        request.paths.append(QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(argument)));
+    }
+    return {request, {}};
+}
+
+QStringList existingPaths(const QStringList& paths)
+{
+    QStringList kept;
+    for (const QString& path : paths) {
+        struct stat st {};
+        if (!path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0)
+            kept.append(path);
+    }
+    return kept;
+}
+
+AppDelegate::AppDelegate(QWidget* mainWindow, QObject* parent) : QObject(parent), m_mainWindow(mainWindow) {}
+
+void AppDelegate::handleRequest(const InstanceRequest& request)
+{
+    raiseWindow();
+    switch (request.verb) {
+    case InstanceVerb::Open: openFiles(request.paths); break;
+    case InstanceVerb::Compress: handleCompressFile(request.paths); break;
+    case InstanceVerb::Extract: handleUncompressFile(request.paths); break;
+    }
+}
+
+void AppDelegate::openFiles(const QStringList& paths)
+{
+    if (!paths.isEmpty() && m_uncompress)
+        m_uncompress(paths);
+}
+
+void AppDelegate::handleUncompressFile(const QStringList& paths)
+{
+    const QStringList kept = existingPaths(paths);
+    if (!kept.isEmpty() && m_uncompress)
+        m_uncompress(kept);
+}
+
+void AppDelegate::handleCompressFile(const QStringList& paths)
+{
+    const QStringList kept = existingPaths(paths);
+    if (!kept.isEmpty() && m_compress)
+        m_compress(kept);
+}
+
+void AppDelegate::raiseWindow()
+{
+    if (!m_mainWindow)
+        return;
+    if (m_mainWindow->isMinimized())
+        m_mainWindow->showNormal();
+    m_mainWindow->raise();
+    m_mainWindow->activateWindow();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/single_instance.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// What a start of the application asks for: `brambole FILES` opens (extracts) the files,
+// `brambole --compress FILES` and `brambole --extract FILES` are the two file-manager actions.
+// Relative paths are made absolute against the start's working folder. Nothing is checked on disk.
+struct CommandLineParse {
+    std::optional<InstanceRequest> request;  // none: the command line is wrong
+    QString error;
+};
+CommandLineParse parseCommandLine(const QStringList& arguments, const QString& workingDirectory);
+
+// Turns requests from outside the application (its own command line, or a later start forwarded over
+// the single-instance channel) into extractions and compressions with the default settings.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    using Launcher = std::function<void(const QStringList& paths)>;
+
+    explicit AppDelegate(QWidget* mainWindow, QObject* parent = nullptr);
+
+    // The operations' default launchers; a request for an action without a launcher does nothing.
+    void setUncompressAsDefault(Launcher launcher) { m_uncompress = std::move(launcher); }
+    void setCompressAsDefault(Launcher launcher) { m_compress = std::move(launcher); }
+
+    void handleRequest(const InstanceRequest& request);
+
+    // Open files: the whole list, unchanged and in order, is extracted.
+    void openFiles(const QStringList& paths);
+    // The two actions: paths that no longer exist are dropped; nothing happens when none is left.
+    void handleUncompressFile(const QStringList& paths);
+    void handleCompressFile(const QStringList& paths);
+
+private:
+    void raiseWindow();
+
+    QPointer<QWidget> m_mainWindow;
+    Launcher m_uncompress;
+    Launcher m_compress;
+};
+
+// The paths that exist (as files, folders or links), in their order.
+QStringList existingPaths(const QStringList& paths);

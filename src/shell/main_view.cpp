@@ -1,0 +1,237 @@
+#include "shell/main_view.h"
+
+#include "shell/pane_placeholder.h"
+#include "shell/progress_timer.h"
+#include "shell/split_view.h"
+#include "shell/theme.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+QPointer<MainViewController> g_sMainViewController;
+
+namespace {
+constexpr double kLeftSnapLimit = MainViewController::kLeftDivideMinPosition / 2;  // below: collapse
+constexpr double kPreviewCollapseWidth = 100.0;  // a narrower preview is never kept
+}  // namespace
+
+MainViewController::MainViewController(QWidget* parent) : MainViewController(Panes{}, parent) {}
+
+MainViewController::MainViewController(const Panes& panes, QWidget* parent)
+    : QWidget(parent), m_splitView(new SplitView(this)), m_timer(new ProgressTimer(nullptr, this))
+{
+    g_sMainViewController = this;
+    setObjectName(QStringLiteral("mainView"));
+    resize(798, 550);
+
+    m_splitView->addWidget(panes.workspace ? panes.workspace : new PanePlaceholder(PanePlaceholder::Side));
+    m_splitView->addWidget(panes.archive ? panes.archive : new PanePlaceholder(PanePlaceholder::Centre));
+    m_splitView->addWidget(panes.preview ? panes.preview : new PanePlaceholder(PanePlaceholder::Side));
+    // The archive browser takes up every change of the window's width; the side panes keep theirs.
+    m_splitView->setStretchFactor(0, 0);
+    m_splitView->setStretchFactor(1, 1);
+    m_splitView->setStretchFactor(2, 0);
+    pane(1)->setMinimumWidth(int(kMiddleViewMinWidth));
+    m_splitView->setConstraint([this](int p, int divider) { return int(constrainSplitPosition(p, divider)); });
+    connect(m_splitView, &SplitView::dividerDragged, this, [this](int divider, int) {
+        if (divider == 0 && !m_splitView->isPaneCollapsed(0))
+            m_curLeftViewWidth = paneWidth(0);
+    });
+
+    applyThemeChange();
+    m_timer->start();
+}
+
+MainViewController::~MainViewController() = default;
+
+QWidget* MainViewController::pane(int index) const
+{
+    return m_splitView->widget(index);
+}
+
+void MainViewController::startProgressTimer(JobMonitor* monitor)
+{
+    m_timer->setMonitor(monitor);
+    m_timer->timerHandle();
+}
+
+double MainViewController::splitWidth() const
+{
+    return m_splitView->width();
+}
+
+double MainViewController::paneWidth(int index) const
+{
+    return pane(index)->width();
+}
+
+void MainViewController::initLayout()
+{
+    m_splitView->setPaneCollapsed(0, false);
+    m_splitView->setPaneCollapsed(1, false);
+    m_splitView->setPaneCollapsed(2, true);
+    m_splitView->setDividerPosition(0, int(kLeftDivideMinPosition));
+    m_curLeftViewWidth = kLeftDivideMinPosition;
+    m_curRightViewWidth = 0;
+    m_laidOut = true;
+}
+
+void MainViewController::setLeftSidebarState(bool selected)
+{
+    emit sidebarStateChanged(0, selected);
+}
+
+void MainViewController::setRightSidebarState(bool selected)
+{
+    emit sidebarStateChanged(1, selected);
+}
+
+bool MainViewController::isPreviewCollapsed() const
+{
+    return m_splitView->isPaneCollapsed(2);
+}
+
+void MainViewController::clickLeftButton()
+{
+    const bool open = m_splitView->isPaneCollapsed(0);
+    m_splitView->setPaneCollapsed(0, !open);
+    if (open) {
+        // The workspace always reopens at its minimum, whatever width it had.
+        m_splitView->setDividerPosition(0, int(kLeftDivideMinPosition));
+        m_curLeftViewWidth = kLeftDivideMinPosition;
+    }
+    setLeftSidebarState(open);
+    if (!isPreviewCollapsed())
+        m_splitView->setDividerPosition(1, int(splitWidth() - m_curRightViewWidth));
+}
+
+void MainViewController::clickRightButton()
+{
+    const bool open = isPreviewCollapsed();
+    m_splitView->setPaneCollapsed(2, !open);
+    if (open) {
+        if (m_curRightViewWidth <= 0)
+            m_curRightViewWidth = kRightViewMinWidth;
+        m_splitView->setDividerPosition(1, int(splitWidth() - m_curRightViewWidth));
+    } else if (m_curRightViewWidth <= 0) {
+        m_curRightViewWidth = kRightViewMinWidth;
+    }
+    setRightSidebarState(open);
+    if (!m_splitView->isPaneCollapsed(0)) {
+        m_splitView->setDividerPosition(0, int(kLeftDivideMinPosition));
+        m_curLeftViewWidth = kLeftDivideMinPosition;
+    }
+}
+
+void MainViewController::hidePreviewView()
+{
+    if (!isPreviewCollapsed())
+        clickRightButton();
+}
+
+double MainViewController::constrainSplitPosition(double p, int dividerIndex)
+{
+    const double V = width();
+    const double S = splitWidth();
+    if (dividerIndex == 0) {
+        if (p >= kLeftDivideMinPosition) {
+            if (isPreviewCollapsed())
+                return V - p < kMiddleViewMinWidth ? V - kMiddleViewMinWidth : p;
+            const double W2 = paneWidth(2);
+            if (kMiddleViewMinWidth + W2 >= S - 10)
+                return kLeftDivideMinPosition;
+            return V - p < kMiddleViewMinWidth + W2 ? V - (kMiddleViewMinWidth + W2) : p;
+        }
+        if (p >= kLeftSnapLimit) {
+            setLeftSidebarState(true);
+            return kLeftDivideMinPosition;
+        }
+        m_splitView->setPaneCollapsed(0, true);
+        setLeftSidebarState(false);
+        return 1.0;
+    }
+    if (dividerIndex == 1) {
+        const bool workspaceOpen = !m_splitView->isPaneCollapsed(0);
+        const double need = kMiddleViewMinWidth + (workspaceOpen ? paneWidth(0) : 0);
+        if (need >= S)
+            return S - kRightViewMinWidth;
+        if (p <= need) {
+            m_curRightViewWidth = S - need;
+            return need;
+        }
+        if (S - p < kPreviewCollapseWidth) {
+            m_curRightViewWidth = 0;
+            setRightSidebarState(false);
+            const double W0 = workspaceOpen ? paneWidth(0) : 0;
+            m_splitView->setPaneCollapsed(2, true);
+            if (workspaceOpen)
+                m_splitView->setDividerPosition(0, int(W0));
+            return S - 1;
+        }
+        setRightSidebarState(true);
+        m_curRightViewWidth = S - p;
+        return p;
+    }
+    return p;
+}
+
+void MainViewController::windowDidResize()
+{
+    if (!m_splitView->isPaneCollapsed(0))
+        m_splitView->setDividerPosition(0, int(m_curLeftViewWidth));
+    if (!isPreviewCollapsed())
+        m_splitView->setDividerPosition(1, int(splitWidth() - m_curRightViewWidth));
+}
+
+void MainViewController::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // One pixel of margin left and right, and a free strip below the panes.
+    m_splitView->setGeometry(1, 0, std::max(0, width() - 2), std::max(0, height() - kBottomStrip));
+    if (!m_laidOut) {
+        if (m_splitView->width() > 0)
+            initLayout();
+        return;
+    }
+    windowDidResize();
+}
+
+void MainViewController::applyThemeChange()
+{
+    m_borderColor = splitBorderColor(globalIsDarkMode(palette()));
+    update();
+}
+
+void MainViewController::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
+        applyThemeChange();
+        emit themeChanged();
+    }
+}
+
+void MainViewController::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(m_borderColor);
+    pen.setWidthF(0.8);
+    painter.setPen(pen);
+    const QRectF frame = QRectF(m_splitView->geometry()).adjusted(-0.5, -0.5, 0.5, 0.5);
+    painter.drawRoundedRect(frame, 2, 2);
+}
+
+QDialog* MainViewController::popupConfigViewController()
+{
+    QDialog* dialog = m_settingsFactory ? m_settingsFactory(window()) : new SettingsPlaceholder(window());
+    if (!dialog)
+        return nullptr;
+    // Every opening makes a new settings window; the sheet alone keeps it.
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    return dialog;
+}

@@ -1,0 +1,236 @@
+#include "shell/main_window.h"
+
+#include "dialogs/alert_runner.h"
+#include "dialogs/alerts.h"
+#include "dialogs/password_window.h"
+#include "model/strings.h"
+#include "shell/job_monitor.h"
+#include "shell/main_view.h"
+#include "shell/segmented_control.h"
+#include "shell/split_view.h"
+#include "shell/update_checker.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+QPointer<MainWindowController> g_sMainWindowController;
+
+namespace {
+
+constexpr int kWaitPollMs = 50;
+
+QIcon icon(const QString& name)
+{
+    return QIcon(QStringLiteral(":/icons/%1.svg").arg(name));
+}
+
+}  // namespace
+
+MainWindowController::MainWindowController(MainViewController* mainView, QWidget* parent)
+    : QMainWindow(parent),
+      m_mainView(mainView ? mainView : new MainViewController),
+      m_toolbar(new QToolBar(this)),
+      m_sidebar(new SegmentedControl(2)),
+      m_updateChecker(new UpdateChecker(this, this))
+{
+    g_sMainWindowController = this;
+    setWindowTitle(QStringLiteral("Brambole"));
+    setWindowIcon(icon(QStringLiteral("brambole")));
+    setMinimumSize(600, 360);
+
+    m_toolbar->setObjectName(QStringLiteral("mainToolbar"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolbar->setIconSize(QSize(28, 28));
+    m_toolbar->toggleViewAction()->setVisible(false);
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+
+    m_sidebar->setToolTip(localizedString(QStringLiteral("msg.toggleSidebars")));
+    m_toolbar->addWidget(m_sidebar);
+    m_toolbar->addSeparator();
+    m_fileButton = addToolButton(QStringLiteral("file"), QStringLiteral("msg.file"));
+    m_compressButton = addToolButton(QStringLiteral("compress"), QStringLiteral("msg.toolbarCompress"));
+    m_uncompressButton = addToolButton(QStringLiteral("extract"), QStringLiteral("msg.toolbarExtract"));
+    m_testButton = addToolButton(QStringLiteral("test"), QStringLiteral("msg.toolbarTest"));
+    auto* spacer = new QWidget(m_toolbar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_toolbar->addWidget(spacer);
+    m_settingsButton = addToolButton(QStringLiteral("settings"), QStringLiteral("msg.toolbarSettings"));
+    m_feedbackButton = addToolButton(QStringLiteral("update"), QStringLiteral("msg.checkForUpdates"));
+
+    // The menus of these buttons and what they act on come with the selection; until then they rest.
+    m_fileButton->setEnabled(false);
+    disableAllOptionButtons();
+
+    connect(m_settingsButton, &QToolButton::clicked, this, &MainWindowController::clickConfigButton);
+    connect(m_feedbackButton, &QToolButton::clicked, this, &MainWindowController::clickFeedbackButton);
+    connect(m_sidebar, &SegmentedControl::segmentClicked, this, &MainWindowController::clickSidebar);
+
+    m_mainView->setParent(this);
+    setCentralWidget(m_mainView);
+    PasswordWindow::setAnchorView(m_mainView);
+    connect(m_mainView, &MainViewController::sidebarStateChanged, this, [this](int segment, bool selected) {
+        if (segment == 0)
+            setLeftSidebarState(selected);
+        else
+            setRightSidebarState(selected);
+    });
+    connect(m_mainView, &MainViewController::themeChanged, this, &MainWindowController::applyThemeChanged);
+
+    m_sidebar->setSegmentIcon(0, icon(QStringLiteral("leftSidebar_u")));
+    applyThemeChanged();
+    resize(1100, 680);
+}
+
+MainWindowController::~MainWindowController() = default;
+
+QToolButton* MainWindowController::addToolButton(const QString& iconName, const QString& textKey)
+{
+    auto* button = new QToolButton(m_toolbar);
+    button->setIcon(icon(iconName));
+    button->setText(localizedString(textKey));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    m_toolbar->addWidget(button);
+    return button;
+}
+
+QToolButton* MainWindowController::toolbarButton(MainToolbarPos pos) const
+{
+    switch (pos) {
+    case MainToolbarPos::file: return m_fileButton;
+    case MainToolbarPos::compress: return m_compressButton;
+    case MainToolbarPos::uncompress: return m_uncompressButton;
+    case MainToolbarPos::test: return m_testButton;
+    case MainToolbarPos::feedback: return m_feedbackButton;
+    }
+    return nullptr;
+}
+
+void MainWindowController::setJobMonitor(JobMonitor* monitor)
+{
+    m_monitor = monitor;
+    m_mainView->startProgressTimer(monitor);
+}
+
+QRect MainWindowController::getWindowsShowRect() const
+{
+    return m_mainView->geometry();
+}
+
+void MainWindowController::setLeftSidebarState(bool selected)
+{
+    if (selected == m_leftSidebarSelected)
+        return;
+    m_sidebar->setSegmentIcon(0, icon(selected ? QStringLiteral("leftSidebar_u") : QStringLiteral("leftSidebar")));
+    m_leftSidebarSelected = selected;
+}
+
+void MainWindowController::setRightSidebarState(bool selected)
+{
+    if (selected == m_rightSidebarSelected)
+        return;
+    m_sidebar->setSegmentIcon(1,
+                              icon(selected ? QStringLiteral("rightSidebar_u") : QStringLiteral("rightSidebar")));
+    m_rightSidebarSelected = selected;
+}
+
+void MainWindowController::applyThemeChanged()
+{
+    if (!m_leftSidebarSelected)
+        m_sidebar->setSegmentIcon(0, icon(QStringLiteral("leftSidebar")));
+    if (!m_rightSidebarSelected)
+        m_sidebar->setSegmentIcon(1, icon(QStringLiteral("rightSidebar")));
+}
+
+void MainWindowController::enableCompressButton(bool enable)
+{
+    m_compressButton->setEnabled(enable);
+}
+
+void MainWindowController::enableUncompressButton(bool enable)
+{
+    m_uncompressButton->setEnabled(enable);
+}
+
+void MainWindowController::enableTestButton(bool enable)
+{
+    m_testButton->setEnabled(enable);
+}
+
+void MainWindowController::disableAllOptionButtons()
+{
+    enableCompressButton(false);
+    enableUncompressButton(false);
+    enableTestButton(false);
+}
+
+void MainWindowController::clickConfigButton()
+{
+    m_mainView->popupConfigViewController();
+}
+
+void MainWindowController::clickFeedbackButton()
+{
+    m_updateChecker->check(m_updateFeed);
+}
+
+void MainWindowController::clickSidebar(int segment)
+{
+    if (segment == 0)
+        m_mainView->clickLeftButton();
+    else if (segment == 1)
+        m_mainView->clickRightButton();
+}
+
+void MainWindowController::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    PasswordWindow::followAnchor();
+}
+
+void MainWindowController::closeEvent(QCloseEvent* event)
+{
+    if (m_readyToClose || !m_monitor || !m_monitor->isWork()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (m_waitTimer)
+        return;  // already stopping the job
+    AlertEx alert(this);
+    alert.setWindowTitle(applicationDisplayName());
+    alert.setText(localizedString(QStringLiteral("msg.quitWhileWorking")));
+    alert.addResponseButton(localizedString(QStringLiteral("msg.stopAndQuit")));
+    alert.addResponseButton(localizedString(QStringLiteral("msg.cancel")));
+    if (alert.runModal(m_mainView) != AlertEx::kAlertFirstButtonReturn)
+        return;
+    stopJobAndClose();
+}
+
+void MainWindowController::stopJobAndClose()
+{
+    // A worker that waits for a password gets "cancelled"; later questions are not asked at all.
+    PasswordWindowPrompt::setQuitting(true);
+    if (PasswordWindow* prompt = PasswordWindow::current())
+        prompt->reject();
+    m_monitor->userCancelWork();
+    // The event loop keeps running while the worker winds down: it may still hand work to this
+    // thread (its last progress, hiding its sheet) and must not find the thread blocked.
+    m_waitTimer = new QTimer(this);
+    m_waitTimer->setInterval(kWaitPollMs);
+    connect(m_waitTimer, &QTimer::timeout, this, [this] {
+        if (m_monitor->isWork()) {
+            m_monitor->userCancelWork();
+            return;
+        }
+        m_waitTimer->stop();
+        m_readyToClose = true;
+        close();
+    });
+    m_waitTimer->start();
+}

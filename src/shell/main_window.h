@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+class JobMonitor;
+class MainViewController;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class SegmentedControl;
+class UpdateChecker;
+
+// Positions of the main toolbar's items that work on the selection, and the update button.
+enum class MainToolbarPos { file = 0, compress = 1, uncompress = 2, test = 3, feedback = 4 };
+
+// The application's one main window: the toolbar, the sidebar toggle and, as its content, the main
+// view with the three panes. Closing it quits the application; while a job runs it asks first, then
+// cancels the job and waits for the worker to end, so no half-written archive is left behind.
+class MainWindowController : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindowController(MainViewController* mainView = nullptr, QWidget* parent = nullptr);
+    ~MainWindowController() override;
+
+    MainViewController* mainViewController() const { return m_mainView; }
+    QToolBar* toolbar() const { return m_toolbar; }
+    SegmentedControl* sidebarControl() const { return m_sidebar; }
+    QToolButton* toolbarButton(MainToolbarPos pos) const;
+    QToolButton* settingsButton() const { return m_settingsButton; }
+    UpdateChecker* updateChecker() const { return m_updateChecker; }
+
+    // The running job, polled by the progress timer and asked before quitting.
+    void setJobMonitor(JobMonitor* monitor);
+    // Address of the version feed that the update button reads (empty: none configured).
+    void setUpdateFeed(const QString& address) { m_updateFeed = address; }
+
+    // The rectangle of the main view in the window (where sheets and the password window stand).
+    QRect getWindowsShowRect() const;
+
+    // Whether the workspace (left) and the preview (right) are shown, with the toggle's images.
+    void setLeftSidebarState(bool selected);
+    void setRightSidebarState(bool selected);
+    bool isLeftSidebarSelected() const { return m_leftSidebarSelected; }
+    bool isRightSidebarSelected() const { return m_rightSidebarSelected; }
+    void applyThemeChanged();
+
+    void enableCompressButton(bool enable);
+    void enableUncompressButton(bool enable);
+    void enableTestButton(bool enable);
+    void disableAllOptionButtons();
+
+    void clickConfigButton();
+    void clickFeedbackButton();
+    void clickSidebar(int segment);
+
+    // True while the window waits for a cancelled job to end before it closes.
+    bool isClosingAfterJob() const { return m_waitTimer != nullptr; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    QToolButton* addToolButton(const QString& icon, const QString& textKey);
+    void stopJobAndClose();
+
+    MainViewController* m_mainView;
+    QToolBar* m_toolbar;
+    QToolButton* m_fileButton;
+    QToolButton* m_compressButton;
+    QToolButton* m_uncompressButton;
+    QToolButton* m_testButton;
+    QToolButton* m_settingsButton;
+    QToolButton* m_feedbackButton;
+    SegmentedControl* m_sidebar;
+    UpdateChecker* m_updateChecker;
+    JobMonitor* m_monitor = nullptr;
+    QString m_updateFeed;
+    bool m_leftSidebarSelected = true;
+    bool m_rightSidebarSelected = false;
+    bool m_readyToClose = false;
+    QTimer* m_waitTimer = nullptr;
+};
+
+// The main window of the run, once it exists.
+extern QPointer<MainWindowController> g_sMainWindowController;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QSplitter>
+#include <QSplitterHandle>
+
+#include <functional>
+
+// The horizontal splitter of the three panes. A divider's position is the x coordinate of its left
+// edge in the splitter; divider 0 separates panes 0 and 1, divider 1 panes 1 and 2. A collapsed pane
+// is a hidden pane. Every position the user drags a divider to passes through the constraint first.
+class SplitView : public QSplitter {
+    Q_OBJECT
+public:
+    // (proposed position, divider index) -> position to use. It may collapse panes as a side effect.
+    using Constraint = std::function<int(int position, int divider)>;
+
+    explicit SplitView(QWidget* parent = nullptr);
+
+    void setConstraint(Constraint constraint) { m_constraint = std::move(constraint); }
+    int constrainPosition(int position, int divider) const;
+
+    // Position of a divider; a collapsed side pane puts its divider at the splitter's edge.
+    int dividerPosition(int divider) const;
+    // Moves a divider; nothing when the side pane next to it is collapsed.
+    void setDividerPosition(int divider, int position);
+
+    bool isPaneCollapsed(int pane) const;
+    void setPaneCollapsed(int pane, bool collapsed);
+
+signals:
+    // A divider moved under the user's drag (after the constraint).
+    void dividerDragged(int divider, int position);
+
+protected:
+    QSplitterHandle* createHandle() override;
+
+private:
+    Constraint m_constraint;
+};
+
+class SplitViewHandle : public QSplitterHandle {
+    Q_OBJECT
+public:
+    SplitViewHandle(Qt::Orientation orientation, SplitView* parent);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    SplitView* m_view;
+    int m_grabOffset = 0;
+};

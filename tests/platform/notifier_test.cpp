@@ -1,0 +1,101 @@
+#include "platform/notifier.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVariantMap>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+// Stands in for the desktop's notification daemon on the test's private session bus.
+class FakeNotificationServer : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    struct Posted {
+        QString appName, icon, summary, body;
+        QStringList actions;
+        QVariantMap hints;
+    };
+    QList<Posted> posted;
+    QList<uint> closed;
+
+public slots:
+    uint Notify(const QString& appName, uint replacesId, const QString& icon, const QString& summary,
+                const QString& body, const QStringList& actions, const QVariantMap& hints, int timeout)
+    {
+        Q_UNUSED(replacesId);
+        Q_UNUSED(timeout);
+        posted.append({appName, icon, summary, body, actions, hints});
+        return uint(100 + posted.size());
+    }
+    void CloseNotification(uint id) { closed.append(id); }
+};
+
+bool haveSessionBus()
+{
+    return std::getenv("DBUS_SESSION_BUS_ADDRESS") && QDBusConnection::sessionBus().isConnected();
+}
+
+TEST(NotifierTest, NotificationReachesTheDaemonAndIsClosedLater)
+{
+    if (!haveSessionBus())
+        GTEST_SKIP() << "no session bus (run the tests under dbus-run-session)";
+    // The daemon has its own connection, as it would in its own process.
+    QDBusConnection daemonBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-daemon");
+    ASSERT_TRUE(daemonBus.isConnected());
+    FakeNotificationServer server;
+    ASSERT_TRUE(daemonBus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
+                                         QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(daemonBus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+
+    DBusNotifier notifier(QDBusConnection::sessionBus(), std::chrono::milliseconds(50));
+    QStringList played;
+    notifier.setSoundPlayer([&](const QString& name) { played << name; });
+    setNotifier(&notifier);
+    globalShowScreenNotifyMessage(QStringLiteral("Done: a&b.zip"), QStringLiteral("<b>x</b> & y.7z"),
+                                  QStringLiteral("mycomplete.aif"));
+    setNotifier(nullptr);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.posted.size() == 1; }, 10000));
+    const auto& n = server.posted.first();
+    EXPECT_EQ(n.summary, QStringLiteral("Done: a&b.zip"));
+    // The body may be read as markup by the daemon: a file name must reach the user as it stands.
+    EXPECT_EQ(n.body, QStringLiteral("&lt;b&gt;x&lt;/b&gt; &amp; y.7z"));
+    EXPECT_TRUE(n.actions.isEmpty());
+    EXPECT_EQ(played, QStringList{QStringLiteral("mycomplete.aif")});
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.closed.size() == 1; }, 10000));
+    EXPECT_EQ(server.closed.first(), 101u);
+
+    daemonBus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+    daemonBus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    QDBusConnection::disconnectFromBus("fake-daemon");
+}
+
+TEST(NotifierTest, WithoutDaemonOrBusNothingIsShownAndNothingFails)
+{
+    // No daemon on the bus: the call fails quietly and no close is ever sent.
+    if (haveSessionBus()) {
+        ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            QStringLiteral("org.freedesktop.Notifications")));
+        DBusNotifier notifier(QDBusConnection::sessionBus(), std::chrono::milliseconds(10));
+        notifier.notify(QStringLiteral("t"), QStringLiteral("m"), QString());
+        QTest::qWait(100);
+    }
+    // No bus at all.
+    DBusNotifier offline(QDBusConnection(QStringLiteral("no-such-connection")), std::chrono::milliseconds(10));
+    offline.notify(QStringLiteral("t"), QStringLiteral("m"), QString());
+    // Without a notifier the message is dropped.
+    setNotifier(nullptr);
+    globalShowScreenNotifyMessage(QStringLiteral("t"), QStringLiteral("m"));
+    SUCCEED();
+}
+
+}  // namespace
+
+#include "notifier_test.moc"
