@@ -4,6 +4,9 @@
 #include "platform/password_prompt.h"
 #include "platform/progress_sheet.h"
 #include "platform/single_instance.h"
+#include "model/settings_loading.h"
+#include "services/dispatch.h"
+#include "services/standard_folders.h"
 #include "shell/app_delegate.h"
 #include "shell/main_window.h"
 
@@ -30,31 +33,32 @@ int main(int argc, char* argv[])
     }
 
     // A second start hands its files to the instance that runs and ends.
-    const QString socketPath = singleInstanceSocketPath();
-    if (forwardToRunningInstance(socketPath, *parsed.request))
+    const QString socketPath = platform::singleInstanceSocketPath();
+    if (platform::forwardToRunningInstance(socketPath, *parsed.request))
         return 0;
-    SingleInstanceServer server;
+    platform::SingleInstanceServer server;
     server.listen(socketPath);
 
+    initConfig(SettingsLoadContext{globalGetUserDownloadsPath()});
     MainWindowController window;
     ProgressSheetDialogPresenter sheets(&window);
-    setProgressSheetPresenter(&sheets);
+    platform::setProgressSheetPresenter(&sheets);
     PasswordWindowPrompt prompt;
-    setPasswordPrompt(&prompt);
-    DBusNotifier notifications;
-    setNotifier(&notifications);
+    platform::setPasswordPrompt(&prompt);
+    platform::DBusNotifier notifications;
+    platform::setNotifier(&notifications);
 
     AppDelegate delegate(&window);
-    QObject::connect(&server, &SingleInstanceServer::requestReceived, &delegate, &AppDelegate::handleRequest);
+    QObject::connect(&server, &platform::SingleInstanceServer::requestReceived, &delegate, &AppDelegate::handleRequest);
 
     window.show();
     if (!parsed.request->paths.isEmpty())
         QTimer::singleShot(0, &delegate, [&] { delegate.handleRequest(*parsed.request); });
 
     const int status = QApplication::exec();
-    PasswordWindowPrompt::setQuitting(true);
-    setNotifier(nullptr);
-    setPasswordPrompt(nullptr);
-    setProgressSheetPresenter(nullptr);
+    setApplicationQuitting(true);
+    platform::setNotifier(nullptr);
+    platform::setPasswordPrompt(nullptr);
+    platform::setProgressSheetPresenter(nullptr);
     return status;
 }

@@ -3,6 +3,7 @@
 #include "dialogs/alerts.h"
 #include "dialogs/sheet_placement.h"
 #include "model/strings.h"
+#include "services/dispatch.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,8 +18,6 @@ namespace {
 QPointer<QWidget> g_anchorView;
 QPointer<PasswordWindow> g_sAlertInputWindow;
 }  // namespace
-
-std::atomic<bool> PasswordWindowPrompt::s_quitting{false};
 
 PasswordWindow::PasswordWindow(QWidget* parent)
     : QDialog(parent ? parent : g_anchorView.data() ? g_anchorView->window() : nullptr),
@@ -128,24 +126,14 @@ bool PasswordWindow::popupInputPasswordWindow(QString& strPassword)
     return true;
 }
 
-void PasswordWindowPrompt::setQuitting(bool quitting)
-{
-    s_quitting = quitting;
-}
-
 bool PasswordWindowPrompt::askPassword(QString& password)
 {
     password.clear();
-    if (s_quitting || !qApp)
-        return false;
     bool confirmed = false;
-    auto ask = [&] {
-        if (!s_quitting)
+    // Not run at all (false) once the application quits.
+    mainTaskSync([&] {
+        if (!isApplicationQuitting())
             confirmed = PasswordWindow::popupInputPasswordWindow(password);
-    };
-    if (QThread::currentThread() == qApp->thread())
-        ask();
-    else
-        QMetaObject::invokeMethod(qApp, ask, Qt::BlockingQueuedConnection);
+    });
     return confirmed;
 }

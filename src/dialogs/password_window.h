@@ -5,8 +5,6 @@
 #include <QDialog>
 #include <QPointer>
 
-#include <atomic>
-
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -56,14 +54,9 @@ private:
 };
 
 // The password prompt that background jobs call: hands the question to the GUI thread, blocks the
-// worker until the window is answered. While the application quits every request is cancelled.
-class PasswordWindowPrompt : public PasswordPrompt {
+// worker until the window is answered. While the application quits every request is cancelled
+// (the shell marks the quit with setApplicationQuitting before it waits for a job).
+class PasswordWindowPrompt : public platform::PasswordPrompt {
 public:
     bool askPassword(QString& password) override;
-
-    // Set when the application starts to quit; later requests are cancelled without a window.
-    static void setQuitting(bool quitting);
-
-private:
-    static std::atomic<bool> s_quitting;
 };

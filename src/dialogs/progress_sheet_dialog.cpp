@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-ProgressSheetDialog::ProgressSheetDialog(std::shared_ptr<ProgressSheetState> sheet, QWidget* parent)
+ProgressSheetDialog::ProgressSheetDialog(std::shared_ptr<platform::ProgressSheetState> sheet, QWidget* parent)
     : QDialog(parent),
       m_sheet(std::move(sheet)),
       m_title(new QLabel(this)),
@@ -54,7 +54,7 @@ ProgressSheetDialog::ProgressSheetDialog(std::shared_ptr<ProgressSheetState> she
 
 void ProgressSheetDialog::refresh()
 {
-    const ProgressSheetState::Snapshot s = m_sheet->snapshot();
+    const platform::ProgressSheetState::Snapshot s = m_sheet->snapshot();
     m_bar->setValue(int(s.value));
     m_message->setText(s.message);
     m_title->setText(s.title);
@@ -81,14 +81,14 @@ void ProgressSheetDialog::clickCancelButton()
     QDialog::reject();
 }
 
-void ProgressSheetDialogPresenter::present(const std::shared_ptr<ProgressSheetState>& sheet)
+void ProgressSheetDialogPresenter::present(const std::shared_ptr<platform::ProgressSheetState>& sheet)
 {
     auto* dialog = new ProgressSheetDialog(sheet, m_window);
     m_dialogs.insert(sheet->token(), dialog);
     dialog->open();
 }
 
-void ProgressSheetDialogPresenter::dismiss(const std::shared_ptr<ProgressSheetState>& sheet)
+void ProgressSheetDialogPresenter::dismiss(const std::shared_ptr<platform::ProgressSheetState>& sheet)
 {
     QPointer<ProgressSheetDialog> dialog = m_dialogs.take(sheet->token());
     if (dialog)

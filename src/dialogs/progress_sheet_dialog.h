@@ -21,9 +21,9 @@ class ProgressSheetDialog : public QDialog {
 public:
     static constexpr int kRedrawIntervalMs = 500;
 
-    ProgressSheetDialog(std::shared_ptr<ProgressSheetState> sheet, QWidget* parent);
+    ProgressSheetDialog(std::shared_ptr<platform::ProgressSheetState> sheet, QWidget* parent);
 
-    const std::shared_ptr<ProgressSheetState>& sheet() const { return m_sheet; }
+    const std::shared_ptr<platform::ProgressSheetState>& sheet() const { return m_sheet; }
 
     // Takes the sheet down; the bar shows 100 first unless the user cancelled.
     void dismissSheet();
@@ -42,7 +42,7 @@ public slots:
 private:
     void clickCancelButton();
 
-    std::shared_ptr<ProgressSheetState> m_sheet;
+    std::shared_ptr<platform::ProgressSheetState> m_sheet;
     QLabel* m_title;
     QLabel* m_message;
     QProgressBar* m_bar;
@@ -51,12 +51,12 @@ private:
 };
 
 // Shows each sheet as a window-modal dialog on the given window.
-class ProgressSheetDialogPresenter : public ProgressSheetPresenter {
+class ProgressSheetDialogPresenter : public platform::ProgressSheetPresenter {
 public:
     explicit ProgressSheetDialogPresenter(QWidget* window) : m_window(window) {}
 
-    void present(const std::shared_ptr<ProgressSheetState>& sheet) override;
-    void dismiss(const std::shared_ptr<ProgressSheetState>& sheet) override;
+    void present(const std::shared_ptr<platform::ProgressSheetState>& sheet) override;
+    void dismiss(const std::shared_ptr<platform::ProgressSheetState>& sheet) override;
 
     // The dialog that shows the sheet with this token, if it is still up.
     ProgressSheetDialog* dialogFor(ProgressToken token) const;

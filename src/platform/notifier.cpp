@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVariantMap>
 
+namespace platform {
 namespace {
 
 Notifier* g_notifier = nullptr;
@@ -26,12 +27,6 @@ void setNotifier(Notifier* notifier)
 Notifier* notifier()
 {
     return g_notifier;
-}
-
-void globalShowScreenNotifyMessage(const QString& strTitle, const QString& strMessage, const QString& strSoundName)
-{
-    if (g_notifier)
-        g_notifier->notify(strTitle, strMessage, strSoundName);
 }
 
 DBusNotifier::DBusNotifier(QDBusConnection bus, std::chrono::milliseconds closeAfter, QObject* parent)
@@ -73,4 +68,12 @@ void DBusNotifier::closeLater(uint id)
         call << id;
         m_bus.asyncCall(call);
     });
+}
+
+}  // namespace platform
+
+void globalShowScreenNotifyMessage(const QString& strTitle, const QString& strMessage, const QString& strSoundName)
+{
+    if (platform::Notifier* n = platform::notifier())
+        n->notify(strTitle, strMessage, strSoundName);
 }

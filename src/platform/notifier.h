@@ -7,6 +7,8 @@
 #include <chrono>
 #include <functional>
 
+namespace platform {
+
 // Tells the user that an operation has ended, outside the window.
 class Notifier {
 public:
@@ -18,10 +20,6 @@ public:
 // Installs the notifier used by globalShowScreenNotifyMessage (nullptr: notifications are dropped).
 void setNotifier(Notifier* notifier);
 Notifier* notifier();
-
-// GUI thread. Posts a notification through the installed notifier.
-void globalShowScreenNotifyMessage(const QString& strTitle, const QString& strMessage,
-                                   const QString& strSoundName = QString());
 
 // Notifications through the desktop's notification daemon (org.freedesktop.Notifications on the
 // session bus). Calls are asynchronous; each notification is closed again after closeAfter, whether
@@ -47,3 +45,9 @@ private:
     std::chrono::milliseconds m_closeAfter;
     SoundPlayer m_soundPlayer;
 };
+
+}  // namespace platform
+
+// GUI thread. Posts a notification through the installed notifier.
+void globalShowScreenNotifyMessage(const QString& strTitle, const QString& strMessage,
+                                   const QString& strSoundName = QString());

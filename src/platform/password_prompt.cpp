@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+namespace platform {
 namespace {
 std::atomic<PasswordPrompt*> g_prompt{nullptr};
 }
@@ -16,10 +17,12 @@ PasswordPrompt* passwordPrompt()
     return g_prompt.load();
 }
 
+}  // namespace platform
+
 bool alertInputPasswordWindowInSyncTask(QString& strPassword)
 {
     strPassword.clear();
-    PasswordPrompt* prompt = g_prompt.load();
+    platform::PasswordPrompt* prompt = platform::passwordPrompt();
     if (!prompt)
         return false;
     QString answer;

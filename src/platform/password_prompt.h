@@ -8,6 +8,8 @@
 // question to the GUI thread and blocks the worker until the user has answered. The answer is true
 // with the password on OK, false with an empty password on Cancel, on closing the window, while the
 // application quits, and when no prompt is installed (nobody can answer).
+namespace platform {
+
 class PasswordPrompt {
 public:
     virtual ~PasswordPrompt() = default;
@@ -18,6 +20,8 @@ public:
 // Installs the prompt (nullptr: every request is answered "cancelled"). Call before jobs run.
 void setPasswordPrompt(PasswordPrompt* prompt);
 PasswordPrompt* passwordPrompt();
+
+}  // namespace platform
 
 // Worker threads only. Empties strPassword, asks, and returns the answer.
 bool alertInputPasswordWindowInSyncTask(QString& strPassword);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 
+namespace platform {
 namespace {
 
 // Guards only which sheet is current; each sheet guards its own values.
@@ -82,6 +83,10 @@ std::shared_ptr<ProgressSheetState> currentProgressSheet()
     QMutexLocker lock(&g_currentMutex);
     return g_current;
 }
+
+}  // namespace platform
+
+using namespace platform;
 
 ProgressToken globalPopupProgressBar(const QString& strTitle, const QString& strMessage, bool bSupportCancel)
 {

@@ -15,6 +15,8 @@
 // Each sheet belongs to the job that popped it up: popping up returns a token, and a hide with the
 // token of an older sheet leaves a newer sheet alone.
 
+namespace platform {
+
 using ProgressToken = std::uint64_t;  // 0 names no sheet
 
 class ProgressSheetState {
@@ -65,6 +67,13 @@ public:
 // Installs the presenter (nullptr: sheets are kept as state only, as in headless tests). GUI thread.
 void setProgressSheetPresenter(ProgressSheetPresenter* presenter);
 
+// The sheet that is current, or nullptr. Any thread.
+std::shared_ptr<ProgressSheetState> currentProgressSheet();
+
+}  // namespace platform
+
+using platform::ProgressToken;
+
 // GUI thread. Takes down a sheet that is still up, then shows a new one and returns its token.
 ProgressToken globalPopupProgressBar(const QString& strTitle, const QString& strMessage,
                                      bool bSupportCancel = true);
@@ -79,6 +88,3 @@ bool globalIsUserCancelProgressBar();
 
 // GUI thread. Takes down the sheet with this token; nothing when a newer sheet (or none) is current.
 void globalHideProgressBar(ProgressToken token);
-
-// The sheet that is current, or nullptr. Any thread.
-std::shared_ptr<ProgressSheetState> currentProgressSheet();

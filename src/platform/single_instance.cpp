@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace platform {
 namespace {
 
 constexpr int kConnectionTimeoutMs = 5000;
@@ -185,3 +186,5 @@ void SingleInstanceServer::readFrom(QLocalSocket* socket)
     if (request)
         emit requestReceived(*request);
 }
+
+}  // namespace platform

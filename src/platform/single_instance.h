@@ -13,6 +13,8 @@ class QLocalSocket;
 // per-user local socket in $XDG_RUNTIME_DIR. The running instance only takes requests from a peer of
 // its own user, and only a known verb with absolute paths; anything else is refused whole.
 
+namespace platform {
+
 enum class InstanceVerb { Open, Compress, Extract };
 
 struct InstanceRequest {
@@ -58,3 +60,5 @@ private:
 
     QLocalServer* m_server;
 };
+
+}  // namespace platform

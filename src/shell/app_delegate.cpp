@@ -9,7 +9,7 @@
 
 CommandLineParse parseCommandLine(const QStringList& arguments, const QString& workingDirectory)
 {
-    InstanceRequest request;
+    platform::InstanceRequest request;
     bool optionsEnded = false;
     bool verbGiven = false;
     for (const QString& argument : arguments) {
@@ -22,7 +22,7 @@ CommandLineParse parseCommandLine(const QStringList& arguments, const QString& w
             const bool extract = argument == QLatin1String("--extract");
             if ((!compress && !extract) || verbGiven || !request.paths.isEmpty())
                 return {std::nullopt, argument};
-            request.verb = compress ? InstanceVerb::Compress : InstanceVerb::Extract;
+            request.verb = compress ? platform::InstanceVerb::Compress : platform::InstanceVerb::Extract;
             verbGiven = true;
             continue;
         }
@@ -46,13 +46,13 @@ QStringList existingPaths(const QStringList& paths)
 
 AppDelegate::AppDelegate(QWidget* mainWindow, QObject* parent) : QObject(parent), m_mainWindow(mainWindow) {}
 
-void AppDelegate::handleRequest(const InstanceRequest& request)
+void AppDelegate::handleRequest(const platform::InstanceRequest& request)
 {
     raiseWindow();
     switch (request.verb) {
-    case InstanceVerb::Open: openFiles(request.paths); break;
-    case InstanceVerb::Compress: handleCompressFile(request.paths); break;
-    case InstanceVerb::Extract: handleUncompressFile(request.paths); break;
+    case platform::InstanceVerb::Open: openFiles(request.paths); break;
+    case platform::InstanceVerb::Compress: handleCompressFile(request.paths); break;
+    case platform::InstanceVerb::Extract: handleUncompressFile(request.paths); break;
     }
 }
 

@@ -15,7 +15,7 @@ class QWidget;
 // `brambole --compress FILES` and `brambole --extract FILES` are the two file-manager actions.
 // Relative paths are made absolute against the start's working folder. Nothing is checked on disk.
 struct CommandLineParse {
-    std::optional<InstanceRequest> request;  // none: the command line is wrong
+    std::optional<platform::InstanceRequest> request;  // none: the command line is wrong
     QString error;
 };
 CommandLineParse parseCommandLine(const QStringList& arguments, const QString& workingDirectory);
@@ -33,7 +33,7 @@ public:
     void setUncompressAsDefault(Launcher launcher) { m_uncompress = std::move(launcher); }
     void setCompressAsDefault(Launcher launcher) { m_compress = std::move(launcher); }
 
-    void handleRequest(const InstanceRequest& request);
+    void handleRequest(const platform::InstanceRequest& request);
 
     // Open files: the whole list, unchanged and in order, is extracted.
     void openFiles(const QStringList& paths);

@@ -4,6 +4,7 @@
 #include "dialogs/alerts.h"
 #include "dialogs/password_window.h"
 #include "model/strings.h"
+#include "services/dispatch.h"
 #include "shell/job_monitor.h"
 #include "shell/main_view.h"
 #include "shell/segmented_control.h"
@@ -176,7 +177,7 @@ void MainWindowController::clickConfigButton()
 
 void MainWindowController::clickFeedbackButton()
 {
-    m_updateChecker->check(m_updateFeed);
+    m_updateChecker->check(updateFeedAddress());
 }
 
 void MainWindowController::clickSidebar(int segment)
@@ -215,7 +216,7 @@ void MainWindowController::closeEvent(QCloseEvent* event)
 void MainWindowController::stopJobAndClose()
 {
     // A worker that waits for a password gets "cancelled"; later questions are not asked at all.
-    PasswordWindowPrompt::setQuitting(true);
+    setApplicationQuitting(true);
     if (PasswordWindow* prompt = PasswordWindow::current())
         prompt->reject();
     m_monitor->userCancelWork();

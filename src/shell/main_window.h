@@ -32,8 +32,6 @@ public:
 
     // The running job, polled by the progress timer and asked before quitting.
     void setJobMonitor(JobMonitor* monitor);
-    // Address of the version feed that the update button reads (empty: none configured).
-    void setUpdateFeed(const QString& address) { m_updateFeed = address; }
 
     // The rectangle of the main view in the window (where sheets and the password window stand).
     QRect getWindowsShowRect() const;
@@ -76,7 +74,6 @@ private:
     SegmentedControl* m_sidebar;
     UpdateChecker* m_updateChecker;
     JobMonitor* m_monitor = nullptr;
-    QString m_updateFeed;
     bool m_leftSidebarSelected = true;
     bool m_rightSidebarSelected = false;
     bool m_readyToClose = false;

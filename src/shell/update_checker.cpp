@@ -1,6 +1,7 @@
 #include "shell/update_checker.h"
 
 #include "dialogs/alerts.h"
+#include "model/settings_store.h"
 #include "model/strings.h"
 
 #include <QApplication>
@@ -28,6 +29,12 @@ std::optional<QVersionNumber> parseVersion(const QString& text)
 }
 
 }  // namespace
+
+QString updateFeedAddress()
+{
+    const auto group = settingsStore().dictionary(QStringLiteral("UpdateConfig"));
+    return group ? group->value(QStringLiteral("feedURL")).toString() : QString();
+}
 
 int compareVersions(const QString& a, const QString& b)
 {

@@ -22,6 +22,10 @@ struct UpdateCheckResult {
     QUrl releasePage;
 };
 
+// The feed's address as the settings name it: entry "feedURL" of the group "UpdateConfig"; empty
+// when none is set. GUI thread.
+QString updateFeedAddress();
+
 // Compares dotted version numbers part by part ("1.10" is newer than "1.9"); missing parts count as 0.
 int compareVersions(const QString& a, const QString& b);
 // Reads a downloaded feed against the running version.

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace platform;
+
 bool userXattrsSupported(const std::string& file)
 {
     if (::setxattr(file.c_str(), "user.brambole.test", "1", 1, 0) != 0)

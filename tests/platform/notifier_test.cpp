@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace platform;
+
 // Stands in for the desktop's notification daemon on the test's private session bus.
 class FakeNotificationServer : public QObject {
     Q_OBJECT

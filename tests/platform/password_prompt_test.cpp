@@ -4,6 +4,8 @@
 
 namespace {
 
+using namespace platform;
+
 struct ScriptedPrompt : PasswordPrompt {
     bool answer = false;
     QString typed;

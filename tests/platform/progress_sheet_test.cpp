@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace platform;
+
 struct RecordingPresenter : ProgressSheetPresenter {
     std::vector<ProgressToken> presented, dismissed;
     void present(const std::shared_ptr<ProgressSheetState>& s) override { presented.push_back(s->token()); }

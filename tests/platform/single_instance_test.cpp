@@ -21,6 +21,8 @@
 
 namespace {
 
+using namespace platform;
+
 QByteArray payloadOf(const QByteArray& message)
 {
     return message.mid(4);

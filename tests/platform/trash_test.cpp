@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace platform;
+
 // Points XDG_DATA_HOME somewhere else for one test and restores it afterwards.
 class DataHome {
 public:

@@ -1,0 +1,69 @@
+#include "dialogs/alert_runner.h"
+#include "dialogs/alerts.h"
+#include "dialogs/sheet_placement.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AlertsTest, SheetAlertCarriesTheApplicationNameTheTextAndOneButton)
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    QPointer<QMessageBox> alert =
+        globalPopupAlertMessageInSheetModal(&window, QStringLiteral("No write permission for <i>x</i>"));
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(alert->text(), QStringLiteral("Brambole"));
+    EXPECT_EQ(alert->informativeText(), QStringLiteral("No write permission for <i>x</i>"));
+    EXPECT_EQ(alert->textFormat(), Qt::PlainText);
+    ASSERT_EQ(alert->buttons().size(), 1);
+    EXPECT_EQ(alert->buttons().first()->text(), QStringLiteral("OK"));
+    alert->buttons().first()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alert);
+
+    QPointer<QMessageBox> titled = popupPromptInfoSheetModal(&window, QStringLiteral("Test"), QStringLiteral("ok"));
+    EXPECT_EQ(titled->text(), QStringLiteral("Test"));
+    titled->close();
+}
+
+TEST(AlertsTest, EachButtonAnswersInTheOrderItWasAdded)
+{
+    QWidget view;
+    view.resize(500, 300);
+    view.show();
+    for (int pressed = 0; pressed < 3; ++pressed) {
+        SCOPED_TRACE(pressed);
+        AlertEx alert;
+        alert.setText(QStringLiteral("Grant access?"));
+        QList<QAbstractButton*> buttons;
+        for (const char* title : {"Grant", "Settings", "Cancel"})
+            buttons << alert.addResponseButton(QString::fromLatin1(title));
+        QTimer::singleShot(0, &alert, [&] { buttons[pressed]->click(); });
+        EXPECT_EQ(alert.runModal(&view), AlertEx::kAlertFirstButtonReturn + pressed);
+    }
+}
+
+TEST(AlertsTest, SheetPlacementCentresOverTheViewAndTopAligns)
+{
+    QWidget window;
+    window.setGeometry(100, 80, 900, 600);
+    QWidget view(&window);
+    view.setGeometry(200, 50, 500, 400);
+    window.show();
+    QWidget panel;
+    panel.resize(300, 120);
+    placeOverView(&panel, &view);
+    const QPoint viewTop = view.mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(panel.x(), viewTop.x() + (500 - 300) / 2);
+    EXPECT_EQ(panel.y(), viewTop.y());
+}
+
+}  // namespace

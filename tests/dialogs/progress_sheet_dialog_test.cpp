@@ -1,0 +1,110 @@
+#include "dialogs/progress_sheet_dialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::currentProgressSheet;
+
+class ProgressSheetDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.resize(800, 500);
+        window.show();
+        platform::setProgressSheetPresenter(&presenter);
+    }
+    void TearDown() override
+    {
+        if (auto s = currentProgressSheet())
+            globalHideProgressBar(s->token());
+        platform::setProgressSheetPresenter(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QWidget window;
+    ProgressSheetDialogPresenter presenter{&window};
+};
+
+TEST_F(ProgressSheetDialogTest, SheetShowsItsTextsAtOnceAndProducersOnTheNextRedraw)
+{
+    const ProgressToken token = globalPopupProgressBar(QStringLiteral("<b>a.zip</b>"), QStringLiteral("Extracting"));
+    ProgressSheetDialog* sheet = presenter.dialogFor(token);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(sheet->parentWidget(), &window);
+    EXPECT_EQ(sheet->titleLabel()->text(), QStringLiteral("<b>a.zip</b>"));
+    EXPECT_EQ(sheet->titleLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(sheet->messageLabel()->text(), QStringLiteral("Extracting"));
+    EXPECT_EQ(sheet->progressBar()->value(), 0);
+    EXPECT_TRUE(sheet->cancelButton()->isVisible());
+
+    globalUpgradeProgressBar(40);
+    globalUpgradeProgressBarTitle(QStringLiteral("b.zip"));
+    // Producers only store; the sheet's own timer shows the values.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->progressBar()->value() == 40; }, 5000));
+    EXPECT_EQ(sheet->titleLabel()->text(), QStringLiteral("b.zip"));
+
+    // The job ends: the bar is full just before the sheet goes.
+    QPointer<ProgressSheetDialog> alive(sheet);
+    globalHideProgressBar(token);
+    ASSERT_TRUE(alive);
+    EXPECT_EQ(sheet->progressBar()->value(), 100);
+    EXPECT_FALSE(sheet->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
+}
+
+TEST_F(ProgressSheetDialogTest, CancelRecordsTheRequestAndTakesTheSheetDown)
+{
+    const ProgressToken token = globalPopupProgressBar(QStringLiteral("a.zip"), QStringLiteral("m"));
+    ProgressSheetDialog* sheet = presenter.dialogFor(token);
+    globalUpgradeProgressBar(30);
+    sheet->refresh();
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(globalIsUserCancelProgressBar());
+    EXPECT_EQ(sheet->progressBar()->value(), 30);  // no jump to 100 after a cancel
+    globalHideProgressBar(token);
+    EXPECT_FALSE(globalIsUserCancelProgressBar());
+}
+
+TEST_F(ProgressSheetDialogTest, WithoutCancelNeitherButtonNorEscapeStopsTheJob)
+{
+    const ProgressToken token = globalPopupProgressBar(QStringLiteral("folder"), QStringLiteral("Loading"), false);
+    ProgressSheetDialog* sheet = presenter.dialogFor(token);
+    EXPECT_FALSE(sheet->cancelButton()->isVisible());
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(globalIsUserCancelProgressBar());
+    globalHideProgressBar(token);
+}
+
+TEST_F(ProgressSheetDialogTest, EscapeIsCancelWhenTheSheetOffersIt)
+{
+    const ProgressToken token = globalPopupProgressBar(QStringLiteral("a"), QStringLiteral("m"));
+    QTest::keyClick(presenter.dialogFor(token), Qt::Key_Escape);
+    EXPECT_TRUE(globalIsUserCancelProgressBar());
+    globalHideProgressBar(token);
+}
+
+TEST_F(ProgressSheetDialogTest, AnOldJobsHideLeavesTheNewerSheetUp)
+{
+    const ProgressToken first = globalPopupProgressBar(QStringLiteral("one"), QStringLiteral("m"));
+    QPointer<ProgressSheetDialog> firstSheet = presenter.dialogFor(first);
+    const ProgressToken second = globalPopupProgressBar(QStringLiteral("two"), QStringLiteral("m"));
+    ProgressSheetDialog* secondSheet = presenter.dialogFor(second);
+    // The first job never hid its sheet; it does not stay behind on the window.
+    EXPECT_TRUE(!firstSheet || !firstSheet->isVisible());
+    globalHideProgressBar(first);
+    EXPECT_TRUE(secondSheet->isVisible());
+    globalHideProgressBar(second);
+    EXPECT_FALSE(secondSheet->isVisible());
+}
+
+}  // namespace
