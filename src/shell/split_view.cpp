@@ -40,8 +40,12 @@ bool SplitView::isPaneCollapsed(int pane) const
 
 void SplitView::setPaneCollapsed(int pane, bool collapsed)
 {
-    if (QWidget* w = widget(pane))
-        w->setHidden(collapsed);
+    QWidget* w = widget(pane);
+    if (!w || w->isHidden() == collapsed)
+        return;
+    w->setHidden(collapsed);
+    // The splitter would notice only at its next layout pass; the callers move dividers at once.
+    refresh();
 }
 
 QSplitterHandle* SplitView::createHandle()

@@ -38,7 +38,8 @@ QString updateFeedAddress()
 
 int compareVersions(const QString& a, const QString& b)
 {
-    return QVersionNumber::compare(QVersionNumber::fromString(a), QVersionNumber::fromString(b));
+    return QVersionNumber::compare(QVersionNumber::fromString(a).normalized(),
+                                   QVersionNumber::fromString(b).normalized());
 }
 
 UpdateCheckResult evaluateUpdateFeed(const QByteArray& body, const QString& currentVersion)
@@ -51,7 +52,7 @@ UpdateCheckResult evaluateUpdateFeed(const QByteArray& body, const QString& curr
         return result;
     result.latestVersion = latest->toString();
     result.releasePage = page;
-    result.outcome = QVersionNumber::compare(*latest, QVersionNumber::fromString(currentVersion)) > 0
+    result.outcome = compareVersions(result.latestVersion, currentVersion) > 0
                          ? UpdateOutcome::Newer
                          : UpdateOutcome::UpToDate;
     return result;

@@ -1,0 +1,118 @@
+#include "shell/app_delegate.h"
+
+#include "support/test_env.h"
+
+#include <QFile>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using platform::InstanceRequest;
+using platform::InstanceVerb;
+
+TEST(AppDelegateTest, CommandLinesBecomeRequests)
+{
+    struct Case {
+        const char* name;
+        QStringList args;
+        bool valid;
+        InstanceVerb verb;
+        QStringList paths;
+    };
+    const QString cwd = QStringLiteral("/home/u/work");
+    const QList<Case> cases = {
+        {"nothing", {}, true, InstanceVerb::Open, {}},
+        {"files open", {"a.zip", "/abs/b.7z"}, true, InstanceVerb::Open, {"/home/u/work/a.zip", "/abs/b.7z"}},
+        {"compress", {"--compress", "x", "../y"}, true, InstanceVerb::Compress, {"/home/u/work/x", "/home/u/y"}},
+        {"extract", {"--extract", "/a.zip"}, true, InstanceVerb::Extract, {"/a.zip"}},
+        {"names like switches after --", {"--", "--extract", "-x"}, true, InstanceVerb::Open,
+         {"/home/u/work/--extract", "/home/u/work/-x"}},
+        {"unknown option", {"--delete", "a"}, false, InstanceVerb::Open, {}},
+        {"two verbs", {"--compress", "--extract", "a"}, false, InstanceVerb::Open, {}},
+        {"verb after files", {"a", "--extract"}, false, InstanceVerb::Open, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLineParse parsed = parseCommandLine(c.args, cwd);
+        ASSERT_EQ(parsed.request.has_value(), c.valid);
+        if (c.valid) {
+            EXPECT_EQ(parsed.request->verb, c.verb);
+            EXPECT_EQ(parsed.request->paths, c.paths);
+        }
+    }
+}
+
+struct Launches {
+    QList<QStringList> extracted, compressed;
+    void attach(AppDelegate& d)
+    {
+        d.setUncompressAsDefault([this](const QStringList& p) { extracted << p; });
+        d.setCompressAsDefault([this](const QStringList& p) { compressed << p; });
+    }
+};
+
+TEST(AppDelegateTest, ActionsDropVanishedFilesAndOpenPassesAllOn)
+{
+    const QString dir = QString::fromStdString(brambole::test::makeScratchDir("delegate"));
+    const QString one = dir + QStringLiteral("/one.txt"), two = dir + QStringLiteral("/two.txt"),
+                  three = dir + QStringLiteral("/three.txt");
+    for (const QString& p : {one, three}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    AppDelegate delegate(nullptr);
+    Launches l;
+    l.attach(delegate);
+
+    delegate.handleRequest({InstanceVerb::Compress, {one, two, three}});
+    EXPECT_EQ(l.compressed, (QList<QStringList>{QStringList{one, three}}));
+
+    delegate.handleRequest({InstanceVerb::Extract, {two}});
+    EXPECT_TRUE(l.extracted.isEmpty());
+
+    delegate.handleRequest({InstanceVerb::Open, {two, one}});
+    EXPECT_EQ(l.extracted, (QList<QStringList>{QStringList{two, one}}));
+
+    delegate.handleRequest({InstanceVerb::Open, {}});
+    EXPECT_EQ(l.extracted.size(), 1);
+}
+
+TEST(AppDelegateTest, ASecondStartHandsItsFilesToTheRunningInstance)
+{
+    const QString dir = QString::fromStdString(brambole::test::makeScratchDir("second-start"));
+    const QString archive = dir + QStringLiteral("/a b.zip");
+    {
+        QFile f(archive);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString socket = dir + QStringLiteral("/brambole.socket");
+
+    // The first start: the channel's server feeds the delegate.
+    platform::SingleInstanceServer server;
+    ASSERT_TRUE(server.listen(socket));
+    QWidget window;
+    AppDelegate delegate(&window);
+    Launches l;
+    l.attach(delegate);
+    QObject::connect(&server, &platform::SingleInstanceServer::requestReceived, &delegate,
+                     &AppDelegate::handleRequest);
+
+    // The second start, as main() runs it: parse, forward, end.
+    std::atomic<int> forwarded{-1};
+    std::thread second([&] {
+        const CommandLineParse parsed = parseCommandLine({QStringLiteral("--extract"), QStringLiteral("a b.zip")}, dir);
+        forwarded = parsed.request && platform::forwardToRunningInstance(socket, *parsed.request) ? 1 : 0;
+    });
+    const bool done = QTest::qWaitFor([&] { return forwarded != -1; }, 10000);
+    second.join();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(forwarded, 1);
+    EXPECT_EQ(l.extracted, QList<QStringList>{QStringList{archive}});
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+#include "fake_job.h"
+
+#include "dialogs/alert_runner.h"
+#include "model/memory_settings_store.h"
+#include "model/settings_store.h"
+#include "services/dispatch.h"
+#include "shell/main_view.h"
+#include "shell/main_window.h"
+#include "shell/update_checker.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+QMessageBox* visibleMessageBox(QWidget* window)
+{
+    for (QMessageBox* box : window->findChildren<QMessageBox*>())
+        if (box->isVisible())
+            return box;
+    return nullptr;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &window && w->isVisible() && w->parentWidget() == &window)
+                w->close();
+        setApplicationQuitting(false);
+    }
+    MainWindowController window;
+};
+
+TEST_F(MainWindowTest, EachSettingsClickOpensANewSheet)
+{
+    int made = 0;
+    window.mainViewController()->setSettingsFactory([&](QWidget* parent) {
+        ++made;
+        return new QDialog(parent);
+    });
+    QTest::mouseClick(window.settingsButton(), Qt::LeftButton);
+    QTest::mouseClick(window.settingsButton(), Qt::LeftButton);
+    EXPECT_EQ(made, 2);
+    QList<QDialog*> sheets;
+    for (QDialog* d : window.findChildren<QDialog*>())
+        if (d->isVisible())
+            sheets << d;
+    ASSERT_EQ(sheets.size(), 2);
+    EXPECT_NE(sheets[0], sheets[1]);
+    for (QDialog* d : sheets) {
+        EXPECT_EQ(d->windowModality(), Qt::WindowModal);
+        d->close();
+    }
+}
+
+TEST_F(MainWindowTest, ToolbarButtonsAtStart)
+{
+    for (auto pos : {MainToolbarPos::compress, MainToolbarPos::uncompress, MainToolbarPos::test})
+        EXPECT_FALSE(window.toolbarButton(pos)->isEnabled());
+    window.enableCompressButton(true);
+    EXPECT_TRUE(window.toolbarButton(MainToolbarPos::compress)->isEnabled());
+    window.disableAllOptionButtons();
+    EXPECT_FALSE(window.toolbarButton(MainToolbarPos::compress)->isEnabled());
+    EXPECT_TRUE(window.toolbarButton(MainToolbarPos::feedback)->isEnabled());
+    EXPECT_EQ(window.getWindowsShowRect(), window.mainViewController()->geometry());
+}
+
+TEST_F(MainWindowTest, UpdateButtonWithoutFeedSaysSo)
+{
+    setSettingsStore(std::make_unique<MemorySettingsStore>());
+    QSignalSpy checked(window.updateChecker(), &UpdateChecker::checked);
+    QTest::mouseClick(window.toolbarButton(MainToolbarPos::feedback), Qt::LeftButton);
+    ASSERT_EQ(checked.size(), 1);
+    EXPECT_EQ(checked.first().first().value<UpdateCheckResult>().outcome, UpdateOutcome::NoFeed);
+    QMessageBox* box = visibleMessageBox(&window);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->informativeText().contains(QStringLiteral("No update feed")));
+    box->close();
+
+    // A feed that is not HTTPS is not read at all.
+    settingsStore().setDictionary(QStringLiteral("UpdateConfig"),
+                                  {{QStringLiteral("feedURL"), QStringLiteral("http://example.org/feed.json")}});
+    bool fetched = false;
+    window.updateChecker()->setFetcher([&](const QUrl&, auto) { fetched = true; });
+    QTest::mouseClick(window.toolbarButton(MainToolbarPos::feedback), Qt::LeftButton);
+    EXPECT_FALSE(fetched);
+    EXPECT_EQ(checked.last().first().value<UpdateCheckResult>().outcome, UpdateOutcome::FeedNotHttps);
+    if (QMessageBox* b = visibleMessageBox(&window))
+        b->close();
+}
+
+TEST_F(MainWindowTest, NewerVersionOnlyOpensTheReleasePage)
+{
+    QApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+    setSettingsStore(std::make_unique<MemorySettingsStore>());
+    settingsStore().setDictionary(QStringLiteral("UpdateConfig"),
+                                  {{QStringLiteral("feedURL"), QStringLiteral("https://example.org/feed.json")}});
+    QUrl asked;
+    window.updateChecker()->setFetcher([&](const QUrl& url, auto done) {
+        asked = url;
+        done(QByteArray(R"({"version": "0.2.0", "releasePage": "https://example.org/releases/0.2.0"})"));
+    });
+    QList<QUrl> opened;
+    window.updateChecker()->setUrlOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    window.clickFeedbackButton();
+    EXPECT_EQ(asked, QUrl(QStringLiteral("https://example.org/feed.json")));
+    QMessageBox* box = visibleMessageBox(&window);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(opened.isEmpty());  // nothing opens before the user says so
+    box->buttons().first()->click();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/releases/0.2.0"))});
+}
+
+TEST(UpdateFeedTest, FeedsAreReadStrictly)
+{
+    struct Case { const char* name; const char* body; UpdateOutcome outcome; };
+    const Case cases[] = {
+        {"newer", R"({"version":"0.10.0","releasePage":"https://x.org/r"})", UpdateOutcome::Newer},
+        {"same", R"({"version":"0.9.0","releasePage":"https://x.org/r"})", UpdateOutcome::UpToDate},
+        {"older", R"({"version":"0.8.5","releasePage":"https://x.org/r"})", UpdateOutcome::UpToDate},
+        {"page over http", R"({"version":"9.0","releasePage":"http://x.org/r"})", UpdateOutcome::BadFeed},
+        {"page is a file", R"({"version":"9.0","releasePage":"file:///bin/sh"})", UpdateOutcome::BadFeed},
+        {"no version", R"({"releasePage":"https://x.org/r"})", UpdateOutcome::BadFeed},
+        {"version with junk", R"({"version":"9.0; rm","releasePage":"https://x.org/r"})", UpdateOutcome::BadFeed},
+        {"not JSON", "<html>", UpdateOutcome::BadFeed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(evaluateUpdateFeed(QByteArray(c.body), QStringLiteral("0.9.0")).outcome, c.outcome);
+    }
+    EXPECT_GT(compareVersions(QStringLiteral("1.10"), QStringLiteral("1.9")), 0);
+    EXPECT_EQ(compareVersions(QStringLiteral("1.0"), QStringLiteral("1")), 0);
+}
+
+// Answers the quit question with the given button as soon as it is up.
+void answerQuitQuestion(MainWindowController* window, int button)
+{
+    auto* poll = new QTimer(window);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, window, [window, button, poll] {
+        for (AlertEx* alert : window->findChildren<AlertEx*>()) {
+            if (alert->isVisible()) {
+                poll->deleteLater();
+                alert->buttons().size() > button ? alert->buttons()[button]->click() : alert->reject();
+                return;
+            }
+        }
+    });
+    poll->start();
+}
+
+TEST_F(MainWindowTest, QuittingWhileAJobRunsAsksCancelsAndWaitsForTheWorker)
+{
+    FakeJob job;
+    job.working = true;
+    window.setJobMonitor(&job);
+
+    // "Cancel": the window stays and the job runs on.
+    answerQuitQuestion(&window, 1);
+    window.close();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(job.cancelCalls, 0);
+    EXPECT_FALSE(isApplicationQuitting());
+
+    // "Stop and Quit": the job is cancelled, the window waits for the worker to end.
+    answerQuitQuestion(&window, 0);
+    window.close();
+    EXPECT_GE(job.cancelCalls, 1);
+    EXPECT_TRUE(isApplicationQuitting());
+    QTest::qWait(200);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.isClosingAfterJob());
+
+    job.working = false;  // the worker has ended
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
+    window.setJobMonitor(nullptr);
+}
+
+TEST_F(MainWindowTest, QuittingWithoutJobClosesAtOnce)
+{
+    FakeJob job;
+    window.setJobMonitor(&job);
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(job.cancelCalls, 0);
+    window.setJobMonitor(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#include "fake_job.h"
+
+#include "dialogs/progress_sheet_dialog.h"
+#include "shell/progress_timer.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using platform::currentProgressSheet;
+
+class ProgressTimerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.resize(800, 500);
+        window.show();
+        platform::setProgressSheetPresenter(&presenter);
+    }
+    void TearDown() override
+    {
+        if (auto s = currentProgressSheet())
+            globalHideProgressBar(s->token());
+        platform::setProgressSheetPresenter(nullptr);
+    }
+    QWidget window;
+    ProgressSheetDialogPresenter presenter{&window};
+    FakeJob job;
+    ProgressTimer timer{&job};
+};
+
+TEST_F(ProgressTimerTest, IdleTicksChangeNothing)
+{
+    const ProgressToken token = globalPopupProgressBar(QStringLiteral("folder"), QStringLiteral("Loading"), false);
+    globalUpgradeProgressBar(37);
+    job.percent = 60;
+    timer.timerHandle();
+    EXPECT_EQ(currentProgressSheet()->snapshot().value, 37u);
+    EXPECT_EQ(job.cancelCalls, 0);
+    globalHideProgressBar(token);
+}
+
+TEST_F(ProgressTimerTest, RunningJobFeedsItsPercentageIntoTheSheet)
+{
+    const ProgressToken token = globalPopupProgressBar(QStringLiteral("a.zip"), QStringLiteral("Extracting"));
+    job.working = true;
+    for (std::uint32_t p : {10u, 60u, 90u}) {
+        job.percent = p;
+        timer.timerHandle();
+        EXPECT_EQ(currentProgressSheet()->snapshot().value, p);
+    }
+    // And the sheet shows it on its next redraw.
+    ProgressSheetDialog* sheet = presenter.dialogFor(token);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->progressBar()->value() == 90; }, 5000));
+    job.working = false;
+    globalHideProgressBar(token);
+}
+
+TEST_F(ProgressTimerTest, CancelReachesTheEngineOnTheNextTick)
+{
+    job.working = true;
+    job.percent = 40;
+    const ProgressToken token = globalPopupProgressBar(QStringLiteral("big.7z"), QStringLiteral("Extracting"));
+    // A worker that runs until the engine's cancel flag stops it, then hides its own sheet.
+    std::atomic<bool> hidden{false};
+    std::thread worker([&] {
+        while (!job.engineCancel)
+            std::this_thread::yield();
+        job.working = false;
+        QMetaObject::invokeMethod(qApp, [&] {
+            globalHideProgressBar(token);
+            hidden = true;
+        }, Qt::QueuedConnection);
+    });
+    timer.timerHandle();
+    EXPECT_EQ(job.cancelCalls, 0);
+    QTest::mouseClick(presenter.dialogFor(token)->cancelButton(), Qt::LeftButton);
+    timer.timerHandle();  // one tick after the click
+    EXPECT_EQ(job.cancelCalls, 1);
+    EXPECT_TRUE(job.engineCancel);
+    // Ticks until the job has ended repeat the request without harm.
+    timer.timerHandle();
+    EXPECT_GE(job.cancelCalls, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hidden.load(); }, 10000));
+    worker.join();
+    EXPECT_EQ(currentProgressSheet(), nullptr);
+    const int calls = job.cancelCalls;
+    timer.timerHandle();
+    EXPECT_EQ(job.cancelCalls, calls);
+}
+
+TEST_F(ProgressTimerTest, TheRunningTimerForwardsTheCancelByItself)
+{
+    job.working = true;
+    const ProgressToken token = globalPopupProgressBar(QStringLiteral("big.7z"), QStringLiteral("Extracting"));
+    timer.start();
+    QTest::mouseClick(presenter.dialogFor(token)->cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return job.engineCancel.load(); }, 10000));
+    job.working = false;
+    globalHideProgressBar(token);
+}
+
+}  // namespace
