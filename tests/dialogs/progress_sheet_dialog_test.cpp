@@ -1,4 +1,5 @@
 #include "dialogs/progress_sheet_dialog.h"
+#include "support/progress_sheet_fixture.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -11,24 +12,7 @@ namespace {
 
 using platform::currentProgressSheet;
 
-class ProgressSheetDialogTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        window.resize(800, 500);
-        window.show();
-        platform::setProgressSheetPresenter(&presenter);
-    }
-    void TearDown() override
-    {
-        if (auto s = currentProgressSheet())
-            globalHideProgressBar(s->token());
-        platform::setProgressSheetPresenter(nullptr);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    QWidget window;
-    ProgressSheetDialogPresenter presenter{&window};
-};
+using ProgressSheetDialogTest = brambole::test::ProgressSheetFixture;
 
 TEST_F(ProgressSheetDialogTest, SheetShowsItsTextsAtOnceAndProducersOnTheNextRedraw)
 {

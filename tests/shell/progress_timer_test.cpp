@@ -1,6 +1,7 @@
 #include "fake_job.h"
 
 #include "dialogs/progress_sheet_dialog.h"
+#include "support/progress_sheet_fixture.h"
 #include "shell/progress_timer.h"
 
 #include <QApplication>
@@ -15,22 +16,8 @@ namespace {
 
 using platform::currentProgressSheet;
 
-class ProgressTimerTest : public ::testing::Test {
+class ProgressTimerTest : public brambole::test::ProgressSheetFixture {
 protected:
-    void SetUp() override
-    {
-        window.resize(800, 500);
-        window.show();
-        platform::setProgressSheetPresenter(&presenter);
-    }
-    void TearDown() override
-    {
-        if (auto s = currentProgressSheet())
-            globalHideProgressBar(s->token());
-        platform::setProgressSheetPresenter(nullptr);
-    }
-    QWidget window;
-    ProgressSheetDialogPresenter presenter{&window};
     FakeJob job;
     ProgressTimer timer{&job};
 };
