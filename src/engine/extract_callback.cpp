@@ -137,8 +137,10 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (m_writing && m_writer)
-            m_writer->end();
+        if (m_writing && m_writer && !m_writer->end() && result == kOpResOK) {
+            itemError(m_writer->lastError());
+            m_failed = true;
+        }
         m_writing = false;
         if (result == kOpResOK) {
             if (m_failed)

@@ -230,9 +230,10 @@ bool ExtractWriter::write(const void* data, size_t size)
     if (!current_.active)
         return false;
     if (current_.linkData) {
-        if (current_.linkBuffer.size() + size > kMaxLinkData) {
+        // An overlong target is no link: the rest is swallowed and end() reports the item.
+        if (current_.writeFailed || current_.linkBuffer.size() + size > kMaxLinkData) {
             current_.writeFailed = true;
-            return false;
+            return true;
         }
         current_.linkBuffer.append(static_cast<const char*>(data), size);
         return true;
@@ -253,22 +254,24 @@ bool ExtractWriter::write(const void* data, size_t size)
     return true;
 }
 
-void ExtractWriter::end()
+bool ExtractWriter::end()
 {
     if (!current_.active)
-        return;
+        return true;
     Current cur = std::move(current_);
     current_ = Current{};
     if (cur.linkData) {
-        if (cur.writeFailed)
-            return;
+        if (cur.writeFailed) {
+            fail("Link target too long: " + cur.item.path);
+            return false;
+        }
         DeferredLink link;
         link.comps = std::move(cur.comps);
         link.target = std::move(cur.linkBuffer);
         link.hasMTime = cur.item.hasMTime;
         link.mtime = cur.item.mtime;
         links_.push_back(std::move(link));
-        return;
+        return true;
     }
     const int fd = cur.fd.get();
     if (cur.item.hasMode) {
@@ -279,6 +282,7 @@ void ExtractWriter::end()
             ::fchmod(fd, st.st_mode & 0555);
     }
     applyTimes(fd, cur.item.hasMTime, cur.item.mtime);
+    return !cur.writeFailed;
 }
 
 void ExtractWriter::abort()

@@ -69,8 +69,9 @@ public:
     // links collect their target. On Failed, lastError() says why.
     Begin begin(const ExtractItem& item);
     bool write(const void* data, size_t size);
-    // Ends the item that begin() started: closes the file and sets its mode and time.
-    void end();
+    // Ends the item that begin() started: closes the file and sets its mode and time. False (with
+    // lastError) for a link whose target could not be taken.
+    bool end();
     // Drops the item in flight: its partial file is removed (cancel).
     void abort();
     // Creates the deferred links, then applies folder modes and times.

@@ -299,12 +299,17 @@ TEST(EngineCommands, CancelLeavesNoPartialFileOrArchive)
     const fs::path big = ws.dir / "big";
     fs::create_directories(big);
     ASSERT_EQ(runCommand("head -c 48000000 /dev/urandom > " + shellQuote(big / "big.bin")), 0);
-    {
-        CancelWhenBusy cancel(1 << 20);
-        EXPECT_EQ(runEngine({"a", "-tzip", "-mx=1", "-y", "--", ws.path("big.zip"), big.string()}), 1);
+    const std::vector<std::vector<std::string>> compress = {
+        {"a", "-tzip", "-mx=1", "-y", "--", ws.path("big.zip"), big.string()},
+        {"a", "-t7z", "-mx=1", "-v4m", "-y", "--", ws.path("big.7z"), big.string()},
+    };
+    for (const auto& command : compress) {
+        SCOPED_TRACE(command[1]);
+        CancelWhenBusy cancel(12 << 20);
+        EXPECT_EQ(runEngine(command), 1);
         EXPECT_TRUE(cancel.fired());
+        EXPECT_EQ(folderNames(ws.dir), (std::vector<std::string>{"big", "src"}));
     }
-    EXPECT_EQ(folderNames(ws.dir), (std::vector<std::string>{"big", "src"}));
 
     ASSERT_EQ(runCommand("cd " + shellQuote(ws.dir) + " && " + kReference + " a -mx=0 big.7z big >/dev/null"), 0);
     const fs::path out = ws.dir / "out";
@@ -314,6 +319,7 @@ TEST(EngineCommands, CancelLeavesNoPartialFileOrArchive)
         EXPECT_TRUE(cancel.fired());
     }
     EXPECT_FALSE(fs::exists(out / "big/big.bin"));
+    ZipBeginCommand();  // leave no cancel flag to the tests that follow in this process
 }
 
 TEST(EngineCommands, UpdateDeleteAndRename)

@@ -312,3 +312,25 @@ TEST(ExtractWriter, ManyFoldersBeyondTheDescriptorCache)
     w.finish();
     EXPECT_TRUE(fs::exists(box.dest / "d699/s/f1399"));
 }
+
+TEST(ExtractWriter, OverlongLinkDataIsAnItemErrorNotAFailure)
+{
+    Sandbox box;
+    ExtractWriter w(box.dest.string(), ExistingFiles::Refuse);
+    std::string error;
+    ASSERT_TRUE(w.open(error));
+    ExtractItem link;
+    link.path = "long";
+    link.isSymlink = true;
+    link.symlinkTargetInData = true;
+    ASSERT_EQ(w.begin(link), ExtractWriter::Begin::Ok);
+    const std::string chunk(3000, 'a');
+    EXPECT_TRUE(w.write(chunk.data(), chunk.size()));
+    EXPECT_TRUE(w.write(chunk.data(), chunk.size()));
+    EXPECT_FALSE(w.end());
+    EXPECT_FALSE(w.lastError().empty());
+    EXPECT_EQ(put(w, fileItem("after"), "next"), ExtractWriter::Begin::Ok);
+    w.finish();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(box.dest / "long")));
+    EXPECT_TRUE(fs::exists(box.dest / "after"));
+}
