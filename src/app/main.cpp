@@ -8,7 +8,10 @@
 #include "services/dispatch.h"
 #include "services/standard_folders.h"
 #include "shell/app_delegate.h"
+#include "operations/zip_manager.h"
+#include "services/app_sound.h"
 #include "shell/main_window.h"
+#include "shell/window_operation_host.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,13 +42,18 @@ int main(int argc, char* argv[])
     platform::SingleInstanceServer server;
     server.listen(socketPath);
 
-    initConfig(SettingsLoadContext{globalGetUserDownloadsPath()});
+    initConfig(SettingsLoadContext{globalGetUserDownloadsPath(), qint64(APPSound::share().sSoundNames.size())});
     MainWindowController window;
+    WindowOperationHost host(&window);
+    ZipManager::share().setHost(&host);
+    ZipManagerJobMonitor job;
+    window.setJobMonitor(&job);
     ProgressSheetDialogPresenter sheets(&window);
     platform::setProgressSheetPresenter(&sheets);
     PasswordWindowPrompt prompt;
     platform::setPasswordPrompt(&prompt);
     platform::DBusNotifier notifications;
+    notifications.setSoundPlayer([](const QString& name) { APPSound::share().playSound(name); });
     platform::setNotifier(&notifications);
 
     AppDelegate delegate(&window);
@@ -57,6 +65,8 @@ int main(int argc, char* argv[])
 
     const int status = QApplication::exec();
     setApplicationQuitting(true);
+    ZipManager::share().setHost(nullptr);
+    window.setJobMonitor(nullptr);
     platform::setNotifier(nullptr);
     platform::setPasswordPrompt(nullptr);
     platform::setProgressSheetPresenter(nullptr);

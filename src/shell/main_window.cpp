@@ -5,6 +5,8 @@
 #include "dialogs/password_window.h"
 #include "model/strings.h"
 #include "services/dispatch.h"
+#include "services/file_removal.h"
+#include "services/standard_folders.h"
 #include "shell/job_monitor.h"
 #include "shell/main_view.h"
 #include "shell/segmented_control.h"
@@ -85,6 +87,24 @@ MainWindowController::MainWindowController(MainViewController* mainView, QWidget
     m_sidebar->setSegmentIcon(0, icon(QStringLiteral("leftSidebar_u")));
     applyThemeChanged();
     resize(1100, 680);
+    prepareTemporaryFolders();
+}
+
+QStringList MainWindowController::temporaryFolders()
+{
+    const QString root = globalGetTemporaryPath();
+    if (root.isEmpty())
+        return {};  // no private scratch folder: nothing may be written
+    return {root + QStringLiteral("TempTar"), root + QStringLiteral("TempView"), root + QStringLiteral("TempUncompress")};
+}
+
+void MainWindowController::prepareTemporaryFolders()
+{
+    const QStringList folders = temporaryFolders();
+    for (const QString& folder : folders)
+        globalCreateDirectory(folder);
+    for (const QString& folder : folders)
+        globalDeleteAllInDirectory(folder);
 }
 
 MainWindowController::~MainWindowController() = default;

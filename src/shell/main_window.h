@@ -52,6 +52,10 @@ public:
     void clickFeedbackButton();
     void clickSidebar(int segment);
 
+    // The scratch folders of listing, preview and extraction ("TempTar", "TempView", "TempUncompress"
+    // in the private temporary folder of the run), created empty at start-up.
+    static QStringList temporaryFolders();
+
     // True while the window waits for a cancelled job to end before it closes.
     bool isClosingAfterJob() const { return m_waitTimer != nullptr; }
 
@@ -62,6 +66,7 @@ protected:
 private:
     QToolButton* addToolButton(const QString& icon, const QString& textKey);
     void stopJobAndClose();
+    void prepareTemporaryFolders();
 
     MainViewController* m_mainView;
     QToolBar* m_toolbar;

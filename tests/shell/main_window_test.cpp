@@ -10,6 +10,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -202,6 +205,32 @@ TEST_F(MainWindowTest, QuittingWithoutJobClosesAtOnce)
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(job.cancelCalls, 0);
     window.setJobMonitor(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainWindowStartTest, ScratchFoldersExistEmptyAfterStart)
+{
+    QStringList folders;
+    {
+        MainWindowController first;
+        folders = MainWindowController::temporaryFolders();
+    }
+    ASSERT_EQ(folders.size(), 3);
+    const QString leftover = folders[1] + QStringLiteral("/old.txt");
+    {
+        QFile f(leftover);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    MainWindowController second;
+    for (const QString& folder : folders) {
+        SCOPED_TRACE(folder.toStdString());
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+        EXPECT_TRUE(QDir(folder).isEmpty());
+    }
+    EXPECT_TRUE(folders[1].endsWith(QStringLiteral("/TempView")));
 }
 
 }  // namespace

@@ -1,0 +1,77 @@
+#include "platform/file_revealer.h"
+
+#include "platform/replaceable.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace platform {
+namespace {
+
+void openFolders(const QStringList& paths)
+{
+    for (const QString& folder : distinctParentFolders(paths))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+DBusFileRevealer g_dbusRevealer;
+Replaceable<FileRevealer> g_revealer{g_dbusRevealer};
+
+}  // namespace
+
+QStringList distinctParentFolders(const QStringList& paths)
+{
+    QStringList folders;
+    for (const QString& path : paths) {
+        const QString folder = QFileInfo(QDir::cleanPath(path)).absolutePath();
+        if (!folders.contains(folder))
+            folders.append(folder);
+    }
+    return folders;
+}
+
+void DBusFileRevealer::revealFiles(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    QDBusConnection bus = m_bus ? *m_bus : QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        openFolders(paths);
+        return;
+    }
+    QStringList uris;
+    for (const QString& path : paths)
+        uris.append(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << uris << QString();
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [paths](QDBusPendingCallWatcher* w) {
+        if (w->isError())
+            openFolders(paths);
+        w->deleteLater();
+    });
+}
+
+FileRevealer& fileRevealer()
+{
+    return g_revealer.get();
+}
+
+void setFileRevealer(FileRevealer* replacement)
+{
+    g_revealer.replace(replacement);
+}
+
+}  // namespace platform
+
+void globalShowInFinder(const QStringList& sFilePaths)
+{
+    if (!sFilePaths.isEmpty())
+        platform::fileRevealer().revealFiles(sFilePaths);
+}

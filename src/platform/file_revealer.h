@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QStringList>
+
+#include <optional>
+
+namespace platform {
+
+// Shows files in the desktop's file manager with the files selected.
+class FileRevealer {
+public:
+    virtual ~FileRevealer() = default;
+    // GUI thread. Nothing for an empty list.
+    virtual void revealFiles(const QStringList& paths) = 0;
+};
+
+// Through org.freedesktop.FileManager1.ShowItems on the session bus, all paths in one request. When
+// no file manager answers there, each distinct parent folder is opened instead (nothing selected).
+class DBusFileRevealer final : public FileRevealer {
+public:
+    // Without a connection the session bus is taken at each call (never before the application exists).
+    DBusFileRevealer() = default;
+    explicit DBusFileRevealer(QDBusConnection bus) : m_bus(std::move(bus)) {}
+    void revealFiles(const QStringList& paths) override;
+
+private:
+    std::optional<QDBusConnection> m_bus;
+};
+
+// The parent folders of the paths, each once, in the order of first appearance.
+QStringList distinctParentFolders(const QStringList& paths);
+
+FileRevealer& fileRevealer();
+// Installs a replacement (tests); nullptr restores the D-Bus revealer. The caller keeps ownership.
+void setFileRevealer(FileRevealer* replacement);
+
+}  // namespace platform
+
+// Reveals the paths in the file manager, selected; nothing for an empty list. GUI thread.
+void globalShowInFinder(const QStringList& sFilePaths);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "operations/operation_host.h"
+#include "shell/job_monitor.h"
+
+#include <QPointer>
+#include <QWidget>
+
+// The operations manager's window side: results are revealed in the file manager, messages come
+// down as alert sheets on the main window, completion sounds play through the application's sounds.
+class WindowOperationHost final : public OperationHost {
+public:
+    explicit WindowOperationHost(QWidget* window) : m_window(window) {}
+
+    void revealFiles(const QStringList& paths) override;
+    void showMessage(const QString& text) override;
+    QString soundName(qint64 audioIndex) const override;
+    void playSound(const QString& soundName) override;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+// The running job as the operations manager reports it.
+class ZipManagerJobMonitor final : public JobMonitor {
+public:
+    bool isWork() const override;
+    std::uint32_t completedPercent() const override;
+    void userCancelWork() override;
+};
