@@ -22,7 +22,9 @@ const QString kSoundExtension = QStringLiteral(".wav");
 // The sound of one stem (a relative path without extension), own sounds first.
 std::optional<QString> soundOfStem(const QString& stem)
 {
-    if (stem.isEmpty() || stem.startsWith(QLatin1Char('/')) || stem.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+    // Names stay inside the sound folders.
+    if (stem.isEmpty() || stem.startsWith(QLatin1Char('/')) ||
+        stem.split(QLatin1Char('/')).contains(QStringLiteral("..")))
         return std::nullopt;
     const QString own = kOwnSoundsPrefix + stem + kSoundExtension;
     if (QFile::exists(own))

@@ -31,19 +31,26 @@ TreeItemPtr createDirectoryTreeItem(const TreeItemPtr& sParentItem, const QStrin
     return item;
 }
 
-TreeItemPtr buildParentTreeItem(const TreeItemPtr& sRootItem, const QString& strDirectoryPath, OperateFileType iType,
-                                const QString& strMDateTime)
+namespace {
+
+using FindChild = std::function<TreeItemPtr(const TreeItemPtr&, const QString&)>;
+using CreateChild = std::function<TreeItemPtr(const TreeItemPtr&, const QString&)>;
+
+// Walks the folder path down from the root, looking each level up and, from the first level that is
+// missing, making it and every level below.
+TreeItemPtr buildFolderChain(const TreeItemPtr& root, const QString& directoryPath, const FindChild& find,
+                             const CreateChild& create)
 {
-    if (!sRootItem)
+    if (!root)
         return nullptr;
     QStringList components;
-    globalGetDirectoryLevel(strDirectoryPath, components);
+    globalGetDirectoryLevel(directoryPath, components);
     // "a//b": an empty component would make a folder item named like its parent on every call.
     components.removeAll(QString());
     if (components.isEmpty())
         return nullptr;
 
-    TreeItemPtr current = sRootItem;
+    TreeItemPtr current = root;
     QString runningPath;
     bool creating = false;
     for (const QString& component : components) {
@@ -52,15 +59,48 @@ TreeItemPtr buildParentTreeItem(const TreeItemPtr& sRootItem, const QString& str
         else
             runningPath += QLatin1Char('/') + component;
         if (!creating) {
-            if (TreeItemPtr found = findChildTreeItem(current, component)) {
+            if (TreeItemPtr found = find(current, component)) {
                 current = found;
                 continue;
             }
             creating = true;  // nothing below a new item exists yet: stop looking
         }
-        current = createDirectoryTreeItem(current, runningPath, iType, strMDateTime);
+        current = create(current, runningPath);
     }
     return current;
+}
+
+TreeItemPtr makeFileItem(const QString& entryPath, const QString& date, qint64 size)
+{
+    auto row = std::make_shared<FileInfo>();
+    row->m_iType = OperateFileType::ArchiveSubFile;
+    row->m_strFilePath = entryPath;
+    row->m_strModifyDateTime = date;
+    row->m_dwSize = size;
+    auto item = std::make_shared<TreeItem>();
+    item->setItemData(row);
+    return item;
+}
+
+// A file's parent path: one of no components ("" or "./") is the top level.
+TreeItemPtr addFileItem(const TreeItemPtr& root, const QString& entryPath, const QString& date, qint64 size,
+                        const std::function<TreeItemPtr(const QString&)>& buildParent)
+{
+    TreeItemPtr item = makeFileItem(entryPath, date, size);
+    const TreeItemPtr parent = buildParent(globalGetParentDirectoryPath(entryPath));
+    (parent ? parent : root)->addChildItem(item);
+    return item;
+}
+
+}  // namespace
+
+TreeItemPtr buildParentTreeItem(const TreeItemPtr& sRootItem, const QString& strDirectoryPath, OperateFileType iType,
+                                const QString& strMDateTime)
+{
+    return buildFolderChain(sRootItem, strDirectoryPath, findChildTreeItem,
+                            [&](const TreeItemPtr& parent, const QString& path) {
+                                return createDirectoryTreeItem(parent, path, iType, strMDateTime);
+                            });
 }
 
 TreeItemPtr getParentTreeItem(const TreeItemPtr& sTreeItem, const QString& strDir)
@@ -80,18 +120,58 @@ TreeItemPtr addListedEntryToTree(const TreeItemPtr& sRootItem, const QString& st
         return nullptr;
     if (bIsFolder)
         return buildParentTreeItem(sRootItem, strEntryPath, OperateFileType::ArchiveSubDir, strMDateTime);
+    return addFileItem(sRootItem, strEntryPath, strMDateTime, dwSize, [&](const QString& parentPath) {
+        return buildParentTreeItem(sRootItem, parentPath, OperateFileType::ArchiveSubDir, strMDateTime);
+    });
+}
 
-    auto row = std::make_shared<FileInfo>();
-    row->m_iType = OperateFileType::ArchiveSubFile;
-    row->m_strFilePath = strEntryPath;
-    row->m_strModifyDateTime = strMDateTime;
-    row->m_dwSize = dwSize;
-    auto item = std::make_shared<TreeItem>();
-    item->setItemData(row);
+ListingTreeBuilder::ListingTreeBuilder(TreeItemPtr sRootItem) : m_sRootItem(std::move(sRootItem)) {}
 
-    // A parent of no components ("" or "./") is the top level.
-    const QString parentPath = globalGetParentDirectoryPath(strEntryPath);
-    TreeItemPtr parent = buildParentTreeItem(sRootItem, parentPath, OperateFileType::ArchiveSubDir, strMDateTime);
-    (parent ? parent : sRootItem)->addChildItem(item);
+TreeItemPtr ListingTreeBuilder::findChild(const TreeItemPtr& sParent, const QString& strName)
+{
+    auto folders = m_folders.find(sParent.get());
+    if (folders == m_folders.end()) {
+        QHash<QString, TreeItemPtr> byName;
+        for (const TreeItemPtr& child : sParent->m_sChildItems) {
+            const FileInfoPtr& row = child ? child->getItemData() : FileInfoPtr();
+            if (!row || !row->isDirectory())
+                continue;
+            const QString name = globalGetNameOfFilePath(row->m_strFilePath);
+            if (!byName.contains(name))  // the first folder of a name wins
+                byName.insert(name, child);
+        }
+        folders = m_folders.insert(sParent.get(), byName);
+    }
+    return folders->value(strName);
+}
+
+TreeItemPtr ListingTreeBuilder::create(const TreeItemPtr& sParent, const QString& strPath, OperateFileType iType,
+                                       const QString& strMDateTime)
+{
+    TreeItemPtr item = createDirectoryTreeItem(sParent, strPath, iType, strMDateTime);
+    // The parent was looked into just before (a new item's parent is either found or new itself).
+    m_folders[sParent.get()].insert(globalGetNameOfFilePath(strPath), item);
+    m_folders.insert(item.get(), {});
     return item;
+}
+
+TreeItemPtr ListingTreeBuilder::buildParentTreeItem(const QString& strDirectoryPath, OperateFileType iType,
+                                                    const QString& strMDateTime)
+{
+    return buildFolderChain(
+        m_sRootItem, strDirectoryPath,
+        [this](const TreeItemPtr& parent, const QString& name) { return findChild(parent, name); },
+        [&](const TreeItemPtr& parent, const QString& path) { return create(parent, path, iType, strMDateTime); });
+}
+
+TreeItemPtr ListingTreeBuilder::addListedEntry(const QString& strEntryPath, const QString& strMDateTime,
+                                               bool bIsFolder, qint64 dwSize)
+{
+    if (!m_sRootItem)
+        return nullptr;
+    if (bIsFolder)
+        return buildParentTreeItem(strEntryPath, OperateFileType::ArchiveSubDir, strMDateTime);
+    return addFileItem(m_sRootItem, strEntryPath, strMDateTime, dwSize, [&](const QString& parentPath) {
+        return buildParentTreeItem(parentPath, OperateFileType::ArchiveSubDir, strMDateTime);
+    });
 }

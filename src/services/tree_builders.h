@@ -11,7 +11,10 @@
 
 #include "model/tree_item.h"
 
+#include <QHash>
 #include <QString>
+
+#include <functional>
 
 // The first folder child whose name (the last component of its path) is exactly `strDirectoryName`;
 // null when none. File children never match.
@@ -36,7 +39,32 @@ TreeItemPtr getParentTreeItem(const TreeItemPtr& sTreeItem, const QString& strDi
 // Adds one listed entry to a tree the way the list handlers do: a folder entry (`bIsFolder`) makes its
 // folder items; a file entry gets a row (kind ArchiveSubFile, the whole path as received, the date and
 // size) under its parent folder's item, made as needed, or under the root for a top-level entry, also
-// when it is listed as "./a.txt" ("/a.txt" goes into the folder item "/", as the builder makes it). Returns the folder item or the new file item; null when a
-// folder entry has no components.
+// when it is listed as "./a.txt" ("/a.txt" goes into the folder item "/", as the builder makes it).
+// Returns the folder item or the new file item; null when a folder entry has no components.
 TreeItemPtr addListedEntryToTree(const TreeItemPtr& sRootItem, const QString& strEntryPath,
                                  const QString& strMDateTime, bool bIsFolder, qint64 dwSize);
+
+// The same building for one whole listing, with an index of folder items by parent and name, so that a
+// listing costs the same whatever the shape of the archive (a linear scan per level makes a folder of
+// 50,000 files followed by a sub-folder of 50,000 more take quadratic time). The index is only right
+// while nothing but this builder changes the tree: make one per listing, on the thread that fills the
+// tree, and drop it when the listing ends. Results are those of the free functions above.
+class ListingTreeBuilder {
+public:
+    explicit ListingTreeBuilder(TreeItemPtr sRootItem);
+
+    TreeItemPtr buildParentTreeItem(const QString& strDirectoryPath, OperateFileType iType,
+                                    const QString& strMDateTime);
+    TreeItemPtr addListedEntry(const QString& strEntryPath, const QString& strMDateTime, bool bIsFolder,
+                               qint64 dwSize);
+
+private:
+    TreeItemPtr findChild(const TreeItemPtr& sParent, const QString& strName);
+    TreeItemPtr create(const TreeItemPtr& sParent, const QString& strPath, OperateFileType iType,
+                       const QString& strMDateTime);
+
+    TreeItemPtr m_sRootItem;
+    // Folder children by name for every parent looked into; the first folder of a name wins, as in
+    // `findChildTreeItem`.
+    QHash<const TreeItem*, QHash<QString, TreeItemPtr>> m_folders;
+};

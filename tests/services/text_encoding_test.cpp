@@ -225,6 +225,16 @@ TEST(TextFileEncoding, FoldersAndFifosNeverHangTheReader)
     }
 }
 
+TEST(TextFileEncoding, EndlessSourcesAreReadOnlyUpToTheCap)
+{
+    // /dev/zero never ends: only the cap stops the reading.
+    char name[128] = "untouched";
+    EXPECT_EQ(uchardet_DetectFile("/dev/zero", name, sizeof name), 0);
+    EXPECT_EQ(globalDetectTextCharsetEncodingUseUcharset(QStringLiteral("/dev/zero")),
+              globalGetCharsetEncoding(QString::fromLatin1(name)));
+    EXPECT_EQ(CompactEncode_DetectFile("/dev/zero", name, sizeof name), 0);
+}
+
 TEST(TextFileEncoding, GlueKeepsTheCallersBufferOnFailure)
 {
     const std::string dir = brambole::test::makeScratchDir("glue");

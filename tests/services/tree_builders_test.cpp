@@ -84,6 +84,12 @@ TEST(TreeBuilders, ListingsBecomeTrees)
         for (const Entry& e : c.entries)
             addListedEntryToTree(root, QString::fromUtf8(e.path), QString::fromLatin1(e.date), e.folder, 1);
         EXPECT_EQ(dump(root), c.tree);
+
+        auto indexedRoot = std::make_shared<TreeItem>();
+        ListingTreeBuilder builder(indexedRoot);
+        for (const Entry& e : c.entries)
+            builder.addListedEntry(QString::fromUtf8(e.path), QString::fromLatin1(e.date), e.folder, 1);
+        EXPECT_EQ(dump(indexedRoot), c.tree);
     }
 }
 
@@ -117,6 +123,27 @@ TEST(TreeBuilders, BuilderReturnsTheDeepestFolderAndReusesItems)
     EXPECT_EQ(getParentTreeItem(b, QStringLiteral("a/")), nullptr);
     EXPECT_EQ(getParentTreeItem(b, QString()), nullptr);
     EXPECT_EQ(getParentTreeItem(nullptr, QStringLiteral("a")), nullptr);
+}
+
+TEST(TreeBuilders, IndexedBuilderFindsWhatTheTreeAlreadyHolds)
+{
+    // A tree that holds items before the listing starts: the first folder of a name is the one used,
+    // file items of the name are not folders, items without a row are skipped.
+    auto root = std::make_shared<TreeItem>();
+    root->addChildItem(std::make_shared<TreeItem>());
+    auto fileRow = std::make_shared<FileInfo>();
+    fileRow->m_strFilePath = QStringLiteral("a");
+    fileRow->m_iType = OperateFileType::ArchiveSubFile;
+    root->addChildItem(fileRow);
+    const TreeItemPtr first = createDirectoryTreeItem(root, QStringLiteral("a"), kDir, QStringLiteral("d1"));
+    createDirectoryTreeItem(root, QStringLiteral("a/"), kDir, QStringLiteral("d2"));
+
+    ListingTreeBuilder builder(root);
+    EXPECT_EQ(builder.buildParentTreeItem(QStringLiteral("a"), kDir, QStringLiteral("d3")), first);
+    const TreeItemPtr file = builder.addListedEntry(QStringLiteral("a/b/c"), QStringLiteral("d4"), false, 7);
+    EXPECT_EQ(file->getParentItem()->getParentItem(), first);
+    EXPECT_EQ(buildParentTreeItem(root, QStringLiteral("a/b"), kDir, QString()), file->getParentItem());
+    EXPECT_EQ(root->getChildItemCount(), 4);
 }
 
 }  // namespace

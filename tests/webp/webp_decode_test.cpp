@@ -113,7 +113,7 @@ TEST(WebPDecode, FilesThatAreNotRegularGiveNoImageAtOnce)
     const std::string dir = brambole::test::makeScratchDir("webpfiles");
     const std::string fifo = dir + "/pipe.webp";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {dir, fifo, dir + "/absent.webp", std::string()}) {
+    for (const std::string& path : {dir, fifo, dir + "/absent.webp", std::string(), std::string("/dev/zero")}) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(decodeWebPFile(path).has_value());
     }
