@@ -13,6 +13,7 @@
 #include "shell/split_view.h"
 #include "shell/update_checker.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QTimer>
@@ -83,6 +84,19 @@ MainWindowController::MainWindowController(MainViewController* mainView, QWidget
             setRightSidebarState(selected);
     });
     connect(m_mainView, &MainViewController::themeChanged, this, &MainWindowController::applyThemeChanged);
+
+    // The desktop has no application menu: its Preferences and Quit items are the usual shortcuts.
+    auto* preferences = new QAction(this);
+    // Ctrl+, where the platform names no Preferences key.
+    QList<QKeySequence> preferenceKeys = QKeySequence::keyBindings(QKeySequence::Preferences);
+    if (preferenceKeys.isEmpty())
+        preferenceKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    preferences->setShortcuts(preferenceKeys);
+    connect(preferences, &QAction::triggered, this, &MainWindowController::clickConfigButton);
+    auto* quit = new QAction(this);
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    addActions({preferences, quit});
 
     m_sidebar->setSegmentIcon(0, icon(QStringLiteral("leftSidebar_u")));
     applyThemeChanged();

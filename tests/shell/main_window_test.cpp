@@ -56,14 +56,19 @@ TEST_F(MainWindowTest, EachSettingsClickOpensANewSheet)
         ++made;
         return new QDialog(parent);
     });
+    // The Preferences shortcut and the toolbar button each make a new one.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(made, 1);
     QTest::mouseClick(window.settingsButton(), Qt::LeftButton);
     QTest::mouseClick(window.settingsButton(), Qt::LeftButton);
-    EXPECT_EQ(made, 2);
+    EXPECT_EQ(made, 3);
     QList<QDialog*> sheets;
     for (QDialog* d : window.findChildren<QDialog*>())
         if (d->isVisible())
             sheets << d;
-    ASSERT_EQ(sheets.size(), 2);
+    ASSERT_EQ(sheets.size(), 3);
     EXPECT_NE(sheets[0], sheets[1]);
     for (QDialog* d : sheets) {
         EXPECT_EQ(d->windowModality(), Qt::WindowModal);
