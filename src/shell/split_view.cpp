@@ -1,6 +1,7 @@
 #include "shell/split_view.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 
 SplitView::SplitView(QWidget* parent) : QSplitter(Qt::Horizontal, parent)
 {
@@ -56,6 +57,14 @@ QSplitterHandle* SplitView::createHandle()
 SplitViewHandle::SplitViewHandle(Qt::Orientation orientation, SplitView* parent)
     : QSplitterHandle(orientation, parent), m_view(parent)
 {
+}
+
+void SplitViewHandle::paintEvent(QPaintEvent*)
+{
+    // A thin line; the grab area around it stays unpainted.
+    QPainter painter(this);
+    const QRect line = contentsRect();
+    painter.fillRect(QRect(line.center().x(), line.top(), 1, line.height()), palette().color(QPalette::Mid));
 }
 
 void SplitViewHandle::mousePressEvent(QMouseEvent* event)
