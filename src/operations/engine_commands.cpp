@@ -75,3 +75,14 @@ QStringList buildLunzipTestCommand(const QString& archivePath)
 {
     return {QStringLiteral("lunzip"), QStringLiteral("-t"), kEndOfSwitches, archivePath};
 }
+
+QStringList buildExtractCommand(const UncompressFileInfo& info)
+{
+    QStringList args{QStringLiteral("7z"), QStringLiteral("x")};
+    if (info.bNeedPassword)
+        args << passwordSwitch(info.strPassword);
+    args << QStringLiteral("-o") + info.strStorePath << QStringLiteral("-y") << kEndOfSwitches
+         << info.strArchiveFilePath;
+    args << info.sSpecifyFiles;
+    return args;
+}

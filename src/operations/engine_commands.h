@@ -30,3 +30,9 @@ QStringList buildTestCommand(const UncompressFileInfo& info);
 // "lunzip" "-k" "-f" "-d" "-o" folder "--" archive, and "lunzip" "-t" "--" archive.
 QStringList buildLunzipExtractCommand(const QString& archivePath, const QString& destinationFolder);
 QStringList buildLunzipTestCommand(const QString& archivePath);
+
+// "7z" "x" [-pPASSWORD] "-oFOLDER" "-y" "--" archive entries. Entries are literal (after "--") and
+// taken at their own depth (no "-r"): 'docs/a.txt' never also selects an 'a.txt' elsewhere, and
+// names like "*.txt" or "-r" are plain names. "-y": within its folder the engine replaces files of
+// the same name; the extract job hands it only folders that hold none of the user's files.
+QStringList buildExtractCommand(const UncompressFileInfo& info);

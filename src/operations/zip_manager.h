@@ -44,6 +44,7 @@ struct TestOutcome {
 using CompressCompletion = std::function<void(std::shared_ptr<CompressResult>)>;
 using ListCompletion = std::function<void(const ListOutcome&)>;
 using TestCompletion = std::function<void(const TestOutcome&)>;
+using UncompressCompletion = std::function<void(std::shared_ptr<UncompressResult>)>;
 
 // The operations manager: turns requests into engine and lzip commands and runs them, one job at a
 // time, on its own single engine worker thread.
@@ -159,6 +160,25 @@ public:
     // Announces one written archive; callable from any thread, does its work on the GUI thread.
     void executeCompressOverOperate(const QStringList& strSourceFilePath, const QString& strArchiveFilePath,
                                     AppResultCode iResultCode, bool bShowInFinder, bool bIsCompress);
+
+    // ---- extraction (extract_job.cpp, extract_notices.cpp) -------------------------------------------
+
+    // Extracts the archives one after the other (volume sets once, from their first volume), each into
+    // the place the content check chooses. Returns false when another job holds the engine (the
+    // completion is not called then); an empty list calls the completion with an empty result without
+    // a sheet. The completion runs on the GUI thread after every notice of the job. bDeleteTempFile:
+    // the inner tar of an archive that holds only a tar is deleted after its second pass.
+    bool executeUncompressOperate(const QList<UncompressFileInfo>& sFileInfos, bool bDeleteTempFile,
+                                  UncompressCompletion completionHandler);
+    // One engine (or lzip tool) extraction of the request into its strStorePath (engine worker only).
+    static AppResultCode uncompressArchiveFile(const UncompressFileInfo& sFileInfo);
+
+    // Announces one extracted archive; callable from any thread, does its work on the GUI thread.
+    // strDestinationFilePath is the extraction root (revealed after a success when bShowInFinder).
+    void UncompressOverOperate(const QString& strSourceFilePath, const QString& strDestinationFilePath,
+                               AppResultCode iResultCode, bool bShowInFinder);
+    // Announces a listing that an archive pane made; nothing for an empty path.
+    static void analyseArchiveFileOverOperate(const QString& strArchiveFilePath, AppResultCode iResultCode);
 
     // ---- lifetime ---------------------------------------------------------------------------------------
 
