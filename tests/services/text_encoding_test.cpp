@@ -296,6 +296,36 @@ TEST(EntryNameDecoding, DecodedNamesAreComposed)
     EXPECT_EQ(out[1], U'\0');
 }
 
+TEST(TextFileEncoding, EveryTableEncodingDecodes)
+{
+    // Each byte-oriented encoding of the table opens (in iconv or, failing that, in QStringDecoder) and
+    // reads plain letters as themselves.
+    const char* names[] = {"big5", "BIG5_HKSCS", "big5-cp950", "gb18030", "utf-8", "euc-jp", "euc-tw", "euc-cn",
+                           "euc-kr", "iso-8859-1", "iso-8859-2", "iso-8859-3", "iso-8859-4", "iso-8859-5",
+                           "iso-8859-6", "iso-8859-7", "iso-8859-8", "iso-8859-9", "iso-8859-10", "iso-8859-13",
+                           "iso-8859-15", "iso-8859-16", "iso-2022-jp", "iso-2022-kr", "iso_2022_cn",
+                           "windows-1250", "windows-1251", "windows-1252", "windows-1253", "windows-1255",
+                           "windows-1256", "windows-1257", "windows-1258", "ibm852", "ibm855", "ibm866",
+                           "mac-cyrillic", "mac-centraleurope", "ascii", "shift_jis", "koi8-r", "tis-620",
+                           "viscii", "hz_gb_2312", "uhc"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const StringEncoding encoding = globalGetCharsetEncoding(QString::fromLatin1(name));
+        ASSERT_NE(encoding, StringEncodings::unknown);
+        EXPECT_EQ(globalDecodeText(QByteArrayView("abcd"), encoding), QStringLiteral("abcd"));
+    }
+    // Two-byte forms read their own byte order.
+    EXPECT_EQ(globalDecodeText(QByteArrayView("a\0b\0", 4), globalGetCharsetEncoding(QStringLiteral("utf-16le"))),
+              QStringLiteral("ab"));
+    EXPECT_EQ(globalDecodeText(QByteArrayView("\0a\0b", 4), globalGetCharsetEncoding(QStringLiteral("utf-16be"))),
+              QStringLiteral("ab"));
+    // iconv has no HZ: the QStringDecoder fallback reads it ("~{" ... "~}" around GB 2312 codes).
+    EXPECT_EQ(globalDecodeText(QByteArrayView("~{VPND~}"), globalGetCharsetEncoding(QStringLiteral("hz_gb_2312"))),
+              QString::fromUtf8("\xe4\xb8\xad\xe6\x96\x87"));
+    // Bytes iconv leaves undefined in Windows-1252 (0x81) fall back to QStringDecoder's reading.
+    EXPECT_TRUE(globalDecodeText(QByteArrayView("a\x81" "b"), StringEncodings::windowsCP1252).has_value());
+}
+
 TEST(TextFileEncoding, DecodingIsStrict)
 {
     // GBK bytes cut in the middle of a character are not valid GB 18030.
