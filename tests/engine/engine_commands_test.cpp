@@ -45,13 +45,15 @@ struct Workspace {
     std::string path(const std::string& name) const { return (dir / name).string(); }
 };
 
-// Sets the cancel flag once the running command has reported some progress.
+// Sets the cancel flag once the running command has done some of its work.
 class CancelWhenBusy {
 public:
+    // The record still holds the last command's progress: it is cleared first.
     explicit CancelWhenBusy(uint64_t threshold)
-        : m_thread([this, threshold] {
+        : m_cleared((ZipBeginCommand(), true)), m_thread([this, threshold] {
               while (!m_stop.load()) {
-                  if (g_sZipResult.dwCompletedSize.load() > threshold) {
+                  // The work itself, not the scan before it: the total is known then.
+                  if (g_sZipResult.dwTotalSize.load() > 0 && g_sZipResult.dwCompletedSize.load() > threshold) {
                       ZipSetCancelProcess();
                       m_fired = true;
                       return;
@@ -69,6 +71,7 @@ public:
     bool fired() const { return m_fired.load(); }
 
 private:
+    bool m_cleared;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_fired{false};
     std::thread m_thread;
@@ -346,6 +349,18 @@ TEST(EngineCommands, HashAndBenchmark)
     EXPECT_EQ(runEngine({"h", "-scrcSHA256", "--", (ws.src / "docs").string()}), 0);
     EXPECT_EQ(runEngine({"h", "-scrcNOPE", "--", (ws.src / "docs").string()}), 12);
     EXPECT_EQ(runEngine({"b", "-md=18"}), 0);
+
+    // Both stop on the cancel flag.
+    ASSERT_EQ(runCommand("head -c 64000000 /dev/zero > " + shellQuote(ws.dir / "zeros")), 0);
+    {
+        CancelWhenBusy cancel(1 << 20);
+        EXPECT_EQ(runEngine({"h", "-scrcSHA256", "--", ws.path("zeros")}), 1);
+    }
+    {
+        CancelWhenBusy cancel(1 << 16);
+        EXPECT_EQ(runEngine({"b", "-md=24", "3"}), 1);
+    }
+    ZipBeginCommand();
 }
 
 TEST(EngineCommands, ExtractSelectedNamesAndWithoutPaths)
