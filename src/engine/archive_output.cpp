@@ -257,6 +257,8 @@ bool ArchiveOutput::commit(bool replaceExisting, std::string& error)
             }
             placeholder.reset();
             ::unlink(aside.c_str());
+            // The updated archive keeps the old one's permissions.
+            ::chmod(volumes_[0].tempPath.c_str(), st.st_mode & 0777);
             if (!renameNoReplace(finalPath_, aside)) {
                 error = "Can not update " + finalPath_ + ": " + std::strerror(errno);
                 return false;

@@ -124,6 +124,10 @@ HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int
     if (m_writer->inFlight()) {
         m_writing = true;
         *out = makeComObject<ItemOutStream>(*m_writer).detach();
+    } else if (!props.isDir) {
+        // A link made at the end: handlers given no stream skip the item without a result.
+        ++m_counters.files;
+        m_failed = true;
     }
     return S_OK;
 }

@@ -63,7 +63,7 @@ private:
     bool m_isDir = false;
     uint64_t m_size = 0;
     bool m_writing = false;
-    bool m_failed = false;  // counted already: not a file or folder done
+    bool m_failed = false;  // counted already (an error or a deferred link)
 };
 
 

@@ -96,12 +96,16 @@ TEST(ArchiveOutput, NewArchiveNeverReplacesButUpdateDoes)
         EXPECT_FALSE(out.commit(false, error));
         EXPECT_EQ(brambole::test::readWholeFile(dir / "a.zip"), "old");
     }
+    ::chmod((dir / "a.zip").c_str(), 0604);
     ArchiveOutput out((dir / "a.zip").string(), 0);
     std::string error;
     ASSERT_TRUE(out.create(error));
     ASSERT_TRUE(out.write("new", 3, error));
     ASSERT_TRUE(out.commit(true, error)) << error;
     EXPECT_EQ(brambole::test::readWholeFile(dir / "a.zip"), "new");
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "a.zip").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0604u);
     EXPECT_EQ(folderNames(dir), std::vector<std::string>{"a.zip"});
 }
 
