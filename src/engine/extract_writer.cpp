@@ -365,20 +365,20 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
             error = "Unusable hard link target: " + path;
             return false;
         }
-        int targetParent = openDir(target, target.size() - 1, false);
-        if (targetParent < 0) {
+        const int targetFolder = openDir(target, target.size() - 1, false);
+        // A copy of its own: opening the link's folder next may trim the cache.
+        UniqueFd targetParent(targetFolder < 0 ? -1 : ::fcntl(targetFolder, F_DUPFD_CLOEXEC, 0));
+        if (!targetParent) {
             error = "Hard link target is missing: " + path;
             return false;
         }
-        // Refresh: opening the target's folder may have trimmed the cache.
         parent = openDir(link.comps, link.comps.size() - 1, true);
-        targetParent = openDir(target, target.size() - 1, false);
-        if (parent < 0 || targetParent < 0) {
+        if (parent < 0) {
             error = lastError_;
             return false;
         }
         for (int attempt = 0; attempt < 2; ++attempt) {
-            if (::linkat(targetParent, target.back().c_str(), parent, name.c_str(), 0) == 0)
+            if (::linkat(targetParent.get(), target.back().c_str(), parent, name.c_str(), 0) == 0)
                 return true;
             if (errno != EEXIST || overwrite_ != ExistingFiles::Replace || attempt > 0 ||
                 !removeForReplace(parent, name))
