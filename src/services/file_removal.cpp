@@ -27,10 +27,12 @@ bool globalCreateDirectory(const QString& strDirPath)
         if (::mkdir(fs::nativePath(prefix).constData(), 0777) == 0)
             continue;
         const int err = errno;
-        if (err == EEXIST && (globalIsLocalDirectoryPath(prefix) || prefix == clean))
+        // Something that appeared at the path meanwhile counts as existing; a dangling link
+        // does not, since no folder is there.
+        if (err == EEXIST && (globalIsLocalDirectoryPath(prefix) || (prefix == clean && globalIsPathExist(prefix))))
             continue;
         fs::printLine(QStringLiteral("Cannot create the folder %1: %2")
-                          .arg(strDirPath, fs::errorText(err == EEXIST ? ENOTDIR : err)));
+                          .arg(strDirPath, fs::errorText(err == EEXIST && prefix != clean ? ENOTDIR : err)));
         return false;
     }
     return true;

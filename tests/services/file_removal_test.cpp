@@ -53,6 +53,11 @@ TEST(FileRemoval, CreateDirectoryMakesParentsAndAcceptsWhatExists)
     // A file in the way of a parent: refused (and printed), nothing replaced.
     EXPECT_FALSE(globalCreateDirectory(dir.at("plain.txt/sub")));
     EXPECT_EQ(dir.read("plain.txt"), "keep");
+    // A dangling link is no folder and nothing exists behind it: creating there fails.
+    dir.link("nowhere", "dangling");
+    EXPECT_FALSE(globalCreateDirectory(dir.at("dangling")));
+    EXPECT_FALSE(globalCreateDirectory(dir.at("dangling/sub")));
+    EXPECT_FALSE(dir.has("nowhere"));
 }
 
 TEST(FileRemoval, RemovingALinkRemovesTheLinkOnly)
