@@ -1,13 +1,25 @@
 #include "services/engine_arguments.h"
 
 #include <cstring>
+#include <string.h>
+
+namespace {
+
+// Argument strings may hold a password: their bytes are cleared before the memory goes back.
+void wipe(char* bytes, size_t size)
+{
+    ::explicit_bzero(bytes, size);
+}
+
+}  // namespace
 
 Utf8Buffer convertToMutablePointerInt8(const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
+    QByteArray utf8 = text.toUtf8();
     Utf8Buffer buffer(new char[size_t(utf8.size()) + 1]);
     std::memcpy(buffer.get(), utf8.constData(), size_t(utf8.size()));
     buffer[size_t(utf8.size())] = '\0';
+    wipe(utf8.data(), size_t(utf8.size()));
     return buffer;
 }
 
@@ -24,6 +36,8 @@ void ArgumentVector::append(const QStringList& values)
 
 void ArgumentVector::clear()
 {
+    for (const Utf8Buffer& text : m_strings)
+        wipe(text.get(), std::strlen(text.get()));
     std::vector<Utf8Buffer>().swap(m_strings);
     std::vector<char*>(1, nullptr).swap(m_pointers);
 }

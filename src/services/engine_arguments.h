@@ -22,6 +22,7 @@ class ArgumentVector
 public:
     ArgumentVector() { m_pointers.push_back(nullptr); }
     explicit ArgumentVector(const QStringList& values) : ArgumentVector() { append(values); }
+    ~ArgumentVector() { clear(); }
 
     ArgumentVector(const ArgumentVector&) = delete;
     ArgumentVector& operator=(const ArgumentVector&) = delete;
@@ -30,7 +31,8 @@ public:
 
     // Appends one copy per string, in order, behind the entries already held.
     void append(const QStringList& values);
-    // Releases every string and empties the vector (capacity not kept).
+    // Clears and releases every string and empties the vector (capacity not kept); the
+    // destructor does the same.
     void clear();
 
     int count() const { return int(m_strings.size()); }
