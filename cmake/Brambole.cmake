@@ -21,8 +21,10 @@ endfunction()
 
 # One GoogleTest executable per layer, made of every source file in tests/<layer>.
 # QT selects the test main that creates a QApplication on the offscreen platform.
+# SESSION_BUS: the tests put stand-in services (notification daemon, file manager) on the one
+# session bus of the run, or call those services; such tests never run beside each other.
 function(brambole_layer_tests layer)
-  cmake_parse_arguments(T "QT" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;SESSION_BUS" "" "LIBS" ${ARGN})
   set(dir "${CMAKE_CURRENT_SOURCE_DIR}/${layer}")
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
   list(FILTER srcs EXCLUDE REGEX "/\\.")
@@ -43,6 +45,10 @@ function(brambole_layer_tests layer)
       BRAMBOLE_BINARY_DIR="${PROJECT_BINARY_DIR}"
       BRAMBOLE_FIXTURE_SCRIPTS="${PROJECT_SOURCE_DIR}/tests/fixtures"
       BRAMBOLE_REFERENCE_7Z="${BRAMBOLE_REFERENCE_7Z}")
+  set(lock)
+  if(T_SESSION_BUS)
+    set(lock RESOURCE_LOCK session_bus)
+  endif()
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS ${layer} TIMEOUT 600)
+                       PROPERTIES LABELS ${layer} TIMEOUT 600 ${lock})
 endfunction()
