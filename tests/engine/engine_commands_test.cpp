@@ -383,3 +383,24 @@ TEST(EngineCommands, ExtractSelectedNamesAndWithoutPaths)
     EXPECT_EQ(folderNames(flat), (std::vector<std::string>{"empty.txt", "grüße ✓.txt", "numbers.txt", "random.bin",
                                                            "readme.txt", "run.sh"}));
 }
+
+TEST(EngineCommands, UpdateReplacesOnlyNewerFiles)
+{
+    Workspace ws;
+    const std::string archive = ws.path("u.zip");
+    const fs::path docs = ws.src / "docs";
+    ASSERT_EQ(runEngine({"a", "-y", "--", archive, docs.string()}), 0);
+    EXPECT_GT(g_sZipResult.dwTotalSize.load(), 0u);
+    // One file changes and gets newer; another changes but keeps an older time.
+    std::ofstream(docs / "readme.txt") << "newer";
+    ASSERT_EQ(runCommand("touch -d '2030-01-01' " + shellQuote(docs / "readme.txt")), 0);
+    std::ofstream(docs / "empty.txt") << "older";
+    ASSERT_EQ(runCommand("touch -d '2000-01-01' " + shellQuote(docs / "empty.txt")), 0);
+    std::ofstream(docs / "added.txt") << "added";
+    ASSERT_EQ(runEngine({"u", "-y", "--", archive, docs.string()}), 0);
+    const fs::path out = ws.dir / "out";
+    ASSERT_EQ(runEngine({"x", "-o" + out.string(), "-y", "--", archive}), 0);
+    EXPECT_EQ(brambole::test::readWholeFile(out / "docs/readme.txt"), "newer");
+    EXPECT_EQ(brambole::test::readWholeFile(out / "docs/empty.txt"), "");
+    EXPECT_EQ(brambole::test::readWholeFile(out / "docs/added.txt"), "added");
+}
