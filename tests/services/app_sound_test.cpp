@@ -37,12 +37,16 @@ QByteArray tinyWave()
 // folders before that, so the order the tests run in does not matter.
 class Sounds : public testing::Test {
 protected:
+    // The private system data folder stands in for XDG_DATA_DIRS only while these tests run: the
+    // other tests of this process look for MIME data and icons in the real ones.
     static void SetUpTestSuite()
     {
+        s_hadDataDirs = qEnvironmentVariableIsSet("XDG_DATA_DIRS");
+        s_dataDirs = qgetenv("XDG_DATA_DIRS");
+        static const QString system = QString::fromStdString(brambole::test::makeScratchDir("datadirs"));
+        ::setenv("XDG_DATA_DIRS", system.toLocal8Bit().constData(), 1);
         static const bool prepared = [] {
             const QString home = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/sounds");
-            const QString system = QString::fromStdString(brambole::test::makeScratchDir("datadirs"));
-            ::setenv("XDG_DATA_DIRS", system.toLocal8Bit().constData(), 1);
             const QByteArray wave = tinyWave();
             writeFile(home + QStringLiteral("/Basso.wav"), wave);
             writeFile(home + QStringLiteral("/sub/Chime.wav"), wave);
@@ -57,10 +61,20 @@ protected:
         (void)prepared;
     }
 
+    static void TearDownTestSuite()
+    {
+        if (s_hadDataDirs)
+            ::setenv("XDG_DATA_DIRS", s_dataDirs.constData(), 1);
+        else
+            ::unsetenv("XDG_DATA_DIRS");
+    }
+
     void SetUp() override { platform::setSoundPlayer(&player); }
     void TearDown() override { platform::setSoundPlayer(nullptr); }
 
     RecordingPlayer player;
+    static inline bool s_hadDataDirs = false;
+    static inline QByteArray s_dataDirs;
 };
 
 TEST_F(Sounds, ListHoldsTheFixedEntriesThenTheSoundsFound)
