@@ -65,11 +65,8 @@ HRESULT ExtractCallback::SetTotal(UInt64 total)
 
 HRESULT ExtractCallback::SetCompleted(const UInt64* completed)
 {
-    if (completed) {
-        m_completed = *completed;
-        if (m_reportProgress)
-            g_sZipResult.dwCompletedSize.store(*completed, std::memory_order_relaxed);
-    }
+    if (completed && m_reportProgress)
+        g_sZipResult.dwCompletedSize.store(*completed, std::memory_order_relaxed);
     return checkBreak();
 }
 

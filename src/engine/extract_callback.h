@@ -40,8 +40,6 @@ public:
     const ExtractCounters& counters() const { return m_counters; }
     // Counts an error that happened outside an item result (links refused at the end).
     void addItemError(const std::string& text);
-    // Bytes the handler reported as completed.
-    plugin::UInt64 completed() const { return m_completed; }
 
 private:
     void itemError(const std::string& text);
@@ -56,7 +54,6 @@ private:
     bool m_reportProgress;
     std::wstring m_defaultPath;
     ExtractCounters m_counters;
-    plugin::UInt64 m_completed = 0;
     // The current item.
     std::string m_path;
     bool m_encrypted = false;

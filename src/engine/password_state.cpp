@@ -69,7 +69,6 @@ HRESULT PasswordState::forUpdate(BSTR* out)
         return E_INVALIDARG;
     *out = nullptr;
     std::lock_guard lock(m_mutex);
-    m_asked = true;
     if (!m_defined)
         askHookOnce();
     return copyOut(m_password, out);

@@ -25,10 +25,6 @@ public:
     // A writer that needs a password while updating: asks the hook once when none is defined.
     HRESULT forUpdate(plugin::BSTR* out);
 
-    // Whether the plug-in asked for a password during this command.
-    bool wasAsked() const { return m_asked; }
-    bool defined() const { return m_defined; }
-
 private:
     void askHookOnce();
 
@@ -36,7 +32,6 @@ private:
     bool m_defined;
     std::wstring m_password;
     bool m_askHook;
-    bool m_asked = false;
 };
 
 // Records the password result (10) in the result record.
