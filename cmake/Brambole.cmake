@@ -1,3 +1,19 @@
+# Ninja runs the automatic moc step again only when a file it already knows changes, so a header
+# or test source added later (picked up by the globs here) would go without moc and fail to link.
+# When a target's file list differs from the last configure, its moc step is made to run again.
+function(brambole_rerun_autogen_on_new_files target files)
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}_sources.txt")
+  string(JOIN "\n" now ${files})
+  set(before "")
+  if(EXISTS "${list_file}")
+    file(READ "${list_file}" before)
+  endif()
+  if(NOT before STREQUAL now)
+    file(WRITE "${list_file}" "${now}")
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+  endif()
+endfunction()
+
 # One static library per layer, made of every source file in the layer's folder.
 function(brambole_layer name)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
@@ -17,6 +33,7 @@ function(brambole_layer name)
   endif()
   add_library(brambole_${name} STATIC ${srcs})
   target_include_directories(brambole_${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  brambole_rerun_autogen_on_new_files(brambole_${name} "${srcs}")
 endfunction()
 
 # One GoogleTest executable per layer, made of every source file in tests/<layer>.
@@ -33,6 +50,7 @@ function(brambole_layer_tests layer)
   endif()
   set(exe test_${layer})
   add_executable(${exe} ${srcs})
+  brambole_rerun_autogen_on_new_files(${exe} "${srcs}")
   if(T_QT)
     target_link_libraries(${exe} PRIVATE brambole_test_main_qt)
   else()
