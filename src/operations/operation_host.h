@@ -5,9 +5,9 @@
 
 // What the operations manager needs of the window around it beyond the progress sheet, the password
 // window and the notifier (which have their own platform interfaces): revealing results in the file
-// manager, telling the user something in plain text, and completion sounds. The shell installs the
-// real host at start-up (`ZipManager::share().setHost(...)`); tests install a fake. Without a host
-// nothing is revealed or played and messages go to standard error.
+// manager and telling the user something in plain text. The shell installs the real host at start-up
+// (`ZipManager::share().setHost(...)`); tests install a fake. Without a host nothing is revealed and
+// messages go to standard error.
 //
 // Every method runs on the GUI thread: the manager hops there itself before it calls the host.
 class OperationHost {
@@ -20,13 +20,4 @@ public:
     // A plain-text message to the user: a refused job, a warning about sources that did not go into
     // an archive.
     virtual void showMessage(const QString& text) = 0;
-
-    // The completion sound of a settings sound index (empty for mute or an index out of range), and
-    // playing a sound by that name (nothing for an empty name). Without a sound player: silence.
-    virtual QString soundName(qint64 audioIndex) const
-    {
-        Q_UNUSED(audioIndex);
-        return QString();
-    }
-    virtual void playSound(const QString& soundName) { Q_UNUSED(soundName); }
 };

@@ -1,0 +1,222 @@
+// The compress and package job: one archive for all sources, or one archive per source, each written
+// by one engine add command on the engine worker; the single-stream formats (xz, gzip, bzip2) get a
+// temporary tar of their sources first.
+
+#include "operations/zip_manager.h"
+
+#include "model/compress_format.h"
+#include "model/settings_records.h"
+#include "model/strings.h"
+#include "operations/engine_commands.h"
+#include "operations/operation_host.h"
+#include "operations/source_check.h"
+#include "services/dispatch.h"
+#include "services/file_removal.h"
+#include "services/free_names.h"
+#include "services/path_strings.h"
+#include "services/standard_folders.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Whether anything, a dangling link included, is at the path.
+bool isTaken(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Where a new archive goes: the first free path for the name in the folder. With volumes the engine
+// writes 'name.001', 'name.002', ... instead of the name itself, so those must be free as well:
+// a volume set must never land on the volumes of an older set of the same name.
+QString freeArchivePath(const QString& folder, const QString& name, bool volumes)
+{
+    if (!volumes)
+        return globalGenerateOnlyOnePath(folder, name);
+    const QString stem = nameNoExtension(name);
+    const QString extension = fileExtension(name);
+    for (qint64 n = 1;; ++n) {
+        const QString candidate =
+            pathByAppendingComponent(folder, n == 1 ? name : stem + QStringLiteral(" %1").arg(n) + extension);
+        if (!isTaken(candidate) && !isTaken(candidate + QStringLiteral(".001")))
+            return candidate;
+    }
+}
+
+// The path that names a written archive: with volumes the engine writes 'name.001' and on, and the
+// first volume is what opens the set.
+QString writtenArchivePath(const QString& archivePath, bool volumes)
+{
+    const QString firstVolume = archivePath + QStringLiteral(".001");
+    if (volumes && !isTaken(archivePath) && isTaken(firstVolume))
+        return firstVolume;
+    return archivePath;
+}
+
+// Removes what a failed or cancelled add command left: the archive, and with volumes the volume files
+// the engine wrote under the archive's name. Only names this job chose as free are touched.
+void removeUnfinishedArchive(const QString& archivePath, bool volumes)
+{
+    globalRemoveItem(archivePath);
+    if (!volumes)
+        return;
+    for (int n = 1;; ++n) {
+        const QString volume = archivePath + QStringLiteral(".%1").arg(n, 3, 10, QLatin1Char('0'));
+        if (!isTaken(volume))
+            break;
+        globalRemoveItem(volume);
+    }
+}
+
+QString destinationFolder(const CompressFileInfo& info, const QString& source)
+{
+    return info.iStoreWay == SaveWay::sameToSource ? globalGetParentDirectoryPath(source) : info.strStorePath;
+}
+
+}  // namespace
+
+bool ZipManager::executeCompressOperate(const CompressFileInfo& sCompressInfo, CompressCompletion completionHandler)
+{
+    auto result = std::make_shared<CompressResult>();
+    if (sCompressInfo.sSourcePaths.isEmpty()) {
+        // Nothing to do: no sheet, no background work, the manager stays idle.
+        result->add({}, {}, AppResultCode::E_FAILED);
+        mainTaskAsync([completionHandler, result] {
+            if (completionHandler)
+                completionHandler(result);
+        });
+        return true;
+    }
+
+    QString title = globalGetNameOfFilePath(sCompressInfo.sSourcePaths.first());
+    if (sCompressInfo.bSingleFile && sCompressInfo.sSourcePaths.size() > 1)
+        title += localizedString(QStringLiteral("msg.moreFilesThumbnail"));
+    JobFrame frame;
+    frame.iOperate = ZipOperate::compress;
+    frame.strTitle = title;
+    frame.strMessage = localizedString(sCompressInfo.bIsCompress ? QStringLiteral("msg.compressingFiles")
+                                                                 : QStringLiteral("msg.packagingFiles"));
+    // The job reads no live settings on the worker: the reveal flag is copied here. Compress and
+    // package requests both follow the compress group's flag.
+    const bool reveal = _G_.sCompressConfig.bShowInFinder;
+    return runJob(
+        frame, [this, sCompressInfo, reveal, result] { runCompressJob(sCompressInfo, reveal, *result); },
+        [completionHandler, result] {
+            if (completionHandler)
+                completionHandler(result);
+        });
+}
+
+void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, CompressResult& result)
+{
+    const bool needTar = isNeedPackageToTar(info.iFormat);
+    const bool volumes = info.bSupportVolume;
+
+    // Sources that the engine cannot read completely are archived as far as they go, but they must
+    // not count as archived: the caller's "delete source" would otherwise trash files that are in no
+    // archive. They are left out of the states' source lists and reported.
+    const QStringList incomplete = sourcesNotFullyReadable(info.sSourcePaths);
+    auto archivedOf = [&](const QStringList& sources) {
+        QStringList archived;
+        for (const QString& source : sources) {
+            if (!incomplete.contains(source))
+                archived << source;
+        }
+        return archived;
+    };
+
+    if (info.bSingleFile) {
+        const QString archivePath = freeArchivePath(destinationFolder(info, info.sSourcePaths.first()),
+                                                    info.strStoreName, volumes);
+        QStringList inputs = info.sSourcePaths;
+        QString tarPath;
+        if (needTar) {
+            const AppResultCode tarResult = packageToTemporaryTar(info.sSourcePaths, info.strStoreName, tarPath);
+            if (tarResult != AppResultCode::SUCCESS) {
+                result.add(info.sSourcePaths, QString(), tarResult);
+                executeCompressOverOperate(info.sSourcePaths, archivePath, tarResult, false, info.bIsCompress);
+                return;
+            }
+            inputs = {tarPath};
+        }
+        const AppResultCode code = executeCommand(buildAddCommand(info, archivePath, inputs));
+        if (code != AppResultCode::SUCCESS)
+            removeUnfinishedArchive(archivePath, volumes);
+        const QString written =
+            code == AppResultCode::SUCCESS ? writtenArchivePath(archivePath, volumes) : archivePath;
+        result.add(code == AppResultCode::SUCCESS ? archivedOf(info.sSourcePaths) : info.sSourcePaths, written,
+                   code);
+        executeCompressOverOperate(info.sSourcePaths, written, code, reveal, info.bIsCompress);
+        globalRemoveItem(tarPath);
+    } else {
+        QStringList written;
+        for (const QString& source : info.sSourcePaths) {
+            if (m_bUserCancelWork.load())
+                break;
+            const QString name = globalGetNameOfFilePath(source) + fileExtension(info.iFormat);
+            const QString archivePath = freeArchivePath(destinationFolder(info, source), name, volumes);
+            QString input = source;
+            QString tarPath;
+            if (needTar) {
+                if (packageToTemporaryTar({source}, globalGetNameOfFilePath(source), tarPath)
+                    != AppResultCode::SUCCESS) {
+                    result.add({source}, QString(), AppResultCode::E_FAILED);
+                    break;
+                }
+                input = tarPath;
+            }
+            const AppResultCode code = executeCommand(buildAddCommand(info, archivePath, {input}));
+            globalRemoveItem(tarPath);
+            const QString writtenPath =
+                code == AppResultCode::SUCCESS ? writtenArchivePath(archivePath, volumes) : archivePath;
+            executeCompressOverOperate({source}, writtenPath, code, false, info.bIsCompress);
+            if (code == AppResultCode::SUCCESS) {
+                written << writtenPath;
+                result.add(archivedOf({source}), writtenPath, code);
+            } else {
+                // Whatever the engine left of a failed archive is incomplete: it goes, whatever the
+                // reason of the failure.
+                removeUnfinishedArchive(archivePath, volumes);
+                result.add({source}, QString(), code);
+            }
+        }
+        if (reveal && !written.isEmpty()) {
+            mainTaskAsync([this, written] {
+                if (m_pHost)
+                    m_pHost->revealFiles(written);
+            });
+        }
+    }
+
+    if (!incomplete.isEmpty()) {
+        QStringList names;
+        for (const QString& source : incomplete)
+            names << globalGetNameOfFilePath(source);
+        const QString text = localizedString(QStringLiteral("msg.compressSourcesUnreadable")).arg(names.join(u", "));
+        mainTaskAsync([this, text] {
+            if (m_pHost)
+                m_pHost->showMessage(text);
+        });
+    }
+}
+
+AppResultCode ZipManager::packageToTemporaryTar(const QStringList& sSourceFiles, const QString& strCompressStoreName,
+                                                QString& strTarFilePath)
+{
+    strTarFilePath.clear();
+    if (sSourceFiles.isEmpty())
+        return AppResultCode::E_FAILED;
+    // The tar lives under the private scratch root, never in the shared temporary folder.
+    const QString folder = globalGetTemporaryPath();
+    const QString tarName = nameNoExtension(strCompressStoreName) + QStringLiteral(".tar");
+    globalRemoveItem(pathByAppendingComponent(folder, tarName));
+    const QString tarPath = globalGenerateOnlyOnePath(folder, tarName);
+
+    const AppResultCode code = executeCommand(buildTarStepCommand(tarPath, sSourceFiles));
+    if (code == AppResultCode::SUCCESS)
+        strTarFilePath = tarPath;
+    else
+        globalRemoveItem(tarPath);
+    return code;
+}

@@ -1,0 +1,94 @@
+// The frame every job shares: accepted on the GUI thread only while the engine is free, run on the
+// one engine worker, ended on the GUI thread.
+
+#include "operations/zip_manager.h"
+
+#include "engine/zip_engine.h"
+#include "model/strings.h"
+#include "operations/operation_host.h"
+#include "operations/password_store.h"
+#include "platform/progress_sheet.h"
+#include "services/dispatch.h"
+
+#include <QThreadPool>
+
+#include <cstdio>
+
+// ---- the job frame ------------------------------------------------------------------------------------
+
+bool ZipManager::claimEngine()
+{
+    bool expected = false;
+    return !m_bQuitting.load() && m_bIsWork.compare_exchange_strong(expected, true);
+}
+
+void ZipManager::readyToWork()
+{
+    m_bUserCancelWork.store(false);
+    m_iCurOperate.store(ZipOperate::none);
+    g_sZipResult.dwCompletedSize.store(0, std::memory_order_relaxed);
+    g_sZipResult.dwTotalSize.store(0, std::memory_order_relaxed);
+}
+
+void ZipManager::startWork(ZipOperate iOperate)
+{
+    m_iCurOperate.store(iOperate);
+    {
+        std::lock_guard lock(m_startMutex);
+        m_dwStartWorkTick = QDateTime::currentDateTime();
+    }
+}
+
+void ZipManager::stopWork()
+{
+    // The cancel flag keeps its value until the next job resets it.
+    m_iCurOperate.store(ZipOperate::none);
+    m_bIsWork.store(false);
+}
+
+bool ZipManager::runJob(const JobFrame& frame, std::function<void()> work, std::function<void()> finished)
+{
+    if (!claimEngine()) {
+        // A second job never runs beside the first, and it leaves the first one's state alone.
+        const QString text = localizedString(QStringLiteral("msg.operationIsRunning"));
+        if (m_pHost)
+            m_pHost->showMessage(text);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+        return false;
+    }
+    readyToWork();
+
+    ProgressToken token = 0;
+    if (frame.bShowProgress)
+        token = globalPopupProgressBar(frame.strTitle, frame.strMessage, frame.bSupportCancel);
+
+    const ZipOperate op = frame.iOperate;
+    m_pEngineQueue->start([this, op, token, work = std::move(work), finished = std::move(finished)] {
+        startWork(op);
+        work();
+        mainTaskAsync([this, token, finished] {
+            if (finished)
+                finished();
+            stopWork();
+            if (token != 0)
+                globalHideProgressBar(token);
+        });
+    });
+    return true;
+}
+
+void ZipManager::waitForWorker()
+{
+    m_pEngineQueue->waitForDone();
+}
+
+void ZipManager::shutdown()
+{
+    m_bQuitting.store(true);
+    if (isWork())
+        userCancelWork();
+    m_pEngineQueue->waitForDone();
+    rememberedPasswords().wipe();
+}
+

@@ -1,0 +1,139 @@
+// Listing and testing: both read an archive and write nothing, both ask for a password when the
+// engine reports that one is missing or wrong, and both run on the engine worker.
+
+#include "operations/zip_manager.h"
+
+#include "engine/zip_engine.h"
+#include "model/strings.h"
+#include "model/zip_tree.h"
+#include "operations/engine_callbacks.h"
+#include "operations/engine_commands.h"
+#include "operations/lzip_routes.h"
+#include "operations/password_store.h"
+#include "platform/password_prompt.h"
+#include "services/path_strings.h"
+
+namespace {
+
+bool isLzipRoute(const QString& path)
+{
+    return ZipManager::isLZipFilePackage(path) || ZipManager::isLzmaFilePackage(path);
+}
+
+// One listing attempt. A listing that fills a tree starts each attempt from an empty tree, so that
+// the rows of a failed attempt never mix with those of the next.
+AppResultCode zipViewArchiveFile(const UncompressFileInfo& info)
+{
+    if (ZipTree* tree = ListingTreeScope::current())
+        tree->deleteAllItems();
+    if (isLzipRoute(info.strArchiveFilePath))
+        return zipViewLZipArchiveFile(info);
+    return ZipManager::share().executeCommand(buildListCommand(info));
+}
+
+// One test attempt. The lzip tool gives a second opinion on files the engine rejects (and the engine
+// on lzip-named files the tool rejects).
+AppResultCode zipTestArchiveFile(const UncompressFileInfo& info)
+{
+    bool lzipTested = false;
+    if (isLzipRoute(info.strArchiveFilePath)) {
+        if (zipTestLZipArchiveFile(info) == AppResultCode::SUCCESS)
+            return AppResultCode::SUCCESS;
+        lzipTested = true;
+    }
+    const AppResultCode code = ZipManager::share().executeCommand(buildTestCommand(info));
+    if (code == AppResultCode::SUCCESS || code == AppResultCode::E_USER_CANCEL)
+        return code;
+    if (!lzipTested && zipTestLZipArchiveFile(info) == AppResultCode::SUCCESS)
+        return AppResultCode::SUCCESS;
+    return code;
+}
+
+// Asks for a new password after a missing or wrong one. False when the user cancelled.
+bool askAgain(UncompressFileInfo& info)
+{
+    info.bNeedPassword = true;
+    wipeString(info.strPassword);
+    return alertInputPasswordWindowInSyncTask(info.strPassword);
+}
+
+}  // namespace
+
+AppResultCode ZipManager::listArchiveFile(UncompressFileInfo& sFileInfo)
+{
+    const QString remembered = rememberedPasswords().lookup(sFileInfo.strArchiveFilePath);
+    if (!remembered.isEmpty() && !sFileInfo.bNeedPassword) {
+        sFileInfo.bNeedPassword = true;
+        sFileInfo.strPassword = remembered;
+    }
+    while (true) {
+        const AppResultCode code = zipViewArchiveFile(sFileInfo);
+        if (code == AppResultCode::SUCCESS) {
+            if (sFileInfo.bNeedPassword)
+                rememberedPasswords().remember(sFileInfo.strArchiveFilePath, sFileInfo.strPassword);
+            return code;
+        }
+        if (code != AppResultCode::E_PASSWORD)
+            return code;
+        if (!askAgain(sFileInfo))
+            return AppResultCode::E_USER_CANCEL;
+    }
+}
+
+AppResultCode ZipManager::executeTestArchiveFile(UncompressFileInfo sFileInfo)
+{
+    while (true) {
+        const AppResultCode code = zipTestArchiveFile(sFileInfo);
+        if (code != AppResultCode::E_PASSWORD)
+            return code;
+        if (!askAgain(sFileInfo))
+            return AppResultCode::E_USER_CANCEL;
+    }
+}
+
+bool ZipManager::executeListOperate(const UncompressFileInfo& sFileInfo, ArchiveCallbackType iCallbackType,
+                                    ListCompletion completionHandler)
+{
+    JobFrame frame;
+    frame.iOperate = ZipOperate::list;
+    frame.strTitle = globalGetNameOfFilePath(sFileInfo.strArchiveFilePath);
+    frame.strMessage = localizedString(QStringLiteral("msg.loading"));
+    frame.bSupportCancel = false;
+
+    auto outcome = std::make_shared<ListOutcome>();
+    outcome->sFileInfo = sFileInfo;
+    outcome->sTree = std::make_shared<ZipTree>();
+    outcome->sTree->setTreeType(TreeType::LocalArchiveFile);
+    return runJob(
+        frame,
+        [outcome, iCallbackType] {
+            ListingTreeScope scope(outcome->sTree.get());
+            globalSetArchiveFileCallback(iCallbackType);
+            outcome->iResultCode = listArchiveFile(outcome->sFileInfo);
+        },
+        [outcome, completionHandler] {
+            if (completionHandler)
+                completionHandler(*outcome);
+        });
+}
+
+bool ZipManager::executeTestOperate(const UncompressFileInfo& sFileInfo, TestCompletion completionHandler)
+{
+    JobFrame frame;
+    frame.iOperate = ZipOperate::test;
+    frame.strTitle = globalGetNameOfFilePath(sFileInfo.strArchiveFilePath);
+    frame.strMessage = localizedString(QStringLiteral("msg.testingFile"));
+
+    auto outcome = std::make_shared<TestOutcome>();
+    return runJob(
+        frame,
+        [this, outcome, sFileInfo] {
+            outcome->iResultCode = executeTestArchiveFile(sFileInfo);
+            outcome->strArchiveType = QString::fromLatin1(g_sZipResult.szArchiveType);
+            outcome->bIsSplitArchive = g_sZipResult.iSplitArchive != 0;
+        },
+        [outcome, completionHandler] {
+            if (completionHandler)
+                completionHandler(*outcome);
+        });
+}

@@ -1,0 +1,220 @@
+// The compress and package job with the real engine; what it writes is checked with the reference 7z
+// command on the same plug-in.
+
+#include "engine/zip_engine.h"
+#include "model/compress_format.h"
+#include "operations/zip_manager.h"
+#include "ops_fixtures.h"
+#include "ops_fixtures_jobs.h"
+#include "services/path_strings.h"
+#include "services/standard_folders.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString makeSources(const QString& dir)
+{
+    opstest::writeFile(dir + "/src/alpha.txt", "alpha\n");
+    opstest::writeFile(dir + "/src/beta/inner.txt", QByteArray(5000, 'b'));
+    opstest::writeFile(dir + "/src/beta/deeper/x.bin", QByteArray(300, '\x01'));
+    return dir + "/src";
+}
+
+const QStringList kSourceEntries{"alpha.txt", "beta", "beta/deeper", "beta/deeper/x.bin", "beta/inner.txt"};
+
+CompressFileInfo request(const QStringList& sources, CompressFormat format, const QString& storePath,
+                         const QString& name = QString())
+{
+    CompressFileInfo info;
+    info.sSourcePaths = sources;
+    info.iFormat = format;
+    info.iStoreWay = SaveWay::custom;
+    info.strStorePath = storePath;
+    info.strStoreName = name.isEmpty() ? QStringLiteral("Archive") + fileExtension(format) : name;
+    return info;
+}
+
+// The entries of a single-stream archive's inner tar.
+QStringList innerTarEntries(const QString& archive, const QString& tarName)
+{
+    const QString out = opstest::scratchDir("inner");
+    if (opstest::reference7z({"x", "-bd", "-o" + out, "--", archive}) != 0)
+        return {"<cannot extract>"};
+    return opstest::referenceEntries(out + "/" + tarName);
+}
+
+QStringList tarsIn(const QString& folder)
+{
+    QStringList tars;
+    QDirIterator it(folder, {"*.tar"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        tars << it.next();
+    return tars;
+}
+
+QString bigIncompressibleFile(const QString& dir)
+{
+    QByteArray bytes(48 * 1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator gen(42);
+    gen.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    return opstest::writeFile(dir + "/big/random.bin", bytes);
+}
+
+}  // namespace
+
+TEST(CompressEndToEnd, EveryFormatIsWrittenAndReadsBack)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("formats");
+    const QString src = makeSources(dir);
+    for (CompressFormat format : EnumeratableEnumType<CompressFormat>::allValues) {
+        SCOPED_TRACE(showName(format).toStdString());
+        const QString out = opstest::scratchDir("out");
+        auto result = job.compress(request({src + "/alpha.txt", src + "/beta"}, format, out));
+        ASSERT_TRUE(result);
+        ASSERT_EQ(result->sFileStates.size(), 1u);
+        const CompressFileState& state = result->sFileStates[0];
+        EXPECT_EQ(state.iResultCode, AppResultCode::SUCCESS);
+        EXPECT_EQ(state.strDstPath, out + "/Archive" + fileExtension(format));
+        EXPECT_EQ(state.sSrcPaths, (QStringList{src + "/alpha.txt", src + "/beta"}));
+        EXPECT_EQ(opstest::namesIn(out), (QStringList{"Archive" + fileExtension(format)}));
+        if (format == CompressFormat::xz || format == CompressFormat::gzip || format == CompressFormat::bzip2) {
+            // The one stream holds the tar, which extracts under the archive's name.
+            EXPECT_EQ(innerTarEntries(state.strDstPath, "Archive.tar"), kSourceEntries);
+        } else {
+            EXPECT_EQ(opstest::referenceEntries(state.strDstPath), kSourceEntries);
+        }
+        // Read back through the manager's own listing too.
+        EXPECT_EQ(job.list(state.strDstPath).iResultCode, AppResultCode::SUCCESS);
+    }
+    // Temporary tars are gone from the scratch root.
+    EXPECT_TRUE(tarsIn(globalGetTemporaryPath()).isEmpty());
+}
+
+TEST(CompressEndToEnd, ATxzHoldsExactlyItsSources)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("txz");
+    // A same-named file one level down must not slip in beside the chosen one.
+    opstest::writeFile(dir + "/a.txt", "chosen");
+    opstest::writeFile(dir + "/sub/a.txt", "not chosen");
+    opstest::writeFile(dir + "/-r", "a name like a switch");
+    const QString out = opstest::scratchDir("out");
+    auto result = job.compress(request({dir + "/a.txt", dir + "/-r"}, CompressFormat::xz, out, "Pick.txz"));
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->sFileStates.size(), 1u);
+    EXPECT_EQ(result->sFileStates[0].iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(innerTarEntries(out + "/Pick.txz", "Pick.tar"), (QStringList{"-r", "a.txt"}));
+}
+
+TEST(CompressEndToEnd, OneArchivePerSourceWithAPassword)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("persource");
+    const QString src = makeSources(dir);
+    for (CompressFormat format : {CompressFormat::_7z, CompressFormat::zip}) {
+        SCOPED_TRACE(showName(format).toStdString());
+        const QString out = opstest::scratchDir("out");
+        // An older archive of the first name: the new one takes a free name beside it.
+        opstest::writeFile(out + "/alpha.txt" + fileExtension(format), "older");
+        CompressFileInfo info = request({src + "/alpha.txt", src + "/beta"}, format, out);
+        info.bSingleFile = false;
+        info.bSupportPassword = true;
+        info.strPassword = "open sesame";
+        info.bEncryptFileName = true;
+        auto result = job.compress(info);
+        ASSERT_TRUE(result);
+        ASSERT_EQ(result->sFileStates.size(), 2u);
+        const QStringList expected{out + "/alpha.txt 2" + fileExtension(format), out + "/beta" + fileExtension(format)};
+        for (int i = 0; i < 2; ++i) {
+            const CompressFileState& state = result->sFileStates[size_t(i)];
+            SCOPED_TRACE(state.strDstPath.toStdString());
+            EXPECT_EQ(state.iResultCode, AppResultCode::SUCCESS);
+            EXPECT_EQ(state.strDstPath, expected[i]);
+            // Every archive opens with the password, the second one too (a reused vector would have
+            // encrypted it with the engine's mask).
+            EXPECT_EQ(opstest::reference7z({"t", "-bd", "-popen sesame", "--", state.strDstPath}), 0);
+            EXPECT_NE(opstest::reference7z({"t", "-bd", "-p****", "--", state.strDstPath}), 0);
+        }
+        EXPECT_EQ(job.host.reveals, (QList<QStringList>{expected}));
+        job.host.reveals.clear();
+    }
+}
+
+TEST(CompressEndToEnd, FailuresAndEmptyRequests)
+{
+    opstest::JobTest job;
+    auto empty = job.compress(CompressFileInfo{});
+    ASSERT_TRUE(empty);
+    ASSERT_EQ(empty->sFileStates.size(), 1u);
+    EXPECT_EQ(empty->sFileStates[0].iResultCode, AppResultCode::E_FAILED);
+    EXPECT_TRUE(empty->sFileStates[0].sSrcPaths.isEmpty());
+    EXPECT_TRUE(empty->sFileStates[0].strDstPath.isEmpty());
+
+    // A source that does not exist: no archive is left behind.
+    const QString out = opstest::scratchDir("out");
+    auto missing = job.compress(request({out + "/nothing-here"}, CompressFormat::_7z, out));
+    ASSERT_TRUE(missing);
+    ASSERT_EQ(missing->sFileStates.size(), 1u);
+    if (missing->sFileStates[0].iResultCode == AppResultCode::SUCCESS)
+        EXPECT_TRUE(missing->sFileStates[0].sSrcPaths.isEmpty());  // nothing of it went in
+    else
+        EXPECT_TRUE(opstest::namesIn(out).isEmpty());
+}
+
+TEST(CompressEndToEnd, CancelLeavesNoArchive)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("cancel");
+    const QString big = bigIncompressibleFile(dir);
+    for (bool volumes : {false, true}) {
+        SCOPED_TRACE(volumes ? "volumes" : "single");
+        const QString out = opstest::scratchDir("out");
+        CompressFileInfo info = request({big}, CompressFormat::_7z, out);
+        info.iModel = CompressModel::ultra;
+        info.bSupportVolume = volumes;
+        info.dwVolumeSize = 1;
+        info.iVolumeUnit = 1;
+        std::shared_ptr<CompressResult> result;
+        ASSERT_TRUE(ZipManager::share().executeCompressOperate(info, [&](auto r) { result = r; }));
+        ASSERT_TRUE(opstest::waitUntil([] { return g_sZipResult.dwCompletedSize.load() > 0; }));
+        ZipManager::share().userCancelWork();
+        ASSERT_TRUE(opstest::waitUntil([&] { return result && !ZipManager::share().isWork(); }, 120000));
+        ASSERT_EQ(result->sFileStates.size(), 1u);
+        EXPECT_EQ(result->sFileStates[0].iResultCode, AppResultCode::E_USER_CANCEL);
+        EXPECT_TRUE(opstest::namesIn(out).isEmpty()) << opstest::namesIn(out).join(", ").toStdString();
+    }
+}
+
+TEST(CompressEndToEnd, ASecondJobIsRefusedAndTheFirstFinishesUntouched)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("busy");
+    const QString big = bigIncompressibleFile(dir);
+    const QString out = opstest::scratchDir("out");
+    CompressFileInfo info = request({big}, CompressFormat::zip, out);
+    info.iModel = CompressModel::fastest;
+    std::shared_ptr<CompressResult> first;
+    ASSERT_TRUE(ZipManager::share().executeCompressOperate(info, [&](auto r) { first = r; }));
+
+    bool secondCalled = false;
+    CompressFileInfo other = request({big}, CompressFormat::_7z, out, "Other.7z");
+    EXPECT_FALSE(ZipManager::share().executeCompressOperate(other, [&](auto) { secondCalled = true; }));
+    UncompressFileInfo listing;
+    listing.strArchiveFilePath = out + "/Archive.zip";
+    EXPECT_FALSE(ZipManager::share().executeListOperate(listing, ArchiveCallbackType::main, [](auto&) {}));
+    EXPECT_TRUE(ZipManager::share().isWork());
+    EXPECT_EQ(job.host.messages.size(), 2);
+
+    ASSERT_TRUE(opstest::waitUntil([&] { return first && !ZipManager::share().isWork(); }, 300000));
+    EXPECT_FALSE(secondCalled);
+    ASSERT_EQ(first->sFileStates.size(), 1u);
+    EXPECT_EQ(first->sFileStates[0].iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(opstest::namesIn(out), (QStringList{"Archive.zip"}));
+    EXPECT_EQ(opstest::reference7z({"t", "-bd", "--", out + "/Archive.zip"}), 0);
+}

@@ -1,0 +1,154 @@
+// Listing, testing and the lzip routes with the real engine and lzip tool, on archives made at test time
+// by the reference 7z command, lzip and xz.
+
+#include "engine/zip_engine.h"
+#include "model/zip_tree.h"
+#include "operations/lzip_routes.h"
+#include "operations/password_store.h"
+#include "operations/zip_manager.h"
+#include "ops_fixtures.h"
+#include "ops_fixtures_jobs.h"
+#include "support/test_env.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList topLevelNames(const ListOutcome& outcome)
+{
+    QStringList names;
+    if (!outcome.sTree)
+        return names;
+    for (const TreeItemPtr& child : outcome.sTree->getRootItem()->m_sChildItems)
+        names << child->getItemData()->m_strFilePath;
+    names.sort();
+    return names;
+}
+
+// A small source tree: alpha.txt and beta/inner.txt.
+QString makeSources(const QString& dir)
+{
+    opstest::writeFile(dir + "/src/alpha.txt", "alpha\n");
+    opstest::writeFile(dir + "/src/beta/inner.txt", QByteArray(5000, 'b'));
+    return dir + "/src";
+}
+
+}  // namespace
+
+TEST(ListingEndToEnd, ListsAnArchiveIntoAPrivateTree)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("list");
+    const QString src = makeSources(dir);
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", dir + "/plain.zip", src + "/alpha.txt", src + "/beta"}), 0);
+
+    const ListOutcome outcome = job.list(dir + "/plain.zip");
+    EXPECT_EQ(outcome.iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(topLevelNames(outcome), (QStringList{"alpha.txt", "beta"}));
+    EXPECT_FALSE(outcome.sFileInfo.bNeedPassword);
+    EXPECT_EQ(job.prompt.asked(), 0);
+    EXPECT_TRUE(rememberedPasswords().lookup(dir + "/plain.zip").isEmpty());
+
+    const ListOutcome broken = job.list(opstest::writeFile(dir + "/broken.7z", "not an archive at all"));
+    EXPECT_NE(broken.iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(job.prompt.asked(), 0);
+}
+
+TEST(ListingEndToEnd, PasswordPromptWrongThenRightThenRemembered)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("list");
+    const QString src = makeSources(dir);
+    const QString archive = dir + "/secret.7z";
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-pRight one", "-mhe=on", archive, src + "/alpha.txt"}), 0);
+
+    job.prompt.script({{true, "wrong"}, {true, "Right one"}});
+    const ListOutcome first = job.list(archive);
+    EXPECT_EQ(first.iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(job.prompt.asked(), 2);
+    EXPECT_EQ(topLevelNames(first), (QStringList{"alpha.txt"}));
+    EXPECT_TRUE(first.sFileInfo.bNeedPassword);
+    EXPECT_EQ(first.sFileInfo.strPassword, "Right one");
+
+    // The next listing of the same archive is offered the remembered password first.
+    job.prompt.script({});
+    const ListOutcome second = job.list(archive);
+    EXPECT_EQ(second.iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(job.prompt.asked(), 0);
+    EXPECT_EQ(topLevelNames(second), (QStringList{"alpha.txt"}));
+
+    // A request that brings its own (wrong) password is not overridden by the remembered one.
+    job.prompt.script({{false, QString()}});
+    const ListOutcome own = job.list(archive, "mine");
+    EXPECT_EQ(own.iResultCode, AppResultCode::E_USER_CANCEL);
+    EXPECT_EQ(job.prompt.asked(), 1);
+
+    // Wiping forgets it: the prompt is back.
+    rememberedPasswords().wipe();
+    job.prompt.script({{true, "Right one"}});
+    EXPECT_EQ(job.list(archive).iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(job.prompt.asked(), 1);
+}
+
+TEST(ListingEndToEnd, CancelledPromptEndsTheListing)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("list");
+    const QString src = makeSources(dir);
+    const QString archive = dir + "/locked.7z";
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-pabc", "-mhe=on", archive, src + "/alpha.txt"}), 0);
+
+    job.prompt.script({{false, QString()}});
+    const ListOutcome outcome = job.list(archive);
+    EXPECT_EQ(outcome.iResultCode, AppResultCode::E_USER_CANCEL);
+    EXPECT_TRUE(outcome.sFileInfo.bNeedPassword);
+    EXPECT_TRUE(outcome.sFileInfo.strPassword.isEmpty());
+    EXPECT_EQ(outcome.sTree->getRootItem()->getChildItemCount(), 0);
+    EXPECT_TRUE(rememberedPasswords().lookup(archive).isEmpty());
+}
+
+TEST(TestingEndToEnd, PasswordPromptWrongThenRight)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("test");
+    const QString src = makeSources(dir);
+    const QString archive = dir + "/secret.zip";
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-tzip", "-pgood", archive, src + "/alpha.txt", src + "/beta"}), 0);
+
+    job.prompt.script({{true, "bad"}, {true, "good"}});
+    const TestOutcome outcome = job.test(archive);
+    EXPECT_EQ(outcome.iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(job.prompt.asked(), 2);
+    EXPECT_EQ(outcome.strArchiveType, "zip");
+    // Testing neither uses nor stores remembered passwords.
+    EXPECT_TRUE(rememberedPasswords().lookup(archive).isEmpty());
+
+    job.prompt.script({{false, QString()}});
+    EXPECT_EQ(job.test(archive).iResultCode, AppResultCode::E_USER_CANCEL);
+    EXPECT_EQ(job.prompt.asked(), 1);
+}
+
+TEST(TestingEndToEnd, ResultsWithoutPrompt)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("test");
+    const QString src = makeSources(dir);
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", dir + "/good.7z", src}), 0);
+    EXPECT_EQ(job.test(dir + "/good.7z").iResultCode, AppResultCode::SUCCESS);
+
+    // Damage the data of a stored zip entry: the test fails without asking for a password.
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-tzip", "-mx=0", dir + "/damaged.zip", src + "/beta"}), 0);
+    QFile f(dir + "/damaged.zip");
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype at = bytes.indexOf(QByteArray(100, 'b'));
+    ASSERT_GT(at, 0);
+    bytes[at + 50] = 'X';
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+    EXPECT_EQ(job.test(dir + "/damaged.zip").iResultCode, AppResultCode::E_FAILED);
+    EXPECT_EQ(job.prompt.asked(), 0);
+}

@@ -1,0 +1,120 @@
+#include "ops_fixtures_jobs.h"
+
+#include "operations/engine_callbacks.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace opstest {
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void ScriptedPrompt::script(std::vector<std::pair<bool, QString>> answers)
+{
+    QMutexLocker lock(&m_mutex);
+    m_answers = std::move(answers);
+    m_asked = 0;
+}
+
+bool ScriptedPrompt::askPassword(QString& password)
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_asked;
+    if (m_answers.empty()) {
+        password.clear();
+        return false;
+    }
+    auto [confirmed, text] = m_answers.front();
+    m_answers.erase(m_answers.begin());
+    password = confirmed ? text : QString();
+    return confirmed;
+}
+
+int ScriptedPrompt::asked() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_asked;
+}
+
+JobTest::JobTest()
+{
+    ZipManager::share().setHost(&host);
+    platform::setPasswordPrompt(&prompt);
+    installEngineCallbacks();
+}
+
+JobTest::~JobTest()
+{
+    EXPECT_TRUE(waitUntil([] { return !ZipManager::share().isWork(); }));
+    platform::setPasswordPrompt(nullptr);
+    ZipManager::share().setHost(nullptr);
+}
+
+std::shared_ptr<CompressResult> JobTest::compress(const CompressFileInfo& info)
+{
+    std::shared_ptr<CompressResult> result;
+    bool done = false;
+    if (!ZipManager::share().executeCompressOperate(info, [&](std::shared_ptr<CompressResult> r) {
+            result = std::move(r);
+            done = true;
+        }))
+        return nullptr;
+    EXPECT_TRUE(waitUntil([&] { return done && !ZipManager::share().isWork(); }, 300000));
+    return result;
+}
+
+ListOutcome JobTest::list(const QString& archive, const QString& password)
+{
+    UncompressFileInfo info;
+    info.strArchiveFilePath = archive;
+    if (!password.isNull()) {
+        info.bNeedPassword = true;
+        info.strPassword = password;
+    }
+    ListOutcome outcome;
+    bool done = false;
+    EXPECT_TRUE(ZipManager::share().executeListOperate(info, ArchiveCallbackType::main, [&](const ListOutcome& o) {
+        outcome = o;
+        done = true;
+    }));
+    EXPECT_TRUE(waitUntil([&] { return done && !ZipManager::share().isWork(); }));
+    return outcome;
+}
+
+TestOutcome JobTest::test(const QString& archive)
+{
+    UncompressFileInfo info;
+    info.strArchiveFilePath = archive;
+    TestOutcome outcome;
+    bool done = false;
+    EXPECT_TRUE(ZipManager::share().executeTestOperate(info, [&](const TestOutcome& o) {
+        outcome = o;
+        done = true;
+    }));
+    EXPECT_TRUE(waitUntil([&] { return done && !ZipManager::share().isWork(); }));
+    return outcome;
+}
+
+void JobTest::onEngine(const std::function<void()>& work)
+{
+    bool done = false;
+    ZipManager::JobFrame frame;
+    frame.bShowProgress = false;
+    EXPECT_TRUE(ZipManager::share().runJob(frame, work, [&] { done = true; }));
+    EXPECT_TRUE(waitUntil([&] { return done && !ZipManager::share().isWork(); }));
+}
+
+}  // namespace opstest

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "operations/operation_host.h"
+#include "operations/zip_manager.h"
+#include "platform/password_prompt.h"
+
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace opstest {
+
+// Processes GUI-thread events until the condition holds or the time is up; the condition's value.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 60000);
+
+// Records what the manager shows and reveals.
+class FakeHost : public OperationHost {
+public:
+    void revealFiles(const QStringList& paths) override { reveals << paths; }
+    void showMessage(const QString& text) override { messages << text; }
+
+    QList<QStringList> reveals;
+    QStringList messages;
+};
+
+// Answers password prompts from a script: each entry is (confirmed, password). An exhausted script
+// answers "cancelled". Called on the engine worker.
+class ScriptedPrompt : public platform::PasswordPrompt {
+public:
+    void script(std::vector<std::pair<bool, QString>> answers);
+    bool askPassword(QString& password) override;
+    int asked() const;
+
+private:
+    mutable QMutex m_mutex;
+    std::vector<std::pair<bool, QString>> m_answers;
+    int m_asked = 0;
+};
+
+// Installs a fake host, a scripted prompt and the engine callbacks for one test, and removes them.
+class JobTest {
+public:
+    JobTest();
+    ~JobTest();
+
+    // Runs a compress job to its end; the result (null when the job was refused).
+    std::shared_ptr<CompressResult> compress(const CompressFileInfo& info);
+    // Runs a listing job to its end.
+    ListOutcome list(const QString& archive, const QString& password = QString());
+    // Runs a test job to its end.
+    TestOutcome test(const QString& archive);
+    // Runs work on the engine worker inside a job frame and waits for it.
+    void onEngine(const std::function<void()>& work);
+
+    FakeHost host;
+    ScriptedPrompt prompt;
+};
+
+}  // namespace opstest
