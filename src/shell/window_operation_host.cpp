@@ -3,7 +3,6 @@
 #include "dialogs/alerts.h"
 #include "operations/zip_manager.h"
 #include "platform/file_revealer.h"
-#include "services/app_sound.h"
 
 void WindowOperationHost::revealFiles(const QStringList& paths)
 {
@@ -13,16 +12,6 @@ void WindowOperationHost::revealFiles(const QStringList& paths)
 void WindowOperationHost::showMessage(const QString& text)
 {
     globalPopupAlertMessageInSheetModal(m_window, text);
-}
-
-QString WindowOperationHost::soundName(qint64 audioIndex) const
-{
-    return APPSound::share().getSoundName(audioIndex);
-}
-
-void WindowOperationHost::playSound(const QString& soundName)
-{
-    APPSound::share().playSound(soundName);
 }
 
 bool ZipManagerJobMonitor::isWork() const

@@ -7,15 +7,13 @@
 #include <QWidget>
 
 // The operations manager's window side: results are revealed in the file manager, messages come
-// down as alert sheets on the main window, completion sounds play through the application's sounds.
+// down as alert sheets on the main window.
 class WindowOperationHost final : public OperationHost {
 public:
     explicit WindowOperationHost(QWidget* window) : m_window(window) {}
 
     void revealFiles(const QStringList& paths) override;
     void showMessage(const QString& text) override;
-    QString soundName(qint64 audioIndex) const override;
-    void playSound(const QString& soundName) override;
 
 private:
     QPointer<QWidget> m_window;
