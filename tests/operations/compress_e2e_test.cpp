@@ -59,7 +59,7 @@ QStringList tarsIn(const QString& folder)
 
 QString bigIncompressibleFile(const QString& dir)
 {
-    QByteArray bytes(48 * 1024 * 1024, Qt::Uninitialized);
+    QByteArray bytes(16 * 1024 * 1024, Qt::Uninitialized);
     QRandomGenerator gen(42);
     gen.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
     return opstest::writeFile(dir + "/big/random.bin", bytes);
