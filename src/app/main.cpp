@@ -8,6 +8,7 @@
 #include "services/dispatch.h"
 #include "services/standard_folders.h"
 #include "shell/app_delegate.h"
+#include "operations/operations_startup.h"
 #include "operations/zip_manager.h"
 #include "services/app_sound.h"
 #include "shell/main_window.h"
@@ -43,6 +44,7 @@ int main(int argc, char* argv[])
     server.listen(socketPath);
 
     initConfig(SettingsLoadContext{globalGetUserDownloadsPath(), qint64(APPSound::share().sSoundNames.size())});
+    initOperations();
     MainWindowController window;
     WindowOperationHost host(&window);
     ZipManager::share().setHost(&host);
@@ -65,6 +67,8 @@ int main(int argc, char* argv[])
 
     const int status = QApplication::exec();
     setApplicationQuitting(true);
+    // A job still running is cancelled and waited for; remembered passwords are wiped.
+    ZipManager::share().shutdown();
     ZipManager::share().setHost(nullptr);
     window.setJobMonitor(nullptr);
     platform::setNotifier(nullptr);

@@ -209,6 +209,8 @@ AppResultCode ZipManager::packageToTemporaryTar(const QStringList& sSourceFiles,
         return AppResultCode::E_FAILED;
     // The tar lives under the private scratch root, never in the shared temporary folder.
     const QString folder = globalGetTemporaryPath();
+    if (folder.isEmpty())
+        return AppResultCode::E_FAILED;  // no private scratch folder: nothing may be written
     const QString tarName = nameNoExtension(strCompressStoreName) + QStringLiteral(".tar");
     globalRemoveItem(pathByAppendingComponent(folder, tarName));
     const QString tarPath = globalGenerateOnlyOnePath(folder, tarName);
