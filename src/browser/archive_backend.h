@@ -1,0 +1,46 @@
+#pragma once
+
+#include "model/operation_requests.h"
+#include "model/zip_tree.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// What the archive pane asks of the operations layer. The pane never runs the engine itself: listing
+// and extraction are jobs of the operations manager, which run on its worker and finish on the GUI
+// thread. Tests install fakes.
+struct ArchiveListing {
+    bool bSuccess = false;
+    // A tree filled on the worker; the pane swaps it in on the GUI thread. Never null.
+    ZipTreePtr sTree = std::make_shared<ZipTree>();
+    // The inner tar that a compressed tar was unpacked into; empty for other archives.
+    QString strTempTarPath;
+};
+
+class BrowserArchiveBackend {
+public:
+    virtual ~BrowserArchiveBackend() = default;
+
+    virtual bool isArchiveFilePackage(const QString& strFilePath) const = 0;
+    virtual bool isTarCompressFilePackage(const QString& strFilePath) const = 0;
+    // The path to open for an archive: the first volume of a complete volume set, the path itself for
+    // any other archive, empty for a path that is no archive.
+    virtual QString initialVolumeFile(const QString& strFilePath) const = 0;
+
+    // Lists the archive off the GUI thread; `done` runs once on the GUI thread. False (and no call of
+    // `done`) when the operations manager is busy.
+    virtual bool listArchive(const QString& strArchivePath, std::function<void(ArchiveListing)> done) = 0;
+
+    // Extracts the request's entries; `done` runs once on the GUI thread with the success and the folder
+    // under which the entries were written at their archive paths. False when refused.
+    virtual bool extractEntries(const UncompressFileInfo& request,
+                                std::function<void(bool bSuccess, const QString& strStorePath)> done) = 0;
+};
+
+// The backend the panes use: the operations manager's once the application installs it at start-up;
+// before that nothing is an archive and nothing can be listed. The installer keeps its backend alive
+// while installed; nullptr restores the default.
+BrowserArchiveBackend& browserArchiveBackend();
+void setBrowserArchiveBackend(BrowserArchiveBackend* backend);

@@ -1,0 +1,1014 @@
+#include "browser/archive_view_controller.h"
+
+#include "browser/archive_backend.h"
+#include "browser/local_folder_listing.h"
+#include "browser/path_control.h"
+#include "browser/prompt_view.h"
+#include "browser/quick_look_window.h"
+#include "browser/tree_sorting.h"
+#include "model/strings.h"
+#include "services/dispatch.h"
+#include "services/file_icons.h"
+#include "services/file_opening.h"
+#include "services/file_queries.h"
+#include "services/file_removal.h"
+#include "services/local_file_attributes.h"
+#include "services/path_strings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QMimeDatabase>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace {
+
+const QString kUntitled = QStringLiteral("Untitled");
+
+QString withoutTrailingSlash(QString path)
+{
+    removeLastPathSeparator(path);
+    return path;
+}
+
+QString joinedFrom(const QStringList& comps, qsizetype first)
+{
+    QString out;
+    for (qsizetype i = first; i < comps.size(); ++i)
+        out += comps[i] + u'/';
+    return out;
+}
+
+void printDiagnostic(const QString& line)
+{
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+QIcon folderIcon()
+{
+    return QIcon::fromTheme(QStringLiteral("folder"));
+}
+
+}  // namespace
+
+QString confinedEntryPath(const QString& strFolder, const QString& strEntryPath)
+{
+    if (strFolder.isEmpty() || strEntryPath.isEmpty() || strEntryPath.startsWith(u'/'))
+        return {};
+    QStringList comps;
+    globalGetDirectoryLevel(strEntryPath, comps);
+    for (const QString& comp : comps)
+        if (comp == QLatin1String("..") || comp == QLatin1String("."))
+            return {};
+    const QString root = QDir::cleanPath(strFolder);
+    const QString copy = QDir::cleanPath(pathByAppendingComponent(strFolder, strEntryPath));
+    return copy.startsWith(root + u'/') ? copy : QString();
+}
+
+bool isRunnableFile(const QString& strPath)
+{
+    const QFileInfo fi(strPath);
+    if (!fi.exists() || fi.isDir())
+        return false;
+    if (fi.permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther))
+        return true;
+    static const char* const kRunnable[] = {
+        "application/x-executable",     "application/x-pie-executable", "application/x-sharedlib",
+        "application/x-shellscript",    "application/x-desktop",        "application/x-ms-dos-executable",
+        "application/x-msdownload",     "application/x-msi",            "application/x-java-archive",
+        "application/x-perl",           "text/x-python",                "text/x-python3",
+        "application/x-ruby",           "application/javascript",       "application/x-appimage",
+        "application/vnd.microsoft.portable-executable", "application/x-executable-script",
+        "text/x-script",                "application/x-csh",            "application/x-php",
+    };
+    QMimeDatabase db;
+    const QMimeType byName = db.mimeTypeForFile(fi, QMimeDatabase::MatchExtension);
+    const QMimeType byContent = db.mimeTypeForFile(fi, QMimeDatabase::MatchContent);
+    for (const char* name : kRunnable) {
+        const QString type = QString::fromLatin1(name);
+        if (byName.inherits(type) || byContent.inherits(type))
+            return true;
+    }
+    return false;
+}
+
+ArchiveViewController::ArchiveViewController(QWidget* parent) : QWidget(parent)
+{
+    m_sTableTree = createNewTableTree(TreeType::LocalDirectory);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_ctrlBar = new QWidget(this);
+    auto* bar = new QHBoxLayout(m_ctrlBar);
+    bar->setContentsMargins(2, 2, 2, 2);
+    m_ctrlGoUpButton = new QToolButton(m_ctrlBar);
+    m_ctrlGoUpButton->setIcon(QIcon::fromTheme(QStringLiteral("go-up")));
+    m_ctrlGoUpButton->setAutoRaise(true);
+    m_ctrlPathControl = new PathControl(m_ctrlBar);
+    m_ctrlCloseButton = new QToolButton(m_ctrlBar);
+    m_ctrlCloseButton->setIcon(QIcon::fromTheme(QStringLiteral("window-close")));
+    m_ctrlCloseButton->setAutoRaise(true);
+    bar->addWidget(m_ctrlGoUpButton);
+    bar->addWidget(m_ctrlPathControl, 1);
+    bar->addWidget(m_ctrlCloseButton);
+    layout->addWidget(m_ctrlBar);
+
+    m_model = new OutlineModel(this);
+    m_model->setTree(m_sTableTree);
+    m_model->setFolderOrder(m_iSortBy, m_iSortWay);
+    m_ctrlArchiveTable = new ZipOutlineView(this);
+    m_ctrlArchiveTable->setModel(m_model);
+    m_ctrlArchiveTable->setExpandsOnDoubleClick(false);
+    m_ctrlArchiveTable->setOutlineDelegate(this);
+    if (auto* header = qobject_cast<ZipTableHeaderView*>(m_ctrlArchiveTable->header()))
+        header->m_sHeaderViewDelegate = this;
+    m_ctrlArchiveTable->header()->setMinimumSectionSize(80);
+    m_ctrlArchiveTable->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_ctrlArchiveTable->setSortingEnabled(true);
+    layout->addWidget(m_ctrlArchiveTable, 1);
+
+    m_ctrlPromptView = new PromptView(this);
+    m_ctrlPromptView->raise();
+
+    connect(m_model, &OutlineModel::sortRequested, this, &ArchiveViewController::applySort);
+    connect(m_ctrlArchiveTable, &QAbstractItemView::doubleClicked, this, [this] { doubleClickArchiveTable(); });
+    connect(m_ctrlArchiveTable, &QAbstractItemView::clicked, this, [this] { clickArchiveTable(); });
+    connect(m_ctrlGoUpButton, &QToolButton::clicked, this, [this] { clickGoUpButton(); });
+    connect(m_ctrlCloseButton, &QToolButton::clicked, this, [this] { clickCloseButton(); });
+    connect(m_ctrlPathControl, &PathControl::itemClicked, this,
+            [this](int, const QString& location) { clickPathControll(location); });
+
+    hideArchiveTable();
+}
+
+ArchiveViewController::~ArchiveViewController() = default;
+
+bool ArchiveViewController::isArchive(const QString& path) const
+{
+    return browserArchiveBackend().isArchiveFilePackage(path);
+}
+
+void ArchiveViewController::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    movePromptViewPosition();
+}
+
+void ArchiveViewController::movePromptViewPosition()
+{
+    m_ctrlPromptView->move((width() - m_ctrlPromptView->width()) / 2, (height() - m_ctrlPromptView->height()) / 2);
+}
+
+// ---- set-up and clearing --------------------------------------------------------------------------------
+
+void ArchiveViewController::setTableTree(const ZipTreePtr& tree)
+{
+    m_sTableTree = tree;
+    m_model->setTree(tree, getShowTreeItem());
+}
+
+ZipTreePtr ArchiveViewController::createNewTableTree(TreeType iTreeType)
+{
+    auto tree = std::make_shared<ZipTree>();
+    tree->setTreeType(iTreeType);
+    m_sCurShowTreeItem.reset();
+    return tree;
+}
+
+TreeItemPtr ArchiveViewController::getShowTreeItem() const
+{
+    if (!m_sTableTree)
+        return nullptr;
+    if (m_sTableTree->getTreeType() == TreeType::LocalArchiveFile)
+        if (TreeItemPtr item = m_sCurShowTreeItem.lock())
+            return item;
+    return m_sTableTree->getRootItem();
+}
+
+bool ArchiveViewController::isSupportAddFunction() const
+{
+    return m_sViewContentInfo.iContentSources == ContentSources::userSelect && !m_sViewContentInfo.isArchiveFile();
+}
+
+void ArchiveViewController::clearupUserSelectFileTree()
+{
+    m_sUserSelectFileTree.deleteAllItems();
+}
+
+void ArchiveViewController::clearupTable()
+{
+    // A chosen-file list shares its root with the table's tree: give the table a root of its own so that
+    // emptying the table keeps the list.
+    auto tree = std::make_shared<ZipTree>();
+    tree->setTreeType(m_sTableTree ? m_sTableTree->getTreeType() : TreeType::LocalDirectory);
+    m_sCurShowTreeItem.reset();
+    setTableTree(tree);
+}
+
+void ArchiveViewController::clearup()
+{
+    ++m_loadGeneration;
+    m_loading = false;
+    clearupTable();
+    m_sViewContentInfo.clearup();
+    m_ctrlPathControl->setStringValue({});
+    clearupUserSelectFileTree();
+    m_sCurShowTreeItem.reset();
+    hideArchiveTable();
+    updateWindowTitle({});
+    if (m_hooks.selectionChanged)
+        m_hooks.selectionChanged({});
+}
+
+void ArchiveViewController::showArchiveTable(ContentSources)
+{
+    m_ctrlPromptView->hide();
+    m_ctrlArchiveTable->show();
+    m_ctrlBar->show();
+    m_ctrlCloseButton->show();
+    m_ctrlPathControl->show();
+    m_ctrlGoUpButton->show();
+}
+
+void ArchiveViewController::hideArchiveTable()
+{
+    m_ctrlArchiveTable->hide();
+    m_ctrlBar->hide();
+    m_ctrlPromptView->show();
+    m_ctrlPromptView->raise();
+    movePromptViewPosition();
+}
+
+void ArchiveViewController::onlyRefreshTable()
+{
+    m_model->setTree(m_sTableTree, getShowTreeItem());
+    const TreeItemPtr root = m_sTableTree->getRootItem();
+    if (root->getChildItemCount() == 1)
+        m_ctrlArchiveTable->expand(m_model->index(0, 0));
+}
+
+// ---- content --------------------------------------------------------------------------------------------
+
+void ArchiveViewController::initViewContentInfo(const QString& strRootPath, const QString& strSubPath,
+                                                const QString& strContentPath, ContentSources iContentSources)
+{
+    m_sViewContentInfo.strRootPath = strRootPath;
+    m_sViewContentInfo.strSubPath = strSubPath;
+    m_sViewContentInfo.strContentPath = strContentPath;
+    m_sViewContentInfo.setTempTarPath({});
+    m_sViewContentInfo.iContentSources = iContentSources;
+    // New content: the copies extracted for the previous one go.
+    m_sViewContentInfo.strTempViewRootPath.clear();
+    if (!g_strTempViewPath().isEmpty())
+        globalDeleteAllInDirectory(g_strTempViewPath());
+}
+
+void ArchiveViewController::updateViewContentInfo(const QString& strRootPath, const QString& strSubPath,
+                                                  const QString& strContentPath)
+{
+    const bool otherContent = strContentPath != m_sViewContentInfo.strContentPath;
+    m_sViewContentInfo.strRootPath = strRootPath;
+    m_sViewContentInfo.strSubPath = strSubPath;
+    m_sViewContentInfo.strContentPath = strContentPath;
+    m_sViewContentInfo.setTempTarPath({});
+    // Copies extracted from one archive must never stand in for entries of another with the same path.
+    if (otherContent) {
+        m_sViewContentInfo.strTempViewRootPath.clear();
+        if (!g_strTempViewPath().isEmpty())
+            globalDeleteAllInDirectory(g_strTempViewPath());
+    }
+}
+
+void ArchiveViewController::autoJudgeShowContent(const QString& strRootPath, const QString& strSubPath,
+                                                 OperateFileType, ContentSources iContentSources)
+{
+    const QString path = pathByAppendingComponent(strRootPath, strSubPath);
+    if (const auto current = getLocalPathInPathControl();
+        current && withoutTrailingSlash(*current) == withoutTrailingSlash(path)) {
+        if (!isArchive(path))
+            return;
+        if (m_sTableTree->getRootItem()->getChildItemCount() > 0 || m_loading)
+            return;
+    }
+    initViewContentInfo(strRootPath, strSubPath, path, iContentSources);
+    clearupUserSelectFileTree();
+    showLocalFileContent(path, {});
+}
+
+void ArchiveViewController::ShowLocalDirectoryContent(const QString& strDirPath, const QString& strNeedSelectPath)
+{
+    if (strDirPath.isEmpty())
+        return;
+    clearupTable();
+    setTableTree(createNewTableTree(TreeType::LocalDirectory));
+    const quint64 generation = ++m_loadGeneration;
+    m_loading = true;
+    const SortBy by = m_iSortBy;
+    const SortWay way = m_iSortWay;
+    QPointer<ArchiveViewController> self(this);
+    backgroundTask([self, generation, strDirPath, strNeedSelectPath, by, way] {
+        auto listing = std::make_shared<FolderListing>(contentsOfDirectory(strDirPath, by, way));
+        mainTaskAsync([self, generation, strDirPath, strNeedSelectPath, listing] {
+            if (!self || self->m_loadGeneration != generation)
+                return;
+            self->m_loading = false;
+            if (!listing->ok())
+                printFolderListingError(listing->strError);
+            auto tree = self->createNewTableTree(TreeType::LocalDirectory);
+            for (auto& item : listing->sItems)
+                tree->getRootItem()->addChildItem(item);
+            self->setTableTree(tree);
+            if (!strNeedSelectPath.isEmpty()
+                && withoutTrailingSlash(globalGetParentDirectoryPath(strNeedSelectPath)) == withoutTrailingSlash(strDirPath)) {
+                self->selectItemInTable(tree->getRootItem(), strNeedSelectPath);
+            }
+            emit self->contentLoaded(listing->ok());
+        });
+    });
+}
+
+void ArchiveViewController::ShowArchiveFileContent(const QString& strFilePath)
+{
+    if (strFilePath.isEmpty())
+        return;
+    const QString first = browserArchiveBackend().initialVolumeFile(strFilePath);
+    clearupTable();
+    setTableTree(createNewTableTree(TreeType::LocalArchiveFile));
+    const quint64 generation = ++m_loadGeneration;
+    QPointer<ArchiveViewController> self(this);
+    auto done = [self, generation](ArchiveListing listing) {
+        if (!self || self->m_loadGeneration != generation) {
+            // The pane moved on while this archive was listed; its inner tar is nobody's now.
+            if (!listing.strTempTarPath.isEmpty())
+                globalDeleteFileOrDirectory(listing.strTempTarPath);
+            return;
+        }
+        self->m_loading = false;
+        if (!listing.strTempTarPath.isEmpty())
+            self->m_sViewContentInfo.setTempTarPath(listing.strTempTarPath);
+        ZipTreePtr tree = self->createNewTableTree(TreeType::LocalArchiveFile);
+        if (listing.bSuccess && listing.sTree) {
+            tree = listing.sTree;
+            tree->setTreeType(TreeType::LocalArchiveFile);
+            TreeItemPtr start = tree->getRootItem();
+            if (start->getChildItemCount() == 1)
+                start = start->getChildItem(0);
+            globalSortAllTreeItem(start, self->m_iSortBy, self->m_iSortWay, false);
+        }
+        self->m_sTableTree = tree;
+        self->onlyRefreshTable();
+        emit self->contentLoaded(listing.bSuccess);
+    };
+    m_loading = true;
+    if (first.isEmpty() || !browserArchiveBackend().listArchive(first, done)) {
+        m_loading = false;
+        emit contentLoaded(false);
+    }
+}
+
+void ArchiveViewController::ShowUserSelectFilesInTable(const QStringList& sFilePaths, ContentSources iContentSources)
+{
+    if (sFilePaths.isEmpty())
+        return;
+    const QString first = QDir::cleanPath(sFilePaths.first());
+    const QString folder = globalGetParentDirectoryPath(first);
+    ++m_loadGeneration;
+    m_loading = false;
+    showArchiveTable(iContentSources);
+    clearupUserSelectFileTree();
+    clearupTable();
+    for (const QString& path : sFilePaths) {
+        auto info = std::make_shared<FileInfo>();
+        info->m_strFilePath = QDir::cleanPath(path);
+        globalGetLocalFileAttribute(*info);
+        m_sUserSelectFileTree.getRootItem()->addChildItem(std::move(info));
+    }
+    auto tree = createNewTableTree(TreeType::LocalDirectory);
+    tree->m_sRootItem = m_sUserSelectFileTree.getRootItem();
+    if (tree->getRootItem()->getChildItemCount() > 1)
+        globalSortAllTreeItem(tree->getRootItem(), m_iSortBy, m_iSortWay, true);
+    QString sub;
+    QString content;
+    if (folder == QLatin1String("/")) {
+        sub = globalGetNameOfFilePath(first);
+        content = QStringLiteral("/");
+    } else {
+        sub = globalGetNameOfFilePath(folder);
+        content = withoutTrailingSlash(folder);
+    }
+    initViewContentInfo({}, sub, content, iContentSources);
+    updateWindowTitle(kUntitled);
+    updatePathControlForUserSources({}, {});
+    setTableTree(tree);
+    if (sFilePaths.size() == 1 && isArchive(first)) {
+        showLocalFileContentForUserSources(first, {});
+        return;
+    }
+    QList<TreeItemPtr> all(tree->getRootItem()->m_sChildItems.begin(), tree->getRootItem()->m_sChildItems.end());
+    globalSelectTableRow(all);
+    if (m_hooks.selectionChanged)
+        m_hooks.selectionChanged(all);
+}
+
+// ---- sorting --------------------------------------------------------------------------------------------
+
+void ArchiveViewController::applySort(SortBy by, SortWay way)
+{
+    if (!getLocalPathInPathControl())
+        return;
+    // Child lists of folders on disk are read once and kept, so they are re-ordered in place like the
+    // folders of an archive: the whole tree in both cases.
+    m_model->sortTree(by, way, true);
+    m_iSortBy = by;
+    m_iSortWay = way;
+}
+
+// ---- navigation -----------------------------------------------------------------------------------------
+
+void ArchiveViewController::updateWindowTitle(const QString& strTitle)
+{
+    if (QWidget* w = window(); w && w != this)
+        w->setWindowTitle(strTitle);
+    setWindowTitle(strTitle);
+}
+
+QString ArchiveViewController::getSubPath(const QString& strDirPath, const QString& strRootPath)
+{
+    return strDirPath.size() <= strRootPath.size() ? QString() : strDirPath.mid(strRootPath.size());
+}
+
+void ArchiveViewController::showLocalFileContent(const QString& strPath, const QString& strPrevLocalPath)
+{
+    if (strPath.isEmpty())
+        return;
+    if (m_sViewContentInfo.iContentSources == ContentSources::userSelect) {
+        showLocalFileContentForUserSources(strPath, strPrevLocalPath);
+        return;
+    }
+    const QString sub = getSubPath(strPath, m_sViewContentInfo.strRootPath);
+    showArchiveTable(m_sViewContentInfo.iContentSources);
+    updateWindowTitle(globalGetNameOfFilePath(strPath));
+    updateViewContentInfo(m_sViewContentInfo.strRootPath, sub, strPath);
+    updatePathControl(m_sViewContentInfo.strRootPath, sub, {});
+    if (isArchive(strPath))
+        ShowArchiveFileContent(strPath);
+    else
+        ShowLocalDirectoryContent(strPath, strPrevLocalPath);
+}
+
+void ArchiveViewController::showLocalFileContentForUserSources(const QString& strPath, const QString& strPrevLocalPath)
+{
+    if (strPath.isEmpty())
+        return;
+    showArchiveTable(m_sViewContentInfo.iContentSources);
+    updateWindowTitle(globalGetNameOfFilePath(strPath));
+    updateViewContentInfo(m_sViewContentInfo.strRootPath, globalGetNameOfFilePath(strPath), strPath);
+    updatePathControlForUserSources(strPath, {});
+    if (isArchive(strPath))
+        ShowArchiveFileContent(strPath);
+    else
+        ShowLocalDirectoryContent(strPath, strPrevLocalPath);
+}
+
+void ArchiveViewController::showUserSelectFilesContent(const QString& strPath, const QString&)
+{
+    if (strPath.isEmpty() || m_sViewContentInfo.iContentSources != ContentSources::userSelect)
+        return;
+    ++m_loadGeneration;
+    m_loading = false;
+    showArchiveTable(m_sViewContentInfo.iContentSources);
+    updateWindowTitle(strPath);
+    updateViewContentInfo(m_sViewContentInfo.strRootPath, {}, strPath);
+    updatePathControlForUserSources({}, {});
+    clearupTable();
+    auto tree = createNewTableTree(TreeType::LocalDirectory);
+    tree->m_sRootItem = m_sUserSelectFileTree.getRootItem();
+    setTableTree(tree);
+}
+
+void ArchiveViewController::showCurrentArchiveItemContent(const TreeItemPtr& sShowItem)
+{
+    if (!sShowItem)
+        return;
+    const auto& info = sShowItem->getItemData();
+    updatePathControl(m_sViewContentInfo.strRootPath, m_sViewContentInfo.strSubPath,
+                      info ? info->m_strFilePath : QString());
+    m_sCurShowTreeItem = sShowItem;
+    m_model->setShowItem(getShowTreeItem());
+}
+
+TreeItemPtr ArchiveViewController::findChildTreeItem(const TreeItemPtr& sParentTreeItem, const QString& strDirectoryName)
+{
+    if (!sParentTreeItem)
+        return nullptr;
+    for (const auto& child : sParentTreeItem->m_sChildItems) {
+        const auto& info = child->getItemData();
+        if (info && info->isDirectory() && globalGetNameOfFilePath(info->m_strFilePath) == strDirectoryName)
+            return child;
+    }
+    return nullptr;
+}
+
+void ArchiveViewController::showTreeItemContent(const QString& strArchiveSubPath)
+{
+    if (strArchiveSubPath.isEmpty() || !m_sTableTree)
+        return;
+    QStringList comps;
+    globalGetDirectoryLevel(strArchiveSubPath, comps);
+    TreeItemPtr at = m_sTableTree->getRootItem();
+    TreeItemPtr last;
+    for (const QString& comp : comps) {
+        last = findChildTreeItem(at, comp);
+        if (last)
+            at = last;
+    }
+    if (last)
+        showCurrentArchiveItemContent(last);
+}
+
+QString ArchiveViewController::getArchiveContentSubPath(const QString& strFullPath)
+{
+    QStringList comps;
+    globalGetDirectoryLevel(strFullPath, comps);
+    if (strFullPath.isEmpty() || comps.isEmpty())
+        return {};
+    QString acc = QStringLiteral("/");
+    for (qsizetype i = 0; i < comps.size(); ++i) {
+        acc += comps[i];
+        if (!globalIsLocalPath(acc))
+            return withoutTrailingSlash(joinedFrom(comps, i));
+        acc += u'/';
+    }
+    return {};
+}
+
+void ArchiveViewController::showCurrentPathContent(const QString& strPath, const QString& strPrevShowPath)
+{
+    if (strPath.isEmpty())
+        return;
+    const QString rel = withoutTrailingSlash(strPath);
+    const QString& root = m_sViewContentInfo.strRootPath;
+    const QString full = root + rel;
+    QStringList comps;
+    globalGetDirectoryLevel(rel, comps);
+    QString acc = root;
+    QString lastLocal;
+    qsizetype missing = -1;
+    for (qsizetype i = 0; i < comps.size(); ++i) {
+        acc += comps[i];
+        if (!globalIsLocalPath(acc)) {
+            missing = i;
+            break;
+        }
+        lastLocal = acc;
+        acc += u'/';
+    }
+    if (missing < 0) {
+        if (lastLocal.isEmpty())
+            return;
+        if (globalIsLocalDirectoryPath(lastLocal)) {
+            if (m_sViewContentInfo.iContentSources == ContentSources::userSelect)
+                showUserSelectFilesContent(full, strPrevShowPath);
+            else
+                showLocalFileContent(full, strPrevShowPath);
+        } else if (isArchive(lastLocal)) {
+            showCurrentArchiveItemContent(m_sTableTree->getRootItem());
+            selectItemInTable(getShowTreeItem(), globalGetNameOfFilePath(strPrevShowPath));
+        }
+        return;
+    }
+    if (lastLocal.isEmpty())
+        return;
+    if (!globalIsLocalFilePath(lastLocal)) {
+        printDiagnostic(lastLocal + QStringLiteral(" is not file, can't process."));
+        return;
+    }
+    if (!isArchive(lastLocal)) {
+        printDiagnostic(lastLocal + QStringLiteral(" is not archive file, can't process."));
+        return;
+    }
+    const QString sub = joinedFrom(comps, missing);
+    showTreeItemContent(sub);
+    const QString prevSub = getArchiveContentSubPath(strPrevShowPath);
+    if (!prevSub.isEmpty())
+        judgeSelectPrevItemInTable(sub, prevSub);
+}
+
+void ArchiveViewController::judgeSelectPrevItemInTable(const QString& strCurPath, const QString& strPrevPath)
+{
+    if (strCurPath.isEmpty() || strPrevPath.isEmpty())
+        return;
+    if (withoutTrailingSlash(globalGetParentDirectoryPath(strPrevPath)) == withoutTrailingSlash(strCurPath))
+        selectItemInTable(getShowTreeItem(), strPrevPath);
+}
+
+TreeItemPtr ArchiveViewController::findItemInTable(const TreeItemPtr& sParentItem, const QString& strFindItemName)
+{
+    if (!sParentItem)
+        return nullptr;
+    for (const auto& child : sParentItem->m_sChildItems) {
+        const auto& info = child->getItemData();
+        if (info && info->m_strFilePath == strFindItemName)
+            return child;
+    }
+    return nullptr;
+}
+
+TreeItemPtr ArchiveViewController::selectItemInTable(const TreeItemPtr& sParentItem, const QString& strItemPath)
+{
+    TreeItemPtr item = findItemInTable(sParentItem, strItemPath);
+    if (item) {
+        globalSelectTableRow({item});
+        if (m_hooks.selectionChanged)
+            m_hooks.selectionChanged({item});
+    }
+    return item;
+}
+
+void ArchiveViewController::globalSelectTableRow(const QList<TreeItemPtr>& sItems)
+{
+    QItemSelection selection;
+    QModelIndex lowest;
+    for (const auto& item : sItems) {
+        const QModelIndex index = m_model->indexForItem(item);
+        if (!index.isValid() || (index.parent().isValid() && !m_ctrlArchiveTable->isExpanded(index.parent())))
+            continue;
+        selection.select(index, index.siblingAtColumn(OutlineModel::columnCount_ - 1));
+        if (!lowest.isValid() || m_ctrlArchiveTable->visualRect(index).top() > m_ctrlArchiveTable->visualRect(lowest).top())
+            lowest = index;
+    }
+    if (!lowest.isValid())
+        return;
+    m_ctrlArchiveTable->scrollTo(lowest);
+    m_ctrlArchiveTable->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_ctrlArchiveTable->selectionModel()->setCurrentIndex(lowest, QItemSelectionModel::NoUpdate);
+}
+
+void ArchiveViewController::doubleClickArchiveTable()
+{
+    const QModelIndex current = m_ctrlArchiveTable->currentIndex();
+    if (!current.isValid() || !m_ctrlArchiveTable->selectionModel()->isSelected(current.siblingAtColumn(0)))
+        return;
+    const TreeItemPtr item = m_model->itemFromIndex(current);
+    const FileInfoPtr info = item ? item->getItemData() : nullptr;
+    if (!info)
+        return;
+    const bool userList = m_sViewContentInfo.iContentSources == ContentSources::userSelect;
+    switch (info->m_iType) {
+    case OperateFileType::LocalArchiveFile:
+        if (userList)
+            showLocalFileContentForUserSources(info->m_strFilePath, {});
+        else
+            showLocalFileContent(info->m_strFilePath, {});
+        break;
+    case OperateFileType::LocalDirectory:
+    case OperateFileType::ArchiveSubDir:
+        if (userList) {
+            const QModelIndex index = current.siblingAtColumn(0);
+            m_ctrlArchiveTable->setExpanded(index, !m_ctrlArchiveTable->isExpanded(index));
+        } else if (info->m_iType == OperateFileType::LocalDirectory) {
+            showLocalFileContent(info->m_strFilePath, {});
+        } else {
+            showCurrentArchiveItemContent(item);
+        }
+        break;
+    case OperateFileType::LocalNormalFile:
+        globalOpenLocalFile(info->m_strFilePath);
+        break;
+    case OperateFileType::ArchiveSubFile:
+        doubleClickArchiveFileContent(info);
+        break;
+    case OperateFileType::Unknow:
+        break;
+    }
+}
+
+void ArchiveViewController::openExtractedEntry(const QString& strPath)
+{
+    // An entry from an archive is data, never a program: what would run is shown instead.
+    if (isRunnableFile(strPath)) {
+        if (!m_quickLook)
+            m_quickLook = new QuickLookWindow(this);
+        m_quickLook->showPath(strPath);
+        m_quickLook->show();
+        m_quickLook->raise();
+        return;
+    }
+    globalOpenLocalFile(strPath);
+}
+
+void ArchiveViewController::doubleClickArchiveFileContent(const FileInfoPtr& sFileInfo)
+{
+    // An entry whose path would leave the copy folder is neither extracted nor shown.
+    if (!sFileInfo || confinedEntryPath(g_strTempViewPath(), sFileInfo->m_strFilePath).isEmpty())
+        return;
+    if (hasExtractedCopy(*sFileInfo)) {
+        openExtractedEntry(extractedCopyPath(*sFileInfo));
+        return;
+    }
+    const QString archive = getCurrentArchiveFilePath();
+    if (archive.isEmpty() || g_strTempViewPath().isEmpty())
+        return;
+    UncompressFileInfo request;
+    request.strArchiveFilePath = archive;
+    if (m_sViewContentInfo.strContentPath == archive && browserArchiveBackend().isTarCompressFilePackage(archive)
+        && !m_sViewContentInfo.getTempTarPath().isEmpty())
+        request.strArchiveFilePath = m_sViewContentInfo.getTempTarPath();
+    request.strStorePath = g_strTempViewPath();
+    request.bEnableNotify = false;
+    request.bFixStoreName = true;
+    request.sSpecifyFiles = {sFileInfo->m_strFilePath};
+    globalCreateDirectory(g_strTempViewPath());
+    const quint64 generation = m_loadGeneration;
+    QPointer<ArchiveViewController> self(this);
+    browserArchiveBackend().extractEntries(request, [self, generation, sFileInfo](bool ok, const QString& store) {
+        if (!self || !ok || self->m_loadGeneration != generation)
+            return;
+        self->m_sViewContentInfo.strTempViewRootPath = store;
+        const QString copy = self->extractedCopyPath(*sFileInfo);
+        if (!copy.isEmpty())
+            self->openExtractedEntry(copy);
+    });
+}
+
+void ArchiveViewController::closeContentView()
+{
+    clearup();
+    if (m_hooks.clearPreview)
+        m_hooks.clearPreview();
+}
+
+void ArchiveViewController::clickGoUpButton()
+{
+    const QString value = m_ctrlPathControl->stringValue();
+    QString parent = globalGetParentDirectoryPath(value);
+    if (parent.isEmpty())
+        return;
+    if (m_sViewContentInfo.iContentSources == ContentSources::userSelect) {
+        removeLastPathSeparator(parent);
+        showUserSelectFilesContent(parent, {});
+        return;
+    }
+    showCurrentPathContent(parent, pathByAppendingComponent(m_sViewContentInfo.strRootPath, value));
+}
+
+// ---- path control ---------------------------------------------------------------------------------------
+
+void ArchiveViewController::updatePathControl(const QString& strRootPath, const QString& strSubPath,
+                                              const QString& strArchiveSubPath)
+{
+    const QString sub = withoutTrailingSlash(strSubPath);
+    m_ctrlPathControl->setStringValue(strArchiveSubPath.isEmpty() ? sub : sub + u'/' + strArchiveSubPath);
+    const int n = m_ctrlPathControl->itemCount();
+    QString acc = strRootPath.isEmpty() ? QStringLiteral("/") : strRootPath;
+    const QString localEnd = strRootPath + sub;
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+        acc += m_ctrlPathControl->itemTitle(i);
+        m_ctrlPathControl->setItemImage(i, globalGetFileIcon(acc));
+        if (acc == localEnd) {
+            k = i + 1;
+            break;
+        }
+        acc += u'/';
+    }
+    for (int i = k; i < n; ++i)
+        m_ctrlPathControl->setItemImage(i, folderIcon());
+}
+
+void ArchiveViewController::updatePathControlForUserSources(const QString& strFilePath, const QString& strArchiveSubPath)
+{
+    QString value = kUntitled;
+    if (!strFilePath.isEmpty()) {
+        appendPathComponent(value, globalGetNameOfFilePath(strFilePath));
+        removeLastPathSeparator(value);
+    }
+    if (!strArchiveSubPath.isEmpty())
+        value += u'/' + strArchiveSubPath;
+    m_ctrlPathControl->setStringValue(value);
+    const int n = m_ctrlPathControl->itemCount();
+    int k = 1;
+    if (n > 0)
+        m_ctrlPathControl->setItemImage(0, folderIcon());
+    if (!strFilePath.isEmpty() && n > 1) {
+        m_ctrlPathControl->setItemImage(1, globalGetFileIcon(strFilePath));
+        k = 2;
+    }
+    for (int i = k; i < n; ++i)
+        m_ctrlPathControl->setItemImage(i, folderIcon());
+}
+
+void ArchiveViewController::clickPathControll(const QString& strLocation)
+{
+    if (strLocation.isEmpty())
+        return;
+    QString clicked = strLocation;
+    if (clicked.startsWith(u'/'))
+        clicked.remove(0, 1);
+    const QString value = m_ctrlPathControl->stringValue();
+    if (m_sViewContentInfo.iContentSources == ContentSources::userSelect) {
+        if (clicked == value)
+            return;
+        removeLastPathSeparator(clicked);
+        showUserSelectFilesContent(clicked, {});
+        return;
+    }
+    const QString prev = pathByAppendingComponent(m_sViewContentInfo.strRootPath, value);
+    m_ctrlArchiveTable->setFocus(Qt::OtherFocusReason);
+    showCurrentPathContent(clicked, prev);
+}
+
+std::optional<QString> ArchiveViewController::getLocalPathInPathControl() const
+{
+    if (m_sViewContentInfo.iContentSources == ContentSources::userSelect)
+        return m_sViewContentInfo.strContentPath;
+    const QString value = withoutTrailingSlash(m_ctrlPathControl->stringValue());
+    if (value.isEmpty())
+        return std::nullopt;
+    QStringList comps;
+    globalGetDirectoryLevel(value, comps);
+    QString acc = m_sViewContentInfo.strRootPath;
+    QString last = acc;
+    for (const QString& comp : comps) {
+        appendPathComponent(acc, comp);
+        if (!globalIsLocalPath(acc))
+            break;
+        last = acc;
+    }
+    return last;
+}
+
+QString ArchiveViewController::getCurrentArchiveFilePath() const
+{
+    if (m_sViewContentInfo.iContentSources == ContentSources::userSelect)
+        return m_sViewContentInfo.strContentPath;
+    QString value = m_ctrlPathControl->stringValue();
+    if (value.isEmpty())
+        return {};
+    if (value.endsWith(u'/'))
+        value.chop(1);
+    QString candidate = m_sViewContentInfo.strRootPath + value;
+    while (!globalIsLocalPath(candidate)) {
+        const qsizetype slash = candidate.lastIndexOf(u'/');
+        if (slash < 0)
+            break;
+        candidate.truncate(slash);
+    }
+    return !candidate.isEmpty() && isArchive(candidate) ? candidate : QString();
+}
+
+// ---- preview --------------------------------------------------------------------------------------------
+
+QString ArchiveViewController::extractedCopyPath(const FileInfo& sFileInfo) const
+{
+    return confinedEntryPath(m_sViewContentInfo.strTempViewRootPath, sFileInfo.m_strFilePath);
+}
+
+bool ArchiveViewController::hasExtractedCopy(const FileInfo& sFileInfo) const
+{
+    const QString copy = extractedCopyPath(sFileInfo);
+    return !copy.isEmpty() && globalIsPathExist(copy);
+}
+
+QList<TreeItemPtr> ArchiveViewController::selectedTreeItems() const
+{
+    QList<TreeItemPtr> out;
+    if (!m_ctrlArchiveTable->selectionModel())
+        return out;
+    QModelIndexList rows = m_ctrlArchiveTable->selectionModel()->selectedRows(0);
+    std::sort(rows.begin(), rows.end(), [this](const QModelIndex& a, const QModelIndex& b) {
+        return m_ctrlArchiveTable->visualRect(a).top() < m_ctrlArchiveTable->visualRect(b).top();
+    });
+    TreeItemPtr lastFolder;
+    for (const QModelIndex& index : rows) {
+        TreeItemPtr item = m_model->itemFromIndex(index);
+        if (!item)
+            continue;
+        if (lastFolder && item->getParentItem() == lastFolder)
+            continue;
+        if (!item->getItemData())
+            continue;
+        out.append(item);
+        lastFolder = item->getItemData()->isDirectory() ? item : nullptr;
+    }
+    return out;
+}
+
+QList<FileInfoPtr> ArchiveViewController::selectedFileInfos() const
+{
+    QList<FileInfoPtr> out;
+    for (const auto& item : selectedTreeItems())
+        out.append(item->getItemData());
+    return out;
+}
+
+void ArchiveViewController::clickArchiveTable()
+{
+    if (m_hooks.selectionChanged)
+        m_hooks.selectionChanged(selectedTreeItems());
+    const QModelIndex current = m_ctrlArchiveTable->currentIndex();
+    if (!current.isValid())
+        return;
+    const TreeItemPtr item = m_model->itemFromIndex(current);
+    const FileInfoPtr info = item ? item->getItemData() : nullptr;
+    if (!info)
+        return;
+    if (!m_hooks.isPreviewCollapsed || m_hooks.isPreviewCollapsed())
+        return;
+    if (info->m_iType == OperateFileType::ArchiveSubFile) {
+        clickArchiveFileContent(info, false);
+        return;
+    }
+    if (m_hooks.previewFile)
+        m_hooks.previewFile(info->m_strFilePath, info->m_iType, item);
+}
+
+void ArchiveViewController::clickArchiveFileContent(const FileInfoPtr& sFileInfo, bool bUsePreviewPannel)
+{
+    // An entry whose path would leave the copy folder is neither extracted nor shown.
+    if (!sFileInfo || confinedEntryPath(g_strTempViewPath(), sFileInfo->m_strFilePath).isEmpty())
+        return;
+    auto show = [this, bUsePreviewPannel](const QString& copy) {
+        if (bUsePreviewPannel)
+            showFileInPreviewPanel();
+        else if (m_hooks.previewFile)
+            m_hooks.previewFile(copy, OperateFileType::ArchiveSubFile, nullptr);
+    };
+    if (hasExtractedCopy(*sFileInfo)) {
+        show(extractedCopyPath(*sFileInfo));
+        return;
+    }
+    const QString archive = getCurrentArchiveFilePath();
+    if (archive.isEmpty() || g_strTempViewPath().isEmpty())
+        return;
+    UncompressFileInfo request;
+    request.strArchiveFilePath = archive;
+    if (archive == m_sViewContentInfo.strContentPath && browserArchiveBackend().isTarCompressFilePackage(archive)
+        && !m_sViewContentInfo.getTempTarPath().isEmpty())
+        request.strArchiveFilePath = m_sViewContentInfo.getTempTarPath();
+    request.strStorePath = g_strTempViewPath();
+    request.bEnableNotify = false;
+    request.bFixStoreName = true;
+    request.sSpecifyFiles = {sFileInfo->m_strFilePath};
+    globalCreateDirectory(g_strTempViewPath());
+    const quint64 generation = m_loadGeneration;
+    QPointer<ArchiveViewController> self(this);
+    browserArchiveBackend().extractEntries(request, [self, generation, sFileInfo, show](bool ok, const QString& store) {
+        if (!self || !ok || self->m_loadGeneration != generation)
+            return;
+        self->m_sViewContentInfo.strTempViewRootPath = store;
+        const QString copy = self->extractedCopyPath(*sFileInfo);
+        if (!copy.isEmpty())
+            show(copy);
+    });
+}
+
+QString ArchiveViewController::quickLookPath() const
+{
+    const QList<FileInfoPtr> selection = selectedFileInfos();
+    if (selection.isEmpty())
+        return {};
+    const FileInfoPtr& first = selection.first();
+    if (first->m_iType == OperateFileType::ArchiveSubFile)
+        return hasExtractedCopy(*first) ? extractedCopyPath(*first) : QString();
+    return first->m_strFilePath;
+}
+
+void ArchiveViewController::showFileInPreviewPanel()
+{
+    if (!m_quickLook)
+        m_quickLook = new QuickLookWindow(this);
+    if (m_quickLook->isVisible()) {
+        m_quickLook->hide();
+        return;
+    }
+    m_quickLook->showPath(quickLookPath());
+    m_quickLook->show();
+    m_quickLook->raise();
+}
+
+void ArchiveViewController::quickLookAtMenu()
+{
+    const QList<FileInfoPtr> selection = selectedFileInfos();
+    if (selection.isEmpty())
+        return;
+    if (isArchive(selection.first()->m_strFilePath)) {
+        showLocalFileContent(selection.first()->m_strFilePath, {});
+        return;
+    }
+    showFileInPreviewPanel();
+}
+
+void ArchiveViewController::quickLookArchiveFileAtMenu()
+{
+    const QList<FileInfoPtr> selection = selectedFileInfos();
+    if (!selection.isEmpty())
+        clickArchiveFileContent(selection.first(), true);
+}

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "browser/outline_model.h"
+#include "browser/outline_view.h"
+#include "browser/view_content_info.h"
+#include "model/settings_enums.h"
+#include "model/zip_tree.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class PathControl;
+class PromptView;
+class QuickLookWindow;
+class QScrollArea;
+class QToolButton;
+
+// What the pane asks of the panes around it. Each hook may be left empty; the shell fills them.
+struct ArchiveViewHooks {
+    // True while the preview pane is collapsed (empty: collapsed, so nothing is extracted for it).
+    std::function<bool()> isPreviewCollapsed;
+    // Shows a path in the preview pane (for a folder inside an archive, with its tree item).
+    std::function<void(const QString& strPath, OperateFileType iType, const TreeItemPtr& sItem)> previewFile;
+    std::function<void()> clearPreview;
+    // The pane's selection changed (the toolbar follows it); an empty list for no selection.
+    std::function<void(const QList<TreeItemPtr>& sItems)> selectionChanged;
+};
+
+// The archive browser: the middle pane of the main window. It shows one of three contents as an
+// outline (an archive's entries, a local folder, or a list of files the user chose) with a path control,
+// go-up and close buttons above it, and a placeholder while it is empty.
+//
+// Everything runs on the GUI thread. Archive and folder listings run elsewhere and fill private trees
+// that are swapped in when they end; a listing that ends after the pane has moved on is dropped.
+class ArchiveViewController : public QWidget, public ZipOutlineViewDelegate, public ZipTableHeaderViewDelegate {
+    Q_OBJECT
+public:
+    explicit ArchiveViewController(QWidget* parent = nullptr);
+    ~ArchiveViewController() override;
+
+    ArchiveViewHooks m_hooks;
+
+    SortBy m_iSortBy = SortBy::kind;
+    SortWay m_iSortWay = SortWay::ascend;
+    ZipTreePtr m_sTableTree;
+    std::weak_ptr<TreeItem> m_sCurShowTreeItem;
+    ZipTree m_sUserSelectFileTree;
+    ViewContentInfo m_sViewContentInfo;
+
+    // Widgets.
+    ZipOutlineView* m_ctrlArchiveTable = nullptr;
+    OutlineModel* m_model = nullptr;
+    PathControl* m_ctrlPathControl = nullptr;
+    QToolButton* m_ctrlGoUpButton = nullptr;
+    QToolButton* m_ctrlCloseButton = nullptr;
+    PromptView* m_ctrlPromptView = nullptr;
+    QWidget* m_ctrlBar = nullptr;
+
+    // ---- content ----------------------------------------------------------------------------------
+    void autoJudgeShowContent(const QString& strRootPath, const QString& strSubPath, OperateFileType iFileType,
+                              ContentSources iContentSources);
+    void initViewContentInfo(const QString& strRootPath, const QString& strSubPath, const QString& strContentPath,
+                             ContentSources iContentSources);
+    void updateViewContentInfo(const QString& strRootPath, const QString& strSubPath, const QString& strContentPath);
+    void ShowLocalDirectoryContent(const QString& strDirPath, const QString& strNeedSelectPath = {});
+    ZipTreePtr createNewTableTree(TreeType iTreeType);
+    void ShowArchiveFileContent(const QString& strFilePath);
+    void showArchiveTable(ContentSources iContentSources);
+    void hideArchiveTable();
+    void ShowUserSelectFilesInTable(const QStringList& sFilePaths, ContentSources iContentSources);
+    void onlyRefreshTable();
+    bool isLoading() const { return m_loading; }
+
+    // ---- set-up and clearing -------------------------------------------------------------------------
+    void clearup();
+    void clearupUserSelectFileTree();
+    void clearupTable();
+    TreeItemPtr getShowTreeItem() const;
+    bool isSupportAddFunction() const;
+    void applyThemeChange() {}
+    void movePromptViewPosition();
+
+    // ---- navigation ----------------------------------------------------------------------------------
+    void doubleClickArchiveTable();
+    void doubleClickArchiveFileContent(const FileInfoPtr& sFileInfo);
+    void showLocalFileContent(const QString& strPath, const QString& strPrevLocalPath = {});
+    void showLocalFileContentForUserSources(const QString& strPath, const QString& strPrevLocalPath = {});
+    void showUserSelectFilesContent(const QString& strPath, const QString& strPrevLocalPath = {});
+    void showCurrentArchiveItemContent(const TreeItemPtr& sShowItem);
+    void showTreeItemContent(const QString& strArchiveSubPath);
+    void showCurrentPathContent(const QString& strPath, const QString& strPrevShowPath);
+    static QString getSubPath(const QString& strDirPath, const QString& strRootPath);
+    static QString getArchiveContentSubPath(const QString& strFullPath);
+    void updateWindowTitle(const QString& strTitle);
+    void clickGoUpButton();
+    void clickCloseButton() { closeContentView(); }
+    void closeContentView();
+    void judgeSelectPrevItemInTable(const QString& strCurPath, const QString& strPrevPath);
+    TreeItemPtr selectItemInTable(const TreeItemPtr& sParentItem, const QString& strItemPath);
+    static TreeItemPtr findItemInTable(const TreeItemPtr& sParentItem, const QString& strFindItemName);
+    static TreeItemPtr findChildTreeItem(const TreeItemPtr& sParentTreeItem, const QString& strDirectoryName);
+    void globalSelectTableRow(const QList<TreeItemPtr>& sItems);
+
+    // ---- path control --------------------------------------------------------------------------------
+    void updatePathControl(const QString& strRootPath, const QString& strSubPath, const QString& strArchiveSubPath = {});
+    void updatePathControlForUserSources(const QString& strFilePath, const QString& strArchiveSubPath = {});
+    void clickPathControll(const QString& strLocation);
+    std::optional<QString> getLocalPathInPathControl() const;
+    QString getCurrentArchiveFilePath() const;
+
+    // ---- preview ------------------------------------------------------------------------------------
+    void clickArchiveTable();
+    void clickArchiveFileContent(const FileInfoPtr& sFileInfo, bool bUsePreviewPannel);
+    void quickLookAtMenu();
+    void quickLookArchiveFileAtMenu();
+    // The local path of an entry's extracted copy: under strTempViewRootPath, confined to it. Empty when
+    // nothing was extracted yet or the entry's path would leave the folder.
+    QString extractedCopyPath(const FileInfo& sFileInfo) const;
+    bool hasExtractedCopy(const FileInfo& sFileInfo) const;
+    QuickLookWindow* quickLookWindow() const { return m_quickLook; }
+    void showFileInPreviewPanel();
+
+    // The selected rows, a folder standing for its selected direct children.
+    QList<FileInfoPtr> selectedFileInfos() const;
+    QList<TreeItemPtr> selectedTreeItems() const;
+
+    // ZipOutlineViewDelegate / ZipTableHeaderViewDelegate: menus come later.
+    QMenu* menuForItem(ZipOutlineView*, const QModelIndex&, int) override { return nullptr; }
+    QMenu* menuForColumn(QTreeView*, int) override { return nullptr; }
+
+signals:
+    // The content finished loading (an archive or folder listing was swapped in, or failed).
+    void contentLoaded(bool bSuccess);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applySort(SortBy by, SortWay way);
+    void setTableTree(const ZipTreePtr& tree);
+    void openExtractedEntry(const QString& strPath);
+    QString quickLookPath() const;
+    bool isArchive(const QString& path) const;
+
+    QuickLookWindow* m_quickLook = nullptr;
+    // Bumped by every load and by clearing: a listing that finishes for an older number is dropped.
+    quint64 m_loadGeneration = 0;
+    bool m_loading = false;
+};
+
+// The path of an archive entry extracted under a folder; empty when the entry's path is absolute or holds
+// "." or ".." components, so that nothing derived from an entry name ever points outside the folder.
+QString confinedEntryPath(const QString& strFolder, const QString& strEntryPath);
+
+// Files that must be shown rather than handed to another program: programs, scripts, desktop entries.
+bool isRunnableFile(const QString& strPath);

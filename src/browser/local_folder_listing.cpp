@@ -1,0 +1,126 @@
+#include "browser/local_folder_listing.h"
+
+#include "services/file_queries.h"
+#include "services/local_file_attributes.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+// Calls `entry` with the name of every entry of the folder ("." and ".." left out); the reason when the
+// folder cannot be opened.
+template <typename Entry>
+QString forEachName(const QString& strDirPath, Entry entry)
+{
+    const QByteArray native = QFile::encodeName(strDirPath);
+    std::unique_ptr<DIR, DirCloser> dir(opendir(native.constData()));
+    if (!dir)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    errno = 0;
+    while (const dirent* e = readdir(dir.get())) {
+        const char* name = e->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        if (!entry(QFile::decodeName(name)))
+            break;
+    }
+    return {};
+}
+
+QString childPath(const QString& strDirPath, const QString& name)
+{
+    return QDir::cleanPath(strDirPath + u'/' + name);
+}
+
+}  // namespace
+
+void printFolderListingError(const QString& strError)
+{
+    std::printf("get file path eror=%s\n", strError.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+FolderListing contentsOfDirectory(const QString& strDirPath, SortBy iSortBy, SortWay iSortWay,
+                                  FolderListingOption sOptions)
+{
+    FolderListing listing;
+    if (strDirPath.isEmpty()) {
+        listing.strError = QStringLiteral("no folder");
+        return listing;
+    }
+    if (!globalIsLocalDirectoryPath(strDirPath)) {
+        listing.strError = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+        return listing;
+    }
+    listing.strError = forEachName(strDirPath, [&](const QString& name) {
+        if (sOptions == FolderListingOption::skipsHiddenFiles && name.startsWith(u'.'))
+            return true;
+        auto info = std::make_shared<FileInfo>();
+        info->m_strFilePath = childPath(strDirPath, name);
+        globalGetLocalFileAttribute(*info);
+        listing.sItems.push_back(std::make_shared<TreeItem>(std::move(info)));
+        return true;
+    });
+    if (!listing.ok()) {
+        listing.sItems.clear();
+        return listing;
+    }
+    sortTreeItems(listing.sItems, iSortBy, iSortWay, SortRows::folderListing);
+    return listing;
+}
+
+void getAllChildFileAndDirectoryInTreeItem(const TreeItemPtr& sItem, SortBy iSortBy, SortWay iSortWay)
+{
+    if (!sItem || !sItem->getItemData())
+        return;
+    sItem->deleteAllChildItems();
+    FolderListing listing = contentsOfDirectory(sItem->getItemData()->m_strFilePath, iSortBy, iSortWay);
+    if (!listing.ok()) {
+        printFolderListingError(listing.strError);
+        return;
+    }
+    for (auto& child : listing.sItems)
+        sItem->addChildItem(child);
+}
+
+bool globalHasSubDirectoryOrFileInDirPath(const QString& strDirPath)
+{
+    if (strDirPath.isEmpty() || !globalIsLocalDirectoryPath(strDirPath))
+        return false;
+    bool found = false;
+    const QString error = forEachName(strDirPath, [&](const QString&) {
+        found = true;
+        return false;
+    });
+    if (!error.isEmpty())
+        printFolderListingError(error);
+    return found;
+}
+
+void globalGetAllFilesInDirectory(const QString& strDirPath, QStringList& sFileArray, FolderListingOption sOptions)
+{
+    sFileArray.clear();
+    const QString error = forEachName(strDirPath, [&](const QString& name) {
+        if (sOptions == FolderListingOption::skipsHiddenFiles && name.startsWith(u'.'))
+            return true;
+        const QString path = childPath(strDirPath, name);
+        if (globalIsLocalFilePath(path))
+            sFileArray.append(path);
+        return true;
+    });
+    if (!error.isEmpty())
+        printFolderListingError(error);
+}

@@ -1,0 +1,442 @@
+#include "browser/outline_model.h"
+
+#include "browser/local_folder_listing.h"
+#include "browser/tree_sorting.h"
+#include "model/strings.h"
+#include "services/file_icons.h"
+#include "services/file_kind.h"
+#include "services/path_strings.h"
+
+#include <QLocale>
+
+namespace {
+
+struct ColumnText {
+    ColumnIdentifier id;
+    const char* raw;
+    const char* titleKey;
+};
+
+constexpr ColumnText kColumns[] = {
+    {ColumnIdentifier::fileName, "FILENAME", "msg.name"},
+    {ColumnIdentifier::modifyTime, "MDATETIME", "msg.dateModified"},
+    {ColumnIdentifier::size, "SIZE", "msg.size"},
+    {ColumnIdentifier::kind, "TYPE", "msg.kind"},
+    {ColumnIdentifier::comment, "COMMENT", "msg.comments"},
+};
+
+struct SortKeyText {
+    TableSortKey key;
+    const char* raw;
+    SortBy by;
+};
+
+// Declared order: kind before size. The columns hold name, date, size, kind.
+constexpr SortKeyText kSortKeys[] = {
+    {TableSortKey::name, "name", SortBy::name},
+    {TableSortKey::modifyTime, "modifyTime", SortBy::modifytime},
+    {TableSortKey::kind, "kind", SortBy::kind},
+    {TableSortKey::size, "size", SortBy::size},
+};
+
+const QString kNoValue = QStringLiteral("--");
+
+// The part of an entry's name that decides its kind and icon (see the kind order's cache).
+QString suffixKey(const QString& name)
+{
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot < 0)
+        return {};
+    return dot == 0 ? QStringLiteral("^") + name : name.mid(dot);
+}
+
+}  // namespace
+
+QString columnIdentifierRawValue(ColumnIdentifier column)
+{
+    return QString::fromLatin1(kColumns[int(column)].raw);
+}
+
+std::optional<ColumnIdentifier> columnIdentifierFromRawValue(const QString& rawValue)
+{
+    for (const auto& c : kColumns)
+        if (rawValue == QLatin1String(c.raw))
+            return c.id;
+    return std::nullopt;
+}
+
+QString tableSortKeyRawValue(TableSortKey key)
+{
+    for (const auto& k : kSortKeys)
+        if (k.key == key)
+            return QString::fromLatin1(k.raw);
+    return {};
+}
+
+std::optional<TableSortKey> tableSortKeyFromRawValue(const QString& rawValue)
+{
+    for (const auto& k : kSortKeys)
+        if (rawValue == QLatin1String(k.raw))
+            return k.key;
+    return std::nullopt;
+}
+
+std::optional<TableSortKey> tableSortKeyForColumn(int column)
+{
+    switch (column) {
+    case 0:
+        return TableSortKey::name;
+    case 1:
+        return TableSortKey::modifyTime;
+    case 2:
+        return TableSortKey::size;
+    case 3:
+        return TableSortKey::kind;
+    default:
+        return std::nullopt;
+    }
+}
+
+SortBy sortByForKey(TableSortKey key)
+{
+    for (const auto& k : kSortKeys)
+        if (k.key == key)
+            return k.by;
+    return SortBy::name;
+}
+
+QString globalConvertSize(qint64 dwSize)
+{
+    return QLocale().formattedDataSize(dwSize, 1, QLocale::DataSizeSIFormat);
+}
+
+OutlineModel::OutlineModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+void OutlineModel::setTree(const ZipTreePtr& tree, const TreeItemPtr& showItem)
+{
+    beginResetModel();
+    m_tree = tree;
+    m_showItem = showItem;
+    m_readFolders.clear();
+    ++m_generation;
+    forgetRows();
+    endResetModel();
+}
+
+TreeItemPtr OutlineModel::showItem() const
+{
+    if (m_showItem)
+        return m_showItem;
+    return m_tree ? m_tree->getRootItem() : nullptr;
+}
+
+void OutlineModel::setShowItem(const TreeItemPtr& item)
+{
+    beginResetModel();
+    m_showItem = item;
+    ++m_generation;
+    forgetRows();
+    endResetModel();
+}
+
+void OutlineModel::setFolderOrder(SortBy by, SortWay way)
+{
+    m_folderSortBy = by;
+    m_folderSortWay = way;
+}
+
+TreeItem* OutlineModel::itemAt(const QModelIndex& index) const
+{
+    return index.isValid() ? static_cast<TreeItem*>(index.internalPointer()) : topItem();
+}
+
+TreeItemPtr OutlineModel::itemFromIndex(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return nullptr;
+    return static_cast<TreeItem*>(index.internalPointer())->shared_from_this();
+}
+
+bool OutlineModel::isUnreadFolder(const TreeItem* item) const
+{
+    const auto& info = item->getItemData();
+    return info && info->m_iType == OperateFileType::LocalDirectory && !m_readFolders.contains(item);
+}
+
+int OutlineModel::rowOf(const TreeItem* parent, const TreeItem* child) const
+{
+    if (!m_rowsOf.contains(parent)) {
+        const auto& children = parent->m_sChildItems;
+        for (int i = 0; i < int(children.size()); ++i)
+            m_rows.insert(children[size_t(i)].get(), i);
+        m_rowsOf.insert(parent);
+    }
+    return m_rows.value(child, -1);
+}
+
+QModelIndex OutlineModel::indexForItem(const TreeItemPtr& item) const
+{
+    const TreeItem* top = topItem();
+    if (!item || !top || item.get() == top)
+        return {};
+    // The item must lie below the top level.
+    for (TreeItemPtr up = item->getParentItem(); up.get() != top; up = up->getParentItem())
+        if (!up)
+            return {};
+    const TreeItemPtr parent = item->getParentItem();
+    const int row = rowOf(parent.get(), item.get());
+    return row < 0 ? QModelIndex() : createIndex(row, 0, item.get());
+}
+
+QModelIndex OutlineModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (row < 0 || column < 0 || column >= columnCount_ || (parent.isValid() && parent.column() != 0))
+        return {};
+    const TreeItem* p = itemAt(parent);
+    if (!p || row >= int(p->m_sChildItems.size()))
+        return {};
+    return createIndex(row, column, p->m_sChildItems[size_t(row)].get());
+}
+
+QModelIndex OutlineModel::parent(const QModelIndex& child) const
+{
+    if (!child.isValid())
+        return {};
+    const TreeItem* item = static_cast<TreeItem*>(child.internalPointer());
+    const TreeItemPtr parent = item->getParentItem();
+    if (!parent || parent.get() == topItem())
+        return {};
+    const TreeItemPtr grand = parent->getParentItem();
+    if (!grand)
+        return {};
+    const int row = rowOf(grand.get(), parent.get());
+    return row < 0 ? QModelIndex() : createIndex(row, 0, parent.get());
+}
+
+int OutlineModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() && parent.column() != 0)
+        return 0;
+    const TreeItem* item = itemAt(parent);
+    return item ? int(item->m_sChildItems.size()) : 0;
+}
+
+int OutlineModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() && parent.column() != 0 ? 0 : columnCount_;
+}
+
+bool OutlineModel::hasChildren(const QModelIndex& parent) const
+{
+    if (parent.isValid() && parent.column() != 0)
+        return false;
+    const TreeItem* item = itemAt(parent);
+    if (!item)
+        return false;
+    if (!item->m_sChildItems.empty())
+        return true;
+    const auto& info = item->getItemData();
+    if (parent.isValid() && info && info->m_iType == OperateFileType::LocalDirectory)
+        return globalHasSubDirectoryOrFileInDirPath(info->m_strFilePath);
+    return false;
+}
+
+bool OutlineModel::canFetchMore(const QModelIndex& parent) const
+{
+    if (!parent.isValid() || parent.column() != 0)
+        return false;
+    return isUnreadFolder(itemAt(parent));
+}
+
+void OutlineModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    TreeItem* item = itemAt(parent);
+    m_readFolders.insert(item);
+    auto listing = std::make_shared<FolderListing>(
+        contentsOfDirectory(item->getItemData()->m_strFilePath, m_folderSortBy, m_folderSortWay));
+    if (!listing->ok()) {
+        printFolderListingError(listing->strError);
+        return;
+    }
+    if (listing->sItems.empty())
+        return;
+    // The rows go in on the next turn of the event loop: views ask for more while they handle other
+    // notifications (a reset, a layout change), and a model must not start an insertion inside those.
+    const std::weak_ptr<TreeItem> weak = item->shared_from_this();
+    const quint64 generation = m_generation;
+    QMetaObject::invokeMethod(this, [this, weak, generation, listing] {
+        const TreeItemPtr folder = weak.lock();
+        if (!folder || generation != m_generation || !folder->m_sChildItems.empty())
+            return;
+        const QModelIndex index = indexForItem(folder);
+        if (!index.isValid())
+            return;
+        beginInsertRows(index, 0, int(listing->sItems.size()) - 1);
+        for (auto& child : listing->sItems)
+            folder->addChildItem(child);
+        m_rowsOf.remove(folder.get());
+        endInsertRows();
+        emit folderRead(index);
+    }, Qt::QueuedConnection);
+}
+
+void OutlineModel::refreshItem(const QModelIndex& index)
+{
+    TreeItem* item = itemAt(index);
+    if (!index.isValid() || !item || !item->getItemData()
+        || item->getItemData()->m_iType != OperateFileType::LocalDirectory)
+        return;
+    const QModelIndex parent = index.siblingAtColumn(0);
+    if (!item->m_sChildItems.empty()) {
+        beginRemoveRows(parent, 0, int(item->m_sChildItems.size()) - 1);
+        item->deleteAllChildItems();
+        m_rowsOf.remove(item);
+        endRemoveRows();
+    }
+    m_readFolders.remove(item);
+    fetchMore(parent);
+}
+
+void OutlineModel::appendChildren(const QModelIndex& parent, const std::vector<FileInfoPtr>& rows)
+{
+    TreeItem* item = itemAt(parent);
+    if (!item || rows.empty())
+        return;
+    const int first = int(item->m_sChildItems.size());
+    beginInsertRows(parent, first, first + int(rows.size()) - 1);
+    const TreeItemPtr self = item->shared_from_this();
+    for (const auto& row : rows)
+        self->addChildItem(row);
+    m_rowsOf.remove(item);
+    endInsertRows();
+}
+
+void OutlineModel::removeItem(const TreeItemPtr& item)
+{
+    const QModelIndex index = indexForItem(item);
+    if (!index.isValid())
+        return;
+    const TreeItemPtr parent = item->getParentItem();
+    beginRemoveRows(index.parent(), index.row(), index.row());
+    parent->deleteChildItem(item);
+    m_readFolders.remove(item.get());
+    forgetRows();
+    endRemoveRows();
+}
+
+void OutlineModel::sortTree(SortBy by, SortWay way, bool wholeTree)
+{
+    if (!m_tree)
+        return;
+    m_folderSortBy = by;
+    m_folderSortWay = way;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<TreeItem*> items;
+    items.reserve(size_t(before.size()));
+    for (const QModelIndex& index : before)
+        items.push_back(static_cast<TreeItem*>(index.internalPointer()));
+    globalSortAllTreeItem(m_tree->getRootItem(), by, way, !wholeTree);
+    forgetRows();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        TreeItem* item = items[size_t(i)];
+        const TreeItemPtr parent = item->getParentItem();
+        const int row = parent ? rowOf(parent.get(), item) : -1;
+        after.append(row < 0 ? QModelIndex() : createIndex(row, before[i].column(), item));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+QIcon OutlineModel::iconFor(const FileInfo& info) const
+{
+    switch (info.m_iType) {
+    case OperateFileType::LocalArchiveFile:
+    case OperateFileType::LocalDirectory:
+    case OperateFileType::LocalNormalFile:
+        return globalGetFileIcon(info.m_strFilePath);
+    case OperateFileType::ArchiveSubDir:
+        return QIcon::fromTheme(QStringLiteral("folder"));
+    default:
+        break;
+    }
+    const QString name = globalGetNameOfFilePath(info.m_strFilePath);
+    const QString key = suffixKey(name);
+    auto it = m_entryIcons.constFind(key);
+    if (it == m_entryIcons.constEnd())
+        it = m_entryIcons.insert(key, globalGetIconForFileType(fileExtension(name)));
+    return it.value();
+}
+
+QString OutlineModel::kindFor(const FileInfo& info) const
+{
+    switch (info.m_iType) {
+    case OperateFileType::ArchiveSubDir:
+        return g_strFolderLocalizedString();
+    case OperateFileType::ArchiveSubFile: {
+        const QString name = globalGetNameOfFilePath(info.m_strFilePath);
+        const QString key = suffixKey(name);
+        auto it = m_entryKinds.constFind(key);
+        if (it == m_entryKinds.constEnd())
+            it = m_entryKinds.insert(key, globalGetTypeDescriptionByFileType(name));
+        return it.value();
+    }
+    default:
+        return globalGetTypeDescription(info.m_strFilePath);
+    }
+}
+
+QVariant OutlineModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const auto& info = static_cast<TreeItem*>(index.internalPointer())->getItemData();
+    if (!info)
+        return {};
+    const auto column = ColumnIdentifier(index.column());
+    if (role == Qt::DecorationRole)
+        return column == ColumnIdentifier::fileName ? QVariant(iconFor(*info)) : QVariant();
+    if (role == Qt::TextAlignmentRole && column == ColumnIdentifier::size)
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
+    switch (column) {
+    case ColumnIdentifier::fileName:
+        return globalGetNameOfFilePath(info->m_strFilePath);
+    case ColumnIdentifier::modifyTime:
+        return info->m_strModifyDateTime.isEmpty() ? kNoValue : info->m_strModifyDateTime;
+    case ColumnIdentifier::size:
+        return info->isDirectory() ? kNoValue : globalConvertSize(info->m_dwSize);
+    case ColumnIdentifier::kind:
+        return kindFor(*info);
+    case ColumnIdentifier::comment:
+        return info->m_strComment;
+    }
+    return {};
+}
+
+QVariant OutlineModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount_)
+        return {};
+    return localizedString(QString::fromLatin1(kColumns[section].titleKey));
+}
+
+Qt::ItemFlags OutlineModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+void OutlineModel::sort(int column, Qt::SortOrder order)
+{
+    const auto key = tableSortKeyForColumn(column);
+    if (!key)
+        return;
+    emit sortRequested(sortByForKey(*key), order == Qt::AscendingOrder ? SortWay::ascend : SortWay::descend);
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "model/settings_enums.h"
+#include "model/zip_tree.h"
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QIcon>
+#include <QSet>
+
+#include <optional>
+
+// The outline's columns, by their identifiers.
+enum class ColumnIdentifier { fileName, modifyTime, size, kind, comment };
+QString columnIdentifierRawValue(ColumnIdentifier column);
+std::optional<ColumnIdentifier> columnIdentifierFromRawValue(const QString& rawValue);
+
+// The sort keys of the sortable columns (the comment column has none).
+enum class TableSortKey { name, modifyTime, kind, size };
+QString tableSortKeyRawValue(TableSortKey key);
+std::optional<TableSortKey> tableSortKeyFromRawValue(const QString& rawValue);
+std::optional<TableSortKey> tableSortKeyForColumn(int column);
+SortBy sortByForKey(TableSortKey key);
+
+// The size text of a file: the desktop's usual decimal units ("1.2 kB").
+QString globalConvertSize(qint64 dwSize);
+
+// The model behind a pane's outline: the rows are the items of an item tree, read in place.
+//
+// The top level is the children of the item on show (the tree's root, or a folder inside an archive).
+// The tree changes only on the GUI thread and only through this model once it is shown: a listing
+// fills a private tree elsewhere and `setTree` swaps it in with a reset.
+//
+// A folder on disk (`LocalDirectory` row) gets its children from disk the first time the view asks
+// for them (fetchMore; the rows are inserted on the next turn of the event loop), and again only on
+// `refreshItem`. Children are never replaced behind the view's back.
+class OutlineModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    static constexpr int columnCount_ = 5;
+
+    explicit OutlineModel(QObject* parent = nullptr);
+
+    // Shows the tree's `showItem` (null: its root) at the top level.
+    void setTree(const ZipTreePtr& tree, const TreeItemPtr& showItem = nullptr);
+    const ZipTreePtr& tree() const { return m_tree; }
+    // The item whose children are the top level.
+    TreeItemPtr showItem() const;
+    // Moves the top level to another item of the same tree.
+    void setShowItem(const TreeItemPtr& item);
+
+    // The order used when folders on disk are read.
+    void setFolderOrder(SortBy by, SortWay way);
+
+    // Re-orders the tree: the children of the root, and with `wholeTree` every child list below it
+    // (rows keep their selection and expansion: persistent indexes follow them).
+    void sortTree(SortBy by, SortWay way, bool wholeTree);
+
+    // Reads a folder row's children from disk again (rows removed, then inserted).
+    void refreshItem(const QModelIndex& index);
+    // Adds rows under an item, or takes an item out of the tree, with the views told.
+    void appendChildren(const QModelIndex& parent, const std::vector<FileInfoPtr>& rows);
+    void removeItem(const TreeItemPtr& item);
+
+    TreeItemPtr itemFromIndex(const QModelIndex& index) const;
+    // The row of an item in the outline (column 0); invalid for an item that is not below the top level.
+    QModelIndex indexForItem(const TreeItemPtr& item) const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // A header click: the model does not sort by itself; the pane decides (sortRequested).
+    void sort(int column, Qt::SortOrder order) override;
+
+signals:
+    void sortRequested(SortBy by, SortWay way);
+    // The rows of a folder on disk were read and inserted.
+    void folderRead(const QModelIndex& index);
+
+private:
+    TreeItem* itemAt(const QModelIndex& index) const;
+    TreeItem* topItem() const { return m_showItem ? m_showItem.get() : (m_tree ? m_tree->getRootItem().get() : nullptr); }
+    bool isUnreadFolder(const TreeItem* item) const;
+    int rowOf(const TreeItem* parent, const TreeItem* child) const;
+    void forgetRows() const { m_rows.clear(); m_rowsOf.clear(); }
+    QIcon iconFor(const FileInfo& info) const;
+    QString kindFor(const FileInfo& info) const;
+
+    ZipTreePtr m_tree;
+    TreeItemPtr m_showItem;
+    SortBy m_folderSortBy = SortBy::kind;
+    SortWay m_folderSortWay = SortWay::ascend;
+    // Folders on disk whose children have been read.
+    QSet<const TreeItem*> m_readFolders;
+    // Bumped by every reset: a folder read that was queued before it is dropped.
+    quint64 m_generation = 0;
+    // Rows of children, filled per parent when a child's parent index is first asked for, so that a
+    // folder of 100,000 entries is searched once and not once per row.
+    mutable QHash<const TreeItem*, int> m_rows;
+    mutable QSet<const TreeItem*> m_rowsOf;
+    mutable QHash<QString, QIcon> m_entryIcons;
+    mutable QHash<QString, QString> m_entryKinds;
+};

@@ -1,0 +1,76 @@
+#include "browser/outline_view.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+
+ZipOutlineView::ZipOutlineView(QWidget* parent) : QTreeView(parent)
+{
+    setHeader(new ZipTableHeaderView(this));
+    setUniformRowHeights(true);
+    setAlternatingRowColors(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+}
+
+QMenu* ZipOutlineView::menuForPoint(const QPoint& viewportPoint)
+{
+    const QModelIndex index = indexAt(viewportPoint);
+    const int row = index.isValid() ? index.row() : -1;
+    if (index.isValid()) {
+        if (window() && window()->focusWidget() != this)
+            setFocus(Qt::MouseFocusReason);
+        if (selectionModel() && !selectionModel()->isRowSelected(index.row(), index.parent())) {
+            selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        }
+    }
+    if (!m_delegate)
+        return nullptr;
+    return m_delegate->menuForItem(this, index.isValid() ? index.siblingAtColumn(0) : QModelIndex(), row);
+}
+
+void ZipOutlineView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (QMenu* menu = menuForPoint(viewport()->mapFrom(this, event->pos())); menu && !menu->isEmpty())
+        menu->popup(event->globalPos());
+}
+
+ZipTableHeaderView::ZipTableHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(true);
+    setSortIndicatorShown(true);
+    setSectionsMovable(false);
+    setStretchLastSection(true);
+}
+
+QMenu* ZipTableHeaderView::menuForPosition(int x)
+{
+    const int column = logicalIndexAt(x);
+    if (column < 0 || column >= count() || !m_sHeaderViewDelegate)
+        return nullptr;
+    auto* table = qobject_cast<QTreeView*>(parentWidget());
+    if (!table)
+        return nullptr;
+    return m_sHeaderViewDelegate->menuForColumn(table, column);
+}
+
+void ZipTableHeaderView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (QMenu* menu = menuForPosition(event->pos().x()); menu && !menu->isEmpty())
+        menu->popup(event->globalPos());
+}
+
+int childIndexEx(const TreeItemPtr& item)
+{
+    if (!item)
+        return -1;
+    const TreeItemPtr parent = item->getParentItem();
+    if (!parent)
+        return -1;
+    for (int i = 0; i < parent->getChildItemCount(); ++i)
+        if (parent->m_sChildItems[size_t(i)] == item)
+            return i;
+    return -1;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "model/tree_item.h"
+
+#include <QHeaderView>
+#include <QTreeView>
+
+class QMenu;
+class ZipOutlineView;
+
+// What a pane answers for its outline: the menu for a row (none: -1 and a null index) and the start
+// and end of an in-place name edit.
+class ZipOutlineViewDelegate {
+public:
+    virtual ~ZipOutlineViewDelegate() = default;
+    virtual QMenu* menuForItem(ZipOutlineView* outlineView, const QModelIndex& item, int row) = 0;
+    virtual void textBeginEditing(ZipOutlineView*, const QModelIndex&) {}
+    virtual void textEndEditing(ZipOutlineView*, const QModelIndex&) {}
+};
+
+// What a pane answers for its column header: the menu for a column, or none.
+class ZipTableHeaderViewDelegate {
+public:
+    virtual ~ZipTableHeaderViewDelegate() = default;
+    virtual QMenu* menuForColumn(QTreeView* tableView, int column) = 0;
+};
+
+// The outline of a pane. A context click first adjusts the selection the way the menu will act on it:
+// an unselected row becomes the only selection, a selected row keeps a multiple selection, empty space
+// changes nothing; then the pane's delegate builds the menu.
+class ZipOutlineView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit ZipOutlineView(QWidget* parent = nullptr);
+
+    void setOutlineDelegate(ZipOutlineViewDelegate* delegate) { m_delegate = delegate; }
+    ZipOutlineViewDelegate* outlineDelegate() const { return m_delegate; }
+
+    // The menu for a point in viewport coordinates, after the selection rule above; null for none.
+    QMenu* menuForPoint(const QPoint& viewportPoint);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    ZipOutlineViewDelegate* m_delegate = nullptr;
+};
+
+// The header of a pane's outline; its context menu comes from the delegate for the column under the
+// pointer, and none outside the columns.
+class ZipTableHeaderView : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit ZipTableHeaderView(QWidget* parent = nullptr);
+
+    ZipTableHeaderViewDelegate* m_sHeaderViewDelegate = nullptr;
+
+    QMenu* menuForPosition(int x);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+};
+
+// The index of an item among its parent's children, from the item tree alone; -1 for an item without
+// a parent or no longer among its parent's children.
+int childIndexEx(const TreeItemPtr& item);

@@ -1,0 +1,71 @@
+#include "browser/prompt_view.h"
+
+#include "model/strings.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kButtonSide = 24;
+constexpr int kLabelHeight = 36;
+
+}  // namespace
+
+PromptView::PromptView(QWidget* parent) : QWidget(parent)
+{
+    resize(defaultWidth, defaultHeight);
+    m_ctrButton = new QToolButton(this);
+    m_ctrButton->setToolTip(localizedString(QStringLiteral("msg.mainAddPrompt")));
+    m_ctrButton->setIcon(QIcon::fromTheme(QStringLiteral("list-add")));
+    m_ctrButton->setAutoRaise(true);
+    m_ctrButton->setFocusPolicy(Qt::NoFocus);
+    m_ctrlPromptInfoLabel = new QLabel(localizedString(QStringLiteral("msg.mainDragPrompt")), this);
+    m_ctrlPromptInfoLabel->setTextFormat(Qt::PlainText);
+    m_ctrlPromptInfoLabel->setAlignment(Qt::AlignCenter);
+    m_ctrlPromptInfoLabel->setWordWrap(true);
+    placeControls();
+}
+
+void PromptView::placeControls()
+{
+    const int w = width();
+    const int h = height();
+    m_ctrButton->setGeometry((w - kButtonSide) / 2, (h - kButtonSide) / 2, kButtonSide, kButtonSide);
+    m_ctrlPromptInfoLabel->setGeometry(0, h - kLabelHeight, w, kLabelHeight);
+}
+
+void PromptView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeControls();
+}
+
+QRectF PromptView::frameRect() const
+{
+    // The frame keeps two label heights and a margin free at the bottom and is centred in the view:
+    // for 210 x 220 it spans x 15 to 195 and y 41 to 179.
+    const qreal w = width();
+    const qreal h = height();
+    const qreal t = 2.0 * kLabelHeight + 10.0;
+    const qreal fw = w - 30.0;
+    const qreal fh = h - t;
+    return QRectF((w - fw) / 2.0, (h - fh) / 2.0, fw, fh);
+}
+
+void PromptView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(palette().color(QPalette::PlaceholderText));
+    pen.setWidthF(1.5);
+    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setDashPattern({10.0 / 1.5, 5.0 / 1.5});
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath path;
+    path.addRoundedRect(frameRect(), 6, 4);
+    painter.drawPath(path);
+}

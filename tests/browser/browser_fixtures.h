@@ -1,0 +1,163 @@
+#pragma once
+
+#include "browser/archive_backend.h"
+#include "browser/archive_view_controller.h"
+#include "model/strings.h"
+#include "model/zip_tree.h"
+#include "services/file_kind.h"
+#include "services/local_file_attributes.h"
+#include "services/standard_folders.h"
+#include "services/path_strings.h"
+#include "services/dispatch.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QSignalSpy>
+#include <QString>
+
+#include <functional>
+#include <map>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace browser_test {
+
+inline FileInfoPtr row(const QString& path, OperateFileType type, qint64 size = 0, const QString& date = {})
+{
+    auto info = std::make_shared<FileInfo>();
+    info->m_strFilePath = path;
+    info->m_iType = type;
+    info->m_dwSize = size;
+    info->m_strModifyDateTime = date;
+    return info;
+}
+
+// Adds archive entries by path ("dir/sub/file.txt"; a trailing "/" makes a folder), creating the
+// folders on the way, as a listing does.
+class EntryTreeBuilder {
+public:
+    explicit EntryTreeBuilder(ZipTree& tree) : m_tree(tree) {}
+
+    TreeItemPtr add(const QString& path, qint64 size = 0, const QString& date = {})
+    {
+        const bool folder = path.endsWith(u'/');
+        const QStringList parts = QString(path).remove(QRegularExpression(QStringLiteral("/$"))).split(u'/');
+        TreeItemPtr at = m_tree.getRootItem();
+        QString prefix;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            prefix = prefix.isEmpty() ? parts[i] : prefix + u'/' + parts[i];
+            const bool last = i == parts.size() - 1;
+            const bool dir = !last || folder;
+            auto found = m_nodes.find(prefix);
+            if (found != m_nodes.end() && (dir || !last)) {
+                at = found->second;
+                continue;
+            }
+            TreeItemPtr item = at->addChildItem(row(prefix, dir ? OperateFileType::ArchiveSubDir : OperateFileType::ArchiveSubFile,
+                                                    dir ? 0 : size, date));
+            if (dir)
+                m_nodes[prefix] = item;
+            at = item;
+        }
+        return at;
+    }
+
+private:
+    ZipTree& m_tree;
+    std::map<QString, TreeItemPtr> m_nodes;
+};
+
+// Stands in for the operations manager: an archive is an existing file named "*.zip" or "*.tar.gz";
+// its listing comes from a builder registered for its path and runs on a worker like the real one.
+class FakeBackend : public BrowserArchiveBackend {
+public:
+    using Builder = std::function<void(ZipTree&)>;
+    std::map<QString, Builder> builders;
+    int listings = 0;
+    int extractions = 0;
+    QList<UncompressFileInfo> extractRequests;
+
+    FakeBackend()
+    {
+        setBrowserArchiveBackend(this);
+        globalSetArchiveFileTest(&isFakeArchive);
+    }
+    ~FakeBackend() override
+    {
+        setBrowserArchiveBackend(nullptr);
+        globalSetArchiveFileTest(nullptr);
+    }
+
+    static bool isFakeArchive(const QString& p)
+    {
+        return (p.endsWith(QLatin1String(".zip")) || p.endsWith(QLatin1String(".tar.gz"))) && QFileInfo(p).isFile();
+    }
+
+    bool isArchiveFilePackage(const QString& p) const override { return isFakeArchive(p); }
+    bool isTarCompressFilePackage(const QString& p) const override { return p.endsWith(QLatin1String(".tar.gz")); }
+    QString initialVolumeFile(const QString& p) const override { return isArchiveFilePackage(p) ? p : QString(); }
+
+    bool listArchive(const QString& path, std::function<void(ArchiveListing)> done) override
+    {
+        ++listings;
+        Builder builder;
+        if (auto it = builders.find(path); it != builders.end())
+            builder = it->second;
+        backgroundTask([builder, done] {
+            auto listing = std::make_shared<ArchiveListing>();
+            if (builder) {
+                builder(*listing->sTree);
+                listing->bSuccess = true;
+            }
+            mainTaskAsync([listing, done] { done(*listing); });
+        });
+        return true;
+    }
+
+    bool extractEntries(const UncompressFileInfo& request, std::function<void(bool, const QString&)> done) override
+    {
+        ++extractions;
+        extractRequests.append(request);
+        for (const QString& entry : request.sSpecifyFiles) {
+            const QString path = request.strStorePath + u'/' + entry;
+            QDir().mkpath(QFileInfo(path).path());
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly))
+                f.write("entry");
+        }
+        const QString store = request.strStorePath;
+        mainTaskAsync([done, store] { done(true, store); });
+        return true;
+    }
+};
+
+inline bool waitLoaded(ArchiveViewController& pane, int timeoutMs = 60000)
+{
+    QSignalSpy spy(&pane, &ArchiveViewController::contentLoaded);
+    return spy.wait(timeoutMs);
+}
+
+inline void writeFile(const QString& path, const QByteArray& data = "x")
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(data);
+}
+
+inline QString scratch(const char* hint)
+{
+    return QString::fromStdString(brambole::test::makeScratchDir(hint));
+}
+
+}  // namespace browser_test

@@ -1,0 +1,379 @@
+#include "browser/path_control.h"
+#include "browser/prompt_view.h"
+#include "browser/quick_look_window.h"
+#include "browser_fixtures.h"
+
+#include <QAbstractItemModelTester>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace browser_test;
+
+namespace {
+
+// R/Docs/{a/inner.txt, a.zip, note.txt}; a.zip lists dir/sub/f.txt, dir/g.txt, top.txt.
+class Navigation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = scratch("nav") + u'/';
+        writeFile(root + "Docs/a/inner.txt");
+        writeFile(root + "Docs/a.zip", "zip");
+        writeFile(root + "Docs/b.zip", "zip");
+        writeFile(root + "Docs/note.txt");
+        backend.builders[root + "Docs/a.zip"] = [](ZipTree& t) {
+            EntryTreeBuilder b(t);
+            b.add("dir/sub/f.txt", 3);
+            b.add("dir/g.txt", 4);
+            b.add("top.txt", 5);
+            b.add("run.sh", 5);
+            b.add("../../evil.txt", 5);
+        };
+        backend.builders[root + "Docs/b.zip"] = [](ZipTree& t) {
+            EntryTreeBuilder b(t);
+            b.add("top.txt", 1);
+        };
+        pane.resize(800, 600);
+        pane.m_iSortBy = SortBy::name;
+        tester = std::make_unique<QAbstractItemModelTester>(pane.m_model,
+                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+    }
+
+    QString value() const { return pane.m_ctrlPathControl->stringValue(); }
+
+    QModelIndex rowNamed(const QString& name, const QModelIndex& parent = {}) const
+    {
+        for (int r = 0; r < pane.m_model->rowCount(parent); ++r)
+            if (pane.m_model->data(pane.m_model->index(r, 0, parent)).toString() == name)
+                return pane.m_model->index(r, 0, parent);
+        return {};
+    }
+
+    void select(const QModelIndex& index)
+    {
+        pane.m_ctrlArchiveTable->selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+    // Double-clicks a top-level row; waits when that starts a listing.
+    void open(const QString& name, bool waits)
+    {
+        const QModelIndex index = rowNamed(name);
+        ASSERT_TRUE(index.isValid()) << name.toStdString();
+        select(index);
+        if (waits) {
+            QSignalSpy spy(&pane, &ArchiveViewController::contentLoaded);
+            pane.doubleClickArchiveTable();
+            ASSERT_TRUE(spy.count() > 0 || spy.wait(30000));
+        } else {
+            pane.doubleClickArchiveTable();
+        }
+    }
+
+    QString selectedPath() const
+    {
+        const QList<FileInfoPtr> s = pane.selectedFileInfos();
+        return s.size() == 1 ? s.first()->m_strFilePath : QString();
+    }
+
+    void goUp(bool waits)
+    {
+        QSignalSpy spy(&pane, &ArchiveViewController::contentLoaded);
+        pane.clickGoUpButton();
+        if (waits)
+            ASSERT_TRUE(spy.count() > 0 || spy.wait(30000));
+    }
+
+    void clickPathItem(int index, bool waits)
+    {
+        QSignalSpy spy(&pane, &ArchiveViewController::contentLoaded);
+        pane.m_ctrlPathControl->itemButton(index)->click();
+        if (waits)
+            ASSERT_TRUE(spy.count() > 0 || spy.wait(30000));
+    }
+
+    QString root;
+    FakeBackend backend;
+    ArchiveViewController pane;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+}  // namespace
+
+TEST_F(Navigation, WorkspaceFoldersAndArchivesFollowTheStateTable)
+{
+    // Empty pane: placeholder shown, no rows, no location.
+    EXPECT_FALSE(pane.m_ctrlPromptView->isHidden());
+    EXPECT_TRUE(pane.m_ctrlArchiveTable->isHidden());
+    EXPECT_EQ(pane.getLocalPathInPathControl(), std::nullopt);
+
+    pane.autoJudgeShowContent(root, "Docs", OperateFileType::LocalDirectory, ContentSources::workspace);
+    ASSERT_TRUE(waitLoaded(pane));
+    EXPECT_TRUE(pane.m_ctrlPromptView->isHidden());
+    EXPECT_EQ(value(), "Docs");
+    EXPECT_EQ(pane.windowTitle(), "Docs");
+    EXPECT_EQ(pane.getLocalPathInPathControl(), root + "Docs");
+    EXPECT_EQ(pane.m_model->rowCount(), 4);
+
+    goUp(false);
+    EXPECT_EQ(value(), "Docs") << "go up at the top of the content does nothing";
+
+    open("a", true);
+    EXPECT_EQ(value(), "Docs/a");
+    goUp(true);
+    EXPECT_EQ(value(), "Docs");
+    EXPECT_EQ(selectedPath(), root + "Docs/a") << "the folder left is selected";
+
+    open("a.zip", true);
+    EXPECT_EQ(value(), "Docs/a.zip");
+    EXPECT_EQ(pane.windowTitle(), "a.zip");
+    EXPECT_EQ(pane.m_sViewContentInfo.strContentPath, root + "Docs/a.zip");
+    EXPECT_EQ(pane.getCurrentArchiveFilePath(), root + "Docs/a.zip");
+
+    open("dir", false);
+    EXPECT_EQ(value(), "Docs/a.zip/dir");
+    EXPECT_EQ(pane.windowTitle(), "a.zip") << "moving inside an archive keeps the title";
+    EXPECT_EQ(pane.m_sViewContentInfo.strContentPath, root + "Docs/a.zip");
+    EXPECT_EQ(pane.getLocalPathInPathControl(), root + "Docs/a.zip");
+    EXPECT_EQ(pane.getCurrentArchiveFilePath(), root + "Docs/a.zip");
+    open("sub", false);
+    EXPECT_EQ(value(), "Docs/a.zip/dir/sub");
+    EXPECT_EQ(pane.m_model->rowCount(), 1);
+
+    goUp(false);
+    EXPECT_EQ(value(), "Docs/a.zip/dir");
+    EXPECT_EQ(selectedPath(), "dir/sub");
+    goUp(false);
+    EXPECT_EQ(value(), "Docs/a.zip");
+    EXPECT_EQ(selectedPath(), "dir");
+
+    // Path control: items carry their prefixes; a click moves there and selects the location left
+    // only when it is a direct child.
+    open("dir", false);
+    ASSERT_EQ(pane.m_ctrlPathControl->itemCount(), 3);
+    EXPECT_EQ(pane.m_ctrlPathControl->itemLocation(1), "Docs/a.zip");
+    clickPathItem(1, false);
+    EXPECT_EQ(value(), "Docs/a.zip");
+    EXPECT_EQ(selectedPath(), "dir");
+    open("dir", false);
+    clickPathItem(0, true);
+    EXPECT_EQ(value(), "Docs");
+    EXPECT_EQ(selectedPath(), "") << "the archive's folder is not a direct child of Docs";
+
+    open("a.zip", true);
+    goUp(true);
+    EXPECT_EQ(value(), "Docs");
+    EXPECT_EQ(selectedPath(), root + "Docs/a.zip");
+
+    // The workspace opening what is already shown does nothing.
+    const int listings = backend.listings;
+    open("a.zip", true);
+    pane.autoJudgeShowContent(root, "Docs/a.zip", OperateFileType::LocalArchiveFile, ContentSources::workspace);
+    EXPECT_EQ(backend.listings, listings + 1);
+
+    pane.closeContentView();
+    EXPECT_EQ(value(), "");
+    EXPECT_EQ(pane.windowTitle(), "");
+    EXPECT_FALSE(pane.m_ctrlPromptView->isHidden());
+    EXPECT_EQ(pane.m_model->rowCount(), 0);
+    EXPECT_EQ(pane.m_sViewContentInfo.iContentSources, ContentSources::unknow);
+}
+
+TEST_F(Navigation, PathControlIconsAndUnreadablePaths)
+{
+    pane.autoJudgeShowContent(root, "Docs/a.zip", OperateFileType::LocalArchiveFile, ContentSources::workspace);
+    ASSERT_TRUE(waitLoaded(pane));
+    pane.updatePathControl(root, "Docs/a.zip/", "dir/sub");
+    EXPECT_EQ(value(), "Docs/a.zip/dir/sub") << "a trailing / of the sub path is dropped";
+    const QIcon folder = QIcon::fromTheme("folder");
+    EXPECT_EQ(pane.m_ctrlPathControl->itemImage(2).cacheKey(), folder.cacheKey());
+    EXPECT_EQ(pane.m_ctrlPathControl->itemImage(3).cacheKey(), folder.cacheKey());
+
+    // A path through a plain file or a missing folder leaves the pane as it is.
+    pane.showCurrentArchiveItemContent(pane.m_sTableTree->getRootItem());
+    pane.showCurrentPathContent("Docs/note.txt/x", root + "Docs");
+    pane.showCurrentPathContent("Docs/missing/x", root + "Docs");
+    EXPECT_EQ(value(), "Docs/a.zip");
+    EXPECT_EQ(ArchiveViewController::getArchiveContentSubPath(root + "Docs/a.zip/dir/sub"), "dir/sub");
+    EXPECT_EQ(ArchiveViewController::getArchiveContentSubPath(root + "Docs"), "");
+    // Inside an archive an item is found by its whole stored path, and by exact equality.
+    const TreeItemPtr dir = ArchiveViewController::findChildTreeItem(pane.m_sTableTree->getRootItem(), "dir");
+    ASSERT_TRUE(dir);
+    EXPECT_FALSE(ArchiveViewController::findItemInTable(dir, "sub"));
+    EXPECT_TRUE(ArchiveViewController::findItemInTable(dir, "dir/sub"));
+    EXPECT_FALSE(ArchiveViewController::findItemInTable(dir, "DIR/sub"));
+    EXPECT_FALSE(ArchiveViewController::findChildTreeItem(pane.m_sTableTree->getRootItem(), "Dir"));
+}
+
+TEST_F(Navigation, UserListIntoAnArchiveAndBack)
+{
+    pane.ShowUserSelectFilesInTable({root + "Docs/note.txt", root + "Docs/a"}, ContentSources::userSelect);
+    EXPECT_EQ(value(), "Untitled");
+    EXPECT_EQ(pane.windowTitle(), "Untitled");
+    EXPECT_EQ(pane.m_model->rowCount(), 2);
+    EXPECT_EQ(pane.selectedFileInfos().size(), 2) << "every chosen row is selected";
+    EXPECT_TRUE(pane.isSupportAddFunction());
+    EXPECT_EQ(pane.getLocalPathInPathControl(), root + "Docs");
+
+    // A folder of the list expands in place.
+    open("a", false);
+    EXPECT_TRUE(pane.m_ctrlArchiveTable->isExpanded(rowNamed("a")));
+    EXPECT_EQ(value(), "Untitled");
+
+    // One chosen archive opens at once.
+    QSignalSpy spy(&pane, &ArchiveViewController::contentLoaded);
+    pane.ShowUserSelectFilesInTable({root + "Docs/a.zip"}, ContentSources::userSelect);
+    ASSERT_TRUE(spy.count() > 0 || spy.wait(30000));
+    EXPECT_EQ(value(), "Untitled/a.zip");
+    EXPECT_EQ(pane.windowTitle(), "a.zip");
+    EXPECT_FALSE(pane.isSupportAddFunction());
+    EXPECT_EQ(pane.getCurrentArchiveFilePath(), root + "Docs/a.zip");
+    open("dir", false);
+    EXPECT_EQ(value(), "Untitled/a.zip") << "folders of a list expand, they are not entered";
+
+    goUp(false);
+    EXPECT_EQ(value(), "Untitled");
+    EXPECT_EQ(pane.windowTitle(), "Untitled");
+    EXPECT_EQ(pane.m_model->rowCount(), 1) << "the list itself survived the visit";
+}
+
+TEST_F(Navigation, PreviewCopiesArePrivateConfinedAndResetWithTheArchive)
+{
+    QStringList previewed;
+    pane.m_hooks.isPreviewCollapsed = [] { return false; };
+    pane.m_hooks.previewFile = [&](const QString& p, OperateFileType, const TreeItemPtr&) { previewed << p; };
+    pane.autoJudgeShowContent(root, "Docs/a.zip", OperateFileType::LocalArchiveFile, ContentSources::workspace);
+    ASSERT_TRUE(waitLoaded(pane));
+
+    auto clickOn = [&](const QString& name) {
+        select(rowNamed(name));
+        pane.clickArchiveTable();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    clickOn("top.txt");
+    ASSERT_EQ(previewed.size(), 1);
+    EXPECT_EQ(backend.extractions, 1);
+    EXPECT_TRUE(previewed.first().startsWith(g_strTempViewPath() + u'/'));
+    EXPECT_TRUE(g_strTempViewPath().startsWith(globalGetTemporaryPath())) << "under the private scratch root";
+    clickOn("top.txt");
+    EXPECT_EQ(backend.extractions, 1) << "the copy is reused";
+    EXPECT_EQ(previewed.size(), 2);
+
+    // A name that climbs out of the copy folder is never extracted or shown.
+    clickOn("evil.txt");
+    EXPECT_EQ(backend.extractions, 1);
+    EXPECT_EQ(previewed.size(), 2);
+    struct Case { const char* entry; bool ok; };
+    const Case cases[] = {{"a/b.txt", true}, {"../x", false}, {"a/../../x", false}, {"/etc/passwd", false},
+                          {"./x", true},    {"", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(confinedEntryPath("/r/TempView", c.entry).isEmpty(), !c.ok) << c.entry;
+
+    // Opening an extracted script shows it instead of running it.
+    select(rowNamed("run.sh"));
+    pane.doubleClickArchiveTable();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(pane.quickLookWindow());
+    EXPECT_TRUE(pane.quickLookWindow()->isVisible());
+    EXPECT_EQ(pane.quickLookWindow()->nameText(), "run.sh");
+
+    // Another archive: the copies of the first one are gone and entries are extracted again.
+    pane.autoJudgeShowContent(root, "Docs/b.zip", OperateFileType::LocalArchiveFile, ContentSources::workspace);
+    ASSERT_TRUE(waitLoaded(pane));
+    EXPECT_TRUE(pane.m_sViewContentInfo.strTempViewRootPath.isEmpty());
+    EXPECT_TRUE(QDir(g_strTempViewPath()).isEmpty());
+    clickOn("top.txt");
+    EXPECT_EQ(backend.extractions, 3);
+}
+
+TEST(PathControl, ItemsAreThePrefixesOfTheValue)
+{
+    PathControl control;
+    control.setStringValue("Docs/a.zip/dir");
+    ASSERT_EQ(control.itemCount(), 3);
+    EXPECT_EQ(control.itemTitle(1), "a.zip");
+    EXPECT_EQ(control.itemLocation(0), "Docs");
+    EXPECT_EQ(control.itemLocation(2), "Docs/a.zip/dir");
+    QSignalSpy spy(&control, &PathControl::itemClicked);
+    control.itemButton(1)->click();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.first().at(1).toString(), "Docs/a.zip");
+    control.setStringValue({});
+    EXPECT_EQ(control.itemCount(), 0);
+}
+
+TEST(PromptView, GeometryOfTheDefaultPlaceholder)
+{
+    PromptView view;
+    EXPECT_EQ(view.size(), QSize(210, 220));
+    EXPECT_EQ(view.m_ctrButton->geometry(), QRect(93, 98, 24, 24));
+    EXPECT_EQ(view.m_ctrlPromptInfoLabel->geometry(), QRect(0, 184, 210, 36));
+    EXPECT_EQ(view.frameRect(), QRectF(15, 41, 180, 138));
+    EXPECT_EQ(view.m_ctrButton->toolTip(), localizedString("msg.mainAddPrompt"));
+    EXPECT_TRUE(view.m_ctrButton->text().isEmpty());
+}
+
+TEST(HostileArchive, TraversalNamesDeepChainsAndHugeFoldersLoadWithoutFreezing)
+{
+    const QString root = scratch("hostile") + u'/';
+    writeFile(root + "evil.zip", "zip");
+    FakeBackend backend;
+    backend.builders[root + "evil.zip"] = [](ZipTree& t) {
+        EntryTreeBuilder b(t);
+        for (const char* name : {"../../etc/passwd", "/abs/path", "a/./b", "..", "dir/../../x"})
+            b.add(QString::fromLatin1(name), 1);
+        TreeItemPtr at = t.getRootItem();
+        QString path;
+        for (int i = 0; i < 10000; ++i) {
+            path += path.isEmpty() ? QStringLiteral("c") : QStringLiteral("/c");
+            at = at->addChildItem(row(path, OperateFileType::ArchiveSubDir));
+        }
+        TreeItemPtr big = t.getRootItem()->addChildItem(row("big", OperateFileType::ArchiveSubDir));
+        for (int i = 0; i < 100000; ++i)
+            big->addChildItem(row(QStringLiteral("big/f%1.txt").arg(99999 - i), OperateFileType::ArchiveSubFile, i));
+    };
+    ArchiveViewController pane;
+    pane.resize(800, 600);
+    pane.show();
+
+    // The GUI thread keeps turning while the listing runs.
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(1);
+    QSignalSpy spy(&pane, &ArchiveViewController::contentLoaded);
+    pane.autoJudgeShowContent(root, "evil.zip", OperateFileType::LocalArchiveFile, ContentSources::workspace);
+    ASSERT_TRUE(spy.wait(120000));
+    EXPECT_TRUE(spy.first().at(0).toBool());
+    EXPECT_GT(ticks, 0);
+
+    // The big folder is sorted by name and can be shown and sorted again.
+    const TreeItemPtr big = ArchiveViewController::findChildTreeItem(pane.m_sTableTree->getRootItem(), "big");
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->getChildItem(0)->getItemData()->m_strFilePath, "big/f0.txt");
+    EXPECT_EQ(big->getChildItem(2)->getItemData()->m_strFilePath, "big/f2.txt");
+    pane.showCurrentArchiveItemContent(big);
+    EXPECT_EQ(pane.m_model->rowCount(), 100000);
+    pane.m_model->sort(2, Qt::DescendingOrder);
+    EXPECT_EQ(pane.m_model->data(pane.m_model->index(0, 0)).toString(), "f0.txt") << "largest first";
+    QCoreApplication::processEvents();
+
+    // Walk down the chain a few levels in the outline and jump to its far end and back up.
+    pane.showCurrentArchiveItemContent(pane.m_sTableTree->getRootItem());
+    TreeItemPtr deepest = ArchiveViewController::findChildTreeItem(pane.m_sTableTree->getRootItem(), "c");
+    ASSERT_TRUE(deepest);
+    while (deepest->getChildItemCount() > 0)
+        deepest = deepest->getChildItem(0);
+    const QModelIndex deepIndex = pane.m_model->indexForItem(deepest);
+    EXPECT_TRUE(deepIndex.isValid());
+    EXPECT_TRUE(pane.m_model->parent(deepIndex).isValid());
+    pane.m_sCurShowTreeItem = deepest->getParentItem();
+    pane.m_model->setShowItem(deepest->getParentItem());
+    EXPECT_EQ(pane.m_model->rowCount(), 1);
+
+    // Traversal names are rows like any other, and no copy path can be made from them.
+    for (const char* name : {"../../etc/passwd", "/abs/path", "dir/../../x"})
+        EXPECT_TRUE(confinedEntryPath(g_strTempViewPath(), QString::fromLatin1(name)).isEmpty()) << name;
+}

@@ -1,0 +1,195 @@
+#include "browser/local_folder_listing.h"
+#include "browser/outline_model.h"
+#include "browser/outline_view.h"
+#include "browser_fixtures.h"
+
+#include <QAbstractItemModelTester>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+using namespace browser_test;
+
+namespace {
+
+ZipTreePtr sampleArchive()
+{
+    auto tree = std::make_shared<ZipTree>();
+    tree->setTreeType(TreeType::LocalArchiveFile);
+    EntryTreeBuilder b(*tree);
+    b.add("docs/readme.txt", 12, "2020-01-01 10:00:00");
+    b.add("docs/img/b.png", 2000);
+    b.add("docs/img/a.png", 1000);
+    b.add("empty/");
+    b.add("z.bin", 5);
+    return tree;
+}
+
+}  // namespace
+
+TEST(OutlineModel, PassesTheModelTesterWhileLoadingSortingExpandingAndNavigating)
+{
+    OutlineModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QTreeView view;
+    view.setModel(&model);
+    view.resize(600, 400);
+    view.show();
+
+    // Loading: an empty tree first, then the listed one swapped in.
+    model.setTree(std::make_shared<ZipTree>());
+    EXPECT_EQ(model.rowCount(), 0);
+    auto tree = sampleArchive();
+    model.setTree(tree);
+    ASSERT_EQ(model.rowCount(), 3);
+    view.expandAll();
+
+    // Sorting keeps selected and expanded rows on their items.
+    const QModelIndex docs = model.index(0, 0);
+    const TreeItemPtr docsItem = model.itemFromIndex(docs);
+    view.selectionModel()->select(model.index(0, 0, docs), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const TreeItemPtr selected = model.itemFromIndex(model.index(0, 0, docs));
+    for (SortBy by : {SortBy::name, SortBy::size, SortBy::kind, SortBy::modifytime})
+        for (SortWay way : {SortWay::descend, SortWay::ascend})
+            model.sortTree(by, way, true);
+    const QModelIndexList rows = view.selectionModel()->selectedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(model.itemFromIndex(rows.first()), selected);
+    EXPECT_TRUE(view.isExpanded(model.indexForItem(docsItem)));
+
+    // Navigating: the top level becomes a folder's children and back.
+    model.setShowItem(docsItem);
+    EXPECT_EQ(model.rowCount(), 2);
+    view.expandAll();
+    model.setShowItem(nullptr);
+    EXPECT_EQ(model.rowCount(), 3);
+
+    // Removing an item through the model.
+    model.removeItem(docsItem);
+    EXPECT_EQ(model.rowCount(), 2);
+}
+
+TEST(OutlineModel, FoldersOnDiskAreReadOnceWhenFirstNeededAndAgainOnRefresh)
+{
+    const QString dir = scratch("outline");
+    writeFile(dir + "/top/b.txt");
+    writeFile(dir + "/top/a.txt");
+    writeFile(dir + "/top/.hidden");
+    QDir().mkpath(dir + "/emptydir");
+    QDir().mkpath(dir + "/onlyhidden");
+    writeFile(dir + "/onlyhidden/.x");
+
+    auto tree = std::make_shared<ZipTree>();
+    for (const QString& name : {QStringLiteral("top"), QStringLiteral("emptydir"), QStringLiteral("onlyhidden")}) {
+        auto info = row(dir + u'/' + name, OperateFileType::LocalDirectory);
+        tree->getRootItem()->addChildItem(info);
+    }
+    OutlineModel model;
+    model.setFolderOrder(SortBy::name, SortWay::ascend);
+    model.setTree(tree);
+    EXPECT_TRUE(model.canFetchMore(model.index(0, 0)));
+    EXPECT_EQ(model.rowCount(model.index(0, 0)), 0) << "nothing is read before the view asks";
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    const QModelIndex top = model.index(0, 0);
+    const QModelIndex empty = model.index(1, 0);
+    const QModelIndex onlyHidden = model.index(2, 0);
+    EXPECT_TRUE(model.hasChildren(top));
+    EXPECT_FALSE(model.hasChildren(empty)) << "an empty folder shows no disclosure triangle";
+    EXPECT_TRUE(model.hasChildren(onlyHidden)) << "hidden entries count for the triangle";
+    model.fetchMore(top);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(model.rowCount(top), 2);
+    EXPECT_EQ(model.data(model.index(0, 0, top)).toString(), "a.txt");
+    model.fetchMore(onlyHidden);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.rowCount(onlyHidden), 0);
+
+    // A file added on disk appears only on refresh; the rows the view holds stay until then.
+    const TreeItemPtr first = model.itemFromIndex(model.index(0, 0, top));
+    writeFile(dir + "/top/0.txt");
+    EXPECT_FALSE(model.canFetchMore(top));
+    EXPECT_EQ(model.rowCount(top), 2);
+    EXPECT_EQ(model.itemFromIndex(model.index(0, 0, top)), first);
+    model.refreshItem(top);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.rowCount(top), 3);
+    EXPECT_EQ(model.data(model.index(0, 0, top)).toString(), "0.txt");
+}
+
+TEST(OutlineModel, CellsByKind)
+{
+    auto tree = std::make_shared<ZipTree>();
+    EntryTreeBuilder b(*tree);
+    b.add("dir/");
+    b.add("note.txt", 1500);
+    OutlineModel model;
+    model.setFolderOrder(SortBy::name, SortWay::ascend);
+    model.setTree(tree);
+    const QModelIndex dir = model.index(0, 0);
+    const QModelIndex note = model.index(1, 0);
+    struct Case { QModelIndex index; ColumnIdentifier column; QString text; };
+    const Case cases[] = {
+        {dir, ColumnIdentifier::fileName, "dir"},
+        {dir, ColumnIdentifier::size, "--"},
+        {dir, ColumnIdentifier::modifyTime, "--"},
+        {dir, ColumnIdentifier::kind, localizedString("msg.folder")},
+        {note, ColumnIdentifier::fileName, "note.txt"},
+        {note, ColumnIdentifier::size, globalConvertSize(1500)},
+        {note, ColumnIdentifier::kind, globalGetTypeDescriptionByFileType("note.txt")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(model.data(c.index.siblingAtColumn(int(c.column))).toString(), c.text);
+    }
+    EXPECT_FALSE(model.data(note, Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_FALSE(model.hasChildren(dir)) << "a folder inside an archive without entries has no triangle";
+    EXPECT_EQ(globalConvertSize(1500), QStringLiteral("1.5 kB"));
+}
+
+TEST(OutlineModel, ColumnIdentifiersAndSortKeysMatchExactly)
+{
+    EXPECT_EQ(columnIdentifierFromRawValue("TYPE"), ColumnIdentifier::kind);
+    EXPECT_EQ(columnIdentifierFromRawValue("kind"), std::nullopt);
+    EXPECT_EQ(tableSortKeyFromRawValue("modifyTime"), TableSortKey::modifyTime);
+    EXPECT_EQ(tableSortKeyFromRawValue("ModifyTime"), std::nullopt);
+    EXPECT_EQ(tableSortKeyFromRawValue("MDATETIME"), std::nullopt);
+    EXPECT_EQ(tableSortKeyForColumn(4), std::nullopt) << "the comment column cannot be sorted";
+    EXPECT_EQ(sortByForKey(*tableSortKeyForColumn(2)), SortBy::size);
+}
+
+TEST(OutlineView, ChildIndexComesFromTheTree)
+{
+    ZipTree tree;
+    EntryTreeBuilder b(tree);
+    const TreeItemPtr a = b.add("a");
+    const TreeItemPtr c = b.add("c");
+    EXPECT_EQ(childIndexEx(c), 1);
+    EXPECT_EQ(childIndexEx(tree.getRootItem()), -1);
+    EXPECT_EQ(childIndexEx(nullptr), -1);
+    tree.getRootItem()->deleteChildItem(a);
+    EXPECT_EQ(childIndexEx(a), -1) << "an item no longer among its parent's children";
+}
+
+TEST(FolderListing, ReadsOneLevelSortedWithoutHiddenEntries)
+{
+    const QString dir = scratch("listing");
+    writeFile(dir + "/file10");
+    writeFile(dir + "/File2");
+    writeFile(dir + "/file1");
+    writeFile(dir + "/.hidden");
+    writeFile(dir + "/sub/deep");
+    FolderListing listing = contentsOfDirectory(dir + "/./", SortBy::name, SortWay::ascend);
+    ASSERT_TRUE(listing.ok());
+    QStringList names;
+    for (const auto& item : listing.sItems)
+        names << item->getItemData()->m_strFilePath;
+    EXPECT_EQ(names, (QStringList{dir + "/file1", dir + "/File2", dir + "/file10", dir + "/sub"}));
+
+    EXPECT_FALSE(contentsOfDirectory(dir + "/missing", SortBy::name, SortWay::ascend).ok());
+    QStringList files;
+    globalGetAllFilesInDirectory(dir, files);
+    EXPECT_EQ(files.size(), 3);
+    EXPECT_FALSE(files.contains(dir + "/sub"));
+    EXPECT_TRUE(globalHasSubDirectoryOrFileInDirPath(dir + "/sub"));
+    EXPECT_FALSE(globalHasSubDirectoryOrFileInDirPath(dir + "/file1"));
+}
