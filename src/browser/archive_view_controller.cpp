@@ -713,12 +713,18 @@ void ArchiveViewController::doubleClickArchiveFileContent(const FileInfoPtr& sFi
         openExtractedEntry(extractedCopyPath(*sFileInfo));
         return;
     }
+    extractForViewing(sFileInfo, [this](const QString& copy) { openExtractedEntry(copy); });
+}
+
+void ArchiveViewController::extractForViewing(const FileInfoPtr& sFileInfo, std::function<void(const QString&)> then)
+{
     const QString archive = getCurrentArchiveFilePath();
     if (archive.isEmpty() || g_strTempViewPath().isEmpty())
         return;
     UncompressFileInfo request;
+    // A compressed tar is read through the inner tar its listing unpacked, whose entries are the rows.
     request.strArchiveFilePath = archive;
-    if (m_sViewContentInfo.strContentPath == archive && browserArchiveBackend().isTarCompressFilePackage(archive)
+    if (archive == m_sViewContentInfo.strContentPath && browserArchiveBackend().isTarCompressFilePackage(archive)
         && !m_sViewContentInfo.getTempTarPath().isEmpty())
         request.strArchiveFilePath = m_sViewContentInfo.getTempTarPath();
     request.strStorePath = g_strTempViewPath();
@@ -728,13 +734,13 @@ void ArchiveViewController::doubleClickArchiveFileContent(const FileInfoPtr& sFi
     globalCreateDirectory(g_strTempViewPath());
     const quint64 generation = m_loadGeneration;
     QPointer<ArchiveViewController> self(this);
-    browserArchiveBackend().extractEntries(request, [self, generation, sFileInfo](bool ok, const QString& store) {
+    browserArchiveBackend().extractEntries(request, [self, generation, sFileInfo, then](bool ok, const QString& store) {
         if (!self || !ok || self->m_loadGeneration != generation)
             return;
         self->m_sViewContentInfo.strTempViewRootPath = store;
         const QString copy = self->extractedCopyPath(*sFileInfo);
         if (!copy.isEmpty())
-            self->openExtractedEntry(copy);
+            then(copy);
     });
 }
 
@@ -945,29 +951,7 @@ void ArchiveViewController::clickArchiveFileContent(const FileInfoPtr& sFileInfo
         show(extractedCopyPath(*sFileInfo));
         return;
     }
-    const QString archive = getCurrentArchiveFilePath();
-    if (archive.isEmpty() || g_strTempViewPath().isEmpty())
-        return;
-    UncompressFileInfo request;
-    request.strArchiveFilePath = archive;
-    if (archive == m_sViewContentInfo.strContentPath && browserArchiveBackend().isTarCompressFilePackage(archive)
-        && !m_sViewContentInfo.getTempTarPath().isEmpty())
-        request.strArchiveFilePath = m_sViewContentInfo.getTempTarPath();
-    request.strStorePath = g_strTempViewPath();
-    request.bEnableNotify = false;
-    request.bFixStoreName = true;
-    request.sSpecifyFiles = {sFileInfo->m_strFilePath};
-    globalCreateDirectory(g_strTempViewPath());
-    const quint64 generation = m_loadGeneration;
-    QPointer<ArchiveViewController> self(this);
-    browserArchiveBackend().extractEntries(request, [self, generation, sFileInfo, show](bool ok, const QString& store) {
-        if (!self || !ok || self->m_loadGeneration != generation)
-            return;
-        self->m_sViewContentInfo.strTempViewRootPath = store;
-        const QString copy = self->extractedCopyPath(*sFileInfo);
-        if (!copy.isEmpty())
-            show(copy);
-    });
+    extractForViewing(sFileInfo, show);
 }
 
 QString ArchiveViewController::quickLookPath() const

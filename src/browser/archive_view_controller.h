@@ -142,6 +142,8 @@ private:
     void applySort(SortBy by, SortWay way);
     void setTableTree(const ZipTreePtr& tree);
     void openExtractedEntry(const QString& strPath);
+    // Extracts one entry of the shown archive into the copy folder, then hands its copy to `then`.
+    void extractForViewing(const FileInfoPtr& sFileInfo, std::function<void(const QString&)> then);
     QString quickLookPath() const;
     bool isArchive(const QString& path) const;
 
