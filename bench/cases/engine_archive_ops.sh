@@ -44,39 +44,35 @@ PY
 "$ref" a -t7z -mx=5 "$dir/corpus.7z" "$dir/corpus" >/dev/null
 "$ref" a -tzip -mx=5 "$dir/corpus.zip" "$dir/corpus" >/dev/null
 
-# best RUNS PREPARE COMMAND...: the best wall time of RUNS runs of COMMAND, PREPARE run (untimed) before each.
-best() {
+# pair RUNS PREPARE OURS... :: REFERENCE...: runs both commands in turn RUNS times (PREPARE and a sync,
+# untimed, before each run, so that neither pays for the other's writeback) and prints the best wall
+# time of each.
+pair() {
   python3 - "$@" <<'PY'
 import subprocess, sys, time
-runs, prepare, command = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
-times = []
+runs, prepare = int(sys.argv[1]), sys.argv[2]
+rest = sys.argv[3:]
+cut = rest.index("::")
+commands = [rest[:cut], rest[cut + 1:]]
+best = [float("inf"), float("inf")]
 for _ in range(runs):
-    subprocess.run(prepare, shell=True, check=True)
-    t = time.perf_counter()
-    subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
-    times.append(time.perf_counter() - t)
-print(min(times))
+    for i, command in enumerate(commands):
+        subprocess.run(prepare + "; sync", shell=True, check=True)
+        t = time.perf_counter()
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+        best[i] = min(best[i], time.perf_counter() - t)
+print(best[0], best[1])
 PY
 }
-report() {  # name ours reference
-  python3 -c 'import sys; n, o, r = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]); print(f"{n}: brambole-7z {o:.2f} s, 7z {r:.2f} s, ratio {o / r:.2f} (target <= 1.00)")' "$@"
+report() {  # name "ours reference"
+  python3 -c 'import sys; n = sys.argv[1]; o, r = map(float, sys.argv[2].split()); print(f"{n}: brambole-7z {o:.2f} s, 7z {r:.2f} s, ratio {o / r:.2f} (target <= 1.00)")' "$@"
 }
 
 out="$dir/out"
 clean="rm -rf '$out' '$dir/new.7z' '$dir/new.zip'"
-o=$(best 3 "$clean" "$tool" x -y "-o$out" -- "$dir/corpus.7z")
-r=$(best 3 "$clean" "$ref" x -y "-o$out" "$dir/corpus.7z")
-report "extract .7z" "$o" "$r"
-o=$(best 3 "$clean" "$tool" x -y "-o$out" -- "$dir/corpus.zip")
-r=$(best 3 "$clean" "$ref" x -y "-o$out" "$dir/corpus.zip")
-report "extract .zip" "$o" "$r"
-o=$(best 3 true "$tool" t -- "$dir/corpus.7z")
-r=$(best 3 true "$ref" t "$dir/corpus.7z")
-report "test .7z" "$o" "$r"
-o=$(best 2 "$clean" "$tool" a -t7z -mx=5 -y -- "$dir/new.7z" "$dir/corpus")
-r=$(best 2 "$clean" "$ref" a -t7z -mx=5 -y "$dir/new.7z" "$dir/corpus")
-report "create .7z -mx=5" "$o" "$r"
-o=$(best 3 "$clean" "$tool" a -tzip -mx=5 -y -- "$dir/new.zip" "$dir/corpus")
-r=$(best 3 "$clean" "$ref" a -tzip -mx=5 -y "$dir/new.zip" "$dir/corpus")
-report "create .zip -mx=5" "$o" "$r"
+report "extract .7z" "$(pair 5 "$clean" "$tool" x -y "-o$out" -- "$dir/corpus.7z" :: "$ref" x -y "-o$out" "$dir/corpus.7z")"
+report "extract .zip" "$(pair 5 "$clean" "$tool" x -y "-o$out" -- "$dir/corpus.zip" :: "$ref" x -y "-o$out" "$dir/corpus.zip")"
+report "test .7z" "$(pair 5 true "$tool" t -- "$dir/corpus.7z" :: "$ref" t "$dir/corpus.7z")"
+report "create .7z -mx=5" "$(pair 2 "$clean" "$tool" a -t7z -mx=5 -y -- "$dir/new.7z" "$dir/corpus" :: "$ref" a -t7z -mx=5 -y "$dir/new.7z" "$dir/corpus")"
+report "create .zip -mx=5" "$(pair 3 "$clean" "$tool" a -tzip -mx=5 -y -- "$dir/new.zip" "$dir/corpus" :: "$ref" a -tzip -mx=5 -y "$dir/new.zip" "$dir/corpus")"
 rm -rf "$dir"
