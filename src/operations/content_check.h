@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/app_result_code.h"
+
 #include <QList>
 #include <QString>
 
@@ -28,6 +30,11 @@ class CheckArchiveFile {
 public:
     // Forgets the items and the count of the last listing; the extraction root stays.
     void clearUp();
+
+    // Lists the archive into this check (engine worker only). The request comes back with the
+    // password the listing used. SUCCESS also when the check stopped the listing itself;
+    // E_USER_CANCEL when the user cancelled the job or the password window; else the listing's code.
+    AppResultCode checkArchiveFile(UncompressFileInfo& sFileInfo);
 
     // One listed entry (UTF-8 path, or null; kind 0 folder, anything else file). Once a third
     // distinct top-level item is known the listing is stopped through the engine's cancel flag.

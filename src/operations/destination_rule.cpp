@@ -1,0 +1,201 @@
+// The destination rule of an extraction: lists the archive once through the content check and fixes
+// the folder that receives it, the staging folder that keeps the engine off the user's files, and
+// the extraction root.
+
+#include "operations/destination_rule.h"
+
+#include "engine/zip_engine.h"
+#include "model/operation_requests.h"
+#include "operations/content_check.h"
+#include "operations/engine_callbacks.h"
+#include "operations/entry_paths.h"
+#include "operations/zip_manager.h"
+#include "services/file_queries.h"
+#include "services/file_removal.h"
+#include "services/free_names.h"
+#include "services/path_strings.h"
+#include "services/renaming.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+// The staging folder's name starts with a dot so that file managers do not show it while it exists.
+const char kStagingTemplate[] = "/.brambole-extract-XXXXXX";
+
+QString makeStagingFolder(const QString& storePath)
+{
+    if (!globalCreateDirectory(storePath))
+        return QString();
+    QByteArray pattern = QFile::encodeName(storePath) + kStagingTemplate;
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return QString();
+    return QFile::decodeName(pattern);
+}
+
+// The folder name of a multi-level archive: its name without extension and volume number.
+QString archiveFolderName(const QString& archivePath)
+{
+    const QString fileName = globalGetNameOfFilePath(archivePath);
+    const QString stem = nameNoExtension(fileName);
+    return stem.isEmpty() ? fileName : stem;
+}
+
+// The extraction of chosen items takes one entry "in place" when that entry is the archive's one
+// top-level item: it is then extracted like the whole archive, under its own name.
+bool isChosenInPlace(const UncompressFileInfo& info, const QString& topName)
+{
+    return info.sSpecifyFiles.size() == 1 && safeEntryComponents(info.sSpecifyFiles.first()) == QStringList{topName};
+}
+
+}  // namespace
+
+AppResultCode CheckArchiveFile::checkArchiveFile(UncompressFileInfo& sFileInfo)
+{
+    clearUp();
+    setContentCheckListCallback(&globalCheckExtractFileContentCallback);
+    globalSetArchiveFileCallback(ArchiveCallbackType::check);
+    const AppResultCode code = ZipManager::listArchiveFile(sFileInfo);
+    // The check stops the listing itself once it knows enough; any other cancel is the user's (the
+    // progress sheet or the password window) and is passed on.
+    if (code == AppResultCode::E_USER_CANCEL && m_bStoppedListing)
+        return AppResultCode::SUCCESS;
+    return code;
+}
+
+AppResultCode checkArchiveFileContent(CheckArchiveFile& sCheckArchiveFile, UncompressFileInfo& sArchiveFile,
+                                      DestinationPlan& plan)
+{
+    plan = DestinationPlan();
+    const AppResultCode listed = sCheckArchiveFile.checkArchiveFile(sArchiveFile);
+    if (listed == AppResultCode::E_USER_CANCEL)
+        return listed;
+    if (listed != AppResultCode::SUCCESS)
+        return AppResultCode::E_FAILED;
+
+    QString& store = sArchiveFile.strStorePath;
+    if (store.isEmpty())
+        return AppResultCode::E_FAILED;
+    const bool chosen = !sArchiveFile.sSpecifyFiles.isEmpty();
+
+    // Asked once: for a pair with a hidden top-level file it forgets that file.
+    const bool multilevel = sCheckArchiveFile.isMultilevelDirectory();
+    if (multilevel && (!chosen || sArchiveFile.bFixStoreName)) {
+        const QString name = archiveFolderName(sArchiveFile.strArchiveFilePath);
+        if (sArchiveFile.bFixStoreName) {
+            appendPathComponent(store, name);
+        } else {
+            const QString created = globalCreateOnlyOneDirectory(store, name);
+            // Without its own folder the archive is not extracted at all: never into an unintended place.
+            if (created.isEmpty())
+                return AppResultCode::E_FAILED;
+            store = created;
+            plan.createdPaths << created;
+        }
+        plan.strExtractInto = store;
+        plan.strRootPath = store;
+        plan.bMultilevel = true;
+        sCheckArchiveFile.setUncompressFileRootPath(plan.strRootPath);
+        return AppResultCode::SUCCESS;
+    }
+
+    if (sArchiveFile.bFixStoreName) {
+        // The caller's own scratch folder, used as it is.
+        plan.strExtractInto = store;
+        plan.strRootPath = store;
+        sCheckArchiveFile.setUncompressFileRootPath(plan.strRootPath);
+        return AppResultCode::SUCCESS;
+    }
+
+    QString dirName, fullPath;
+    bool isDir = false;
+    sCheckArchiveFile.getTopPathName(dirName, fullPath, isDir);
+    const QString topName = isDir ? dirName : fullPath;
+
+    // An inner tar is only a step on the way (it is unpacked next and usually deleted): it takes a free
+    // name rather than pushing the user's item of that name aside.
+    const bool innerTar = !chosen && sCheckArchiveFile.isSingleTarArchiveFileOfContent();
+    if (chosen && (multilevel || !isChosenInPlace(sArchiveFile, topName))) {
+        plan.bKeepStaging = true;
+    } else if (!topName.isEmpty() && !innerTar && !globalRenameIfPathIsExist(store, topName)) {
+        // The user's item of that name is still there: extracting would write into it.
+        return AppResultCode::E_FAILED;
+    }
+
+    plan.strStaging = makeStagingFolder(store);
+    if (plan.strStaging.isEmpty())
+        return AppResultCode::E_FAILED;
+    plan.createdPaths << plan.strStaging;
+    plan.strExtractInto = plan.strStaging;
+    plan.strStorePath = store;
+    plan.strTopName = plan.bKeepStaging ? QString() : topName;
+    plan.bMultilevel = plan.bKeepStaging;
+    plan.strRootPath = plan.bKeepStaging ? plan.strStaging
+                                         : (topName.isEmpty() ? store : pathByAppendingComponent(store, topName));
+    sCheckArchiveFile.setUncompressFileRootPath(plan.strRootPath);
+    return AppResultCode::SUCCESS;
+}
+
+QString moveToFreeName(const QString& sourcePath, const QString& folder, const QString& name)
+{
+    if (sourcePath.isEmpty() || folder.isEmpty() || name.isEmpty())
+        return QString();
+    const QFileInfo source(sourcePath);
+    QString stem = name;
+    QString extension;
+    if (!source.isDir() || source.isSymLink()) {
+        stem = nameNoExtension(name);
+        extension = fileExtension(name);
+        if (stem.isEmpty()) {
+            // ".bashrc" keeps its whole name in front of the number: ".bashrc 2".
+            stem = name;
+            extension.clear();
+        }
+    }
+    int error = 0;
+    const QString moved = services::createAtFirstFreePath(
+        [&](qint64 n) {
+            return pathByAppendingComponent(folder, n == 1 ? name
+                                                           : stem + QLatin1Char(' ') + QString::number(n) + extension);
+        },
+        [&](const QString& candidate) {
+            const int err = services::renameNoReplace(sourcePath, candidate);
+            if (err != EXDEV)
+                return err;
+            // Another file system: copied, checked, then removed; a taken name is tried again.
+            return globalRenamePath(sourcePath, candidate) ? 0 : (globalIsLocalPath(candidate) ? EEXIST : EXDEV);
+        },
+        &error);
+    return moved;
+}
+
+bool publishStagedItems(DestinationPlan& plan, QStringList& published)
+{
+    if (plan.strStaging.isEmpty() || plan.bKeepStaging)
+        return true;
+    bool allMoved = true;
+    const QStringList names =
+        QDir(plan.strStaging).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    // The top-level item first, so that it takes the name that was freed for it.
+    QStringList ordered = names;
+    if (ordered.removeOne(plan.strTopName))
+        ordered.prepend(plan.strTopName);
+    for (const QString& name : ordered) {
+        const QString target = moveToFreeName(pathByAppendingComponent(plan.strStaging, name), plan.strStorePath, name);
+        if (target.isEmpty()) {
+            allMoved = false;
+            continue;
+        }
+        published << target;
+        if (!plan.strTopName.isEmpty() && name == plan.strTopName)
+            plan.strRootPath = target;
+    }
+    globalRemoveItem(plan.strStaging);
+    plan.createdPaths.removeOne(plan.strStaging);
+    plan.strStaging.clear();
+    return allMoved;
+}

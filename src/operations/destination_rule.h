@@ -1,0 +1,51 @@
+#pragma once
+
+#include "model/app_result_code.h"
+
+#include <QString>
+#include <QStringList>
+
+class CheckArchiveFile;
+struct UncompressFileInfo;
+
+// Where one archive's extraction goes, as the destination rule fixed it from the content check.
+//
+// An archive with several top-level items is extracted into a new folder of its own. Any other
+// archive is extracted into a private staging folder that the job creates inside the destination and
+// then published: its one top-level item under its own name (a namesake of the user's was moved
+// aside first; an inner tar that is unpacked next takes a free name instead), anything else beside it
+// (a hidden top-level file) under a free name. So the engine, which replaces files of the same name,
+// never writes over an item of the user's.
+struct DestinationPlan {
+    QString strExtractInto;  // the folder handed to the engine
+    QString strStaging;      // the staging folder, or empty when the engine writes in place
+    QString strStorePath;    // where staged items are published
+    QString strTopName;      // the one top-level item, published as the extraction root (may be empty)
+    // Extraction of chosen items: the staging folder itself is the root, handed over with the chosen
+    // entries at their full paths for the caller to move out.
+    bool bKeepStaging = false;
+    QString strRootPath;
+    // The root holds the entries at their full paths: a multi-level archive's own folder, or the
+    // staging folder of chosen items.
+    bool bMultilevel = false;
+    QStringList createdPaths;  // what the rule created: the new folder or the staging folder
+};
+
+// Publishes what the engine wrote into the staging folder (see DestinationPlan): moves every staged
+// item into the store folder, never over anything, and removes the staging folder. Returns false when
+// an item could not be moved (the staging folder and what is left in it are removed). `published`
+// receives the new paths; the plan's root becomes the path the top-level item got.
+bool publishStagedItems(DestinationPlan& plan, QStringList& published);
+
+// Moves an item into a folder under `name` or, when that is taken, the first free numbered form of it
+// (files keep their extension: "a.txt" -> "a 2.txt"). Never replaces anything. The new path, or empty.
+QString moveToFreeName(const QString& sourcePath, const QString& folder, const QString& name);
+
+// The destination rule (engine worker only): lists the archive through the check, then fixes the plan
+// and records the root in the check. May replace the request's strStorePath (the new folder of a
+// multi-level archive) and moves a namesake of the one top-level item aside.
+// SUCCESS; E_USER_CANCEL when the user or the password window cancelled the listing (nothing was
+// created then); E_FAILED when the listing failed, a namesake could not be moved aside or a folder
+// could not be made.
+AppResultCode checkArchiveFileContent(CheckArchiveFile& sCheckArchiveFile, UncompressFileInfo& sArchiveFile,
+                                      DestinationPlan& plan);

@@ -1,0 +1,241 @@
+#include "operations/extract_chosen_items.h"
+
+#include "model/operation_requests.h"
+#include "model/operation_results.h"
+#include "model/settings_records.h"
+#include "operations/destination_rule.h"
+#include "operations/entry_paths.h"
+#include "operations/operation_host.h"
+#include "operations/zip_manager.h"
+#include "services/app_sound.h"
+#include "services/file_queries.h"
+#include "services/file_removal.h"
+#include "services/free_names.h"
+#include "services/path_strings.h"
+#include "services/standard_folders.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace {
+
+// Scratch folder of this extraction under the private temporary folder; kept empty.
+const QString kChooseFileFolder = QStringLiteral("ChooseFileDir");
+
+QString chooseFileScratchPath()
+{
+    const QString temporary = globalGetTemporaryPath();
+    return temporary.isEmpty() ? QString() : temporary + kChooseFileFolder;
+}
+
+// Archive paths: 'docs/a' lies inside 'docs', 'docs2' does not.
+bool isSameOrInside(const QString& folder, const QString& path)
+{
+    if (folder.isEmpty())
+        return false;
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
+}
+
+// Copies an item to a path where nothing is: files with their contents, folders with everything in
+// them, links as links. Nothing existing is ever replaced.
+bool copyItem(const QString& source, const QString& target)
+{
+    const QFileInfo info(source);
+    if (info.isSymLink()) {
+        // The link's own text, not the path it resolves to.
+        QByteArray text(4096, '\0');
+        const ssize_t length = ::readlink(QFile::encodeName(source).constData(), text.data(), text.size());
+        if (length < 0 || length >= text.size())
+            return false;
+        text.truncate(length);
+        return ::symlink(text.constData(), QFile::encodeName(target).constData()) == 0;
+    }
+    if (!info.isDir())
+        return QFile::copy(source, target);
+    if (!QDir().mkdir(target))
+        return false;
+    bool ok = true;
+    const QStringList names =
+        QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names)
+        ok = copyItem(pathByAppendingComponent(source, name), pathByAppendingComponent(target, name)) && ok;
+    return ok;
+}
+
+FileInfoPtr newItemRecord(const QString& path)
+{
+    auto record = std::make_shared<FileInfo>();
+    record->m_strFilePath = path;
+    const QFileInfo info(path);
+    if (ZipManager::isArchiveFilePackage(path))
+        record->m_iType = OperateFileType::LocalArchiveFile;
+    else if (info.isDir())
+        record->m_iType = OperateFileType::LocalDirectory;
+    else
+        record->m_iType = OperateFileType::LocalNormalFile;
+    record->m_strModifyDateTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    record->m_dwSize = info.isDir() ? 0 : info.size();
+    return record;
+}
+
+void playExtractSound()
+{
+    APPSound::share().playSound(APPSound::share().getSoundName(_G_.sUncompressConfig.iAudioIndex));
+}
+
+void revealPaths(const QStringList& paths)
+{
+    OperationHost* host = ZipManager::share().host();
+    if (host && !paths.isEmpty())
+        host->revealFiles(paths);
+}
+
+// The root may be removed only when it lies strictly inside the destination: never the destination
+// itself or a folder above it.
+bool isRemovableRoot(const QString& root, const QString& destination)
+{
+    if (root.isEmpty() || destination.isEmpty() || globalIsTheSamePath(root, destination))
+        return false;
+    return globalIsTheSamePath(globalGetParentDirectoryPath(QDir::cleanPath(root)), destination);
+}
+
+}  // namespace
+
+void globalAnalyseExtractFileItem(const QList<FileInfoPtr>& sInFiles, QStringList& sOutFiles)
+{
+    sOutFiles.clear();
+    if (sInFiles.size() == 1) {
+        sOutFiles << sInFiles.first()->m_strFilePath;
+        return;
+    }
+    QString lastFolder;
+    for (const FileInfoPtr& item : sInFiles) {
+        if (isSameOrInside(lastFolder, item->m_strFilePath))
+            continue;
+        sOutFiles << item->m_strFilePath;
+        lastFolder = item->isDirectory() ? item->m_strFilePath : QString();
+    }
+}
+
+void globalMoveOrCopyFileToPath(bool bMoveOperate, const QStringList& sSrcFiles, const QString& strDstPath,
+                                QList<FileInfoPtr>& sNewFileInfos)
+{
+    if (sSrcFiles.isEmpty() || strDstPath.isEmpty())
+        return;
+    for (const QString& source : sSrcFiles) {
+        if (globalIsTheSamePath(globalGetParentDirectoryPath(QDir::cleanPath(source)), strDstPath))
+            continue;
+        const QString name = globalGetNameOfFilePath(source);
+        QString target;
+        if (bMoveOperate) {
+            target = moveToFreeName(source, strDstPath, name);
+        } else {
+            QString freeName;
+            if (globalGetUsableNameInDirectory(strDstPath, name, freeName)) {
+                const QString candidate = pathByAppendingComponent(strDstPath, freeName);
+                if (copyItem(source, candidate))
+                    target = candidate;
+            }
+        }
+        if (!target.isEmpty())
+            sNewFileInfos << newItemRecord(target);
+    }
+}
+
+void MoveExtractChooseFileToStorePath(const QString& strExtractDirPath, bool bArchiveHasMultilevelDir,
+                                      const QStringList& sSelectFiles, const QString& strStorePath,
+                                      QStringList& sNewFilePaths)
+{
+    sNewFilePaths.clear();
+    if (strExtractDirPath.isEmpty() || sSelectFiles.isEmpty() || strStorePath.isEmpty())
+        return;
+    QStringList sources;
+    for (const QString& entry : sSelectFiles) {
+        QStringList components = safeEntryComponents(entry);
+        if (!bArchiveHasMultilevelDir && !components.isEmpty())
+            components.removeFirst();
+        if (components.isEmpty()) {
+            // The entry is the root itself, which already lies in the destination.
+            if (!bArchiveHasMultilevelDir && !sNewFilePaths.contains(strExtractDirPath))
+                sNewFilePaths << strExtractDirPath;
+            continue;
+        }
+        sources << confinedEntryPath(strExtractDirPath, components);
+    }
+    QList<FileInfoPtr> moved;
+    globalMoveOrCopyFileToPath(true, sources, strStorePath, moved);
+    for (const FileInfoPtr& record : moved)
+        sNewFilePaths << record->m_strFilePath;
+}
+
+qint64 getChooseFileTotalSize(const QList<FileInfoPtr>& sSelectFiles)
+{
+    qint64 total = 0;
+    for (const FileInfoPtr& item : sSelectFiles)
+        total += item->m_dwSize;
+    return total;
+}
+
+QString getCurrentRealNeedUncompressArchiveFile(const QString& strShownArchivePath, const QString& strTempTarPath)
+{
+    if (strShownArchivePath.isEmpty())
+        return QString();
+    return ZipManager::isTarCompressFilePackage(strShownArchivePath) ? strTempTarPath : strShownArchivePath;
+}
+
+bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles, const QString& strStorePath,
+                                          const QString& strShownArchivePath, const QString& strTempTarPath,
+                                          std::function<void(const QStringList&)> finished)
+{
+    if (sSelectFiles.isEmpty() || strStorePath.isEmpty())
+        return true;
+    const QString scratch = chooseFileScratchPath();
+    if (!scratch.isEmpty()) {
+        globalCreateDirectory(scratch);
+        globalDeleteAllInDirectory(scratch);
+    }
+
+    UncompressFileInfo request;
+    globalAnalyseExtractFileItem(sSelectFiles, request.sSpecifyFiles);
+    request.strArchiveFilePath = getCurrentRealNeedUncompressArchiveFile(strShownArchivePath, strTempTarPath);
+    request.strStorePath = strStorePath;
+    request.bNeedPassword = false;
+    request.bEnableNotify = false;
+
+    const QStringList entries = request.sSpecifyFiles;
+    auto done = [entries, strStorePath, strShownArchivePath, scratch, finished](std::shared_ptr<UncompressResult> result) {
+        if (!result || result->sFileStates.empty() ||
+            result->sFileStates.front()->iResultCode != AppResultCode::SUCCESS) {
+            if (!scratch.isEmpty())
+                globalDeleteAllInDirectory(scratch);
+            ZipManager::share().UncompressOverOperate(strShownArchivePath, QString(), AppResultCode::E_FAILED, false);
+            if (finished)
+                finished({});
+            return;
+        }
+        const ArchiveFileInfo& outcome = *result->sFileStates.front();
+        const QString root = outcome.strStorePath;
+        if (entries.size() == 1 && safeEntryComponents(entries.first()) == QStringList{globalGetNameOfFilePath(root)} &&
+            !outcome.bArchiveHasMultilevelDirectory) {
+            // The one chosen entry is the archive's one top-level item, extracted in place as the root.
+            revealPaths({root});
+            playExtractSound();
+            if (finished)
+                finished({root});
+            return;
+        }
+        QStringList newPaths;
+        MoveExtractChooseFileToStorePath(root, outcome.bArchiveHasMultilevelDirectory, entries, strStorePath, newPaths);
+        if (!newPaths.contains(root) && isRemovableRoot(root, strStorePath))
+            globalDeleteDirectory(root);
+        revealPaths(newPaths);
+        playExtractSound();
+        if (finished)
+            finished(newPaths);
+    };
+    return ZipManager::share().executeUncompressOperate({request}, true, std::move(done));
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "model/file_info.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Extracting the items a user chose inside the archive browser: one extract request for the shown
+// archive that names the chosen entries, run through the extract job without its notices; then the
+// chosen items are moved out of the extraction root straight into the destination under free names,
+// the root is removed, the new items are revealed and the extract sound plays.
+
+// The entry list of chosen rows (in outline order): a row inside the most recently kept folder is
+// left out, since the folder brings it along. One row gives its path, whatever it is.
+void globalAnalyseExtractFileItem(const QList<FileInfoPtr>& sInFiles, QStringList& sOutFiles);
+
+// Moves (or copies) each source into the folder under its first free name; nothing is ever replaced.
+// A source already in that folder is skipped. Appends one record per item moved or copied.
+void globalMoveOrCopyFileToPath(bool bMoveOperate, const QStringList& sSrcFiles, const QString& strDstPath,
+                                QList<FileInfoPtr>& sNewFileInfos);
+
+// Moves the chosen entries out of the extraction root into the destination. With bArchiveHasMultilevelDir
+// the root holds the entries at their full paths; otherwise the root is the archive's one top-level
+// item and the entries start with its name. Entry paths are confined to the root. sNewFilePaths gets
+// the new paths; an entry that is the root itself is reported as the root.
+void MoveExtractChooseFileToStorePath(const QString& strExtractDirPath, bool bArchiveHasMultilevelDir,
+                                      const QStringList& sSelectFiles, const QString& strStorePath,
+                                      QStringList& sNewFilePaths);
+
+// The sum of the rows' sizes.
+qint64 getChooseFileTotalSize(const QList<FileInfoPtr>& sSelectFiles);
+
+// The file the chosen rows come from: the shown archive, or for a compressed tar the inner tar that
+// the browser extracted when it listed it (its rows are that tar's entries). Empty without an archive.
+QString getCurrentRealNeedUncompressArchiveFile(const QString& strShownArchivePath, const QString& strTempTarPath);
+
+// Extracts the chosen rows of the shown archive into the destination (GUI thread). Nothing happens for
+// no rows or no destination. `finished` (optional) receives the new paths on the GUI thread once the
+// items are in place (empty after a failure). Returns false when another job holds the engine.
+bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles, const QString& strStorePath,
+                                          const QString& strShownArchivePath, const QString& strTempTarPath,
+                                          std::function<void(const QStringList&)> finished = {});

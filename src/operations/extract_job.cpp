@@ -1,0 +1,217 @@
+// The extract job: one archive after the other on the engine worker. Each archive is listed once by the
+// content check, which fixes where its content goes; the engine extracts it with password retry, and
+// an archive whose only entry is a tar is extracted a second time from that tar.
+//
+// The job deletes only what it created itself (its new folder, its staging folder, what it published,
+// its inner tar), never the destination or anything that was there before.
+
+#include "model/settings_records.h"
+#include "model/strings.h"
+#include "operations/content_check.h"
+#include "operations/destination_rule.h"
+#include "operations/engine_commands.h"
+#include "operations/entry_paths.h"
+#include "operations/password_store.h"
+#include "operations/zip_manager.h"
+#include "platform/password_prompt.h"
+#include "platform/progress_sheet.h"
+#include "services/dispatch.h"
+#include "services/file_removal.h"
+#include "services/path_strings.h"
+#include "services/standard_folders.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// What one archive of the job left behind: where its content is and what it created. Only the paths
+// in `createdPaths` (and the inner tar) may be deleted by the cleanup after a cancel.
+struct ArchiveExtraction {
+    AppResultCode iResultCode = AppResultCode::SUCCESS;
+    bool bMultilevel = false;
+    QString strRootPath;     // the extraction root; empty when the content check failed
+    QString strTempTarPath;  // the inner tar of the second pass, or empty
+    QStringList createdPaths;
+};
+
+// The shared extraction scratch folder under the private temporary folder; emptied by every job.
+const QString kTempUncompressFolder = QStringLiteral("TempUncompress");
+
+void removeCreated(QStringList& created)
+{
+    // Newest first: a published item may lie inside a folder the job made before.
+    for (auto it = created.crbegin(); it != created.crend(); ++it)
+        globalRemoveItem(*it);
+    created.clear();
+}
+
+// Runs the engine until it accepts the password or the user gives up.
+AppResultCode extractWithPasswords(const UncompressFileInfo& request, const QString& into, bool& needPassword,
+                                   QString& password)
+{
+    while (true) {
+        UncompressFileInfo run = request;
+        run.strStorePath = into;
+        run.bNeedPassword = needPassword;
+        run.strPassword = password;
+        const AppResultCode code = ZipManager::uncompressArchiveFile(run);
+        wipeString(run.strPassword);
+        if (code != AppResultCode::E_PASSWORD)
+            return code;
+        needPassword = true;
+        if (!alertInputPasswordWindowInSyncTask(password))
+            return AppResultCode::E_USER_CANCEL;
+    }
+}
+
+// Where the single entry of the first pass (the inner tar) is on disk after publishing.
+QString innerTarPath(const DestinationPlan& plan, const QString& entry)
+{
+    QStringList components = safeEntryComponents(entry);
+    if (components.isEmpty())
+        return QString();
+    if (plan.strTopName.isEmpty() || components.first() != plan.strTopName)
+        return confinedEntryPath(plan.strExtractInto, components);
+    // The top-level item may have been published under a free name.
+    components.removeFirst();
+    return components.isEmpty() ? plan.strRootPath : confinedEntryPath(plan.strRootPath, components);
+}
+
+bool isRegularFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink();
+}
+
+ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTempFile)
+{
+    ZipManager& manager = ZipManager::share();
+    CheckArchiveFile& check = g_sCheckArchiveFile;
+    ArchiveExtraction out;
+    bool needPassword = false;
+    QString password;
+    bool firstPass = true;
+    AppResultCode code = AppResultCode::SUCCESS;
+
+    while (true) {
+        DestinationPlan plan;
+        code = checkArchiveFileContent(check, request, plan);
+        if (code != AppResultCode::SUCCESS) {
+            if (firstPass || code == AppResultCode::E_USER_CANCEL)
+                break;
+            // The inner tar could not be listed: it stays where the first pass put it, as the result.
+            out.strTempTarPath.clear();
+            code = AppResultCode::SUCCESS;
+            break;
+        }
+        if (firstPass) {
+            // The listing leaves a remembered or typed password in the request.
+            needPassword = request.bNeedPassword;
+            password = request.strPassword;
+        }
+        out.strRootPath = plan.strRootPath;
+        out.bMultilevel = plan.bMultilevel;
+
+        // A cancel from the progress sheet during the listing stops before anything is extracted.
+        if (manager.isUserCancelWork()) {
+            out.createdPaths << plan.createdPaths;
+            code = AppResultCode::E_USER_CANCEL;
+            break;
+        }
+        code = extractWithPasswords(request, plan.strExtractInto, needPassword, password);
+        QStringList published;
+        if (code == AppResultCode::SUCCESS && !plan.bKeepStaging) {
+            if (!publishStagedItems(plan, published))
+                code = AppResultCode::E_FAILED;
+            out.strRootPath = plan.strRootPath;
+        } else if (code != AppResultCode::SUCCESS && !plan.strStaging.isEmpty()) {
+            // Nothing of a failed extraction is published; the staging folder was the job's own.
+            globalRemoveItem(plan.strStaging);
+            plan.createdPaths.removeOne(plan.strStaging);
+        }
+        out.createdPaths << plan.createdPaths << published;
+        if (code != AppResultCode::SUCCESS)
+            break;
+
+        // Second pass: an archive whose one entry is a tar (a .tar.gz, a .tar.lz) is unpacked from
+        // that tar. Chosen entries are extracted as they are; nesting beyond one tar is not followed.
+        if (!firstPass || !request.sSpecifyFiles.isEmpty() || !check.isSingleTarArchiveFileOfContent())
+            break;
+        const QString tar = innerTarPath(plan, check.getSingleContentFileFullPath());
+        if (!isRegularFile(tar))
+            break;
+        out.strTempTarPath = tar;
+        request.strArchiveFilePath = tar;
+        request.bNeedPassword = needPassword;
+        request.strPassword = password;
+        firstPass = false;
+    }
+
+    if (code == AppResultCode::E_USER_CANCEL) {
+        removeCreated(out.createdPaths);
+        globalRemoveItem(out.strTempTarPath);
+    }
+    if (bDeleteTempFile && !out.strTempTarPath.isEmpty()) {
+        globalRemoveItem(out.strTempTarPath);
+        out.strTempTarPath.clear();
+    }
+    out.iResultCode = code;
+    wipeString(password);
+    wipeString(request.strPassword);
+    return out;
+}
+
+}  // namespace
+
+AppResultCode ZipManager::uncompressArchiveFile(const UncompressFileInfo& sFileInfo)
+{
+    if (isLZipFilePackage(sFileInfo.strArchiveFilePath) || isLzmaFilePackage(sFileInfo.strArchiveFilePath))
+        return uncompressLZipArchiveFile(sFileInfo);
+    return share().executeCommand(buildExtractCommand(sFileInfo));
+}
+
+bool ZipManager::executeUncompressOperate(const QList<UncompressFileInfo>& sFileInfos, bool bDeleteTempFile,
+                                          UncompressCompletion completionHandler)
+{
+    auto result = std::make_shared<UncompressResult>();
+    if (sFileInfos.isEmpty()) {
+        mainTaskAsync([result, completionHandler] {
+            if (completionHandler)
+                completionHandler(result);
+        });
+        return true;
+    }
+
+    JobFrame frame;
+    frame.iOperate = ZipOperate::extract;
+    frame.strTitle = globalGetNameOfFilePath(sFileInfos.first().strArchiveFilePath);
+    frame.strMessage = localizedString(QStringLiteral("msg.extractingFiles"));
+    // Settings are read here, on the GUI thread, never by the worker.
+    const bool showInFinder = _G_.sUncompressConfig.bShowInFinder;
+
+    auto work = [this, requests = sFileInfos, result, bDeleteTempFile, showInFinder] {
+        const QString temporary = globalGetTemporaryPath();
+        if (!temporary.isEmpty())
+            globalDeleteAllInDirectory(temporary + kTempUncompressFolder);
+
+        QList<UncompressFileInfo> reduced;
+        analyseUncompressFileAboutVolumeFile(requests, reduced);
+        for (const UncompressFileInfo& request : reduced) {
+            // The engine forgets a cancel when its next command starts; the job's flag does not.
+            if (isUserCancelWork())
+                break;
+            globalUpgradeProgressBarTitle(globalGetNameOfFilePath(request.strArchiveFilePath));
+            const ArchiveExtraction done = extractOneArchive(request, bDeleteTempFile);
+            result->add(request.strArchiveFilePath, done.bMultilevel, done.strRootPath, done.strTempTarPath,
+                        done.iResultCode);
+            if (request.bEnableNotify)
+                UncompressOverOperate(request.strArchiveFilePath, done.strRootPath, done.iResultCode,
+                                      showInFinder && reduced.size() == 1);
+        }
+        g_sCheckArchiveFile.clearUp();
+    };
+    return runJob(frame, std::move(work), [result, completionHandler] {
+        if (completionHandler)
+            completionHandler(result);
+    });
+}

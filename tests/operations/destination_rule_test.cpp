@@ -1,0 +1,85 @@
+// The destination rule on its own: what it creates, moves and chooses before anything is extracted.
+
+#include "model/operation_requests.h"
+#include "operations/content_check.h"
+#include "operations/destination_rule.h"
+#include "ops_fixtures.h"
+#include "support/test_env.h"
+#include "support/unprivileged_child.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+QString makeFixtures()
+{
+    const QString out = opstest::scratchDir("rule-fixtures");
+    const std::string script = std::string(BRAMBOLE_FIXTURE_SCRIPTS) + "/extract_archives.py";
+    EXPECT_EQ(brambole::test::runCommand("python3 '" + script + "' '" + out.toStdString() + "'"), 0);
+    return out;
+}
+
+UncompressFileInfo request(const QString& archive, const QString& destination, bool fixStoreName = false)
+{
+    UncompressFileInfo info;
+    info.strArchiveFilePath = archive;
+    info.strStorePath = destination;
+    info.bFixStoreName = fixStoreName;
+    return info;
+}
+
+}  // namespace
+
+TEST(DestinationRule, FixedStoreNameCreatesAndMovesNothing)
+{
+    const QString fixtures = makeFixtures();
+    const QString dest = opstest::scratchDir("rule-fixed");
+    opstest::writeFile(dest + "/docs/old.txt", "old\n");
+
+    UncompressFileInfo multi = request(fixtures + "/multi.zip", dest, true);
+    DestinationPlan plan;
+    ASSERT_EQ(checkArchiveFileContent(g_sCheckArchiveFile, multi, plan), AppResultCode::SUCCESS);
+    EXPECT_EQ(multi.strStorePath, dest + "/multi");
+    EXPECT_EQ(plan.strExtractInto, dest + "/multi");
+    EXPECT_TRUE(plan.createdPaths.isEmpty());
+
+    UncompressFileInfo docs = request(fixtures + "/docs.zip", dest, true);
+    ASSERT_EQ(checkArchiveFileContent(g_sCheckArchiveFile, docs, plan), AppResultCode::SUCCESS);
+    EXPECT_EQ(plan.strRootPath, dest);
+    EXPECT_EQ(plan.strExtractInto, dest);
+    EXPECT_EQ(opstest::namesIn(dest), QStringList{"docs"});
+
+    UncompressFileInfo broken = request(opstest::writeFile(dest + "/broken.zip", "no archive"), dest);
+    EXPECT_EQ(checkArchiveFileContent(g_sCheckArchiveFile, broken, plan), AppResultCode::E_FAILED);
+    EXPECT_EQ(opstest::namesIn(dest), (QStringList{"broken.zip", "docs"}));
+}
+
+// In a sticky folder another user's item cannot be renamed: the rule must stop instead of letting the
+// extraction write into that item.
+TEST(DestinationRule, ANamesakeThatCannotBeMovedAsideStopsTheArchive)
+{
+    const QString fixtures = makeFixtures();
+    brambole::test::ReachableDir reach;
+    const QString base = QString::fromStdString(reach.path());
+    const QString dest = base + "/dest";
+    QDir().mkpath(dest + "/docs");
+    opstest::writeFile(dest + "/docs/mine.txt", "mine\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(dest).constData(), 01777), 0);
+    ASSERT_TRUE(QFile::copy(fixtures + "/docs.zip", base + "/docs.zip"));
+    ASSERT_EQ(::chmod(QFile::encodeName(base + "/docs.zip").constData(), 0644), 0);
+
+    const int status = brambole::test::runUnprivileged([&] {
+        UncompressFileInfo info = request(base + "/docs.zip", dest);
+        DestinationPlan plan;
+        const AppResultCode code = checkArchiveFileContent(g_sCheckArchiveFile, info, plan);
+        return code == AppResultCode::E_FAILED && plan.createdPaths.isEmpty() ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(opstest::namesIn(dest), QStringList{"docs"});
+    EXPECT_EQ(opstest::namesIn(dest + "/docs"), QStringList{"mine.txt"});
+}

@@ -1,0 +1,120 @@
+#include "operations/extract_chosen_items.h"
+
+#include "ops_fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+FileInfoPtr row(const char* path, bool folder)
+{
+    auto info = std::make_shared<FileInfo>();
+    info->m_strFilePath = QString::fromUtf8(path);
+    info->m_iType = folder ? OperateFileType::ArchiveSubDir : OperateFileType::ArchiveSubFile;
+    info->m_dwSize = folder ? 0 : 10;
+    return info;
+}
+
+QString readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+}
+
+}  // namespace
+
+TEST(ChosenItems, EntryListFromRows)
+{
+    struct Case {
+        const char* name;
+        QList<FileInfoPtr> rows;
+        QStringList want;
+    };
+    const QList<Case> cases = {
+        {"one folder row is taken as it is", {row("A", true)}, {"A"}},
+        {"rows inside the last kept folder are left out",
+         {row("A", true), row("A/f", false), row("g", false), row("B", true), row("B/h", false)},
+         {"A", "g", "B"}},
+        {"a kept file clears the folder", {row("A", true), row("x", false), row("A/f", false)}, {"A", "x", "A/f"}},
+        {"a sibling with the folder's name as prefix is not inside", {row("docs", true), row("docs2", false)},
+         {"docs", "docs2"}},
+        {"no rows", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList out{QStringLiteral("stale")};
+        globalAnalyseExtractFileItem(c.rows, out);
+        EXPECT_EQ(out, c.want);
+    }
+    EXPECT_EQ(getChooseFileTotalSize({row("a", false), row("b", false), row("c", true)}), 20);
+}
+
+// Moving chosen items out of the extraction root: free names, never outside the root, never over a file.
+TEST(ChosenItems, MoveOutOfTheRoot)
+{
+    const QString dest = opstest::scratchDir("chosen");
+    const QString root = dest + QStringLiteral("/.staging");
+    opstest::writeFile(root + QStringLiteral("/docs/a.txt"), "archive a");
+    opstest::writeFile(root + QStringLiteral("/docs/sub/b.txt"), "archive b");
+    opstest::writeFile(root + QStringLiteral("/etc/passwd"), "archive passwd");
+    opstest::writeFile(dest + QStringLiteral("/a.txt"), "user a");
+
+    QStringList moved;
+    MoveExtractChooseFileToStorePath(root, true,
+                                     {QStringLiteral("docs/a.txt"), QStringLiteral("docs/sub"),
+                                      QStringLiteral("../../etc/passwd")},
+                                     dest, moved);
+    EXPECT_EQ(moved, (QStringList{dest + QStringLiteral("/a 2.txt"), dest + QStringLiteral("/sub"),
+                                  dest + QStringLiteral("/passwd")}));
+    EXPECT_EQ(readAll(dest + QStringLiteral("/a.txt")), QStringLiteral("user a"));
+    EXPECT_EQ(readAll(dest + QStringLiteral("/a 2.txt")), QStringLiteral("archive a"));
+    EXPECT_EQ(readAll(dest + QStringLiteral("/sub/b.txt")), QStringLiteral("archive b"));
+    EXPECT_EQ(readAll(dest + QStringLiteral("/passwd")), QStringLiteral("archive passwd"));
+
+    // A root that is the archive's one top-level folder: entries lose their first level.
+    const QString top = dest + QStringLiteral("/pack");
+    opstest::writeFile(top + QStringLiteral("/in/deep.txt"), "deep");
+    MoveExtractChooseFileToStorePath(top, false, {QStringLiteral("pack/in/deep.txt"), QStringLiteral("pack")}, dest,
+                                     moved);
+    EXPECT_EQ(moved, (QStringList{top, dest + QStringLiteral("/deep.txt")}));
+}
+
+TEST(ChosenItems, MoveOrCopyIntoAFolder)
+{
+    const QString src = opstest::scratchDir("src");
+    const QString dest = opstest::scratchDir("dst");
+    opstest::writeFile(src + QStringLiteral("/f.txt"), "f");
+    opstest::writeFile(src + QStringLiteral("/dir/g.txt"), "g");
+    ASSERT_TRUE(QFile::link(QStringLiteral("g.txt"), src + QStringLiteral("/dir/link")));
+    opstest::writeFile(dest + QStringLiteral("/f.txt"), "mine");
+    opstest::writeFile(dest + QStringLiteral("/here.txt"), "here");
+
+    QList<FileInfoPtr> records;
+    globalMoveOrCopyFileToPath(false,
+                               {src + QStringLiteral("/f.txt"), src + QStringLiteral("/dir"),
+                                dest + QStringLiteral("/here.txt")},
+                               dest, records);
+    ASSERT_EQ(records.size(), 2);  // the item already in the folder is skipped
+    EXPECT_EQ(records[0]->m_strFilePath, dest + QStringLiteral("/f 2.txt"));
+    EXPECT_EQ(records[0]->m_iType, OperateFileType::LocalNormalFile);
+    EXPECT_EQ(records[0]->m_dwSize, 1);
+    EXPECT_EQ(records[1]->m_iType, OperateFileType::LocalDirectory);
+    EXPECT_EQ(readAll(dest + QStringLiteral("/f.txt")), QStringLiteral("mine"));
+    EXPECT_TRUE(QFileInfo(dest + QStringLiteral("/dir/link")).isSymLink());
+    EXPECT_EQ(QFile::symLinkTarget(dest + QStringLiteral("/dir/link")), dest + QStringLiteral("/dir/g.txt"));
+    EXPECT_TRUE(QFileInfo::exists(src + QStringLiteral("/f.txt")));  // copies leave the sources
+
+    records.clear();
+    globalMoveOrCopyFileToPath(true, {src + QStringLiteral("/f.txt")}, dest, records);
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0]->m_strFilePath, dest + QStringLiteral("/f 3.txt"));
+    EXPECT_FALSE(QFileInfo::exists(src + QStringLiteral("/f.txt")));
+
+    records.clear();
+    globalMoveOrCopyFileToPath(true, {}, dest, records);
+    globalMoveOrCopyFileToPath(true, {src + QStringLiteral("/dir")}, QString(), records);
+    EXPECT_TRUE(records.isEmpty());
+}

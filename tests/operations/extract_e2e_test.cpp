@@ -1,0 +1,437 @@
+// The extract job and the extraction of chosen items with the real engine, on archives made at test
+// time (tests/fixtures/extract_archives.py, hostile_archives.py and the reference 7z command).
+
+#include "operations/extract_chosen_items.h"
+#include "operations/zip_manager.h"
+#include "ops_fixtures.h"
+#include "ops_fixtures_jobs.h"
+#include "support/test_env.h"
+
+#include "services/standard_folders.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+// The archives of extract_archives.py, made once for the whole binary.
+const QString& fixtures()
+{
+    static const QString dir = [] {
+        const QString out = opstest::scratchDir("extract-fixtures");
+        const std::string script = std::string(BRAMBOLE_FIXTURE_SCRIPTS) + "/extract_archives.py";
+        EXPECT_EQ(brambole::test::runCommand("python3 '" + script + "' '" + out.toStdString() + "'"), 0);
+        return out;
+    }();
+    return dir;
+}
+
+QString fixture(const char* name)
+{
+    return fixtures() + QLatin1Char('/') + QString::fromLatin1(name);
+}
+
+QString readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+}
+
+// Every path below the folder, relative, sorted; links are not followed.
+QStringList treeOf(const QString& folder)
+{
+    QStringList paths;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << QDir(folder).relativeFilePath(it.next());
+    paths.sort();
+    return paths;
+}
+
+UncompressFileInfo request(const QString& archive, const QString& destination)
+{
+    UncompressFileInfo info;
+    info.strArchiveFilePath = archive;
+    info.strStorePath = destination;
+    info.bEnableNotify = false;
+    return info;
+}
+
+// Answers password prompts in order; each answer may first do something (the user pressing the
+// progress sheet's Cancel while the window is up). An exhausted script cancels.
+class ActingPrompt : public platform::PasswordPrompt {
+public:
+    struct Answer {
+        bool confirm;
+        QString password;
+        std::function<void()> before;
+    };
+    void script(std::vector<Answer> answers)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_answers = std::move(answers);
+        m_asked = 0;
+    }
+    bool askPassword(QString& password) override
+    {
+        Answer answer{false, QString(), {}};
+        {
+            QMutexLocker lock(&m_mutex);
+            ++m_asked;
+            if (!m_answers.empty()) {
+                answer = m_answers.front();
+                m_answers.erase(m_answers.begin());
+            }
+        }
+        if (answer.before)
+            answer.before();
+        password = answer.confirm ? answer.password : QString();
+        return answer.confirm;
+    }
+    int asked() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_asked;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    std::vector<Answer> m_answers;
+    int m_asked = 0;
+};
+
+class ExtractEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fixtures();
+        platform::setPasswordPrompt(&prompt);
+    }
+    void TearDown() override { platform::setPasswordPrompt(nullptr); }
+
+    std::shared_ptr<UncompressResult> extract(const QList<UncompressFileInfo>& requests, bool deleteTempFile = true)
+    {
+        std::shared_ptr<UncompressResult> result;
+        bool done = false;
+        EXPECT_TRUE(ZipManager::share().executeUncompressOperate(requests, deleteTempFile,
+                                                                 [&](std::shared_ptr<UncompressResult> r) {
+                                                                     result = std::move(r);
+                                                                     done = true;
+                                                                 }));
+        EXPECT_TRUE(opstest::waitUntil([&] { return done && !ZipManager::share().isWork(); }, 300000));
+        return result;
+    }
+
+    QStringList extractChosen(const QString& archive, const QList<FileInfoPtr>& rows, const QString& destination)
+    {
+        QStringList newPaths;
+        bool done = false;
+        EXPECT_TRUE(uncompressChooseFileFromArchiveTable(rows, destination, archive, QString(), [&](const QStringList& p) {
+            newPaths = p;
+            done = true;
+        }));
+        EXPECT_TRUE(opstest::waitUntil([&] { return done && !ZipManager::share().isWork(); }, 300000));
+        return newPaths;
+    }
+
+    // A password-protected 7z of one folder 'docs' holding secret.txt; headers encrypted when asked.
+    QString encrypted7z(const QString& dir, const QString& name, bool encryptHeaders)
+    {
+        opstest::writeFile(dir + "/src/docs/secret.txt", "secret\n");
+        QStringList args{"a", "-bd", "-ppw", dir + "/" + name, dir + "/src/docs"};
+        if (encryptHeaders)
+            args.insert(3, "-mhe=on");
+        EXPECT_EQ(opstest::reference7z(args), 0);
+        return dir + "/" + name;
+    }
+
+    opstest::JobTest job;
+    ActingPrompt prompt;
+};
+
+FileInfoPtr row(const char* path, bool folder)
+{
+    auto info = std::make_shared<FileInfo>();
+    info->m_strFilePath = QString::fromUtf8(path);
+    info->m_iType = folder ? OperateFileType::ArchiveSubDir : OperateFileType::ArchiveSubFile;
+    return info;
+}
+
+}  // namespace
+
+TEST_F(ExtractEndToEnd, MultiLevelArchiveLandsInANewFolderEachTime)
+{
+    const QString dest = opstest::scratchDir("multi");
+    for (const char* folder : {"multi", "multi 2"}) {
+        SCOPED_TRACE(folder);
+        const auto result = extract({request(fixture("multi.zip"), dest)});
+        ASSERT_EQ(result->sFileStates.size(), 1u);
+        const ArchiveFileInfo& entry = *result->sFileStates.front();
+        EXPECT_EQ(entry.iResultCode, AppResultCode::SUCCESS);
+        EXPECT_TRUE(entry.bArchiveHasMultilevelDirectory);
+        EXPECT_EQ(entry.strStorePath, dest + "/" + folder);
+        EXPECT_EQ(readAll(dest + "/" + folder + "/b/c.txt"), "archive c\n");
+    }
+    EXPECT_EQ(opstest::namesIn(dest), (QStringList{"multi", "multi 2"}));
+}
+
+TEST_F(ExtractEndToEnd, SingleTopLevelItemMovesTheNamesakeAside)
+{
+    const QString dest = opstest::scratchDir("single");
+    opstest::writeFile(dest + "/docs/mine.txt", "mine\n");
+    opstest::writeFile(dest + "/report.pdf", "my report\n");
+
+    auto result = extract({request(fixture("docs.zip"), dest)});
+    EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(result->sFileStates.front()->strStorePath, dest + "/docs");
+    EXPECT_FALSE(result->sFileStates.front()->bArchiveHasMultilevelDirectory);
+    EXPECT_EQ(readAll(dest + "/docs/sub/b.txt"), "archive docs b\n");
+    EXPECT_EQ(treeOf(dest + "/docs 2"), QStringList{"mine.txt"});
+
+    result = extract({request(fixture("report.zip"), dest)});
+    EXPECT_EQ(result->sFileStates.front()->strStorePath, dest + "/report.pdf");
+    EXPECT_EQ(readAll(dest + "/report.pdf"), "archive report\n");
+    EXPECT_EQ(readAll(dest + "/report 2.pdf"), "my report\n");
+    // Nothing else: no staging folder is left behind.
+    EXPECT_EQ(opstest::namesIn(dest), (QStringList{"docs", "docs 2", "report 2.pdf", "report.pdf"}));
+}
+
+TEST_F(ExtractEndToEnd, TarGzHoldingOneTarIsUnpackedInTwoPasses)
+{
+    const QString dest = opstest::scratchDir("targz");
+    auto result = extract({request(fixture("x.tar.gz"), dest)}, true);
+    const ArchiveFileInfo& entry = *result->sFileStates.front();
+    EXPECT_EQ(entry.iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(entry.strArchivePath, fixture("x.tar.gz"));
+    EXPECT_EQ(entry.strStorePath, dest + "/x");
+    EXPECT_TRUE(entry.strTempTarPath.isEmpty());
+    EXPECT_EQ(treeOf(dest), (QStringList{"x", "x/inner.txt"}));
+
+    const QString kept = opstest::scratchDir("targz-keep");
+    result = extract({request(fixture("x.tar.gz"), kept)}, false);
+    EXPECT_EQ(result->sFileStates.front()->strTempTarPath, kept + "/x.tar");
+    EXPECT_EQ(treeOf(kept), (QStringList{"x", "x.tar", "x/inner.txt"}));
+}
+
+TEST_F(ExtractEndToEnd, SeveralArchivesInDescendingOrder)
+{
+    const QString dest = opstest::scratchDir("order");
+    const auto result = extract({request(fixture("a.zip"), dest), request(fixture("c.zip"), dest),
+                                 request(fixture("b.zip"), dest)});
+    QStringList order;
+    for (const auto& entry : result->sFileStates) {
+        order << QFileInfo(entry->strArchivePath).fileName();
+        EXPECT_EQ(entry->iResultCode, AppResultCode::SUCCESS);
+    }
+    EXPECT_EQ(order, (QStringList{"c.zip", "b.zip", "a.zip"}));
+    EXPECT_EQ(opstest::namesIn(dest), (QStringList{"a.txt", "b.txt", "c.txt"}));
+}
+
+TEST_F(ExtractEndToEnd, PasswordWindowCancelledOnTheSecondOfThree)
+{
+    const QString dir = opstest::scratchDir("pw3");
+    const QString dest = dir + "/dest";
+    QDir().mkpath(dest);
+    const QString p1 = encrypted7z(dir + "/1", "p1.7z", true);
+    const QString p2 = encrypted7z(dir + "/2", "p2.7z", true);
+    const QString p3 = encrypted7z(dir + "/3", "p3.7z", true);
+    // Descending order: p3, p2, p1.
+    prompt.script({{true, "pw", {}}, {false, QString(), {}}, {true, "pw", {}}});
+    const auto result = extract({request(p1, dest), request(p2, dest), request(p3, dest)});
+    ASSERT_EQ(result->sFileStates.size(), 3u);
+    EXPECT_EQ(result->sFileStates[0]->iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(result->sFileStates[1]->iResultCode, AppResultCode::E_USER_CANCEL);
+    EXPECT_EQ(result->sFileStates[2]->iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(treeOf(dest), (QStringList{"docs", "docs 2", "docs 2/secret.txt", "docs/secret.txt"}));
+}
+
+TEST_F(ExtractEndToEnd, SheetCancelOnTheSecondOfThreeStopsTheJob)
+{
+    const QString dir = opstest::scratchDir("cancel3");
+    const QString dest = dir + "/dest";
+    opstest::writeFile(dest + "/keep.txt", "keep\n");
+    // k2 is several top-level items, data encrypted, names readable: the job makes its folder, then
+    // the engine asks for the password, and the user cancels the job while the window is up.
+    opstest::writeFile(dir + "/src/one.txt", "1\n");
+    opstest::writeFile(dir + "/src/two.txt", "2\n");
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-ppw", dir + "/k2.7z", dir + "/src/one.txt", dir + "/src/two.txt"}), 0);
+    ASSERT_TRUE(QFile::copy(fixture("a.zip"), dir + "/k1.zip"));
+    ASSERT_TRUE(QFile::copy(fixture("multi.zip"), dir + "/k3.zip"));
+    prompt.script({{true, "pw", [] { ZipManager::share().userCancelWork(); }}});
+    const auto result = extract({request(dir + "/k1.zip", dest), request(dir + "/k2.7z", dest),
+                                 request(dir + "/k3.zip", dest)});
+    // k3, k2, k1 in that order; k1 is never started and k2's own folder is gone.
+    ASSERT_EQ(result->sFileStates.size(), 2u);
+    EXPECT_EQ(result->sFileStates[0]->iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(result->sFileStates[1]->iResultCode, AppResultCode::E_USER_CANCEL);
+    EXPECT_EQ(opstest::namesIn(dest), (QStringList{"k3", "keep.txt"}));
+}
+
+TEST_F(ExtractEndToEnd, CancelledPasswordDuringTheCheckKeepsTheDestinationThenTheRightPasswordExtracts)
+{
+    const QString dir = opstest::scratchDir("pwcheck");
+    const QString archive = encrypted7z(dir, "enc.7z", true);
+    const QString dest = dir + "/dest";
+    opstest::writeFile(dest + "/docs/mine.txt", "mine\n");
+    opstest::writeFile(dest + "/other.txt", "other\n");
+    const QStringList before = treeOf(dest);
+
+    prompt.script({{false, QString(), {}}});
+    auto result = extract({request(archive, dest)});
+    EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_USER_CANCEL);
+    EXPECT_EQ(prompt.asked(), 1);  // cancelled in the check: no second question from the extraction
+    EXPECT_EQ(treeOf(dest), before);
+    EXPECT_EQ(readAll(dest + "/docs/mine.txt"), "mine\n");
+
+    prompt.script({{true, "wrong", {}}, {true, "pw", {}}});
+    result = extract({request(archive, dest)});
+    EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(readAll(dest + "/docs/secret.txt"), "secret\n");
+    EXPECT_EQ(readAll(dest + "/docs 2/mine.txt"), "mine\n");
+    EXPECT_EQ(readAll(dest + "/other.txt"), "other\n");
+}
+
+TEST_F(ExtractEndToEnd, AUserCancelDuringTheCheckStopsBeforeExtraction)
+{
+    const QString dir = opstest::scratchDir("cancelcheck");
+    const QString archive = encrypted7z(dir, "enc.7z", true);
+    const QString dest = dir + "/dest";
+    opstest::writeFile(dest + "/other.txt", "other\n");
+    ASSERT_TRUE(QFile::copy(fixture("a.zip"), dir + "/a.zip"));
+    prompt.script({{true, "pw", [] { ZipManager::share().userCancelWork(); }}});
+    const auto result = extract({request(dir + "/a.zip", dest), request(archive, dest)});
+    ASSERT_EQ(result->sFileStates.size(), 1u);  // enc.7z first; a.zip never starts
+    EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_USER_CANCEL);
+    EXPECT_EQ(opstest::namesIn(dest), QStringList{"other.txt"});
+}
+
+// Hostile archives write, rename and delete nothing outside the destination.
+TEST_F(ExtractEndToEnd, TraversalArchivesStayInsideTheDestination)
+{
+    const QString parent = opstest::scratchDir("hostile");
+    const QString dest = parent + "/dest";
+    opstest::writeFile(parent + "/victim", "outside\n");
+    opstest::writeFile(parent + "/x", "outside x\n");
+    QDir().mkpath(parent + "/outside");
+    opstest::writeFile(dest + "/keep.txt", "keep\n");
+    const std::string tmpName = "brambole-extract-test-" + std::to_string(::getpid());
+    const std::string script = std::string(BRAMBOLE_FIXTURE_SCRIPTS) + "/hostile_archives.py";
+    ASSERT_EQ(brambole::test::runCommand("python3 '" + script + "' '" + parent.toStdString() + "' " + tmpName), 0);
+    const QStringList outsideBefore = treeOf(parent).filter(QRegularExpression("^(?!dest)"));
+
+    for (const char* name : {"up.tar", "abs.tar", "switches.zip"}) {
+        SCOPED_TRACE(name);
+        const auto result = extract({request(fixture(name), dest)});
+        const QString root = result->sFileStates.front()->strStorePath;
+        EXPECT_TRUE(root == dest || root.startsWith(dest + "/")) << root.toStdString();
+    }
+    for (const char* name : {"hostile.tar", "hostile.zip"}) {
+        SCOPED_TRACE(name);
+        extract({request(parent + "/" + name, dest)});
+    }
+    EXPECT_EQ(treeOf(parent).filter(QRegularExpression("^(?!dest)")), outsideBefore);
+    EXPECT_EQ(readAll(parent + "/victim"), "outside\n");
+    EXPECT_EQ(readAll(parent + "/x"), "outside x\n");
+    EXPECT_TRUE(treeOf(parent + "/outside").isEmpty());
+    EXPECT_FALSE(QFileInfo::exists("/tmp/" + QString::fromStdString(tmpName)));
+    EXPECT_EQ(readAll(dest + "/keep.txt"), "keep\n");
+    EXPECT_EQ(readAll(dest + "/victim"), "archive victim\n");
+    EXPECT_EQ(readAll(dest + "/abs/file"), "archive abs\n");
+}
+
+TEST_F(ExtractEndToEnd, AHiddenFileOfTheDestinationIsNotOverwritten)
+{
+    const QString dest = opstest::scratchDir("hidden");
+    opstest::writeFile(dest + "/.hidden", "mine\n");
+    const auto result = extract({request(fixture("hidden.zip"), dest)});
+    EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(result->sFileStates.front()->strStorePath, dest + "/docs");
+    EXPECT_EQ(readAll(dest + "/.hidden"), "mine\n");
+    EXPECT_EQ(readAll(dest + "/.hidden 2"), "archive hidden\n");
+    EXPECT_EQ(readAll(dest + "/docs/a.txt"), "archive docs a\n");
+}
+
+TEST_F(ExtractEndToEnd, ChosenItemsLandDirectlyInTheDestination)
+{
+    const QString dest = opstest::scratchDir("chosen");
+    opstest::writeFile(dest + "/docs/mine.txt", "mine\n");
+    opstest::writeFile(dest + "/a.txt", "my a\n");
+
+    // A file two levels deep of a multi-level archive: no folder named after the archive remains.
+    EXPECT_EQ(extractChosen(fixture("multi.zip"), {row("b/c.txt", false)}, dest), QStringList{dest + "/c.txt"});
+    // Files inside the one top-level folder: the user's folder of that name is left where it is.
+    EXPECT_EQ(extractChosen(fixture("docs.zip"), {row("docs/a.txt", false), row("docs/sub", true)}, dest),
+              (QStringList{dest + "/a 2.txt", dest + "/sub"}));
+    EXPECT_EQ(readAll(dest + "/a.txt"), "my a\n");
+    EXPECT_EQ(readAll(dest + "/a 2.txt"), "archive docs a\n");
+    EXPECT_EQ(treeOf(dest + "/docs"), QStringList{"mine.txt"});
+    // Entries are literal names: "*.txt" and "-rf" select only themselves.
+    EXPECT_EQ(extractChosen(fixture("switches.zip"), {row("*.txt", false), row("-rf", false)}, dest),
+              (QStringList{dest + "/*.txt", dest + "/-rf"}));
+    EXPECT_EQ(opstest::namesIn(dest),
+              (QStringList{"*.txt", "-rf", "a 2.txt", "a.txt", "c.txt", "docs", "sub"}));
+
+    // The one top-level folder chosen whole is extracted in place, the namesake moved aside.
+    EXPECT_EQ(extractChosen(fixture("docs.zip"), {row("docs", true)}, dest), QStringList{dest + "/docs"});
+    EXPECT_EQ(treeOf(dest + "/docs 2"), QStringList{"mine.txt"});
+    EXPECT_EQ(readAll(dest + "/docs/sub/b.txt"), "archive docs b\n");
+    EXPECT_EQ(job.host.reveals.last(), QStringList{dest + "/docs"});
+
+    const QString scratch = globalGetTemporaryPath() + "ChooseFileDir";
+    EXPECT_TRUE(QFileInfo(scratch).isDir());
+    EXPECT_TRUE(opstest::namesIn(scratch).isEmpty());
+}
+
+TEST_F(ExtractEndToEnd, AnEmptyRequestListCompletesWithoutAJob)
+{
+    const auto result = extract({});
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->sFileStates.empty());
+}
+
+TEST_F(ExtractEndToEnd, AVolumeSetIsExtractedOnceFromItsFirstVolume)
+{
+    const QString dir = opstest::scratchDir("volumes");
+    QByteArray noise;
+    for (int i = 0; i < 40000; ++i)
+        noise.append(char((i * 7919) % 251));
+    opstest::writeFile(dir + "/src/big.bin", noise);
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-mx=0", "-v16k", dir + "/set/a.7z", dir + "/src/big.bin"}), 0);
+    ASSERT_TRUE(QFileInfo::exists(dir + "/set/a.7z.003"));
+    const QString dest = dir + "/dest";
+    QDir().mkpath(dest);
+    const auto result = extract({request(dir + "/set/a.7z.002", dest), request(dir + "/set/a.7z.001", dest),
+                                 request(dir + "/set/a.7z.003", dest)});
+    ASSERT_EQ(result->sFileStates.size(), 1u);
+    EXPECT_EQ(result->sFileStates.front()->strArchivePath, dir + "/set/a.7z.001");
+    EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
+    QFile out(dest + "/big.bin");
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), noise);
+}
+
+TEST_F(ExtractEndToEnd, LzipCompressedTarTakesTheLzipRouteAndASecondPass)
+{
+    const QString dir = opstest::scratchDir("tlz");
+    ASSERT_TRUE(QFile::copy(fixture("x.tar.gz"), dir + "/x.tar.gz"));
+    ASSERT_EQ(brambole::test::runCommand("cd '" + dir.toStdString() + "' && gzip -d x.tar.gz && lzip x.tar"), 0);
+    const QString dest = dir + "/dest";
+    opstest::writeFile(dest + "/x.tar", "my own file named like the inner tar\n");
+    const auto result = extract({request(dir + "/x.tar.lz", dest)});
+    EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(readAll(dest + "/x/inner.txt"), "inner\n");
+    // The lzip tool replaces its output file; it wrote in the job's staging folder, not over this one.
+    EXPECT_EQ(readAll(dest + "/x.tar"), "my own file named like the inner tar\n");
+    EXPECT_EQ(opstest::namesIn(dest), (QStringList{"x", "x.tar"}));
+}
