@@ -388,6 +388,13 @@ TEST_F(ExtractEndToEnd, ChosenItemsLandDirectlyInTheDestination)
     EXPECT_EQ(readAll(dest + "/docs/sub/b.txt"), "archive docs b\n");
     EXPECT_EQ(job.host.reveals.last(), QStringList{dest + "/docs"});
 
+    // A chosen entry that climbs out is read where the engine writes it: inside.
+    const QString inner = dest + "/inner";
+    QDir().mkpath(inner);
+    EXPECT_EQ(extractChosen(fixture("up.tar"), {row("../victim", false)}, inner), QStringList{inner + "/victim"});
+    EXPECT_EQ(opstest::namesIn(inner), QStringList{"victim"});
+    EXPECT_FALSE(QFileInfo::exists(dest + "/victim"));
+
     const QString scratch = globalGetTemporaryPath() + "ChooseFileDir";
     EXPECT_TRUE(QFileInfo(scratch).isDir());
     EXPECT_TRUE(opstest::namesIn(scratch).isEmpty());
