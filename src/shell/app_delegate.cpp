@@ -1,11 +1,9 @@
 #include "shell/app_delegate.h"
 
+#include "services/file_queries.h"
 
 #include <QDir>
-#include <QFile>
 #include <QWidget>
-
-#include <sys/stat.h>
 
 CommandLineParse parseCommandLine(const QStringList& arguments, const QString& workingDirectory)
 {
@@ -36,11 +34,9 @@ CommandLineParse parseCommandLine(const QStringList& arguments, const QString& w
 QStringList existingPaths(const QStringList& paths)
 {
     QStringList kept;
-    for (const QString& path : paths) {
-        struct stat st {};
-        if (!path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0)
+    for (const QString& path : paths)
+        if (globalIsPathExist(path))
             kept.append(path);
-    }
     return kept;
 }
 

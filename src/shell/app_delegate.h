@@ -49,5 +49,5 @@ private:
     Launcher m_compress;
 };
 
-// The paths that exist (as files, folders or links), in their order.
+// The paths where something exists (a link counts by its target), in their order.
 QStringList existingPaths(const QStringList& paths);
