@@ -31,8 +31,8 @@ int main(int argc, char* argv[])
 
     const CommandLineParse parsed = parseCommandLine(QApplication::arguments().mid(1), QDir::currentPath());
     if (!parsed.request) {
-        std::fprintf(stderr, "brambole: unknown option %s\nusage: brambole [--compress | --extract] [FILE...]\n",
-                     qPrintable(parsed.error));
+        // The arguments themselves are not echoed: command lines are never written out.
+        std::fputs("usage: brambole [--compress | --extract] [FILE...]\n", stderr);
         return 2;
     }
 
