@@ -119,12 +119,10 @@ AppResultCode checkArchiveFileContent(CheckArchiveFile& sCheckArchiveFile, Uncom
     // An inner tar is only a step on the way (it is unpacked next and usually deleted): it takes a free
     // name rather than pushing the user's item of that name aside.
     const bool innerTar = !chosen && sCheckArchiveFile.isSingleTarArchiveFileOfContent();
-    if (chosen && (multilevel || !isChosenInPlace(sArchiveFile, topName))) {
+    if (chosen && (multilevel || !isChosenInPlace(sArchiveFile, topName)))
         plan.bKeepStaging = true;
-    } else if (!topName.isEmpty() && !innerTar && !globalRenameIfPathIsExist(store, topName)) {
-        // The user's item of that name is still there: extracting would write into it.
-        return AppResultCode::E_FAILED;
-    }
+    else
+        plan.bFreeTopName = !topName.isEmpty() && !innerTar;
 
     plan.strStaging = makeStagingFolder(store);
     if (plan.strStaging.isEmpty())
@@ -178,12 +176,21 @@ bool publishStagedItems(DestinationPlan& plan, QStringList& published)
     if (plan.strStaging.isEmpty() || plan.bKeepStaging)
         return true;
     bool allMoved = true;
-    const QStringList names =
+    QStringList ordered =
         QDir(plan.strStaging).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    // The top-level item first, so that it takes the name that was freed for it.
-    QStringList ordered = names;
-    if (ordered.removeOne(plan.strTopName))
+    if (ordered.removeOne(plan.strTopName)) {
+        // Only now, with the content complete, is the user's item of that name moved aside; one that
+        // cannot be moved stops the archive, and nothing of it is published.
+        if (plan.bFreeTopName && !globalRenameIfPathIsExist(plan.strStorePath, plan.strTopName)) {
+            globalRemoveItem(plan.strStaging);
+            plan.createdPaths.removeOne(plan.strStaging);
+            plan.strStaging.clear();
+            plan.strRootPath.clear();
+            return false;
+        }
+        // The top-level item first, so that it takes the name that was freed for it.
         ordered.prepend(plan.strTopName);
+    }
     for (const QString& name : ordered) {
         const QString target = moveToFreeName(pathByAppendingComponent(plan.strStaging, name), plan.strStorePath, name);
         if (target.isEmpty()) {

@@ -12,15 +12,18 @@ struct UncompressFileInfo;
 //
 // An archive with several top-level items is extracted into a new folder of its own. Any other
 // archive is extracted into a private staging folder that the job creates inside the destination and
-// then published: its one top-level item under its own name (a namesake of the user's was moved
-// aside first; an inner tar that is unpacked next takes a free name instead), anything else beside it
-// (a hidden top-level file) under a free name. So the engine, which replaces files of the same name,
-// never writes over an item of the user's.
+// then published: its one top-level item under its own name (a namesake of the user's is moved aside
+// then, so a cancelled or failed extraction leaves it where it was), anything else beside it (a hidden
+// top-level file) under a free name. So the engine, which replaces files of the same name, never
+// writes over an item of the user's.
 struct DestinationPlan {
     QString strExtractInto;  // the folder handed to the engine
     QString strStaging;      // the staging folder, or empty when the engine writes in place
     QString strStorePath;    // where staged items are published
     QString strTopName;      // the one top-level item, published as the extraction root (may be empty)
+    // Publishing first moves the user's item of the top-level name aside (an inner tar, which is
+    // unpacked next, takes a free name instead).
+    bool bFreeTopName = false;
     // Extraction of chosen items: the staging folder itself is the root, handed over with the chosen
     // entries at their full paths for the caller to move out.
     bool bKeepStaging = false;
@@ -33,8 +36,9 @@ struct DestinationPlan {
 
 // Publishes what the engine wrote into the staging folder (see DestinationPlan): moves every staged
 // item into the store folder, never over anything, and removes the staging folder. Returns false when
-// an item could not be moved (the staging folder and what is left in it are removed). `published`
-// receives the new paths; the plan's root becomes the path the top-level item got.
+// the namesake of the top-level item could not be moved aside (nothing is published then) or an item
+// could not be moved (the staging folder and what is left in it are removed). `published` receives
+// the new paths; the plan's root becomes the path the top-level item got.
 bool publishStagedItems(DestinationPlan& plan, QStringList& published);
 
 // Moves an item into a folder under `name` or, when that is taken, the first free numbered form of it
@@ -43,9 +47,8 @@ QString moveToFreeName(const QString& sourcePath, const QString& folder, const Q
 
 // The destination rule (engine worker only): lists the archive through the check, then fixes the plan
 // and records the root in the check. May replace the request's strStorePath (the new folder of a
-// multi-level archive) and moves a namesake of the one top-level item aside.
+// multi-level archive); moves nothing.
 // SUCCESS; E_USER_CANCEL when the user or the password window cancelled the listing (nothing was
-// created then); E_FAILED when the listing failed, a namesake could not be moved aside or a folder
-// could not be made.
+// created then); E_FAILED when the listing failed or a folder could not be made.
 AppResultCode checkArchiveFileContent(CheckArchiveFile& sCheckArchiveFile, UncompressFileInfo& sArchiveFile,
                                       DestinationPlan& plan);

@@ -120,12 +120,15 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
         }
         code = extractWithPasswords(request, plan.strExtractInto, needPassword, password);
         QStringList published;
-        if (code == AppResultCode::SUCCESS && !plan.bKeepStaging) {
-            if (!publishStagedItems(plan, published))
+        // A failed extraction keeps what the engine could write (a damaged archive still gives its
+        // sound items); a cancelled one keeps nothing, and chosen items are only handed over after a
+        // success.
+        const bool publish = !plan.bKeepStaging && code != AppResultCode::E_USER_CANCEL;
+        if (publish) {
+            if (!publishStagedItems(plan, published) && code == AppResultCode::SUCCESS)
                 code = AppResultCode::E_FAILED;
             out.strRootPath = plan.strRootPath;
         } else if (code != AppResultCode::SUCCESS && !plan.strStaging.isEmpty()) {
-            // Nothing of a failed extraction is published; the staging folder was the job's own.
             globalRemoveItem(plan.strStaging);
             plan.createdPaths.removeOne(plan.strStaging);
         }

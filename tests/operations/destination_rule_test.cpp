@@ -3,6 +3,7 @@
 #include "model/operation_requests.h"
 #include "operations/content_check.h"
 #include "operations/destination_rule.h"
+#include "operations/zip_manager.h"
 #include "ops_fixtures.h"
 #include "support/test_env.h"
 #include "support/unprivileged_child.h"
@@ -59,8 +60,8 @@ TEST(DestinationRule, FixedStoreNameCreatesAndMovesNothing)
     EXPECT_EQ(opstest::namesIn(dest), (QStringList{"broken.zip", "docs"}));
 }
 
-// In a sticky folder another user's item cannot be renamed: the rule must stop instead of letting the
-// extraction write into that item.
+// In a sticky folder another user's item cannot be renamed: the archive must stop with an error instead
+// of writing into that item, and leave nothing behind.
 TEST(DestinationRule, ANamesakeThatCannotBeMovedAsideStopsTheArchive)
 {
     const QString fixtures = makeFixtures();
@@ -76,8 +77,17 @@ TEST(DestinationRule, ANamesakeThatCannotBeMovedAsideStopsTheArchive)
     const int status = brambole::test::runUnprivileged([&] {
         UncompressFileInfo info = request(base + "/docs.zip", dest);
         DestinationPlan plan;
-        const AppResultCode code = checkArchiveFileContent(g_sCheckArchiveFile, info, plan);
-        return code == AppResultCode::E_FAILED && plan.createdPaths.isEmpty() ? 0 : 1;
+        if (checkArchiveFileContent(g_sCheckArchiveFile, info, plan) != AppResultCode::SUCCESS)
+            return 1;
+        // The engine writes into the job's staging folder, never into the user's 'docs'.
+        UncompressFileInfo run = info;
+        run.strStorePath = plan.strExtractInto;
+        if (plan.strExtractInto == dest + "/docs" || ZipManager::uncompressArchiveFile(run) != AppResultCode::SUCCESS)
+            return 2;
+        QStringList published;
+        if (publishStagedItems(plan, published) || !published.isEmpty() || !plan.strRootPath.isEmpty())
+            return 3;
+        return 0;
     });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(opstest::namesIn(dest), QStringList{"docs"});

@@ -442,3 +442,27 @@ TEST_F(ExtractEndToEnd, LzipCompressedTarTakesTheLzipRouteAndASecondPass)
     EXPECT_EQ(readAll(dest + "/x.tar"), "my own file named like the inner tar\n");
     EXPECT_EQ(opstest::namesIn(dest), (QStringList{"x", "x.tar"}));
 }
+
+TEST_F(ExtractEndToEnd, ADamagedArchiveKeepsWhatCouldBeExtracted)
+{
+    const QString dest = opstest::scratchDir("damaged");
+    opstest::writeFile(dest + "/good/mine.txt", "mine\n");
+    const auto result = extract({request(fixture("damaged.zip"), dest)});
+    EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_FAILED);
+    EXPECT_EQ(result->sFileStates.front()->strStorePath, dest + "/good");
+    EXPECT_EQ(readAll(dest + "/good/one.txt"), "first file is fine\n");
+    EXPECT_EQ(treeOf(dest + "/good 2"), QStringList{"mine.txt"});
+    EXPECT_EQ(opstest::namesIn(dest), (QStringList{"good", "good 2"}));
+}
+
+TEST_F(ExtractEndToEnd, ACancelledExtractionLeavesTheNamesakeWhereItWas)
+{
+    const QString dir = opstest::scratchDir("cancel-namesake");
+    const QString archive = encrypted7z(dir, "data.7z", false);  // names readable, data encrypted
+    const QString dest = dir + "/dest";
+    opstest::writeFile(dest + "/docs/mine.txt", "mine\n");
+    prompt.script({{true, "pw", [] { ZipManager::share().userCancelWork(); }}});
+    const auto result = extract({request(archive, dest)});
+    EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_USER_CANCEL);
+    EXPECT_EQ(treeOf(dest), (QStringList{"docs", "docs/mine.txt"}));
+}
