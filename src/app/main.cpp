@@ -20,9 +20,15 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char* argv[])
 {
+    // With TZ unset, every local-time conversion the archive handlers make (one per listed item
+    // time in zip) reads /etc/localtime again. Set before any thread starts.
+    if (!std::getenv("TZ"))
+        ::setenv("TZ", ":/etc/localtime", 0);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brambole"));
     QApplication::setApplicationVersion(QStringLiteral(BRAMBOLE_VERSION));
