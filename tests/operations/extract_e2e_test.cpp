@@ -1,7 +1,9 @@
 // The extract job and the extraction of chosen items with the real engine, on archives made at test
 // time (tests/fixtures/extract_archives.py, hostile_archives.py and the reference 7z command).
 
+#include "model/strings.h"
 #include "operations/extract_chosen_items.h"
+#include "platform/notifier.h"
 #include "operations/zip_manager.h"
 #include "ops_fixtures.h"
 #include "ops_fixtures_jobs.h"
@@ -465,4 +467,26 @@ TEST_F(ExtractEndToEnd, ACancelledExtractionLeavesTheNamesakeWhereItWas)
     const auto result = extract({request(archive, dest)});
     EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_USER_CANCEL);
     EXPECT_EQ(treeOf(dest), (QStringList{"docs", "docs/mine.txt"}));
+}
+
+TEST_F(ExtractEndToEnd, AnUnreadableArchiveGivesAFailureEntryAndNotice)
+{
+    struct Recorder : platform::Notifier {
+        void notify(const QString& title, const QString& message, const QString&) override { shown << title + ": " + message; }
+        QStringList shown;
+    } notifier;
+    platform::setNotifier(&notifier);
+    const QString dir = opstest::scratchDir("unreadable");
+    const QString dest = dir + "/dest";
+    opstest::writeFile(dest + "/keep.txt", "keep\n");
+    UncompressFileInfo info = request(opstest::writeFile(dir + "/broken.zip", "not an archive"), dest);
+    info.bEnableNotify = true;
+    const auto result = extract({info});
+    platform::setNotifier(nullptr);
+    const ArchiveFileInfo& entry = *result->sFileStates.front();
+    EXPECT_EQ(entry.iResultCode, AppResultCode::E_FAILED);
+    EXPECT_TRUE(entry.strStorePath.isEmpty());
+    EXPECT_FALSE(entry.bArchiveHasMultilevelDirectory);
+    EXPECT_EQ(notifier.shown, QStringList{"broken.zip: " + localizedString("msg.extractFail")});
+    EXPECT_EQ(opstest::namesIn(dest), QStringList{"keep.txt"});
 }
