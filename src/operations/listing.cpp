@@ -11,7 +11,13 @@
 #include "operations/lzip_routes.h"
 #include "operations/password_store.h"
 #include "platform/password_prompt.h"
+#include "services/file_removal.h"
+#include "services/free_names.h"
 #include "services/path_strings.h"
+#include "services/standard_folders.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -47,6 +53,33 @@ AppResultCode zipTestArchiveFile(const UncompressFileInfo& info)
     if (!lzipTested && zipTestLZipArchiveFile(info) == AppResultCode::SUCCESS)
         return AppResultCode::SUCCESS;
     return code;
+}
+
+// A compressed tar lists as the tar inside it: the stream is unpacked into a new folder under the
+// private scratch root, and the listing reads the one file found there. The folder stays for the
+// caller, who extracts items from that tar later; it is removed again when unpacking fails.
+AppResultCode unpackInnerTar(const UncompressFileInfo& info, QString& tarPath)
+{
+    tarPath.clear();
+    const QString scratch = globalGetTemporaryPath();
+    if (scratch.isEmpty())
+        return AppResultCode::E_FAILED;
+    const QString folder = globalCreateOnlyOneDirectory(scratch + QStringLiteral("TempTar"),
+                                                        globalGetNameOfFilePath(info.strArchiveFilePath));
+    if (folder.isEmpty())
+        return AppResultCode::E_FAILED;
+    UncompressFileInfo inner = info;
+    inner.strStorePath = folder;
+    inner.sSpecifyFiles.clear();
+    const AppResultCode code = ZipManager::uncompressArchiveFile(inner);
+    const QFileInfoList found =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (code != AppResultCode::SUCCESS || found.size() != 1 || !found.first().isFile() || found.first().isSymLink()) {
+        globalRemoveItem(folder);
+        return code == AppResultCode::SUCCESS ? AppResultCode::E_FAILED : code;
+    }
+    tarPath = found.first().filePath();
+    return AppResultCode::SUCCESS;
 }
 
 // Asks for a new password after a missing or wrong one. False when the user cancelled.
@@ -108,8 +141,27 @@ bool ZipManager::executeListOperate(const UncompressFileInfo& sFileInfo, Archive
         frame,
         [outcome, iCallbackType] {
             ListingTreeScope scope(outcome->sTree.get());
+            const QString archive = outcome->sFileInfo.strArchiveFilePath;
+            if (isTarCompressFilePackage(archive)) {
+                const AppResultCode unpacked = unpackInnerTar(outcome->sFileInfo, outcome->strTempTarPath);
+                if (unpacked != AppResultCode::SUCCESS) {
+                    outcome->iResultCode = unpacked;
+                    return;
+                }
+                // A compressed single file that holds no tar ("notes.txt.gz", "a.lz") lists as itself.
+                if (!isTarFilePackage(outcome->strTempTarPath)) {
+                    globalRemoveItem(globalGetParentDirectoryPath(outcome->strTempTarPath));
+                    outcome->strTempTarPath.clear();
+                }
+            }
+            UncompressFileInfo request = outcome->sFileInfo;
+            if (!outcome->strTempTarPath.isEmpty())
+                request.strArchiveFilePath = outcome->strTempTarPath;
             globalSetArchiveFileCallback(iCallbackType);
-            outcome->iResultCode = listArchiveFile(outcome->sFileInfo);
+            outcome->iResultCode = listArchiveFile(request);
+            // The caller sees the password state of the last attempt on its own archive.
+            outcome->sFileInfo.bNeedPassword = request.bNeedPassword;
+            outcome->sFileInfo.strPassword = request.strPassword;
         },
         [outcome, completionHandler] {
             if (completionHandler)

@@ -30,6 +30,10 @@ struct ListOutcome {
     UncompressFileInfo sFileInfo;
     // The entries, filled on the engine worker; the caller swaps it into its pane. Always present.
     std::shared_ptr<ZipTree> sTree;
+    // For a compressed tar (".tar.gz", ".txz", ...): the inner tar that was unpacked under the private
+    // scratch root and listed in its place; the caller keeps it to extract items from and removes its
+    // folder when done. Empty for other archives.
+    QString strTempTarPath;
 };
 
 // Outcome of a test job, handed to the caller on the GUI thread.
@@ -97,8 +101,9 @@ public:
     bool executeCompressOperate(const CompressFileInfo& sCompressInfo, CompressCompletion completionHandler);
 
     // Lists an archive into a private tree on the worker, with the handler of `iCallbackType`
-    // (`main` or `preview`); the completion receives the filled tree. Shows the "msg.loading"
-    // sheet without a cancel button. Returns false when refused.
+    // (`main` or `preview`); the completion receives the filled tree. A compressed tar is listed as the
+    // tar inside it (see ListOutcome). Shows the "msg.loading" sheet without a cancel button. Returns
+    // false when refused.
     bool executeListOperate(const UncompressFileInfo& sFileInfo, ArchiveCallbackType iCallbackType,
                             ListCompletion completionHandler);
 

@@ -6,12 +6,13 @@
 #include "operations/zip_manager.h"
 #include "ops_fixtures.h"
 #include "ops_fixtures_jobs.h"
+#include "platform/access_query.h"
 #include "services/path_strings.h"
 #include "services/standard_folders.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
@@ -50,11 +51,7 @@ QStringList innerTarEntries(const QString& archive, const QString& tarName)
 
 QStringList tarsIn(const QString& folder)
 {
-    QStringList tars;
-    QDirIterator it(folder, {"*.tar"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        tars << it.next();
-    return tars;
+    return QDir(folder).entryList({"*.tar"}, QDir::Files | QDir::Hidden);
 }
 
 QString bigIncompressibleFile(const QString& dir)
@@ -92,7 +89,8 @@ TEST(CompressEndToEnd, EveryFormatIsWrittenAndReadsBack)
         // Read back through the manager's own listing too.
         EXPECT_EQ(job.list(state.strDstPath).iResultCode, AppResultCode::SUCCESS);
     }
-    // Temporary tars are gone from the scratch root.
+    // The compress job's temporary tars are gone from the scratch root (the listings above keep their
+    // inner tars in folders of their own).
     EXPECT_TRUE(tarsIn(globalGetTemporaryPath()).isEmpty());
 }
 
@@ -217,4 +215,39 @@ TEST(CompressEndToEnd, ASecondJobIsRefusedAndTheFirstFinishesUntouched)
     EXPECT_EQ(first->sFileStates[0].iResultCode, AppResultCode::SUCCESS);
     EXPECT_EQ(opstest::namesIn(out), (QStringList{"Archive.zip"}));
     EXPECT_EQ(opstest::reference7z({"t", "-bd", "--", out + "/Archive.zip"}), 0);
+}
+
+namespace {
+
+// Denies reading one path, as a file of another user would be; the rest as the kernel says.
+class DenyReading : public platform::AccessQuery {
+public:
+    explicit DenyReading(QString path) : m_path(std::move(path)) {}
+    bool allows(const QString& path, int rights) override
+    {
+        return !(path == m_path && (rights & MayRead)) && QFileInfo::exists(path);
+    }
+
+private:
+    QString m_path;
+};
+
+}  // namespace
+
+TEST(CompressEndToEnd, OnlySourcesThatWentInCompletelyCountAsArchived)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("partial");
+    const QString src = makeSources(dir);
+    DenyReading deny(src + "/beta/deeper/x.bin");
+    platform::setAccessQuery(&deny);
+    auto result = job.compress(request({src + "/alpha.txt", src + "/beta"}, CompressFormat::zip, dir, "Both.zip"));
+    platform::setAccessQuery(nullptr);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->sFileStates.size(), 1u);
+    EXPECT_EQ(result->sFileStates[0].iResultCode, AppResultCode::SUCCESS);
+    // "delete source" acts on this list: the folder with an unreadable file in it is not on it.
+    EXPECT_EQ(result->sFileStates[0].sSrcPaths, (QStringList{src + "/alpha.txt"}));
+    ASSERT_EQ(job.host.messages.size(), 1);
+    EXPECT_TRUE(job.host.messages[0].contains("beta"));
 }

@@ -8,6 +8,7 @@
 #include "operations/zip_manager.h"
 #include "ops_fixtures.h"
 #include "ops_fixtures_jobs.h"
+#include "services/standard_folders.h"
 #include "support/test_env.h"
 
 #include <QFile>
@@ -151,4 +152,32 @@ TEST(TestingEndToEnd, ResultsWithoutPrompt)
     f.close();
     EXPECT_EQ(job.test(dir + "/damaged.zip").iResultCode, AppResultCode::E_FAILED);
     EXPECT_EQ(job.prompt.asked(), 0);
+}
+
+TEST(ListingEndToEnd, ACompressedTarListsAsTheTarInside)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("list");
+    const QString src = makeSources(dir);
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-ttar", dir + "/pack.tar", src + "/alpha.txt", src + "/beta"}), 0);
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-tgzip", dir + "/pack.tar.gz", dir + "/pack.tar"}), 0);
+    ASSERT_EQ(brambole::test::runCommand("lzip -k '" + (dir + "/pack.tar").toStdString() + "'"), 0);
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-tgzip", dir + "/notes.txt.gz", src + "/alpha.txt"}), 0);
+
+    for (const char* name : {"pack.tar.gz", "pack.tar.lz"}) {
+        SCOPED_TRACE(name);
+        const ListOutcome outcome = job.list(dir + "/" + name);
+        EXPECT_EQ(outcome.iResultCode, AppResultCode::SUCCESS);
+        EXPECT_EQ(topLevelNames(outcome), (QStringList{"alpha.txt", "beta"}));
+        EXPECT_TRUE(outcome.strTempTarPath.startsWith(globalGetTemporaryPath())) << outcome.strTempTarPath.toStdString();
+        EXPECT_TRUE(outcome.strTempTarPath.endsWith("/pack.tar"));
+        EXPECT_EQ(opstest::referenceEntries(outcome.strTempTarPath).size(), 3);
+        EXPECT_EQ(outcome.sFileInfo.strArchiveFilePath, dir + "/" + name);
+    }
+
+    // A compressed single file holds no tar: it lists as itself, and nothing is kept.
+    const ListOutcome single = job.list(dir + "/notes.txt.gz");
+    EXPECT_EQ(single.iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(single.sTree->getRootItem()->getChildItemCount(), 1);
+    EXPECT_TRUE(single.strTempTarPath.isEmpty());
 }
