@@ -181,3 +181,38 @@ TEST(ListingEndToEnd, ACompressedTarListsAsTheTarInside)
     EXPECT_EQ(single.sTree->getRootItem()->getChildItemCount(), 1);
     EXPECT_TRUE(single.strTempTarPath.isEmpty());
 }
+
+TEST(TestingEndToEnd, TheEngineAndTheLzipToolGiveSecondOpinions)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("test");
+    const QString src = makeSources(dir);
+    opstest::writeFile(dir + "/payload", QByteArray("lzip data\n").repeated(100));
+    ASSERT_EQ(brambole::test::runCommand("lzip -k '" + (dir + "/payload").toStdString() + "'"), 0);
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-tzip", dir + "/real.zip", src + "/alpha.txt"}), 0);
+
+    struct Case {
+        const char* copyFrom;
+        const char* name;
+        AppResultCode result;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"payload.lz", "payload.lz", AppResultCode::SUCCESS, "lz"},    // the lzip tool alone
+        {"payload.lz", "payload.bin", AppResultCode::SUCCESS, "lz"},   // the engine rejects it, the tool not
+        {"real.zip", "real.tlz", AppResultCode::SUCCESS, "zip"},       // the tool rejects it, the engine not
+        {"real.zip", "real.7z", AppResultCode::SUCCESS, "zip"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir + "/" + c.name;
+        if (c.name != QString(c.copyFrom))
+            ASSERT_TRUE(QFile::copy(dir + "/" + c.copyFrom, path));
+        const TestOutcome outcome = job.test(path);
+        EXPECT_EQ(outcome.iResultCode, c.result);
+        EXPECT_EQ(outcome.strArchiveType, c.type);
+    }
+    // Neither accepts it: the engine's result.
+    EXPECT_EQ(job.test(opstest::writeFile(dir + "/junk.lz", "junk")).iResultCode, AppResultCode::E_FAILED);
+    EXPECT_EQ(job.prompt.asked(), 0);
+}
