@@ -14,8 +14,6 @@
 
 #include <cstdio>
 
-// ---- the job frame ------------------------------------------------------------------------------------
-
 bool ZipManager::claimEngine()
 {
     bool expected = false;
