@@ -251,3 +251,55 @@ TEST(CompressEndToEnd, OnlySourcesThatWentInCompletelyCountAsArchived)
     ASSERT_EQ(job.host.messages.size(), 1);
     EXPECT_TRUE(job.host.messages[0].contains("beta"));
 }
+
+TEST(CompressEndToEnd, VolumesTakeAFreeSetNameAndReportTheFirstVolume)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("volumes");
+    QByteArray bytes(40 * 1024, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    const QString source = opstest::writeFile(dir + "/src/noise.bin", bytes);
+    const QString out = opstest::scratchDir("out");
+    // The first volume of an older set of the same name: a new set must not land on it.
+    opstest::writeFile(out + "/Archive.7z.001", "an older volume");
+
+    CompressFileInfo info = request({source}, CompressFormat::_7z, out);
+    info.bSupportVolume = true;
+    info.dwVolumeSize = 16;
+    info.iVolumeUnit = 0;  // kilobytes
+    auto result = job.compress(info);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->sFileStates.size(), 1u);
+    EXPECT_EQ(result->sFileStates[0].iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(result->sFileStates[0].strDstPath, out + "/Archive 2.7z.001");
+    EXPECT_EQ(opstest::namesIn(out),
+              (QStringList{"Archive 2.7z.001", "Archive 2.7z.002", "Archive 2.7z.003", "Archive.7z.001"}));
+    EXPECT_EQ(opstest::reference7z({"t", "-bd", "--", out + "/Archive 2.7z.001"}), 0);
+    QFile older(out + "/Archive.7z.001");
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    EXPECT_EQ(older.readAll(), "an older volume");
+}
+
+TEST(CompressEndToEnd, CancelDuringTheFirstOfSeveralSourcesStopsTheLoop)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("cancel-each");
+    const QString big = bigIncompressibleFile(dir);
+    const QString small1 = opstest::writeFile(dir + "/one.txt", "1");
+    const QString small2 = opstest::writeFile(dir + "/two.txt", "2");
+    const QString out = opstest::scratchDir("out");
+    CompressFileInfo info = request({big, small1, small2}, CompressFormat::_7z, out);
+    info.bSingleFile = false;
+    info.iModel = CompressModel::ultra;
+    std::shared_ptr<CompressResult> result;
+    ASSERT_TRUE(ZipManager::share().executeCompressOperate(info, [&](auto r) { result = r; }));
+    ASSERT_TRUE(opstest::waitUntil([] { return g_sZipResult.dwCompletedSize.load() > 0; }));
+    ZipManager::share().userCancelWork();
+    ASSERT_TRUE(opstest::waitUntil([&] { return result && !ZipManager::share().isWork(); }, 120000));
+    ASSERT_EQ(result->sFileStates.size(), 1u);
+    EXPECT_EQ(result->sFileStates[0].iResultCode, AppResultCode::E_USER_CANCEL);
+    EXPECT_EQ(result->sFileStates[0].sSrcPaths, (QStringList{big}));
+    EXPECT_TRUE(result->sFileStates[0].strDstPath.isEmpty());
+    EXPECT_TRUE(opstest::namesIn(out).isEmpty());
+    EXPECT_TRUE(job.host.reveals.isEmpty());
+}
