@@ -234,12 +234,20 @@ bool ArchiveOutput::commit(bool replaceExisting, std::string& error)
 {
     if (volumes_.empty() && !ensureVolume(0, error))
         return false;
+    // An update removes the old archive once the new one has its name, so the new one must be on
+    // disk first. A new archive replaces nothing: a crash loses only the archive being made, and the
+    // reference command does not wait for the disk either.
+    struct stat existing;
+    const bool syncFirst = replaceExisting && volumeSize_ == 0 && ::lstat(finalPath_.c_str(), &existing) == 0;
     for (Volume& volume : volumes_) {
-        if (volume.fd && ::fsync(volume.fd.get()) != 0 && errno != EINVAL) {
+        if (!volume.fd)
+            continue;
+        const bool synced = !syncFirst || ::fsync(volume.fd.get()) == 0 || errno == EINVAL;
+        const bool closed = ::close(volume.fd.release()) == 0 || errno == EINTR;
+        if (!synced || !closed) {
             error = std::string("Can not write the archive: ") + std::strerror(errno);
             return false;
         }
-        volume.fd.reset();
     }
     openCount_ = 0;
     const std::vector<std::string> names = finalNames();
