@@ -1,5 +1,6 @@
 #include "services/entry_name_decoder.h"
 
+#include "services/name_plausibility.h"
 #include "services/text_encoding.h"
 
 #include <QByteArrayView>
@@ -22,11 +23,11 @@ bool globalDecodeEntryName(const char* pContent, std::int32_t iContentLen, char3
 
     std::optional<QString> name = globalDecodeText(bytes, StringEncodings::utf8);
     if (!name) {
-        const StringEncoding encoding =
+        // The detector's answer is the first opinion; on a name this short it is often wrong, so
+        // it stands only when its reading looks like a name.
+        const StringEncoding detected =
             globalDetectTextCharsetEncodingUseCompact(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-        if (encoding == StringEncodings::unknown)
-            return false;
-        name = globalDecodeText(bytes, encoding);
+        name = globalMostPlausibleNameReading(bytes, detected);
     }
     if (!name || name->isEmpty())
         return false;

@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 #include <string>
 #include <vector>
@@ -77,6 +79,8 @@ constexpr std::array kCodecs = {
     Codec{0x0A05, "HZ", "HZ-GB-2312"},
     Codec{0x0422, "CP949", "windows-949"},
     Codec{0x0631, "GBK", "GBK"},
+    Codec{0x0400, "CP437", "IBM437"},
+    Codec{0x0410, "CP850", "IBM850"},
 };
 
 struct CharsetRow {
@@ -145,28 +149,50 @@ StringEncoding lookUp(const std::array<CharsetRow, N>& table, const QString& nam
     return StringEncodings::unknown;
 }
 
-class IconvHandle {
+// Opening a converter loads its module and closing the last one unloads it again, which would make
+// a series of decodings in changing encodings (one name tried in a dozen code pages) load and unload
+// modules all the time. So each thread keeps the converters it opened, and resets one before each use.
+class IconvCache {
 public:
-    explicit IconvHandle(const char* from) : m_cd(iconv_open("UTF-8", from)) {}
-    ~IconvHandle()
+    IconvCache() = default;
+    IconvCache(const IconvCache&) = delete;
+    IconvCache& operator=(const IconvCache&) = delete;
+    ~IconvCache()
     {
-        if (valid())
-            iconv_close(m_cd);
+        for (const Entry& entry : m_entries) {
+            if (entry.cd != kInvalid)
+                iconv_close(entry.cd);
+        }
     }
-    IconvHandle(const IconvHandle&) = delete;
-    IconvHandle& operator=(const IconvHandle&) = delete;
-    bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-    iconv_t get() const { return m_cd; }
+
+    // The converter from `from` to UTF-8 in its initial state; `kInvalid` when iconv does not know it.
+    iconv_t get(const char* from)
+    {
+        auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                               [from](const Entry& entry) { return std::strcmp(entry.from, from) == 0; });
+        if (it == m_entries.end())
+            it = m_entries.insert(m_entries.end(), Entry{from, iconv_open("UTF-8", from)});
+        if (it->cd != kInvalid)
+            iconv(it->cd, nullptr, nullptr, nullptr, nullptr);
+        return it->cd;
+    }
+
+    static inline const iconv_t kInvalid = reinterpret_cast<iconv_t>(-1);
 
 private:
-    iconv_t m_cd;
+    struct Entry {
+        const char* from;  // one of the codec table's names
+        iconv_t cd;
+    };
+    std::vector<Entry> m_entries;
 };
 
 // Strict: an invalid or incomplete sequence fails the whole conversion.
 std::optional<QString> decodeWithIconv(QByteArrayView bytes, const char* from)
 {
-    IconvHandle handle(from);
-    if (!handle.valid())
+    thread_local IconvCache converters;
+    const iconv_t cd = converters.get(from);
+    if (cd == IconvCache::kInvalid)
         return std::nullopt;
     std::vector<char> input(bytes.begin(), bytes.end());
     std::string output;
@@ -176,7 +202,7 @@ std::optional<QString> decodeWithIconv(QByteArrayView bytes, const char* from)
     while (inLeft > 0) {
         char* out = buffer;
         std::size_t outLeft = sizeof buffer;
-        const std::size_t rc = iconv(handle.get(), &in, &inLeft, &out, &outLeft);
+        const std::size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
         output.append(buffer, static_cast<std::size_t>(out - buffer));
         if (rc == static_cast<std::size_t>(-1) && errno != E2BIG)
             return std::nullopt;
@@ -184,7 +210,7 @@ std::optional<QString> decodeWithIconv(QByteArrayView bytes, const char* from)
     // Flush any shift state (ISO-2022, HZ).
     char* out = buffer;
     std::size_t outLeft = sizeof buffer;
-    if (iconv(handle.get(), nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1))
+    if (iconv(cd, nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1))
         return std::nullopt;
     output.append(buffer, static_cast<std::size_t>(out - buffer));
     return QString::fromUtf8(output.data(), static_cast<qsizetype>(output.size()));

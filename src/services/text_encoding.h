@@ -42,6 +42,14 @@ inline constexpr std::uint32_t kBaseKOI8R = 0x0A02;
 inline constexpr std::uint32_t kBaseDOSRussian = 0x041B;
 inline constexpr std::uint32_t kBaseDOSKorean = 0x0422;
 inline constexpr std::uint32_t kBaseBig5HKSCS = 0x0A06;
+inline constexpr std::uint32_t kBaseDOSChineseTrad = 0x0423;
+inline constexpr std::uint32_t kBaseEUCJP = 0x0920;
+// The DOS code pages of Western Windows systems, which zip archivers use for names without the UTF-8
+// flag: 437 (United States) and 850 (Western Europe). No detector names them.
+inline constexpr std::uint32_t kBaseDOSLatinUS = 0x0400;
+inline constexpr std::uint32_t kBaseDOSLatin1 = 0x0410;
+inline constexpr std::uint32_t kBaseWindowsCyrillic = 0x0502;
+inline constexpr std::uint32_t kBaseWindowsLatin1 = 0x0500;
 }  // namespace StringEncodings
 
 // The encoding of a detector's charset name: compared with the fixed charset table without regard to

@@ -22,8 +22,14 @@ TEST(EntryNameTool, CommandListsAndExtractsLegacyNamesDecoded)
     ASSERT_TRUE(fixture.waitForFinished(60000));
     ASSERT_EQ(fixture.exitCode(), 0);
 
-    const QStringList expected = {QStringLiteral("新建文件夹/说明.txt"), QStringLiteral("新しいフォルダ/説明書.txt"),
-                                  QStringLiteral("Новая папка/Отчёт.txt"), QStringLiteral("plain.txt")};
+    const QStringList expected = {
+        QStringLiteral("新建文件夹/说明.txt"), QStringLiteral("新しいフォルダ/説明書.txt"),
+        QStringLiteral("Новая папка/Отчёт.txt"), QStringLiteral("plain.txt"),
+        QStringLiteral("中文文件.txt"), QStringLiteral("测试/报告2024.docx"),
+        QStringLiteral("繁體中文.txt"), QStringLiteral("テスト.txt"),
+        QStringLiteral("새 폴더/한국어 파일.txt"), QStringLiteral("Привет мир.txt"),
+        QStringLiteral("Отчёт.txt"), QStringLiteral("Résumé.txt"),
+        QStringLiteral("café.txt")};
 
     QProcess list;
     list.start(tool, {QStringLiteral("l"), QStringLiteral("--"), zip});

@@ -1,5 +1,6 @@
 #include "services/charset_detect.h"
 #include "services/entry_name_decoder.h"
+#include "services/name_plausibility.h"
 #include "services/text_encoding.h"
 
 #include "engine/zip_engine.h"
@@ -26,7 +27,7 @@ static_assert(std::is_same_v<decltype(&globalDecodeEntryName), ZipAutoConvertStr
 
 constexpr std::int32_t kUnits = static_cast<std::int32_t>(kEntryNameOutputUnits);
 
-enum class Family { GB18030, Big5, ShiftJIS, EUCJP, Korean, CP1251, KOI8R, CP866, Latin, UTF8, Fallback };
+enum class Family { GB18030, Big5, ShiftJIS, EUCJP, Korean, CP1251, KOI8R, CP866, Latin, UTF8 };
 
 struct NameCase {
     const char* encoding;
@@ -64,11 +65,6 @@ const NameCase kNames[] = {
     {"utf-8", "\xe6\x96\xb0\xe5\xbb\xba\xe6\x96\x87\xe4\xbb\xb6\xe5\xa4\xb9/\xe8\xaf\xb4\xe6\x98\x8e.txt", "新建文件夹/说明.txt", Family::UTF8},
     {"utf-8", "Caf\xc3\xa9.txt", "Café.txt", Family::UTF8},
     {"utf-8", "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82", "Привет", Family::UTF8},
-    {"big5", "\xc1" "c\xc5\xe9\xa4\xa4\xa4\xe5", "繁體中文", Family::Fallback},
-    {"shift_jis", "\x83" "e\x83X\x83g", "テスト", Family::Fallback},
-    {"gb18030", "\xd0\xc2\xbd\xa8\xce\xc4\xbc\xfe\xbc\xd0", "新建文件夹", Family::Fallback},
-    {"big5", "\xb3\xf8\xa7i\xae\xd1.txt", "報告書.txt", Family::Fallback},
-    {"gbk", "\xd5\xd5\xc6\xac", "照片", Family::Fallback},
 };
 
 bool detectedAs(Family family, StringEncoding encoding)
@@ -117,16 +113,6 @@ TEST(EntryNameDecoding, LegacyNamesAndSentencesDecodeToTheirText)
         SCOPED_TRACE(std::string(c.encoding) + " " + c.text);
         const QString expected = QString::fromUtf8(c.text);
         const std::optional<QString> decoded = decodeName(c.bytes);
-        if (c.family == Family::Fallback) {
-            // Too short for the detector to decide: either no decoding (the engine keeps its own
-            // reading of the bytes) or the Western reading the detector falls back to; never a guess
-            // dressed up as the real name.
-            if (decoded) {
-                EXPECT_EQ(*decoded, QStringDecoder("windows-1252").decode(QByteArrayView(c.bytes)));
-            }
-            EXPECT_NE(decoded.value_or(QString()), expected);
-            continue;
-        }
         ASSERT_TRUE(decoded.has_value());
         EXPECT_EQ(*decoded, expected);
         if (c.family != Family::UTF8) {
@@ -136,12 +122,120 @@ TEST(EntryNameDecoding, LegacyNamesAndSentencesDecodeToTheirText)
     }
 }
 
+// Short names, as most archive entries are: too little text for the detector alone (Debian's uchardet
+// reads GBK "测试" as Windows-1256 and KOI8-R "Отчёт.txt" as ISO-8859-7), so the decoder weighs how
+// plausible each reading is as a name. Bytes made with Python's codecs.
+struct ShortName {
+    const char* encoding;
+    const char* bytes;
+    const char* text;  // UTF-8
+};
+
+const ShortName kShortNames[] = {
+    {"gbk", "\xd6\xd0\xce\xc4\xce\xc4\xbc\xfe.txt", "中文文件.txt"},
+    {"gbk", "\xb2\xe2\xca\xd4", "测试"},
+    {"gbk", "\xd0\xc2\xbd\xa8\xce\xc4\xbc\xfe\xbc\xd0", "新建文件夹"},
+    {"gbk", "\xb1\xa8\xb8\xe6" "2024.docx", "报告2024.docx"},
+    {"gbk", "\xd5\xd5\xc6\xac", "照片"},
+    {"gbk", "\xcb\xb5\xc3\xf7.txt", "说明.txt"},
+    {"gbk", "\xce\xd2\xb5\xc4\xce\xc4\xb5\xb5", "我的文档"},
+    {"gbk", "\xd0\xc2\xbd\xa8\xce\xc4\xbc\xfe\xbc\xd0/\xcb\xb5\xc3\xf7.txt", "新建文件夹/说明.txt"},
+    {"big5", "\xc1" "c\xc5\xe9\xa4\xa4\xa4\xe5.txt", "繁體中文.txt"},
+    {"big5", "\xb3\xf8\xa7i\xae\xd1.txt", "報告書.txt"},
+    {"big5", "\xb7s\xbcW\xb8\xea\xae\xc6\xa7\xa8", "新增資料夾"},
+    {"big5", "\xc1" "c\xc5\xe9\xa4\xa4\xa4\xe5", "繁體中文"},
+    {"cp932", "\x93\xfa\x96{\x8c\xea\x82\xcc\x83t\x83@\x83" "C\x83\x8b.txt", "日本語のファイル.txt"},
+    {"cp932", "\x83" "e\x83X\x83g", "テスト"},
+    {"cp932", "\x90V\x82\xb5\x82\xa2\x83t\x83H\x83\x8b\x83_\x81[", "新しいフォルダー"},
+    {"cp932", "\x8e\xca\x90^", "写真"},
+    {"cp932", "\x90\xe0\x96\xbe\x8f\x91.txt", "説明書.txt"},
+    {"euc_jp", "\xc6\xfc\xcb\xdc\xb8\xec\xa4\xce\xa5\xd5\xa5\xa1\xa5\xa4\xa5\xeb.txt", "日本語のファイル.txt"},
+    {"euc_jp", "\xbf\xb7\xa4\xb7\xa4\xa4\xa5\xd5\xa5\xa9\xa5\xeb\xa5\xc0\xa1\xbc", "新しいフォルダー"},
+    {"cp949", "\xc7\xd1\xb1\xb9\xbe\xee \xc6\xc4\xc0\xcf.txt", "한국어 파일.txt"},
+    {"cp949", "\xbb\xf5 \xc6\xfa\xb4\xf5", "새 폴더"},
+    {"cp1251", "\xcf\xf0\xe8\xe2\xe5\xf2 \xec\xe8\xf0.txt", "Привет мир.txt"},
+    {"cp1251", "\xcd\xee\xe2\xe0\xff \xef\xe0\xef\xea\xe0", "Новая папка"},
+    {"cp1251", "\xce\xf2\xf7\xb8\xf2.txt", "Отчёт.txt"},
+    {"cp1251", "\xc4\xee\xea\xf3\xec\xe5\xed\xf2\xfb", "Документы"},
+    {"cp1251", "\xd4\xee\xf2\xee.jpg", "Фото.jpg"},
+    {"koi8_r", "\xee\xcf\xd7\xc1\xd1 \xd0\xc1\xd0\xcb\xc1", "Новая папка"},
+    {"koi8_r", "\xef\xd4\xde\xa3\xd4.txt", "Отчёт.txt"},
+    {"koi8_r", "\xf0\xd2\xc9\xd7\xc5\xd4 \xcd\xc9\xd2.txt", "Привет мир.txt"},
+    {"cp866", "\x84\xae\xaa\xe3\xac\xa5\xad\xe2.txt", "Документ.txt"},
+    {"cp866", "\x8d\xae\xa2\xa0\xef \xaf\xa0\xaf\xaa\xa0", "Новая папка"},
+    {"cp437", "R\x82sum\x82.txt", "Résumé.txt"},
+    {"cp437", "\x8erger.txt", "Ärger.txt"},
+    {"cp437", "Gr\x94\xe1" "e.txt", "Größe.txt"},
+    {"cp437", "Se\xa4or.txt", "Señor.txt"},
+    {"cp850", "\xa5" "and\xa3.txt", "Ñandú.txt"},
+    {"cp1252", "caf\xe9.txt", "café.txt"},
+    {"cp1252", "D\xe9j\xe0 vu.txt", "Déjà vu.txt"},
+    {"cp1252", "Stra\xdf" "e.txt", "Straße.txt"},
+};
+
+// Two ideographs or syllables whose bytes are common characters in more than one East Asian set:
+// Big5 "測試" is GBK "代刚", Korean "문서" is GBK "巩辑". Nothing in two characters tells them apart,
+// so the more common archive encoding, GBK, wins unless the detector recognises the other one.
+const ShortName kAmbiguousShortNames[] = {
+    {"big5", "\xb4\xfa\xb8\xd5", "測試"},
+    {"cp949", "\xb9\xae\xbc\xad", "문서"},
+    {"cp949", "\xbb\xe7\xc1\xf8.jpg", "사진.jpg"},
+};
+
+TEST(EntryNameDecoding, ShortLegacyNamesReadAsWritten)
+{
+    for (const ShortName& c : kShortNames) {
+        SCOPED_TRACE(std::string(c.encoding) + " " + c.text);
+        EXPECT_EQ(decodeName(c.bytes), QString::fromUtf8(c.text));
+    }
+    const StringEncoding gb18030 = StringEncodings::fromBaseEncoding(StringEncodings::kBaseGB18030);
+    for (const ShortName& c : kAmbiguousShortNames) {
+        SCOPED_TRACE(std::string(c.encoding) + " " + c.text);
+        const std::optional<QString> decoded = decodeName(c.bytes);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_TRUE(*decoded == QString::fromUtf8(c.text) || decoded == globalDecodeText(QByteArrayView(c.bytes), gb18030))
+            << decoded->toStdString();
+    }
+}
+
+TEST(EntryNameDecoding, UndecidableNamesAreLeftToTheEngine)
+{
+    // One letter-like byte reads as a letter in half the code pages (é, й, И, щ); bytes that read as
+    // box drawing, symbols or broken sequences in every code page look like no name at all.
+    const char* names[] = {"\xe9", "\xc4", "\xe9.txt", "\xb0\xb1\xb2", "\xb0\xb1\xb2.txt"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(decodeName(name), std::nullopt);
+    }
+}
+
+// A reading is rated in the script of its code page: evidence for one script counts against the others.
+TEST(EntryNameDecoding, ReadingsAreRatedInTheirOwnScript)
+{
+    const StringEncoding gb18030 = StringEncodings::fromBaseEncoding(StringEncodings::kBaseGB18030);
+    // Control and private-use characters rule a reading out.
+    EXPECT_EQ(globalNamePlausibility(QStringLiteral("a\u0001b"), gb18030), std::nullopt);
+    EXPECT_EQ(globalNamePlausibility(QStringLiteral("a\ue000b"), gb18030), std::nullopt);
+    // Common ideographs count for Chinese, and against Cyrillic and Western readings.
+    const QString chinese = QString::fromUtf8("中文文件.txt");
+    EXPECT_GT(globalNamePlausibility(chinese, gb18030), 6.0);
+    EXPECT_LT(globalNamePlausibility(chinese, StringEncodings::windowsCP1251), 0.0);
+    EXPECT_LT(globalNamePlausibility(chinese, StringEncodings::windowsCP1252), 0.0);
+    // Box drawing and a capital after small letters count against any reading.
+    EXPECT_LT(globalNamePlausibility(QString::fromUtf8("жпнднд╪Ч.txt"), StringEncodings::fromBaseEncoding(StringEncodings::kBaseKOI8R)),
+              1.0);
+    EXPECT_LT(globalNamePlausibility(QString::fromUtf8("оПЧБС"), StringEncodings::windowsCP1251),
+              globalNamePlausibility(QString::fromUtf8("Новая"), StringEncodings::windowsCP1251));
+    // Greek letters next to Latin ones ("ISO-8859-7" for a KOI8-R name) are not a name.
+    EXPECT_LT(globalNamePlausibility(QString::fromUtf8("Ξtxt"), StringEncodings::windowsCP1253), 0.0);
+}
+
 TEST(TextFileEncoding, FilesOfTheSameBytesAreDetectedAndDecoded)
 {
     const std::string dir = brambole::test::makeScratchDir("encodings");
     int index = 0;
     for (const NameCase& c : kNames) {
-        if (c.family == Family::Fallback || c.family == Family::UTF8)
+        if (c.family == Family::UTF8)
             continue;
         SCOPED_TRACE(std::string(c.encoding) + " " + c.text);
         const QByteArray bytes(c.bytes);

@@ -1,0 +1,605 @@
+#include "services/name_plausibility.h"
+
+#include <QChar>
+#include <QList>
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace StringEncodings;
+
+// ---------------------------------------------------------------------------------------------------
+// The common characters of each East Asian character set. The national standards order their
+// ideographs by frequency tiers: GB 2312 level 1 holds the 3755 most used simplified characters,
+// Big5's first block the 5401 most used traditional ones, JIS X 0208 level 1 the 2965 most used
+// kanji, KS X 1001 the 2350 Hangul syllables in everyday use. The sets are read out of the decoders
+// once, so they agree with the readings they rate.
+
+using CharacterSet = std::bitset<0x10000>;
+
+struct CommonCharacters {
+    CharacterSet simplified;
+    CharacterSet traditional;
+    CharacterSet japanese;
+    CharacterSet hangul;
+};
+
+struct CodeBlock {
+    unsigned char firstLead;
+    unsigned char lastLead;
+    unsigned char firstTrail;
+    unsigned char lastTrail;
+};
+
+// Adds every character that the two-byte codes of `block` decode to, one code at a time so that an
+// unassigned code leaves out only itself.
+void addBlock(CharacterSet& set, StringEncoding encoding, CodeBlock block)
+{
+    for (int lead = block.firstLead; lead <= block.lastLead; ++lead) {
+        for (int trail = block.firstTrail; trail <= block.lastTrail; ++trail) {
+            const char code[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            const std::optional<QString> text = globalDecodeText(QByteArrayView(code, 2), encoding);
+            if (text && text->size() == 1)
+                set.set(text->at(0).unicode());
+        }
+    }
+}
+
+CommonCharacters readCommonCharacters()
+{
+    CommonCharacters common;
+    addBlock(common.simplified, fromBaseEncoding(kBaseGB18030), {0xB0, 0xD7, 0xA1, 0xFE});
+    addBlock(common.traditional, fromBaseEncoding(kBaseBig5), {0xA4, 0xC5, 0x40, 0x7E});
+    addBlock(common.traditional, fromBaseEncoding(kBaseBig5), {0xA4, 0xC5, 0xA1, 0xFE});
+    addBlock(common.traditional, fromBaseEncoding(kBaseBig5), {0xC6, 0xC6, 0x40, 0x7E});
+    addBlock(common.japanese, eucJP, {0xB0, 0xCF, 0xA1, 0xFE});
+    addBlock(common.hangul, fromBaseEncoding(kBaseEUCKR), {0xB0, 0xC8, 0xA1, 0xFE});
+    return common;
+}
+
+const CommonCharacters& commonCharacters()
+{
+    static const CommonCharacters common = readCommonCharacters();
+    return common;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The script a reading is rated against.
+
+enum class Script { Chinese, Japanese, Korean, Cyrillic, Western, Other };
+
+struct Profile {
+    Script script;
+    const CharacterSet* commonIdeographs;  // Chinese and Japanese only
+};
+
+Profile profileOf(StringEncoding encoding)
+{
+    const CommonCharacters& common = commonCharacters();
+    const std::uint32_t base = encoding & 0x7FFFFFFFu;
+    if (encoding == eucJP || encoding == iso2022JP || encoding == fromBaseEncoding(kBaseShiftJIS))
+        return {Script::Japanese, &common.japanese};
+    if (encoding == windowsCP1251)
+        return {Script::Cyrillic, nullptr};
+    if (encoding == windowsCP1252 || encoding == windowsCP1250 || encoding == isoLatin1 || encoding == isoLatin2 ||
+        encoding == ascii)
+        return {Script::Western, nullptr};
+    if (encoding < 0x80000000u)
+        return {Script::Other, nullptr};
+    switch (base) {
+    case kBaseGB18030:
+    case 0x0930:  // EUC-CN
+    case 0x0631:  // GBK
+    case 0x0A05:  // HZ
+    case 0x0830:  // ISO-2022-CN
+        return {Script::Chinese, &common.simplified};
+    case kBaseBig5:
+    case kBaseBig5HKSCS:
+    case kBaseDOSChineseTrad:
+    case 0x0931:  // EUC-TW
+        return {Script::Chinese, &common.traditional};
+    case kBaseEUCKR:
+    case kBaseDOSKorean:
+    case 0x0840:  // ISO-2022-KR
+        return {Script::Korean, nullptr};
+    case kBaseKOI8R:
+    case kBaseDOSRussian:
+    case 0x0205:  // ISO-8859-5
+    case 0x0413:  // DOS 855
+    case 0x0007:  // Mac Cyrillic
+        return {Script::Cyrillic, nullptr};
+    case kBaseDOSLatinUS:
+    case kBaseDOSLatin1:
+    case 0x0412:  // DOS 852
+    case 0x001D:  // Mac Central European
+    case 0x0203:
+    case 0x0204:
+    case 0x0209:
+    case 0x020A:
+    case 0x020D:
+    case 0x020F:
+    case 0x0210:  // ISO-8859-3, 4, 9, 10, 13, 15, 16
+    case 0x0507:
+    case 0x0508:  // Windows-1257, 1258
+        return {Script::Western, nullptr};
+    default:
+        return {Script::Other, nullptr};
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Characters.
+
+bool inRange(char32_t c, char32_t first, char32_t last)
+{
+    return c >= first && c <= last;
+}
+
+bool isAsciiLetter(char32_t c)
+{
+    return inRange(c, 'a', 'z') || inRange(c, 'A', 'Z');
+}
+
+bool isBasicIdeograph(char32_t c)
+{
+    return inRange(c, 0x4E00, 0x9FFF);
+}
+
+bool isKana(char32_t c)
+{
+    return inRange(c, 0x3041, 0x30FF);
+}
+
+bool isHalfwidthKana(char32_t c)
+{
+    return inRange(c, 0xFF61, 0xFF9F);
+}
+
+bool isHangulSyllable(char32_t c)
+{
+    return inRange(c, 0xAC00, 0xD7A3);
+}
+
+// Punctuation and forms of East Asian text: ideographic space, brackets and marks, full-width ASCII.
+bool isEastAsianPunctuation(char32_t c)
+{
+    return inRange(c, 0x3000, 0x303F) || inRange(c, 0xFF01, 0xFF60) || inRange(c, 0xFFE0, 0xFFE6);
+}
+
+bool isLetterLike(char32_t c)
+{
+    return QChar::isLetter(c) || QChar::isMark(c);
+}
+
+// Scripts of the letters that make up a word, for spotting words that mix alphabets.
+enum class Alphabet { Latin, Cyrillic, Greek, Arabic, Hebrew, EastAsian, Other };
+
+Alphabet alphabetOf(char32_t c)
+{
+    if (c < 0x80)
+        return Alphabet::Latin;
+    switch (QChar::script(c)) {
+    case QChar::Script_Latin: return Alphabet::Latin;
+    case QChar::Script_Cyrillic: return Alphabet::Cyrillic;
+    case QChar::Script_Greek: return Alphabet::Greek;
+    case QChar::Script_Arabic: return Alphabet::Arabic;
+    case QChar::Script_Hebrew: return Alphabet::Hebrew;
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Hangul:
+    case QChar::Script_Bopomofo: return Alphabet::EastAsian;
+    default: return isKana(c) || isHalfwidthKana(c) ? Alphabet::EastAsian : Alphabet::Other;
+    }
+}
+
+// Russian letters by how often they occur; the rest of the Cyrillic letters of the Windows and KOI
+// code pages (Ukrainian, Belarusian, Serbian, Macedonian) below them.
+double cyrillicLetterWeight(char32_t c)
+{
+    static constexpr std::u32string_view frequent = U"оеаинтсрвлкмдпуяызбгчйь";
+    static constexpr std::u32string_view russian = U"хжюшцщэфъё";
+    static constexpr std::u32string_view ukrainian = U"іїєґў";
+    const char32_t lower = QChar::toLower(c);
+    if (frequent.find(lower) != std::u32string_view::npos)
+        return 1.0;
+    if (russian.find(lower) != std::u32string_view::npos)
+        return 0.75;
+    if (ukrainian.find(lower) != std::u32string_view::npos)
+        return 0.6;
+    return inRange(lower, 0x0450, 0x045F) ? 0.4 : 0.1;
+}
+
+bool isCyrillicVowel(char32_t c)
+{
+    static constexpr std::u32string_view vowels = U"аеёиоуыэюяіїє";
+    return vowels.find(QChar::toLower(c)) != std::u32string_view::npos;
+}
+
+// Accented letters of Western European languages first; letters of the Central European code pages
+// next; those that Western names hardly ever hold (Icelandic, the letters Windows-1252 adds) last.
+double latinLetterWeight(char32_t c)
+{
+    static constexpr std::u32string_view frequent = U"àáâãäçèéêíñóöúüß";
+    static constexpr std::u32string_view western = U"åæëìîïòôõøùûýœ";
+    static constexpr std::u32string_view rare = U"ðþÿƒ";
+    const char32_t lower = QChar::toLower(c);
+    if (frequent.find(lower) != std::u32string_view::npos)
+        return 1.0;
+    if (western.find(lower) != std::u32string_view::npos)
+        return 0.7;
+    if (rare.find(lower) != std::u32string_view::npos || c == U'Ÿ')
+        return 0.3;
+    if (lower == U'š' || lower == U'ž')
+        return 0.5;
+    return inRange(c, 0x0100, 0x017F) ? 0.7 : 0.1;
+}
+
+bool isEastAsian(Script script)
+{
+    return script == Script::Chinese || script == Script::Japanese || script == Script::Korean;
+}
+
+// The rating of one character outside ASCII, on its own.
+// Where a character stands: between two letters, at the edge of a word (a letter on one side, a
+// space or the end on the other, as quotes stand), or elsewhere.
+enum class Context { BetweenLetters, WordEdge, Other };
+
+double characterScore(char32_t c, const Profile& profile, Context context)
+{
+    const Script script = profile.script;
+    const bool eastAsian = isEastAsian(script);
+    const bool betweenLetters = context == Context::BetweenLetters;
+
+    if (QChar::script(c) == QChar::Script_Han || isBasicIdeograph(c)) {
+        const bool basic = isBasicIdeograph(c);
+        if (profile.commonIdeographs && c < 0x10000 && profile.commonIdeographs->test(c))
+            return 2.0;
+        if (script == Script::Chinese)
+            return basic ? 0.5 : -1.0;
+        if (script == Script::Japanese || script == Script::Korean)
+            return basic ? 0.3 : -1.0;
+        return -1.5;
+    }
+    if (isKana(c)) {
+        if (script == Script::Japanese)
+            return 2.0;
+        return script == Script::Chinese ? -1.0 : -2.0;
+    }
+    if (isHalfwidthKana(c))
+        return script == Script::Japanese ? 0.3 : -2.0;
+    if (isHangulSyllable(c)) {
+        if (script != Script::Korean)
+            return -2.0;
+        return commonCharacters().hangul.test(c) ? 2.0 : -0.5;
+    }
+    if (isEastAsianPunctuation(c))
+        return eastAsian ? 1.0 : -1.5;
+    if (inRange(c, 0x2500, 0x25FF))  // box drawing, blocks, geometric shapes
+        return -3.0;
+
+    if (QChar::isLetter(c)) {
+        switch (alphabetOf(c)) {
+        case Alphabet::Cyrillic:
+            if (script == Script::Cyrillic)
+                return cyrillicLetterWeight(c);
+            return script == Script::Other ? 0.6 : -1.5;
+        case Alphabet::Latin:
+            if (script == Script::Western)
+                return latinLetterWeight(c);
+            return script == Script::Other ? 0.6 : -1.5;
+        case Alphabet::EastAsian:  // Hangul jamo, Bopomofo
+            return eastAsian ? -0.5 : -2.0;
+        default:
+            return script == Script::Other ? 0.6 : -1.5;
+        }
+    }
+    if (QChar::isMark(c))
+        return -1.5;
+    switch (QChar::category(c)) {
+    case QChar::Separator_Space:
+        return -1.5;
+    case QChar::Symbol_Currency:
+        return (c == U'€' || c == U'£' || c == U'¥') ? 0.0 : -0.5;
+    case QChar::Punctuation_Dash:
+    case QChar::Punctuation_InitialQuote:
+    case QChar::Punctuation_FinalQuote:
+    case QChar::Punctuation_Open:
+    case QChar::Punctuation_Close:
+        // Dashes and quotes stand between words, not inside them.
+        if (betweenLetters || eastAsian)
+            return -1.5;
+        return context == Context::WordEdge ? 0.5 : 0.0;
+    case QChar::Punctuation_Other:
+    case QChar::Punctuation_Connector:
+        return betweenLetters ? -1.5 : -1.0;
+    case QChar::Other_Format:  // soft hyphen, direction and zero-width marks
+        return -2.0;
+    default:  // symbols, superscripts, fractions
+        return -1.5;
+    }
+}
+
+bool isForbidden(char32_t c)
+{
+    if (c < 0x20 || c == 0x7F || c == 0xFFFD)
+        return true;
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Other_Surrogate:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Words: runs of letters, rated for the patterns a real word follows.
+
+double caseScore(const std::vector<char32_t>& word)
+{
+    double score = 0;
+    int uppersBefore = 0;
+    int cased = 0;
+    int upperCount = 0;
+    int foreignCased = 0;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const char32_t c = word[i];
+        const bool upper = QChar::isUpper(c);
+        const bool lower = QChar::isLower(c);
+        if (!upper && !lower) {
+            uppersBefore = 0;
+            continue;
+        }
+        ++cased;
+        upperCount += upper ? 1 : 0;
+        foreignCased += c >= 0x80 ? 1 : 0;
+        if (i > 0 && (c >= 0x80 || word[i - 1] >= 0x80)) {
+            const char32_t previous = word[i - 1];
+            // A capital after a small letter, or a small letter after two capitals ("ЦРОДОДјю").
+            if (upper && QChar::isLower(previous))
+                score -= 2.5;
+            else if (lower && QChar::isUpper(previous) && uppersBefore >= 2)
+                score -= 2.5;
+        }
+        uppersBefore = upper ? uppersBefore + 1 : 0;
+    }
+    // Names in capitals exist but are rarer than names in small letters: a slight lean, so that of
+    // two readings that differ only in case (Windows-1251 and KOI8-R swap it) the small one wins.
+    if (cased >= 3 && upperCount == cased)
+        score -= 0.15 * foreignCased;
+    return score;
+}
+
+double cyrillicWordScore(const std::vector<char32_t>& word)
+{
+    int letters = 0;
+    int vowels = 0;
+    int vowelRun = 0;
+    int consonantRun = 0;
+    double score = 0;
+    for (char32_t c : word) {
+        if (alphabetOf(c) != Alphabet::Cyrillic) {
+            vowelRun = consonantRun = 0;
+            continue;
+        }
+        ++letters;
+        const char32_t lower = QChar::toLower(c);
+        if (lower == U'ь' || lower == U'ъ' || lower == U'й') {
+            vowelRun = consonantRun = 0;
+        } else if (isCyrillicVowel(c)) {
+            ++vowels;
+            consonantRun = 0;
+            if (++vowelRun == 3)
+                score -= 1.0;
+        } else {
+            vowelRun = 0;
+            if (++consonantRun == 5)
+                score -= 1.0;
+        }
+    }
+    if (letters >= 3 && vowels == 0)
+        score -= 2.0;
+    return score;
+}
+
+double westernWordScore(const std::vector<char32_t>& word)
+{
+    int asciiLetters = 0;
+    int accented = 0;
+    int run = 0;
+    double score = 0;
+    for (char32_t c : word) {
+        if (isAsciiLetter(c)) {
+            ++asciiLetters;
+            run = 0;
+        } else if (alphabetOf(c) == Alphabet::Latin) {
+            ++accented;
+            if (++run > 2)
+                score -= 1.5;
+        } else {
+            run = 0;
+        }
+    }
+    // An accented letter among plain ones is what Western names look like; a word of accented
+    // letters only is what other scripts read as Western look like.
+    if (accented > 0 && asciiLetters > 0)
+        score += 0.5 * accented;
+    else if (accented >= 2)
+        score -= 0.5 * accented;
+    else if (accented == 1)
+        score -= 0.7;
+    return score;
+}
+
+double wordScore(const std::vector<char32_t>& word, Script script)
+{
+    double score = caseScore(word);
+    // A change of alphabet inside a word (Latin, Cyrillic, Greek, Arabic, Hebrew; East Asian
+    // characters may follow Latin ones, as in "报告abc").
+    for (std::size_t i = 1; i < word.size(); ++i) {
+        const Alphabet a = alphabetOf(word[i - 1]);
+        const Alphabet b = alphabetOf(word[i]);
+        if (a != b && a != Alphabet::EastAsian && b != Alphabet::EastAsian)
+            score -= 2.0;
+    }
+    if (script == Script::Cyrillic || script == Script::Other)
+        score += cyrillicWordScore(word);
+    if (script == Script::Western)
+        score += westernWordScore(word);
+    return score;
+}
+
+bool isEastAsianCharacter(char32_t c)
+{
+    return c >= 0x80 && alphabetOf(c) == Alphabet::EastAsian;
+}
+
+// An ideograph or kana alone between Latin letters ("\x8erger" read as Shift_JIS): East Asian names
+// put Latin words beside runs of their own characters, not single characters inside Latin words.
+bool isLoneEastAsianInLatin(const QList<uint>& text, qsizetype i)
+{
+    if (!isEastAsianCharacter(text[i]))
+        return false;
+    const bool before = i > 0 && isEastAsianCharacter(text[i - 1]);
+    const bool after = i + 1 < text.size() && isEastAsianCharacter(text[i + 1]);
+    if (before || after)
+        return false;
+    return (i > 0 && isAsciiLetter(text[i - 1])) || (i + 1 < text.size() && isAsciiLetter(text[i + 1]));
+}
+
+Context contextAt(const QList<uint>& text, qsizetype i)
+{
+    const auto letter = [&](qsizetype j) { return j >= 0 && j < text.size() && isLetterLike(text[j]); };
+    const auto gap = [&](qsizetype j) { return j < 0 || j >= text.size() || text[j] == ' ' || text[j] == '.'; };
+    if (letter(i - 1) && letter(i + 1))
+        return Context::BetweenLetters;
+    if ((letter(i - 1) && gap(i + 1)) || (gap(i - 1) && letter(i + 1)))
+        return Context::WordEdge;
+    return Context::Other;
+}
+
+// Space between two ideographs: Chinese and Japanese write none, Korean does.
+bool isSpaceBetweenIdeographs(const QList<uint>& text, qsizetype i)
+{
+    if (text[i] != ' ' || i == 0 || i + 1 >= text.size())
+        return false;
+    return QChar::script(text[i - 1]) == QChar::Script_Han && QChar::script(text[i + 1]) == QChar::Script_Han;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Readings.
+
+// Evidence below this is too little to tell readings apart: a single letter-like byte.
+constexpr double kLeastEvidence = 1.5;
+// The detector's reading wins when it comes this close to the best.
+constexpr double kDetectorMargin = 0.4;
+
+struct Reading {
+    StringEncoding encoding;
+    QString text;
+    double score;
+};
+
+// The code pages archivers of other systems write names in, most common first: a tie goes to the
+// earlier one.
+const std::array<StringEncoding, 11>& legacyNameEncodings()
+{
+    static const std::array<StringEncoding, 11> encodings = {fromBaseEncoding(kBaseGB18030),   fromBaseEncoding(kBaseDOSChineseTrad),
+            fromBaseEncoding(kBaseShiftJIS),  fromBaseEncoding(kBaseEUCKR),
+            eucJP,                            windowsCP1251,
+            fromBaseEncoding(kBaseKOI8R),     fromBaseEncoding(kBaseDOSRussian),
+            fromBaseEncoding(kBaseDOSLatinUS), fromBaseEncoding(kBaseDOSLatin1),
+            windowsCP1252};
+    return encodings;
+}
+
+std::optional<Reading> readAs(QByteArrayView bytes, StringEncoding encoding)
+{
+    std::optional<QString> text = globalDecodeText(bytes, encoding);
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    const std::optional<double> score = globalNamePlausibility(*text, encoding);
+    if (!score)
+        return std::nullopt;
+    return Reading{encoding, std::move(*text), *score};
+}
+
+}  // namespace
+
+std::optional<double> globalNamePlausibility(const QString& name, StringEncoding encoding)
+{
+    const Profile profile = profileOf(encoding);
+    const QList<uint> text = name.toUcs4();
+    double score = 0;
+    std::vector<char32_t> word;
+    bool halfwidthKana = false;
+    bool fullwidthJapanese = false;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const char32_t c = i < text.size() ? text[i] : 0;
+        if (i < text.size() && isLetterLike(c)) {
+            word.push_back(c);
+        } else if (!word.empty()) {
+            score += wordScore(word, profile.script);
+            word.clear();
+        }
+        if (i == text.size())
+            break;
+        if (isForbidden(c))
+            return std::nullopt;
+        halfwidthKana = halfwidthKana || isHalfwidthKana(c);
+        fullwidthJapanese = fullwidthJapanese || isKana(c) || QChar::script(c) == QChar::Script_Han;
+        if (isSpaceBetweenIdeographs(text, i) && profile.script != Script::Korean)
+            score -= 1.5;
+        if (c < 0x80)
+            continue;
+        score += characterScore(c, profile, contextAt(text, i));
+        if (isLoneEastAsianInLatin(text, i))
+            score -= 2.0;
+    }
+    // Half-width katakana belong to old single-byte names; next to kanji or full-width kana they are
+    // double-byte text read out of step.
+    if (halfwidthKana && fullwidthJapanese) {
+        for (uint c : text)
+            score -= isHalfwidthKana(c) ? 2.0 : 0.0;
+    }
+    return score;
+}
+
+std::optional<QString> globalMostPlausibleNameReading(QByteArrayView bytes, StringEncoding detected)
+{
+    const auto highBytes = std::count_if(bytes.begin(), bytes.end(), [](char b) {
+        return static_cast<unsigned char>(b) >= 0x80;
+    });
+    const auto plausible = [&](const Reading& reading) {
+        return reading.score >= kLeastEvidence && reading.score >= 0.5 * static_cast<double>(highBytes);
+    };
+
+    std::optional<Reading> fromDetector;
+    if (detected != unknown)
+        fromDetector = readAs(bytes, detected);
+    std::optional<Reading> best;
+    for (StringEncoding encoding : legacyNameEncodings()) {
+        std::optional<Reading> reading = encoding == detected ? fromDetector : readAs(bytes, encoding);
+        if (reading && (!best || reading->score > best->score))
+            best = std::move(reading);
+    }
+    // The detector's answer is kept when it reads about as well as the best reading; an answer outside
+    // the archivers' code pages (a Greek or Mac code page) must read at least as well.
+    const auto& legacy = legacyNameEncodings();
+    const bool archiversCodePage = std::find(legacy.begin(), legacy.end(), detected) != legacy.end();
+    if (fromDetector && plausible(*fromDetector) &&
+        (!best || (archiversCodePage ? fromDetector->score >= best->score - kDetectorMargin
+                                     : fromDetector->score > best->score)))
+        return fromDetector->text;
+    if (best && plausible(*best))
+        return best->text;
+    return std::nullopt;
+}
