@@ -9,12 +9,32 @@
 namespace {
 
 std::atomic<ZipTree*> g_listingTree{nullptr};
+std::atomic<ListingTreeBuilder*> g_listingBuilder{nullptr};
 std::atomic<ZipListArchiveCallback> g_contentCheckCallback{nullptr};
+
+// Entries of one archive mostly carry a handful of distinct times, listed in runs: rows of a run share
+// one date text instead of holding a copy each (a sixth of a listed row's memory).
+QString sharedDateText(const char* pMDateTime)
+{
+    thread_local QByteArray lastBytes;
+    thread_local QString lastText;
+    if (!pMDateTime)
+        return {};
+    if (lastBytes != pMDateTime) {
+        lastBytes = pMDateTime;
+        lastText = QString::fromUtf8(lastBytes);
+    }
+    return lastText;
+}
 
 void appendToCurrentTree(const char* pFileName, const char* pMDateTime, int32_t iType, int64_t dwSize)
 {
     // An entry that arrives while no listing owns a tree has nowhere to go and is dropped.
-    if (ZipTree* tree = g_listingTree.load())
+    if (!pFileName)
+        return;
+    if (ListingTreeBuilder* builder = g_listingBuilder.load())
+        builder->addListedEntry(QString::fromUtf8(pFileName), sharedDateText(pMDateTime), iType == 0, dwSize);
+    else if (ZipTree* tree = g_listingTree.load())
         appendListEntryToTree(*tree, pFileName, pMDateTime, iType, dwSize);
 }
 
@@ -32,11 +52,30 @@ bool writeScalars(const QString& text, char32_t* pOutput, int32_t capacity)
 
 }  // namespace
 
-ListingTreeScope::ListingTreeScope(ZipTree* tree) : m_previous(g_listingTree.exchange(tree)) {}
+ListingTreeScope::ListingTreeScope(ZipTree* tree)
+    : m_previous(g_listingTree.exchange(tree)),
+      m_previousBuilder(g_listingBuilder.load()),
+      m_builder(tree ? std::make_unique<ListingTreeBuilder>(tree->getRootItem()) : nullptr)
+{
+    g_listingBuilder.store(m_builder.get());
+}
 
 ListingTreeScope::~ListingTreeScope()
 {
+    g_listingBuilder.store(m_previousBuilder);
     g_listingTree.store(m_previous);
+}
+
+void ListingTreeScope::restart()
+{
+    ZipTree* tree = g_listingTree.load();
+    if (!tree)
+        return;
+    tree->deleteAllItems();
+    // The index of the previous attempt points at items that are gone: the scope makes a new one. Only
+    // the thread that opened the scope lists into it, so the swap races with nothing.
+    if (ListingTreeBuilder* builder = g_listingBuilder.load())
+        *builder = ListingTreeBuilder(tree->getRootItem());
 }
 
 ZipTree* ListingTreeScope::current()

@@ -3,8 +3,10 @@
 #include "engine/zip_engine.h"
 #include "model/zip_tree.h"
 #include "operations/zip_manager.h"
+#include "services/tree_builders.h"
 
 #include <cstdint>
+#include <memory>
 
 // The application's side of the engine's hook pointers: the list handlers that turn listed entries
 // into tree rows, the entry-name decoder, the password supplier and the GB 18030 converter.
@@ -23,6 +25,8 @@ void setContentCheckListCallback(ZipListArchiveCallback callback);
 
 // The tree that the main and preview handlers fill while an engine command lists on this worker.
 // The tree is private to the listing: the GUI thread gets it only after the listing has ended.
+// The scope also holds the listing's folder index, so that each entry finds its folder in constant
+// time whatever the archive's shape.
 class ListingTreeScope {
 public:
     explicit ListingTreeScope(ZipTree* tree);
@@ -32,9 +36,13 @@ public:
 
     // The tree of the listing in progress, or null.
     static ZipTree* current();
+    // Empties the current tree for a new attempt, and its folder index with it.
+    static void restart();
 
 private:
     ZipTree* m_previous;
+    ListingTreeBuilder* m_previousBuilder;
+    std::unique_ptr<ListingTreeBuilder> m_builder;
 };
 
 // One listed entry into a tree: a folder entry makes its folder chain, a file entry a row under its

@@ -30,8 +30,7 @@ bool isLzipRoute(const QString& path)
 // the rows of a failed attempt never mix with those of the next.
 AppResultCode zipViewArchiveFile(const UncompressFileInfo& info)
 {
-    if (ZipTree* tree = ListingTreeScope::current())
-        tree->deleteAllItems();
+    ListingTreeScope::restart();
     if (isLzipRoute(info.strArchiveFilePath))
         return zipViewLZipArchiveFile(info);
     return ZipManager::share().executeCommand(buildListCommand(info));

@@ -172,6 +172,13 @@ TreeItemPtr ListingTreeBuilder::addListedEntry(const QString& strEntryPath, cons
     if (bIsFolder)
         return buildParentTreeItem(strEntryPath, OperateFileType::ArchiveSubDir, strMDateTime);
     return addFileItem(m_sRootItem, strEntryPath, strMDateTime, dwSize, [&](const QString& parentPath) {
-        return buildParentTreeItem(parentPath, OperateFileType::ArchiveSubDir, strMDateTime);
+        // Files come in runs of one folder: the folder found for the previous file serves the next one.
+        // Folders are never taken out during a listing, so the item found for a path stays the answer.
+        if (!m_bHasLastParent || parentPath != m_strLastParentPath) {
+            m_sLastParent = buildParentTreeItem(parentPath, OperateFileType::ArchiveSubDir, strMDateTime);
+            m_strLastParentPath = parentPath;
+            m_bHasLastParent = true;
+        }
+        return m_sLastParent;
     });
 }

@@ -67,4 +67,8 @@ private:
     // Folder children by name for every parent looked into; the first folder of a name wins, as in
     // `findChildTreeItem`.
     QHash<const TreeItem*, QHash<QString, TreeItemPtr>> m_folders;
+    // The parent folder of the last file entry, by the parent path it was found for.
+    QString m_strLastParentPath;
+    TreeItemPtr m_sLastParent;
+    bool m_bHasLastParent = false;
 };

@@ -96,6 +96,29 @@ TEST(ListingTree, HandlersFillOnlyTheTreeOfTheListingInProgress)
     EXPECT_EQ(ListingTreeScope::current(), nullptr);
 }
 
+TEST(ListingTree, ARetriedListingStartsFromAnEmptyTreeAndFindsItsFoldersAgain)
+{
+    ZipTree tree;
+    globalSetArchiveFileCallback(ArchiveCallbackType::main);
+    const auto list = [] {
+        // Files of one folder in two runs, with another folder between them; two files sharing a date.
+        for (const char* name : {"a/1", "a/2", "b/3", "a/4"})
+            g_pZipListArchiveCallback.load()(name, "2020-01-01 00:00:00", nullptr, 1, 1, 0);
+    };
+    {
+        ListingTreeScope scope(&tree);
+        list();  // a first attempt, say before a password was given
+        ListingTreeScope::restart();
+        list();
+    }
+    const TreeItemPtr root = tree.getRootItem();
+    ASSERT_EQ(root->getChildItemCount(), 2);
+    EXPECT_EQ(root->getChildItem(0)->getChildItemCount(), 3);
+    EXPECT_EQ(root->getChildItem(1)->getChildItemCount(), 1);
+    EXPECT_EQ(root->getChildItem(0)->getChildItem(2)->getItemData()->m_strFilePath, "a/4");
+    EXPECT_EQ(root->getChildItem(0)->getChildItem(0)->getItemData()->m_strModifyDateTime, "2020-01-01 00:00:00");
+}
+
 TEST(EngineCallbacks, PasswordSupplierAnswersTheEmptyPassword)
 {
     char buffer[kZipPasswordBufferSize] = {};
