@@ -8,13 +8,7 @@ ref="$REFERENCE_7Z"
 dir="$WORK/engine_list"
 mkdir -p "$dir"
 
-python3 - "$dir/many.zip" <<'PY'
-import sys, zipfile
-with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_STORED) as z:
-    for i in range(200000):
-        folder = "folder%03d/sub%02d" % (i // 1000, (i // 50) % 20)
-        z.writestr("%s/file%06d.txt" % (folder, i), b"")
-PY
+python3 "$(dirname "$0")/../many_entries_zip.py" "$dir/many.zip"
 
 best() {  # best wall time in seconds of three runs of "$@"
   python3 - "$@" <<'PY'

@@ -1,3 +1,5 @@
+#include "browser/archive_view_controller.h"
+#include "browser/operations_backend.h"
 #include "dialogs/password_window.h"
 #include "dialogs/progress_sheet_dialog.h"
 #include "platform/notifier.h"
@@ -11,6 +13,7 @@
 #include "operations/operations_startup.h"
 #include "operations/zip_manager.h"
 #include "services/app_sound.h"
+#include "shell/main_view.h"
 #include "shell/main_window.h"
 #include "shell/window_operation_host.h"
 
@@ -51,7 +54,11 @@ int main(int argc, char* argv[])
 
     initConfig(SettingsLoadContext{globalGetUserDownloadsPath(), qint64(APPSound::share().sSoundNames.size())});
     initOperations();
-    MainWindowController window;
+    OperationsArchiveBackend archives;
+    setBrowserArchiveBackend(&archives);
+    auto* archivePane = new ArchiveViewController;
+    MainWindowController window(new MainViewController(MainViewController::Panes{nullptr, archivePane, nullptr}, nullptr));
+    archivePane->m_hooks.isPreviewCollapsed = [&window] { return window.mainViewController()->isPreviewCollapsed(); };
     WindowOperationHost host(&window);
     ZipManager::share().setHost(&host);
     ZipManagerJobMonitor job;
@@ -80,5 +87,6 @@ int main(int argc, char* argv[])
     platform::setNotifier(nullptr);
     platform::setPasswordPrompt(nullptr);
     platform::setProgressSheetPresenter(nullptr);
+    setBrowserArchiveBackend(nullptr);
     return status;
 }

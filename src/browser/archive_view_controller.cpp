@@ -14,6 +14,7 @@
 #include "services/file_removal.h"
 #include "services/local_file_attributes.h"
 #include "services/path_strings.h"
+#include "services/tree_builders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,6 +25,10 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -47,6 +52,15 @@ void printDiagnostic(const QString& line)
 {
     std::printf("%s\n", line.toLocal8Bit().constData());
     std::fflush(stdout);
+}
+
+// A listing of a big archive leaves much freed memory behind (the engine's buffers, the folder index,
+// the sort's tables): hand it back to the system instead of keeping it for the rest of the run.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 QIcon folderIcon()
@@ -357,13 +371,12 @@ void ArchiveViewController::ShowArchiveFileContent(const QString& strFilePath)
         if (listing.bSuccess && listing.sTree) {
             tree = listing.sTree;
             tree->setTreeType(TreeType::LocalArchiveFile);
-            TreeItemPtr start = tree->getRootItem();
-            if (start->getChildItemCount() == 1)
-                start = start->getChildItem(0);
-            globalSortAllTreeItem(start, self->m_iSortBy, self->m_iSortWay, false);
+            // The tree is still private to this completion: its folders are sorted side by side.
+            sortPrivateTreeInParallel(tree->getRootItem(), self->m_iSortBy, self->m_iSortWay);
         }
         self->m_sTableTree = tree;
         self->onlyRefreshTable();
+        releaseFreedMemory();
         emit self->contentLoaded(listing.bSuccess);
     };
     m_loading = true;
@@ -502,18 +515,6 @@ void ArchiveViewController::showCurrentArchiveItemContent(const TreeItemPtr& sSh
                       info ? info->m_strFilePath : QString());
     m_sCurShowTreeItem = sShowItem;
     m_model->setShowItem(getShowTreeItem());
-}
-
-TreeItemPtr ArchiveViewController::findChildTreeItem(const TreeItemPtr& sParentTreeItem, const QString& strDirectoryName)
-{
-    if (!sParentTreeItem)
-        return nullptr;
-    for (const auto& child : sParentTreeItem->m_sChildItems) {
-        const auto& info = child->getItemData();
-        if (info && info->isDirectory() && globalGetNameOfFilePath(info->m_strFilePath) == strDirectoryName)
-            return child;
-    }
-    return nullptr;
 }
 
 void ArchiveViewController::showTreeItemContent(const QString& strArchiveSubPath)

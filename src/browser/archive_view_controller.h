@@ -101,7 +101,6 @@ public:
     void judgeSelectPrevItemInTable(const QString& strCurPath, const QString& strPrevPath);
     TreeItemPtr selectItemInTable(const TreeItemPtr& sParentItem, const QString& strItemPath);
     static TreeItemPtr findItemInTable(const TreeItemPtr& sParentItem, const QString& strFindItemName);
-    static TreeItemPtr findChildTreeItem(const TreeItemPtr& sParentTreeItem, const QString& strDirectoryName);
     void globalSelectTableRow(const QList<TreeItemPtr>& sItems);
 
     // ---- path control --------------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include "services/path_strings.h"
 
 #include <QHash>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 
@@ -190,4 +192,43 @@ void globalSortAllTreeItem(const TreeItemPtr& sTreeItem, SortBy iSortBy, SortWay
             if (*it && !(*it)->m_sChildItems.empty())
                 pending.push_back(it->get());
     }
+}
+
+void sortPrivateTreeInParallel(const TreeItemPtr& sTreeItem, SortBy iSortBy, SortWay iSortWay)
+{
+    if (!sTreeItem)
+        return;
+    // Every child list is sorted on its own, so the lists can go to different threads in any order.
+    std::vector<TreeItem*> lists;
+    size_t rows = 0;
+    std::vector<TreeItem*> pending{sTreeItem.get()};
+    while (!pending.empty()) {
+        TreeItem* item = pending.back();
+        pending.pop_back();
+        if (item->m_sChildItems.size() > 1) {
+            lists.push_back(item);
+            rows += item->m_sChildItems.size();
+        }
+        for (const auto& child : item->m_sChildItems)
+            if (child && !child->m_sChildItems.empty())
+                pending.push_back(child.get());
+    }
+    // Chunks of about equal row counts, one kind cache per chunk.
+    const size_t chunks = size_t(std::max(1, QThread::idealThreadCount())) * 2;
+    const size_t perChunk = std::max<size_t>(1, rows / chunks + 1);
+    std::vector<std::vector<TreeItem*>> work(1);
+    size_t filled = 0;
+    for (TreeItem* item : lists) {
+        if (filled >= perChunk) {
+            work.emplace_back();
+            filled = 0;
+        }
+        work.back().push_back(item);
+        filled += item->m_sChildItems.size();
+    }
+    QtConcurrent::blockingMap(work, [iSortBy, iSortWay](const std::vector<TreeItem*>& chunk) {
+        EntryKindCache kinds;
+        for (TreeItem* item : chunk)
+            sortRows(item->m_sChildItems, iSortBy, iSortWay, SortRows::tree, kinds);
+    });
 }

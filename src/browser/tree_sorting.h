@@ -31,6 +31,10 @@ enum class SortRows {
 void globalSortAllTreeItem(const TreeItemPtr& sTreeItem, SortBy iSortBy, SortWay iSortWay,
                            bool bSkipsSubItemDescendants);
 
+// The same as the whole-tree form of `globalSortAllTreeItem`, with the child lists spread over the
+// pool's threads. Only for a tree that no other thread can see yet (a listing before it is shown).
+void sortPrivateTreeInParallel(const TreeItemPtr& sTreeItem, SortBy iSortBy, SortWay iSortWay);
+
 // Orders a list of rows in place (rows without a FileInfo go last, in their order).
 void sortTreeItems(std::vector<TreeItemPtr>& items, SortBy iSortBy, SortWay iSortWay,
                    SortRows rows = SortRows::tree);

@@ -7,6 +7,7 @@
 #include "services/file_kind.h"
 #include "services/local_file_attributes.h"
 #include "services/standard_folders.h"
+#include "services/tree_builders.h"
 #include "services/path_strings.h"
 #include "services/dispatch.h"
 #include "support/test_env.h"
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QString>
 
 #include <functional>

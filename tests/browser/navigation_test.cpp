@@ -197,12 +197,12 @@ TEST_F(Navigation, PathControlIconsAndUnreadablePaths)
     EXPECT_EQ(ArchiveViewController::getArchiveContentSubPath(root + "Docs/a.zip/dir/sub"), "dir/sub");
     EXPECT_EQ(ArchiveViewController::getArchiveContentSubPath(root + "Docs"), "");
     // Inside an archive an item is found by its whole stored path, and by exact equality.
-    const TreeItemPtr dir = ArchiveViewController::findChildTreeItem(pane.m_sTableTree->getRootItem(), "dir");
+    const TreeItemPtr dir = findChildTreeItem(pane.m_sTableTree->getRootItem(), "dir");
     ASSERT_TRUE(dir);
     EXPECT_FALSE(ArchiveViewController::findItemInTable(dir, "sub"));
     EXPECT_TRUE(ArchiveViewController::findItemInTable(dir, "dir/sub"));
     EXPECT_FALSE(ArchiveViewController::findItemInTable(dir, "DIR/sub"));
-    EXPECT_FALSE(ArchiveViewController::findChildTreeItem(pane.m_sTableTree->getRootItem(), "Dir"));
+    EXPECT_FALSE(findChildTreeItem(pane.m_sTableTree->getRootItem(), "Dir"));
 }
 
 TEST_F(Navigation, UserListIntoAnArchiveAndBack)
@@ -350,7 +350,7 @@ TEST(HostileArchive, TraversalNamesDeepChainsAndHugeFoldersLoadWithoutFreezing)
     EXPECT_GT(ticks, 0);
 
     // The big folder is sorted by name and can be shown and sorted again.
-    const TreeItemPtr big = ArchiveViewController::findChildTreeItem(pane.m_sTableTree->getRootItem(), "big");
+    const TreeItemPtr big = findChildTreeItem(pane.m_sTableTree->getRootItem(), "big");
     ASSERT_TRUE(big);
     EXPECT_EQ(big->getChildItem(0)->getItemData()->m_strFilePath, "big/f0.txt");
     EXPECT_EQ(big->getChildItem(2)->getItemData()->m_strFilePath, "big/f2.txt");
@@ -362,7 +362,7 @@ TEST(HostileArchive, TraversalNamesDeepChainsAndHugeFoldersLoadWithoutFreezing)
 
     // Walk down the chain a few levels in the outline and jump to its far end and back up.
     pane.showCurrentArchiveItemContent(pane.m_sTableTree->getRootItem());
-    TreeItemPtr deepest = ArchiveViewController::findChildTreeItem(pane.m_sTableTree->getRootItem(), "c");
+    TreeItemPtr deepest = findChildTreeItem(pane.m_sTableTree->getRootItem(), "c");
     ASSERT_TRUE(deepest);
     while (deepest->getChildItemCount() > 0)
         deepest = deepest->getChildItem(0);

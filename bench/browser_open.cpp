@@ -1,0 +1,98 @@
+// Opens an archive in the archive pane the way a user does and reports, as one line
+// "seconds bytes-added entries": the wall time from the request to the first paint of the listed,
+// sorted tree, and the resident memory that the open added.
+
+#include "browser/archive_view_controller.h"
+#include "browser/operations_backend.h"
+#include "operations/operations_startup.h"
+#include "operations/zip_manager.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+long long residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long long size = 0;
+    long long resident = 0;
+    statm >> size >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+long long countEntries(const TreeItemPtr& root)
+{
+    long long n = 0;
+    std::vector<TreeItem*> pending{root.get()};
+    while (!pending.empty()) {
+        TreeItem* item = pending.back();
+        pending.pop_back();
+        for (const auto& child : item->m_sChildItems) {
+            ++n;
+            pending.push_back(child.get());
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the application does at start (see src/app/main.cpp).
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_browser_open ARCHIVE\n");
+        return 2;
+    }
+    const QFileInfo archive(QString::fromLocal8Bit(argv[1]));
+    initOperations();
+    OperationsArchiveBackend backend;
+    setBrowserArchiveBackend(&backend);
+
+    ArchiveViewController pane;
+    pane.resize(900, 700);
+    pane.show();
+    QApplication::processEvents();
+
+    const long long before = residentBytes();
+    QElapsedTimer timer;
+    bool ok = false;
+    QEventLoop loop;
+    QObject::connect(&pane, &ArchiveViewController::contentLoaded, &loop, [&](bool success) {
+        ok = success;
+        loop.quit();
+    });
+    timer.start();
+    pane.autoJudgeShowContent(archive.absolutePath() + u'/', archive.fileName(), OperateFileType::LocalArchiveFile,
+                              ContentSources::workspace);
+    loop.exec();
+    // The first paint of the outline with the new rows.
+    pane.m_ctrlArchiveTable->viewport()->repaint();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    while (ZipManager::share().isWork())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    const long long after = residentBytes();
+
+    if (!ok) {
+        std::fprintf(stderr, "bench_browser_open: the archive could not be listed\n");
+        return 1;
+    }
+    std::printf("%.6f %lld %lld\n", seconds, after - before, countEntries(pane.m_sTableTree->getRootItem()));
+    setBrowserArchiveBackend(nullptr);
+    ZipManager::share().shutdown();
+    return 0;
+}

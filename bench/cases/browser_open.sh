@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Opens a generated zip of 200,000 entries in the archive pane (listing, tree building, sorting, first
+# paint of the outline) and lists it with the reference 7z command (its table to /dev/null) in the same
+# run; prints the best of three wall times, their ratio (ours / reference; the target is at most 1.0)
+# and the resident memory that the open added per entry (target at most 300 bytes).
+set -euo pipefail
+tool="$BUILD/bench/bench_browser_open"
+ref="$REFERENCE_7Z"
+dir="$WORK/browser_open"
+mkdir -p "$dir"
+
+python3 "$(dirname "$0")/../many_entries_zip.py" "$dir/many.zip"
+
+ours_best=""
+bytes_best=""
+entries=""
+for _ in 1 2 3; do
+  read -r seconds bytes entries < <("$tool" "$dir/many.zip")
+  if [ -z "$ours_best" ] || python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) < float(sys.argv[2]) else 1)' "$seconds" "$ours_best"; then
+    ours_best=$seconds
+  fi
+  if [ -z "$bytes_best" ] || [ "$bytes" -lt "$bytes_best" ]; then
+    bytes_best=$bytes
+  fi
+done
+reference=$(python3 - "$ref" "$dir/many.zip" <<'PY'
+import subprocess, sys, time
+times = []
+for _ in range(3):
+    t = time.perf_counter()
+    subprocess.run([sys.argv[1], "l", sys.argv[2]], check=True, stdout=subprocess.DEVNULL)
+    times.append(time.perf_counter() - t)
+print(min(times))
+PY
+)
+python3 -c 'import sys; o, r, b, n = float(sys.argv[1]), float(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]); print(f"open 200,000-entry zip in the browser: {o:.3f} s, 7z l {r:.3f} s, ratio {o / r:.3f} (target <= 1.0); {b / max(n, 1):.0f} bytes per entry over {n} rows (target <= 300)")' "$ours_best" "$reference" "$bytes_best" "$entries"
+rm -rf "$dir"

@@ -1,0 +1,43 @@
+#include "browser/operations_backend.h"
+
+#include "operations/zip_manager.h"
+
+bool OperationsArchiveBackend::isArchiveFilePackage(const QString& strFilePath) const
+{
+    return ZipManager::isArchiveFilePackage(strFilePath);
+}
+
+bool OperationsArchiveBackend::isTarCompressFilePackage(const QString& strFilePath) const
+{
+    return ZipManager::isTarCompressFilePackage(strFilePath);
+}
+
+QString OperationsArchiveBackend::initialVolumeFile(const QString& strFilePath) const
+{
+    bool isVolume = false;
+    QString initial;
+    ZipManager::analyseArchiveVolumeInfo(strFilePath, isVolume, initial);
+    return initial;
+}
+
+bool OperationsArchiveBackend::listArchive(const QString& strArchivePath, std::function<void(ArchiveListing)> done)
+{
+    UncompressFileInfo request;
+    request.strArchiveFilePath = strArchivePath;
+    return ZipManager::share().executeListOperate(
+        request, ArchiveCallbackType::main, [strArchivePath, done](const ListOutcome& outcome) {
+            ArchiveListing listing;
+            listing.bSuccess = outcome.iResultCode == AppResultCode::SUCCESS;
+            if (listing.bSuccess && outcome.sTree)
+                listing.sTree = outcome.sTree;
+            else
+                ZipManager::analyseArchiveFileOverOperate(strArchivePath, AppResultCode::E_FAILED);
+            done(std::move(listing));
+        });
+}
+
+bool OperationsArchiveBackend::extractEntries(const UncompressFileInfo&, std::function<void(bool, const QString&)>)
+{
+    // Extraction jobs are not available yet: nothing is extracted for viewing.
+    return false;
+}

@@ -1,0 +1,74 @@
+#include "browser/operations_backend.h"
+#include "browser/path_control.h"
+#include "browser_fixtures.h"
+#include "operations/operations_startup.h"
+#include "operations/zip_manager.h"
+
+#include <QAbstractItemModelTester>
+#include <gtest/gtest.h>
+
+using namespace browser_test;
+
+namespace {
+
+int reference7z(const QStringList& args, const QString& cwd)
+{
+    QString line = QStringLiteral("cd '%1' && '%2'").arg(cwd, QStringLiteral(BRAMBOLE_REFERENCE_7Z));
+    for (const QString& a : args)
+        line += QStringLiteral(" '%1'").arg(a);
+    return brambole::test::runCommand((line + " >/dev/null").toStdString());
+}
+
+bool waitIdle()
+{
+    for (int i = 0; i < 6000 && ZipManager::share().isWork(); ++i)
+        QTest::qWait(10);
+    return !ZipManager::share().isWork();
+}
+
+}  // namespace
+
+TEST(ArchiveLoading, ListsARealArchiveThroughTheOperationsManager)
+{
+    initOperations();
+    OperationsArchiveBackend backend;
+    setBrowserArchiveBackend(&backend);
+
+    const QString root = scratch("load") + u'/';
+    writeFile(root + "src/top/b.txt", "bbbb");
+    writeFile(root + "src/top/a/deep.txt", "d");
+    writeFile(root + "src/top/file10.txt");
+    writeFile(root + "src/top/file9.txt");
+    ASSERT_EQ(reference7z({"a", "-tzip", root + "Docs/one.zip", "top"}, root + "src"), 0);
+    writeFile(root + "Docs/broken.zip", "not a zip at all");
+
+    ArchiveViewController pane;
+    pane.m_iSortBy = SortBy::name;
+    QAbstractItemModelTester tester(pane.m_model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy spy(&pane, &ArchiveViewController::contentLoaded);
+    pane.autoJudgeShowContent(root, "Docs/one.zip", OperateFileType::LocalArchiveFile, ContentSources::workspace);
+    ASSERT_TRUE(spy.count() > 0 || spy.wait(60000));
+    EXPECT_TRUE(spy.last().at(0).toBool());
+    ASSERT_TRUE(waitIdle());
+
+    // One top-level folder: it is shown expanded, its children sorted by name with numbers as numbers.
+    ASSERT_EQ(pane.m_model->rowCount(), 1);
+    const QModelIndex top = pane.m_model->index(0, 0);
+    EXPECT_TRUE(pane.m_ctrlArchiveTable->isExpanded(top));
+    QStringList names;
+    for (int r = 0; r < pane.m_model->rowCount(top); ++r)
+        names << pane.m_model->data(pane.m_model->index(r, 0, top)).toString();
+    EXPECT_EQ(names, (QStringList{"a", "b.txt", "file9.txt", "file10.txt"}));
+    EXPECT_EQ(pane.m_model->data(pane.m_model->index(1, int(ColumnIdentifier::size), top)).toString(),
+              globalConvertSize(4));
+
+    // A damaged archive: an empty pane that still names it.
+    spy.clear();
+    pane.autoJudgeShowContent(root, "Docs/broken.zip", OperateFileType::LocalArchiveFile, ContentSources::workspace);
+    ASSERT_TRUE(spy.count() > 0 || spy.wait(60000));
+    EXPECT_FALSE(spy.last().at(0).toBool());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(pane.m_model->rowCount(), 0);
+    EXPECT_EQ(pane.m_ctrlPathControl->stringValue(), "Docs/broken.zip");
+    setBrowserArchiveBackend(nullptr);
+}
