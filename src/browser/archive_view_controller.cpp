@@ -360,8 +360,7 @@ void ArchiveViewController::ShowArchiveFileContent(const QString& strFilePath)
     auto done = [self, generation](ArchiveListing listing) {
         if (!self || self->m_loadGeneration != generation) {
             // The pane moved on while this archive was listed; its inner tar is nobody's now.
-            if (!listing.strTempTarPath.isEmpty())
-                globalDeleteFileOrDirectory(listing.strTempTarPath);
+            removeTempTar(listing.strTempTarPath);
             return;
         }
         self->m_loading = false;

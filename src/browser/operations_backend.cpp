@@ -1,5 +1,6 @@
 #include "browser/operations_backend.h"
 
+#include "model/operation_results.h"
 #include "operations/zip_manager.h"
 
 bool OperationsArchiveBackend::isArchiveFilePackage(const QString& strFilePath) const
@@ -28,6 +29,7 @@ bool OperationsArchiveBackend::listArchive(const QString& strArchivePath, std::f
         request, ArchiveCallbackType::main, [strArchivePath, done](const ListOutcome& outcome) {
             ArchiveListing listing;
             listing.bSuccess = outcome.iResultCode == AppResultCode::SUCCESS;
+            listing.strTempTarPath = outcome.strTempTarPath;
             if (listing.bSuccess && outcome.sTree)
                 listing.sTree = outcome.sTree;
             else
@@ -36,8 +38,16 @@ bool OperationsArchiveBackend::listArchive(const QString& strArchivePath, std::f
         });
 }
 
-bool OperationsArchiveBackend::extractEntries(const UncompressFileInfo&, std::function<void(bool, const QString&)>)
+bool OperationsArchiveBackend::extractEntries(const UncompressFileInfo& request,
+                                              std::function<void(bool, const QString&)> done)
 {
-    // Extraction jobs are not available yet: nothing is extracted for viewing.
-    return false;
+    return ZipManager::share().executeUncompressOperate(
+        {request}, false, [done](const std::shared_ptr<UncompressResult>& result) {
+            if (!result || result->sFileStates.empty() || !result->sFileStates.front()) {
+                done(false, {});
+                return;
+            }
+            const auto& state = *result->sFileStates.front();
+            done(state.iResultCode == AppResultCode::SUCCESS, state.strStorePath);
+        });
 }

@@ -2,6 +2,7 @@
 
 #include "browser/archive_backend.h"
 #include "services/file_removal.h"
+#include "services/path_strings.h"
 #include "services/standard_folders.h"
 
 namespace {
@@ -23,8 +24,7 @@ void ViewContentInfo::setTempTarPath(const QString& strPath)
 {
     if (strPath == strTempTarPath)
         return;
-    if (!strTempTarPath.isEmpty())
-        globalDeleteFileOrDirectory(strTempTarPath);
+    removeTempTar(strTempTarPath);
     strTempTarPath = strPath;
 }
 
@@ -36,6 +36,20 @@ void ViewContentInfo::clearup()
     strTempViewRootPath.clear();
     strTempTarPath.clear();
     iContentSources = ContentSources::unknow;
+}
+
+void removeTempTar(const QString& strPath)
+{
+    if (strPath.isEmpty())
+        return;
+    // Each listing unpacks its inner tar into a folder of its own under the tar scratch folder: that
+    // folder goes with it. A tar anywhere else is only ever a file of ours, never its folder.
+    const QString folder = globalGetParentDirectoryPath(strPath);
+    const QString scratch = g_strTempTarPath();
+    if (!scratch.isEmpty() && folder.startsWith(scratch + u'/') && folder.size() > scratch.size() + 1)
+        globalDeleteFileOrDirectory(folder);
+    else
+        globalDeleteFileOrDirectory(strPath);
 }
 
 QString g_strTempViewPath()

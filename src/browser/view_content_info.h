@@ -29,4 +29,6 @@ public:
 // The private scratch folders of the pane, under the application's private temporary root: extracted
 // entries for viewing and inner tars of compressed tars. Empty when that root cannot be made.
 QString g_strTempViewPath();
+// Deletes an inner tar that a listing unpacked, with the folder the listing made for it.
+void removeTempTar(const QString& strPath);
 QString g_strTempTarPath();

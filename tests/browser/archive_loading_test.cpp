@@ -1,5 +1,6 @@
 #include "browser/operations_backend.h"
 #include "browser/path_control.h"
+#include "browser/view_content_info.h"
 #include "browser_fixtures.h"
 #include "operations/operations_startup.h"
 #include "operations/zip_manager.h"
@@ -70,5 +71,53 @@ TEST(ArchiveLoading, ListsARealArchiveThroughTheOperationsManager)
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(pane.m_model->rowCount(), 0);
     EXPECT_EQ(pane.m_ctrlPathControl->stringValue(), "Docs/broken.zip");
+    setBrowserArchiveBackend(nullptr);
+}
+
+TEST(ArchiveLoading, CompressedTarEntriesPreviewFromTheInnerTarIntoThePrivateCopyFolder)
+{
+    initOperations();
+    OperationsArchiveBackend backend;
+    setBrowserArchiveBackend(&backend);
+    const QString root = scratch("tgz") + u'/';
+    writeFile(root + "src/notes/hello.txt", "hello there");
+    writeFile(root + "src/notes/two.txt", "2");
+    ASSERT_EQ(brambole::test::runCommand(("tar -C '" + root + "src' -czf '" + root + "n.tar.gz' notes").toStdString()), 0);
+
+    ArchiveViewController pane;
+    QStringList previewed;
+    pane.m_hooks.isPreviewCollapsed = [] { return false; };
+    pane.m_hooks.previewFile = [&](const QString& p, OperateFileType, const TreeItemPtr&) { previewed << p; };
+    QSignalSpy spy(&pane, &ArchiveViewController::contentLoaded);
+    pane.autoJudgeShowContent(root, "n.tar.gz", OperateFileType::LocalArchiveFile, ContentSources::workspace);
+    ASSERT_TRUE(spy.count() > 0 || spy.wait(60000));
+    ASSERT_TRUE(spy.last().at(0).toBool());
+    ASSERT_TRUE(waitIdle());
+    const QString innerTar = pane.m_sViewContentInfo.getTempTarPath();
+    ASSERT_FALSE(innerTar.isEmpty());
+    EXPECT_TRUE(QFileInfo(innerTar).isFile());
+
+    const QModelIndex notes = pane.m_model->index(0, 0);
+    ASSERT_EQ(pane.m_model->data(notes).toString(), "notes");
+    QModelIndex hello;
+    for (int r = 0; r < pane.m_model->rowCount(notes); ++r)
+        if (pane.m_model->data(pane.m_model->index(r, 0, notes)).toString() == "hello.txt")
+            hello = pane.m_model->index(r, 0, notes);
+    ASSERT_TRUE(hello.isValid());
+    pane.m_ctrlArchiveTable->selectionModel()->setCurrentIndex(
+        hello, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    pane.clickArchiveTable();
+    ASSERT_TRUE(waitIdle());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(previewed.size(), 1);
+    EXPECT_TRUE(previewed.first().startsWith(g_strTempViewPath() + u'/'));
+    QFile copy(previewed.first());
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), "hello there");
+
+    // Closing the content forgets the inner tar; other content deletes it with its folder.
+    pane.autoJudgeShowContent(root, "src", OperateFileType::LocalDirectory, ContentSources::workspace);
+    EXPECT_FALSE(QFileInfo::exists(innerTar));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(innerTar).path()));
     setBrowserArchiveBackend(nullptr);
 }
