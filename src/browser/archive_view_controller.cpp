@@ -6,7 +6,11 @@
 #include "browser/prompt_view.h"
 #include "browser/quick_look_window.h"
 #include "browser/tree_sorting.h"
+#include "dialogs/alerts.h"
 #include "model/strings.h"
+#include "platform/progress_sheet.h"
+#include "services/access_verification.h"
+#include "services/bookmark_manager.h"
 #include "services/dispatch.h"
 #include "services/file_icons.h"
 #include "services/file_opening.h"
@@ -17,6 +21,7 @@
 #include "services/tree_builders.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -151,6 +156,7 @@ ArchiveViewController::ArchiveViewController(QWidget* parent) : QWidget(parent)
     m_ctrlPromptView = new PromptView(this);
     m_ctrlPromptView->raise();
 
+    connect(m_ctrlPromptView->m_ctrButton, &QToolButton::clicked, this, [this] { clickChooseButton(); });
     connect(m_model, &OutlineModel::sortRequested, this, &ArchiveViewController::applySort);
     connect(m_ctrlArchiveTable, &QAbstractItemView::doubleClicked, this, [this] { doubleClickArchiveTable(); });
     connect(m_ctrlArchiveTable, &QAbstractItemView::clicked, this, [this] { clickArchiveTable(); });
@@ -178,6 +184,38 @@ void ArchiveViewController::resizeEvent(QResizeEvent* event)
 void ArchiveViewController::movePromptViewPosition()
 {
     m_ctrlPromptView->move((width() - m_ctrlPromptView->width()) / 2, (height() - m_ctrlPromptView->height()) / 2);
+}
+
+void ArchiveViewController::clickChooseButton()
+{
+    auto* dialog = new QFileDialog(window());
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setLabelText(QFileDialog::Accept, localizedString(QStringLiteral("msg.choose")));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::filesSelected, this, &ArchiveViewController::didChooseFiles);
+    dialog->open();
+}
+
+void ArchiveViewController::didChooseFiles(const QStringList& sFilePaths)
+{
+    if (sFilePaths.isEmpty())
+        return;
+    QList<QUrl> urls;
+    globalConvertToURL(sFilePaths, urls);
+    BookmarkManager::share().storeBookmark(urls);
+    if (sFilePaths.size() == 1 && QDir::cleanPath(sFilePaths.first()) == QLatin1String("/")) {
+        globalPopupAlertMessageInSheetModal(window(), localizedString(QStringLiteral("msg.promptRootDir")));
+        return;
+    }
+    // After the panel has closed.
+    QPointer<ArchiveViewController> self(this);
+    mainTaskAsync([self, sFilePaths] {
+        if (self)
+            self->ShowUserSelectFilesInTable(sFilePaths, ContentSources::userSelect);
+    });
 }
 
 // ---- set-up and clearing --------------------------------------------------------------------------------
@@ -326,10 +364,15 @@ void ArchiveViewController::ShowLocalDirectoryContent(const QString& strDirPath,
     m_loading = true;
     const SortBy by = m_iSortBy;
     const SortWay way = m_iSortWay;
+    const ProgressToken sheet = globalPopupProgressBar(globalGetNameOfFilePath(strDirPath),
+                                                       localizedString(QStringLiteral("msg.loading")), false);
     QPointer<ArchiveViewController> self(this);
-    backgroundTask([self, generation, strDirPath, strNeedSelectPath, by, way] {
+    backgroundTask([self, generation, strDirPath, strNeedSelectPath, by, way, sheet] {
+        globalUpgradeProgressBar(10);
         auto listing = std::make_shared<FolderListing>(contentsOfDirectory(strDirPath, by, way));
-        mainTaskAsync([self, generation, strDirPath, strNeedSelectPath, listing] {
+        globalUpgradeProgressBar(100);
+        mainTaskAsync([self, generation, strDirPath, strNeedSelectPath, listing, sheet] {
+            globalHideProgressBar(sheet);
             if (!self || self->m_loadGeneration != generation)
                 return;
             self->m_loading = false;
@@ -391,6 +434,8 @@ void ArchiveViewController::ShowUserSelectFilesInTable(const QStringList& sFileP
         return;
     const QString first = QDir::cleanPath(sFilePaths.first());
     const QString folder = globalGetParentDirectoryPath(first);
+    if (!globalVerifyGrantAccessOptional(folder, ReadWriteAccess::readOnly))
+        return;
     ++m_loadGeneration;
     m_loading = false;
     showArchiveTable(iContentSources);

@@ -82,6 +82,10 @@ public:
     bool isSupportAddFunction() const;
     void applyThemeChange() {}
     void movePromptViewPosition();
+    // The placeholder's add button: an open panel whose chosen items become the chosen-file list.
+    void clickChooseButton();
+    // What the open panel hands back (also the path of files dropped on the empty pane).
+    void didChooseFiles(const QStringList& sFilePaths);
 
     // ---- navigation ----------------------------------------------------------------------------------
     void doubleClickArchiveTable();

@@ -4,6 +4,8 @@
 #include "browser_fixtures.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QMessageBox>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -376,4 +378,29 @@ TEST(HostileArchive, TraversalNamesDeepChainsAndHugeFoldersLoadWithoutFreezing)
     // Traversal names are rows like any other, and no copy path can be made from them.
     for (const char* name : {"../../etc/passwd", "/abs/path", "dir/../../x"})
         EXPECT_TRUE(confinedEntryPath(g_strTempViewPath(), QString::fromLatin1(name)).isEmpty()) << name;
+}
+
+TEST_F(Navigation, ChosenFilesBecomeTheListAndTheRootAloneIsRefused)
+{
+    pane.show();
+    pane.didChooseFiles({QStringLiteral("/")});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pane.m_ctrlPromptView->isHidden()) << "the pane stays empty";
+    QMessageBox* alert = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            alert = box;
+    for (QWidget* w : pane.findChildren<QMessageBox*>())
+        if (w->isVisible())
+            alert = qobject_cast<QMessageBox*>(w);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->informativeText().isEmpty() ? alert->text() : alert->informativeText(),
+              localizedString("msg.promptRootDir"));
+    alert->close();
+
+    pane.didChooseFiles({root + "Docs/note.txt", root + "Docs/a"});
+    EXPECT_TRUE(pane.m_ctrlPromptView->isVisible()) << "the list is shown after the panel has gone";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(value(), "Untitled");
+    EXPECT_EQ(pane.m_model->rowCount(), 2);
 }
