@@ -4,6 +4,7 @@
 #include "model/strings.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QWidget>
 
 namespace {
@@ -14,7 +15,7 @@ void fillAlert(QMessageBox* alert, const QString& title, const QString& info)
     alert->setIcon(QMessageBox::Information);
     alert->setWindowTitle(applicationDisplayName());
     alert->setText(title);
-    alert->setInformativeText(info);
+    setPlainInformativeText(alert, info);
 }
 
 QMessageBox* openSheet(QWidget* sheetWindow, const QString& title, const QString& info)
@@ -38,6 +39,17 @@ void runModalAlert(QWidget* displayArea, const QString& title, const QString& in
 }
 
 }  // namespace
+
+void setPlainInformativeText(QMessageBox* alert, const QString& text)
+{
+    alert->setInformativeText(text);
+    // The box reads its informative line as markup when it looks like markup, and opens links in it;
+    // the text format of the box reaches only its main line.
+    if (auto* label = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        label->setTextFormat(Qt::PlainText);
+        label->setOpenExternalLinks(false);
+    }
+}
 
 QString applicationDisplayName()
 {

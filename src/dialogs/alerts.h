@@ -18,5 +18,8 @@ QMessageBox* popupPromptInfoSheetModal(QWidget* sheetWindow, const QString& strT
 void globalPopupAlertMessageInModel(QWidget* displayArea, const QString& strInfo);
 void globalPopupAlertMessageInModel(QWidget* displayArea, const QString& strTitle, const QString& strInfo);
 
+// Sets the box's informative text, shown as it stands (never as markup, no links).
+void setPlainInformativeText(QMessageBox* alert, const QString& text);
+
 // The application's name as alerts show it.
 QString applicationDisplayName();

@@ -120,7 +120,7 @@ void UpdateChecker::report(const UpdateCheckResult& result)
         box->setIcon(QMessageBox::Information);
         box->setWindowTitle(applicationDisplayName());
         box->setText(localizedString(QStringLiteral("msg.updateAvailable")).arg(result.latestVersion));
-        box->setInformativeText(result.releasePage.toString());
+        setPlainInformativeText(box, result.releasePage.toString());
         QPushButton* open =
             box->addButton(localizedString(QStringLiteral("msg.updateOpenPage")), QMessageBox::AcceptRole);
         box->addButton(localizedString(QStringLiteral("msg.cancel")), QMessageBox::RejectRole);

@@ -3,6 +3,7 @@
 #include "dialogs/sheet_placement.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -32,6 +33,50 @@ TEST(AlertsTest, SheetAlertCarriesTheApplicationNameTheTextAndOneButton)
     QPointer<QMessageBox> titled = popupPromptInfoSheetModal(&window, QStringLiteral("Test"), QStringLiteral("ok"));
     EXPECT_EQ(titled->text(), QStringLiteral("Test"));
     titled->close();
+}
+
+// The label that shows the given text, if any.
+QLabel* labelShowing(QWidget* alert, const QString& text)
+{
+    for (QLabel* label : alert->findChildren<QLabel*>())
+        if (label->text() == text)
+            return label;
+    return nullptr;
+}
+
+TEST(AlertsTest, InformativeTextWithMarkupOrLinksStaysPlain)
+{
+    // A file name can look like markup or a link; the alert shows it as it stands and opens nothing.
+    const QString name = QStringLiteral("<a href=\"file:///etc\">x</a><b>y</b>.zip");
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    QPointer<QMessageBox> sheets[] = {
+        globalPopupAlertMessageInSheetModal(&window, name),
+        globalPopupAlertMessageInSheetModal(&window, QStringLiteral("Title"), name),
+        popupPromptInfoSheetModal(&window, QStringLiteral("Title"), name),
+    };
+    for (QMessageBox* alert : sheets) {
+        QLabel* label = labelShowing(alert, name);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_FALSE(label->openExternalLinks());
+        alert->close();
+    }
+
+    bool checked = false;
+    QTimer::singleShot(0, &window, [&] {
+        for (AlertEx* alert : window.findChildren<AlertEx*>()) {
+            if (QLabel* label = labelShowing(alert, name)) {
+                checked = true;
+                EXPECT_EQ(label->textFormat(), Qt::PlainText);
+                EXPECT_FALSE(label->openExternalLinks());
+            }
+            alert->buttons().first()->click();
+        }
+    });
+    globalPopupAlertMessageInModel(&window, name);
+    EXPECT_TRUE(checked);
 }
 
 TEST(AlertsTest, EachButtonAnswersInTheOrderItWasAdded)
