@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 QPointer<QWidget> g_anchorView;
 QPointer<PasswordWindow> g_sAlertInputWindow;
@@ -58,12 +60,27 @@ PasswordWindow::PasswordWindow(QWidget* parent)
     g_sAlertInputWindow = this;
 }
 
+namespace {
+
+// Overwrites the characters where they lie, in the buffer that every copy of the text shares;
+// a detaching write would leave the original buffer behind untouched.
+void overwriteShared(const QString& text)
+{
+    if (text.isEmpty() || !text.data_ptr().isMutable())
+        return;
+    std::fill_n(const_cast<QChar*>(text.constData()), text.size(), QChar(0));
+}
+
+}  // namespace
+
 PasswordWindow::~PasswordWindow()
 {
-    // The field held a password; leave nothing of it in the widget's buffer.
-    m_field->setText(QString(m_field->text().size(), QChar(u' ')));
+    // The field held a password; leave nothing of it in the widget's buffer. The answer handed
+    // out is a copy of its own (popupInputPasswordWindow).
+    overwriteShared(m_field->text());
+    overwriteShared(m_content);
     m_field->clear();
-    m_content.fill(QChar(0));
+    m_content.clear();
 }
 
 void PasswordWindow::setAnchorView(QWidget* view)
@@ -122,7 +139,9 @@ bool PasswordWindow::popupInputPasswordWindow(QString& strPassword)
     PasswordWindow window;
     if (window.exec() != QDialog::Accepted)
         return false;
-    strPassword = window.userInputContent();
+    // A buffer of its own: the window's buffers are overwritten when it goes.
+    const QString content = window.userInputContent();
+    strPassword = QString(content.constData(), content.size());
     return true;
 }
 

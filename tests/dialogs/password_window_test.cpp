@@ -162,6 +162,19 @@ TEST(PasswordWindowTest, TheEyeCarriesTheTextAndOkTakesWhatIsShown)
     EXPECT_TRUE(fresh);
 }
 
+TEST(PasswordWindowTest, TheFieldsBufferIsOverwrittenWhenTheWindowGoes)
+{
+    // A copy taken while the window is up shares the field's buffer, so it sees what becomes of it.
+    QString fieldBuffer;
+    const PromptRun run = runPrompt({typeText("s3cret"),
+                                     [&](PasswordWindow* w) { fieldBuffer = w->passwordField()->text(); },
+                                     click(ok)});
+    EXPECT_TRUE(run.answer);
+    EXPECT_EQ(run.password, QStringLiteral("s3cret"));
+    ASSERT_EQ(fieldBuffer.size(), 6);
+    EXPECT_EQ(fieldBuffer, QString(6, QChar(0)));
+}
+
 TEST(PasswordWindowTest, WhileQuittingNoWindowOpensAndTheAnswerIsCancel)
 {
     setApplicationQuitting(true);
