@@ -152,6 +152,9 @@ ArchiveViewController::ArchiveViewController(QWidget* parent) : QWidget(parent)
     m_ctrlArchiveTable->header()->setSortIndicator(-1, Qt::AscendingOrder);
     m_ctrlArchiveTable->setSortingEnabled(true);
     layout->addWidget(m_ctrlArchiveTable, 1);
+    const int widths[] = {260, 150, 90, 160};
+    for (int column = 0; column < 4; ++column)
+        m_ctrlArchiveTable->header()->resizeSection(column, widths[column]);
 
     m_ctrlPromptView = new PromptView(this);
     m_ctrlPromptView->raise();

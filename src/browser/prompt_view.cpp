@@ -12,6 +12,22 @@ namespace {
 constexpr int kButtonSide = 24;
 constexpr int kLabelHeight = 36;
 
+// The theme's add image; a drawn plus where the theme has none.
+QIcon addIcon()
+{
+    QIcon icon = QIcon::fromTheme(QStringLiteral("list-add"), QIcon::fromTheme(QStringLiteral("list-add-symbolic")));
+    if (!icon.isNull())
+        return icon;
+    QPixmap plus(48, 48);
+    plus.fill(Qt::transparent);
+    QPainter painter(&plus);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(90, 90, 90), 5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(24, 8, 24, 40);
+    painter.drawLine(8, 24, 40, 24);
+    return QIcon(plus);
+}
+
 }  // namespace
 
 PromptView::PromptView(QWidget* parent) : QWidget(parent)
@@ -19,7 +35,7 @@ PromptView::PromptView(QWidget* parent) : QWidget(parent)
     resize(defaultWidth, defaultHeight);
     m_ctrButton = new QToolButton(this);
     m_ctrButton->setToolTip(localizedString(QStringLiteral("msg.mainAddPrompt")));
-    m_ctrButton->setIcon(QIcon::fromTheme(QStringLiteral("list-add")));
+    m_ctrButton->setIcon(addIcon());
     m_ctrButton->setAutoRaise(true);
     m_ctrButton->setFocusPolicy(Qt::NoFocus);
     m_ctrlPromptInfoLabel = new QLabel(localizedString(QStringLiteral("msg.mainDragPrompt")), this);

@@ -315,6 +315,7 @@ TEST(PromptView, GeometryOfTheDefaultPlaceholder)
     EXPECT_EQ(view.frameRect(), QRectF(15, 41, 180, 138));
     EXPECT_EQ(view.m_ctrButton->toolTip(), localizedString("msg.mainAddPrompt"));
     EXPECT_TRUE(view.m_ctrButton->text().isEmpty());
+    EXPECT_FALSE(view.m_ctrButton->icon().isNull()) << "an add image, from the theme or drawn";
 }
 
 TEST(HostileArchive, TraversalNamesDeepChainsAndHugeFoldersLoadWithoutFreezing)
