@@ -22,12 +22,30 @@ using namespace StringEncodings;
 
 using CharacterSet = std::bitset<0x10000>;
 
+#include "services/name_frequent_characters.inc"
+
 struct CommonCharacters {
+    // The standards' common blocks.
     CharacterSet simplified;
     CharacterSet traditional;
     CharacterSet japanese;
     CharacterSet hangul;
+    // The characters used most within them; for Chinese, the 500 used most of all apart.
+    CharacterSet mostFrequentSimplified;
+    CharacterSet mostFrequentTraditional;
+    CharacterSet frequentSimplified;
+    CharacterSet frequentTraditional;
+    CharacterSet frequentJapanese;
+    CharacterSet frequentHangul;
 };
+
+constexpr std::size_t kMostFrequentCount = 500;
+
+void addCharacters(CharacterSet& set, std::u16string_view characters)
+{
+    for (char16_t c : characters)
+        set.set(c);
+}
 
 struct CodeBlock {
     unsigned char firstLead;
@@ -59,6 +77,12 @@ CommonCharacters readCommonCharacters()
     addBlock(common.traditional, fromBaseEncoding(kBaseBig5), {0xC6, 0xC6, 0x40, 0x7E});
     addBlock(common.japanese, eucJP, {0xB0, 0xCF, 0xA1, 0xFE});
     addBlock(common.hangul, fromBaseEncoding(kBaseEUCKR), {0xB0, 0xC8, 0xA1, 0xFE});
+    addCharacters(common.mostFrequentSimplified, kFrequentSimplified.substr(0, kMostFrequentCount));
+    addCharacters(common.mostFrequentTraditional, kFrequentTraditional.substr(0, kMostFrequentCount));
+    addCharacters(common.frequentSimplified, kFrequentSimplified);
+    addCharacters(common.frequentTraditional, kFrequentTraditional);
+    addCharacters(common.frequentJapanese, kFrequentKanji);
+    addCharacters(common.frequentHangul, kFrequentHangul);
     return common;
 }
 
@@ -73,9 +97,16 @@ const CommonCharacters& commonCharacters()
 
 enum class Script { Chinese, Japanese, Korean, Cyrillic, Western, Other };
 
+// The ideographs of a Chinese or Japanese reading, from the most to the least telling tier.
+struct IdeographTiers {
+    const CharacterSet* mostFrequent = nullptr;
+    const CharacterSet* frequent = nullptr;
+    const CharacterSet* common = nullptr;
+};
+
 struct Profile {
     Script script;
-    const CharacterSet* commonIdeographs;  // Chinese and Japanese only
+    IdeographTiers ideographs;
 };
 
 Profile profileOf(StringEncoding encoding)
@@ -83,36 +114,36 @@ Profile profileOf(StringEncoding encoding)
     const CommonCharacters& common = commonCharacters();
     const std::uint32_t base = encoding & 0x7FFFFFFFu;
     if (encoding == eucJP || encoding == iso2022JP || encoding == fromBaseEncoding(kBaseShiftJIS))
-        return {Script::Japanese, &common.japanese};
+        return {Script::Japanese, {&common.frequentJapanese, &common.frequentJapanese, &common.japanese}};
     if (encoding == windowsCP1251)
-        return {Script::Cyrillic, nullptr};
+        return {Script::Cyrillic, {}};
     if (encoding == windowsCP1252 || encoding == windowsCP1250 || encoding == isoLatin1 || encoding == isoLatin2 ||
         encoding == ascii)
-        return {Script::Western, nullptr};
+        return {Script::Western, {}};
     if (encoding < 0x80000000u)
-        return {Script::Other, nullptr};
+        return {Script::Other, {}};
     switch (base) {
     case kBaseGB18030:
     case 0x0930:  // EUC-CN
     case 0x0631:  // GBK
     case 0x0A05:  // HZ
     case 0x0830:  // ISO-2022-CN
-        return {Script::Chinese, &common.simplified};
+        return {Script::Chinese, {&common.mostFrequentSimplified, &common.frequentSimplified, &common.simplified}};
     case kBaseBig5:
     case kBaseBig5HKSCS:
     case kBaseDOSChineseTrad:
     case 0x0931:  // EUC-TW
-        return {Script::Chinese, &common.traditional};
+        return {Script::Chinese, {&common.mostFrequentTraditional, &common.frequentTraditional, &common.traditional}};
     case kBaseEUCKR:
     case kBaseDOSKorean:
     case 0x0840:  // ISO-2022-KR
-        return {Script::Korean, nullptr};
+        return {Script::Korean, {}};
     case kBaseKOI8R:
     case kBaseDOSRussian:
     case 0x0205:  // ISO-8859-5
     case 0x0413:  // DOS 855
     case 0x0007:  // Mac Cyrillic
-        return {Script::Cyrillic, nullptr};
+        return {Script::Cyrillic, {}};
     case kBaseDOSLatinUS:
     case kBaseDOSLatin1:
     case 0x0412:  // DOS 852
@@ -126,9 +157,9 @@ Profile profileOf(StringEncoding encoding)
     case 0x0210:  // ISO-8859-3, 4, 9, 10, 13, 15, 16
     case 0x0507:
     case 0x0508:  // Windows-1257, 1258
-        return {Script::Western, nullptr};
+        return {Script::Western, {}};
     default:
-        return {Script::Other, nullptr};
+        return {Script::Other, {}};
     }
 }
 
@@ -198,21 +229,38 @@ Alphabet alphabetOf(char32_t c)
     }
 }
 
-// Russian letters by how often they occur; the rest of the Cyrillic letters of the Windows and KOI
-// code pages (Ukrainian, Belarusian, Serbian, Macedonian) below them.
+bool isEastAsianCharacter(char32_t c)
+{
+    return c >= 0x80 && alphabetOf(c) == Alphabet::EastAsian;
+}
+
+// Russian letters by how often they occur in text, as evidence against a random byte: the most used
+// letters count for about one point, the rarest count against. Letters of the other languages of the
+// Cyrillic code pages (Ukrainian, Belarusian, Serbian, Macedonian) count a little.
 double cyrillicLetterWeight(char32_t c)
 {
-    static constexpr std::u32string_view frequent = U"оеаинтсрвлкмдпуяызбгчйь";
-    static constexpr std::u32string_view russian = U"хжюшцщэфъё";
-    static constexpr std::u32string_view ukrainian = U"іїєґў";
+    struct Weight {
+        char32_t letter;
+        double weight;
+    };
+    static constexpr Weight weights[] = {
+        {U'о', 1.15}, {U'е', 1.0},  {U'а', 1.0},  {U'и', 0.95}, {U'н', 0.9},  {U'т', 0.9},   {U'с', 0.8},
+        {U'р', 0.7},  {U'в', 0.7},  {U'л', 0.7},  {U'к', 0.55}, {U'м', 0.55}, {U'д', 0.5},   {U'п', 0.45},
+        {U'у', 0.45}, {U'я', 0.3},  {U'ы', 0.25}, {U'ь', 0.2},  {U'г', 0.2},  {U'з', 0.2},   {U'б', 0.2},
+        {U'ч', 0.1},  {U'й', 0.05}, {U'ё', 0.3},  {U'х', -0.05}, {U'ж', -0.1}, {U'ш', -0.2}, {U'ю', -0.3},
+        {U'ц', -0.4}, {U'щ', -0.5}, {U'э', -0.6}, {U'ф', -0.6}, {U'ъ', -1.0},
+    };
+    // Any letter of the alphabet, rather than a sign, is already a little evidence.
+    constexpr double kLetter = 0.25;
     const char32_t lower = QChar::toLower(c);
-    if (frequent.find(lower) != std::u32string_view::npos)
-        return 1.0;
-    if (russian.find(lower) != std::u32string_view::npos)
-        return 0.75;
+    for (const Weight& w : weights) {
+        if (w.letter == lower)
+            return kLetter + w.weight;
+    }
+    static constexpr std::u32string_view ukrainian = U"іїєґў";
     if (ukrainian.find(lower) != std::u32string_view::npos)
-        return 0.6;
-    return inRange(lower, 0x0450, 0x045F) ? 0.4 : 0.1;
+        return 0.2;
+    return inRange(lower, 0x0450, 0x045F) ? -0.3 : -1.0;
 }
 
 bool isCyrillicVowel(char32_t c)
@@ -240,31 +288,38 @@ double latinLetterWeight(char32_t c)
     return inRange(c, 0x0100, 0x017F) ? 0.7 : 0.1;
 }
 
+bool isLatinVowel(char32_t c)
+{
+    static constexpr std::u32string_view vowels = U"aeiouyàáâãäåæèéêëìíîïòóôõöøùúûüýœ";
+    return vowels.find(QChar::toLower(c)) != std::u32string_view::npos;
+}
+
 bool isEastAsian(Script script)
 {
     return script == Script::Chinese || script == Script::Japanese || script == Script::Korean;
 }
 
 // The rating of one character outside ASCII, on its own.
-// Where a character stands: between two letters, at the edge of a word (a letter on one side, a
-// space or the end on the other, as quotes stand), or elsewhere.
-enum class Context { BetweenLetters, WordEdge, Other };
-
-double characterScore(char32_t c, const Profile& profile, Context context)
+double characterScore(char32_t c, const Profile& profile, bool betweenLetters)
 {
     const Script script = profile.script;
     const bool eastAsian = isEastAsian(script);
-    const bool betweenLetters = context == Context::BetweenLetters;
 
     if (QChar::script(c) == QChar::Script_Han || isBasicIdeograph(c)) {
-        const bool basic = isBasicIdeograph(c);
-        if (profile.commonIdeographs && c < 0x10000 && profile.commonIdeographs->test(c))
+        if (!eastAsian)
+            return -1.5;
+        if (c >= 0x10000 || !isBasicIdeograph(c))
+            return -1.0;
+        // A common character of the reading's own set is weak evidence (the sets are large); one
+        // of those used most is strong evidence.
+        const IdeographTiers& tiers = profile.ideographs;
+        if (tiers.mostFrequent && tiers.mostFrequent->test(c))
             return 2.0;
-        if (script == Script::Chinese)
-            return basic ? 0.5 : -1.0;
-        if (script == Script::Japanese || script == Script::Korean)
-            return basic ? 0.3 : -1.0;
-        return -1.5;
+        if (tiers.frequent && tiers.frequent->test(c))
+            return 1.5;
+        if (tiers.common && tiers.common->test(c))
+            return 0.8;
+        return 0.2;
     }
     if (isKana(c)) {
         if (script == Script::Japanese)
@@ -276,7 +331,9 @@ double characterScore(char32_t c, const Profile& profile, Context context)
     if (isHangulSyllable(c)) {
         if (script != Script::Korean)
             return -2.0;
-        return commonCharacters().hangul.test(c) ? 2.0 : -0.5;
+        if (commonCharacters().frequentHangul.test(c))
+            return 2.0;
+        return commonCharacters().hangul.test(c) ? 0.6 : -0.5;
     }
     if (isEastAsianPunctuation(c))
         return eastAsian ? 1.0 : -1.5;
@@ -305,6 +362,8 @@ double characterScore(char32_t c, const Profile& profile, Context context)
     case QChar::Separator_Space:
         return -1.5;
     case QChar::Symbol_Currency:
+        if (betweenLetters)
+            return -1.5;
         return (c == U'€' || c == U'£' || c == U'¥') ? 0.0 : -0.5;
     case QChar::Punctuation_Dash:
     case QChar::Punctuation_InitialQuote:
@@ -312,9 +371,7 @@ double characterScore(char32_t c, const Profile& profile, Context context)
     case QChar::Punctuation_Open:
     case QChar::Punctuation_Close:
         // Dashes and quotes stand between words, not inside them.
-        if (betweenLetters || eastAsian)
-            return -1.5;
-        return context == Context::WordEdge ? 0.5 : 0.0;
+        return betweenLetters || eastAsian ? -1.5 : 0.0;
     case QChar::Punctuation_Other:
     case QChar::Punctuation_Connector:
         return betweenLetters ? -1.5 : -1.0;
@@ -347,9 +404,6 @@ double caseScore(const std::vector<char32_t>& word)
 {
     double score = 0;
     int uppersBefore = 0;
-    int cased = 0;
-    int upperCount = 0;
-    int foreignCased = 0;
     for (std::size_t i = 0; i < word.size(); ++i) {
         const char32_t c = word[i];
         const bool upper = QChar::isUpper(c);
@@ -358,9 +412,6 @@ double caseScore(const std::vector<char32_t>& word)
             uppersBefore = 0;
             continue;
         }
-        ++cased;
-        upperCount += upper ? 1 : 0;
-        foreignCased += c >= 0x80 ? 1 : 0;
         if (i > 0 && (c >= 0x80 || word[i - 1] >= 0x80)) {
             const char32_t previous = word[i - 1];
             // A capital after a small letter, or a small letter after two capitals ("ЦРОДОДјю").
@@ -371,10 +422,6 @@ double caseScore(const std::vector<char32_t>& word)
         }
         uppersBefore = upper ? uppersBefore + 1 : 0;
     }
-    // Names in capitals exist but are rarer than names in small letters: a slight lean, so that of
-    // two readings that differ only in case (Windows-1251 and KOI8-R swap it) the small one wins.
-    if (cased >= 3 && upperCount == cased)
-        score -= 0.15 * foreignCased;
     return score;
 }
 
@@ -392,6 +439,11 @@ double cyrillicWordScore(const std::vector<char32_t>& word)
         }
         ++letters;
         const char32_t lower = QChar::toLower(c);
+        // Й follows a vowel; Ь, Ъ and Ы follow a consonant; none of them starts a word.
+        const bool afterVowel = vowelRun > 0;
+        if ((lower == U'й' && !afterVowel) || ((lower == U'ь' || lower == U'ъ' || lower == U'ы') && afterVowel) ||
+            (letters == 1 && (lower == U'ь' || lower == U'ъ' || lower == U'ы')))
+            score -= 1.5;
         if (lower == U'ь' || lower == U'ъ' || lower == U'й') {
             vowelRun = consonantRun = 0;
         } else if (isCyrillicVowel(c)) {
@@ -405,8 +457,14 @@ double cyrillicWordScore(const std::vector<char32_t>& word)
                 score -= 1.0;
         }
     }
+    // Names in capitals exist but are rarer than names in small letters, while a double-byte name
+    // read as Windows-1251 gives capitals for most lead bytes.
+    if (letters >= 3 && std::all_of(word.begin(), word.end(), [](char32_t c) { return !QChar::isLower(c); }))
+        score -= 0.3 * letters;
     if (letters >= 3 && vowels == 0)
         score -= 2.0;
+    else if (letters >= 5 && vowels * 4 < letters)
+        score -= 1.5;
     return score;
 }
 
@@ -416,12 +474,16 @@ double westernWordScore(const std::vector<char32_t>& word)
     int accented = 0;
     int run = 0;
     double score = 0;
-    for (char32_t c : word) {
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        const char32_t c = word[i];
         if (isAsciiLetter(c)) {
             ++asciiLetters;
             run = 0;
         } else if (alphabetOf(c) == Alphabet::Latin) {
             ++accented;
+            // ß follows a vowel ("Straße", "Fuß"), never a consonant.
+            if (c == U'ß' && (i == 0 || !isLatinVowel(word[i - 1])))
+                score -= 2.0;
             if (++run > 2)
                 score -= 1.5;
         } else {
@@ -430,12 +492,40 @@ double westernWordScore(const std::vector<char32_t>& word)
     }
     // An accented letter among plain ones is what Western names look like; a word of accented
     // letters only is what other scripts read as Western look like.
+    if (accented > asciiLetters && asciiLetters > 0)
+        score -= 1.0 * (accented - asciiLetters);
     if (accented > 0 && asciiLetters > 0)
-        score += 0.5 * accented;
+        score += 1.0 * std::min(accented, asciiLetters);
     else if (accented >= 2)
         score -= 0.5 * accented;
     else if (accented == 1)
         score -= 0.7;
+    return score;
+}
+
+// One or two small Latin letters glued to East Asian characters ("人革e" for "Élève"): a double-byte
+// reading that swallowed the bytes of a Western word. Names put whole words or capitals there.
+double strayLatinScore(const std::vector<char32_t>& word)
+{
+    double score = 0;
+    std::size_t i = 0;
+    while (i < word.size()) {
+        if (!isAsciiLetter(word[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        bool small = true;
+        while (end < word.size() && isAsciiLetter(word[end])) {
+            small = small && QChar::isLower(word[end]);
+            ++end;
+        }
+        const bool glued = (i > 0 && isEastAsianCharacter(word[i - 1])) ||
+                           (end < word.size() && isEastAsianCharacter(word[end]));
+        if (small && end - i <= 2 && glued)
+            score -= 1.5;
+        i = end;
+    }
     return score;
 }
 
@@ -450,16 +540,12 @@ double wordScore(const std::vector<char32_t>& word, Script script)
         if (a != b && a != Alphabet::EastAsian && b != Alphabet::EastAsian)
             score -= 2.0;
     }
+    score += strayLatinScore(word);
     if (script == Script::Cyrillic || script == Script::Other)
         score += cyrillicWordScore(word);
     if (script == Script::Western)
         score += westernWordScore(word);
     return score;
-}
-
-bool isEastAsianCharacter(char32_t c)
-{
-    return c >= 0x80 && alphabetOf(c) == Alphabet::EastAsian;
 }
 
 // An ideograph or kana alone between Latin letters ("\x8erger" read as Shift_JIS): East Asian names
@@ -475,15 +561,28 @@ bool isLoneEastAsianInLatin(const QList<uint>& text, qsizetype i)
     return (i > 0 && isAsciiLetter(text[i - 1])) || (i + 1 < text.size() && isAsciiLetter(text[i + 1]));
 }
 
-Context contextAt(const QList<uint>& text, qsizetype i)
+// A letter on either side: punctuation there splits a word rather than words.
+bool isBetweenLetters(const QList<uint>& text, qsizetype i)
 {
-    const auto letter = [&](qsizetype j) { return j >= 0 && j < text.size() && isLetterLike(text[j]); };
-    const auto gap = [&](qsizetype j) { return j < 0 || j >= text.size() || text[j] == ' ' || text[j] == '.'; };
-    if (letter(i - 1) && letter(i + 1))
-        return Context::BetweenLetters;
-    if ((letter(i - 1) && gap(i + 1)) || (gap(i - 1) && letter(i + 1)))
-        return Context::WordEdge;
-    return Context::Other;
+    return i > 0 && i + 1 < text.size() && isLetterLike(text[i - 1]) && isLetterLike(text[i + 1]);
+}
+
+// Typographic quotes in pairs around words are what Western and Cyrillic names hold; a lone one
+// is a byte of some other script read as punctuation.
+double quotationScore(const QList<uint>& text, Script script)
+{
+    if (isEastAsian(script))
+        return 0;
+    int opening = 0;
+    int closing = 0;
+    for (uint c : text) {
+        if (c == U'“' || c == U'‘' || c == U'«' || c == U'„')
+            ++opening;
+        else if (c == U'”' || c == U'’' || c == U'»')
+            ++closing;
+    }
+    const int pairs = std::min(opening, closing);
+    return 1.0 * pairs - 1.0 * (opening + closing - 2 * pairs);
 }
 
 // Space between two ideographs: Chinese and Japanese write none, Korean does.
@@ -516,10 +615,30 @@ const std::array<StringEncoding, 11>& legacyNameEncodings()
             fromBaseEncoding(kBaseShiftJIS),  fromBaseEncoding(kBaseEUCKR),
             eucJP,                            windowsCP1251,
             fromBaseEncoding(kBaseKOI8R),     fromBaseEncoding(kBaseDOSRussian),
-            fromBaseEncoding(kBaseDOSLatinUS), fromBaseEncoding(kBaseDOSLatin1),
-            windowsCP1252};
+            fromBaseEncoding(kBaseDOSLatinUS), windowsCP1252,
+            fromBaseEncoding(kBaseDOSLatin1)};
     return encodings;
 }
+
+// The detector names some encodings by a standard that an archivers' code page extends: those count
+// as the code page, which reads the same bytes the same way and more besides.
+StringEncoding archiversFormOf(StringEncoding detected)
+{
+    if (detected == isoLatin1 || detected == fromBaseEncoding(0x020F))  // ISO-8859-1, ISO-8859-15
+        return windowsCP1252;
+    if (detected == fromBaseEncoding(kBaseBig5))
+        return fromBaseEncoding(kBaseDOSChineseTrad);
+    if (detected == fromBaseEncoding(kBaseDOSKorean))
+        return fromBaseEncoding(kBaseEUCKR);
+    if (detected == fromBaseEncoding(0x0930) || detected == fromBaseEncoding(0x0631))  // EUC-CN, GBK
+        return fromBaseEncoding(kBaseGB18030);
+    return detected;
+}
+
+// EUC-JP is a Unix encoding that archivers hardly ever wrote names in, as are the encodings outside
+// their code pages that the detector may name (Greek, Arabic, Mac, ISO Cyrillic): their readings
+// need to be clearly better to win.
+constexpr double kRareEncodingLean = 1.0;
 
 std::optional<Reading> readAs(QByteArrayView bytes, StringEncoding encoding)
 {
@@ -529,7 +648,7 @@ std::optional<Reading> readAs(QByteArrayView bytes, StringEncoding encoding)
     const std::optional<double> score = globalNamePlausibility(*text, encoding);
     if (!score)
         return std::nullopt;
-    return Reading{encoding, std::move(*text), *score};
+    return Reading{encoding, std::move(*text), encoding == eucJP ? *score - kRareEncodingLean : *score};
 }
 
 }  // namespace
@@ -560,10 +679,11 @@ std::optional<double> globalNamePlausibility(const QString& name, StringEncoding
             score -= 1.5;
         if (c < 0x80)
             continue;
-        score += characterScore(c, profile, contextAt(text, i));
+        score += characterScore(c, profile, isBetweenLetters(text, i));
         if (isLoneEastAsianInLatin(text, i))
             score -= 2.0;
     }
+    score += quotationScore(text, profile.script);
     // Half-width katakana belong to old single-byte names; next to kanji or full-width kana they are
     // double-byte text read out of step.
     if (halfwidthKana && fullwidthJapanese) {
@@ -582,9 +702,14 @@ std::optional<QString> globalMostPlausibleNameReading(QByteArrayView bytes, Stri
         return reading.score >= kLeastEvidence && reading.score >= 0.5 * static_cast<double>(highBytes);
     };
 
+    detected = archiversFormOf(detected);
+    const auto& legacy = legacyNameEncodings();
+    const bool archiversCodePage = std::find(legacy.begin(), legacy.end(), detected) != legacy.end();
     std::optional<Reading> fromDetector;
     if (detected != unknown)
         fromDetector = readAs(bytes, detected);
+    if (fromDetector && !archiversCodePage)
+        fromDetector->score -= kRareEncodingLean;
     std::optional<Reading> best;
     for (StringEncoding encoding : legacyNameEncodings()) {
         std::optional<Reading> reading = encoding == detected ? fromDetector : readAs(bytes, encoding);
@@ -593,8 +718,6 @@ std::optional<QString> globalMostPlausibleNameReading(QByteArrayView bytes, Stri
     }
     // The detector's answer is kept when it reads about as well as the best reading; an answer outside
     // the archivers' code pages (a Greek or Mac code page) must read at least as well.
-    const auto& legacy = legacyNameEncodings();
-    const bool archiversCodePage = std::find(legacy.begin(), legacy.end(), detected) != legacy.end();
     if (fromDetector && plausible(*fromDetector) &&
         (!best || (archiversCodePage ? fromDetector->score >= best->score - kDetectorMargin
                                      : fromDetector->score > best->score)))

@@ -153,6 +153,9 @@ const ShortName kShortNames[] = {
     {"euc_jp", "\xbf\xb7\xa4\xb7\xa4\xa4\xa5\xd5\xa5\xa9\xa5\xeb\xa5\xc0\xa1\xbc", "新しいフォルダー"},
     {"cp949", "\xc7\xd1\xb1\xb9\xbe\xee \xc6\xc4\xc0\xcf.txt", "한국어 파일.txt"},
     {"cp949", "\xbb\xf5 \xc6\xfa\xb4\xf5", "새 폴더"},
+    {"cp949", "\xb9\xae\xbc\xad", "문서"},
+    {"cp949", "\xbb\xe7\xc1\xf8.jpg", "사진.jpg"},
+    {"cp949", "\xb0\xa1\xc1\xb7", "가족"},
     {"cp1251", "\xcf\xf0\xe8\xe2\xe5\xf2 \xec\xe8\xf0.txt", "Привет мир.txt"},
     {"cp1251", "\xcd\xee\xe2\xe0\xff \xef\xe0\xef\xea\xe0", "Новая папка"},
     {"cp1251", "\xce\xf2\xf7\xb8\xf2.txt", "Отчёт.txt"},
@@ -171,15 +174,20 @@ const ShortName kShortNames[] = {
     {"cp1252", "caf\xe9.txt", "café.txt"},
     {"cp1252", "D\xe9j\xe0 vu.txt", "Déjà vu.txt"},
     {"cp1252", "Stra\xdf" "e.txt", "Straße.txt"},
+    {"cp1252", "\xd6sterreich.pdf", "Österreich.pdf"},
+    {"cp1252", "M\xe1laga.jpg", "Málaga.jpg"},
+    {"cp1251", "\xc4\xce\xca\xd3\xcc\xc5\xcd\xd2.DOC", "ДОКУМЕНТ.DOC"},
+    {"cp1251", "\xd4\xee\xed", "Фон"},
+    {"koi8_r", "\xe4\xd2\xd5\xda\xd8\xd1", "Друзья"},
+    {"big5", "\xc0\xa3\xc1Y\xc0\xc9", "壓縮檔"},
+    {"cp932", "\x8eq\x8b\x9f", "子供"},
 };
 
-// Two ideographs or syllables whose bytes are common characters in more than one East Asian set:
-// Big5 "測試" is GBK "代刚", Korean "문서" is GBK "巩辑". Nothing in two characters tells them apart,
-// so the more common archive encoding, GBK, wins unless the detector recognises the other one.
+// Two ideographs whose bytes are frequent characters in two sets: Big5 "測試" is GBK "代刚". Nothing
+// in two characters tells them apart, so the more common archive encoding, GBK, wins unless the
+// detector recognises the other one.
 const ShortName kAmbiguousShortNames[] = {
     {"big5", "\xb4\xfa\xb8\xd5", "測試"},
-    {"cp949", "\xb9\xae\xbc\xad", "문서"},
-    {"cp949", "\xbb\xe7\xc1\xf8.jpg", "사진.jpg"},
 };
 
 TEST(EntryNameDecoding, ShortLegacyNamesReadAsWritten)
