@@ -29,7 +29,8 @@ protected:
             b.add("dir/g.txt", 4);
             b.add("top.txt", 5);
             b.add("run.sh", 5);
-            b.add("../../evil.txt", 5);
+            // A name that climbs out, as a row of its own.
+            t.getRootItem()->addChildItem(row("../../evil.txt", OperateFileType::ArchiveSubFile, 5));
         };
         backend.builders[root + "Docs/b.zip"] = [](ZipTree& t) {
             EntryTreeBuilder b(t);
@@ -263,6 +264,7 @@ TEST_F(Navigation, PreviewCopiesArePrivateConfinedAndResetWithTheArchive)
     EXPECT_EQ(previewed.size(), 2);
 
     // A name that climbs out of the copy folder is never extracted or shown.
+    ASSERT_TRUE(rowNamed("evil.txt").isValid());
     clickOn("evil.txt");
     EXPECT_EQ(backend.extractions, 1);
     EXPECT_EQ(previewed.size(), 2);
@@ -404,4 +406,27 @@ TEST_F(Navigation, ChosenFilesBecomeTheListAndTheRootAloneIsRefused)
     QCoreApplication::processEvents();
     EXPECT_EQ(value(), "Untitled");
     EXPECT_EQ(pane.m_model->rowCount(), 2);
+}
+
+TEST_F(Navigation, HeaderClicksSortTheWholeArchiveAndNeedALocation)
+{
+    // No location: the click changes nothing, not even the pane's order.
+    pane.m_model->sort(2, Qt::DescendingOrder);
+    EXPECT_EQ(pane.m_iSortBy, SortBy::name);
+    EXPECT_EQ(pane.m_iSortWay, SortWay::ascend);
+
+    pane.autoJudgeShowContent(root, "Docs/a.zip", OperateFileType::LocalArchiveFile, ContentSources::workspace);
+    ASSERT_TRUE(waitLoaded(pane));
+    open("dir", false);
+    pane.m_model->sort(0, Qt::DescendingOrder);
+    EXPECT_EQ(pane.m_iSortBy, SortBy::name);
+    EXPECT_EQ(pane.m_iSortWay, SortWay::descend);
+    EXPECT_EQ(pane.m_model->data(pane.m_model->index(0, 0)).toString(), "sub");
+    pane.m_model->sort(4, Qt::AscendingOrder);
+    EXPECT_EQ(pane.m_iSortWay, SortWay::descend) << "the comment column does not sort";
+    goUp(false);
+    QStringList top;
+    for (int r = 0; r < pane.m_model->rowCount(); ++r)
+        top << pane.m_model->data(pane.m_model->index(r, 0)).toString();
+    EXPECT_EQ(top, (QStringList{"top.txt", "run.sh", "evil.txt", "dir"})) << "the parent is already in the new order";
 }
