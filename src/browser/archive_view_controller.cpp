@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QMimeDatabase>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -159,6 +160,17 @@ ArchiveViewController::ArchiveViewController(QWidget* parent) : QWidget(parent)
     m_ctrlPromptView = new PromptView(this);
     m_ctrlPromptView->raise();
 
+    // The space bar shows the selected item in the quick preview window, and hides it again.
+    auto* quickLook = new QShortcut(QKeySequence(Qt::Key_Space), m_ctrlArchiveTable, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(quickLook, &QShortcut::activated, this, [this] {
+        const QList<FileInfoPtr> selection = selectedFileInfos();
+        if (selection.isEmpty())
+            return;
+        if (selection.first()->m_iType == OperateFileType::ArchiveSubFile)
+            quickLookArchiveFileAtMenu();
+        else
+            showFileInPreviewPanel();
+    });
     connect(m_ctrlPromptView->m_ctrButton, &QToolButton::clicked, this, [this] { clickChooseButton(); });
     connect(m_model, &OutlineModel::sortRequested, this, &ArchiveViewController::applySort);
     connect(m_ctrlArchiveTable, &QAbstractItemView::doubleClicked, this, [this] { doubleClickArchiveTable(); });

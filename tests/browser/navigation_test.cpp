@@ -430,3 +430,20 @@ TEST_F(Navigation, HeaderClicksSortTheWholeArchiveAndNeedALocation)
         top << pane.m_model->data(pane.m_model->index(r, 0)).toString();
     EXPECT_EQ(top, (QStringList{"top.txt", "run.sh", "evil.txt", "dir"})) << "the parent is already in the new order";
 }
+
+TEST_F(Navigation, SpaceShowsTheQuickPreviewWindowWithIconKindAndSize)
+{
+    pane.show();
+    pane.autoJudgeShowContent(root, "Docs", OperateFileType::LocalDirectory, ContentSources::workspace);
+    ASSERT_TRUE(waitLoaded(pane));
+    select(rowNamed("note.txt"));
+    pane.m_ctrlArchiveTable->setFocus();
+    QTest::keyClick(pane.m_ctrlArchiveTable, Qt::Key_Space);
+    ASSERT_TRUE(pane.quickLookWindow());
+    EXPECT_TRUE(pane.quickLookWindow()->isVisible());
+    EXPECT_EQ(pane.quickLookWindow()->nameText(), "note.txt");
+    EXPECT_EQ(pane.quickLookWindow()->kindText(), globalGetTypeDescription(root + "Docs/note.txt"));
+    EXPECT_EQ(pane.quickLookWindow()->sizeText(), globalConvertSize(1));
+    QTest::keyClick(pane.m_ctrlArchiveTable, Qt::Key_Space);
+    EXPECT_FALSE(pane.quickLookWindow()->isVisible()) << "space again closes it";
+}
