@@ -468,7 +468,14 @@ double cyrillicWordScore(const std::vector<char32_t>& word)
     return score;
 }
 
-double westernWordScore(const std::vector<char32_t>& word)
+// The accented letters that are words of their own: "à" (French), "è" (Italian), "é" (Portuguese).
+bool isOneLetterWord(char32_t c)
+{
+    return c == U'à' || c == U'è' || c == U'é' || c == U'À';
+}
+
+// `amongWords`: the name has Latin words beside this one, separated by spaces.
+double westernWordScore(const std::vector<char32_t>& word, bool amongWords)
 {
     int asciiLetters = 0;
     int accented = 0;
@@ -499,7 +506,10 @@ double westernWordScore(const std::vector<char32_t>& word)
     else if (accented >= 2)
         score -= 0.5 * accented;
     else if (accented == 1)
-        score -= 0.7;
+        score += amongWords && isOneLetterWord(word[0]) ? 0.5 : -0.7;  // one byte alone says little
+    // Accents at both ends of a plain word ("ôquotedö" for quotes around "quoted").
+    if (word.size() >= 4 && !isAsciiLetter(word.front()) && !isAsciiLetter(word.back()) && asciiLetters > accented)
+        score -= 1.0;
     return score;
 }
 
@@ -529,7 +539,7 @@ double strayLatinScore(const std::vector<char32_t>& word)
     return score;
 }
 
-double wordScore(const std::vector<char32_t>& word, Script script)
+double wordScore(const std::vector<char32_t>& word, Script script, bool amongWords)
 {
     double score = caseScore(word);
     // A change of alphabet inside a word (Latin, Cyrillic, Greek, Arabic, Hebrew; East Asian
@@ -544,7 +554,7 @@ double wordScore(const std::vector<char32_t>& word, Script script)
     if (script == Script::Cyrillic || script == Script::Other)
         score += cyrillicWordScore(word);
     if (script == Script::Western)
-        score += westernWordScore(word);
+        score += westernWordScore(word, amongWords);
     return score;
 }
 
@@ -583,6 +593,20 @@ double quotationScore(const QList<uint>& text, Script script)
     }
     const int pairs = std::min(opening, closing);
     return 1.0 * pairs - 1.0 * (opening + closing - 2 * pairs);
+}
+
+// Whether a word of two or more plain Latin letters stands apart from the rest by a space.
+bool hasSpacedLatinWord(const QList<uint>& text)
+{
+    if (!text.contains(uint(' ')))
+        return false;
+    int run = 0;
+    for (uint c : text) {
+        run = isAsciiLetter(c) ? run + 1 : 0;
+        if (run >= 2)
+            return true;
+    }
+    return false;
 }
 
 // Space between two ideographs: Chinese and Japanese write none, Korean does.
@@ -657,6 +681,7 @@ std::optional<double> globalNamePlausibility(const QString& name, StringEncoding
 {
     const Profile profile = profileOf(encoding);
     const QList<uint> text = name.toUcs4();
+    const bool amongLatinWords = hasSpacedLatinWord(text);
     double score = 0;
     std::vector<char32_t> word;
     bool halfwidthKana = false;
@@ -666,7 +691,7 @@ std::optional<double> globalNamePlausibility(const QString& name, StringEncoding
         if (i < text.size() && isLetterLike(c)) {
             word.push_back(c);
         } else if (!word.empty()) {
-            score += wordScore(word, profile.script);
+            score += wordScore(word, profile.script, amongLatinWords);
             word.clear();
         }
         if (i == text.size())

@@ -175,6 +175,8 @@ const ShortName kShortNames[] = {
     {"cp1252", "D\xe9j\xe0 vu.txt", "Déjà vu.txt"},
     {"cp1252", "Stra\xdf" "e.txt", "Straße.txt"},
     {"cp1252", "\xd6sterreich.pdf", "Österreich.pdf"},
+    {"cp1252", "Voyage \xe0 Paris", "Voyage à Paris"},
+    {"cp437", "Voyage \x85 Paris", "Voyage à Paris"},
     {"cp1252", "M\xe1laga.jpg", "Málaga.jpg"},
     {"cp1251", "\xc4\xce\xca\xd3\xcc\xc5\xcd\xd2.DOC", "ДОКУМЕНТ.DOC"},
     {"cp1251", "\xd4\xee\xed", "Фон"},
