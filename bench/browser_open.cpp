@@ -83,8 +83,11 @@ int main(int argc, char** argv)
     // The first paint of the outline with the new rows.
     pane.m_ctrlArchiveTable->viewport()->repaint();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    // Memory is read once the open has settled: the job is over and the work queued behind the first
+    // paint has run.
     while (ZipManager::share().isWork())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    QApplication::processEvents();
     const long long after = residentBytes();
 
     if (!ok) {

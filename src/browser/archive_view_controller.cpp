@@ -27,6 +27,7 @@
 #include <QItemSelectionModel>
 #include <QMimeDatabase>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -433,7 +434,8 @@ void ArchiveViewController::ShowArchiveFileContent(const QString& strFilePath)
         }
         self->m_sTableTree = tree;
         self->onlyRefreshTable();
-        releaseFreedMemory();
+        // After the rows are on screen, not before.
+        QTimer::singleShot(0, self, [] { releaseFreedMemory(); });
         emit self->contentLoaded(listing.bSuccess);
     };
     m_loading = true;
