@@ -285,6 +285,9 @@ void ArchiveViewController::clearup()
     ++m_loadGeneration;
     m_loading = false;
     clearupTable();
+    // Listings unpack every inner tar into a folder of its own that nothing empties later: one that
+    // is no longer shown goes now rather than at quit.
+    m_sViewContentInfo.setTempTarPath({});
     m_sViewContentInfo.clearup();
     m_ctrlPathControl->setStringValue({});
     clearupUserSelectFileTree();

@@ -115,9 +115,17 @@ TEST(ArchiveLoading, CompressedTarEntriesPreviewFromTheInnerTarIntoThePrivateCop
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), "hello there");
 
-    // Closing the content forgets the inner tar; other content deletes it with its folder.
+    // Other content deletes the inner tar with its folder, and so does closing the content.
     pane.autoJudgeShowContent(root, "src", OperateFileType::LocalDirectory, ContentSources::workspace);
     EXPECT_FALSE(QFileInfo::exists(innerTar));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(innerTar).path()));
+    spy.clear();
+    pane.autoJudgeShowContent(root, "n.tar.gz", OperateFileType::LocalArchiveFile, ContentSources::workspace);
+    ASSERT_TRUE(spy.count() > 0 || spy.wait(60000));
+    ASSERT_TRUE(waitIdle());
+    const QString second = pane.m_sViewContentInfo.getTempTarPath();
+    ASSERT_TRUE(QFileInfo(second).isFile());
+    pane.closeContentView();
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(second).path()));
     setBrowserArchiveBackend(nullptr);
 }
