@@ -4,6 +4,7 @@
 
 #include "operations/zip_manager.h"
 
+#include "engine/zip_engine.h"
 #include "model/compress_format.h"
 #include "model/settings_records.h"
 #include "model/strings.h"
@@ -69,6 +70,13 @@ void removeUnfinishedArchive(const QString& archivePath, bool volumes)
     }
 }
 
+// Whether the engine command that just ended left sources out (it could not read them when it
+// scanned). Which ones is not known, so every source of that command counts as not fully archived.
+bool lastCommandLeftSourcesOut()
+{
+    return g_sZipResult.iWarningCount.load(std::memory_order_relaxed) > 0;
+}
+
 QString destinationFolder(const CompressFileInfo& info, const QString& source)
 {
     return info.iStoreWay == SaveWay::sameToSource ? globalGetParentDirectoryPath(source) : info.strStorePath;
@@ -116,7 +124,17 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
     // Sources that the engine cannot read completely are archived as far as they go, but they must
     // not count as archived: the caller's "delete source" would otherwise trash files that are in no
     // archive. They are left out of the states' source lists and reported.
-    const QStringList incomplete = sourcesNotFullyReadable(info.sSourcePaths);
+    // The check runs before the engine's own scan; a source that becomes unreadable in between is
+    // caught by the engine's warning count after each command.
+    QStringList incomplete = sourcesNotFullyReadable(info.sSourcePaths);
+    auto noteLeftOut = [&](const QStringList& sources) {
+        if (!lastCommandLeftSourcesOut())
+            return;
+        for (const QString& source : sources) {
+            if (!incomplete.contains(source))
+                incomplete << source;
+        }
+    };
     auto archivedOf = [&](const QStringList& sources) {
         QStringList archived;
         for (const QString& source : sources) {
@@ -138,9 +156,11 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
                 executeCompressOverOperate(info.sSourcePaths, archivePath, tarResult, false, info.bIsCompress);
                 return;
             }
+            noteLeftOut(info.sSourcePaths);
             inputs = {tarPath};
         }
         const AppResultCode code = executeCommand(buildAddCommand(info, archivePath, inputs));
+        noteLeftOut(info.sSourcePaths);
         if (code != AppResultCode::SUCCESS)
             removeUnfinishedArchive(archivePath, volumes);
         const QString written =
@@ -164,9 +184,11 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
                     result.add({source}, QString(), AppResultCode::E_FAILED);
                     break;
                 }
+                noteLeftOut({source});
                 input = tarPath;
             }
             const AppResultCode code = executeCommand(buildAddCommand(info, archivePath, {input}));
+            noteLeftOut({source});
             globalRemoveItem(tarPath);
             const QString writtenPath =
                 code == AppResultCode::SUCCESS ? writtenArchivePath(archivePath, volumes) : archivePath;
