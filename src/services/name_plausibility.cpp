@@ -622,6 +622,8 @@ bool isSpaceBetweenIdeographs(const QList<uint>& text, qsizetype i)
 
 // Evidence below this is too little to tell readings apart: a single letter-like byte.
 constexpr double kLeastEvidence = 1.5;
+// ... and evidence below this much per byte above 127 leaves most of the bytes unexplained.
+constexpr double kLeastEvidencePerByte = 0.3;
 // The detector's reading wins when it comes this close to the best.
 constexpr double kDetectorMargin = 0.4;
 
@@ -663,6 +665,8 @@ StringEncoding archiversFormOf(StringEncoding detected)
 // their code pages that the detector may name (Greek, Arabic, Mac, ISO Cyrillic): their readings
 // need to be clearly better to win.
 constexpr double kRareEncodingLean = 1.0;
+// EUC-JP shares its byte ranges with GBK and EUC-KR, whose names are far more common.
+constexpr double kEucJpLean = 1.5;
 
 std::optional<Reading> readAs(QByteArrayView bytes, StringEncoding encoding)
 {
@@ -672,7 +676,7 @@ std::optional<Reading> readAs(QByteArrayView bytes, StringEncoding encoding)
     const std::optional<double> score = globalNamePlausibility(*text, encoding);
     if (!score)
         return std::nullopt;
-    return Reading{encoding, std::move(*text), encoding == eucJP ? *score - kRareEncodingLean : *score};
+    return Reading{encoding, std::move(*text), encoding == eucJP ? *score - kEucJpLean : *score};
 }
 
 }  // namespace
@@ -684,6 +688,7 @@ std::optional<double> globalNamePlausibility(const QString& name, StringEncoding
     const bool amongLatinWords = hasSpacedLatinWord(text);
     double score = 0;
     std::vector<char32_t> word;
+    double wordLetters = 0;  // the ratings of the current word's letters
     bool halfwidthKana = false;
     bool fullwidthJapanese = false;
     for (qsizetype i = 0; i <= text.size(); ++i) {
@@ -691,8 +696,11 @@ std::optional<double> globalNamePlausibility(const QString& name, StringEncoding
         if (i < text.size() && isLetterLike(c)) {
             word.push_back(c);
         } else if (!word.empty()) {
+            // Letters in a word whose case breaks the rules are no evidence for their script.
+            score += caseScore(word) < 0 ? std::min(wordLetters, 0.0) : wordLetters;
             score += wordScore(word, profile.script, amongLatinWords);
             word.clear();
+            wordLetters = 0;
         }
         if (i == text.size())
             break;
@@ -704,7 +712,7 @@ std::optional<double> globalNamePlausibility(const QString& name, StringEncoding
             score -= 1.5;
         if (c < 0x80)
             continue;
-        score += characterScore(c, profile, isBetweenLetters(text, i));
+        (isLetterLike(c) ? wordLetters : score) += characterScore(c, profile, isBetweenLetters(text, i));
         if (isLoneEastAsianInLatin(text, i))
             score -= 2.0;
     }
@@ -724,7 +732,7 @@ std::optional<QString> globalMostPlausibleNameReading(QByteArrayView bytes, Stri
         return static_cast<unsigned char>(b) >= 0x80;
     });
     const auto plausible = [&](const Reading& reading) {
-        return reading.score >= kLeastEvidence && reading.score >= 0.5 * static_cast<double>(highBytes);
+        return reading.score >= kLeastEvidence && reading.score >= kLeastEvidencePerByte * static_cast<double>(highBytes);
     };
 
     detected = archiversFormOf(detected);
