@@ -447,3 +447,26 @@ TEST_F(Navigation, SpaceShowsTheQuickPreviewWindowWithIconKindAndSize)
     QTest::keyClick(pane.m_ctrlArchiveTable, Qt::Key_Space);
     EXPECT_FALSE(pane.quickLookWindow()->isVisible()) << "space again closes it";
 }
+
+TEST(RunnableFiles, ProgramsScriptsAndDesktopEntriesAreShownNotOpened)
+{
+    const QString dir = scratch("runnable") + u'/';
+    struct Case { const char* name; QByteArray content; bool executable; bool runnable; };
+    const Case cases[] = {
+        {"notes.txt", "just text\n", false, false},
+        {"photo.png", QByteArray::fromHex("89504e470d0a1a0a0000000d49484452"), false, false},
+        {"run.sh", "#!/bin/sh\necho hi\n", false, true},
+        {"no-extension-script", "#!/bin/sh\necho hi\n", false, true},
+        {"app.desktop", "[Desktop Entry]\nType=Application\nExec=sh\n", false, true},
+        {"tool", "binary", true, true},
+        {"prog.py", "print('hi')\n", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir + QString::fromLatin1(c.name);
+        writeFile(path, c.content);
+        if (c.executable)
+            QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+        EXPECT_EQ(isRunnableFile(path), c.runnable);
+    }
+}
