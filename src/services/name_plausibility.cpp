@@ -14,11 +14,13 @@ namespace {
 using namespace StringEncodings;
 
 // ---------------------------------------------------------------------------------------------------
-// The common characters of each East Asian character set. The national standards order their
-// ideographs by frequency tiers: GB 2312 level 1 holds the 3755 most used simplified characters,
+// The common characters of each East Asian character set, in tiers. The national standards order
+// their ideographs by frequency: GB 2312 level 1 holds the 3755 most used simplified characters,
 // Big5's first block the 5401 most used traditional ones, JIS X 0208 level 1 the 2965 most used
-// kanji, KS X 1001 the 2350 Hangul syllables in everyday use. The sets are read out of the decoders
-// once, so they agree with the readings they rate.
+// kanji, KS X 1001 the 2350 Hangul syllables in everyday use. Those blocks are read out of the
+// decoders once, so they agree with the readings they rate. They are large, so a character in them
+// is weak evidence; the lists of the characters used most (name_frequent_characters.inc) are the
+// strong evidence that tells a Korean name from the Chinese reading of its bytes.
 
 using CharacterSet = std::bitset<0x10000>;
 
@@ -690,7 +692,7 @@ std::optional<double> globalNamePlausibility(const QString& name, StringEncoding
     std::vector<char32_t> word;
     double wordLetters = 0;  // the ratings of the current word's letters
     bool halfwidthKana = false;
-    bool fullwidthJapanese = false;
+    bool ideographsOrKana = false;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         const char32_t c = i < text.size() ? text[i] : 0;
         if (i < text.size() && isLetterLike(c)) {
@@ -707,7 +709,7 @@ std::optional<double> globalNamePlausibility(const QString& name, StringEncoding
         if (isForbidden(c))
             return std::nullopt;
         halfwidthKana = halfwidthKana || isHalfwidthKana(c);
-        fullwidthJapanese = fullwidthJapanese || isKana(c) || QChar::script(c) == QChar::Script_Han;
+        ideographsOrKana = ideographsOrKana || isKana(c) || QChar::script(c) == QChar::Script_Han;
         if (isSpaceBetweenIdeographs(text, i) && profile.script != Script::Korean)
             score -= 1.5;
         if (c < 0x80)
@@ -719,7 +721,7 @@ std::optional<double> globalNamePlausibility(const QString& name, StringEncoding
     score += quotationScore(text, profile.script);
     // Half-width katakana belong to old single-byte names; next to kanji or full-width kana they are
     // double-byte text read out of step.
-    if (halfwidthKana && fullwidthJapanese) {
+    if (halfwidthKana && ideographsOrKana) {
         for (uint c : text)
             score -= isHalfwidthKana(c) ? 2.0 : 0.0;
     }
@@ -744,13 +746,13 @@ std::optional<QString> globalMostPlausibleNameReading(QByteArrayView bytes, Stri
     if (fromDetector && !archiversCodePage)
         fromDetector->score -= kRareEncodingLean;
     std::optional<Reading> best;
-    for (StringEncoding encoding : legacyNameEncodings()) {
+    for (StringEncoding encoding : legacy) {
         std::optional<Reading> reading = encoding == detected ? fromDetector : readAs(bytes, encoding);
         if (reading && (!best || reading->score > best->score))
             best = std::move(reading);
     }
     // The detector's answer is kept when it reads about as well as the best reading; an answer outside
-    // the archivers' code pages (a Greek or Mac code page) must read at least as well.
+    // the archivers' code pages (a Greek or Mac code page) must read better even after its lean.
     if (fromDetector && plausible(*fromDetector) &&
         (!best || (archiversCodePage ? fromDetector->score >= best->score - kDetectorMargin
                                      : fromDetector->score > best->score)))
