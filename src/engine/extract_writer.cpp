@@ -18,6 +18,10 @@ namespace {
 // Links expanded while checking one link target, and nesting of targets inside targets.
 constexpr int kLinkBudget = 40;
 constexpr size_t kDirCacheLimit = 512;
+// Bytes of folder paths the cache may hold, and the longest path of a folder on the way that is
+// cached (the folder asked for always is).
+constexpr size_t kDirCacheBytes = 16 * 1024 * 1024;
+constexpr size_t kMaxCachedPath = PATH_MAX;
 // A symbolic link's target travels as the item's data; anything longer is not a link target.
 constexpr size_t kMaxLinkData = PATH_MAX;
 
@@ -93,6 +97,7 @@ void ExtractWriter::closeDirCache()
     for (auto& [key, fd] : dirCache_)
         ::close(fd);
     dirCache_.clear();
+    dirCacheBytes_ = 0;
 }
 
 void ExtractWriter::fail(std::string text)
@@ -101,49 +106,92 @@ void ExtractWriter::fail(std::string text)
 }
 
 // Opens the folder made of the first `count` components, one component at a time relative to the
-// destination, refusing links. Returns a descriptor owned by the cache, or -1.
+// destination, refusing links. Returns a descriptor owned by the cache, or -1. The walk is a loop
+// over one growing path, and folders on the way whose path is longer than any real path are not
+// cached: a hostile archive may nest folders tens of thousands deep, and caching each of them
+// would copy the path once per level.
 int ExtractWriter::openDir(const std::vector<std::string>& comps, size_t count, bool create)
 {
     if (count == 0)
         return root_.get();
-    std::string key = joinComps(comps, count);
+    const std::string key = joinComps(comps, count);
     if (auto it = dirCache_.find(key); it != dirCache_.end())
         return it->second;
-    int parent = openDir(comps, count - 1, create);
-    if (parent < 0)
-        return -1;
-    const std::string& name = comps[count - 1];
-    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    int fd = ::openat(parent, name.c_str(), flags);
-    if (fd < 0 && errno == ENOENT && create) {
-        if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST) {
-            fail("Can not create folder " + key + ": " + errnoText(errno));
+    // Start from the parent when it is open, else from the destination.
+    size_t level = 0;
+    int fd = root_.get();
+    std::string path;
+    if (count > 1) {
+        std::string parentKey = key.substr(0, key.size() - comps[count - 1].size() - 1);
+        if (auto it = dirCache_.find(parentKey); it != dirCache_.end()) {
+            level = count - 1;
+            fd = it->second;
+            path = std::move(parentKey);
+        }
+    }
+    UniqueFd uncached;
+    for (; level < count; ++level) {
+        const std::string& name = comps[level];
+        const size_t parentLength = path.size();
+        if (level > 0)
+            path += '/';
+        path += name;
+        const bool last = level + 1 == count;
+        const bool cacheable = last || path.size() <= kMaxCachedPath;
+        if (cacheable && !last) {
+            if (auto it = dirCache_.find(path); it != dirCache_.end()) {
+                fd = it->second;
+                uncached.reset();
+                continue;
+            }
+        }
+        const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        int child = ::openat(fd, name.c_str(), flags);
+        if (child < 0 && errno == ENOENT && create) {
+            if (::mkdirat(fd, name.c_str(), 0777) != 0 && errno != EEXIST) {
+                fail("Can not create folder " + path + ": " + errnoText(errno));
+                return -1;
+            }
+            child = ::openat(fd, name.c_str(), flags);
+        }
+        if (child < 0) {
+            if (errno == ELOOP || errno == ENOTDIR)
+                fail("Refusing to write through a link or a file: " + path);
+            else
+                fail("Can not open folder " + path + ": " + errnoText(errno));
             return -1;
         }
-        fd = ::openat(parent, name.c_str(), flags);
+        if (cacheable) {
+            remember(path, child, std::string_view(path).substr(0, parentLength));
+            uncached.reset();
+        } else {
+            uncached.reset(child);
+        }
+        fd = child;
     }
-    if (fd < 0) {
-        if (errno == ELOOP || errno == ENOTDIR)
-            fail("Refusing to write through a link or a file: " + key);
-        else
-            fail("Can not open folder " + key + ": " + errnoText(errno));
-        return -1;
-    }
-    // The parent descriptor stays valid: the cache is trimmed only here, before inserting, and
-    // every caller asks for the descriptor it uses last.
-    if (dirCache_.size() >= kDirCacheLimit) {
+    return fd;
+}
+
+// Puts an open folder into the cache. When the cache is full it is emptied, all but the folder's
+// parent, which the walk in progress may still use; the callers use only the descriptor they got
+// last, so nothing they hold is closed.
+void ExtractWriter::remember(const std::string& key, int fd, std::string_view parentKey)
+{
+    if (dirCache_.size() >= kDirCacheLimit || dirCacheBytes_ + key.size() > kDirCacheBytes) {
         int keep = -1;
-        std::string parentKey = joinComps(comps, count - 1);
-        if (auto it = dirCache_.find(parentKey); it != dirCache_.end()) {
+        std::string kept(parentKey);
+        if (auto it = dirCache_.find(kept); it != dirCache_.end()) {
             keep = it->second;
             dirCache_.erase(it);
         }
         closeDirCache();
-        if (keep >= 0)
-            dirCache_.emplace(std::move(parentKey), keep);
+        if (keep >= 0) {
+            dirCacheBytes_ = kept.size();
+            dirCache_.emplace(std::move(kept), keep);
+        }
     }
-    dirCache_.emplace(std::move(key), fd);
-    return fd;
+    dirCacheBytes_ += key.size();
+    dirCache_.emplace(key, fd);
 }
 
 // Removes an existing non-folder entry so that it can be written anew.

@@ -111,6 +111,7 @@ private:
     };
 
     int openDir(const std::vector<std::string>& comps, size_t count, bool create);
+    void remember(const std::string& key, int fd, std::string_view parentKey);
     bool removeForReplace(int parent, const std::string& name);
     bool lookup(const std::vector<std::string>& comps, struct stat& st);
     bool resolvesInside(std::vector<std::string>& cur, std::string_view target, int& budget, int depth);
@@ -122,6 +123,7 @@ private:
     ExistingFiles overwrite_;
     UniqueFd root_;
     std::unordered_map<std::string, int> dirCache_;
+    size_t dirCacheBytes_ = 0;
     Current current_;
     std::vector<DeferredLink> links_;
     std::vector<DeferredDir> dirs_;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -333,4 +334,26 @@ TEST(ExtractWriter, OverlongLinkDataIsAnItemErrorNotAFailure)
     w.finish();
     EXPECT_FALSE(fs::exists(fs::symlink_status(box.dest / "long")));
     EXPECT_TRUE(fs::exists(box.dest / "after"));
+}
+
+TEST(ExtractWriter, FolderNestingTensOfThousandsDeep)
+{
+    // One item can name a path far deeper than any real tree; opening its folders must not take
+    // stack or memory in proportion to the depth squared.
+    Sandbox box;
+    ExtractWriter w(box.dest.string(), ExistingFiles::Refuse);
+    std::string error;
+    ASSERT_TRUE(w.open(error));
+    std::string deep;
+    for (int i = 0; i < 40000; ++i)
+        deep += "d/";
+    ASSERT_EQ(put(w, fileItem(deep + "f"), "deep"), ExtractWriter::Begin::Ok);
+    w.finish();
+    struct stat st;
+    EXPECT_EQ(::lstat((box.dest / "d/d/d").c_str(), &st), 0);
+    // The scratch cleanup works with whole paths, too long for this tree: fold it up from the top.
+    const int dest = ::open(box.dest.c_str(), O_RDONLY | O_DIRECTORY);
+    while (::renameat(dest, "d/d", dest, "up") == 0 && ::unlinkat(dest, "d", AT_REMOVEDIR) == 0)
+        ::renameat(dest, "up", dest, "d");
+    ::close(dest);
 }
