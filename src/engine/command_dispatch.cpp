@@ -4,6 +4,7 @@
 #include "engine/console.h"
 #include "engine/engine_error.h"
 #include "engine/main_command.h"
+#include "engine/password_state.h"
 #include "engine/usage_text.h"
 
 #include <cstdio>
@@ -52,6 +53,15 @@ int dispatchCommand(int argc, char** argv)
         if (argv[i] && argv[i][0] != '\0')
             args.emplace_back(argv[i]);
     maskPasswordArguments(argc, argv);
+    // The copies of the arguments hold the password switch unmasked.
+    struct WipeArguments {
+        std::vector<std::string>& args;
+        ~WipeArguments()
+        {
+            for (std::string& arg : args)
+                wipeSecret(arg);
+        }
+    } wipeArguments{args};
 
     if (args.empty()) {
         g_StdStream << kUsageText;
@@ -60,6 +70,7 @@ int dispatchCommand(int argc, char** argv)
     }
 
     CommandOptions options = parseCommandLine(args);
+    const WipeOnExit wipePassword(options.password);
     g_StdStream.setTarget(streamFile(options.outputStream));
     g_ErrStream.setTarget(streamFile(options.errorStream));
     if (options.help) {

@@ -53,7 +53,7 @@ ExtractCallback::ExtractCallback(IInArchive* archive, ExtractWriter* writer, boo
 
 ExtractCallback::~ExtractCallback()
 {
-    std::fill(m_passwordText.begin(), m_passwordText.end(), L'\0');
+    wipeSecret(m_passwordText);
 }
 
 HRESULT ExtractCallback::SetTotal(UInt64 total)

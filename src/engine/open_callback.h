@@ -3,6 +3,7 @@
 // The callback every command hands to the plug-in while it opens an archive: progress and cancel,
 // the neighbouring volumes of a volume set, and the password.
 
+#include "engine/password_state.h"
 #include "engine/plugin/com_object.h"
 
 #include <string>
@@ -28,6 +29,7 @@ public:
         : m_passwordDefined(passwordDefined), m_password(std::move(password))
     {
     }
+    ~OpenCallback() override { wipeSecret(m_password); }
 
     // The archive file being opened: its folder is where further volumes are looked for.
     void setArchivePath(const std::string& path);

@@ -32,9 +32,19 @@ PasswordState::PasswordState(bool defined, std::wstring password, bool askHook)
 {
 }
 
+void wipeSecret(std::string& text)
+{
+    explicit_bzero(text.data(), text.size());
+}
+
+void wipeSecret(std::wstring& text)
+{
+    explicit_bzero(text.data(), text.size() * sizeof(wchar_t));
+}
+
 PasswordState::~PasswordState()
 {
-    std::fill(m_password.begin(), m_password.end(), L'\0');
+    wipeSecret(m_password);
 }
 
 void PasswordState::askHookOnce()

@@ -37,4 +37,21 @@ private:
 // Records the password result (10) in the result record.
 void recordPasswordFailure();
 
+// Overwrites the characters of a text that held a password (a store the compiler keeps).
+void wipeSecret(std::string& text);
+void wipeSecret(std::wstring& text);
+
+// Wipes a text that holds a password when the scope ends, however it ends.
+template <class Text>
+class WipeOnExit {
+public:
+    explicit WipeOnExit(Text& text) : m_text(text) {}
+    ~WipeOnExit() { wipeSecret(m_text); }
+    WipeOnExit(const WipeOnExit&) = delete;
+    WipeOnExit& operator=(const WipeOnExit&) = delete;
+
+private:
+    Text& m_text;
+};
+
 }  // namespace brambole::engine
