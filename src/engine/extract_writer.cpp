@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -41,10 +42,21 @@ std::string errnoText(int err)
     return std::strerror(err);
 }
 
-// Permission bits only: set-user-id, set-group-id and sticky bits from an archive are not applied.
-mode_t permissionBits(uint32_t mode)
+// The process's file mode creation mask, read without changing it (umask() would change it for
+// every thread for a moment).
+mode_t processUmask()
 {
-    return static_cast<mode_t>(mode & 0777);
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found)
+            return static_cast<mode_t>(mask & 0777);
+    }
+    return 022;
 }
 
 void applyTimes(int fd, bool hasMTime, const timespec& mtime)
@@ -58,8 +70,16 @@ void applyTimes(int fd, bool hasMTime, const timespec& mtime)
 }  // namespace
 
 ExtractWriter::ExtractWriter(std::string destination, ExistingFiles overwrite)
-    : destination_(std::move(destination)), overwrite_(overwrite)
+    : destination_(std::move(destination)), overwrite_(overwrite), umask_(processUmask())
 {
+}
+
+// Permission bits only, under the user's mask as for any new file: set-user-id, set-group-id and
+// sticky bits from an archive are not applied, and an archive cannot make files writable by others
+// when the mask says otherwise.
+mode_t ExtractWriter::permissionBits(uint32_t mode) const
+{
+    return static_cast<mode_t>(mode & 0777) & ~umask_;
 }
 
 ExtractWriter::~ExtractWriter()

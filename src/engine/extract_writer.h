@@ -118,9 +118,11 @@ private:
     bool makeLink(const DeferredLink& link, std::string& error);
     void closeDirCache();
     void fail(std::string text);
+    mode_t permissionBits(uint32_t mode) const;
 
     std::string destination_;
     ExistingFiles overwrite_;
+    mode_t umask_;
     UniqueFd root_;
     std::unordered_map<std::string, int> dirCache_;
     size_t dirCacheBytes_ = 0;

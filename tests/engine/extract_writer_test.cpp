@@ -286,6 +286,32 @@ TEST(ExtractWriter, ModesAndTimesIncludingReadOnlyFolders)
     fs::permissions(box.dest / "ro", fs::perms::owner_all);
 }
 
+TEST(ExtractWriter, StoredModesStayUnderTheUserMask)
+{
+    const mode_t saved = ::umask(027);
+    Sandbox box;
+    ExtractWriter w(box.dest.string(), ExistingFiles::Refuse);
+    std::string error;
+    ASSERT_TRUE(w.open(error));
+    ExtractItem dir;
+    dir.path = "open";
+    dir.isDir = true;
+    dir.hasMode = true;
+    dir.mode = S_IFDIR | 0777;
+    put(w, dir);
+    ExtractItem file = fileItem("open/everyone");
+    file.hasMode = true;
+    file.mode = S_IFREG | 0777;
+    put(w, file);
+    w.finish();
+    ::umask(saved);
+    struct stat st;
+    ASSERT_EQ(::stat((box.dest / "open/everyone").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0750u);
+    ASSERT_EQ(::stat((box.dest / "open").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0750u);
+}
+
 TEST(ExtractWriter, AbortRemovesTheItemInFlight)
 {
     Sandbox box;
