@@ -23,7 +23,8 @@ constexpr size_t kDirCacheLimit = 512;
 // cached (the folder asked for always is).
 constexpr size_t kDirCacheBytes = 16 * 1024 * 1024;
 constexpr size_t kMaxCachedPath = PATH_MAX;
-// A symbolic link's target travels as the item's data; anything longer is not a link target.
+// A symbolic link's target, as the item's data or as a property, is shorter than this (the system's
+// own limit, terminator included); anything longer is not a link target.
 constexpr size_t kMaxLinkData = PATH_MAX;
 
 std::string joinComps(const std::vector<std::string>& comps, size_t count)
@@ -456,6 +457,10 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
         return false;
     }
 
+    if (link.target.size() >= kMaxLinkData) {
+        error = "Link target too long: " + path;
+        return false;
+    }
     std::vector<std::string> cur(link.comps.begin(), link.comps.end() - 1);
     int budget = kLinkBudget;
     if (!resolvesInside(cur, link.target, budget, 0)) {

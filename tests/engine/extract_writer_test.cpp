@@ -196,10 +196,17 @@ TEST(ExtractWriter, RefusedLinksAreItemErrors)
     put(w, symlinkItem("abs", "/etc"));
     put(w, symlinkItem("up", "../outside"));
     put(w, symlinkItem("fine", "."));
+    // A target no link can hold (a tar header may carry one of any length): refused before it is
+    // walked, which took time in the square of its length.
+    std::string huge;
+    for (int i = 0; i < 300000; ++i)
+        huge += "a/";
+    put(w, symlinkItem("huge", huge));
     w.finish();
-    EXPECT_EQ(w.finishErrors().size(), 2u);
+    EXPECT_EQ(w.finishErrors().size(), 3u);
     EXPECT_FALSE(fs::exists(fs::symlink_status(box.dest / "abs")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(box.dest / "up")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(box.dest / "huge")));
     EXPECT_TRUE(fs::is_symlink(box.dest / "fine"));
 }
 
