@@ -461,6 +461,11 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
         error = "Link target too long: " + path;
         return false;
     }
+    // The system would read the target only up to a zero byte, not as it was checked.
+    if (link.target.find('\0') != std::string::npos) {
+        error = "Unusable link target: " + path;
+        return false;
+    }
     std::vector<std::string> cur(link.comps.begin(), link.comps.end() - 1);
     int budget = kLinkBudget;
     if (!resolvesInside(cur, link.target, budget, 0)) {

@@ -202,8 +202,11 @@ TEST(ExtractWriter, RefusedLinksAreItemErrors)
     for (int i = 0; i < 300000; ++i)
         huge += "a/";
     put(w, symlinkItem("huge", huge));
+    // The system reads a target up to its first zero byte: "..\0" would be "..".
+    put(w, symlinkItem("zero", std::string("..\0", 3)));
     w.finish();
-    EXPECT_EQ(w.finishErrors().size(), 3u);
+    EXPECT_EQ(w.finishErrors().size(), 4u);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(box.dest / "zero")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(box.dest / "abs")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(box.dest / "up")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(box.dest / "huge")));
