@@ -441,6 +441,21 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
             error = "Hard link target is missing: " + path;
             return false;
         }
+        // A second name of a symbolic link reads its relative target from another folder: it is
+        // checked again from there.
+        struct stat st;
+        if (::fstatat(targetParent.get(), target.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(st.st_mode)) {
+            std::string text(kMaxLinkData, '\0');
+            const ssize_t n = ::readlinkat(targetParent.get(), target.back().c_str(), text.data(), text.size());
+            std::vector<std::string> cur(link.comps.begin(), link.comps.end() - 1);
+            int budget = kLinkBudget;
+            if (n <= 0 || static_cast<size_t>(n) >= text.size() ||
+                !resolvesInside(cur, std::string_view(text.data(), static_cast<size_t>(n)), budget, 0)) {
+                error = "Link points outside the destination: " + path;
+                return false;
+            }
+        }
         parent = openDir(link.comps, link.comps.size() - 1, true);
         if (parent < 0) {
             error = lastError_;

@@ -204,9 +204,25 @@ TEST(ExtractWriter, RefusedLinksAreItemErrors)
     put(w, symlinkItem("huge", huge));
     // The system reads a target up to its first zero byte: "..\0" would be "..".
     put(w, symlinkItem("zero", std::string("..\0", 3)));
+    // A hard link to a link whose relative target stays inside only from where that link is.
+    ExtractItem dir;
+    dir.path = "a/b";
+    dir.isDir = true;
+    put(w, dir);
+    put(w, symlinkItem("a/b/s", "../.."));
+    ExtractItem second;
+    second.path = "h";
+    second.hardLinkTarget = "a/b/s";
+    put(w, second);
+    ExtractItem fineSecond;
+    fineSecond.path = "a/b/t";
+    fineSecond.hardLinkTarget = "a/b/s";
+    put(w, fineSecond);
     w.finish();
-    EXPECT_EQ(w.finishErrors().size(), 4u);
+    EXPECT_EQ(w.finishErrors().size(), 5u);
     EXPECT_FALSE(fs::exists(fs::symlink_status(box.dest / "zero")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(box.dest / "h")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(box.dest / "a/b/t")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(box.dest / "abs")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(box.dest / "up")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(box.dest / "huge")));
