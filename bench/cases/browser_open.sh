@@ -23,15 +23,7 @@ for _ in 1 2 3; do
     bytes_best=$bytes
   fi
 done
-reference=$(python3 - "$ref" "$dir/many.zip" <<'PY'
-import subprocess, sys, time
-times = []
-for _ in range(3):
-    t = time.perf_counter()
-    subprocess.run([sys.argv[1], "l", sys.argv[2]], check=True, stdout=subprocess.DEVNULL)
-    times.append(time.perf_counter() - t)
-print(min(times))
-PY
-)
+. "$(dirname "$0")/../best_time.sh"
+reference=$(best_time "$ref" l "$dir/many.zip")
 python3 -c 'import sys; o, r, b, n = float(sys.argv[1]), float(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]); print(f"open 200,000-entry zip in the browser: {o:.3f} s, 7z l {r:.3f} s, ratio {o / r:.3f} (target <= 1.0); {b / max(n, 1):.0f} bytes per entry over {n} rows (target <= 300)")' "$ours_best" "$reference" "$bytes_best" "$entries"
 rm -rf "$dir"

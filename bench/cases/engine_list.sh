@@ -10,20 +10,10 @@ mkdir -p "$dir"
 
 python3 "$(dirname "$0")/../many_entries_zip.py" "$dir/many.zip"
 
-best() {  # best wall time in seconds of three runs of "$@"
-  python3 - "$@" <<'PY'
-import subprocess, sys, time
-times = []
-for _ in range(3):
-    t = time.perf_counter()
-    subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL)
-    times.append(time.perf_counter() - t)
-print(min(times))
-PY
-}
+. "$(dirname "$0")/../best_time.sh"
 count=$("$tool" --count l -- "$dir/many.zip" | tail -1)
 [ "$count" = "200000 items" ] || { echo "engine_list: brambole-7z listed $count"; exit 1; }
-ours=$(best "$tool" --count l -- "$dir/many.zip")
-reference=$(best "$ref" l "$dir/many.zip")
+ours=$(best_time "$tool" --count l -- "$dir/many.zip")
+reference=$(best_time "$ref" l "$dir/many.zip")
 python3 -c 'import sys; o, r = map(float, sys.argv[1:]); print(f"list 200,000-entry zip: brambole-7z {o:.3f} s, 7z {r:.3f} s, ratio {o / r:.3f} (target <= 0.5)")' "$ours" "$reference"
 rm -rf "$dir"

@@ -22,19 +22,9 @@ with open(sys.argv[1], 'w') as f:
 PY
 lzip -1 -f "$dir/data"   # leaves data.lz
 
-best() {  # best wall time in seconds of three runs of "$@"
-  python3 - "$@" <<'PY'
-import subprocess, sys, time
-times = []
-for _ in range(3):
-    t = time.perf_counter()
-    subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL)
-    times.append(time.perf_counter() - t)
-print(min(times))
-PY
-}
-ours=$(best "$tool" -k -f -d "$dir/data.lz" -o "$dir/ours")
-ref=$(best lunzip -k -f -d -o "$dir/ref/data" "$dir/data.lz")
+. "$(dirname "$0")/../best_time.sh"
+ours=$(best_time "$tool" -k -f -d "$dir/data.lz" -o "$dir/ours")
+ref=$(best_time lunzip -k -f -d -o "$dir/ref/data" "$dir/data.lz")
 cmp -s "$dir/ours/data" "$dir/ref/data" || { echo "lunzip: outputs differ"; exit 1; }
 python3 -c 'import sys; o, r = map(float, sys.argv[1:]); print(f"lunzip -d 100 MB: brambole-lunzip {o:.3f} s, lunzip {r:.3f} s, ratio {o / r:.3f} (target <= 1.05)")' "$ours" "$ref"
 rm -rf "$dir"

@@ -15,6 +15,9 @@
 namespace {
 
 constexpr std::size_t kBufferSize = 65536;
+// Decoded data goes out in large pieces: one write per 64 KiB cost measurably more system time
+// than the reference tool's 1 MiB writes.
+constexpr std::size_t kOutBufferSize = 1 << 20;
 constexpr std::size_t kLzipHeaderSize = 6;
 constexpr std::size_t kLzmaHeaderSize = 13;
 constexpr std::uint8_t kMagic[4] = {'L', 'Z', 'I', 'P'};
@@ -68,7 +71,7 @@ class FileDecoder
 public:
     FileDecoder(int fd, const DecodeSettings& settings, DecodeSink* sink, const Reporter& reporter)
         : m_fd(fd), m_settings(settings), m_sink(sink), m_reporter(reporter),
-          m_in(new std::uint8_t[kBufferSize]), m_out(new std::uint8_t[kBufferSize])
+          m_in(new std::uint8_t[kBufferSize]), m_out(new std::uint8_t[kOutBufferSize])
     {
     }
 
@@ -222,7 +225,7 @@ int FileDecoder::decodeLzipMember(std::uint64_t start, std::uint64_t& memberSize
             }
             progressed = true;
         }
-        const int rd = LZ_decompress_read(lz, m_out.get(), int(kBufferSize));
+        const int rd = LZ_decompress_read(lz, m_out.get(), int(kOutBufferSize));
         if (rd > 0 && !emit(m_out.get(), std::size_t(rd)))
             return kDecodeEnvironment;
         // lzlib may hand out the last good bytes and flag the error in the same call.
@@ -277,9 +280,9 @@ int FileDecoder::decodeLzmaAlone()
             stream.avail_in = std::size_t(n);
         }
         stream.next_out = m_out.get();
-        stream.avail_out = kBufferSize;
+        stream.avail_out = kOutBufferSize;
         const lzma_ret ret = lzma_code(&stream, inputEnded ? LZMA_FINISH : LZMA_RUN);
-        if (!emit(m_out.get(), kBufferSize - stream.avail_out))
+        if (!emit(m_out.get(), kOutBufferSize - stream.avail_out))
             return kDecodeEnvironment;
         g_sZipResult.dwCompletedSize.store(stream.total_in, std::memory_order_relaxed);
         if (cancelled())
