@@ -5,6 +5,7 @@
 // without a row ends as "Incorrect command line".
 
 #include "engine/command_line.h"
+#include "engine/open_chain.h"
 #include "engine/plugin_registry.h"
 
 #include <string_view>
@@ -18,6 +19,17 @@ struct CommandContext {
     PluginRegistry& registry;
     std::vector<int> openTypes;
     std::vector<int> excludedFormats;
+
+    // How commands that read archives open them: the -t types, -stx exclusions and -m properties.
+    OpenOptions readOptions() const
+    {
+        OpenOptions open;
+        open.registry = &registry;
+        open.types = openTypes;
+        open.excludedFormats = excludedFormats;
+        open.properties = options.properties;
+        return open;
+    }
 };
 
 // Runs a command; returns the exit code (0 success, 1 warnings only, 2 errors) or throws one of the

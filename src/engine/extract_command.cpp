@@ -126,15 +126,11 @@ int runExtractCommand(CommandContext& context)
     const WipeOnExit wipePassword(password);
     const NameFilter filter(options.names, options.includes, options.excludes, options.recursion);
     const std::string outputDir = options.outputDir && !options.outputDir->empty() ? *options.outputDir : ".";
-    OpenOptions openOptions;
-    openOptions.registry = &context.registry;
-    openOptions.types = context.openTypes;
-    openOptions.excludedFormats = context.excludedFormats;
     // The reader keeps the handler's multithreaded decoding. It decodes a solid block ahead of the
     // writes (progress runs ahead of the files, memory grows by up to a block, bounded by the
     // handler's own memory limit), but single-threaded decoding ("-mmt=1", still available) measured
     // about 25 % slower on a 200 MB two-block archive, against parity with the reference command.
-    openOptions.properties = options.properties;
+    const OpenOptions openOptions = context.readOptions();
 
     Totals totals;
     std::set<std::string> usedVolumes;

@@ -419,6 +419,13 @@ bool ExtractWriter::resolvesInside(std::vector<std::string>& cur, std::string_vi
     return true;
 }
 
+bool ExtractWriter::linkStaysInside(const DeferredLink& link, std::string_view target)
+{
+    std::vector<std::string> cur(link.comps.begin(), link.comps.end() - 1);
+    int budget = kLinkBudget;
+    return resolvesInside(cur, target, budget, 0);
+}
+
 bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
 {
     const std::string path = joinComps(link.comps, link.comps.size());
@@ -448,10 +455,8 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
             S_ISLNK(st.st_mode)) {
             std::string text(kMaxLinkData, '\0');
             const ssize_t n = ::readlinkat(targetParent.get(), target.back().c_str(), text.data(), text.size());
-            std::vector<std::string> cur(link.comps.begin(), link.comps.end() - 1);
-            int budget = kLinkBudget;
             if (n <= 0 || static_cast<size_t>(n) >= text.size() ||
-                !resolvesInside(cur, std::string_view(text.data(), static_cast<size_t>(n)), budget, 0)) {
+                !linkStaysInside(link, std::string_view(text.data(), static_cast<size_t>(n)))) {
                 error = "Link points outside the destination: " + path;
                 return false;
             }
@@ -481,9 +486,7 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
         error = "Unusable link target: " + path;
         return false;
     }
-    std::vector<std::string> cur(link.comps.begin(), link.comps.end() - 1);
-    int budget = kLinkBudget;
-    if (!resolvesInside(cur, link.target, budget, 0)) {
+    if (!linkStaysInside(link, link.target)) {
         error = "Link points outside the destination: " + path;
         return false;
     }

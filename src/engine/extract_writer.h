@@ -115,6 +115,8 @@ private:
     bool removeForReplace(int parent, const std::string& name);
     bool lookup(const std::vector<std::string>& comps, struct stat& st);
     bool resolvesInside(std::vector<std::string>& cur, std::string_view target, int& budget, int depth);
+    // Whether a link placed where `link` goes, with this target text, resolves inside the destination.
+    bool linkStaysInside(const DeferredLink& link, std::string_view target);
     bool makeLink(const DeferredLink& link, std::string& error);
     void closeDirCache();
     void fail(std::string text);

@@ -258,11 +258,7 @@ int runListCommand(CommandContext& context)
 
     const std::vector<std::string> paths = expandArchiveNames(options);
     const NameFilter filter(options.names, options.includes, options.excludes, options.recursion);
-    OpenOptions openOptions;
-    openOptions.registry = &context.registry;
-    openOptions.types = context.openTypes;
-    openOptions.excludedFormats = context.excludedFormats;
-    openOptions.properties = options.properties;
+    const OpenOptions openOptions = context.readOptions();
 
     ListCounters counters;
     std::vector<std::string> skipped;
