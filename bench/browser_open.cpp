@@ -1,6 +1,10 @@
 // Opens an archive in the archive pane the way a user does and reports, as one line
 // "seconds bytes-added entries": the wall time from the request to the first paint of the listed,
 // sorted tree, and the resident memory that the open added.
+//
+// With a second, small archive it opens that one first, so that what any first open costs once (the
+// engine's plug-in library mapped in, icons and fonts loaded for the first paint) is not counted as
+// memory per entry.
 
 #include "browser/archive_view_controller.h"
 #include "browser/operations_backend.h"
@@ -45,6 +49,30 @@ long long countEntries(const TreeItemPtr& root)
     return n;
 }
 
+// Shows the archive in the pane and paints the outline once it is listed; false when the listing failed.
+bool openAndPaint(ArchiveViewController& pane, const QFileInfo& archive)
+{
+    bool ok = false;
+    QEventLoop loop;
+    QObject::connect(&pane, &ArchiveViewController::contentLoaded, &loop, [&](bool success) {
+        ok = success;
+        loop.quit();
+    });
+    pane.autoJudgeShowContent(archive.absolutePath() + u'/', archive.fileName(), OperateFileType::LocalArchiveFile,
+                              ContentSources::workspace);
+    loop.exec();
+    // The first paint of the outline with the new rows.
+    pane.m_ctrlArchiveTable->viewport()->repaint();
+    return ok;
+}
+
+void settle()
+{
+    while (ZipManager::share().isWork())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    QApplication::processEvents();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -55,7 +83,7 @@ int main(int argc, char** argv)
         qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_browser_open ARCHIVE\n");
+        std::fprintf(stderr, "usage: bench_browser_open ARCHIVE [FIRST-ARCHIVE]\n");
         return 2;
     }
     const QFileInfo archive(QString::fromLocal8Bit(argv[1]));
@@ -68,26 +96,19 @@ int main(int argc, char** argv)
     pane.show();
     QApplication::processEvents();
 
+    if (argc > 2 && !openAndPaint(pane, QFileInfo(QString::fromLocal8Bit(argv[2])))) {
+        std::fprintf(stderr, "bench_browser_open: the first archive could not be listed\n");
+        return 1;
+    }
+    settle();
     const long long before = residentBytes();
     QElapsedTimer timer;
-    bool ok = false;
-    QEventLoop loop;
-    QObject::connect(&pane, &ArchiveViewController::contentLoaded, &loop, [&](bool success) {
-        ok = success;
-        loop.quit();
-    });
     timer.start();
-    pane.autoJudgeShowContent(archive.absolutePath() + u'/', archive.fileName(), OperateFileType::LocalArchiveFile,
-                              ContentSources::workspace);
-    loop.exec();
-    // The first paint of the outline with the new rows.
-    pane.m_ctrlArchiveTable->viewport()->repaint();
+    const bool ok = openAndPaint(pane, archive);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     // Memory is read once the open has settled: the job is over and the work queued behind the first
     // paint has run.
-    while (ZipManager::share().isWork())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    QApplication::processEvents();
+    settle();
     const long long after = residentBytes();
 
     if (!ok) {

@@ -399,7 +399,7 @@ void ArchiveViewController::ShowLocalDirectoryContent(const QString& strDirPath,
                 printFolderListingError(listing->strError);
             auto tree = self->createNewTableTree(TreeType::LocalDirectory);
             for (auto& item : listing->sItems)
-                tree->getRootItem()->addChildItem(item);
+                addChildItem(tree->getRootItem(), item);
             self->setTableTree(tree);
             if (!strNeedSelectPath.isEmpty()
                 && withoutTrailingSlash(globalGetParentDirectoryPath(strNeedSelectPath)) == withoutTrailingSlash(strDirPath)) {
@@ -465,7 +465,7 @@ void ArchiveViewController::ShowUserSelectFilesInTable(const QStringList& sFileP
         auto info = std::make_shared<FileInfo>();
         info->m_strFilePath = QDir::cleanPath(path);
         globalGetLocalFileAttribute(*info);
-        m_sUserSelectFileTree.getRootItem()->addChildItem(std::move(info));
+        addChildItem(m_sUserSelectFileTree.getRootItem(), std::move(info));
     }
     auto tree = createNewTableTree(TreeType::LocalDirectory);
     tree->m_sRootItem = m_sUserSelectFileTree.getRootItem();

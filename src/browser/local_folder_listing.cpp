@@ -93,7 +93,7 @@ void getAllChildFileAndDirectoryInTreeItem(const TreeItemPtr& sItem, SortBy iSor
         return;
     }
     for (auto& child : listing.sItems)
-        sItem->addChildItem(child);
+        addChildItem(sItem, child);
 }
 
 bool globalHasSubDirectoryOrFileInDirPath(const QString& strDirPath)

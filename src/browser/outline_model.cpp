@@ -154,7 +154,11 @@ TreeItemPtr OutlineModel::itemFromIndex(const QModelIndex& index) const
 {
     if (!index.isValid())
         return nullptr;
-    return static_cast<TreeItem*>(index.internalPointer())->shared_from_this();
+    // Items hold no link to themselves: the parent's list holds the item's pointer.
+    const TreeItem* item = static_cast<TreeItem*>(index.internalPointer());
+    const TreeItemPtr parent = item->getParentItem();
+    const int row = parent ? rowOf(parent.get(), item) : -1;
+    return row < 0 ? nullptr : parent->m_sChildItems[size_t(row)];
 }
 
 bool OutlineModel::isUnreadFolder(const TreeItem* item) const
@@ -264,7 +268,7 @@ void OutlineModel::fetchMore(const QModelIndex& parent)
         return;
     // The rows go in on the next turn of the event loop: views ask for more while they handle other
     // notifications (a reset, a layout change), and a model must not start an insertion inside those.
-    const std::weak_ptr<TreeItem> weak = item->shared_from_this();
+    const std::weak_ptr<TreeItem> weak = itemFromIndex(parent);
     const quint64 generation = m_generation;
     QMetaObject::invokeMethod(this, [this, weak, generation, listing] {
         const TreeItemPtr folder = weak.lock();
@@ -275,7 +279,7 @@ void OutlineModel::fetchMore(const QModelIndex& parent)
             return;
         beginInsertRows(index, 0, int(listing->sItems.size()) - 1);
         for (auto& child : listing->sItems)
-            folder->addChildItem(child);
+            addChildItem(folder, child);
         m_rowsOf.remove(folder.get());
         endInsertRows();
         emit folderRead(index);
@@ -306,9 +310,9 @@ void OutlineModel::appendChildren(const QModelIndex& parent, const std::vector<F
         return;
     const int first = int(item->m_sChildItems.size());
     beginInsertRows(parent, first, first + int(rows.size()) - 1);
-    const TreeItemPtr self = item->shared_from_this();
+    const TreeItemPtr self = parent.isValid() ? itemFromIndex(parent) : topItemPtr();
     for (const auto& row : rows)
-        self->addChildItem(row);
+        addChildItem(self, row);
     m_rowsOf.remove(item);
     endInsertRows();
 }
@@ -408,13 +412,13 @@ QVariant OutlineModel::data(const QModelIndex& index, int role) const
     case ColumnIdentifier::fileName:
         return globalGetNameOfFilePath(info->m_strFilePath);
     case ColumnIdentifier::modifyTime:
-        return info->m_strModifyDateTime.isEmpty() ? kNoValue : info->m_strModifyDateTime;
+        return info->m_strModifyDateTime.isEmpty() ? kNoValue : info->m_strModifyDateTime.toString();
     case ColumnIdentifier::size:
         return info->isDirectory() ? kNoValue : globalConvertSize(info->m_dwSize);
     case ColumnIdentifier::kind:
         return kindFor(*info);
     case ColumnIdentifier::comment:
-        return info->m_strComment;
+        return info->m_strComment.toString();
     }
     return {};
 }

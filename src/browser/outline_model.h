@@ -87,6 +87,7 @@ signals:
 private:
     TreeItem* itemAt(const QModelIndex& index) const;
     TreeItem* topItem() const { return m_showItem ? m_showItem.get() : (m_tree ? m_tree->getRootItem().get() : nullptr); }
+    TreeItemPtr topItemPtr() const { return m_showItem ? m_showItem : (m_tree ? m_tree->getRootItem() : nullptr); }
     bool isUnreadFolder(const TreeItem* item) const;
     int rowOf(const TreeItem* parent, const TreeItem* child) const;
     void forgetRows() const { m_rows.clear(); m_rowsOf.clear(); }

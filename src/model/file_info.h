@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/enumeratable.h"
+#include "model/row_text.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -33,10 +34,10 @@ public:
     OperateFileType m_iType = OperateFileType::Unknow;
     qint64 m_dwSize = 0;
     // Dates as "yyyy-MM-dd HH:mm:ss" local time, empty when unknown. Sorting compares the texts.
-    QString m_strAddDateTime;
-    QString m_strCreateDateTime;
-    QString m_strModifyDateTime;
-    QString m_strComment;
+    RowText m_strAddDateTime;
+    RowText m_strCreateDateTime;
+    RowText m_strModifyDateTime;
+    RowText m_strComment;
 
     bool isDirectory() const;
     // Tests the kind only, never the name.

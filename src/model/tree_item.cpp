@@ -41,39 +41,41 @@ TreeItem::~TreeItem()
     }
 }
 
-TreeItemPtr TreeItem::addChildItem(const TreeItemPtr& sItem)
+TreeItemPtr addChildItem(const TreeItemPtr& sParentItem, const TreeItemPtr& sItem)
 {
-    sItem->m_sParentItem = weak_from_this();
-    m_sChildItems.push_back(sItem);
+    sItem->m_sParentItem = sParentItem;
+    sParentItem->m_sChildItems.push_back(sItem);
     return sItem;
 }
 
-TreeItemPtr TreeItem::addChildItem(FileInfoPtr sItemData)
+TreeItemPtr addChildItem(const TreeItemPtr& sParentItem, FileInfoPtr sItemData)
 {
-    return addChildItem(std::make_shared<TreeItem>(std::move(sItemData)));
+    return addChildItem(sParentItem, std::make_shared<TreeItem>(std::move(sItemData)));
 }
 
-TreeItemPtr TreeItem::insertChildItem(const TreeItemPtr& sBeforeItem, FileInfoPtr sItemData, int& iItemIndex)
+TreeItemPtr insertChildItem(const TreeItemPtr& sParentItem, const TreeItemPtr& sBeforeItem, FileInfoPtr sItemData,
+                            int& iItemIndex)
 {
     auto item = std::make_shared<TreeItem>(std::move(sItemData));
-    item->m_sParentItem = weak_from_this();
-    const auto found = std::find(m_sChildItems.begin(), m_sChildItems.end(), sBeforeItem);
-    if (found == m_sChildItems.end() || !sBeforeItem) {
-        m_sChildItems.push_back(item);
-        iItemIndex = int(m_sChildItems.size()) - 1;
+    item->m_sParentItem = sParentItem;
+    auto& children = sParentItem->m_sChildItems;
+    const auto found = std::find(children.begin(), children.end(), sBeforeItem);
+    if (found == children.end() || !sBeforeItem) {
+        children.push_back(item);
+        iItemIndex = int(children.size()) - 1;
     } else {
-        const auto at = m_sChildItems.insert(found + 1, item);
-        iItemIndex = int(at - m_sChildItems.begin());
+        const auto at = children.insert(found + 1, item);
+        iItemIndex = int(at - children.begin());
     }
     return item;
 }
 
-TreeItemPtr TreeItem::insertChildItemAtLast(FileInfoPtr sItemData, int& iItemIndex)
+TreeItemPtr insertChildItemAtLast(const TreeItemPtr& sParentItem, FileInfoPtr sItemData, int& iItemIndex)
 {
     auto item = std::make_shared<TreeItem>(std::move(sItemData));
-    item->m_sParentItem = weak_from_this();
-    m_sChildItems.push_back(item);
-    iItemIndex = int(m_sChildItems.size()) - 1;
+    item->m_sParentItem = sParentItem;
+    sParentItem->m_sChildItems.push_back(item);
+    iItemIndex = int(sParentItem->m_sChildItems.size()) - 1;
     return item;
 }
 

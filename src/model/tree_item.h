@@ -15,7 +15,10 @@ using TreeItemPtr = std::shared_ptr<TreeItem>;
 //
 // Archives can nest entries tens of thousands of levels deep, so nothing here recurses over
 // depth: clearing a subtree and destroying an item both walk with an explicit stack.
-class TreeItem : public std::enable_shared_from_this<TreeItem> {
+//
+// A listing makes one item per entry, so an item is kept small: it holds no link to itself, and
+// the functions that give an item a parent (below the class) take the parent's pointer.
+class TreeItem {
 public:
     TreeItem() = default;
     explicit TreeItem(FileInfoPtr sItemData);
@@ -34,15 +37,6 @@ public:
     void setParentItem(const TreeItemPtr& sParentItem) { m_sParentItem = sParentItem; }
     TreeItemPtr getParentItem() const { return m_sParentItem.lock(); }
 
-    // Makes this item the parent of `sItem` and appends it. It does not check whether the item
-    // already sits in this or another child list.
-    TreeItemPtr addChildItem(const TreeItemPtr& sItem);
-    TreeItemPtr addChildItem(FileInfoPtr sItemData);
-    // Inserts a new item right AFTER the first child identical to sBeforeItem, or at the end when
-    // there is none; iItemIndex receives the new item's index.
-    TreeItemPtr insertChildItem(const TreeItemPtr& sBeforeItem, FileInfoPtr sItemData, int& iItemIndex);
-    TreeItemPtr insertChildItemAtLast(FileInfoPtr sItemData, int& iItemIndex);
-
     std::optional<int> getChildItemIndex(const TreeItemPtr& sTreeItem) const;
     // The child at the index, or null when the index is outside the list.
     TreeItemPtr getChildItem(int iIndex) const;
@@ -54,3 +48,13 @@ public:
     // Empties every child list of the subtree, to any depth; parent links stay as they were.
     void deleteAllChildItems();
 };
+
+// Makes `sParentItem` the parent of `sItem` and appends it. It does not check whether the item
+// already sits in this or another child list.
+TreeItemPtr addChildItem(const TreeItemPtr& sParentItem, const TreeItemPtr& sItem);
+TreeItemPtr addChildItem(const TreeItemPtr& sParentItem, FileInfoPtr sItemData);
+// Inserts a new item right AFTER the first child of `sParentItem` identical to sBeforeItem, or at
+// the end when there is none; iItemIndex receives the new item's index.
+TreeItemPtr insertChildItem(const TreeItemPtr& sParentItem, const TreeItemPtr& sBeforeItem, FileInfoPtr sItemData,
+                            int& iItemIndex);
+TreeItemPtr insertChildItemAtLast(const TreeItemPtr& sParentItem, FileInfoPtr sItemData, int& iItemIndex);

@@ -13,11 +13,11 @@ std::atomic<ListingTreeBuilder*> g_listingBuilder{nullptr};
 std::atomic<ZipListArchiveCallback> g_contentCheckCallback{nullptr};
 
 // Entries of one archive mostly carry a handful of distinct times, listed in runs: rows of a run share
-// one date text instead of holding a copy each (a sixth of a listed row's memory).
-QString sharedDateText(const char* pMDateTime)
+// one date text instead of holding a copy each.
+RowText sharedDateText(const char* pMDateTime)
 {
     thread_local QByteArray lastBytes;
-    thread_local QString lastText;
+    thread_local RowText lastText;
     if (!pMDateTime)
         return {};
     if (lastBytes != pMDateTime) {
@@ -62,6 +62,8 @@ ListingTreeScope::ListingTreeScope(ZipTree* tree)
 
 ListingTreeScope::~ListingTreeScope()
 {
+    if (m_builder)
+        m_builder->finish();
     g_listingBuilder.store(m_previousBuilder);
     g_listingTree.store(m_previous);
 }
@@ -88,8 +90,8 @@ void appendListEntryToTree(ZipTree& tree, const char* pFileName, const char* pMD
 {
     if (!pFileName)
         return;
-    addListedEntryToTree(tree.getRootItem(), QString::fromUtf8(pFileName),
-                         pMDateTime ? QString::fromUtf8(pMDateTime) : QString(), iType == 0, dwSize);
+    addListedEntryToTree(tree.getRootItem(), QString::fromUtf8(pFileName), sharedDateText(pMDateTime), iType == 0,
+                         dwSize);
 }
 
 void installEngineCallbacks()

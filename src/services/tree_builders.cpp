@@ -17,7 +17,7 @@ TreeItemPtr findChildTreeItem(const TreeItemPtr& sParentTreeItem, const QString&
 }
 
 TreeItemPtr createDirectoryTreeItem(const TreeItemPtr& sParentItem, const QString& strPath, OperateFileType iType,
-                                    const QString& strMDateTime)
+                                    const RowText& strMDateTime)
 {
     auto item = std::make_shared<TreeItem>();
     auto row = std::make_shared<FileInfo>();
@@ -27,7 +27,7 @@ TreeItemPtr createDirectoryTreeItem(const TreeItemPtr& sParentItem, const QStrin
     row->m_strModifyDateTime = strMDateTime;
     row->m_dwSize = 0;
     item->setItemData(row);
-    sParentItem->addChildItem(item);
+    addChildItem(sParentItem, item);
     return item;
 }
 
@@ -70,7 +70,7 @@ TreeItemPtr buildFolderChain(const TreeItemPtr& root, const QString& directoryPa
     return current;
 }
 
-TreeItemPtr makeFileItem(const QString& entryPath, const QString& date, qint64 size)
+TreeItemPtr makeFileItem(const QString& entryPath, const RowText& date, qint64 size)
 {
     auto row = std::make_shared<FileInfo>();
     row->m_iType = OperateFileType::ArchiveSubFile;
@@ -83,19 +83,19 @@ TreeItemPtr makeFileItem(const QString& entryPath, const QString& date, qint64 s
 }
 
 // A file's parent path: one of no components ("" or "./") is the top level.
-TreeItemPtr addFileItem(const TreeItemPtr& root, const QString& entryPath, const QString& date, qint64 size,
+TreeItemPtr addFileItem(const TreeItemPtr& root, const QString& entryPath, const RowText& date, qint64 size,
                         const std::function<TreeItemPtr(const QString&)>& buildParent)
 {
     TreeItemPtr item = makeFileItem(entryPath, date, size);
     const TreeItemPtr parent = buildParent(globalGetParentDirectoryPath(entryPath));
-    (parent ? parent : root)->addChildItem(item);
+    addChildItem(parent ? parent : root, item);
     return item;
 }
 
 }  // namespace
 
 TreeItemPtr buildParentTreeItem(const TreeItemPtr& sRootItem, const QString& strDirectoryPath, OperateFileType iType,
-                                const QString& strMDateTime)
+                                const RowText& strMDateTime)
 {
     return buildFolderChain(sRootItem, strDirectoryPath, findChildTreeItem,
                             [&](const TreeItemPtr& parent, const QString& path) {
@@ -114,7 +114,7 @@ TreeItemPtr getParentTreeItem(const TreeItemPtr& sTreeItem, const QString& strDi
 }
 
 TreeItemPtr addListedEntryToTree(const TreeItemPtr& sRootItem, const QString& strEntryPath,
-                                 const QString& strMDateTime, bool bIsFolder, qint64 dwSize)
+                                 const RowText& strMDateTime, bool bIsFolder, qint64 dwSize)
 {
     if (!sRootItem)
         return nullptr;
@@ -146,7 +146,7 @@ TreeItemPtr ListingTreeBuilder::findChild(const TreeItemPtr& sParent, const QStr
 }
 
 TreeItemPtr ListingTreeBuilder::create(const TreeItemPtr& sParent, const QString& strPath, OperateFileType iType,
-                                       const QString& strMDateTime)
+                                       const RowText& strMDateTime)
 {
     TreeItemPtr item = createDirectoryTreeItem(sParent, strPath, iType, strMDateTime);
     // The parent was looked into just before (a new item's parent is either found or new itself).
@@ -156,7 +156,7 @@ TreeItemPtr ListingTreeBuilder::create(const TreeItemPtr& sParent, const QString
 }
 
 TreeItemPtr ListingTreeBuilder::buildParentTreeItem(const QString& strDirectoryPath, OperateFileType iType,
-                                                    const QString& strMDateTime)
+                                                    const RowText& strMDateTime)
 {
     return buildFolderChain(
         m_sRootItem, strDirectoryPath,
@@ -164,7 +164,7 @@ TreeItemPtr ListingTreeBuilder::buildParentTreeItem(const QString& strDirectoryP
         [&](const TreeItemPtr& parent, const QString& path) { return create(parent, path, iType, strMDateTime); });
 }
 
-TreeItemPtr ListingTreeBuilder::addListedEntry(const QString& strEntryPath, const QString& strMDateTime,
+TreeItemPtr ListingTreeBuilder::addListedEntry(const QString& strEntryPath, const RowText& strMDateTime,
                                                bool bIsFolder, qint64 dwSize)
 {
     if (!m_sRootItem)
@@ -181,4 +181,20 @@ TreeItemPtr ListingTreeBuilder::addListedEntry(const QString& strEntryPath, cons
         }
         return m_sLastParent;
     });
+}
+
+void ListingTreeBuilder::finish()
+{
+    if (!m_sRootItem)
+        return;
+    std::vector<TreeItem*> pending{m_sRootItem.get()};
+    while (!pending.empty()) {
+        TreeItem* item = pending.back();
+        pending.pop_back();
+        item->m_sChildItems.shrink_to_fit();
+        for (const TreeItemPtr& child : item->m_sChildItems) {
+            if (child && !child->m_sChildItems.empty())
+                pending.push_back(child.get());
+        }
+    }
 }

@@ -22,7 +22,7 @@ TreeItemPtr findChildTreeItem(const TreeItemPtr& sParentTreeItem, const QString&
 
 // A new folder item (path as given, the kind and date given, size 0, no comment) appended to the parent.
 TreeItemPtr createDirectoryTreeItem(const TreeItemPtr& sParentItem, const QString& strPath, OperateFileType iType,
-                                    const QString& strMDateTime);
+                                    const RowText& strMDateTime);
 
 // The deepest folder item of a folder path under the root, found or made level by level. A trailing "/",
 // a leading "/" and a first "." are ignored, and so are empty components ("a//b" is a/b), so "./a/b/",
@@ -31,7 +31,7 @@ TreeItemPtr createDirectoryTreeItem(const TreeItemPtr& sParentItem, const QStrin
 // ("a", "a/b"), the kind and the date given. Null, with nothing made, for a path without components
 // ("", ".", "./").
 TreeItemPtr buildParentTreeItem(const TreeItemPtr& sRootItem, const QString& strDirectoryPath, OperateFileType iType,
-                                const QString& strMDateTime);
+                                const RowText& strMDateTime);
 
 // The item itself or its nearest ancestor whose row path equals `strDir` exactly; null when none.
 TreeItemPtr getParentTreeItem(const TreeItemPtr& sTreeItem, const QString& strDir);
@@ -42,7 +42,7 @@ TreeItemPtr getParentTreeItem(const TreeItemPtr& sTreeItem, const QString& strDi
 // when it is listed as "./a.txt" ("/a.txt" goes into the folder item "/", as the builder makes it).
 // Returns the folder item or the new file item; null when a folder entry has no components.
 TreeItemPtr addListedEntryToTree(const TreeItemPtr& sRootItem, const QString& strEntryPath,
-                                 const QString& strMDateTime, bool bIsFolder, qint64 dwSize);
+                                 const RowText& strMDateTime, bool bIsFolder, qint64 dwSize);
 
 // The same building for one whole listing, with an index of folder items by parent and name, so that a
 // listing costs the same whatever the shape of the archive (a linear scan per level makes a folder of
@@ -54,14 +54,16 @@ public:
     explicit ListingTreeBuilder(TreeItemPtr sRootItem);
 
     TreeItemPtr buildParentTreeItem(const QString& strDirectoryPath, OperateFileType iType,
-                                    const QString& strMDateTime);
-    TreeItemPtr addListedEntry(const QString& strEntryPath, const QString& strMDateTime, bool bIsFolder,
+                                    const RowText& strMDateTime);
+    TreeItemPtr addListedEntry(const QString& strEntryPath, const RowText& strMDateTime, bool bIsFolder,
                                qint64 dwSize);
+    // Ends the listing: every child list of the tree gives back the room it grew beyond its rows.
+    void finish();
 
 private:
     TreeItemPtr findChild(const TreeItemPtr& sParent, const QString& strName);
     TreeItemPtr create(const TreeItemPtr& sParent, const QString& strPath, OperateFileType iType,
-                       const QString& strMDateTime);
+                       const RowText& strMDateTime);
 
     TreeItemPtr m_sRootItem;
     // Folder children by name for every parent looked into; the first folder of a name wins, as in

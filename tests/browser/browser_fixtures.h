@@ -65,8 +65,8 @@ public:
                 at = found->second;
                 continue;
             }
-            TreeItemPtr item = at->addChildItem(row(prefix, dir ? OperateFileType::ArchiveSubDir : OperateFileType::ArchiveSubFile,
-                                                    dir ? 0 : size, date));
+            const OperateFileType type = dir ? OperateFileType::ArchiveSubDir : OperateFileType::ArchiveSubFile;
+            TreeItemPtr item = addChildItem(at, row(prefix, type, dir ? 0 : size, date));
             if (dir)
                 m_nodes[prefix] = item;
             at = item;

@@ -30,7 +30,7 @@ protected:
             b.add("top.txt", 5);
             b.add("run.sh", 5);
             // A name that climbs out, as a row of its own.
-            t.getRootItem()->addChildItem(row("../../evil.txt", OperateFileType::ArchiveSubFile, 5));
+            addChildItem(t.getRootItem(), row("../../evil.txt", OperateFileType::ArchiveSubFile, 5));
         };
         backend.builders[root + "Docs/b.zip"] = [](ZipTree& t) {
             EntryTreeBuilder b(t);
@@ -333,11 +333,11 @@ TEST(HostileArchive, TraversalNamesDeepChainsAndHugeFoldersLoadWithoutFreezing)
         QString path;
         for (int i = 0; i < 10000; ++i) {
             path += path.isEmpty() ? QStringLiteral("c") : QStringLiteral("/c");
-            at = at->addChildItem(row(path, OperateFileType::ArchiveSubDir));
+            at = addChildItem(at, row(path, OperateFileType::ArchiveSubDir));
         }
-        TreeItemPtr big = t.getRootItem()->addChildItem(row("big", OperateFileType::ArchiveSubDir));
+        TreeItemPtr big = addChildItem(t.getRootItem(), row("big", OperateFileType::ArchiveSubDir));
         for (int i = 0; i < 100000; ++i)
-            big->addChildItem(row(QStringLiteral("big/f%1.txt").arg(99999 - i), OperateFileType::ArchiveSubFile, i));
+            addChildItem(big, row(QStringLiteral("big/f%1.txt").arg(99999 - i), OperateFileType::ArchiveSubFile, i));
     };
     ArchiveViewController pane;
     pane.resize(800, 600);

@@ -81,7 +81,7 @@ TEST(OutlineModel, FoldersOnDiskAreReadOnceWhenFirstNeededAndAgainOnRefresh)
     auto tree = std::make_shared<ZipTree>();
     for (const QString& name : {QStringLiteral("top"), QStringLiteral("emptydir"), QStringLiteral("onlyhidden")}) {
         auto info = row(dir + u'/' + name, OperateFileType::LocalDirectory);
-        tree->getRootItem()->addChildItem(info);
+        addChildItem(tree->getRootItem(), info);
     }
     OutlineModel model;
     model.setFolderOrder(SortBy::name, SortWay::ascend);

@@ -22,7 +22,7 @@ TreeItemPtr parentWith(const std::vector<FileInfoPtr>& rows)
 {
     auto root = std::make_shared<TreeItem>();
     for (const auto& r : rows)
-        root->addChildItem(r);
+        addChildItem(root, r);
     return root;
 }
 
@@ -134,8 +134,8 @@ TEST(TreeSorting, DepthAndDeepChains)
     TreeItemPtr at = deep.getRootItem();
     for (int i = 0; i < 100000; ++i) {
         const QString level = QString::number(i) + u'/';
-        at->addChildItem(row(level + u'b', OperateFileType::ArchiveSubFile));
-        at = at->addChildItem(row(level + u'a', OperateFileType::ArchiveSubDir));
+        addChildItem(at, row(level + u'b', OperateFileType::ArchiveSubFile));
+        at = addChildItem(at, row(level + u'a', OperateFileType::ArchiveSubDir));
     }
     globalSortAllTreeItem(deep.getRootItem(), SortBy::name, SortWay::ascend, false);
     EXPECT_EQ(globalGetNameOfFilePath(at->getParentItem()->getChildItem(0)->getItemData()->m_strFilePath), "a");
@@ -155,7 +155,7 @@ TEST(TreeSorting, LocalRowsByDiskKindAndListingDates)
 
     std::vector<TreeItemPtr> items;
     auto dated = row("x", OperateFileType::LocalNormalFile);
-    dated->m_strCreateDateTime = "2021-01-01 00:00:00";
+    dated->m_strCreateDateTime = QStringLiteral("2021-01-01 00:00:00");
     auto undated = row("w", OperateFileType::LocalNormalFile);
     for (const auto& r : {undated, dated})
         items.push_back(std::make_shared<TreeItem>(r));

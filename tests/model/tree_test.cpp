@@ -19,7 +19,7 @@ struct FiveChildren {
     FiveChildren()
     {
         for (const char* name : {"c0", "c1", "c2", "c3", "c4"})
-            kids.push_back(parent->addChildItem(row(name)));
+            kids.push_back(addChildItem(parent, row(name)));
     }
     QString order() const
     {
@@ -65,7 +65,7 @@ TEST(Tree, InsertGoesAfterTheGivenItem)
         FiveChildren t;
         const TreeItemPtr before = c.before >= 0 ? t.kids[size_t(c.before)] : std::make_shared<TreeItem>();
         int index = -7;
-        const TreeItemPtr added = t.parent->insertChildItem(before, row("new"), index);
+        const TreeItemPtr added = insertChildItem(t.parent, before, row("new"), index);
         EXPECT_EQ(index, c.index);
         EXPECT_EQ(t.order(), QLatin1String(c.order));
         EXPECT_EQ(t.parent->getChildItem(index), added);
@@ -77,9 +77,9 @@ TEST(Tree, InsertIntoAnEmptyListAndAtLast)
 {
     auto parent = std::make_shared<TreeItem>();
     int index = -1;
-    parent->insertChildItem(std::make_shared<TreeItem>(), row("a"), index);
+    insertChildItem(parent, std::make_shared<TreeItem>(), row("a"), index);
     EXPECT_EQ(index, 0);
-    const TreeItemPtr last = parent->insertChildItemAtLast(row("b"), index);
+    const TreeItemPtr last = insertChildItemAtLast(parent, row("b"), index);
     EXPECT_EQ(index, 1);
     EXPECT_EQ(last->getParentItem(), parent);
 }
@@ -87,10 +87,10 @@ TEST(Tree, InsertIntoAnEmptyListAndAtLast)
 TEST(Tree, DuplicateChildIsFoundAtItsFirstPlace)
 {
     FiveChildren t;
-    t.parent->addChildItem(t.kids[1]);  // c1 now stands at 1 and at 5
+    addChildItem(t.parent, t.kids[1]);  // c1 now stands at 1 and at 5
     EXPECT_EQ(t.parent->getChildItemIndex(t.kids[1]), 1);
     int index = 0;
-    t.parent->insertChildItem(t.kids[1], row("new"), index);
+    insertChildItem(t.parent, t.kids[1], row("new"), index);
     EXPECT_EQ(index, 2);
     t.parent->deleteChildItem(t.kids[1]);
     EXPECT_EQ(t.order(), QStringLiteral("c0 new c2 c3 c4 c1"));
@@ -109,11 +109,11 @@ TEST(Tree, ChildLookupBounds)
 TEST(Tree, DeleteChild)
 {
     FiveChildren t;
-    t.kids[2]->addChildItem(row("grandchild"))->addChildItem(row("deeper"));
+    addChildItem(addChildItem(t.kids[2], row("grandchild")), row("deeper"));
 
     // An item that is not a child changes nothing, not even its own subtree.
     auto stranger = std::make_shared<TreeItem>();
-    stranger->addChildItem(row("s"));
+    addChildItem(stranger, row("s"));
     t.parent->deleteChildItem(stranger);
     EXPECT_EQ(t.parent->getChildItemCount(), 5);
     EXPECT_EQ(stranger->getChildItemCount(), 1);
@@ -131,9 +131,9 @@ TEST(Tree, DeleteAllItemsEmptiesEveryLevel)
 {
     ZipTree tree;
     tree.setTreeType(TreeType::LocalArchiveFile);
-    const TreeItemPtr a = tree.getRootItem()->addChildItem(row("a"));
-    const TreeItemPtr b = a->addChildItem(row("a/b"));
-    b->addChildItem(row("a/b/c"));
+    const TreeItemPtr a = addChildItem(tree.getRootItem(), row("a"));
+    const TreeItemPtr b = addChildItem(a, row("a/b"));
+    addChildItem(b, row("a/b/c"));
     const TreeItemPtr root = tree.getRootItem();
     tree.deleteAllItems();
     EXPECT_EQ(tree.getRootItem(), root);
@@ -147,17 +147,17 @@ TEST(Tree, DeleteAllItemsEmptiesEveryLevel)
 TEST(Tree, TopLevelAncestor)
 {
     ZipTree tree;
-    const TreeItemPtr a = tree.getRootItem()->addChildItem(row("a"));
-    const TreeItemPtr b = a->addChildItem(row("a/b"));
-    const TreeItemPtr c = b->addChildItem(row("a/b/c"));
+    const TreeItemPtr a = addChildItem(tree.getRootItem(), row("a"));
+    const TreeItemPtr b = addChildItem(a, row("a/b"));
+    const TreeItemPtr c = addChildItem(b, row("a/b/c"));
     EXPECT_EQ(tree.getSuperParentItem(c), a);
     EXPECT_EQ(tree.getSuperParentItem(b), a);
     EXPECT_FALSE(tree.getSuperParentItem(a));
     EXPECT_FALSE(tree.getSuperParentItem(std::make_shared<TreeItem>()));
 
     ZipTree other;
-    const TreeItemPtr x = other.getRootItem()->addChildItem(row("x"));
-    EXPECT_FALSE(tree.getSuperParentItem(x->addChildItem(row("x/y"))));
+    const TreeItemPtr x = addChildItem(other.getRootItem(), row("x"));
+    EXPECT_FALSE(tree.getSuperParentItem(addChildItem(x, row("x/y"))));
 }
 
 TEST(Tree, ParentLinksAreWeak)
@@ -165,7 +165,7 @@ TEST(Tree, ParentLinksAreWeak)
     auto child = std::make_shared<TreeItem>(row("c"));
     {
         auto parent = std::make_shared<TreeItem>();
-        parent->addChildItem(child);
+        addChildItem(parent, child);
         EXPECT_EQ(child->getParentItem(), parent);
     }
     EXPECT_FALSE(child->getParentItem());
@@ -193,7 +193,7 @@ TEST(Tree, VeryDeepChainsClearAndReleaseWithoutRecursion)
         TreeItemPtr item = tree->getRootItem();
         std::weak_ptr<TreeItem> deepest;
         for (int i = 0; i < kDepth; ++i)
-            item = item->addChildItem(row("d"));
+            item = addChildItem(item, row("d"));
         deepest = item;
         item.reset();
         if (clearFirst)
@@ -206,8 +206,8 @@ TEST(Tree, VeryDeepChainsClearAndReleaseWithoutRecursion)
 TEST(Tree, ReleasingKeepsSubtreesThatOthersHold)
 {
     auto root = std::make_shared<TreeItem>();
-    const TreeItemPtr kept = root->addChildItem(row("kept"));
-    kept->addChildItem(row("kept/child"));
+    const TreeItemPtr kept = addChildItem(root, row("kept"));
+    addChildItem(kept, row("kept/child"));
     root.reset();
     EXPECT_EQ(kept->getChildItemCount(), 1);
     EXPECT_FALSE(kept->getParentItem());

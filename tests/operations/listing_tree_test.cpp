@@ -116,7 +116,12 @@ TEST(ListingTree, ARetriedListingStartsFromAnEmptyTreeAndFindsItsFoldersAgain)
     EXPECT_EQ(root->getChildItem(0)->getChildItemCount(), 3);
     EXPECT_EQ(root->getChildItem(1)->getChildItemCount(), 1);
     EXPECT_EQ(root->getChildItem(0)->getChildItem(2)->getItemData()->m_strFilePath, "a/4");
-    EXPECT_EQ(root->getChildItem(0)->getChildItem(0)->getItemData()->m_strModifyDateTime, "2020-01-01 00:00:00");
+    const FileInfoPtr first = root->getChildItem(0)->getChildItem(0)->getItemData();
+    EXPECT_EQ(first->m_strModifyDateTime.toString(), "2020-01-01 00:00:00");
+    // Rows listed with one date share its text, and the lists hold no spare room once the listing ends.
+    const FileInfoPtr second = root->getChildItem(0)->getChildItem(1)->getItemData();
+    EXPECT_TRUE(first->m_strModifyDateTime.sharesWith(second->m_strModifyDateTime));
+    EXPECT_EQ(root->getChildItem(0)->m_sChildItems.capacity(), 3u);
 }
 
 TEST(EngineCallbacks, PasswordSupplierAnswersTheEmptyPassword)

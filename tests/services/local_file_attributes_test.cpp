@@ -61,11 +61,11 @@ TEST(LocalFileAttributes, KindsSizesDatesAndComments)
     globalGetLocalFileAttribute(notes);
     EXPECT_EQ(notes.m_iType, OperateFileType::LocalNormalFile);
     EXPECT_EQ(notes.m_dwSize, 5);
-    EXPECT_EQ(notes.m_strModifyDateTime, "2021-03-07 14:05:09");
+    EXPECT_EQ(notes.m_strModifyDateTime.toString(), "2021-03-07 14:05:09");
     EXPECT_EQ(notes.m_strAddDateTime, QString());  // this system keeps no date added
     const QRegularExpression dateText(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2})?$"));
     EXPECT_TRUE(dateText.match(notes.m_strCreateDateTime).hasMatch()) << notes.m_strCreateDateTime.toStdString();
-    EXPECT_EQ(notes.m_strComment, "read me");
+    EXPECT_EQ(notes.m_strComment.toString(), "read me");
 
     struct Case {
         const char* name;
@@ -97,7 +97,7 @@ TEST(LocalFileAttributes, EmptyAndVanishedPaths)
     globalGetLocalFileAttribute(untouched);
     EXPECT_EQ(untouched.m_iType, OperateFileType::ArchiveSubFile);
     EXPECT_EQ(untouched.m_dwSize, 7);
-    EXPECT_EQ(untouched.m_strComment, "kept");
+    EXPECT_EQ(untouched.m_strComment.toString(), "kept");
 
     ScratchFolder dir;
     FileInfo gone;
@@ -111,6 +111,6 @@ TEST(LocalFileAttributes, EmptyAndVanishedPaths)
     globalGetLocalFileAttribute(gone);
     EXPECT_EQ(gone.m_iType, OperateFileType::LocalNormalFile);
     EXPECT_EQ(gone.m_dwSize, 42);
-    EXPECT_EQ(gone.m_strModifyDateTime, "2020-01-01 00:00:00");
+    EXPECT_EQ(gone.m_strModifyDateTime.toString(), "2020-01-01 00:00:00");
     EXPECT_EQ(gone.m_strComment, QString());
 }

@@ -115,7 +115,7 @@ TEST(TreeBuilders, BuilderReturnsTheDeepestFolderAndReusesItems)
     createDirectoryTreeItem(root, QStringLiteral("z/"), kDir, QString());
     EXPECT_TRUE(findChildTreeItem(root, QStringLiteral("z")));
     // Items without a row are never matched.
-    root->addChildItem(std::make_shared<TreeItem>());
+    addChildItem(root, std::make_shared<TreeItem>());
     EXPECT_EQ(findChildTreeItem(root, QString()), nullptr);
 
     EXPECT_EQ(getParentTreeItem(b, QStringLiteral("a/b")), b);
@@ -130,11 +130,11 @@ TEST(TreeBuilders, IndexedBuilderFindsWhatTheTreeAlreadyHolds)
     // A tree that holds items before the listing starts: the first folder of a name is the one used,
     // file items of the name are not folders, items without a row are skipped.
     auto root = std::make_shared<TreeItem>();
-    root->addChildItem(std::make_shared<TreeItem>());
+    addChildItem(root, std::make_shared<TreeItem>());
     auto fileRow = std::make_shared<FileInfo>();
     fileRow->m_strFilePath = QStringLiteral("a");
     fileRow->m_iType = OperateFileType::ArchiveSubFile;
-    root->addChildItem(fileRow);
+    addChildItem(root, fileRow);
     const TreeItemPtr first = createDirectoryTreeItem(root, QStringLiteral("a"), kDir, QStringLiteral("d1"));
     createDirectoryTreeItem(root, QStringLiteral("a/"), kDir, QStringLiteral("d2"));
 
