@@ -9,6 +9,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -134,7 +135,7 @@ private:
     SortRows m_rows;
 };
 
-void sortRows(std::vector<TreeItemPtr>& items, SortBy by, SortWay way, SortRows rows, EntryKindCache& kinds)
+void sortRows(std::span<TreeItemPtr> items, SortBy by, SortWay way, SortRows rows, EntryKindCache& kinds)
 {
     if (items.size() < 2)
         return;

@@ -1,6 +1,7 @@
 #include "model/tree_item.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -29,7 +30,7 @@ TreeItem::~TreeItem()
     // The default destructor would release a deep chain recursively, one stack frame per level.
     // Children that only this item holds are taken apart here instead; children that someone
     // else also holds keep their subtree.
-    std::vector<TreeItemPtr> pending = std::move(m_sChildItems);
+    std::vector<TreeItemPtr> pending = m_sChildItems.take();
     while (!pending.empty()) {
         TreeItemPtr item = std::move(pending.back());
         pending.pop_back();
@@ -111,7 +112,8 @@ void TreeItem::deleteAllChildItems()
 {
     if (m_sChildItems.empty())
         return;
-    std::vector<TreeItemPtr> children = m_sChildItems;  // the list empties only at the end
+    // The list empties only at the end.
+    std::vector<TreeItemPtr> children(m_sChildItems.begin(), m_sChildItems.end());
     m_sChildItems.clear();
     clearSubtrees(std::move(children));
 }

@@ -1,13 +1,10 @@
 #pragma once
 
 #include "model/file_info.h"
+#include "model/tree_item_list.h"
 
 #include <memory>
 #include <optional>
-#include <vector>
-
-class TreeItem;
-using TreeItemPtr = std::shared_ptr<TreeItem>;
 
 // One node of an item tree. It owns its children; its parent link is weak and never keeps the
 // parent alive. Items are compared by identity everywhere. Every item made with data carries a
@@ -28,7 +25,7 @@ public:
 
     FileInfoPtr m_sItemData;
     // Held strongly; the browser sorts this list in place.
-    std::vector<TreeItemPtr> m_sChildItems;
+    TreeItemList m_sChildItems;
     std::weak_ptr<TreeItem> m_sParentItem;
 
     void setItemData(FileInfoPtr sItemData) { m_sItemData = std::move(sItemData); }
