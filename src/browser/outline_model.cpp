@@ -9,6 +9,8 @@
 
 #include <QLocale>
 
+#include <vector>
+
 namespace {
 
 struct ColumnText {
@@ -178,6 +180,23 @@ int OutlineModel::rowOf(const TreeItem* parent, const TreeItem* child) const
     return m_rows.value(child, -1);
 }
 
+void OutlineModel::forgetDescendants(const TreeItem* item)
+{
+    if (m_readFolders.isEmpty())
+        return;
+    // Explicit stack: archive trees can be very deep.
+    std::vector<const TreeItem*> pending{item};
+    while (!pending.empty()) {
+        const TreeItem* at = pending.back();
+        pending.pop_back();
+        for (const TreeItemPtr& child : at->m_sChildItems) {
+            m_readFolders.remove(child.get());
+            if (!child->m_sChildItems.empty())
+                pending.push_back(child.get());
+        }
+    }
+}
+
 QModelIndex OutlineModel::indexForItem(const TreeItemPtr& item) const
 {
     const TreeItem* top = topItem();
@@ -295,8 +314,9 @@ void OutlineModel::refreshItem(const QModelIndex& index)
     const QModelIndex parent = index.siblingAtColumn(0);
     if (!item->m_sChildItems.empty()) {
         beginRemoveRows(parent, 0, int(item->m_sChildItems.size()) - 1);
+        forgetDescendants(item);
         item->deleteAllChildItems();
-        m_rowsOf.remove(item);
+        forgetRows();
         endRemoveRows();
     }
     m_readFolders.remove(item);
@@ -324,8 +344,9 @@ void OutlineModel::removeItem(const TreeItemPtr& item)
         return;
     const TreeItemPtr parent = item->getParentItem();
     beginRemoveRows(index.parent(), index.row(), index.row());
-    parent->deleteChildItem(item);
+    forgetDescendants(item.get());
     m_readFolders.remove(item.get());
+    parent->deleteChildItem(item);
     forgetRows();
     endRemoveRows();
 }

@@ -91,6 +91,9 @@ private:
     bool isUnreadFolder(const TreeItem* item) const;
     int rowOf(const TreeItem* parent, const TreeItem* child) const;
     void forgetRows() const { m_rows.clear(); m_rowsOf.clear(); }
+    // Drops the read marks of the item's descendants, which are about to be freed: a later item at the
+    // same address must not count as read.
+    void forgetDescendants(const TreeItem* item);
     QIcon iconFor(const FileInfo& info) const;
     QString kindFor(const FileInfo& info) const;
 
@@ -98,7 +101,8 @@ private:
     TreeItemPtr m_showItem;
     SortBy m_folderSortBy = SortBy::kind;
     SortWay m_folderSortWay = SortWay::ascend;
-    // Folders on disk whose children have been read.
+    // Folders on disk whose children have been read, by address: an item taken out of the tree takes its
+    // whole subtree's marks with it (forgetDescendants).
     QSet<const TreeItem*> m_readFolders;
     // Bumped by every reset: a folder read that was queued before it is dropped.
     quint64 m_generation = 0;

@@ -116,6 +116,52 @@ TEST(OutlineModel, FoldersOnDiskAreReadOnceWhenFirstNeededAndAgainOnRefresh)
     EXPECT_EQ(model.data(model.index(0, 0, top)).toString(), "0.txt");
 }
 
+TEST(OutlineModel, SubFoldersReadBeforeARefreshOrRemovalCanBeReadAgainAfterIt)
+{
+    const QString dir = scratch("reread");
+    QStringList subs;
+    for (int i = 0; i < 8; ++i) {
+        subs << QStringLiteral("s%1").arg(i);
+        writeFile(dir + "/top/" + subs.last() + "/file");
+    }
+    auto tree = std::make_shared<ZipTree>();
+    addChildItem(tree->getRootItem(), row(dir + "/top", OperateFileType::LocalDirectory));
+    OutlineModel model;
+    model.setFolderOrder(SortBy::name, SortWay::ascend);
+    model.setTree(tree);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    // Expands the top folder and every sub-folder under it as a view does (the tester reads some
+    // itself): each must open onto its file, not onto nothing.
+    const auto expandAll = [&] {
+        const QModelIndex top = model.index(0, 0);
+        if (model.canFetchMore(top))
+            model.fetchMore(top);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(model.rowCount(top), subs.size());
+        for (int r = 0; r < subs.size(); ++r) {
+            const QModelIndex sub = model.index(r, 0, top);
+            EXPECT_TRUE(model.hasChildren(sub));
+            if (model.canFetchMore(sub))
+                model.fetchMore(sub);
+        }
+        QCoreApplication::processEvents();
+        for (int r = 0; r < subs.size(); ++r) {
+            const QModelIndex sub = model.index(r, 0, top);
+            EXPECT_EQ(model.rowCount(sub), 1) << model.data(sub).toString().toStdString();
+        }
+    };
+    expandAll();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        model.refreshItem(model.index(0, 0));
+        expandAll();
+        model.removeItem(model.itemFromIndex(model.index(0, 0)));
+        model.appendChildren({}, {row(dir + "/top", OperateFileType::LocalDirectory)});
+        expandAll();
+    }
+}
+
 TEST(OutlineModel, CellsByKind)
 {
     auto tree = std::make_shared<ZipTree>();
