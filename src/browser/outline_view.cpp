@@ -16,7 +16,11 @@ ZipOutlineView::ZipOutlineView(QWidget* parent) : QTreeView(parent)
 
 QMenu* ZipOutlineView::menuForPoint(const QPoint& viewportPoint)
 {
-    const QModelIndex index = indexAt(viewportPoint);
+    return menuForIndex(indexAt(viewportPoint));
+}
+
+QMenu* ZipOutlineView::menuForIndex(const QModelIndex& index)
+{
     const int row = index.isValid() ? index.row() : -1;
     if (index.isValid()) {
         if (window() && window()->focusWidget() != this)
@@ -33,8 +37,23 @@ QMenu* ZipOutlineView::menuForPoint(const QPoint& viewportPoint)
 
 void ZipOutlineView::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (QMenu* menu = menuForPoint(viewport()->mapFrom(this, event->pos())); menu && !menu->isEmpty())
-        menu->popup(event->globalPos());
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        // A click reaches this handler through the viewport: its position is already in viewport
+        // coordinates.
+        if (QMenu* menu = menuForPoint(event->pos()); menu && !menu->isEmpty())
+            menu->popup(event->globalPos());
+        return;
+    }
+    // From the keyboard: the menu of the current row, opened on that row; of the view itself when
+    // there is none.
+    const QModelIndex current = currentIndex();
+    QPoint at = viewport()->rect().topLeft();
+    if (current.isValid()) {
+        scrollTo(current);
+        at = visualRect(current).center();
+    }
+    if (QMenu* menu = menuForIndex(current); menu && !menu->isEmpty())
+        menu->popup(viewport()->mapToGlobal(at));
 }
 
 ZipTableHeaderView::ZipTableHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)

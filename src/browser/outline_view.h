@@ -40,9 +40,12 @@ public:
     QMenu* menuForPoint(const QPoint& viewportPoint);
 
 protected:
+    // A click: the row under the pointer. From the keyboard: the current row.
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    QMenu* menuForIndex(const QModelIndex& index);
+
     ZipOutlineViewDelegate* m_delegate = nullptr;
 };
 

@@ -4,6 +4,8 @@
 #include "browser_fixtures.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -23,6 +25,18 @@ ZipTreePtr sampleArchive()
     b.add("z.bin", 5);
     return tree;
 }
+
+// Records what the outline asks for a context menu; shows none.
+struct MenuRecorder : ZipOutlineViewDelegate {
+    QModelIndex item;
+    int row = -2;
+    QMenu* menuForItem(ZipOutlineView*, const QModelIndex& index, int r) override
+    {
+        item = index;
+        row = r;
+        return nullptr;
+    }
+};
 
 }  // namespace
 
@@ -214,6 +228,57 @@ TEST(OutlineView, ChildIndexComesFromTheTree)
     EXPECT_EQ(childIndexEx(nullptr), -1);
     tree.getRootItem()->deleteChildItem(a);
     EXPECT_EQ(childIndexEx(a), -1) << "an item no longer among its parent's children";
+}
+
+TEST(OutlineView, ContextMenuEventsActOnTheRowUnderThePointerOrTheCurrentRow)
+{
+    auto tree = std::make_shared<ZipTree>();
+    EntryTreeBuilder b(*tree);
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        b.add(name);
+    OutlineModel model;
+    model.setTree(tree);
+    ZipOutlineView view;
+    view.setModel(&model);
+    MenuRecorder menus;
+    view.setOutlineDelegate(&menus);
+    view.resize(400, 300);
+    view.show();
+    ASSERT_GT(view.header()->height(), 0) << "the header moves the viewport down";
+    const auto selectedRows = [&] {
+        QList<int> rows;
+        for (const QModelIndex& index : view.selectionModel()->selectedRows())
+            rows << index.row();
+        return rows;
+    };
+    // A right click arrives at the viewport with the position in its coordinates.
+    const auto rightClick = [&](const QPoint& at) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view.viewport(), &event);
+    };
+    for (int r = 0; r < model.rowCount(); ++r) {
+        SCOPED_TRACE(r);
+        const QRect rect = view.visualRect(model.index(r, 0));
+        for (const QPoint& at : {rect.topLeft() + QPoint(2, 1), rect.center(), rect.bottomLeft() + QPoint(2, -1)}) {
+            rightClick(at);
+            EXPECT_EQ(menus.row, r);
+            EXPECT_EQ(menus.item, model.index(r, 0));
+            EXPECT_EQ(selectedRows(), QList<int>{r});
+        }
+    }
+
+    // Below the last row: no row, and the selection stays.
+    rightClick(QPoint(5, view.viewport()->height() - 2));
+    EXPECT_EQ(menus.row, -1);
+    EXPECT_FALSE(menus.item.isValid());
+    EXPECT_EQ(selectedRows(), QList<int>{model.rowCount() - 1});
+
+    // From the keyboard the event goes to the view itself: the current row, wherever the pointer is.
+    view.setCurrentIndex(model.index(1, 0));
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), view.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&view, &key);
+    EXPECT_EQ(menus.row, 1);
+    EXPECT_EQ(menus.item, model.index(1, 0));
 }
 
 TEST(FolderListing, ReadsOneLevelSortedWithoutHiddenEntries)
