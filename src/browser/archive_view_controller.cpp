@@ -153,6 +153,11 @@ ArchiveViewController::ArchiveViewController(QWidget* parent) : QWidget(parent)
     m_ctrlArchiveTable->header()->setMinimumSectionSize(80);
     m_ctrlArchiveTable->header()->setSortIndicator(-1, Qt::AscendingOrder);
     m_ctrlArchiveTable->setSortingEnabled(true);
+    // A click moves the header's indicator before the pane has decided anything. Connected after the
+    // view's own handler, this runs once the click is sorted or ignored and puts the indicator back on
+    // the order in effect.
+    connect(m_ctrlArchiveTable->header(), &QHeaderView::sortIndicatorChanged, this, [this] { showSortOrder(); });
+    showSortOrder();
     layout->addWidget(m_ctrlArchiveTable, 1);
     const int widths[] = {260, 150, 90, 160};
     for (int column = 0; column < 4; ++column)
@@ -505,6 +510,19 @@ void ArchiveViewController::applySort(SortBy by, SortWay way)
     m_model->sortTree(by, way, true);
     m_iSortBy = by;
     m_iSortWay = way;
+    showSortOrder();
+}
+
+void ArchiveViewController::showSortOrder()
+{
+    int column = -1;
+    for (int c = 0; c < OutlineModel::columnCount_; ++c)
+        if (const auto key = tableSortKeyForColumn(c); key && sortByForKey(*key) == m_iSortBy)
+            column = c;
+    QHeaderView* header = m_ctrlArchiveTable->header();
+    // Quietly: a change of the indicator is a sort request for the view.
+    const QSignalBlocker quiet(header);
+    header->setSortIndicator(column, m_iSortWay == SortWay::ascend ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 // ---- navigation -----------------------------------------------------------------------------------------

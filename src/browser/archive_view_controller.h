@@ -143,6 +143,8 @@ protected:
 
 private:
     void applySort(SortBy by, SortWay way);
+    // Puts the header's sort indicator on the pane's order (none for an order without a column).
+    void showSortOrder();
     void setTableTree(const ZipTreePtr& tree);
     void openExtractedEntry(const QString& strPath);
     // Extracts one entry of the shown archive into the copy folder, then hands its copy to `then`.

@@ -431,6 +431,50 @@ TEST_F(Navigation, HeaderClicksSortTheWholeArchiveAndNeedALocation)
     EXPECT_EQ(top, (QStringList{"top.txt", "run.sh", "evil.txt", "dir"})) << "the parent is already in the new order";
 }
 
+TEST_F(Navigation, TheSortIndicatorShowsTheOrderInEffect)
+{
+    {
+        ArchiveViewController fresh;
+        EXPECT_EQ(fresh.m_ctrlArchiveTable->header()->sortIndicatorSection(), 3) << "a new pane sorts by kind";
+        EXPECT_EQ(fresh.m_ctrlArchiveTable->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    }
+    QHeaderView* header = pane.m_ctrlArchiveTable->header();
+    const auto clickHeader = [&](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
+    };
+    struct Step { const char* what; int column; SortBy by; SortWay way; };
+    const auto check = [&](const Step& s) {
+        SCOPED_TRACE(s.what);
+        clickHeader(s.column);
+        EXPECT_EQ(pane.m_iSortBy, s.by);
+        EXPECT_EQ(pane.m_iSortWay, s.way);
+        const auto key = tableSortKeyForColumn(header->sortIndicatorSection());
+        ASSERT_TRUE(key.has_value());
+        EXPECT_EQ(sortByForKey(*key), s.by);
+        EXPECT_EQ(header->sortIndicatorOrder(), s.way == SortWay::ascend ? Qt::AscendingOrder : Qt::DescendingOrder);
+    };
+    pane.resize(800, 600);
+    pane.show();
+
+    // Nothing shown: the click is ignored and the indicator stays on the pane's order.
+    check({"nothing shown", 2, SortBy::name, SortWay::ascend});
+
+    pane.autoJudgeShowContent(root, "Docs/a.zip", OperateFileType::LocalArchiveFile, ContentSources::workspace);
+    ASSERT_TRUE(waitLoaded(pane));
+    ASSERT_TRUE(header->isVisible());
+    const Step steps[] = {
+        {"size", 2, SortBy::size, SortWay::ascend},
+        {"size again", 2, SortBy::size, SortWay::descend},
+        {"comment: no sort key", 4, SortBy::size, SortWay::descend},
+        {"name", 0, SortBy::name, SortWay::ascend},
+        {"comment again", 4, SortBy::name, SortWay::ascend},
+        {"name again", 0, SortBy::name, SortWay::descend},
+    };
+    for (const Step& s : steps)
+        check(s);
+}
+
 TEST_F(Navigation, SpaceShowsTheQuickPreviewWindowWithIconKindAndSize)
 {
     pane.show();
