@@ -20,8 +20,8 @@ struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
 
-// Calls `entry` with the name of every entry of the folder ("." and ".." left out); the reason when the
-// folder cannot be opened.
+// Calls `entry` with the name of every entry of the folder ("." and ".." left out) until it answers
+// false; the reason when the folder cannot be opened or read to the end.
 template <typename Entry>
 QString forEachName(const QString& strDirPath, Entry entry)
 {
@@ -29,8 +29,16 @@ QString forEachName(const QString& strDirPath, Entry entry)
     std::unique_ptr<DIR, DirCloser> dir(opendir(native.constData()));
     if (!dir)
         return QString::fromLocal8Bit(std::strerror(errno));
-    errno = 0;
-    while (const dirent* e = readdir(dir.get())) {
+    for (;;) {
+        // readdir tells the end of the folder from a failure only through errno, which `entry` may
+        // have changed since the last call.
+        errno = 0;
+        const dirent* e = readdir(dir.get());
+        if (!e) {
+            if (errno != 0)
+                return QString::fromLocal8Bit(std::strerror(errno));
+            break;
+        }
         const char* name = e->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
@@ -101,12 +109,15 @@ bool globalHasSubDirectoryOrFileInDirPath(const QString& strDirPath)
     if (strDirPath.isEmpty() || !globalIsLocalDirectoryPath(strDirPath))
         return false;
     bool found = false;
-    const QString error = forEachName(strDirPath, [&](const QString&) {
-        found = true;
-        return false;
+    // Only an entry that exists counts: a dangling link names nothing.
+    const QString error = forEachName(strDirPath, [&](const QString& name) {
+        found = globalIsLocalPath(childPath(strDirPath, name));
+        return !found;
     });
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
         printFolderListingError(error);
+        return false;
+    }
     return found;
 }
 
@@ -121,6 +132,8 @@ void globalGetAllFilesInDirectory(const QString& strDirPath, QStringList& sFileA
             sFileArray.append(path);
         return true;
     });
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
         printFolderListingError(error);
+        sFileArray.clear();
+    }
 }

@@ -31,7 +31,8 @@ FolderListing contentsOfDirectory(const QString& strDirPath, SortBy iSortBy, Sor
 // and leaves the item without children.
 void getAllChildFileAndDirectoryInTreeItem(const TreeItemPtr& sItem, SortBy iSortBy, SortWay iSortWay);
 
-// True when the path is an existing folder with at least one entry, hidden ones included.
+// True when the path is an existing folder with at least one entry that exists, hidden ones included
+// (a dangling link does not count); false, after printing the reason, when the folder cannot be read.
 bool globalHasSubDirectoryOrFileInDirPath(const QString& strDirPath);
 
 // The paths of the plain files directly in the folder (not sorted); empty when it cannot be read.

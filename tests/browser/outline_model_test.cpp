@@ -304,3 +304,30 @@ TEST(FolderListing, ReadsOneLevelSortedWithoutHiddenEntries)
     EXPECT_TRUE(globalHasSubDirectoryOrFileInDirPath(dir + "/sub"));
     EXPECT_FALSE(globalHasSubDirectoryOrFileInDirPath(dir + "/file1"));
 }
+
+TEST(FolderListing, AFolderHasASubItemOnlyWhenAnEntryExistsAtItsPath)
+{
+    const QString dir = scratch("subitems");
+    QDir().mkpath(dir + "/empty");
+    QDir().mkpath(dir + "/dangling");
+    QFile::link(dir + "/missing", dir + "/dangling/link");
+    writeFile(dir + "/target");
+    QDir().mkpath(dir + "/linked");
+    QFile::link(dir + "/target", dir + "/linked/link");
+    QDir().mkpath(dir + "/danglingAndHidden");
+    QFile::link(dir + "/missing", dir + "/danglingAndHidden/link");
+    writeFile(dir + "/danglingAndHidden/.hidden");
+    struct Case { const char* path; bool expected; };
+    const Case cases[] = {
+        {"/empty", false},
+        {"/dangling", false},
+        {"/linked", true},
+        {"/danglingAndHidden", true},
+        {"/target", false},
+        {"/missing", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(globalHasSubDirectoryOrFileInDirPath(dir + c.path), c.expected);
+    }
+}
