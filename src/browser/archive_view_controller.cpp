@@ -13,6 +13,7 @@
 #include "services/bookmark_manager.h"
 #include "services/dispatch.h"
 #include "services/file_icons.h"
+#include "services/file_kind.h"
 #include "services/file_opening.h"
 #include "services/file_queries.h"
 #include "services/file_removal.h"
@@ -25,12 +26,15 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QMimeDatabase>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #ifdef __GLIBC__
@@ -181,6 +185,9 @@ ArchiveViewController::ArchiveViewController(QWidget* parent) : QWidget(parent)
     connect(m_model, &OutlineModel::sortRequested, this, &ArchiveViewController::applySort);
     connect(m_ctrlArchiveTable, &QAbstractItemView::doubleClicked, this, [this] { doubleClickArchiveTable(); });
     connect(m_ctrlArchiveTable, &QAbstractItemView::clicked, this, [this] { clickArchiveTable(); });
+    // The view reports clicks on rows only; a click on the space around them (which empties the
+    // selection) is caught here, so the toolbar learns of that too.
+    m_ctrlArchiveTable->viewport()->installEventFilter(this);
     connect(m_ctrlGoUpButton, &QToolButton::clicked, this, [this] { clickGoUpButton(); });
     connect(m_ctrlCloseButton, &QToolButton::clicked, this, [this] { clickCloseButton(); });
     connect(m_ctrlPathControl, &PathControl::itemClicked, this,
@@ -190,6 +197,17 @@ ArchiveViewController::ArchiveViewController(QWidget* parent) : QWidget(parent)
 }
 
 ArchiveViewController::~ArchiveViewController() = default;
+
+bool ArchiveViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ctrlArchiveTable->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        // The view empties the selection while it handles this release: the click is handled after it.
+        if (mouse->button() == Qt::LeftButton && !m_ctrlArchiveTable->indexAt(mouse->position().toPoint()).isValid())
+            QMetaObject::invokeMethod(this, [this] { clickArchiveTable(); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 bool ArchiveViewController::isArchive(const QString& path) const
 {
@@ -273,6 +291,7 @@ bool ArchiveViewController::isSupportAddFunction() const
 void ArchiveViewController::clearupUserSelectFileTree()
 {
     m_sUserSelectFileTree.deleteAllItems();
+    m_strUserSelectFolder.clear();
 }
 
 void ArchiveViewController::clearupTable()
@@ -299,7 +318,8 @@ void ArchiveViewController::clearup()
     m_sCurShowTreeItem.reset();
     hideArchiveTable();
     updateWindowTitle({});
-    if (m_hooks.selectionChanged)
+    // The toolbar may follow another pane's selection by now: that one is left alone.
+    if (m_hooks.selectionChanged && (!m_hooks.ownsToolbarSelection || m_hooks.ownsToolbarSelection()))
         m_hooks.selectionChanged({});
 }
 
@@ -366,14 +386,19 @@ void ArchiveViewController::autoJudgeShowContent(const QString& strRootPath, con
                                                  OperateFileType, ContentSources iContentSources)
 {
     const QString path = pathByAppendingComponent(strRootPath, strSubPath);
+    // A chosen-file list stands at its files' folder but does not show that folder: opening the folder
+    // from the workspace replaces the list.
     if (const auto current = getLocalPathInPathControl();
-        current && withoutTrailingSlash(*current) == withoutTrailingSlash(path)) {
+        current && m_sViewContentInfo.iContentSources != ContentSources::userSelect
+        && withoutTrailingSlash(*current) == withoutTrailingSlash(path)) {
         if (!isArchive(path))
             return;
         if (m_sTableTree->getRootItem()->getChildItemCount() > 0 || m_loading)
             return;
     }
     initViewContentInfo(strRootPath, strSubPath, path, iContentSources);
+    // The table lets go of the list's rows before they are deleted.
+    clearupTable();
     clearupUserSelectFileTree();
     showLocalFileContent(path, {});
 }
@@ -406,9 +431,12 @@ void ArchiveViewController::ShowLocalDirectoryContent(const QString& strDirPath,
             for (auto& item : listing->sItems)
                 addChildItem(tree->getRootItem(), item);
             self->setTableTree(tree);
-            if (!strNeedSelectPath.isEmpty()
-                && withoutTrailingSlash(globalGetParentDirectoryPath(strNeedSelectPath)) == withoutTrailingSlash(strDirPath)) {
-                self->selectItemInTable(tree->getRootItem(), strNeedSelectPath);
+            if (!strNeedSelectPath.isEmpty()) {
+                const QString parent = withoutTrailingSlash(globalGetParentDirectoryPath(strNeedSelectPath));
+                if (parent == withoutTrailingSlash(strDirPath))
+                    self->selectItemInTable(tree->getRootItem(), strNeedSelectPath);
+                else if (self->m_hooks.selectionChanged)
+                    self->m_hooks.selectionChanged({});  // the item left lies elsewhere: nothing to act on
             }
             emit self->contentLoaded(listing->ok());
         });
@@ -464,8 +492,9 @@ void ArchiveViewController::ShowUserSelectFilesInTable(const QStringList& sFileP
     ++m_loadGeneration;
     m_loading = false;
     showArchiveTable(iContentSources);
-    clearupUserSelectFileTree();
+    // The table lets go of the previous list's rows before they are deleted.
     clearupTable();
+    clearupUserSelectFileTree();
     for (const QString& path : sFilePaths) {
         auto info = std::make_shared<FileInfo>();
         info->m_strFilePath = QDir::cleanPath(path);
@@ -486,17 +515,19 @@ void ArchiveViewController::ShowUserSelectFilesInTable(const QStringList& sFileP
         content = withoutTrailingSlash(folder);
     }
     initViewContentInfo({}, sub, content, iContentSources);
+    m_strUserSelectFolder = content;
     updateWindowTitle(kUntitled);
     updatePathControlForUserSources({}, {});
     setTableTree(tree);
+    // Every chosen row is what the toolbar acts on, a single archive too, before it is opened.
+    const QList<TreeItemPtr> all(tree->getRootItem()->m_sChildItems.begin(), tree->getRootItem()->m_sChildItems.end());
+    if (m_hooks.selectionChanged)
+        m_hooks.selectionChanged(all);
     if (sFilePaths.size() == 1 && isArchive(first)) {
         showLocalFileContentForUserSources(first, {});
         return;
     }
-    QList<TreeItemPtr> all(tree->getRootItem()->m_sChildItems.begin(), tree->getRootItem()->m_sChildItems.end());
     globalSelectTableRow(all);
-    if (m_hooks.selectionChanged)
-        m_hooks.selectionChanged(all);
 }
 
 // ---- sorting --------------------------------------------------------------------------------------------
@@ -580,7 +611,8 @@ void ArchiveViewController::showUserSelectFilesContent(const QString& strPath, c
     m_loading = false;
     showArchiveTable(m_sViewContentInfo.iContentSources);
     updateWindowTitle(strPath);
-    updateViewContentInfo(m_sViewContentInfo.strRootPath, {}, strPath);
+    // The title names the list; where it stands is still its files' folder.
+    updateViewContentInfo(m_sViewContentInfo.strRootPath, {}, m_strUserSelectFolder);
     updatePathControlForUserSources({}, {});
     clearupTable();
     auto tree = createNewTableTree(TreeType::LocalDirectory);
@@ -966,26 +998,130 @@ bool ArchiveViewController::hasExtractedCopy(const FileInfo& sFileInfo) const
     return !copy.isEmpty() && globalIsPathExist(copy);
 }
 
+bool ArchiveViewController::isRowShown(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return false;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        if (!m_ctrlArchiveTable->isExpanded(up))
+            return false;
+    return true;
+}
+
 QList<TreeItemPtr> ArchiveViewController::selectedTreeItems() const
 {
     QList<TreeItemPtr> out;
-    if (!m_ctrlArchiveTable->selectionModel())
+    const QItemSelectionModel* selectionModel = m_ctrlArchiveTable->selectionModel();
+    if (!selectionModel)
         return out;
-    QModelIndexList rows = m_ctrlArchiveTable->selectionModel()->selectedRows(0);
-    std::sort(rows.begin(), rows.end(), [this](const QModelIndex& a, const QModelIndex& b) {
-        return m_ctrlArchiveTable->visualRect(a).top() < m_ctrlArchiveTable->visualRect(b).top();
-    });
-    TreeItemPtr lastFolder;
-    for (const QModelIndex& index : rows) {
-        TreeItemPtr item = m_model->itemFromIndex(index);
-        if (!item)
+
+    // The selection is a list of row ranges, each under one parent. The ranges are gathered per parent
+    // and the parents put in outline order by their row paths; rows are then read off the ranges, each
+    // parent's rows interleaved with the parents below it. Nothing is looked up per row on screen,
+    // so Select All on a folder of many thousand rows costs about as much as the rows it selects.
+    struct Group {
+        TreeItemPtr parent;
+        std::vector<int> path;  // rows from the top level down to the parent; empty for the top level
+        std::vector<std::pair<int, int>> spans;  // selected rows, first and last
+    };
+    std::vector<Group> groups;
+    QHash<const void*, size_t> groupOf;
+    for (const QItemSelectionRange& range : selectionModel->selection()) {
+        if (!range.isValid() || range.left() > 0)
             continue;
+        const QModelIndex parent = range.parent();
+        const void* key = parent.internalPointer();
+        auto found = groupOf.constFind(key);
+        if (found == groupOf.constEnd()) {
+            // Rows under a collapsed folder are off screen and are not acted on.
+            if (parent.isValid() && !(m_ctrlArchiveTable->isExpanded(parent) && isRowShown(parent))) {
+                groupOf.insert(key, SIZE_MAX);
+                continue;
+            }
+            Group group;
+            group.parent = parent.isValid() ? m_model->itemFromIndex(parent) : m_model->showItem();
+            if (!group.parent) {
+                groupOf.insert(key, SIZE_MAX);
+                continue;
+            }
+            for (QModelIndex up = parent; up.isValid(); up = up.parent())
+                group.path.push_back(up.row());
+            std::reverse(group.path.begin(), group.path.end());
+            found = groupOf.insert(key, groups.size());
+            groups.push_back(std::move(group));
+        }
+        if (*found != SIZE_MAX)
+            groups[*found].spans.emplace_back(range.top(), range.bottom());
+    }
+    std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.path < b.path; });
+    for (Group& group : groups) {
+        // Ranges of one parent in row order, overlapping ones joined.
+        std::sort(group.spans.begin(), group.spans.end());
+        std::vector<std::pair<int, int>> joined;
+        for (const auto& span : group.spans) {
+            if (!joined.empty() && span.first <= joined.back().second + 1)
+                joined.back().second = std::max(joined.back().second, span.second);
+            else
+                joined.push_back(span);
+        }
+        group.spans = std::move(joined);
+    }
+
+    // Depth-first over the groups: a group below row r of its parent's group comes after r and before
+    // the next selected row after r.
+    struct Cursor {
+        size_t group;
+        size_t span = 0;
+        int row = 0;
+    };
+    auto start = [&](size_t g) {
+        Cursor cursor{g};
+        if (!groups[g].spans.empty())
+            cursor.row = groups[g].spans.front().first;
+        return cursor;
+    };
+    auto isBelow = [](const Group& inner, const Group& outer) {
+        return inner.path.size() > outer.path.size()
+               && std::equal(outer.path.begin(), outer.path.end(), inner.path.begin());
+    };
+    std::vector<TreeItemPtr> rows;
+    std::vector<Cursor> stack;
+    size_t next = 0;
+    while (next < groups.size() || !stack.empty()) {
+        if (stack.empty()) {
+            stack.push_back(start(next++));
+            continue;
+        }
+        const Cursor cursor = stack.back();
+        const Group& group = groups[cursor.group];
+        const bool hasRow = cursor.span < group.spans.size();
+        if (next < groups.size() && isBelow(groups[next], group)
+            && (!hasRow || groups[next].path[group.path.size()] < cursor.row)) {
+            stack.push_back(start(next++));
+            continue;
+        }
+        if (!hasRow) {
+            stack.pop_back();
+            continue;
+        }
+        if (TreeItemPtr item = group.parent->getChildItem(cursor.row))
+            rows.push_back(std::move(item));
+        Cursor& top = stack.back();
+        if (top.row < group.spans[top.span].second) {
+            ++top.row;
+        } else if (++top.span < group.spans.size()) {
+            top.row = group.spans[top.span].first;
+        }
+    }
+
+    TreeItemPtr lastFolder;
+    for (TreeItemPtr& item : rows) {
         if (lastFolder && item->getParentItem() == lastFolder)
             continue;
         if (!item->getItemData())
             continue;
-        out.append(item);
         lastFolder = item->getItemData()->isDirectory() ? item : nullptr;
+        out.append(std::move(item));
     }
     return out;
 }
@@ -1002,8 +1138,11 @@ void ArchiveViewController::clickArchiveTable()
 {
     if (m_hooks.selectionChanged)
         m_hooks.selectionChanged(selectedTreeItems());
+    // The row the click added to the selection is the current one; a click that took the current row
+    // out of the selection (Ctrl) previews nothing.
     const QModelIndex current = m_ctrlArchiveTable->currentIndex();
-    if (!current.isValid())
+    if (!current.isValid() || !m_ctrlArchiveTable->selectionModel()->isSelected(current.siblingAtColumn(0))
+        || !isRowShown(current))
         return;
     const TreeItemPtr item = m_model->itemFromIndex(current);
     const FileInfoPtr info = item ? item->getItemData() : nullptr;
@@ -1066,8 +1205,14 @@ void ArchiveViewController::quickLookAtMenu()
     const QList<FileInfoPtr> selection = selectedFileInfos();
     if (selection.isEmpty())
         return;
-    if (isArchive(selection.first()->m_strFilePath)) {
-        showLocalFileContent(selection.first()->m_strFilePath, {});
+    const QString path = selection.first()->m_strFilePath;
+    if (isArchive(path)) {
+        showLocalFileContent(path, {});
+        return;
+    }
+    // A Word document opens in its application; anything that would run there is shown instead.
+    if (globalGetPathType(path) == FileType::doc && !isRunnableFile(path)) {
+        globalOpenLocalFile(path);
         return;
     }
     showFileInPreviewPanel();

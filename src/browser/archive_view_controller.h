@@ -27,6 +27,9 @@ struct ArchiveViewHooks {
     std::function<void()> clearPreview;
     // The pane's selection changed (the toolbar follows it); an empty list for no selection.
     std::function<void(const QList<TreeItemPtr>& sItems)> selectionChanged;
+    // True while the toolbar acts on this pane's selection rather than another pane's (empty: it does).
+    // Closing the content empties the toolbar's selection only then.
+    std::function<bool()> ownsToolbarSelection;
 };
 
 // The archive browser: the middle pane of the main window. It shows one of three contents as an
@@ -126,9 +129,12 @@ public:
     QuickLookWindow* quickLookWindow() const { return m_quickLook; }
     void showFileInPreviewPanel();
 
-    // The selected rows, a folder standing for its selected direct children.
+    // The selected rows on screen (rows inside a collapsed folder do not count), from the top of the
+    // outline down, a folder standing for its selected direct children.
     QList<FileInfoPtr> selectedFileInfos() const;
     QList<TreeItemPtr> selectedTreeItems() const;
+    // Whether the row is on screen: every folder above it is expanded.
+    bool isRowShown(const QModelIndex& index) const;
 
     // ZipOutlineViewDelegate / ZipTableHeaderViewDelegate: menus come later.
     QMenu* menuForItem(ZipOutlineView*, const QModelIndex&, int) override { return nullptr; }
@@ -140,6 +146,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applySort(SortBy by, SortWay way);
@@ -153,6 +160,8 @@ private:
     bool isArchive(const QString& path) const;
 
     QuickLookWindow* m_quickLook = nullptr;
+    // The folder of the chosen files while there is a list: where the pane stands at the list itself.
+    QString m_strUserSelectFolder;
     // Bumped by every load and by clearing: a listing that finishes for an older number is dropped.
     quint64 m_loadGeneration = 0;
     bool m_loading = false;

@@ -79,3 +79,33 @@ QString globalGetTypeDescription(const QString& strPath)
     const QMimeType type = typeOfLocalItem(strPath);
     return type.isValid() ? type.comment() : QString();
 }
+
+FileType globalGetPathType(const QString& strPath)
+{
+    // The last extension of the name: "a.tar.gz" is judged as "gz", ".profile" has none.
+    const QString name = globalGetNameOfFilePath(strPath);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot > 0 ? name.mid(dot + 1) : QString();
+    if (extension.isEmpty())
+        return FileType::unknow;
+    // Playlists of streamed media are named by the extension before any type is looked up.
+    if (extension.compare(QLatin1String("m3u8"), Qt::CaseInsensitive) == 0)
+        return FileType::audiovisual;
+    const QList<QMimeType> types = QMimeDatabase().mimeTypesForFileName(QStringLiteral("x.") + extension);
+    if (types.isEmpty())
+        return FileType::unknow;
+    const QMimeType& type = types.first();
+    const QString mime = type.name();
+    // Scripts, markup and source code are text first, whatever else they are.
+    if (type.inherits(QStringLiteral("text/plain")) || mime.startsWith(QLatin1String("text/")))
+        return FileType::text;
+    if (type.inherits(QStringLiteral("application/msword")))
+        return FileType::doc;
+    if (mime.startsWith(QLatin1String("image/")))
+        return FileType::image;
+    if (mime.startsWith(QLatin1String("audio/")) || mime.startsWith(QLatin1String("video/")))
+        return FileType::audiovisual;
+    if (type.inherits(QStringLiteral("application/pdf")))
+        return FileType::pdf;
+    return FileType::unknow;
+}

@@ -24,3 +24,8 @@ QString globalGetUTIIdentifierDescription(const QString& strUTIIdentifier);
 QString globalGetTypeDescriptionByFileType(const QString& strPath);
 // The kind text of an existing local item; "" for an empty path or a path where nothing exists.
 QString globalGetTypeDescription(const QString& strPath);
+
+// What a file is, judged by the extension of its name alone (the file need not exist). The preview
+// picks its viewer by it; the browser's View command opens Word documents in their application.
+enum class FileType { unknow, image, text, doc, pdf, audiovisual };
+FileType globalGetPathType(const QString& strPath);

@@ -1,4 +1,5 @@
 #include "browser/path_control.h"
+#include "platform/file_opener.h"
 #include "browser/prompt_view.h"
 #include "browser/quick_look_window.h"
 #include "browser_fixtures.h"
@@ -73,6 +74,32 @@ protected:
         }
     }
 
+    // Adds a row to the selection and makes it the current row, as a Ctrl-click does.
+    void addToSelection(const QModelIndex& index)
+    {
+        pane.m_ctrlArchiveTable->selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    QStringList selectedPaths() const
+    {
+        QStringList paths;
+        for (const FileInfoPtr& info : pane.selectedFileInfos())
+            paths << info->m_strFilePath;
+        return paths;
+    }
+
+    // Records what the pane tells the toolbar, one list of paths per call.
+    void recordToolbar()
+    {
+        pane.m_hooks.selectionChanged = [this](const QList<TreeItemPtr>& items) {
+            QStringList paths;
+            for (const TreeItemPtr& item : items)
+                paths << item->getItemData()->m_strFilePath;
+            toolbar << paths;
+        };
+    }
+
     QString selectedPath() const
     {
         const QList<FileInfoPtr> s = pane.selectedFileInfos();
@@ -99,6 +126,19 @@ protected:
     FakeBackend backend;
     ArchiveViewController pane;
     std::unique_ptr<QAbstractItemModelTester> tester;
+    QList<QStringList> toolbar;
+};
+
+class RecordingOpener : public platform::FileOpener {
+public:
+    RecordingOpener() { platform::setFileOpener(this); }
+    ~RecordingOpener() override { platform::setFileOpener(nullptr); }
+    bool openFile(const QString& path) override
+    {
+        opened << path;
+        return true;
+    }
+    QStringList opened;
 };
 
 }  // namespace
@@ -238,6 +278,208 @@ TEST_F(Navigation, UserListIntoAnArchiveAndBack)
     EXPECT_EQ(value(), "Untitled");
     EXPECT_EQ(pane.windowTitle(), "Untitled");
     EXPECT_EQ(pane.m_model->rowCount(), 1) << "the list itself survived the visit";
+    EXPECT_EQ(pane.getLocalPathInPathControl(), root + "Docs") << "back at the list, the pane stands at its folder";
+
+    // The list's folder itself, opened from the workspace, replaces the list.
+    pane.autoJudgeShowContent(root, "Docs", OperateFileType::LocalDirectory, ContentSources::workspace);
+    ASSERT_TRUE(waitLoaded(pane));
+    EXPECT_EQ(pane.m_sViewContentInfo.iContentSources, ContentSources::workspace);
+    EXPECT_EQ(value(), "Docs");
+    EXPECT_EQ(pane.m_model->rowCount(), 4);
+}
+
+TEST_F(Navigation, ReplacingAChosenListResetsTheTableBeforeItsRowsGo)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> replace;
+    };
+    const Case cases[] = {
+        {"another list",
+         [&] { pane.ShowUserSelectFilesInTable({root + "Docs/note.txt"}, ContentSources::userSelect); }},
+        {"a workspace folder",
+         [&] { pane.autoJudgeShowContent(root, "Docs", OperateFileType::LocalDirectory, ContentSources::workspace); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pane.ShowUserSelectFilesInTable({root + "Docs/note.txt", root + "Docs/a"}, ContentSources::userSelect);
+        ASSERT_EQ(pane.m_model->rowCount(), 2);
+        // The view still holds the rows it was shown until the reset is announced.
+        QList<int> rowsAtReset;
+        const auto connection = QObject::connect(pane.m_model, &QAbstractItemModel::modelAboutToBeReset,
+                                                 [&] { rowsAtReset << pane.m_model->rowCount(); });
+        c.replace();
+        QObject::disconnect(connection);
+        ASSERT_FALSE(rowsAtReset.isEmpty());
+        EXPECT_EQ(rowsAtReset.first(), 2);
+        if (pane.isLoading())
+            ASSERT_TRUE(waitLoaded(pane));
+    }
+}
+
+TEST_F(Navigation, SelectionIsTheShownRowsInOutlineOrder)
+{
+    QStringList previewed;
+    pane.m_hooks.isPreviewCollapsed = [] { return false; };
+    pane.m_hooks.previewFile = [&](const QString& p, OperateFileType, const TreeItemPtr&) { previewed << p; };
+    recordToolbar();
+    pane.autoJudgeShowContent(root, "Docs/a.zip", OperateFileType::LocalArchiveFile, ContentSources::workspace);
+    ASSERT_TRUE(waitLoaded(pane));
+    const QModelIndex dir = rowNamed("dir");
+    pane.m_ctrlArchiveTable->expand(dir);
+    const QModelIndex sub = rowNamed("sub", dir);
+    pane.m_ctrlArchiveTable->expand(sub);
+
+    // Picked bottom-up, under three parents none of which is selected: read top-down.
+    addToSelection(rowNamed("top.txt"));
+    addToSelection(rowNamed("g.txt", dir));
+    addToSelection(rowNamed("f.txt", sub));
+    EXPECT_EQ(selectedPaths(), (QStringList{"dir/g.txt", "dir/sub/f.txt", "top.txt"}));
+    addToSelection(rowNamed("run.sh"));
+    EXPECT_EQ(selectedPaths(), (QStringList{"dir/g.txt", "dir/sub/f.txt", "run.sh", "top.txt"}));
+
+    // Collapsing a folder keeps its rows selected in the view, but they are off screen: they count
+    // for nothing, and the current row among them is not previewed.
+    addToSelection(rowNamed("f.txt", sub));
+    pane.m_ctrlArchiveTable->collapse(sub);
+    ASSERT_TRUE(pane.m_ctrlArchiveTable->selectionModel()->isSelected(rowNamed("f.txt", sub)));
+    EXPECT_EQ(selectedPaths(), (QStringList{"dir/g.txt", "run.sh", "top.txt"}));
+    toolbar.clear();
+    pane.clickArchiveTable();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(toolbar, (QList<QStringList>{{"dir/g.txt", "run.sh", "top.txt"}}));
+    EXPECT_TRUE(previewed.isEmpty());
+    pane.m_ctrlArchiveTable->collapse(dir);
+    EXPECT_EQ(selectedPaths(), (QStringList{"run.sh", "top.txt"}));
+    pane.m_ctrlArchiveTable->expand(dir);
+    pane.m_ctrlArchiveTable->expand(sub);
+    EXPECT_EQ(selectedPaths(), (QStringList{"dir/g.txt", "dir/sub/f.txt", "run.sh", "top.txt"}));
+}
+
+TEST_F(Navigation, ClicksPreviewTheRowTheyAddAndTellTheToolbarEveryTime)
+{
+    QStringList previewed;
+    pane.m_hooks.isPreviewCollapsed = [] { return false; };
+    pane.m_hooks.previewFile = [&](const QString& p, OperateFileType, const TreeItemPtr&) { previewed << p; };
+    recordToolbar();
+    pane.show();
+    pane.autoJudgeShowContent(root, "Docs", OperateFileType::LocalDirectory, ContentSources::workspace);
+    ASSERT_TRUE(waitLoaded(pane));
+    QWidget* viewport = pane.m_ctrlArchiveTable->viewport();
+    auto clickRow = [&](const QString& name, Qt::KeyboardModifiers modifiers) {
+        const QRect rect = pane.m_ctrlArchiveTable->visualRect(rowNamed(name));
+        ASSERT_TRUE(rect.isValid());
+        QTest::mouseClick(viewport, Qt::LeftButton, modifiers, rect.center());
+    };
+    const QString note = root + "Docs/note.txt";
+    const QString zip = root + "Docs/a.zip";
+
+    clickRow("note.txt", Qt::NoModifier);
+    clickRow("a.zip", Qt::ControlModifier);
+    EXPECT_EQ(previewed, (QStringList{note, zip}));
+    // Ctrl-click on a selected row takes it out: the toolbar follows, nothing is previewed.
+    clickRow("a.zip", Qt::ControlModifier);
+    EXPECT_EQ(previewed, (QStringList{note, zip}));
+    EXPECT_EQ(toolbar, (QList<QStringList>{{note}, {zip, note}, {note}}));
+
+    // A click below the rows empties the selection, and the toolbar hears of it.
+    const QRect last = pane.m_ctrlArchiveTable->visualRect(rowNamed("note.txt"));
+    ASSERT_LT(last.bottom() + 20, viewport->height());
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(last.center().x(), last.bottom() + 20));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(toolbar.size(), 4);
+    EXPECT_EQ(toolbar.value(3), QStringList());
+    EXPECT_EQ(previewed.size(), 2);
+}
+
+TEST_F(Navigation, ToolbarFollowsListingsChosenFilesAndClosing)
+{
+    recordToolbar();
+    // A folder listing selects the item asked for when it lies directly in the folder; an item
+    // elsewhere leaves nothing for the toolbar to act on; no item leaves the toolbar alone.
+    struct Case {
+        const char* select;
+        QList<QStringList> told;
+    };
+    const Case cases[] = {
+        {"Docs/note.txt", {{root + "Docs/note.txt"}}},
+        {"Docs/a/inner.txt", {{}}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.select);
+        toolbar.clear();
+        const QString select = *c.select ? root + QString::fromLatin1(c.select) : QString();
+        pane.ShowLocalDirectoryContent(root + "Docs", select);
+        ASSERT_TRUE(waitLoaded(pane));
+        EXPECT_EQ(toolbar, c.told);
+    }
+
+    // One chosen archive is the toolbar's selection before it is opened.
+    toolbar.clear();
+    const int listings = backend.listings;
+    int listingsWhenTold = -1;
+    pane.m_hooks.selectionChanged = [&](const QList<TreeItemPtr>& items) {
+        QStringList paths;
+        for (const TreeItemPtr& item : items)
+            paths << item->getItemData()->m_strFilePath;
+        toolbar << paths;
+        listingsWhenTold = backend.listings;
+    };
+    QSignalSpy loaded(&pane, &ArchiveViewController::contentLoaded);
+    pane.ShowUserSelectFilesInTable({root + "Docs/a.zip"}, ContentSources::userSelect);
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(30000));
+    EXPECT_EQ(toolbar, (QList<QStringList>{{root + "Docs/a.zip"}}));
+    EXPECT_EQ(listingsWhenTold, listings);
+
+    // Closing empties the toolbar's selection only while that selection is this pane's.
+    recordToolbar();
+    for (const bool owns : {false, true}) {
+        SCOPED_TRACE(owns);
+        toolbar.clear();
+        pane.m_hooks.ownsToolbarSelection = [owns] { return owns; };
+        pane.ShowUserSelectFilesInTable({root + "Docs/note.txt"}, ContentSources::userSelect);
+        toolbar.clear();
+        pane.closeContentView();
+        EXPECT_EQ(toolbar, owns ? QList<QStringList>{{}} : QList<QStringList>{});
+    }
+}
+
+TEST_F(Navigation, ViewOpensWordDocumentsAndShowsEverythingElse)
+{
+    RecordingOpener opener;
+    const QString dir = root + "View/";
+    struct Case {
+        const char* name;
+        QByteArray content;
+        bool executable;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"report.doc", "\xd0\xcf\x11\xe0 word", false, true},
+        {"LETTER.DOC", "word", false, true},
+        {"notes.txt", "text\n", false, false},
+        {"tool.doc", "word", true, false},
+        {"launch.doc", "#!/bin/sh\necho hi\n", false, false},
+        {"app.desktop", "[Desktop Entry]\nType=Application\nExec=sh\n", false, false},
+        {"run.sh", "#!/bin/sh\necho hi\n", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir + QString::fromLatin1(c.name);
+        writeFile(path, c.content);
+        if (c.executable)
+            QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+        opener.opened.clear();
+        pane.ShowUserSelectFilesInTable({path}, ContentSources::userSelect);
+        ASSERT_EQ(selectedPaths(), QStringList{path});
+        pane.quickLookAtMenu();
+        EXPECT_EQ(opener.opened, c.opened ? QStringList{path} : QStringList{});
+        const bool shown = pane.quickLookWindow() && pane.quickLookWindow()->isVisible();
+        EXPECT_EQ(shown, !c.opened);
+        if (shown)
+            pane.quickLookWindow()->hide();
+    }
 }
 
 TEST_F(Navigation, PreviewCopiesArePrivateConfinedAndResetWithTheArchive)

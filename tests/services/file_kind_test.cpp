@@ -98,6 +98,35 @@ TEST(FileKinds, LocalItemsAreAskedByContentAndName)
               globalGetTypeDescriptionByFileType(QStringLiteral("a.zip")));
 }
 
+TEST(FileKinds, PathTypesFromTheLastExtension)
+{
+    struct Case {
+        const char* path;
+        FileType type;
+    };
+    const Case cases[] = {
+        {"/data/photo.JPG", FileType::image},
+        {"scan.pdf", FileType::pdf},
+        {"/data/report.doc", FileType::doc},
+        {"LETTER.DOC", FileType::doc},
+        {"letter.docx", FileType::unknow},
+        {"notes.txt", FileType::text},
+        {"page.html", FileType::text},
+        {"run.sh", FileType::text},
+        {"song.mp3", FileType::audiovisual},
+        {"live.M3U8", FileType::audiovisual},
+        {"backup.tar.gz", FileType::unknow},
+        {"report.doc/inside", FileType::unknow},
+        {"README", FileType::unknow},
+        {".doc", FileType::unknow},
+        {"", FileType::unknow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(globalGetPathType(QString::fromUtf8(c.path)), c.type);
+    }
+}
+
 TEST(TypeIdentifiers, ConformanceFollowsInheritance)
 {
     struct Case {
