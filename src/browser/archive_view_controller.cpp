@@ -2,6 +2,7 @@
 
 #include "browser/archive_backend.h"
 #include "browser/local_folder_listing.h"
+#include "browser/open_panel.h"
 #include "browser/path_control.h"
 #include "browser/prompt_view.h"
 #include "browser/quick_look_window.h"
@@ -22,7 +23,6 @@
 #include "services/tree_builders.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -227,15 +227,11 @@ void ArchiveViewController::movePromptViewPosition()
 
 void ArchiveViewController::clickChooseButton()
 {
-    auto* dialog = new QFileDialog(window());
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setLabelText(QFileDialog::Accept, localizedString(QStringLiteral("msg.choose")));
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QFileDialog::filesSelected, this, &ArchiveViewController::didChooseFiles);
-    dialog->open();
+    auto* panel = new OpenPanel(localizedString(QStringLiteral("msg.choose")), window());
+    panel->setWindowModality(Qt::WindowModal);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    connect(panel, &QFileDialog::filesSelected, this, &ArchiveViewController::didChooseFiles);
+    panel->open();
 }
 
 void ArchiveViewController::didChooseFiles(const QStringList& sFilePaths)
