@@ -1,6 +1,7 @@
 #include "browser/archive_view_controller.h"
 
 #include "browser/archive_backend.h"
+#include "browser/file_drag_view.h"
 #include "browser/local_folder_listing.h"
 #include "browser/open_panel.h"
 #include "browser/path_control.h"
@@ -167,7 +168,11 @@ ArchiveViewController::ArchiveViewController(QWidget* parent) : QWidget(parent)
     for (int column = 0; column < 4; ++column)
         m_ctrlArchiveTable->header()->resizeSection(column, widths[column]);
 
-    m_ctrlPromptView = new PromptView(this);
+    // The drop zone lies under the bar and the outline and fills the pane: it is reached only while they
+    // are hidden, over the placeholder too, which it holds.
+    m_ctrlFileDragView = new FileDragView(this);
+    m_ctrlFileDragView->lower();
+    m_ctrlPromptView = new PromptView(m_ctrlFileDragView);
     m_ctrlPromptView->raise();
 
     // The space bar shows the selected item in the quick preview window, and hides it again.
@@ -182,6 +187,7 @@ ArchiveViewController::ArchiveViewController(QWidget* parent) : QWidget(parent)
             showFileInPreviewPanel();
     });
     connect(m_ctrlPromptView->m_ctrButton, &QToolButton::clicked, this, [this] { clickChooseButton(); });
+    connect(m_ctrlFileDragView, &FileDragView::filesDropped, this, &ArchiveViewController::didFinishDrag);
     connect(m_model, &OutlineModel::sortRequested, this, &ArchiveViewController::applySort);
     connect(m_ctrlArchiveTable, &QAbstractItemView::doubleClicked, this, [this] { doubleClickArchiveTable(); });
     connect(m_ctrlArchiveTable, &QAbstractItemView::clicked, this, [this] { clickArchiveTable(); });
@@ -222,6 +228,7 @@ void ArchiveViewController::resizeEvent(QResizeEvent* event)
 
 void ArchiveViewController::movePromptViewPosition()
 {
+    m_ctrlFileDragView->setGeometry(rect());
     m_ctrlPromptView->move((width() - m_ctrlPromptView->width()) / 2, (height() - m_ctrlPromptView->height()) / 2);
 }
 
@@ -246,6 +253,20 @@ void ArchiveViewController::didChooseFiles(const QStringList& sFilePaths)
         return;
     }
     // After the panel has closed.
+    showUserSelectFilesLater(sFilePaths);
+}
+
+void ArchiveViewController::didFinishDrag(const QStringList& sFilePaths)
+{
+    // Only the empty pane takes dropped files as its content.
+    if (sFilePaths.isEmpty() || !m_ctrlArchiveTable->isHidden())
+        return;
+    // After the drop has been answered: showing the list may ask for access in a modal panel.
+    showUserSelectFilesLater(sFilePaths);
+}
+
+void ArchiveViewController::showUserSelectFilesLater(const QStringList& sFilePaths)
+{
     QPointer<ArchiveViewController> self(this);
     mainTaskAsync([self, sFilePaths] {
         if (self)

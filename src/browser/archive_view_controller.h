@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class FileDragView;
 class PathControl;
 class PromptView;
 class QuickLookWindow;
@@ -59,6 +60,8 @@ public:
     PathControl* m_ctrlPathControl = nullptr;
     QToolButton* m_ctrlGoUpButton = nullptr;
     QToolButton* m_ctrlCloseButton = nullptr;
+    // The empty pane's drop zone; it holds the placeholder.
+    FileDragView* m_ctrlFileDragView = nullptr;
     PromptView* m_ctrlPromptView = nullptr;
     QWidget* m_ctrlBar = nullptr;
 
@@ -87,8 +90,12 @@ public:
     void movePromptViewPosition();
     // The placeholder's add button: an open panel whose chosen items become the chosen-file list.
     void clickChooseButton();
-    // What the open panel hands back (also the path of files dropped on the empty pane).
+    // What the open panel hands back: the chosen files and folders become the chosen-file list, the root
+    // folder alone is refused.
     void didChooseFiles(const QStringList& sFilePaths);
+    // Files dropped on the empty pane's drop zone become the chosen-file list; while content is shown
+    // nothing happens.
+    void didFinishDrag(const QStringList& sFilePaths);
 
     // ---- navigation ----------------------------------------------------------------------------------
     void doubleClickArchiveTable();
@@ -152,6 +159,8 @@ private:
     void applySort(SortBy by, SortWay way);
     // Puts the header's sort indicator on the pane's order (none for an order without a column).
     void showSortOrder();
+    // Shows a chosen-file list in a later turn of the event loop, once the panel or the drop has finished.
+    void showUserSelectFilesLater(const QStringList& sFilePaths);
     void setTableTree(const ZipTreePtr& tree);
     void openExtractedEntry(const QString& strPath);
     // Extracts one entry of the shown archive into the copy folder, then hands its copy to `then`.

@@ -6,7 +6,8 @@ class QLabel;
 class QToolButton;
 
 // The placeholder of the empty pane: a dashed, rounded frame around an add button, and a line of text
-// below it. It accepts no drops; the pane connects the button.
+// below it. It takes no drops itself: they pass to the pane's drop zone, which holds it. The pane connects
+// the button.
 class PromptView : public QWidget {
     Q_OBJECT
 public:

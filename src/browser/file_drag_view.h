@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QDropEvent;
+class QMimeData;
+
+// The drop zone of the empty pane. It takes local files dropped on it, as a copy, and hands on their paths
+// in the order of the drag; a drag that carries anything else (no URL, a URL that is not a local file) is
+// refused, and so is one whose source does not allow copying. It draws nothing: what lies on it, like the
+// pane's placeholder, passes drops on to it.
+class FileDragView : public QWidget {
+    Q_OBJECT
+public:
+    explicit FileDragView(QWidget* parent = nullptr);
+
+    // The absolute local paths that a drag carries, in its order; empty when it carries no URL, or any URL
+    // that is not a file on this computer.
+    static QStringList droppedFilePaths(const QMimeData* data);
+
+signals:
+    void filesDropped(const QStringList& sFilePaths);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // Accepts the event as a copy when the drag can be taken; ignores it otherwise.
+    static bool acceptAsCopy(QDropEvent* event);
+};

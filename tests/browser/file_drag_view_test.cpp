@@ -1,0 +1,170 @@
+#include "browser/file_drag_view.h"
+#include "browser/path_control.h"
+#include "browser/prompt_view.h"
+#include "browser_fixtures.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QToolButton>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace browser_test;
+
+namespace {
+
+struct DropResult {
+    bool enterAccepted = false;
+    Qt::DropAction enterAction = Qt::IgnoreAction;
+    bool dropAccepted = false;
+    QList<QStringList> handedOver;
+};
+
+// Drags the URLs (or plain text when there are none) onto the widget and drops them there, as the
+// window system's drag would: enter, then drop.
+DropResult dragAndDrop(QWidget& target, const QList<QUrl>* urls, Qt::DropActions actions)
+{
+    QMimeData data;
+    if (urls)
+        data.setUrls(*urls);
+    else
+        data.setText(QStringLiteral("just text"));
+    const QPoint at = target.rect().center();
+    DropResult result;
+    FileDragView* zone = qobject_cast<FileDragView*>(&target);
+    std::unique_ptr<QSignalSpy> spy;
+    if (zone)
+        spy = std::make_unique<QSignalSpy>(zone, &FileDragView::filesDropped);
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &enter);
+    result.enterAccepted = enter.isAccepted();
+    result.enterAction = enter.dropAction();
+    QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &drop);
+    result.dropAccepted = drop.isAccepted();
+    if (spy)
+        for (const QList<QVariant>& call : *spy)
+            result.handedOver.append(call.at(0).toStringList());
+    return result;
+}
+
+// The widget that a drag at the point would reach: the deepest widget there, or its nearest ancestor
+// that takes drops.
+QWidget* dropTargetAt(QWidget& window, const QPoint& at)
+{
+    QWidget* w = window.childAt(at);
+    if (!w)
+        w = &window;
+    while (w && !w->acceptDrops() && !w->isWindow())
+        w = w->parentWidget();
+    return w && w->acceptDrops() ? w : nullptr;
+}
+
+}  // namespace
+
+TEST(FileDragView, TakesLocalFilesOnlyAndOnlyAsACopy)
+{
+    const QString root = scratch("dropzone") + u'/';
+    writeFile(root + "b.txt");
+    writeFile(root + "a.txt");
+    QDir().mkpath(root + "folder");
+    const QUrl b = QUrl::fromLocalFile(root + "b.txt");
+    const QUrl a = QUrl::fromLocalFile(root + "a.txt");
+    const QUrl folder = QUrl::fromLocalFile(root + "folder");
+    const QUrl local = QUrl(QStringLiteral("file://localhost") + root + "a.txt");
+    const QUrl web(QStringLiteral("https://example.org/a.txt"));
+    const QUrl remote(QStringLiteral("file://server/share/a.txt"));
+    const QUrl relative(QStringLiteral("file:a.txt"));
+    const QList<QUrl> none;
+    const QList<QUrl> files{b, a, folder};
+    const QList<QUrl> viaLocalhost{local};
+    const QList<QUrl> mixed{a, web};
+    const QList<QUrl> webOnly{web};
+    const QList<QUrl> remoteOnly{remote};
+    const QList<QUrl> relativeOnly{relative};
+
+    struct Case {
+        const char* name;
+        const QList<QUrl>* urls;
+        Qt::DropActions actions;
+        QStringList expected;  // empty: refused
+    };
+    const Qt::DropActions copyMove = Qt::CopyAction | Qt::MoveAction;
+    const Case cases[] = {
+        {"two files and a folder, in drag order", &files, copyMove, {root + "b.txt", root + "a.txt", root + "folder"}},
+        {"a copy-only source", &files, Qt::CopyAction, {root + "b.txt", root + "a.txt", root + "folder"}},
+        {"file URL naming this host", &viaLocalhost, copyMove, {root + "a.txt"}},
+        {"a source that only moves", &files, Qt::MoveAction, {}},
+        {"a source that only links", &files, Qt::LinkAction, {}},
+        {"text without URLs", nullptr, copyMove, {}},
+        {"an empty URL list", &none, copyMove, {}},
+        {"a web address", &webOnly, copyMove, {}},
+        {"a file and a web address", &mixed, copyMove, {}},
+        {"a file on another host", &remoteOnly, copyMove, {}},
+        {"a relative file URL", &relativeOnly, copyMove, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileDragView zone;
+        zone.resize(100, 100);
+        const DropResult r = dragAndDrop(zone, c.urls, c.actions);
+        const bool takes = !c.expected.isEmpty();
+        EXPECT_EQ(r.enterAccepted, takes);
+        EXPECT_EQ(r.dropAccepted, takes);
+        if (takes) {
+            EXPECT_EQ(r.enterAction, Qt::CopyAction);
+            ASSERT_EQ(r.handedOver.size(), 1) << "handed over once";
+            EXPECT_EQ(r.handedOver.first(), c.expected);
+        } else {
+            EXPECT_TRUE(r.handedOver.isEmpty());
+        }
+    }
+}
+
+TEST(FileDragView, FilesDroppedOnTheEmptyPaneBecomeTheListAndNotWhileContentIsShown)
+{
+    const QString root = scratch("panedrop") + u'/';
+    writeFile(root + "Docs/note.txt");
+    writeFile(root + "Docs/a/inner.txt");
+    writeFile(root + "Docs/other.txt");
+    FakeBackend backend;
+    ArchiveViewController pane;
+    pane.resize(800, 600);
+    pane.show();
+    QCoreApplication::processEvents();
+
+    // A drag over the placeholder's add button, its text or the rest of the empty pane reaches the zone.
+    const QPoint buttonCentre =
+        pane.m_ctrlPromptView->m_ctrButton->mapTo(&pane, pane.m_ctrlPromptView->m_ctrButton->rect().center());
+    for (const QPoint& at : {buttonCentre, QPoint(10, 10), QPoint(790, 590)})
+        EXPECT_EQ(dropTargetAt(pane, at), pane.m_ctrlFileDragView) << at.x() << "," << at.y();
+    EXPECT_EQ(pane.m_ctrlPromptView->mapTo(&pane, QPoint(0, 0)), QPoint((800 - 210) / 2, (600 - 220) / 2));
+
+    // What the zone refuses leaves the pane empty.
+    const QList<QUrl> web{QUrl(QStringLiteral("https://example.org/a.txt"))};
+    EXPECT_FALSE(dragAndDrop(*pane.m_ctrlFileDragView, &web, Qt::CopyAction).dropAccepted);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pane.m_ctrlPromptView->isHidden());
+
+    const QList<QUrl> files{QUrl::fromLocalFile(root + "Docs/note.txt"), QUrl::fromLocalFile(root + "Docs/a")};
+    EXPECT_TRUE(dragAndDrop(*pane.m_ctrlFileDragView, &files, Qt::CopyAction | Qt::MoveAction).dropAccepted);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pane.m_ctrlPromptView->isHidden());
+    EXPECT_EQ(pane.m_ctrlPathControl->stringValue(), "Untitled");
+    EXPECT_EQ(pane.m_sViewContentInfo.iContentSources, ContentSources::userSelect);
+    QStringList rows;
+    for (int r = 0; r < pane.m_model->rowCount(); ++r)
+        rows.append(pane.m_model->data(pane.m_model->index(r, 0)).toString());
+    rows.sort();
+    EXPECT_EQ(rows, QStringList({"a", "note.txt"}));
+
+    // While the list is shown the outline covers the zone, and a drop that still gets to it is not taken
+    // as new content.
+    EXPECT_NE(dropTargetAt(pane, QPoint(400, 300)), pane.m_ctrlFileDragView);
+    const QList<QUrl> other{QUrl::fromLocalFile(root + "Docs/other.txt")};
+    dragAndDrop(*pane.m_ctrlFileDragView, &other, Qt::CopyAction);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane.m_model->rowCount(), 2);
+}
