@@ -435,7 +435,14 @@ void ArchiveViewController::ShowLocalDirectoryContent(const QString& strDirPath,
     QPointer<ArchiveViewController> self(this);
     backgroundTask([self, generation, strDirPath, strNeedSelectPath, by, way, sheet] {
         globalUpgradeProgressBar(10);
-        auto listing = std::make_shared<FolderListing>(contentsOfDirectory(strDirPath, by, way));
+        auto listing = std::make_shared<FolderListing>(contentsOfDirectory(
+            strDirPath, by, way, FolderListingOption::skipsHiddenFiles,
+            [shown = 10](qsizetype done, qsizetype count) mutable {
+                // A big folder moves the sheet some eighty times, not once per entry.
+                const int value = int(done * 80 / count) + 10;
+                if (value != shown)
+                    globalUpgradeProgressBar(std::uint32_t(shown = value));
+            }));
         globalUpgradeProgressBar(100);
         mainTaskAsync([self, generation, strDirPath, strNeedSelectPath, listing, sheet] {
             globalHideProgressBar(sheet);

@@ -62,7 +62,7 @@ void printFolderListingError(const QString& strError)
 }
 
 FolderListing contentsOfDirectory(const QString& strDirPath, SortBy iSortBy, SortWay iSortWay,
-                                  FolderListingOption sOptions)
+                                  FolderListingOption sOptions, const FolderListingProgress& progress)
 {
     FolderListing listing;
     if (strDirPath.isEmpty()) {
@@ -73,18 +73,23 @@ FolderListing contentsOfDirectory(const QString& strDirPath, SortBy iSortBy, Sor
         listing.strError = QString::fromLocal8Bit(std::strerror(ENOTDIR));
         return listing;
     }
+    // The names first, so that filling the rows (a few file-system reads each) can report its progress.
+    QStringList names;
     listing.strError = forEachName(strDirPath, [&](const QString& name) {
-        if (sOptions == FolderListingOption::skipsHiddenFiles && name.startsWith(u'.'))
-            return true;
+        if (sOptions != FolderListingOption::skipsHiddenFiles || !name.startsWith(u'.'))
+            names.push_back(name);
+        return true;
+    });
+    if (!listing.ok())
+        return listing;
+    listing.sItems.reserve(size_t(names.size()));
+    for (const QString& name : std::as_const(names)) {
         auto info = std::make_shared<FileInfo>();
         info->m_strFilePath = childPath(strDirPath, name);
         globalGetLocalFileAttribute(*info);
         listing.sItems.push_back(std::make_shared<TreeItem>(std::move(info)));
-        return true;
-    });
-    if (!listing.ok()) {
-        listing.sItems.clear();
-        return listing;
+        if (progress)
+            progress(qsizetype(listing.sItems.size()), names.size());
     }
     sortTreeItems(listing.sItems, iSortBy, iSortWay, SortRows::folderListing);
     return listing;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Reading one level of a local folder from disk. Nothing is cached or watched: every call reads anew.
@@ -21,10 +22,14 @@ struct FolderListing {
     bool ok() const { return strError.isEmpty(); }
 };
 
+// Called with the number of rows filled so far and the number of entries, after each row.
+using FolderListingProgress = std::function<void(qsizetype iDone, qsizetype iCount)>;
+
 // The entries of one folder as rows (paths cleaned), ordered by the key and direction. Hidden entries
 // (names beginning with ".") are skipped unless asked for. The rows have no parent yet.
 FolderListing contentsOfDirectory(const QString& strDirPath, SortBy iSortBy, SortWay iSortWay,
-                                  FolderListingOption sOptions = FolderListingOption::skipsHiddenFiles);
+                                  FolderListingOption sOptions = FolderListingOption::skipsHiddenFiles,
+                                  const FolderListingProgress& progress = {});
 
 // Replaces the item's children with the folder's current visible entries in the given order. An item
 // without a row does nothing; a folder that cannot be read prints "get file path eror=" and the reason

@@ -289,8 +289,13 @@ TEST(FolderListing, ReadsOneLevelSortedWithoutHiddenEntries)
     writeFile(dir + "/file1");
     writeFile(dir + "/.hidden");
     writeFile(dir + "/sub/deep");
-    FolderListing listing = contentsOfDirectory(dir + "/./", SortBy::name, SortWay::ascend);
+    // Progress comes after each row, counted over the visible entries only.
+    std::vector<std::pair<qsizetype, qsizetype>> progress;
+    const auto record = [&](qsizetype done, qsizetype count) { progress.emplace_back(done, count); };
+    FolderListing listing =
+        contentsOfDirectory(dir + "/./", SortBy::name, SortWay::ascend, FolderListingOption::skipsHiddenFiles, record);
     ASSERT_TRUE(listing.ok());
+    EXPECT_EQ(progress, (std::vector<std::pair<qsizetype, qsizetype>>{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
     QStringList names;
     for (const auto& item : listing.sItems)
         names << item->getItemData()->m_strFilePath;
