@@ -160,7 +160,9 @@ TreeItemPtr OutlineModel::itemFromIndex(const QModelIndex& index) const
     const TreeItem* item = static_cast<TreeItem*>(index.internalPointer());
     const TreeItemPtr parent = item->getParentItem();
     const int row = parent ? rowOf(parent.get(), item) : -1;
-    return row < 0 ? nullptr : parent->m_sChildItems[size_t(row)];
+    if (row < 0 || size_t(row) >= parent->m_sChildItems.size() || parent->m_sChildItems[size_t(row)].get() != item)
+        return nullptr;
+    return parent->m_sChildItems[size_t(row)];
 }
 
 bool OutlineModel::isUnreadFolder(const TreeItem* item) const
@@ -325,12 +327,12 @@ void OutlineModel::refreshItem(const QModelIndex& index)
 
 void OutlineModel::appendChildren(const QModelIndex& parent, const std::vector<FileInfoPtr>& rows)
 {
-    TreeItem* item = itemAt(parent);
+    const TreeItemPtr self = parent.isValid() ? itemFromIndex(parent) : topItemPtr();
+    TreeItem* item = self.get();
     if (!item || rows.empty())
         return;
     const int first = int(item->m_sChildItems.size());
     beginInsertRows(parent, first, first + int(rows.size()) - 1);
-    const TreeItemPtr self = parent.isValid() ? itemFromIndex(parent) : topItemPtr();
     for (const auto& row : rows)
         addChildItem(self, row);
     m_rowsOf.remove(item);

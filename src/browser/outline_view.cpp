@@ -45,8 +45,10 @@ void ZipOutlineView::contextMenuEvent(QContextMenuEvent* event)
         return;
     }
     // From the keyboard: the menu of the current row, opened on that row; of the view itself when
-    // there is none.
-    const QModelIndex current = currentIndex();
+    // there is none or it lies in a collapsed folder (which the menu key must not open).
+    QModelIndex current = currentIndex();
+    if (current.isValid() && visualRect(current).isNull())
+        current = QModelIndex();
     QPoint at = viewport()->rect().topLeft();
     if (current.isValid()) {
         scrollTo(current);

@@ -234,7 +234,7 @@ TEST(OutlineView, ContextMenuEventsActOnTheRowUnderThePointerOrTheCurrentRow)
 {
     auto tree = std::make_shared<ZipTree>();
     EntryTreeBuilder b(*tree);
-    for (const char* name : {"a", "b", "c", "d", "e"})
+    for (const char* name : {"a", "b", "c", "d", "e", "f/x"})
         b.add(name);
     OutlineModel model;
     model.setTree(tree);
@@ -279,6 +279,16 @@ TEST(OutlineView, ContextMenuEventsActOnTheRowUnderThePointerOrTheCurrentRow)
     QApplication::sendEvent(&view, &key);
     EXPECT_EQ(menus.row, 1);
     EXPECT_EQ(menus.item, model.index(1, 0));
+
+    // A current row inside a collapsed folder is not shown: the menu key neither opens the folder nor
+    // acts on the hidden row.
+    const QModelIndex folder = model.index(5, 0);
+    view.expand(folder);
+    view.setCurrentIndex(model.index(0, 0, folder));
+    view.collapse(folder);
+    QApplication::sendEvent(&view, &key);
+    EXPECT_FALSE(view.isExpanded(folder));
+    EXPECT_NE(menus.item, model.index(0, 0, folder));
 }
 
 TEST(FolderListing, ReadsOneLevelSortedWithoutHiddenEntries)
