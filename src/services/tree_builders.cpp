@@ -164,11 +164,23 @@ TreeItemPtr ListingTreeBuilder::buildParentTreeItem(const QString& strDirectoryP
         [&](const TreeItemPtr& parent, const QString& path) { return create(parent, path, iType, strMDateTime); });
 }
 
-TreeItemPtr ListingTreeBuilder::addListedEntry(const QString& strEntryPath, const RowText& strMDateTime,
+const RowText& ListingTreeBuilder::sharedDate(const RowText& date)
+{
+    if (date.sharesWith(m_lastDate))
+        return m_lastDate;
+    auto found = m_dates.constFind(date.toString());
+    if (found == m_dates.cend())
+        found = m_dates.insert(date.toString(), date);
+    m_lastDate = *found;
+    return m_lastDate;
+}
+
+TreeItemPtr ListingTreeBuilder::addListedEntry(const QString& strEntryPath, const RowText& strListedDate,
                                                bool bIsFolder, qint64 dwSize)
 {
     if (!m_sRootItem)
         return nullptr;
+    const RowText& strMDateTime = sharedDate(strListedDate);
     if (bIsFolder)
         return buildParentTreeItem(strEntryPath, OperateFileType::ArchiveSubDir, strMDateTime);
     return addFileItem(m_sRootItem, strEntryPath, strMDateTime, dwSize, [&](const QString& parentPath) {
@@ -185,6 +197,7 @@ TreeItemPtr ListingTreeBuilder::addListedEntry(const QString& strEntryPath, cons
 
 void ListingTreeBuilder::finish()
 {
+    m_dates.clear();
     if (!m_sRootItem)
         return;
     std::vector<TreeItem*> pending{m_sRootItem.get()};

@@ -73,4 +73,9 @@ private:
     QString m_strLastParentPath;
     TreeItemPtr m_sLastParent;
     bool m_bHasLastParent = false;
+    // One text per distinct date of the listing: entries come in runs of a date, but an archive returns
+    // to a date many times (a few thousand dates over 80,000 entries of a system folder).
+    const RowText& sharedDate(const RowText& date);
+    QHash<QString, RowText> m_dates;
+    RowText m_lastDate;
 };

@@ -124,6 +124,25 @@ TEST(ListingTree, ARetriedListingStartsFromAnEmptyTreeAndFindsItsFoldersAgain)
     EXPECT_EQ(root->getChildItem(0)->m_sChildItems.capacity(), 3u);
 }
 
+TEST(ListingTree, RowsOfOneDateShareItsTextAcrossTheListing)
+{
+    ZipTree tree;
+    globalSetArchiveFileCallback(ArchiveCallbackType::main);
+    {
+        ListingTreeScope scope(&tree);
+        const std::pair<const char*, const char*> entries[] = {
+            {"a", "2020-01-01 00:00:00"}, {"b", "2021-06-01 12:00:00"}, {"c", "2020-01-01 00:00:00"}};
+        for (const auto& [name, date] : entries)
+            g_pZipListArchiveCallback.load()(name, date, nullptr, 1, 1, 0);
+    }
+    const TreeItemPtr root = tree.getRootItem();
+    ASSERT_EQ(root->getChildItemCount(), 3);
+    const auto date = [&](int i) { return root->getChildItem(i)->getItemData()->m_strModifyDateTime; };
+    EXPECT_TRUE(date(0).sharesWith(date(2)));
+    EXPECT_FALSE(date(0).sharesWith(date(1)));
+    EXPECT_EQ(date(1).toString(), "2021-06-01 12:00:00");
+}
+
 TEST(EngineCallbacks, PasswordSupplierAnswersTheEmptyPassword)
 {
     char buffer[kZipPasswordBufferSize] = {};
