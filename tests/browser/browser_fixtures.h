@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QSignalSpy>
@@ -155,6 +157,25 @@ inline void writeFile(const QString& path, const QByteArray& data = "x")
     QFile f(path);
     if (f.open(QIODevice::WriteOnly))
         f.write(data);
+}
+
+// The alert that is up, on the pane or as a window of its own; null when none is.
+inline QMessageBox* visibleAlert(QWidget& pane)
+{
+    QMessageBox* alert = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            alert = box;
+    for (QMessageBox* box : pane.findChildren<QMessageBox*>())
+        if (box->isVisible())
+            alert = box;
+    return alert;
+}
+
+// The text an alert puts in front of the user.
+inline QString alertText(const QMessageBox& alert)
+{
+    return alert.informativeText().isEmpty() ? alert.text() : alert.informativeText();
 }
 
 inline QString scratch(const char* hint)

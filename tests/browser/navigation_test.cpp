@@ -631,16 +631,9 @@ TEST_F(Navigation, ChosenFilesBecomeTheListAndTheRootAloneIsRefused)
     pane.didChooseFiles({QStringLiteral("/")});
     QCoreApplication::processEvents();
     EXPECT_FALSE(pane.m_ctrlPromptView->isHidden()) << "the pane stays empty";
-    QMessageBox* alert = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-            alert = box;
-    for (QWidget* w : pane.findChildren<QMessageBox*>())
-        if (w->isVisible())
-            alert = qobject_cast<QMessageBox*>(w);
+    QMessageBox* alert = visibleAlert(pane);
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->informativeText().isEmpty() ? alert->text() : alert->informativeText(),
-              localizedString("msg.promptRootDir"));
+    EXPECT_EQ(alertText(*alert), localizedString("msg.promptRootDir"));
     alert->close();
 
     pane.didChooseFiles({root + "Docs/note.txt", root + "Docs/a"});

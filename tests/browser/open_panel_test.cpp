@@ -132,16 +132,9 @@ TEST(OpenPanel, TheAddButtonRefusesTheRootFolderAloneAndShowsOtherChoices)
     type(*panel, QStringLiteral("/"));
     acceptButton(*panel)->click();
     QCoreApplication::processEvents();
-    QMessageBox* alert = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-            alert = box;
-    for (QMessageBox* box : pane.findChildren<QMessageBox*>())
-        if (box->isVisible())
-            alert = box;
+    QMessageBox* alert = visibleAlert(pane);
     ASSERT_TRUE(alert) << "the root folder can be chosen, and is refused";
-    EXPECT_EQ(alert->informativeText().isEmpty() ? alert->text() : alert->informativeText(),
-              localizedString("msg.promptRootDir"));
+    EXPECT_EQ(alertText(*alert), localizedString("msg.promptRootDir"));
     alert->close();
     EXPECT_FALSE(pane.m_ctrlPromptView->isHidden());
 
