@@ -466,15 +466,12 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
             error = lastError_;
             return false;
         }
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            if (::linkat(targetParent.get(), target.back().c_str(), parent, name.c_str(), 0) == 0)
-                return true;
-            if (errno != EEXIST || overwrite_ != ExistingFiles::Replace || attempt > 0 ||
-                !removeForReplace(parent, name))
-                break;
-        }
-        error = "Can not create hard link " + path + ": " + errnoText(errno);
-        return false;
+        const Placed placed = placeLink(parent, name, path, error, [&] {
+            return ::linkat(targetParent.get(), target.back().c_str(), parent, name.c_str(), 0);
+        });
+        if (placed == Placed::Failed && error.empty())
+            error = "Can not create hard link " + path + ": " + errnoText(errno);
+        return placed != Placed::Failed;
     }
 
     if (link.target.size() >= kMaxLinkData) {
@@ -495,27 +492,36 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
         error = lastError_;
         return false;
     }
+    const Placed placed =
+        placeLink(parent, name, path, error, [&] { return ::symlinkat(link.target.c_str(), parent, name.c_str()); });
+    if (placed == Placed::Made && link.hasMTime) {
+        timespec times[2] = {{0, UTIME_OMIT}, link.mtime};
+        ::utimensat(parent, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+    if (placed == Placed::Failed && error.empty())
+        error = "Can not create link " + path + ": " + errnoText(errno);
+    return placed != Placed::Failed;
+}
+
+ExtractWriter::Placed ExtractWriter::placeLink(int parent, const std::string& name, const std::string& path,
+                                               std::string& error, const std::function<int()>& make)
+{
+    // An item already there is handled as for files: left alone, refused, or removed and made anew.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (::symlinkat(link.target.c_str(), parent, name.c_str()) == 0) {
-            if (link.hasMTime) {
-                timespec times[2] = {{0, UTIME_OMIT}, link.mtime};
-                ::utimensat(parent, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
-            }
-            return true;
-        }
+        if (make() == 0)
+            return Placed::Made;
         if (errno != EEXIST || attempt > 0)
             break;
         if (overwrite_ == ExistingFiles::Skip)
-            return true;
+            return Placed::Skipped;
         if (overwrite_ == ExistingFiles::Refuse) {
             error = "File already exists: " + path;
-            return false;
+            return Placed::Failed;
         }
         if (!removeForReplace(parent, name))
             break;
     }
-    error = "Can not create link " + path + ": " + errnoText(errno);
-    return false;
+    return Placed::Failed;
 }
 
 void ExtractWriter::finish()

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -118,6 +119,11 @@ private:
     // Whether a link placed where `link` goes, with this target text, resolves inside the destination.
     bool linkStaysInside(const DeferredLink& link, std::string_view target);
     bool makeLink(const DeferredLink& link, std::string& error);
+    enum class Placed { Made, Skipped, Failed };
+    // Runs `make` (0 on success, errno set otherwise) and settles an existing item of the name by the
+    // overwrite mode; `error` is set only for a refusal.
+    Placed placeLink(int parent, const std::string& name, const std::string& path, std::string& error,
+                     const std::function<int()>& make);
     void closeDirCache();
     void fail(std::string text);
     mode_t permissionBits(uint32_t mode) const;

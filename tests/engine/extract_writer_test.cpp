@@ -246,21 +246,24 @@ TEST(ExtractWriter, ExistingLinkInDestinationIsNeverFollowed)
     EXPECT_EQ(brambole::test::readWholeFile(box.dest / "victim"), "new");
 }
 
-TEST(ExtractWriter, ExistingFiless)
+TEST(ExtractWriter, ExistingFilesAndLinks)
 {
     struct Case {
         ExistingFiles mode;
         ExtractWriter::Begin result;
         const char* content;
+        size_t linkErrors;  // for the symbolic and the hard link whose names are taken
     };
     const Case cases[] = {
-        {ExistingFiles::Refuse, ExtractWriter::Begin::Failed, "old"},
-        {ExistingFiles::Skip, ExtractWriter::Begin::Skipped, "old"},
-        {ExistingFiles::Replace, ExtractWriter::Begin::Ok, "new"},
+        {ExistingFiles::Refuse, ExtractWriter::Begin::Failed, "old", 2},
+        {ExistingFiles::Skip, ExtractWriter::Begin::Skipped, "old", 0},
+        {ExistingFiles::Replace, ExtractWriter::Begin::Ok, "new", 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
         Sandbox box;
-        std::ofstream(box.dest / "f") << "old";
+        for (const char* name : {"f", "s", "h"})
+            std::ofstream(box.dest / name) << "old";
         fs::create_directory(box.dest / "dir");
         ExtractWriter w(box.dest.string(), c.mode);
         std::string error;
@@ -268,9 +271,20 @@ TEST(ExtractWriter, ExistingFiless)
         EXPECT_EQ(put(w, fileItem("f"), "new"), c.result);
         // A folder is never replaced by a file.
         EXPECT_NE(put(w, fileItem("dir"), "x"), ExtractWriter::Begin::Ok);
+        // Links meet existing items the same way files do.
+        put(w, symlinkItem("s", "f"));
+        ExtractItem hard;
+        hard.path = "h";
+        hard.hardLinkTarget = "f";
+        put(w, hard);
         w.finish();
+        EXPECT_EQ(w.finishErrors().size(), c.linkErrors);
         EXPECT_EQ(brambole::test::readWholeFile(box.dest / "f"), c.content);
         EXPECT_TRUE(fs::is_directory(box.dest / "dir"));
+        const bool replaced = c.mode == ExistingFiles::Replace;
+        EXPECT_EQ(fs::is_symlink(box.dest / "s"), replaced);
+        EXPECT_EQ(fs::hard_link_count(box.dest / "h"), replaced ? 2u : 1u);
+        EXPECT_EQ(brambole::test::readWholeFile(box.dest / "h"), c.content);
     }
 }
 
