@@ -62,6 +62,19 @@ QString bigIncompressibleFile(const QString& dir)
     return opstest::writeFile(dir + "/big/random.bin", bytes);
 }
 
+// Starts the job, cancels it once it has written something and waits for its end; null when it was
+// refused.
+std::shared_ptr<CompressResult> compressCancelledMidway(const CompressFileInfo& info)
+{
+    auto result = std::make_shared<std::shared_ptr<CompressResult>>();
+    if (!ZipManager::share().executeCompressOperate(info, [result](auto r) { *result = r; }))
+        return nullptr;
+    EXPECT_TRUE(opstest::waitUntil([] { return g_sZipResult.dwCompletedSize.load() > 0; }));
+    ZipManager::share().userCancelWork();
+    EXPECT_TRUE(opstest::waitUntil([&] { return *result && !ZipManager::share().isWork(); }, 120000));
+    return *result;
+}
+
 }  // namespace
 
 TEST(CompressEndToEnd, EveryFormatIsWrittenAndReadsBack)
@@ -178,11 +191,8 @@ TEST(CompressEndToEnd, CancelLeavesNoArchive)
         info.bSupportVolume = volumes;
         info.dwVolumeSize = 1;
         info.iVolumeUnit = 1;
-        std::shared_ptr<CompressResult> result;
-        ASSERT_TRUE(ZipManager::share().executeCompressOperate(info, [&](auto r) { result = r; }));
-        ASSERT_TRUE(opstest::waitUntil([] { return g_sZipResult.dwCompletedSize.load() > 0; }));
-        ZipManager::share().userCancelWork();
-        ASSERT_TRUE(opstest::waitUntil([&] { return result && !ZipManager::share().isWork(); }, 120000));
+        const auto result = compressCancelledMidway(info);
+        ASSERT_TRUE(result);
         ASSERT_EQ(result->sFileStates.size(), 1u);
         EXPECT_EQ(result->sFileStates[0].iResultCode, AppResultCode::E_USER_CANCEL);
         EXPECT_TRUE(opstest::namesIn(out).isEmpty()) << opstest::namesIn(out).join(", ").toStdString();
@@ -291,11 +301,8 @@ TEST(CompressEndToEnd, CancelDuringTheFirstOfSeveralSourcesStopsTheLoop)
     CompressFileInfo info = request({big, small1, small2}, CompressFormat::_7z, out);
     info.bSingleFile = false;
     info.iModel = CompressModel::ultra;
-    std::shared_ptr<CompressResult> result;
-    ASSERT_TRUE(ZipManager::share().executeCompressOperate(info, [&](auto r) { result = r; }));
-    ASSERT_TRUE(opstest::waitUntil([] { return g_sZipResult.dwCompletedSize.load() > 0; }));
-    ZipManager::share().userCancelWork();
-    ASSERT_TRUE(opstest::waitUntil([&] { return result && !ZipManager::share().isWork(); }, 120000));
+    const auto result = compressCancelledMidway(info);
+    ASSERT_TRUE(result);
     ASSERT_EQ(result->sFileStates.size(), 1u);
     EXPECT_EQ(result->sFileStates[0].iResultCode, AppResultCode::E_USER_CANCEL);
     EXPECT_EQ(result->sFileStates[0].sSrcPaths, (QStringList{big}));
