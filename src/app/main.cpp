@@ -15,6 +15,7 @@
 #include "services/app_sound.h"
 #include "shell/main_view.h"
 #include "shell/main_window.h"
+#include "shell/selection_hooks.h"
 #include "shell/window_operation_host.h"
 
 #include <QApplication>
@@ -59,6 +60,7 @@ int main(int argc, char* argv[])
     auto* archivePane = new ArchiveViewController;
     MainWindowController window(new MainViewController(MainViewController::Panes{nullptr, archivePane, nullptr}, nullptr));
     archivePane->m_hooks.isPreviewCollapsed = [&window] { return window.mainViewController()->isPreviewCollapsed(); };
+    connectArchivePaneToToolbar(archivePane);
     WindowOperationHost host(&window);
     ZipManager::share().setHost(&host);
     ZipManagerJobMonitor job;

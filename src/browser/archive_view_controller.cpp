@@ -123,8 +123,11 @@ bool isRunnableFile(const QString& strPath)
     return false;
 }
 
+QPointer<ArchiveViewController> g_sArchiveViewController;
+
 ArchiveViewController::ArchiveViewController(QWidget* parent) : QWidget(parent)
 {
+    g_sArchiveViewController = this;
     m_sTableTree = createNewTableTree(TreeType::LocalDirectory);
 
     auto* layout = new QVBoxLayout(this);
@@ -1160,8 +1163,8 @@ QList<FileInfoPtr> ArchiveViewController::selectedFileInfos() const
 
 void ArchiveViewController::clickArchiveTable()
 {
-    if (m_hooks.selectionChanged)
-        m_hooks.selectionChanged(selectedTreeItems());
+    if (m_hooks.rowSelectionChanged)
+        m_hooks.rowSelectionChanged(selectedTreeItems());
     // The row the click added to the selection is the current one; a click that took the current row
     // out of the selection (Ctrl) previews nothing.
     const QModelIndex current = m_ctrlArchiveTable->currentIndex();

@@ -26,8 +26,12 @@ struct ArchiveViewHooks {
     // Shows a path in the preview pane (for a folder inside an archive, with its tree item).
     std::function<void(const QString& strPath, OperateFileType iType, const TreeItemPtr& sItem)> previewFile;
     std::function<void()> clearPreview;
-    // The pane's selection changed (the toolbar follows it); an empty list for no selection.
+    // The pane chose what the toolbar acts on (a listing's selected row, a chosen-file list); an empty
+    // list for nothing.
     std::function<void(const QList<TreeItemPtr>& sItems)> selectionChanged;
+    // The user changed the outline's selection; with no row selected the shown archive, if any, is what
+    // the toolbar acts on.
+    std::function<void(const QList<TreeItemPtr>& sSelectedRows)> rowSelectionChanged;
     // True while the toolbar acts on this pane's selection rather than another pane's (empty: it does).
     // Closing the content empties the toolbar's selection only then.
     std::function<bool()> ownsToolbarSelection;
@@ -179,6 +183,9 @@ private:
 // The path of an archive entry extracted under a folder; empty when the entry's path is absolute or holds
 // "." or ".." components, so that nothing derived from an entry name ever points outside the folder.
 QString confinedEntryPath(const QString& strFolder, const QString& strEntryPath);
+
+// The archive browser of the run, once it exists.
+extern QPointer<ArchiveViewController> g_sArchiveViewController;
 
 // Files that must be shown rather than handed to another program: programs, scripts, desktop entries.
 bool isRunnableFile(const QString& strPath);

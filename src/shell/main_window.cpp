@@ -10,6 +10,7 @@
 #include "shell/job_monitor.h"
 #include "shell/main_view.h"
 #include "shell/segmented_control.h"
+#include "shell/selection_state.h"
 #include "shell/split_view.h"
 #include "shell/update_checker.h"
 
@@ -60,6 +61,11 @@ MainWindowController::MainWindowController(MainViewController* mainView, QWidget
     m_compressButton = addToolButton(QStringLiteral("compress"), QStringLiteral("msg.toolbarCompress"));
     m_uncompressButton = addToolButton(QStringLiteral("extract"), QStringLiteral("msg.toolbarExtract"));
     m_testButton = addToolButton(QStringLiteral("test"), QStringLiteral("msg.toolbarTest"));
+    // The identifiers by which the selection finds the items it enables.
+    m_fileButton->setObjectName(QStringLiteral("file"));
+    m_compressButton->setObjectName(QStringLiteral("compress"));
+    m_uncompressButton->setObjectName(QStringLiteral("uncompress"));
+    m_testButton->setObjectName(QStringLiteral("test"));
     auto* spacer = new QWidget(m_toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_toolbar->addWidget(spacer);
@@ -182,23 +188,35 @@ void MainWindowController::applyThemeChanged()
         m_sidebar->setSegmentIcon(1, icon(QStringLiteral("rightSidebar")));
 }
 
+QToolButton* MainWindowController::getToolbarItem(const QString& strIdentifier) const
+{
+    for (QToolButton* button : m_toolbar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        if (button->objectName() == strIdentifier)
+            return button;
+    return nullptr;
+}
+
 void MainWindowController::enableCompressButton(bool enable)
 {
-    m_compressButton->setEnabled(enable);
+    if (QToolButton* item = getToolbarItem(QStringLiteral("compress")))
+        item->setEnabled(enable);
 }
 
 void MainWindowController::enableUncompressButton(bool enable)
 {
-    m_uncompressButton->setEnabled(enable);
+    if (QToolButton* item = getToolbarItem(QStringLiteral("uncompress")))
+        item->setEnabled(enable);
 }
 
 void MainWindowController::enableTestButton(bool enable)
 {
-    m_testButton->setEnabled(enable);
+    if (QToolButton* item = getToolbarItem(QStringLiteral("test")))
+        item->setEnabled(enable);
 }
 
 void MainWindowController::disableAllOptionButtons()
 {
+    g_sCurSelectTableInfo.clearUp();
     enableCompressButton(false);
     enableUncompressButton(false);
     enableTestButton(false);

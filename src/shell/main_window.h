@@ -43,9 +43,12 @@ public:
     bool isRightSidebarSelected() const { return m_rightSidebarSelected; }
     void applyThemeChanged();
 
+    // The toolbar item with that identifier ("file", "compress", "uncompress", "test"), if any.
+    QToolButton* getToolbarItem(const QString& strIdentifier) const;
     void enableCompressButton(bool enable);
     void enableUncompressButton(bool enable);
     void enableTestButton(bool enable);
+    // Disables the three and forgets the selection they acted on.
     void disableAllOptionButtons();
 
     void clickConfigButton();

@@ -92,12 +92,14 @@ protected:
     // Records what the pane tells the toolbar, one list of paths per call.
     void recordToolbar()
     {
-        pane.m_hooks.selectionChanged = [this](const QList<TreeItemPtr>& items) {
+        auto record = [this](const QList<TreeItemPtr>& items) {
             QStringList paths;
             for (const TreeItemPtr& item : items)
                 paths << item->getItemData()->m_strFilePath;
             toolbar << paths;
         };
+        pane.m_hooks.selectionChanged = record;
+        pane.m_hooks.rowSelectionChanged = record;
     }
 
     QString selectedPath() const

@@ -1,0 +1,24 @@
+#include "shell/selection_hooks.h"
+
+#include "browser/archive_view_controller.h"
+#include "shell/selection_state.h"
+
+#include <QPointer>
+
+void connectArchivePaneToToolbar(ArchiveViewController* pane)
+{
+    const QPointer<ArchiveViewController> guard(pane);
+    pane->m_hooks.selectionChanged = [guard](const QList<TreeItemPtr>& items) {
+        if (guard)
+            globalUpdateSelectTableInfoAndState(guard, guard->m_ctrlArchiveTable, items);
+    };
+    pane->m_hooks.rowSelectionChanged = [guard](const QList<TreeItemPtr>& rows) {
+        if (guard)
+            globalUpdateSelectTableInfoAndStateFromRows(guard, guard->m_ctrlArchiveTable, rows);
+    };
+    pane->m_hooks.ownsToolbarSelection = [guard] {
+        const UserSelectTableInfo& s = g_sCurSelectTableInfo;
+        return guard && ((s.sViewController && s.sViewController == guard.data())
+                         || (s.sOutlineView && s.sOutlineView == guard->m_ctrlArchiveTable));
+    };
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+class ArchiveViewController;
+
+// Lets the archive browser's selections drive the toolbar: what the pane selects itself, the rows
+// the user selects, and whether closing the pane's content empties the toolbar's selection.
+void connectArchivePaneToToolbar(ArchiveViewController* pane);
