@@ -9,6 +9,7 @@
 #include "browser/quick_look_window.h"
 #include "browser/tree_sorting.h"
 #include "dialogs/alerts.h"
+#include "dialogs/sheet_placement.h"
 #include "model/strings.h"
 #include "platform/progress_sheet.h"
 #include "services/access_verification.h"
@@ -238,7 +239,7 @@ void ArchiveViewController::movePromptViewPosition()
 void ArchiveViewController::clickChooseButton()
 {
     auto* panel = new OpenPanel(localizedString(QStringLiteral("msg.choose")), window());
-    panel->setWindowModality(Qt::WindowModal);
+    makeSheetOf(panel, window());
     panel->setAttribute(Qt::WA_DeleteOnClose);
     connect(panel, &QFileDialog::filesSelected, this, &ArchiveViewController::didChooseFiles);
     panel->open();

@@ -37,7 +37,8 @@ void PathControl::setStringValue(const QString& value)
             item.title = value.mid(start, slash - start);
             item.location = value.left(slash);
             item.button = new QToolButton(this);
-            item.button->setText(item.title);
+            // A name is plain text: an "&" in it is no keyboard mnemonic.
+            item.button->setText(QString(item.title).replace(u'&', QStringLiteral("&&")));
             item.button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             item.button->setAutoRaise(true);
             const int index = int(m_items.size());

@@ -4,11 +4,13 @@
 
 #include <QAbstractButton>
 #include <QPushButton>
+#include <QWidget>
 
 AlertEx::AlertEx(QWidget* parent) : QMessageBox(parent)
 {
     setTextFormat(Qt::PlainText);
     setIcon(QMessageBox::Information);
+    setSheetTitleBar(this);
 }
 
 QAbstractButton* AlertEx::addResponseButton(const QString& text)
@@ -26,7 +28,7 @@ int AlertEx::runModal(QWidget* displayArea)
 {
     setWindowModality(Qt::ApplicationModal);
     adjustSize();
-    placeOverView(this, displayArea);
+    centreOverWindow(this, displayArea ? displayArea->window() : nullptr);
     exec();
     const int index = m_responseButtons.indexOf(clickedButton());
     return index < 0 ? 0 : kAlertFirstButtonReturn + index;

@@ -1,6 +1,7 @@
 #include "dialogs/alerts.h"
 
 #include "dialogs/alert_runner.h"
+#include "dialogs/sheet_placement.h"
 #include "model/strings.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@
 
 namespace {
 
+// The application's name stands in the title bar only; an alert without a title of its own shows its
+// message once, alone, rather than under a headline that repeats the name.
 void fillAlert(QMessageBox* alert, const QString& title, const QString& info)
 {
     alert->setTextFormat(Qt::PlainText);
@@ -20,12 +23,11 @@ void fillAlert(QMessageBox* alert, const QString& title, const QString& info)
 
 QMessageBox* openSheet(QWidget* sheetWindow, const QString& title, const QString& info)
 {
-    QWidget* window = sheetWindow ? sheetWindow->window() : nullptr;
-    auto* alert = new QMessageBox(window);
+    auto* alert = new QMessageBox;
+    makeSheetOf(alert, sheetWindow);
     fillAlert(alert, title, info);
     alert->addButton(localizedString(QStringLiteral("msg.ok")), QMessageBox::AcceptRole);
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     alert->open();
     return alert;
 }
@@ -59,7 +61,7 @@ QString applicationDisplayName()
 
 QMessageBox* globalPopupAlertMessageInSheetModal(QWidget* sheetWindow, const QString& strInfo)
 {
-    return openSheet(sheetWindow, applicationDisplayName(), strInfo);
+    return openSheet(sheetWindow, {}, strInfo);
 }
 
 QMessageBox* globalPopupAlertMessageInSheetModal(QWidget* sheetWindow, const QString& strMessageText,
@@ -75,7 +77,7 @@ QMessageBox* popupPromptInfoSheetModal(QWidget* sheetWindow, const QString& strT
 
 void globalPopupAlertMessageInModel(QWidget* displayArea, const QString& strInfo)
 {
-    runModalAlert(displayArea, applicationDisplayName(), strInfo);
+    runModalAlert(displayArea, {}, strInfo);
 }
 
 void globalPopupAlertMessageInModel(QWidget* displayArea, const QString& strTitle, const QString& strInfo)

@@ -29,6 +29,8 @@ PasswordWindow::PasswordWindow(QWidget* parent)
       m_cancel(new QPushButton(localizedString(QStringLiteral("msg.cancel")), this))
 {
     setWindowTitle(applicationDisplayName());
+    setSheetTitleBar(this);
+    // A background job waits on the answer: nothing else of the application takes input meanwhile.
     setWindowModality(Qt::ApplicationModal);
     setMinimumWidth(360);
 

@@ -1,5 +1,7 @@
 #include "dialogs/progress_sheet_dialog.h"
 
+#include "dialogs/alerts.h"
+#include "dialogs/sheet_placement.h"
 #include "model/strings.h"
 
 #include <QHBoxLayout>
@@ -18,8 +20,9 @@ ProgressSheetDialog::ProgressSheetDialog(std::shared_ptr<platform::ProgressSheet
       m_cancel(new QPushButton(localizedString(QStringLiteral("msg.cancel")), this)),
       m_timer(new QTimer(this))
 {
-    setWindowTitle(m_sheet->snapshot().title);
-    setWindowModality(Qt::WindowModal);
+    // The operation's title stands in the sheet once, above the bar; the title bar names the application.
+    setWindowTitle(applicationDisplayName());
+    makeSheetOf(this, parent);
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumWidth(420);
 

@@ -1,5 +1,6 @@
 #include "shell/main_view.h"
 
+#include "dialogs/sheet_placement.h"
 #include "shell/pane_placeholder.h"
 #include "shell/progress_timer.h"
 #include "shell/split_view.h"
@@ -231,7 +232,7 @@ QDialog* MainViewController::popupConfigViewController()
         return nullptr;
     // Every opening makes a new settings window; the sheet alone keeps it.
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
+    makeSheetOf(dialog, window());
     dialog->open();
     return dialog;
 }

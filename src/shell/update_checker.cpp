@@ -1,6 +1,7 @@
 #include "shell/update_checker.h"
 
 #include "dialogs/alerts.h"
+#include "dialogs/sheet_placement.h"
 #include "model/settings_store.h"
 #include "model/strings.h"
 
@@ -126,7 +127,7 @@ void UpdateChecker::report(const UpdateCheckResult& result)
         box->addButton(localizedString(QStringLiteral("msg.cancel")), QMessageBox::RejectRole);
         box->setDefaultButton(open);
         box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setWindowModality(m_window ? Qt::WindowModal : Qt::ApplicationModal);
+        makeSheetOf(box, m_window);
         const QUrl page = result.releasePage;
         connect(box, &QMessageBox::buttonClicked, this, [this, open, page](QAbstractButton* clicked) {
             if (clicked == open && m_opener)

@@ -539,6 +539,11 @@ TEST_F(Navigation, PreviewCopiesArePrivateConfinedAndResetWithTheArchive)
 TEST(PathControl, ItemsAreThePrefixesOfTheValue)
 {
     PathControl control;
+    control.setStringValue("R&D/a.zip/dir");
+    ASSERT_EQ(control.itemCount(), 3);
+    // "&" in a name is shown as it stands, never as a keyboard mnemonic.
+    EXPECT_EQ(control.itemTitle(0), "R&D");
+    EXPECT_EQ(control.itemButton(0)->text(), "R&&D");
     control.setStringValue("Docs/a.zip/dir");
     ASSERT_EQ(control.itemCount(), 3);
     EXPECT_EQ(control.itemTitle(1), "a.zip");

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace browser_test;
@@ -129,9 +130,20 @@ TEST(OpenPanel, TheAddButtonRefusesTheRootFolderAloneAndShowsOtherChoices)
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
     EXPECT_EQ(acceptButton(*panel)->text(), localizedString("msg.choose"));
+    // A typed folder path is entered, not chosen.
     type(*panel, QStringLiteral("/"));
     acceptButton(*panel)->click();
     QCoreApplication::processEvents();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->directory().absolutePath(), QStringLiteral("/"));
+    EXPECT_EQ(visibleAlert(pane), nullptr);
+    type(*panel, root + "a/");
+    acceptButton(*panel)->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QDir(panel->directory()).absolutePath(), QDir(root + "a").absolutePath());
+    panel->close();
+    // The root folder alone, however it was chosen, is refused.
+    pane.didChooseFiles({QStringLiteral("/")});
     QMessageBox* alert = visibleAlert(pane);
     ASSERT_TRUE(alert) << "the root folder can be chosen, and is refused";
     EXPECT_EQ(alertText(*alert), localizedString("msg.promptRootDir"));
@@ -147,4 +159,22 @@ TEST(OpenPanel, TheAddButtonRefusesTheRootFolderAloneAndShowsOtherChoices)
     EXPECT_TRUE(pane.m_ctrlPromptView->isHidden());
     EXPECT_EQ(pane.m_ctrlPathControl->stringValue(), "Untitled");
     EXPECT_EQ(pane.m_model->rowCount(), 2);
+}
+
+TEST(OpenPanel, ColumnsFitTheirContents)
+{
+    const QString root = scratch("columns") + u'/';
+    const QString longName = QStringLiteral("a-rather-long-file-name-that-the-default-column-would-cut.txt");
+    writeFile(root + longName);
+    OpenPanel panel(QStringLiteral("Choose"));
+    panel.resize(900, 500);
+    panel.setDirectory(root);
+    panel.show();
+    auto* tree = panel.findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_TRUE(tree);
+    ASSERT_TRUE(tree->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return tree->model()->rowCount(tree->rootIndex()) == 1
+               && tree->columnWidth(0) > tree->fontMetrics().horizontalAdvance(longName);
+    }));
 }

@@ -11,17 +11,28 @@
 
 namespace {
 
-TEST(AlertsTest, SheetAlertCarriesTheApplicationNameTheTextAndOneButton)
+TEST(AlertsTest, SheetAlertShowsItsTextOnceUnderTheApplicationsNameWithOneButton)
 {
     QWidget window;
-    window.resize(600, 400);
+    window.setGeometry(100, 80, 600, 400);
     window.show();
     QPointer<QMessageBox> alert =
         globalPopupAlertMessageInSheetModal(&window, QStringLiteral("No write permission for <i>x</i>"));
     ASSERT_TRUE(alert);
     EXPECT_TRUE(alert->isVisible());
+    // A sheet: a child of the window, modal to it alone, centred over it, no minimise or maximise.
     EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
-    EXPECT_EQ(alert->text(), QStringLiteral("Brambole"));
+    EXPECT_EQ(alert->parentWidget(), &window);
+    EXPECT_FALSE(alert->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(alert->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_LE((alert->frameGeometry().center() - window.frameGeometry().center()).manhattanLength(), 2);
+    window.move(300, 200);
+    QCoreApplication::processEvents();
+    EXPECT_LE((alert->frameGeometry().center() - window.frameGeometry().center()).manhattanLength(), 2)
+        << "the sheet moves with its window";
+    // The name stands in the title bar; the message once, with no headline repeating the name.
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Brambole"));
+    EXPECT_EQ(alert->text(), QString());
     EXPECT_EQ(alert->informativeText(), QStringLiteral("No write permission for <i>x</i>"));
     EXPECT_EQ(alert->textFormat(), Qt::PlainText);
     ASSERT_EQ(alert->buttons().size(), 1);
