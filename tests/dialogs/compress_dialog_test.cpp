@@ -1,0 +1,437 @@
+#include "dialogs/compress_view_controller.h"
+#include "model/compress_model.h"
+#include "model/settings_records.h"
+#include "model/strings.h"
+#include "operations/operations_startup.h"
+#include "support/test_env.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+QString scratch(const char* hint)
+{
+    return QString::fromStdString(brambole::test::makeScratchDir(hint));
+}
+
+void writeFile(const QString& path, const QByteArray& bytes = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QString msg(const char* key)
+{
+    return localizedString(QLatin1String(key));
+}
+
+TEST(CompressNames, ProposedChangedAndCompletedNames)
+{
+    const QString root = scratch("names") + u'/';
+    writeFile(root + "report.pdf");
+    writeFile(root + "data.001");
+    writeFile(root + "x");
+    QDir().mkpath(root + "My.Photos");
+    struct Proposal {
+        QStringList sources;
+        bool ignoreExtension;
+        const char* base;
+    };
+    const Proposal proposals[] = {
+        {{root + "report.pdf"}, true, "report"},
+        {{root + "report.pdf"}, false, "report.pdf"},
+        {{root + "data.001"}, true, "data.001"},  // an all-digit extension stays
+        {{root + "My.Photos"}, true, "My.Photos"},  // a folder keeps its whole name
+        {{root + "My.Photos", root + "x"}, false, "My"},  // several: the first without extension
+        {{root + "x", root + "report.pdf"}, false, "x"},
+    };
+    for (const Proposal& p : proposals) {
+        SCOPED_TRACE(p.base);
+        EXPECT_EQ(proposeArchiveBaseName(p.sources, p.ignoreExtension), p.base);
+    }
+
+    struct Change {
+        const char* name;
+        CompressFormat format;
+        const char* changed;    // after choosing the format
+        const char* completed;  // as a single archive is written
+    };
+    const Change changes[] = {
+        {"x.tgz", CompressFormat::zip, "x.zip", "x.tgz.zip"},
+        {"x", CompressFormat::zip, "x.zip", "x.zip"},
+        {"x.tar.gz", CompressFormat::_7z, "x.tar.7z", "x.tar.gz.7z"},
+        {"x.tar.gz", CompressFormat::gzip, "x.tar.tgz", "x.tar.gz.tgz"},
+        {"backup", CompressFormat::_7z, "backup.7z", "backup.7z"},
+        {"backup.7Z", CompressFormat::_7z, "backup.7z", "backup.7Z"},
+        {"photo.jpg", CompressFormat::zip, "photo.zip", "photo.jpg.zip"},
+        {"", CompressFormat::zip, "", ".zip"},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(nameForFormat(c.name, c.format), c.changed);
+        EXPECT_EQ(nameWithFormatExtension(c.name, c.format), c.completed);
+    }
+}
+
+class CompressCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = scratch("check") + u'/';
+        dest = root + "out";
+        QDir().mkpath(dest);
+        writeFile(root + "a.txt");
+        writeFile(root + "b.txt");
+        writeFile(root + "folder/one.txt");
+        writeFile(root + "folder/.hidden");
+        writeFile(root + "folder/sub/deep.txt");
+        QDir().mkpath(root + "empty");
+        services.verifyAccess = [this](const QString& folder) {
+            accessAsked << folder;
+            return folder != root + "locked";
+        };
+        QDir().mkpath(root + "locked");
+    }
+    CompressDialogInput base() const
+    {
+        CompressDialogInput in;
+        in.sSourcePaths = {root + "a.txt", root + "b.txt"};
+        in.strName = "backup";
+        in.strPosition = dest;
+        return in;
+    }
+    QString root, dest;
+    QStringList accessAsked;
+    CompressCheckServices services;
+};
+
+TEST_F(CompressCheckTest, RefusedInputs)
+{
+    struct Row {
+        const char* why;
+        std::function<void(CompressDialogInput&)> change;
+        CompressRefusal refusal;
+        QString alert;
+    };
+    const QString vanished = root + "gone";
+    const Row rows[] = {
+        {"empty destination", [](auto& in) { in.strPosition.clear(); }, CompressRefusal::folderNotExist,
+         msg("msg.folderNotExistInfo").trimmed()},
+        {"missing destination", [&](auto& in) { in.strPosition = vanished; }, CompressRefusal::folderNotExist,
+         vanished + msg("msg.folderNotExistInfo")},
+        {"relative destination", [](auto& in) { in.strPosition = "out"; }, CompressRefusal::folderNotExist,
+         "out" + msg("msg.folderNotExistInfo")},
+        {"a file as destination", [&](auto& in) { in.strPosition = root + "a.txt"; }, CompressRefusal::folderNotExist,
+         root + "a.txt" + msg("msg.folderNotExistInfo")},
+        {"no access", [&](auto& in) { in.strPosition = root + "locked"; }, CompressRefusal::noAccess, {}},
+        {"empty name", [](auto& in) { in.strName.clear(); }, CompressRefusal::nameEmpty, msg("msg.nameAlert")},
+        {"slash in name", [](auto& in) { in.strName = "../up"; }, CompressRefusal::nameInvalid, msg("msg.nameInvalidAlert")},
+        {"NUL in name", [](auto& in) { in.strName = QString("a") + QChar(0) + "b"; }, CompressRefusal::nameInvalid,
+         msg("msg.nameInvalidAlert")},
+        {"dot", [](auto& in) { in.strName = "."; }, CompressRefusal::nameInvalid, msg("msg.nameInvalidAlert")},
+        {"dot dot", [](auto& in) { in.strName = ".."; }, CompressRefusal::nameInvalid, msg("msg.nameInvalidAlert")},
+        {"empty folder item by item", [&](auto& in) { in.sSourcePaths = {root + "empty"}; in.bMultiFiles = true; },
+         CompressRefusal::folderEmpty, msg("msg.folderEmptyAlert")},
+        {"volume size empty", [](auto& in) { in.bVolume = true; }, CompressRefusal::volumeSize, msg("msg.volumeSizeAlert")},
+        {"volume size 000", [](auto& in) { in.bVolume = true; in.strVolumeSize = "000"; }, CompressRefusal::volumeSize,
+         msg("msg.volumeSizeAlert")},
+        {"volume size of 21 digits", [](auto& in) { in.bVolume = true; in.strVolumeSize = "123456789012345678901"; },
+         CompressRefusal::volumeSize, msg("msg.volumeSizeAlert")},
+        {"volume bytes overflow", [](auto& in) { in.bVolume = true; in.strVolumeSize = "17179869184"; in.iVolumeUnit = 2; },
+         CompressRefusal::volumeTooLarge, msg("msg.volumeSizeTooLarge")},
+        {"empty password, zip", [](auto& in) { in.bPassword = true; }, CompressRefusal::passwordEmpty, msg("msg.passwordAlert")},
+        {"empty password, 7z", [](auto& in) { in.bPassword = true; in.iFormatIndex = 2; }, CompressRefusal::passwordEmpty,
+         msg("msg.passwordAlert")},
+        // Separate archives of several items use no name: it is not checked, the destination still is.
+        {"destination checked before the name", [](auto& in) { in.strName.clear(); in.strPosition.clear(); },
+         CompressRefusal::folderNotExist, msg("msg.folderNotExistInfo").trimmed()},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        CompressDialogInput in = base();
+        r.change(in);
+        const CompressCheck check = checkCompressInput(in, services);
+        EXPECT_EQ(check.refusal, r.refusal);
+        EXPECT_EQ(check.strAlertText, r.alert);
+    }
+
+    // A folder that cannot be listed: its name titles the alert (the dialog then closes).
+    services.listFolder = [](const QString&) { return std::nullopt; };
+    CompressDialogInput in = base();
+    in.sSourcePaths = {root + "folder"};
+    in.bMultiFiles = true;
+    const CompressCheck check = checkCompressInput(in, services);
+    EXPECT_EQ(check.refusal, CompressRefusal::folderUnreadable);
+    EXPECT_EQ(check.strAlertTitle, "folder");
+    EXPECT_EQ(check.strAlertText, msg("msg.readInfoFail"));
+}
+
+TEST_F(CompressCheckTest, AcceptedRequests)
+{
+    struct Row {
+        const char* why;
+        std::function<void(CompressDialogInput&)> change;
+        std::function<void(const CompressFileInfo&)> expect;
+    };
+    const Row rows[] = {
+        {"defaults", [](auto&) {},
+         [&](const CompressFileInfo& r) {
+             EXPECT_TRUE(r.bIsCompress);
+             EXPECT_TRUE(r.bSingleFile);
+             EXPECT_EQ(r.iStoreWay, SaveWay::custom);
+             EXPECT_EQ(r.strStorePath, dest);
+             EXPECT_EQ(r.strStoreName, "backup.zip");
+             EXPECT_EQ(r.iFormat, CompressFormat::zip);
+             EXPECT_EQ(r.iModel, CompressModel::normal);
+             EXPECT_EQ(r.sSourcePaths, (QStringList{root + "a.txt", root + "b.txt"}));
+             EXPECT_FALSE(r.bSupportVolume);
+             EXPECT_FALSE(r.bSupportPassword);
+         }},
+        {"volumes off: the size field is ignored", [](auto& in) { in.strVolumeSize = "junk"; in.iVolumeUnit = 2; },
+         [](const CompressFileInfo& r) {
+             EXPECT_EQ(r.dwVolumeSize, 0u);
+             EXPECT_EQ(r.iVolumeUnit, 0u);
+         }},
+        {"volumes of 4 GB", [](auto& in) { in.bVolume = true; in.strVolumeSize = "4"; in.iVolumeUnit = 2; },
+         [](const CompressFileInfo& r) {
+             EXPECT_TRUE(r.bSupportVolume);
+             EXPECT_EQ(r.dwVolumeSize, 4u);
+             EXPECT_EQ(r.iVolumeUnit, 2u);
+         }},
+        {"the largest volume that fits", [](auto& in) { in.bVolume = true; in.strVolumeSize = "17179869183"; in.iVolumeUnit = 2; },
+         [](const CompressFileInfo& r) { EXPECT_EQ(r.dwVolumeSize, 17179869183u); }},
+        {"7z with password and names", [](auto& in) {
+             in.iFormatIndex = 2; in.iModelIndex = 5; in.bPassword = true; in.strPassword = " "; in.bEncryptNames = true; },
+         [](const CompressFileInfo& r) {
+             EXPECT_EQ(r.strStoreName, "backup.7z");
+             EXPECT_EQ(r.iModel, CompressModel::ultra);
+             EXPECT_TRUE(r.bSupportPassword);
+             EXPECT_EQ(r.strPassword, " ");  // blanks are a password as typed
+             EXPECT_TRUE(r.bEncryptFileName);
+         }},
+        {"password typed, then tar", [](auto& in) { in.iFormatIndex = 0; in.bPassword = true; in.strPassword = "pw"; },
+         [](const CompressFileInfo& r) {
+             EXPECT_FALSE(r.bSupportPassword);
+             EXPECT_TRUE(r.strPassword.isEmpty());
+             EXPECT_EQ(r.iModel, CompressModel::none);  // tar has no levels
+             EXPECT_EQ(r.strStoreName, "backup.tar");
+         }},
+        {"package always sends no compression",
+         [](auto& in) { in.iSetModel = CompressViewSetModel::package; in.iFormatIndex = 2; in.iModelIndex = 5; },
+         [](const CompressFileInfo& r) {
+             EXPECT_FALSE(r.bIsCompress);
+             EXPECT_EQ(r.iModel, CompressModel::none);
+         }},
+        {"one folder item by item: its visible items, not descended",
+         [&](auto& in) { in.sSourcePaths = {root + "folder"}; in.bMultiFiles = true; in.strName.clear(); },
+         [&](const CompressFileInfo& r) {
+             EXPECT_FALSE(r.bSingleFile);
+             QStringList sources = r.sSourcePaths;
+             sources.sort();
+             EXPECT_EQ(sources, (QStringList{root + "folder/one.txt", root + "folder/sub"}));
+         }},
+        {"several items each on its own: the name is not used",
+         [](auto& in) { in.bMultiFiles = true; in.strName = "../whatever"; },
+         [&](const CompressFileInfo& r) {
+             EXPECT_FALSE(r.bSingleFile);
+             EXPECT_EQ(r.sSourcePaths.size(), 2);
+         }},
+        {"one file item by item is one archive under the name",
+         [&](auto& in) { in.sSourcePaths = {root + "a.txt"}; in.bMultiFiles = true; },
+         [](const CompressFileInfo& r) {
+             EXPECT_TRUE(r.bSingleFile);
+             EXPECT_EQ(r.strStoreName, "backup.zip");
+         }},
+        {"zip keeps a names box left on from 7z", [](auto& in) { in.bPassword = true; in.strPassword = "pw"; in.bEncryptNames = true; },
+         [](const CompressFileInfo& r) { EXPECT_TRUE(r.bEncryptFileName); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        CompressDialogInput in = base();
+        r.change(in);
+        const CompressCheck check = checkCompressInput(in, services);
+        ASSERT_EQ(check.refusal, CompressRefusal::none) << check.strAlertText.toStdString();
+        r.expect(check.request);
+    }
+    EXPECT_TRUE(accessAsked.contains(dest));
+}
+
+// ---- the dialog itself --------------------------------------------------------------------------------------
+
+class CompressDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        initOperations();
+        root = scratch("dialog") + u'/';
+        writeFile(root + "report.pdf");
+        writeFile(root + "My.Photos/a.txt");
+        _G_.sUserLastSelect.strCompressStorePath = root;
+        _G_.sUserLastSelect.strPackageStorePath = QString();
+        CompressViewController::setCheckServices({[](const QString&) { return true; }, {}});
+    }
+    void TearDown() override { CompressViewController::setCheckServices({}); }
+
+    CompressViewController* open(CompressViewSetModel mode, const QStringList& sources)
+    {
+        auto* dialog = new CompressViewController(&window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setModel(mode);
+        dialog->setCompressFilePath(sources);
+        dialog->show();
+        return dialog;
+    }
+    QMessageBox* alertOn(QWidget* w)
+    {
+        for (QMessageBox* box : w->findChildren<QMessageBox*>())
+            if (box->isVisible())
+                return box;
+        return nullptr;
+    }
+    static QStringList items(QComboBox* box)
+    {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
+        return out;
+    }
+
+    QString root;
+    QWidget window;
+};
+
+TEST_F(CompressDialogTest, OpensByModeAndSources)
+{
+    _G_.sGeneralConfig.bSaveIgnoreExtension = true;
+    auto* d = open(CompressViewSetModel::compress, {root + "report.pdf"});
+    EXPECT_EQ(items(d->m_ctrlFormatPopupButton), (QStringList{"tar", "zip", "7z", "xz", "gzip", "bzip2"}));
+    EXPECT_EQ(d->m_ctrlFormatPopupButton->currentText(), "zip");
+    EXPECT_EQ(d->m_ctrlModelPopupButton->count(), 6);
+    EXPECT_EQ(d->m_ctrlModelPopupButton->currentText(), msg("msg.normal"));
+    EXPECT_EQ(d->m_ctrlFileName->text(), "report.zip");
+    EXPECT_EQ(d->m_ctrlFileName->selectedText(), "report");
+    EXPECT_EQ(d->m_ctrlFilePosition->text(), root);
+    EXPECT_EQ(d->m_ctrlCompressButton->text(), msg("msg.compress"));
+    // One file cannot be split into archives of its items.
+    EXPECT_FALSE(d->m_ctrlMultiFilesButton->isEnabled());
+    EXPECT_EQ(d->m_ctrlMultiFilesButton->text(), msg("msg.compressSeprately"));
+    EXPECT_FALSE(d->m_ctrlVolumeSize->isEnabled());
+    EXPECT_TRUE(d->m_ctrlPasswordCheckButton->isEnabled());
+    EXPECT_FALSE(d->m_ctrlEncryptPassword->isEnabled());
+    EXPECT_TRUE(d->m_ctrlDecodePassword->isHidden());
+    EXPECT_EQ(d->windowModality(), Qt::WindowModal);
+    EXPECT_FALSE(d->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    d->close();
+
+    auto* p = open(CompressViewSetModel::package, {root + "My.Photos"});
+    EXPECT_EQ(items(p->m_ctrlFormatPopupButton), (QStringList{"tar", "zip", "7z"}));
+    EXPECT_EQ(items(p->m_ctrlModelPopupButton), (QStringList{msg("msg.noCompress")}));
+    EXPECT_EQ(p->m_ctrlFileName->text(), "My.Photos.zip");
+    EXPECT_TRUE(p->m_ctrlMultiFilesButton->isEnabled());
+    EXPECT_EQ(p->m_ctrlMultiFilesButton->text(), msg("msg.packageSepratelyInFolder"));
+    EXPECT_EQ(p->m_ctrlCompressButton->text(), msg("msg.package"));
+    EXPECT_TRUE(p->m_ctrlFilePosition->text().isEmpty());
+    p->close();
+}
+
+TEST_F(CompressDialogTest, ControlsFollowEachOther)
+{
+    auto* d = open(CompressViewSetModel::compress, {root + "report.pdf", root + "My.Photos"});
+    auto chooseFormat = [&](const char* name) {
+        d->m_ctrlFormatPopupButton->setCurrentText(name);
+        d->clickFormatPopupButton();
+    };
+    d->m_ctrlModelPopupButton->setCurrentIndex(4);
+    chooseFormat("7z");
+    EXPECT_EQ(d->m_ctrlModelPopupButton->currentIndex(), 3) << "a format change resets the level";
+    EXPECT_EQ(d->m_ctrlFileName->text(), "report.7z");
+    chooseFormat("tar");
+    EXPECT_EQ(d->m_ctrlModelPopupButton->currentIndex(), 0);
+    EXPECT_FALSE(d->m_ctrlModelPopupButton->isEnabled());
+    EXPECT_FALSE(d->m_ctrlPasswordCheckButton->isEnabled());
+
+    // Password row on: the names box only for 7z; other formats disable the row but keep the box's state.
+    chooseFormat("zip");
+    d->m_ctrlPasswordCheckButton->click();
+    EXPECT_TRUE(d->m_ctrlEncryptPassword->isEnabled());
+    EXPECT_FALSE(d->m_ctrlNameCheckButton->isEnabled());
+    chooseFormat("7z");
+    EXPECT_TRUE(d->m_ctrlNameCheckButton->isEnabled());
+    chooseFormat("xz");
+    EXPECT_FALSE(d->m_ctrlEncryptPassword->isEnabled());
+    EXPECT_TRUE(d->m_ctrlPasswordLabel->isEnabled());
+    EXPECT_TRUE(d->m_ctrlPasswordCheckButton->isChecked());
+
+    // Only digits reach the size field.
+    d->m_ctrlVolumeCheckButton->click();
+    EXPECT_TRUE(d->m_ctrlVolumeSize->isEnabled());
+    QTest::keyClicks(d->m_ctrlVolumeSize, "12a3");
+    EXPECT_EQ(d->m_ctrlVolumeSize->text(), "123");
+
+    // The eye shows the password and hides it again; the text carries across.
+    chooseFormat("zip");
+    d->m_ctrlEncryptPassword->setText("secret");
+    d->clickViewPasswordButton();
+    EXPECT_TRUE(d->m_ctrlEncryptPassword->isHidden());
+    EXPECT_EQ(d->m_ctrlDecodePassword->text(), "secret");
+    d->m_ctrlDecodePassword->setText("secret2");
+    EXPECT_EQ(d->currentInput().strPassword, "secret2");
+    d->clickViewPasswordButton();
+    EXPECT_FALSE(d->m_ctrlEncryptPassword->isHidden());
+    EXPECT_EQ(d->m_ctrlEncryptPassword->text(), "secret2");
+
+    d->m_ctrlMultiFilesButton->click();
+    EXPECT_FALSE(d->m_ctrlFileName->isEnabled());
+    d->close();
+}
+
+TEST_F(CompressDialogTest, ARefusedConfirmTellsAndStaysAndRemembersTheFolder)
+{
+    auto* d = open(CompressViewSetModel::package, {root + "report.pdf"});
+    d->m_ctrlFilePosition->setText(root + "nowhere");
+    d->m_ctrlCompressButton->click();
+    QMessageBox* alert = alertOn(d);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->informativeText(), root + "nowhere" + msg("msg.folderNotExistInfo"));
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(_G_.sUserLastSelect.strPackageStorePath, root + "nowhere");
+    alert->close();
+    d->close();
+}
+
+TEST_F(CompressDialogTest, AConfirmStartsTheOperationAndCloses)
+{
+    std::optional<CompressResult> result;
+    CompressViewController::setResultHandler([&](const CompressResult& r) { result = r; });
+    auto* d = open(CompressViewSetModel::compress, {root + "report.pdf"});
+    QPointer<CompressViewController> guard(d);
+    d->m_ctrlFileName->setText("out");
+    d->m_ctrlCompressButton->click();
+    EXPECT_EQ(alertOn(&window), nullptr);
+    EXPECT_TRUE(!guard || !guard->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000));
+    EXPECT_TRUE(QFileInfo(root + "out.zip").isFile());
+    CompressViewController::setResultHandler({});
+}
+
+}  // namespace
