@@ -13,7 +13,9 @@
 
 #include <limits>
 
-QString globalGetNameNoRealFileExtension(const QString& strFilePath)
+namespace {
+
+QString nameWithoutRealExtension(const QString& strFilePath)
 {
     if (strFilePath.isEmpty())
         return {};
@@ -24,13 +26,15 @@ QString globalGetNameNoRealFileExtension(const QString& strFilePath)
     return nameNoLastExtension(name);
 }
 
+}  // namespace
+
 QString proposeArchiveBaseName(const QStringList& sSources, bool bSaveIgnoreExtension)
 {
     if (sSources.isEmpty())
         return {};
     const QString& first = sSources.first();
     if (sSources.size() >= 2 || (bSaveIgnoreExtension && globalIsLocalFilePath(first)))
-        return globalGetNameNoRealFileExtension(first);
+        return nameWithoutRealExtension(first);
     return globalGetNameOfFilePath(first);
 }
 

@@ -15,12 +15,9 @@ enum class CompressViewSetModel { compress = 0, package = 1 };
 
 // ---- names ----------------------------------------------------------------------------------------------
 
-// A name without its last extension, unless that extension is empty or all digits ("data.001" stays).
-QString globalGetNameNoRealFileExtension(const QString& strFilePath);
-
 // The archive name the dialog proposes (without extension) for its sources: the first source's name,
 // without its extension when there are several sources, or when the one source is a file and the
-// general setting says to drop extensions.
+// general setting says to drop extensions. An extension that is all digits ("data.001") is kept.
 QString proposeArchiveBaseName(const QStringList& sSources, bool bSaveIgnoreExtension);
 
 // The name after a change of format: the text before its last "." with the format's extension
