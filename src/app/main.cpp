@@ -1,5 +1,6 @@
 #include "browser/archive_view_controller.h"
 #include "browser/operations_backend.h"
+#include "dialogs/folder_panel_picker.h"
 #include "dialogs/password_window.h"
 #include "dialogs/progress_sheet_dialog.h"
 #include "platform/notifier.h"
@@ -10,6 +11,9 @@
 #include "services/dispatch.h"
 #include "services/standard_folders.h"
 #include "shell/app_delegate.h"
+#include "operations/compress_launchers.h"
+#include "operations/extract_launchers.h"
+#include "operations/launcher_services.h"
 #include "operations/operations_startup.h"
 #include "operations/zip_manager.h"
 #include "services/app_sound.h"
@@ -73,7 +77,12 @@ int main(int argc, char* argv[])
     notifications.setSoundPlayer([](const QString& name) { APPSound::share().playSound(name); });
     platform::setNotifier(&notifications);
 
+    FolderPanelPicker folders(&window);
+    setFolderPicker(&folders);
+
     AppDelegate delegate(&window);
+    delegate.setUncompressAsDefault(&globalUncompressAsDefault);
+    delegate.setCompressAsDefault(&globalCompressAsDefault);
     QObject::connect(&server, &platform::SingleInstanceServer::requestReceived, &delegate, &AppDelegate::handleRequest);
 
     window.show();
@@ -86,6 +95,7 @@ int main(int argc, char* argv[])
     ZipManager::share().shutdown();
     ZipManager::share().setHost(nullptr);
     window.setJobMonitor(nullptr);
+    setFolderPicker(nullptr);
     platform::setNotifier(nullptr);
     platform::setPasswordPrompt(nullptr);
     platform::setProgressSheetPresenter(nullptr);

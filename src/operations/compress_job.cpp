@@ -105,9 +105,8 @@ bool ZipManager::executeCompressOperate(const CompressFileInfo& sCompressInfo, C
     frame.strTitle = title;
     frame.strMessage = localizedString(sCompressInfo.bIsCompress ? QStringLiteral("msg.compressingFiles")
                                                                  : QStringLiteral("msg.packagingFiles"));
-    // The job reads no live settings on the worker: the reveal flag is copied here. Compress and
-    // package requests both follow the compress group's flag.
-    const bool reveal = _G_.sCompressConfig.bShowInFinder;
+    // The job reads no live settings on the worker: the reveal flag of the request's group is copied here.
+    const bool reveal = sCompressInfo.bIsCompress ? _G_.sCompressConfig.bShowInFinder : _G_.sPackageConfig.bShowInFinder;
     return runJob(
         frame, [this, sCompressInfo, reveal, result] { runCompressJob(sCompressInfo, reveal, *result); },
         [completionHandler, result] {

@@ -1,0 +1,33 @@
+#include "dialogs/folder_panel_picker.h"
+
+#include "dialogs/open_panel_ex.h"
+#include "services/access_check.h"
+
+void FolderPanelPicker::chooseFolder(const FolderPanelRequest& request, std::function<void(const QString&)> onChosen)
+{
+    QWidget* window = request.sViewController ? request.sViewController->window() : m_fallback.data();
+    auto* panel = new OpenPanelEx(window);
+    panel->setShouldEnable(&globalPanelShouldEnable);
+    panel->setCanChooseFiles(false);
+    panel->setCanChooseDirectories(true);
+    panel->setAllowsMultipleSelection(false);
+    panel->setCanCreateDirectories(true);
+    panel->setPrompt(request.strPrompt);
+    panel->setDirectoryPath(request.strDefaultDirPath);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    m_panel = panel;
+    QPointer<QWidget> sheetWindow(window);
+    QObject::connect(panel, &QDialog::accepted, panel, [panel, sheetWindow, onChosen = std::move(onChosen)] {
+        const QStringList chosen = panel->chosenPaths();
+        if (chosen.isEmpty())
+            return;
+        // The grant is kept before the check, so a folder that then fails it is still remembered.
+        panel->SaveToBookMark();
+        if (!panel->isHaveAccessPermission(sheetWindow, true, ReadWriteAccess::readAndWrite))
+            return;
+        if (onChosen)
+            onChosen(chosen.first());
+    });
+    panel->open();
+}

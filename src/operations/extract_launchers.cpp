@@ -1,0 +1,134 @@
+#include "operations/extract_launchers.h"
+
+#include "model/settings_records.h"
+#include "model/settings_saving.h"
+#include "model/strings.h"
+#include "operations/launcher_services.h"
+#include "operations/operation_results.h"
+#include "services/app_sound.h"
+#include "services/path_strings.h"
+#include "services/standard_folders.h"
+
+#include <QDir>
+
+namespace {
+
+bool isSameDirectory(const QString& a, const QString& b)
+{
+    return QDir::cleanPath(a) == QDir::cleanPath(b);
+}
+
+UncompressFileInfo extractRequest(const QString& archive, const QString& storePath)
+{
+    UncompressFileInfo info;
+    info.strArchiveFilePath = archive;
+    info.strStorePath = storePath;
+    info.bNeedPassword = false;
+    info.bEnableNotify = true;
+    info.bFixStoreName = false;
+    return info;
+}
+
+void runExtractJob(const QList<UncompressFileInfo>& requests)
+{
+    launcherServices().executeUncompressOperate(requests, true, [](std::shared_ptr<UncompressResult> result) {
+        globalProcessUncompressResultInTable(result);
+    });
+}
+
+void extractAllInto(const QStringList& sSelectFiles, const QString& folder)
+{
+    QList<UncompressFileInfo> requests;
+    for (const QString& path : sSelectFiles)
+        requests.append(extractRequest(path, folder));
+    runExtractJob(requests);
+}
+
+}  // namespace
+
+QString globalGetUncompressFileDefaultStorePath(const QString& strCurFilePath)
+{
+    if (_G_.sUncompressConfig.iSaveWay == SaveWay::sameToSource)
+        return globalGetParentDirectoryPath(strCurFilePath);
+    return _G_.sUncompressConfig.strSavePath;
+}
+
+void globalPlayUncompressNotifySound()
+{
+    APPSound::share().playSound(_G_.sUncompressConfig.iAudioIndex);
+}
+
+void globalUncompressAsDefault(const QStringList& sSelectFiles)
+{
+    if (refuseWhileBusy() || sSelectFiles.isEmpty())
+        return;
+    const UncompressConfig config = _G_.sUncompressConfig;
+    if (config.iSaveWay == SaveWay::askMe) {
+        globalUncompressAsCustom(nullptr, sSelectFiles, config.strSavePath, false);
+        return;
+    }
+
+    // The folder whose access is checked: the saved one, or the one folder that holds every archive.
+    QString testFolder;
+    bool test = true;
+    if (config.iSaveWay == SaveWay::custom) {
+        testFolder = config.strSavePath;
+    } else {
+        for (const QString& path : sSelectFiles) {
+            const QString parent = globalGetParentDirectoryPath(path);
+            if (parent.isEmpty())
+                continue;
+            if (testFolder.isEmpty()) {
+                testFolder = parent;
+            } else if (!isSameDirectory(parent, testFolder)) {
+                test = false;
+                break;
+            }
+        }
+    }
+    if (test && !launcherServices().checkAccess(testFolder)) {
+        globalUncompressAsCustom(nullptr, sSelectFiles, testFolder, false);
+        return;
+    }
+
+    QList<UncompressFileInfo> requests;
+    for (const QString& path : sSelectFiles)
+        requests.append(extractRequest(path, globalGetUncompressFileDefaultStorePath(path)));
+    runExtractJob(requests);
+}
+
+void globalUncompressAsDesktop(const QStringList& sSelectFiles)
+{
+    if (refuseWhileBusy() || sSelectFiles.isEmpty())
+        return;
+    const QString desktop = globalGetDesktopPath();
+    if (!launcherServices().checkAccess(desktop)) {
+        globalUncompressAsCustom(nullptr, sSelectFiles, desktop, false);
+        return;
+    }
+    extractAllInto(sSelectFiles, desktop);
+}
+
+void globalUncompressAsCustom(QWidget* sViewController, const QStringList& sSelectFiles,
+                              const QString& strDefaultDirPath, bool bIsGrantAccess)
+{
+    if (refuseWhileBusy() || sSelectFiles.isEmpty())
+        return;
+    FolderPanelRequest panel;
+    panel.sViewController = sViewController;
+    panel.strDefaultDirPath = strDefaultDirPath;
+    panel.strPrompt = localizedString(bIsGrantAccess ? QStringLiteral("msg.grantPermission") : QStringLiteral("msg.extract"));
+    launcherServices().chooseFolder(panel, [sSelectFiles](const QString& folder) {
+        // A job may have started while the panel was up.
+        if (refuseWhileBusy())
+            return;
+        _G_.sUserLastSelect.strUncompressStorePath = folder;
+        globalSaveUserLastSelect();
+        extractAllInto(sSelectFiles, folder);
+    });
+}
+
+void globalUncompressAsCustom(QWidget* sViewController, const QStringList& sSelectFiles)
+{
+    globalUncompressAsCustom(sViewController, sSelectFiles, _G_.sUserLastSelect.strUncompressStorePath, false);
+}

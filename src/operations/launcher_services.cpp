@@ -1,0 +1,86 @@
+#include "operations/launcher_services.h"
+
+#include "model/strings.h"
+#include "operations/operation_host.h"
+#include "services/access_check.h"
+#include "services/file_system_calls.h"
+
+namespace {
+
+FolderPicker* g_picker = nullptr;
+LauncherServices* g_services = nullptr;
+
+}  // namespace
+
+FolderPicker* folderPicker()
+{
+    return g_picker;
+}
+
+void setFolderPicker(FolderPicker* picker)
+{
+    g_picker = picker;
+}
+
+bool LauncherServices::isWork() const
+{
+    return ZipManager::share().isWork();
+}
+
+bool LauncherServices::executeUncompressOperate(const QList<UncompressFileInfo>& sFileInfos, bool bDeleteTempFile,
+                                                UncompressCompletion completionHandler)
+{
+    return ZipManager::share().executeUncompressOperate(sFileInfos, bDeleteTempFile, std::move(completionHandler));
+}
+
+bool LauncherServices::executeCompressOperate(const CompressFileInfo& sCompressInfo, CompressCompletion completionHandler)
+{
+    return ZipManager::share().executeCompressOperate(sCompressInfo, std::move(completionHandler));
+}
+
+bool LauncherServices::executeTestOperate(const UncompressFileInfo& sFileInfo, TestCompletion completionHandler)
+{
+    return ZipManager::share().executeTestOperate(sFileInfo, std::move(completionHandler));
+}
+
+void LauncherServices::tellBusy()
+{
+    const QString text = localizedString(QStringLiteral("msg.operationIsRunning"));
+    if (OperationHost* host = ZipManager::share().host())
+        host->showMessage(text);
+    else
+        services::fs::printLine(text);
+}
+
+bool LauncherServices::checkAccess(const QString& strDirPath)
+{
+    return globalCheckAccessPermission(strDirPath, ReadWriteAccess::readAndWrite);
+}
+
+void LauncherServices::chooseFolder(const FolderPanelRequest& request, std::function<void(const QString&)> onChosen)
+{
+    if (FolderPicker* picker = folderPicker())
+        picker->chooseFolder(request, std::move(onChosen));
+    else
+        services::fs::printLine(QStringLiteral("No folder panel is installed; nothing chosen"));
+}
+
+LauncherServices& launcherServices()
+{
+    static LauncherServices defaults;
+    return g_services ? *g_services : defaults;
+}
+
+void setLauncherServices(LauncherServices* services)
+{
+    g_services = services;
+}
+
+bool refuseWhileBusy()
+{
+    LauncherServices& services = launcherServices();
+    if (!services.isWork())
+        return false;
+    services.tellBusy();
+    return true;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+// What the extract, compress and package launchers need around them, behind one seam so that tests
+// can stand in for the operations manager, the folder check and the folder panel.
+//
+// The application installs nothing: by default the manager is ZipManager::share(), the access test is
+// globalCheckAccessPermission, messages go to the manager's host, and folders are chosen through the
+// FolderPicker the window layer installs (without one, a launcher that needs a panel does nothing).
+
+#include "operations/zip_manager.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+// A folder panel: one folder at a time, new folders allowed, "/" and the system folders refused.
+struct FolderPanelRequest {
+    QWidget* sViewController = nullptr;  // the panel is a sheet on this view's window (nullptr: main window)
+    QString strDefaultDirPath;           // where it opens
+    QString strPrompt;                   // the confirm button's text, localized
+};
+
+// Shows the folder panel and, once the user confirmed a folder, keeps a grant for it and checks that it
+// may be written; `onChosen` runs (on the GUI thread, later) only with a folder that passed. A cancelled
+// panel or a folder that fails the check (the user is told in the window) calls nothing.
+class FolderPicker {
+public:
+    virtual ~FolderPicker() = default;
+    virtual void chooseFolder(const FolderPanelRequest& request, std::function<void(const QString& folder)> onChosen) = 0;
+};
+
+// The installed picker, or nullptr. The caller keeps ownership.
+FolderPicker* folderPicker();
+void setFolderPicker(FolderPicker* picker);
+
+class LauncherServices {
+public:
+    virtual ~LauncherServices() = default;
+
+    // ---- the operations manager ----
+    virtual bool isWork() const;
+    virtual bool executeUncompressOperate(const QList<UncompressFileInfo>& sFileInfos, bool bDeleteTempFile,
+                                          UncompressCompletion completionHandler);
+    virtual bool executeCompressOperate(const CompressFileInfo& sCompressInfo, CompressCompletion completionHandler);
+    virtual bool executeTestOperate(const UncompressFileInfo& sFileInfo, TestCompletion completionHandler);
+
+    // ---- the user ----
+    // Tells the user that a job runs and this request was not started.
+    virtual void tellBusy();
+    // Whether the folder may be written (and read).
+    virtual bool checkAccess(const QString& strDirPath);
+    virtual void chooseFolder(const FolderPanelRequest& request, std::function<void(const QString& folder)> onChosen);
+};
+
+// The services in use; tests install a fake (nullptr restores the default). The caller keeps ownership.
+LauncherServices& launcherServices();
+void setLauncherServices(LauncherServices* services);
+
+// The busy rule every entry point follows: true (and the user told) when a job runs, so the caller
+// stops before it shows a panel or builds a request.
+bool refuseWhileBusy();

@@ -1,0 +1,82 @@
+#include "operations/operation_results.h"
+
+#include "model/settings_records.h"
+#include "services/file_queries.h"
+#include "services/path_strings.h"
+
+namespace {
+
+ResultPane* g_pane = nullptr;
+
+void process(const QList<ResultInfo>& results, bool deleteSources)
+{
+    if (results.isEmpty() || !g_pane)
+        return;
+    g_pane->showResultInTable(results);
+    if (deleteSources)
+        g_pane->moveSourceFilesToTrash(results);
+}
+
+}  // namespace
+
+ResultPane* resultPane()
+{
+    return g_pane;
+}
+
+void setResultPane(ResultPane* pane)
+{
+    g_pane = pane;
+}
+
+QStringList globalVolumesOfSet(const QString& strArchivePath)
+{
+    const QString number = lastExtensionNoDot(strArchivePath);
+    if (number.size() < 3 || !isOnlyNumber(number))
+        return {strArchivePath};
+    const QString setName = nameNoLastExtension(strArchivePath);
+    QStringList volumes;
+    for (int i = 1;; ++i) {
+        const QString volume = setName + QStringLiteral(".%1").arg(i, number.size(), 10, QLatin1Char('0'));
+        if (!globalIsLocalFilePath(volume))
+            break;
+        volumes.append(volume);
+    }
+    if (!volumes.contains(strArchivePath))
+        volumes.append(strArchivePath);
+    return volumes;
+}
+
+void globalConvertCompressResult(const CompressResult& sCompressResult, QList<ResultInfo>& sResultInfo)
+{
+    sResultInfo.clear();
+    for (const CompressFileState& state : sCompressResult.sFileStates)
+        if (state.iResultCode == AppResultCode::SUCCESS)
+            sResultInfo.append({state.sSrcPaths, state.strDstPath});
+}
+
+void globalConvertUncompressResult(const UncompressResult& sUncompressResult, QList<ResultInfo>& sResultInfo)
+{
+    sResultInfo.clear();
+    for (const auto& state : sUncompressResult.sFileStates)
+        if (state && state->iResultCode == AppResultCode::SUCCESS)
+            sResultInfo.append({globalVolumesOfSet(state->strArchivePath), state->strStorePath});
+}
+
+void globalProcessCompressResult(const std::shared_ptr<CompressResult>& sCompressResult, bool bIsCompress)
+{
+    if (!sCompressResult)
+        return;
+    QList<ResultInfo> results;
+    globalConvertCompressResult(*sCompressResult, results);
+    process(results, bIsCompress ? _G_.sCompressConfig.bDeleteSource : _G_.sPackageConfig.bDeleteSource);
+}
+
+void globalProcessUncompressResultInTable(const std::shared_ptr<UncompressResult>& sUncompressResult)
+{
+    if (!sUncompressResult)
+        return;
+    QList<ResultInfo> results;
+    globalConvertUncompressResult(*sUncompressResult, results);
+    process(results, _G_.sUncompressConfig.bDeleteSource);
+}

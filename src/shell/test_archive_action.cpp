@@ -1,0 +1,98 @@
+#include "shell/test_archive_action.h"
+
+#include "dialogs/alert_runner.h"
+#include "dialogs/alerts.h"
+#include "model/strings.h"
+#include "operations/launcher_services.h"
+#include "operations/test_report.h"
+#include "services/path_strings.h"
+#include "services/dispatch.h"
+#include "services/renaming.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+
+namespace {
+
+void renameToTypeExtension(QPointer<QWidget> window, const QString& path, const QString& typeExtension,
+                           const TestRenameHook& renameInPane)
+{
+    const QString newName = archiveNameWithTypeExtension(globalGetNameOfFilePath(path), typeExtension);
+    if (renameInPane && renameInPane(path, newName))
+        return;
+    const QString target = pathByAppendingComponent(globalGetParentDirectoryPath(path), newName);
+    if (!globalRenamePath(path, target))
+        globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.renameNameTaken")).arg(newName));
+}
+
+void reportTest(const QPointer<QWidget>& window, const QString& strFilePath, const TestOutcome& outcome,
+                const TestRenameHook& renameInPane)
+{
+    switch (outcome.iResultCode) {
+    case AppResultCode::SUCCESS:
+        showTestReport(window, strFilePath, outcome.strArchiveType, renameInPane);
+        break;
+    case AppResultCode::E_USER_CANCEL:
+        break;
+    case AppResultCode::E_NOT_ARCHIVE:
+        globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.notCompressFileAlert")));
+        break;
+    default:
+        popupPromptInfoSheetModal(window, globalGetNameOfFilePath(strFilePath),
+                                  localizedString(outcome.bIsSplitArchive ? QStringLiteral("msg.testFailCheckSplit")
+                                                                          : QStringLiteral("msg.testCompressFail")));
+        break;
+    }
+}
+
+}  // namespace
+
+QMessageBox* showTestReport(QWidget* sWindow, const QString& strFilePath, const QString& strArchiveType,
+                            TestRenameHook renameInPane)
+{
+    const bool fits = isArchiveExtensionFitting(strFilePath, strArchiveType);
+    const QString typeExtension = getZipArchiveTypeExtension(strArchiveType);
+    auto* alert = new AlertEx(sWindow);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setIcon(QMessageBox::Information);
+    alert->setWindowTitle(applicationDisplayName());
+    alert->setText(globalGetNameOfFilePath(strFilePath));
+    alert->addResponseButton(localizedString(QStringLiteral("msg.ok")));
+    QAbstractButton* offer = nullptr;
+    if (fits) {
+        setPlainInformativeText(alert, localizedString(QStringLiteral("msg.itIsOK")));
+    } else {
+        QString title = localizedString(QStringLiteral("msg.useExtension1")) + typeExtension
+                      + localizedString(QStringLiteral("msg.useExtension2"));
+        offer = alert->addResponseButton(title.replace(u'&', QLatin1String("&&")));
+        setPlainInformativeText(alert, localizedString(QStringLiteral("msg.itIsOKNoExtension")));
+    }
+    QPointer<QWidget> window(sWindow);
+    QObject::connect(alert, &QMessageBox::buttonClicked, alert,
+                     [alert, offer, window, strFilePath, typeExtension, renameInPane](QAbstractButton* button) {
+                         if (!offer || button != offer)
+                             return;
+                         // After the report has gone: the rename may tell something in its own sheet.
+                         QObject::connect(alert, &QObject::destroyed, [=] {
+                             renameToTypeExtension(window, strFilePath, typeExtension, renameInPane);
+                         });
+                     });
+    alert->setWindowModality(sWindow ? Qt::WindowModal : Qt::ApplicationModal);
+    alert->open();
+    return alert;
+}
+
+void globalTestArchiveFile(QWidget* sWindow, const QString& strFilePath, TestRenameHook renameInPane)
+{
+    if (refuseWhileBusy() || strFilePath.isEmpty())
+        return;
+    UncompressFileInfo request;
+    request.strArchiveFilePath = strFilePath;
+    QPointer<QWidget> window(sWindow);
+    launcherServices().executeTestOperate(request, [window, strFilePath, renameInPane](const TestOutcome& outcome) {
+        // The report comes after the progress sheet has gone (the job hides it right after this).
+        mainTaskAsync([window, strFilePath, renameInPane, outcome] {
+            reportTest(window, strFilePath, outcome, renameInPane);
+        });
+    });
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// The Test action: checks the integrity of one archive with the engine's test command under the
+// progress sheet and reports in a sheet on the window. After a good test it compares the format the
+// engine found with the file's extension; where the name has no extension or one of another format,
+// the report offers a second button that gives the file its format's extension. That rename never
+// replaces an existing item (the user is told when the name is taken).
+//
+// The tested path is fixed at the click; the format and the split flag are read by the worker right
+// after the test. Refused, with the user told, while another job runs.
+
+#include <QString>
+
+#include <functional>
+
+class QMessageBox;
+class QWidget;
+
+// renameInPane: renames the item through the pane that shows it (from the old path to the new name) and
+// returns true when it did; without it, or when it returns false, the file is renamed on disk.
+using TestRenameHook = std::function<bool(const QString& strOldPath, const QString& strNewName)>;
+
+void globalTestArchiveFile(QWidget* sWindow, const QString& strFilePath, TestRenameHook renameInPane = {});
+
+// The report sheet of a good test (shown by the action; public for tests): "msg.itIsOK" with one
+// button, or "msg.itIsOKNoExtension" with the offer of the extension as a second button.
+QMessageBox* showTestReport(QWidget* sWindow, const QString& strFilePath, const QString& strArchiveType,
+                            TestRenameHook renameInPane);

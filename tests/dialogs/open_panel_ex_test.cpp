@@ -1,0 +1,143 @@
+#include "dialogs/folder_panel_picker.h"
+#include "dialogs/open_panel_ex.h"
+#include "platform/access_query.h"
+#include "services/access_check.h"
+#include "services/bookmark_manager.h"
+#include "support/test_env.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString scratch(const char* hint)
+{
+    return QString::fromStdString(brambole::test::makeScratchDir(hint));
+}
+
+// Types a name into the panel and presses its button, as the user does.
+void chooseByName(QFileDialog& panel, const QString& name)
+{
+    auto* field = panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(field);
+    field->setText(name);
+    QCoreApplication::processEvents();
+    auto* box = panel.findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(box);
+    QPushButton* button = box->button(QDialogButtonBox::Open);
+    ASSERT_TRUE(button);
+    button->click();
+}
+
+// Refuses writing everywhere (the kernel's answer is replaced; the probe file still decides).
+class NoWrite : public platform::AccessQuery {
+public:
+    NoWrite() { platform::setAccessQuery(this); }
+    ~NoWrite() override { platform::setAccessQuery(nullptr); }
+    bool allows(const QString&, int rights) override { return (rights & MayWrite) == 0; }
+};
+
+}  // namespace
+
+TEST(OpenPanelEx, FolderPanelChoosesOneFolderAndRefusesWhatItsFiltersRefuse)
+{
+    const QString root = scratch("panelex");
+    QDir(root).mkpath(QStringLiteral("a"));
+    QDir(root).mkpath(QStringLiteral("b"));
+    struct Case {
+        const char* name;
+        QString onlyAllow;
+        bool rootFilter;
+        QString typed;
+        QString chosen;  // empty: refused, the panel stays open
+    };
+    const Case cases[] = {
+        {"a folder", {}, true, "a", root + "/a"},
+        {"the only allowed folder", root + "/b", false, "b", root + "/b"},
+        {"another than the allowed one", root + "/b", false, "a", {}},
+        {"the root folder", {}, true, "/", {}},
+        {"the root folder without the filter", {}, false, "/", "/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenPanelEx panel;
+        panel.setCanChooseFiles(false);
+        panel.setCanChooseDirectories(true);
+        panel.setCanCreateDirectories(true);
+        panel.setPrompt(QStringLiteral("Extract"));
+        panel.setOnlyAllowPath(c.onlyAllow);
+        if (c.rootFilter)
+            panel.setShouldEnable(&globalPanelShouldEnable);
+        panel.setDirectoryPath(root);
+        panel.show();
+        chooseByName(panel, c.typed);
+        if (c.chosen.isEmpty()) {
+            EXPECT_TRUE(panel.isVisible());
+            EXPECT_TRUE(panel.chosenPaths().isEmpty());
+        } else {
+            EXPECT_EQ(panel.result(), QDialog::Accepted);
+            EXPECT_EQ(panel.chosenPaths(), QStringList{c.chosen});
+        }
+    }
+}
+
+TEST(OpenPanelEx, AccessCheckAndGrantsAfterTheChoice)
+{
+    const QString root = scratch("panelgrant");
+    QDir(root).mkpath(QStringLiteral("f"));
+    QFile file(root + "/file.txt");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    QWidget window;
+    window.show();
+    OpenPanelEx filePanel;
+    filePanel.setCanChooseFiles(true);
+    filePanel.setDirectoryPath(root);
+    filePanel.show();
+    chooseByName(filePanel, QStringLiteral("file.txt"));
+    ASSERT_EQ(filePanel.chosenPaths(), QStringList{root + "/file.txt"});
+    {
+        NoWrite denied;
+        EXPECT_TRUE(filePanel.isHaveAccessPermission(&window, true)) << "a chosen file passes untested";
+    }
+    filePanel.SaveToBookMark();
+    EXPECT_FALSE(BookmarkManager::share().isBookmarkExist(QUrl::fromLocalFile(root + "/file.txt")));
+
+    // The picker: a folder that may be written reaches the caller, granted; one that may not is told.
+    FolderPanelPicker picker(&window);
+    QStringList reached;
+    FolderPanelRequest request;
+    request.strDefaultDirPath = root;
+    request.strPrompt = QStringLiteral("Extract");
+    picker.chooseFolder(request, [&](const QString& folder) { reached << folder; });
+    ASSERT_TRUE(picker.currentPanel());
+    EXPECT_EQ(picker.currentPanel()->windowModality(), Qt::WindowModal);
+    chooseByName(*picker.currentPanel(), QStringLiteral("f"));
+    EXPECT_EQ(reached, QStringList{root + "/f"});
+    EXPECT_TRUE(BookmarkManager::share().isBookmarkExist(QUrl::fromLocalFile(root + "/f")));
+
+    // /proc takes no new file, not even from root, so the probe fails there too.
+    {
+        NoWrite denied;
+        picker.chooseFolder(request, [&](const QString& folder) { reached << folder; });
+        chooseByName(*picker.currentPanel(), QStringLiteral("/proc"));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(reached.size(), 1) << "a folder that may not be written does not reach the caller";
+    EXPECT_TRUE(BookmarkManager::share().isBookmarkExist(QUrl::fromLocalFile("/proc"))) << "granted first";
+    bool told = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+            told = true;
+            box->close();
+        }
+    EXPECT_TRUE(told);
+}
