@@ -2,16 +2,13 @@
 
 #include "model/compress_format.h"
 #include "model/operation_requests.h"
+#include "operations/compress_launchers.h"  // CompressViewSetModel, shared with the launchers
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <optional>
-
-// The compress options dialog's two modes: compress (every format and level) and package (tar, zip
-// and 7z, without compression).
-enum class CompressViewSetModel { compress = 0, package = 1 };
 
 // ---- names ----------------------------------------------------------------------------------------------
 

@@ -20,8 +20,9 @@
 
 class QWidget;
 
-// The mode in which the compress options dialog opens.
-enum class CompressViewSetModel { compress, package };
+// The mode in which the compress options dialog opens: compress (every format and level) or package
+// (tar, zip and 7z, without compression).
+enum class CompressViewSetModel { compress = 0, package = 1 };
 
 void globalCompressAsDefault(const QStringList& sSelectFiles);
 void globalCompressAsDesktop(const QStringList& sSelectFiles);
