@@ -2,13 +2,18 @@
 #   make run    installs what is missing, builds, starts the application
 #   make test   installs what is missing, builds, runs every test
 # make bench builds and runs the benchmarks against the reference 7z command.
+# make fuzz builds the fuzzing harnesses with clang and runs each for FUZZ_SECONDS.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+# Harnesses run side by side.
+FUZZ_PARALLEL ?= 2
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps build build-asan run test test-asan bench clean
+.PHONY: all deps build build-asan build-fuzz run test test-asan fuzz bench clean
 
 all: build
 
@@ -21,11 +26,19 @@ $(BUILD)/build.ninja:
 $(ASAN_BUILD)/build.ninja:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRAMBOLE_SANITIZE=ON -DBRAMBOLE_NATIVE_ONLY=ON
 
+# Everything under the sanitizers with libFuzzer's coverage hooks, -O1 for speed with usable stacks.
+$(FUZZ_BUILD)/build.ninja:
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRAMBOLE_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1
+
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+build-fuzz: deps $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 run: build
 	$(BUILD)/src/app/brambole
@@ -40,8 +53,13 @@ test-asan: build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure --no-tests=ignore
 
+# The engine's list and extract commands, the lzip tool and the entry-name decoder under libFuzzer,
+# each for FUZZ_SECONDS from the seed corpus and what earlier runs kept (build-fuzz/fuzz/corpus).
+fuzz: build-fuzz
+	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
+
 bench: build
 	bench/run $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,0 +1,77 @@
+#!/usr/bin/env python3
+"""Turns files into seeds of the fuzzing harnesses.
+
+usage: seed_files.py archives OUTDIR FILE...   one seed per archive or volume set (fuzz_input.h):
+                                              the name's ending, a zero byte, the bytes; the volumes
+                                              of NAME.001 joined by the volume separator
+       seed_files.py names OUTDIR              raw entry names: legacy code pages, UTF-8, odd bytes
+"""
+import hashlib
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures"))
+
+VOLUME_SEPARATOR = b"\n--brambole-next-volume--\n"
+MAX_ENDING = 16
+
+
+def write_seed(outdir, data):
+    # Named by content, as libFuzzer names what it adds.
+    with open(os.path.join(outdir, hashlib.sha1(data).hexdigest()), "wb") as f:
+        f.write(data)
+
+
+def ending_of(path):
+    name = os.path.basename(path)
+    # Damaged copies keep the ending of what they were made from.
+    name = re.sub(r"\.(truncated|flipped\d+)$", "", name)
+    ending = name.split(".", 1)[1] if "." in name else "bin"
+    return ending[-MAX_ENDING:].lstrip(".") or "bin"
+
+
+def archives(outdir, files):
+    for path in files:
+        if re.search(r"\.\d{3}$", path) and not path.endswith(".001"):
+            continue  # a later volume: joined to its first one below
+        ending = ending_of(path)
+        data = open(path, "rb").read()
+        if path.endswith(".001"):
+            number = 2
+            while os.path.exists("%s%03d" % (path[:-3], number)):
+                data += VOLUME_SEPARATOR + open("%s%03d" % (path[:-3], number), "rb").read()
+                number += 1
+        write_seed(outdir, ending.encode() + b"\0" + data)
+
+
+def names(outdir):
+    from legacy_name_zip import NAMES  # noqa: E402
+
+    for name, codec in NAMES:
+        write_seed(outdir, name.encode(codec))
+    more = [
+        ("中文名.txt", "gbk"), ("日本語.txt", "shift_jis"), ("日本語.txt", "euc_jp"), ("한국어.txt", "euc_kr"),
+        ("Ünïcode-名.txt", "utf-8"), ("Ελληνικά.txt", "cp1253"), ("Łódź.txt", "cp1250"), ("Ψ.txt", "cp737"),
+        ("ÆØÅ.txt", "cp850"), ("繁體.txt", "big5hkscs"), ("דוח.txt", "cp1255"), ("تقرير.txt", "cp1256"),
+    ]
+    for name, codec in more:
+        write_seed(outdir, name.encode(codec))
+    for raw in [b"with-\xff-byte.txt", b"\xb0" * 40, b"\xe4\xb8", b"\xc0\x80.txt", b"\xed\xa0\x80",
+                b"\xf4\x90\x80\x80", b"a\x00\xb0\xb1", b"\x1b$B$F$9$H\x1b(B.txt", b"+AGEAYgBj-.txt"]:
+        write_seed(outdir, raw)
+
+
+def main():
+    mode, outdir = sys.argv[1], sys.argv[2]
+    os.makedirs(outdir, exist_ok=True)
+    if mode == "archives":
+        archives(outdir, sorted(sys.argv[3:]))
+    elif mode == "names":
+        names(outdir)
+    else:
+        sys.exit("unknown mode " + mode)
+
+
+if __name__ == "__main__":
+    main()
