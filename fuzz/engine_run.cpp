@@ -80,3 +80,9 @@ void require(bool ok, const std::string& why)
 }
 
 }  // namespace brambole::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    brambole::fuzz::prepareProcess();
+    return 0;
+}

@@ -8,7 +8,7 @@
 
 namespace brambole::fuzz {
 
-// Once per process, before the first run: local times in UTC (no zone file read per item), the
+// Once per process, before the first run (the harnesses' LLVMFuzzerInitialize calls it): local times in UTC (no zone file read per item), the
 // commands' standard output thrown away, as many descriptors as the system allows (an extraction
 // of a deep tree holds one per level while it is checked), files written capped at 64 MiB.
 void prepareProcess();

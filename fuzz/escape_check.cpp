@@ -94,6 +94,7 @@ private:
     }
 
     // Follows `target` from the folder `cur` as the system would; false when it leaves the root.
+    // Written apart from the extraction's own check on purpose: a shared fault would hide itself.
     bool staysInside(Components& cur, std::string_view target, int& budget) const
     {
         if (!target.empty() && target.front() == '/')

@@ -14,12 +14,6 @@
 
 using namespace brambole::fuzz;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    prepareProcess();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // DEST sits a few folders down, so that a name climbing out of it lands where it is seen.

@@ -29,16 +29,10 @@ void givePassword(char* buffer, int32_t size)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    prepareProcess();
-    g_pZipListArchiveCallback = takeItem;
-    g_pZipGetPasswordCallback = givePassword;
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    g_pZipListArchiveCallback = takeItem;
+    g_pZipGetPasswordCallback = givePassword;
     static const std::string in = scratchRoot() + "/in";
     freshFolder(in);
     const std::vector<InputFile> files = splitInput(data, size);

@@ -10,12 +10,6 @@
 
 using namespace brambole::fuzz;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    prepareProcess();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string root = scratchRoot();
