@@ -1,5 +1,6 @@
 #include "browser/archive_view_controller.h"
 #include "browser/operations_backend.h"
+#include "browser/result_rows.h"
 #include "dialogs/folder_panel_picker.h"
 #include "dialogs/password_window.h"
 #include "dialogs/progress_sheet_dialog.h"
@@ -79,6 +80,8 @@ int main(int argc, char* argv[])
 
     FolderPanelPicker folders(&window);
     setFolderPicker(&folders);
+    ArchiveResultRows resultRows(archivePane);
+    setResultPane(&resultRows);
 
     AppDelegate delegate(&window);
     delegate.setUncompressAsDefault(&globalUncompressAsDefault);
@@ -96,6 +99,7 @@ int main(int argc, char* argv[])
     ZipManager::share().setHost(nullptr);
     window.setJobMonitor(nullptr);
     setFolderPicker(nullptr);
+    setResultPane(nullptr);
     platform::setNotifier(nullptr);
     platform::setPasswordPrompt(nullptr);
     platform::setProgressSheetPresenter(nullptr);

@@ -339,6 +339,20 @@ void OutlineModel::appendChildren(const QModelIndex& parent, const std::vector<F
     endInsertRows();
 }
 
+TreeItemPtr OutlineModel::insertItemAfter(const TreeItemPtr& anchor, FileInfoPtr row)
+{
+    const QModelIndex at = indexForItem(anchor);
+    if (!at.isValid())
+        return nullptr;
+    const TreeItemPtr parent = anchor->getParentItem();
+    beginInsertRows(at.parent(), at.row() + 1, at.row() + 1);
+    int index = 0;
+    TreeItemPtr item = insertChildItem(parent, anchor, std::move(row), index);
+    forgetRows();
+    endInsertRows();
+    return item;
+}
+
 void OutlineModel::removeItem(const TreeItemPtr& item)
 {
     const QModelIndex index = indexForItem(item);

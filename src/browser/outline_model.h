@@ -61,6 +61,9 @@ public:
     // Adds rows under an item, or takes an item out of the tree, with the views told.
     void appendChildren(const QModelIndex& parent, const std::vector<FileInfoPtr>& rows);
     void removeItem(const TreeItemPtr& item);
+    // A new row right after `anchor` among its siblings (never sorted into place); null when the anchor
+    // is no row.
+    TreeItemPtr insertItemAfter(const TreeItemPtr& anchor, FileInfoPtr row);
 
     TreeItemPtr itemFromIndex(const QModelIndex& index) const;
     // The row of an item in the outline (column 0); invalid for an item that is not below the top level.

@@ -1,0 +1,169 @@
+#include "browser/result_rows.h"
+
+#include "browser/archive_view_controller.h"
+#include "browser/outline_model.h"
+#include "browser/outline_view.h"
+#include "services/app_sound.h"
+#include "services/file_removal.h"
+#include "services/local_file_attributes.h"
+#include "services/path_strings.h"
+
+#include <QDir>
+
+namespace {
+
+QString cleaned(const QString& path)
+{
+    return path.isEmpty() ? QString() : QDir::cleanPath(path);
+}
+
+// The folder child of `item` with this name.
+TreeItemPtr folderChild(const TreeItemPtr& item, const QString& name)
+{
+    for (const TreeItemPtr& child : item->m_sChildItems) {
+        const FileInfoPtr& info = child->getItemData();
+        if (info && info->isDirectory() && globalGetNameOfFilePath(info->m_strFilePath) == name)
+            return child;
+    }
+    return nullptr;
+}
+
+bool everySourceBeside(const QStringList& sources, const QString& destination)
+{
+    const QString folder = cleaned(globalGetParentDirectoryPath(destination));
+    for (const QString& source : sources)
+        if (cleaned(globalGetParentDirectoryPath(source)) != folder)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+TreeItemPtr globalFindParentTreeItemFromTable(const TreeItemPtr& sRootItem, const QString& strRootPath,
+                                              const QString& strFindPath)
+{
+    if (!sRootItem || strFindPath.isEmpty() || strRootPath.isEmpty())
+        return nullptr;
+    const QString folder = cleaned(globalGetParentDirectoryPath(cleaned(strFindPath)));
+    const QString root = cleaned(strRootPath);
+    if (folder == root)
+        return sRootItem;
+    const QString prefix = root == QLatin1String("/") ? root : root + u'/';
+    if (!folder.startsWith(prefix))
+        return nullptr;
+    TreeItemPtr at = sRootItem;
+    for (const QString& name : folder.mid(prefix.size()).split(u'/', Qt::SkipEmptyParts)) {
+        at = folderChild(at, name);
+        if (!at)
+            return nullptr;
+    }
+    return at == sRootItem ? nullptr : at;
+}
+
+TreeItemPtr globalFindTreeItemFromTable(const TreeItemPtr& sRootItem, const QString& strRootPath,
+                                        const QString& strFindPath)
+{
+    const TreeItemPtr start = globalFindParentTreeItemFromTable(sRootItem, strRootPath, strFindPath);
+    if (!start)
+        return nullptr;
+    const QString path = cleaned(strFindPath);
+    for (const TreeItemPtr& child : start->m_sChildItems) {
+        const FileInfoPtr& info = child->getItemData();
+        if (info && cleaned(info->m_strFilePath) == path)
+            return child;
+    }
+    return nullptr;
+}
+
+bool globalMoveToTrashOfSelectItem(OutlineModel* sModel, const QList<TreeItemPtr>& sRemoveItems,
+                                   QList<TreeItemPtr>& sSuccessRemoveItems, bool bEnableSound)
+{
+    sSuccessRemoveItems.clear();
+    if (sRemoveItems.isEmpty())
+        return true;
+    for (const TreeItemPtr& item : sRemoveItems) {
+        if (!item || !item->getItemData())
+            continue;
+        if (!globalMoveToTrash(item->getItemData()->m_strFilePath))
+            continue;
+        sSuccessRemoveItems.append(item);
+        if (sModel)
+            sModel->removeItem(item);
+    }
+    if (!sSuccessRemoveItems.isEmpty() && bEnableSound)
+        APPSound::playTrashSound();
+    return !sSuccessRemoveItems.isEmpty();
+}
+
+QString ArchiveResultRows::shownFolder() const
+{
+    if (!m_browser || !m_browser->m_model || !m_browser->m_model->tree())
+        return {};
+    // A list of chosen files has a title here, an archive a file: neither is a folder on disk.
+    const QString folder = m_browser->m_sViewContentInfo.strContentPath;
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
+
+void ArchiveResultRows::showResultInTable(const QList<ResultInfo>& sResultInfo)
+{
+    const QString shown = shownFolder();
+    if (sResultInfo.isEmpty() || shown.isEmpty())
+        return;
+    OutlineModel* model = m_browser->m_model;
+    ZipOutlineView* view = m_browser->m_ctrlArchiveTable;
+    const TreeItemPtr root = model->showItem();
+    QList<TreeItemPtr> select;
+    for (const ResultInfo& result : sResultInfo) {
+        if (result.sSrcPaths.isEmpty() || result.strDstPath.isEmpty())
+            continue;
+        // A destination that already has a row (a folder read after the job wrote it) is selected, not doubled.
+        if (const TreeItemPtr existing = globalFindTreeItemFromTable(root, shown, result.strDstPath)) {
+            select.append(existing);
+            continue;
+        }
+        FileInfo made;
+        made.m_strFilePath = result.strDstPath;
+        globalGetLocalFileAttribute(made);
+        auto row = std::make_shared<FileInfo>(made);
+        TreeItemPtr added;
+        if (everySourceBeside(result.sSrcPaths, result.strDstPath)) {
+            const TreeItemPtr anchor = globalFindTreeItemFromTable(root, shown, result.sSrcPaths.last());
+            if (anchor)
+                added = model->insertItemAfter(anchor, row);
+        }
+        if (!added) {
+            const TreeItemPtr folder = globalFindParentTreeItemFromTable(root, shown, result.strDstPath);
+            if (!folder)
+                continue;
+            // A collapsed folder gets no row; the shown folder itself is no row and always takes one.
+            const QModelIndex index = model->indexForItem(folder);
+            if (folder != root && (!index.isValid() || !view->isExpanded(index)))
+                continue;
+            model->appendChildren(index, {row});
+            added = folder->getChildItem(folder->getChildItemCount() - 1);
+        }
+        if (added)
+            select.append(added);
+    }
+    if (!select.isEmpty())
+        m_browser->globalSelectTableRow(select);
+}
+
+void ArchiveResultRows::moveSourceFilesToTrash(const QList<ResultInfo>& sResultInfo)
+{
+    const QString shown = shownFolder();
+    if (sResultInfo.isEmpty() || shown.isEmpty())
+        return;
+    OutlineModel* model = m_browser->m_model;
+    const TreeItemPtr root = model->showItem();
+    QList<TreeItemPtr> items;
+    for (const ResultInfo& result : sResultInfo) {
+        if (result.sSrcPaths.isEmpty() || result.strDstPath.isEmpty())
+            continue;
+        for (const QString& source : result.sSrcPaths)
+            if (const TreeItemPtr item = globalFindTreeItemFromTable(root, shown, source))
+                items.append(item);
+    }
+    QList<TreeItemPtr> gone;
+    globalMoveToTrashOfSelectItem(model, items, gone, false);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// The archive browser's side of the operation results: rows for new archives and extracted folders in
+// the shown folder, and sources moved to the Trash with their rows.
+
+#include "model/tree_item.h"
+#include "operations/operation_results.h"
+
+#include <QPointer>
+
+class ArchiveViewController;
+class OutlineModel;
+
+// The item of a path among the rows below the shown folder (strRootPath): the shown folder's own rows,
+// or the rows of its subfolders as far as they were read. Paths compare exactly (cleaned). Null when
+// the path is empty, lies elsewhere, or has no row.
+TreeItemPtr globalFindTreeItemFromTable(const TreeItemPtr& sRootItem, const QString& strRootPath,
+                                        const QString& strFindPath);
+// The item of the path's folder: sRootItem for the shown folder itself, a folder row below it, or null.
+TreeItemPtr globalFindParentTreeItemFromTable(const TreeItemPtr& sRootItem, const QString& strRootPath,
+                                              const QString& strFindPath);
+
+// Moves the items' files to the Trash and removes the rows of those that went; the items that went are
+// put in sSuccessRemoveItems. Plays the trash sound once when any went and bEnableSound. True when any went
+// (also for an empty list).
+bool globalMoveToTrashOfSelectItem(OutlineModel* sModel, const QList<TreeItemPtr>& sRemoveItems,
+                                   QList<TreeItemPtr>& sSuccessRemoveItems, bool bEnableSound = true);
+
+class ArchiveResultRows final : public ResultPane {
+public:
+    explicit ArchiveResultRows(ArchiveViewController* browser) : m_browser(browser) {}
+
+    void showResultInTable(const QList<ResultInfo>& sResultInfo) override;
+    void moveSourceFilesToTrash(const QList<ResultInfo>& sResultInfo) override;
+
+private:
+    // The folder whose rows the browser shows; empty when it shows no folder on disk.
+    QString shownFolder() const;
+
+    QPointer<ArchiveViewController> m_browser;
+};
