@@ -31,8 +31,11 @@ public:
     {
         if (processed)
             *processed = 0;
-        if (size && !m_writer.write(data, size))
-            return E_FAIL;
+        if (size && !m_writer.write(data, size)) {
+            // The system's reason (a full disk above all) goes back through the handler.
+            const int err = m_writer.lastWriteErrno();
+            return err ? hresultFromErrno(err) : E_FAIL;
+        }
         if (processed)
             *processed = size;
         return S_OK;
@@ -43,6 +46,22 @@ private:
 };
 
 }  // namespace
+
+std::string operationResultText(Int32 result, bool encrypted)
+{
+    switch (result) {
+    case kOpResUnsupportedMethod: return "Unsupported Method";
+    case kOpResDataError: return encrypted ? "Data Error in encrypted file. Wrong password?" : "Data Error";
+    case kOpResCRCError: return encrypted ? "CRC Failed in encrypted file. Wrong password?" : "CRC Failed";
+    case kOpResUnavailable: return "Unavailable data";
+    case kOpResUnexpectedEnd: return "Unexpected end of data";
+    case kOpResDataAfterEnd: return "There are some data after the end of the payload data";
+    case kOpResIsNotArc: return "Is not archive";
+    case kOpResHeadersError: return "Headers Error";
+    case kOpResWrongPassword: return "Wrong password";
+    default: return "Error #" + std::to_string(result);
+    }
+}
 
 ExtractCallback::ExtractCallback(IInArchive* archive, ExtractWriter* writer, bool passwordDefined,
                                  std::wstring password, bool fullPaths, bool reportProgress, std::wstring defaultPath)
@@ -158,7 +177,7 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
                 recordPasswordFailure();
             ++m_counters.itemErrors;
             if (!g_ErrStream.silenced()) {
-                g_ErrStream << "ERROR: Error #" << static_cast<int>(result);
+                g_ErrStream << "ERROR: " << operationResultText(result, m_encrypted);
                 if (!m_path.empty())
                     g_ErrStream << " : " << m_path;
                 g_ErrStream << '\n';
@@ -172,7 +191,7 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
 HRESULT ExtractCallback::CryptoGetTextPassword(BSTR* password)
 {
     std::lock_guard lock(m_mutex);
-    return answerPasswordRequest(m_passwordDefined, m_passwordText, m_passwordAsked, password);
+    return answerPasswordRequest(m_passwordDefined, m_passwordText, m_passwordAsked, password, PasswordUse::Items);
 }
 
 void ExtractCallback::abortInFlight()

@@ -19,6 +19,10 @@ struct ExtractCounters {
     uint64_t itemErrors = 0;
 };
 
+// The text of an item's failed operation result ("CRC Failed", "Headers Error", ...); for an
+// encrypted item, data and CRC errors point at the password.
+std::string operationResultText(plugin::Int32 result, bool encrypted);
+
 class ExtractCallback final
     : public plugin::ComObject<plugin::IArchiveExtractCallback, plugin::ICryptoGetTextPassword> {
 public:

@@ -47,8 +47,13 @@ uint64_t fileSize(const std::string& path)
 
 ExistingFiles existingFilesMode(const CommandOptions& options)
 {
+    // An explicit mode wins over "-y", which only answers questions.
     if (options.overwrite == OverwriteMode::Skip)
         return ExistingFiles::Skip;
+    if (options.overwrite == OverwriteMode::RenameNew)
+        return ExistingFiles::RenameNew;
+    if (options.overwrite == OverwriteMode::RenameExisting)
+        return ExistingFiles::RenameExisting;
     if (options.yes || options.overwrite == OverwriteMode::Overwrite)
         return ExistingFiles::Replace;
     // No question is ever read from standard input: without "-y" an existing file is an error.
@@ -217,6 +222,9 @@ int runExtractCommand(CommandContext& context)
         }
         bool archiveError = false;
         if (status != S_OK) {
+            // A write that failed (a full disk) is the item's error, named by the system's reason.
+            if (writer && writer->lastWriteErrno() != 0)
+                callback->addItemError(writer->lastError());
             callback->abortInFlight();
             g_ErrStream << "ERROR: " << path << " : " << statusMessage(status) << '\n';
             archiveError = true;

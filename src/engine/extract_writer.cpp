@@ -70,6 +70,20 @@ void applyTimes(int fd, bool hasMTime, const timespec& mtime)
 
 }  // namespace
 
+std::string autoRenamedName(const std::string& name, const std::function<bool(const std::string&)>& exists)
+{
+    const auto dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+    // Bounded: a folder holding this many renamed copies is not worth another try.
+    for (unsigned n = 1; n < 100000; ++n) {
+        std::string candidate = stem + "_" + std::to_string(n) + extension;
+        if (!exists(candidate))
+            return candidate;
+    }
+    return {};
+}
+
 ExtractWriter::ExtractWriter(std::string destination, ExistingFiles overwrite)
     : destination_(std::move(destination)), overwrite_(overwrite), umask_(processUmask())
 {
@@ -226,6 +240,27 @@ bool ExtractWriter::removeForReplace(int parent, const std::string& name)
     return ::unlinkat(parent, name.c_str(), 0) == 0 || errno == ENOENT;
 }
 
+std::string ExtractWriter::renameForExisting(int parent, const std::string& name, const std::string& path)
+{
+    const auto exists = [parent](const std::string& candidate) {
+        struct stat st;
+        return ::fstatat(parent, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+    };
+    const std::string freeName = autoRenamedName(name, exists);
+    if (freeName.empty()) {
+        fail("Can not find a free name for " + path);
+        return {};
+    }
+    if (overwrite_ == ExistingFiles::RenameNew)
+        return freeName;
+    // The existing entry moves aside; RENAME_NOREPLACE keeps a name taken meanwhile untouched.
+    if (::renameat2(parent, name.c_str(), parent, freeName.c_str(), RENAME_NOREPLACE) != 0) {
+        fail("Can not rename the existing " + path + ": " + errnoText(errno));
+        return {};
+    }
+    return name;
+}
+
 ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
 {
     if (current_.active)
@@ -269,7 +304,7 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
         return Begin::Ok;
     }
 
-    const std::string& name = current_.comps.back();
+    std::string& name = current_.comps.back();
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     int fd = ::openat(parent, name.c_str(), flags, 0666);
     if (fd < 0 && errno == EEXIST) {
@@ -279,9 +314,16 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
             fail("File already exists: " + item.path);
             return Begin::Failed;
         }
-        if (!removeForReplace(parent, name)) {
-            fail("Can not replace " + item.path);
-            return Begin::Failed;
+        if (overwrite_ == ExistingFiles::Replace) {
+            if (!removeForReplace(parent, name)) {
+                fail("Can not replace " + item.path);
+                return Begin::Failed;
+            }
+        } else {
+            std::string target = renameForExisting(parent, name, item.path);
+            if (target.empty())
+                return Begin::Failed;
+            name = std::move(target);
         }
         fd = ::openat(parent, name.c_str(), flags, 0666);
     }
@@ -313,6 +355,7 @@ bool ExtractWriter::write(const void* data, size_t size)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            lastWriteErrno_ = errno;
             fail("Can not write " + current_.item.path + ": " + errnoText(errno));
             current_.writeFailed = true;
             return false;
@@ -466,9 +509,12 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
             error = lastError_;
             return false;
         }
-        const Placed placed = placeLink(parent, name, path, error, [&] {
-            return ::linkat(targetParent.get(), target.back().c_str(), parent, name.c_str(), 0);
+        std::string placedName = name;
+        const Placed placed = placeLink(parent, placedName, path, error, [&](const std::string& at) {
+            return ::linkat(targetParent.get(), target.back().c_str(), parent, at.c_str(), 0);
         });
+        if (placed == Placed::Made)
+            notePlacedLink(link.comps, placedName);
         if (placed == Placed::Failed && error.empty())
             error = "Can not create hard link " + path + ": " + errnoText(errno);
         return placed != Placed::Failed;
@@ -492,23 +538,29 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
         error = lastError_;
         return false;
     }
-    const Placed placed =
-        placeLink(parent, name, path, error, [&] { return ::symlinkat(link.target.c_str(), parent, name.c_str()); });
-    if (placed == Placed::Made && link.hasMTime) {
-        timespec times[2] = {{0, UTIME_OMIT}, link.mtime};
-        ::utimensat(parent, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    std::string placedName = name;
+    const Placed placed = placeLink(parent, placedName, path, error, [&](const std::string& at) {
+        return ::symlinkat(link.target.c_str(), parent, at.c_str());
+    });
+    if (placed == Placed::Made) {
+        if (link.hasMTime) {
+            timespec times[2] = {{0, UTIME_OMIT}, link.mtime};
+            ::utimensat(parent, placedName.c_str(), times, AT_SYMLINK_NOFOLLOW);
+        }
+        notePlacedLink(link.comps, placedName);
     }
     if (placed == Placed::Failed && error.empty())
         error = "Can not create link " + path + ": " + errnoText(errno);
     return placed != Placed::Failed;
 }
 
-ExtractWriter::Placed ExtractWriter::placeLink(int parent, const std::string& name, const std::string& path,
-                                               std::string& error, const std::function<int()>& make)
+ExtractWriter::Placed ExtractWriter::placeLink(int parent, std::string& name, const std::string& path,
+                                               std::string& error, const std::function<int(const std::string&)>& make)
 {
-    // An item already there is handled as for files: left alone, refused, or removed and made anew.
+    // An item already there is handled as for files: left alone, refused, renamed, or removed and
+    // made anew.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (make() == 0)
+        if (make(name) == 0)
             return Placed::Made;
         if (errno != EEXIST || attempt > 0)
             break;
@@ -518,10 +570,62 @@ ExtractWriter::Placed ExtractWriter::placeLink(int parent, const std::string& na
             error = "File already exists: " + path;
             return Placed::Failed;
         }
-        if (!removeForReplace(parent, name))
-            break;
+        if (overwrite_ == ExistingFiles::Replace) {
+            if (!removeForReplace(parent, name))
+                break;
+            continue;
+        }
+        std::string target = renameForExisting(parent, name, path);
+        if (target.empty()) {
+            error = lastError_;
+            return Placed::Failed;
+        }
+        name = std::move(target);
     }
     return Placed::Failed;
+}
+
+void ExtractWriter::notePlacedLink(const std::vector<std::string>& comps, const std::string& placedName)
+{
+    std::vector<std::string> at = comps;
+    at.back() = placedName;
+    placedLinks_.push_back(std::move(at));
+}
+
+std::vector<std::string> ExtractWriter::removeLinksLeadingOut()
+{
+    std::vector<std::string> removed;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (auto it = placedLinks_.begin(); it != placedLinks_.end();) {
+            const std::vector<std::string>& comps = *it;
+            std::string target(kMaxLinkData, '\0');
+            int parent = openDir(comps, comps.size() - 1, false);
+            const ssize_t n =
+                parent < 0 ? -1 : ::readlinkat(parent, comps.back().c_str(), target.data(), target.size());
+            if (n < 0) {
+                // A second name of a file, or gone: nothing that can lead anywhere.
+                it = placedLinks_.erase(it);
+                continue;
+            }
+            target.resize(static_cast<size_t>(n));
+            std::vector<std::string> folder(comps.begin(), comps.end() - 1);
+            int budget = kLinkBudget;
+            if (n > 0 && static_cast<size_t>(n) < kMaxLinkData && resolvesInside(folder, target, budget, 0)) {
+                ++it;
+                continue;
+            }
+            // The walk may have trimmed the folder cache: the folder is opened again.
+            parent = openDir(comps, comps.size() - 1, false);
+            if (parent >= 0)
+                ::unlinkat(parent, comps.back().c_str(), 0);
+            removed.push_back("Link points outside the destination: " + joinComps(comps, comps.size()));
+            it = placedLinks_.erase(it);
+            changed = true;
+        }
+    }
+    placedLinks_.clear();
+    return removed;
 }
 
 void ExtractWriter::finish()
@@ -536,6 +640,8 @@ void ExtractWriter::finish()
             finishErrors_.push_back(std::move(error));
     }
     links_.clear();
+    for (std::string& error : removeLinksLeadingOut())
+        finishErrors_.push_back(std::move(error));
 
     std::stable_sort(dirs_.begin(), dirs_.end(),
                      [](const DeferredDir& a, const DeferredDir& b) { return a.comps.size() > b.comps.size(); });

@@ -39,7 +39,13 @@ enum class ExistingFiles {
     Refuse,   // an existing file is an item error (no question is ever asked)
     Replace,  // "-y": an existing file or link is removed and written anew (never a folder)
     Skip,     // existing files are left alone
+    RenameNew,       // "-aou": the extracted item takes the first free name "name_1.ext", "name_2.ext", ...
+    RenameExisting,  // "-aot": the existing item is moved to that free name and the new one takes its place
 };
+
+// The first name "stem_N.ext" (N from 1) that `exists` says is free, the extension being the part
+// from the name's last dot: "a.txt" gives "a_1.txt", "noext" gives "noext_1".
+std::string autoRenamedName(const std::string& name, const std::function<bool(const std::string&)>& exists);
 
 // Writes extracted items below one destination folder and never outside it:
 // - each path is reduced to its plain components: empty, "." and ".." components are dropped and
@@ -49,7 +55,9 @@ enum class ExistingFiles {
 // - files are created exclusively; replacing removes the old entry first (a link is replaced,
 //   never followed);
 // - links are created last, after every file, and only when their target resolves inside the
-//   destination (following the links already there); others are item errors;
+//   destination (following the links already there); others are item errors. Once all are placed,
+//   every link made is checked again (a later link may have changed what an earlier one passes
+//   through) and removed when it now leads out;
 // - folder modes and times are applied at the very end, deepest first, so that a read-only folder
 //   does not stop the files inside it and writing files does not disturb the folder times.
 // The writer is used by one extraction at a time; the plug-in calls it from its worker threads,
@@ -79,6 +87,8 @@ public:
     void finish();
 
     const std::string& lastError() const { return lastError_; }
+    // The system's error number of the last failed write (ENOSPC for a full disk), else 0.
+    int lastWriteErrno() const { return lastWriteErrno_; }
     // Item errors of finish() (links that were refused or could not be made), one text each.
     const std::vector<std::string>& finishErrors() const { return finishErrors_; }
     bool inFlight() const { return current_.active; }
@@ -114,16 +124,26 @@ private:
     int openDir(const std::vector<std::string>& comps, size_t count, bool create);
     void remember(const std::string& key, int fd, std::string_view parentKey);
     bool removeForReplace(int parent, const std::string& name);
+    // Settles an existing entry at `name` by the rename modes: the new item's name (changed for
+    // RenameNew), or "" with lastError set when no free name could be had.
+    std::string renameForExisting(int parent, const std::string& name, const std::string& path);
     bool lookup(const std::vector<std::string>& comps, struct stat& st);
     bool resolvesInside(std::vector<std::string>& cur, std::string_view target, int& budget, int depth);
     // Whether a link placed where `link` goes, with this target text, resolves inside the destination.
     bool linkStaysInside(const DeferredLink& link, std::string_view target);
     bool makeLink(const DeferredLink& link, std::string& error);
+    // Every link this writer made, checked again where it stands: one that leads out of the
+    // destination now (a link it passes through was replaced after it was checked) is removed
+    // and reported. Repeated until no link goes, since a removal changes what others resolve to.
+    // Returns the texts of the links removed.
+    std::vector<std::string> removeLinksLeadingOut();
+    void notePlacedLink(const std::vector<std::string>& comps, const std::string& placedName);
     enum class Placed { Made, Skipped, Failed };
     // Runs `make` (0 on success, errno set otherwise) and settles an existing item of the name by the
     // overwrite mode; `error` is set only for a refusal.
-    Placed placeLink(int parent, const std::string& name, const std::string& path, std::string& error,
-                     const std::function<int()>& make);
+    // `make` gets the name to use; RenameNew may change `name` to a free one.
+    Placed placeLink(int parent, std::string& name, const std::string& path, std::string& error,
+                     const std::function<int(const std::string&)>& make);
     void closeDirCache();
     void fail(std::string text);
     mode_t permissionBits(uint32_t mode) const;
@@ -136,8 +156,10 @@ private:
     size_t dirCacheBytes_ = 0;
     Current current_;
     std::vector<DeferredLink> links_;
+    std::vector<std::vector<std::string>> placedLinks_;
     std::vector<DeferredDir> dirs_;
     std::string lastError_;
+    int lastWriteErrno_ = 0;
     std::vector<std::string> finishErrors_;
 };
 

@@ -16,7 +16,8 @@ HRESULT checkBreak()
     return ZipIsNeedCancelProcess() ? E_ABORT : S_OK;
 }
 
-HRESULT answerPasswordRequest(bool passwordDefined, const std::wstring& password, bool& asked, BSTR* out)
+HRESULT answerPasswordRequest(bool passwordDefined, const std::wstring& password, bool& asked, BSTR* out,
+                              PasswordUse use)
 {
     if (!out)
         return E_INVALIDARG;
@@ -28,7 +29,7 @@ HRESULT answerPasswordRequest(bool passwordDefined, const std::wstring& password
         g_sZipResult.iResult.store(ZIP_RESULT_PASSWORD, std::memory_order_relaxed);
         return E_FAIL;
     }
-    if (g_sZipResult.iResult.load(std::memory_order_relaxed) == ZIP_RESULT_PASSWORD)
+    if (use == PasswordUse::Opening && g_sZipResult.iResult.load(std::memory_order_relaxed) == ZIP_RESULT_PASSWORD)
         return E_FAIL;  // a password that failed once in this command is not offered again
     *out = allocBstr(password);
     return *out ? S_OK : E_OUTOFMEMORY;

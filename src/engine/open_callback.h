@@ -17,10 +17,14 @@ using namespace brambole::plugin;
 HRESULT checkBreak();
 
 // The password rule of opening, extracting and testing. With no password defined the command records
-// the password result (10) and refuses; once 10 is recorded no password is offered again in this
-// command; otherwise the defined password (an empty one included) is handed out. asked is set
-// whenever the plug-in asked.
-HRESULT answerPasswordRequest(bool passwordDefined, const std::wstring& password, bool& asked, BSTR* out);
+// the password result (10) and refuses; otherwise the defined password (an empty one included) is
+// handed out. While opening, once 10 is recorded no password is offered again in this command.
+// While items are extracted it is offered again: a refusal would make the handler stop the whole
+// extraction, and the plain items after an encrypted one would be lost; each encrypted item fails
+// on its own instead. asked is set whenever the plug-in asked.
+enum class PasswordUse { Opening, Items };
+HRESULT answerPasswordRequest(bool passwordDefined, const std::wstring& password, bool& asked, BSTR* out,
+                              PasswordUse use = PasswordUse::Opening);
 
 class OpenCallback final
     : public ComObject<IArchiveOpenCallback, IArchiveOpenVolumeCallback, ICryptoGetTextPassword> {

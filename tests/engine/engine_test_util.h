@@ -40,6 +40,29 @@ inline std::vector<std::string> folderNames(const std::filesystem::path& dir)
     return names;
 }
 
+// Every entry below `root`, with link targets and file contents, for before/after comparisons.
+inline std::string snapshot(const std::filesystem::path& root)
+{
+    namespace fs = std::filesystem;
+    std::string out;
+    if (!fs::exists(fs::symlink_status(root)))
+        return out;
+    std::vector<std::string> lines;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path& p = it->path();
+        std::string line = fs::relative(p, root).string();
+        if (fs::is_symlink(fs::symlink_status(p)))
+            line += " -> " + fs::read_symlink(p).string();
+        else if (fs::is_regular_file(fs::symlink_status(p)))
+            line += " = " + brambole::test::readWholeFile(p);
+        lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    for (auto& l : lines)
+        out += l + "\n";
+    return out;
+}
+
 // A path quoted for sh.
 inline std::string shellQuote(const std::string& text)
 {

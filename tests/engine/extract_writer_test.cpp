@@ -17,30 +17,9 @@ namespace fs = std::filesystem;
 using brambole::engine::ExtractItem;
 using brambole::engine::ExtractWriter;
 using brambole::engine::ExistingFiles;
+using brambole::test::snapshot;
 
 namespace {
-
-// Every entry below `root`, with link targets and file contents, for before/after comparisons.
-std::string snapshot(const fs::path& root)
-{
-    std::string out;
-    if (!fs::exists(fs::symlink_status(root)))
-        return out;
-    std::vector<std::string> lines;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        const fs::path& p = it->path();
-        std::string line = fs::relative(p, root).string();
-        if (fs::is_symlink(fs::symlink_status(p)))
-            line += " -> " + fs::read_symlink(p).string();
-        else if (fs::is_regular_file(fs::symlink_status(p)))
-            line += " = " + brambole::test::readWholeFile(p);
-        lines.push_back(line);
-    }
-    std::sort(lines.begin(), lines.end());
-    for (auto& l : lines)
-        out += l + "\n";
-    return out;
-}
 
 ExtractItem fileItem(std::string path)
 {

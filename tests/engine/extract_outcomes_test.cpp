@@ -1,0 +1,157 @@
+// How an extraction settles what it meets: existing files under the rename modes, a wrong password
+// among plain items, damaged items and a full disk. Each case is checked against the reference 7z
+// command on the same fixture where that command can run it.
+
+#include "engine/zip_engine.h"
+
+#include "engine_test_util.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using brambole::test::readWholeFile;
+using brambole::test::runCommand;
+using brambole::test::runEngine;
+using brambole::test::shellQuote;
+using brambole::test::snapshot;
+
+namespace {
+
+const std::string kReference = BRAMBOLE_REFERENCE_7Z;
+const std::string kFixtures = BRAMBOLE_FIXTURE_SCRIPTS;
+
+int reference(const std::string& arguments)
+{
+    return runCommand(kReference + " " + arguments + " </dev/null >/dev/null 2>&1");
+}
+
+void writeFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+// The engine's error text of one command.
+std::string engineErrors(const std::vector<std::string>& args, int& result)
+{
+    testing::internal::CaptureStderr();
+    result = runEngine(args);
+    return testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
+
+// "-aou" gives the extracted file a free name, "-aot" moves the existing one there; "-y", which
+// the application always passes, changes neither. Twice in a row, as the reference does it.
+TEST(ExtractOutcomes, RenameModesMatchTheReference)
+{
+    const fs::path dir = brambole::test::makeScratchDir("rename-modes");
+    writeFile(dir / "src/f.txt", "new\n");
+    writeFile(dir / "src/noext", "new2\n");
+    const std::string archive = (dir / "a.7z").string();
+    ASSERT_EQ(runCommand("cd " + shellQuote(dir) + " && " + kReference + " a a.7z src >/dev/null"), 0);
+    for (const std::string mode : {"-aou", "-aot"}) {
+        SCOPED_TRACE(mode);
+        const fs::path ours = dir / ("ours" + mode);
+        const fs::path theirs = dir / ("theirs" + mode);
+        for (const fs::path& out : {ours, theirs}) {
+            writeFile(out / "src/f.txt", "old\n");
+            writeFile(out / "src/noext", "old2\n");
+        }
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_EQ(runEngine({"x", mode, "-y", "-o" + ours.string(), "--", archive}), 0);
+            ASSERT_EQ(reference("x " + mode + " -o" + shellQuote(theirs) + " " + shellQuote(archive)), 0);
+        }
+        EXPECT_EQ(snapshot(ours), snapshot(theirs));
+        EXPECT_EQ(readWholeFile(ours / "src/f.txt"), mode == "-aou" ? "old\n" : "new\n");
+        EXPECT_EQ(readWholeFile(ours / "src/f_1.txt"), mode == "-aou" ? "new\n" : "old\n");
+        EXPECT_EQ(readWholeFile(ours / "src/noext_1"), mode == "-aou" ? "new2\n" : "old2\n");
+    }
+}
+
+// Two encrypted items and a plain one after them: a wrong password fails the encrypted items one
+// by one and the plain item is still written; the result is the password result.
+TEST(ExtractOutcomes, WrongPasswordKeepsThePlainItems)
+{
+    const fs::path dir = brambole::test::makeScratchDir("mixed-password");
+    writeFile(dir / "enc1.txt", "secret one\n");
+    writeFile(dir / "enc2.txt", "secret two\n");
+    ASSERT_EQ(runCommand("cd " + shellQuote(dir) + " && " + kReference +
+                         " a -psecret mixed.zip enc1.txt enc2.txt >/dev/null && python3 -c \"import zipfile; "
+                         "zipfile.ZipFile('mixed.zip', 'a').writestr('plain.txt', 'plain\\n')\""),
+              0);
+    const std::string archive = (dir / "mixed.zip").string();
+    for (const std::string password : {"-pwrong", "-p"}) {
+        SCOPED_TRACE(password);
+        const fs::path out = dir / ("out" + password);
+        int result = 0;
+        const std::string errors = engineErrors({"x", password, "-y", "-o" + out.string(), "--", archive}, result);
+        EXPECT_EQ(result, ZIP_RESULT_PASSWORD);
+        EXPECT_EQ(readWholeFile(out / "plain.txt"), "plain\n");
+        EXPECT_NE(errors.find("Wrong password : enc1.txt"), std::string::npos) << errors;
+        EXPECT_NE(errors.find("Wrong password : enc2.txt"), std::string::npos) << errors;
+        const fs::path theirs = dir / ("theirs" + password);
+        reference("x " + password + " -y -o" + shellQuote(theirs) + " " + shellQuote(archive));
+        EXPECT_EQ(brambole::test::folderNames(out), brambole::test::folderNames(theirs));
+    }
+}
+
+// Item errors are named as the reference names them, never by number.
+TEST(ExtractOutcomes, ItemErrorsAreNamed)
+{
+    const fs::path dir = brambole::test::makeScratchDir("item-errors");
+    ASSERT_EQ(runCommand(kFixtures + "/item_error_zips.py " + shellQuote(dir)), 0);
+    const struct {
+        const char* archive;
+        const char* text;
+    } cases[] = {
+        {"crc.zip", "ERROR: CRC Failed : bad.txt"},
+        {"method.zip", "ERROR: Unsupported Method : bad.txt"},
+        {"header.zip", "ERROR: Headers Error : bad.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const std::string archive = (dir / c.archive).string();
+        runCommand(kReference + " t " + shellQuote(archive) + " >" + shellQuote(dir / "theirs.txt") + " 2>&1");
+        const std::string theirs = readWholeFile(dir / "theirs.txt");
+        ASSERT_NE(theirs.find(c.text), std::string::npos) << theirs;
+        for (const char* command : {"t", "x"}) {
+            int result = 0;
+            const std::string errors =
+                engineErrors({command, "-y", "-o" + (dir / "out").string(), "--", archive}, result);
+            EXPECT_EQ(result, ZIP_RESULT_FAILED);
+            EXPECT_NE(errors.find(c.text), std::string::npos) << errors;
+            EXPECT_EQ(errors.find("Error #"), std::string::npos) << errors;
+        }
+        EXPECT_EQ(readWholeFile(dir / "out/ok.txt"), "fine\n");
+    }
+}
+
+// A full disk is reported by its reason and leaves no partial file. The small file system is a
+// tmpfs of 64 KiB; where this process may not mount one, the case is skipped.
+TEST(ExtractOutcomes, FullDiskSaysSo)
+{
+    const fs::path dir = brambole::test::makeScratchDir("full-disk");
+    const fs::path small = dir / "small";
+    fs::create_directories(small);
+    if (runCommand("mount -t tmpfs -o size=64k tmpfs " + shellQuote(small) + " 2>/dev/null") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { runCommand("umount " + shellQuote(at)); }
+    } unmount{small};
+    ASSERT_EQ(runCommand("head -c 300000 /dev/urandom > " + shellQuote(dir / "big.bin") + " && cd " +
+                         shellQuote(dir) + " && " + kReference + " a -mx=0 big.7z big.bin >/dev/null"),
+              0);
+    int result = 0;
+    const std::string errors =
+        engineErrors({"x", "-y", "-o" + small.string(), "--", (dir / "big.7z").string()}, result);
+    EXPECT_EQ(result, ZIP_RESULT_FAILED);
+    EXPECT_NE(errors.find("No space left on device"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Unspecified error"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(small / "big.bin"));
+}
