@@ -58,7 +58,8 @@ int main(int argc, char* argv[])
     platform::SingleInstanceServer server;
     server.listen(socketPath);
 
-    initConfig(SettingsLoadContext{globalGetUserDownloadsPath(), qint64(APPSound::share().sSoundNames.size())});
+    const QStringList sounds = APPSound::share().sSoundNames;
+    initConfig(SettingsLoadContext{globalGetUserDownloadsPath(), qint64(sounds.size()), sounds});
     initOperations();
     OperationsArchiveBackend archives;
     setBrowserArchiveBackend(&archives);

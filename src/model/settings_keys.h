@@ -38,6 +38,7 @@ struct UserSaveGroupKeys {
     static inline const QString saveway = QStringLiteral("saveway");
     static inline const QString savepath = QStringLiteral("savepath");
     static inline const QString audioindex = QStringLiteral("audioindex");
+    static inline const QString audioname = QStringLiteral("audioname");
     static inline const QString deletsource = QStringLiteral("deletesource");
     static inline const QString showinfinder = QStringLiteral("showinfinder");
 };

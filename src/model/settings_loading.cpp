@@ -135,15 +135,34 @@ void loadSaveEntries(Config& c, const GroupReader& r, const SettingsLoadContext&
     c.iSaveWay = r.unsignedCase(K::saveway, SaveWay::sameToSource);
     c.strSavePath = r.text(K::savepath, context.strDownloadsPath);
     c.iAudioIndex = r.signedInteger(K::audioindex, kDefaultSoundIndex);
+    c.strAudioName = r.text(K::audioname, QString());
     c.bDeleteSource = r.boolean(K::deletsource, false);
     c.bShowInFinder = r.boolean(K::showinfinder, false);
+}
+
+// The sound list is built anew at each start from the sound folders, so a sound added or
+// removed since the last run moves the others: the stored name finds the sound again. Mute and
+// default sit at fixed places and carry no name.
+template <typename Config>
+void correctSound(Config& c, const SettingsLoadContext& context)
+{
+    const QStringList& names = context.sSoundNames;
+    if (names.isEmpty()) {
+        if (c.iAudioIndex < 0 || c.iAudioIndex >= context.iSoundCount)
+            c.iAudioIndex = kDefaultSoundIndex;
+        return;
+    }
+    if (!c.strAudioName.isEmpty())
+        c.iAudioIndex = names.indexOf(c.strAudioName, kDefaultSoundIndex + 1);
+    if (c.iAudioIndex < 0 || c.iAudioIndex >= names.size())
+        c.iAudioIndex = kDefaultSoundIndex;
+    c.strAudioName = c.iAudioIndex > kDefaultSoundIndex ? names.at(c.iAudioIndex) : QString();
 }
 
 template <typename Config>
 void correctSaveEntries(Config& c, const SettingsLoadContext& context)
 {
-    if (c.iAudioIndex < 0 || c.iAudioIndex >= context.iSoundCount)
-        c.iAudioIndex = kDefaultSoundIndex;
+    correctSound(c, context);
     if (c.strSavePath.isEmpty())
         c.strSavePath = context.strDownloadsPath;
 }

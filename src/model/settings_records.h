@@ -49,6 +49,10 @@ struct PackageConfig {
     qint64 iAudioIndex = kDefaultSoundIndex;
     bool bDeleteSource = false;
     bool bShowInFinder = true;  // reveal the result in the file manager
+    // The list entry at iAudioIndex when it is a found sound (empty for mute and default): the
+    // list is rebuilt from the sound folders at each start, so the index alone can come to name
+    // another sound.
+    QString strAudioName{};
     bool operator==(const PackageConfig&) const = default;
 };
 
@@ -60,6 +64,7 @@ struct CompressConfig {
     qint64 iAudioIndex = kDefaultSoundIndex;
     bool bDeleteSource = false;
     bool bShowInFinder = true;
+    QString strAudioName{};  // as in PackageConfig
     bool operator==(const CompressConfig&) const = default;
 };
 
@@ -70,6 +75,7 @@ struct UncompressConfig {
     qint64 iAudioIndex = kDefaultSoundIndex;
     bool bDeleteSource = false;
     bool bShowInFinder = true;
+    QString strAudioName{};  // as in PackageConfig
     bool operator==(const UncompressConfig&) const = default;
 };
 

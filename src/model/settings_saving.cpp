@@ -17,6 +17,7 @@ void insertSaveEntries(QVariantMap& map, const Config& c)
     map.insert(K::saveway, raw(c.iSaveWay));
     map.insert(K::savepath, c.strSavePath);
     map.insert(K::audioindex, QVariant::fromValue(c.iAudioIndex));
+    map.insert(K::audioname, c.strAudioName);
     map.insert(K::deletsource, c.bDeleteSource);
     map.insert(K::showinfinder, c.bShowInFinder);
 }

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace services;
 
@@ -33,6 +35,44 @@ QString globalGetUserDownloadsPath()
     if (!path.isEmpty())
         return path;
     return QDir::homePath() + QStringLiteral("/Downloads");
+}
+
+QString globalGetUserHomePath()
+{
+    const QString env = qEnvironmentVariable("HOME");
+    if (!env.isEmpty() && QDir::isAbsolutePath(env))
+        return QDir::cleanPath(env);
+    // getpwuid_r: the static buffer of getpwuid may be shared with other threads' look-ups.
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    QByteArray buffer(size > 0 ? int(size) : 16384, '\0');
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), size_t(buffer.size()), &found) == 0 && found
+        && found->pw_dir && found->pw_dir[0] == '/')
+        return QDir::cleanPath(QFile::decodeName(found->pw_dir));
+    return QDir::homePath();
+}
+
+namespace {
+
+QString userFolder(QStandardPaths::StandardLocation location, const QString& name)
+{
+    const QString path = QStandardPaths::writableLocation(location);
+    if (!path.isEmpty())
+        return path;
+    return QDir(globalGetUserHomePath()).filePath(name);
+}
+
+}  // namespace
+
+QString globalGetUserDesktopPath()
+{
+    return userFolder(QStandardPaths::DesktopLocation, QStringLiteral("Desktop"));
+}
+
+QString globalGetUserDocumentsPath()
+{
+    return userFolder(QStandardPaths::DocumentsLocation, QStringLiteral("Documents"));
 }
 
 QString globalGetHomePath()

@@ -6,6 +6,14 @@
 // It does not check that the folder exists and never fails.
 QString globalGetUserDownloadsPath();
 
+// The user's real home folder: $HOME when it holds an absolute path, else the home folder that
+// the password database gives for the real user id, else Qt's answer.
+QString globalGetUserHomePath();
+// The Desktop and Documents folders from the XDG user folders; the home folder's "Desktop" and
+// "Documents" when the desktop names none. They need not exist.
+QString globalGetUserDesktopPath();
+QString globalGetUserDocumentsPath();
+
 // The user's home folder.
 QString globalGetHomePath();
 

@@ -14,7 +14,7 @@ constexpr qint64 kSoundCount = 5;
 GlobalConfig load(const MemorySettingsStore& store)
 {
     GlobalConfig config;
-    loadGlobalConfig(config, store, {kDownloads, kSoundCount});
+    loadGlobalConfig(config, store, {kDownloads, kSoundCount, {}});
     return config;
 }
 
@@ -53,10 +53,10 @@ TEST(SettingsLoading, EveryGroupPresentButEmptyTakesTheEntryFallbacks)
     EXPECT_EQ(g.sDragDropConfig.sAppToOutside, twos);
     EXPECT_EQ(g.sDragDropConfig.sOutsideToApp, twos);
     // An existing group reveals nothing unless told to, and saves to Downloads.
-    EXPECT_EQ(g.sPackageConfig, (PackageConfig{CompressFormat::zip, SaveWay::sameToSource, kDownloads, 1, false, false}));
+    EXPECT_EQ(g.sPackageConfig, (PackageConfig{CompressFormat::zip, SaveWay::sameToSource, kDownloads, 1, false, false, QString()}));
     EXPECT_EQ(g.sCompressConfig, (CompressConfig{CompressFormat::zip, CompressModel::normal, SaveWay::sameToSource,
-                                                 kDownloads, 1, false, false}));
-    EXPECT_EQ(g.sUncompressConfig, (UncompressConfig{SaveWay::sameToSource, kDownloads, 1, false, false}));
+                                                 kDownloads, 1, false, false, QString()}));
+    EXPECT_EQ(g.sUncompressConfig, (UncompressConfig{SaveWay::sameToSource, kDownloads, 1, false, false, QString()}));
     EXPECT_EQ(g.sUserLastSelect, UserLastSelect());
 }
 
@@ -183,7 +183,7 @@ TEST(SettingsLoading, FormatEntryInTheExtractGroupIsIgnored)
     MemorySettingsStore store;
     store.setDictionary(kUncompress, {{s("format"), 2}, {s("model"), 5}});
     const GlobalConfig g = load(store);
-    EXPECT_EQ(g.sUncompressConfig, (UncompressConfig{SaveWay::sameToSource, kDownloads, 1, false, false}));
+    EXPECT_EQ(g.sUncompressConfig, (UncompressConfig{SaveWay::sameToSource, kDownloads, 1, false, false, QString()}));
     EXPECT_EQ(g.sCompressConfig, CompressConfig());
 }
 
@@ -195,4 +195,34 @@ TEST(SettingsLoading, LoadingWritesNothingBack)
     load(store);
     EXPECT_EQ(store.dictionary(kGeneral), stored);
     EXPECT_EQ(store.synchronizeCount(), 0);
+}
+
+TEST(SettingsLoading, AStoredSoundNameFindsItsSoundInTheListOfThisRun)
+{
+    // Index 0 and 1 are the fixed mute and default entries; the found sounds follow, sorted.
+    const QStringList sounds{s("Mute"), s("Default"), s("alsa/Front_Center"), s("bell"), s("chime")};
+    struct Case {
+        const char* name;
+        QVariantMap stored;
+        qint64 index;
+        QString audioName;
+    };
+    const Case cases[] = {
+        {"name and index agree", {{s("audioindex"), 3}, {s("audioname"), s("bell")}}, 3, s("bell")},
+        {"a sound was added before it", {{s("audioindex"), 2}, {s("audioname"), s("chime")}}, 4, s("chime")},
+        {"its sound is gone", {{s("audioindex"), 3}, {s("audioname"), s("gong")}}, 1, QString()},
+        {"no name stored: the index holds", {{s("audioindex"), 3}}, 3, s("bell")},
+        {"mute carries no name", {{s("audioindex"), 0}, {s("audioname"), QString()}}, 0, QString()},
+        {"a name equal to a fixed entry's text", {{s("audioindex"), 1}, {s("audioname"), s("Mute")}}, 1, QString()},
+        {"index out of range without a name", {{s("audioindex"), 9}}, 1, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemorySettingsStore store;
+        store.setDictionary(kCompress, c.stored);
+        GlobalConfig g;
+        loadGlobalConfig(g, store, {kDownloads, qint64(sounds.size()), sounds});
+        EXPECT_EQ(g.sCompressConfig.iAudioIndex, c.index);
+        EXPECT_EQ(g.sCompressConfig.strAudioName, c.audioName);
+    }
 }

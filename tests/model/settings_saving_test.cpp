@@ -11,7 +11,7 @@
 
 namespace {
 
-const SettingsLoadContext kContext{QStringLiteral("/home/someone/Downloads"), 6};
+const SettingsLoadContext kContext{QStringLiteral("/home/someone/Downloads"), 6, {}};
 
 // Every field away from its default (and away from the loading fallbacks), so that a dropped or
 // swapped entry shows.
@@ -23,10 +23,11 @@ GlobalConfig unusualConfig()
                                        NorArchiveFileDragWay::move};
     g.sDragDropConfig.sOutsideToApp = {ArchiveFileDragWay::move, NorArchiveFileDragWay::askMe,
                                        NorArchiveFileDragWay::copy};
-    g.sPackageConfig = {CompressFormat::tar, SaveWay::custom, QStringLiteral("/srv/pkg, with comma"), 4, true, true};
+    g.sPackageConfig = {CompressFormat::tar, SaveWay::custom, QStringLiteral("/srv/pkg, with comma"), 4, true, true,
+                        QStringLiteral("alsa/Front_Center")};
     g.sCompressConfig = {CompressFormat::bzip2, CompressModel::ultra, SaveWay::askMe,
-                         QStringLiteral("@at/start"), 5, true, true};
-    g.sUncompressConfig = {SaveWay::custom, QStringLiteral("/srv/out"), 0, true, true};
+                         QStringLiteral("@at/start"), 5, true, true, QString()};
+    g.sUncompressConfig = {SaveWay::custom, QStringLiteral("/srv/out"), 0, true, true, QString()};
     g.sUserLastSelect = {QStringLiteral("/c"), QStringLiteral("/u"), QStringLiteral("/p"), QString()};
     return g;
 }
@@ -107,7 +108,8 @@ TEST(SettingsSaving, AGroupWriteReplacesTheWholeMap)
     saveSettingsGroup(store, PackageConfig());
     const auto map = store.dictionary(UserPackageConfigKey::groupkey);
     ASSERT_TRUE(map.has_value());
-    EXPECT_EQ(map->keys(), (QStringList{"audioindex", "deletesource", "format", "savepath", "saveway", "showinfinder"}));
+    EXPECT_EQ(map->keys(), (QStringList{"audioindex", "audioname", "deletesource", "format", "savepath", "saveway",
+                                        "showinfinder"}));
 }
 
 TEST(SettingsSaving, LastSelectKeepsThreeFoldersAndDropsTheImageFolder)
