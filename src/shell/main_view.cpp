@@ -1,6 +1,7 @@
 #include "shell/main_view.h"
 
 #include "dialogs/sheet_placement.h"
+#include "settings/config_view_controller.h"
 #include "shell/pane_placeholder.h"
 #include "shell/progress_timer.h"
 #include "shell/split_view.h"
@@ -227,7 +228,7 @@ void MainViewController::paintEvent(QPaintEvent*)
 
 QDialog* MainViewController::popupConfigViewController()
 {
-    QDialog* dialog = m_settingsFactory ? m_settingsFactory(window()) : new SettingsPlaceholder(window());
+    QDialog* dialog = m_settingsFactory ? m_settingsFactory(window()) : new ConfigViewController(window());
     if (!dialog)
         return nullptr;
     // Every opening makes a new settings window; the sheet alone keeps it.

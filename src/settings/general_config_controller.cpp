@@ -1,0 +1,68 @@
+#include "settings/general_config_controller.h"
+
+#include "model/settings_saving.h"
+#include "settings/settings_pane_layout.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace settings_layout;
+
+GeneralConfigController::GeneralConfigController(QWidget* parent) : QWidget(parent)
+{
+    QVBoxLayout* layout = paneLayout(this);
+
+    layout->addWidget(sectionTitle(msg("msg.settingsNotifications"), this));
+    m_ctrlSuccessNotify = checkBox(msg("msg.settingsSuccessNotify"), false, this);
+    m_ctrlFailNotify = checkBox(msg("msg.settingsFailNotify"), true, this);
+    m_ctrlFailNotify->setEnabled(false);
+    m_ctrlFailNotify->setToolTip(msg("msg.settingsFailNotifyAlways"));
+    layout->addWidget(m_ctrlSuccessNotify);
+    layout->addWidget(m_ctrlFailNotify);
+    layout->addSpacing(12);
+
+    layout->addWidget(sectionTitle(msg("msg.settingsStartup"), this));
+    m_ctrlShowStatusBar = checkBox(msg("msg.settingsShowStatusBar"), false, this);
+    m_ctrlRunAtStartup = checkBox(msg("msg.settingsRunAtStartup"), false, this);
+    m_ctrlMiniAtStart = checkBox(msg("msg.settingsMiniAtStart"), false, this);
+    layout->addWidget(m_ctrlShowStatusBar);
+    layout->addWidget(m_ctrlRunAtStartup);
+    layout->addWidget(m_ctrlMiniAtStart);
+    layout->addSpacing(12);
+
+    layout->addWidget(sectionTitle(msg("msg.settingsArchiveNames"), this));
+    m_ctrlSaveIgnoreExtension = checkBox(msg("msg.settingsSaveIgnoreExtension"), false, this);
+    layout->addWidget(m_ctrlSaveIgnoreExtension);
+    layout->addStretch(1);
+
+    initCtrl();
+    bind(m_ctrlSuccessNotify, &GeneralConfig::bSuccessNotify);
+    bind(m_ctrlShowStatusBar, &GeneralConfig::bShowStatusBar);
+    bind(m_ctrlRunAtStartup, &GeneralConfig::bRunAtStartup);
+    bind(m_ctrlMiniAtStart, &GeneralConfig::bMiniAtRun);
+    bind(m_ctrlSaveIgnoreExtension, &GeneralConfig::bSaveIgnoreExtension);
+}
+
+void GeneralConfigController::initCtrl()
+{
+    const GeneralConfig& c = _G_.sGeneralConfig;
+    m_ctrlSuccessNotify->setChecked(c.bSuccessNotify);
+    m_ctrlShowStatusBar->setChecked(c.bShowStatusBar);
+    m_ctrlRunAtStartup->setChecked(c.bRunAtStartup);
+    m_ctrlMiniAtStart->setChecked(c.bMiniAtRun);
+    m_ctrlSaveIgnoreExtension->setChecked(c.bSaveIgnoreExtension);
+}
+
+void GeneralConfigController::bind(QCheckBox* box, bool GeneralConfig::*field)
+{
+    connect(box, &QCheckBox::clicked, this, [box, field] {
+        _G_.sGeneralConfig.*field = box->checkState() == Qt::Checked;
+        saveConfigValue();
+    });
+}
+
+void GeneralConfigController::saveConfigValue()
+{
+    saveSettingsGroup(settingsStore(), _G_.sGeneralConfig);
+}

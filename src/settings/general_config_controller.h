@@ -1,0 +1,32 @@
+#pragma once
+
+#include "model/settings_records.h"
+
+#include <QWidget>
+
+class QCheckBox;
+
+// The general settings: notifications, start-up and window switches, and how new archives are
+// named. Every switch writes the whole "general" group at once.
+class GeneralConfigController : public QWidget {
+    Q_OBJECT
+public:
+    explicit GeneralConfigController(QWidget* parent = nullptr);
+
+    QCheckBox* m_ctrlSuccessNotify = nullptr;
+    // Failure notices cannot be switched off (the settings loader keeps them on), so the box
+    // shows them on and takes no input.
+    QCheckBox* m_ctrlFailNotify = nullptr;
+    QCheckBox* m_ctrlShowStatusBar = nullptr;
+    QCheckBox* m_ctrlRunAtStartup = nullptr;
+    QCheckBox* m_ctrlMiniAtStart = nullptr;
+    QCheckBox* m_ctrlSaveIgnoreExtension = nullptr;
+
+    // Writes the "general" group from _G_.
+    static void saveConfigValue();
+
+private:
+    void initCtrl();
+    // A click sets the field to whether the box is on (a mixed state counts as off) and saves.
+    void bind(QCheckBox* box, bool GeneralConfig::*field);
+};
