@@ -1,6 +1,7 @@
 #include "settings/file_access_controller.h"
 
 #include "dialogs/alerts.h"
+#include "dialogs/sheet_placement.h"
 #include "services/access_check.h"
 #include "services/file_icons.h"
 #include "services/path_strings.h"
@@ -203,13 +204,13 @@ QDialog* globalPopupFileAccessSheet(QWidget* parent)
     auto* sheet = new QDialog(parent);
     sheet->setWindowTitle(msg("msg.settingsFolderAccess"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
     auto* pane = new FileAccessController(true, sheet);
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pane);
     QObject::connect(pane, &FileAccessController::closeRequested, sheet, &QDialog::close);
     sheet->resize(590, 420);
+    makeSheetOf(sheet, parent ? parent->window() : nullptr);
     sheet->open();
     return sheet;
 }

@@ -101,6 +101,12 @@ TEST_F(OutputPanes, FixedChoicesAreShownButNotOffered)
     EXPECT_FALSE(package.m_ctrlPackageMode->isEnabled());
     EXPECT_EQ(items(package.m_ctrlChooseAudio), APPSound::share().sSoundNames);
     EXPECT_EQ(package.m_ctrlChooseAudio->currentIndex(), 1);
+    // A choice plays what it chose: mute nothing, the default entry the application's own sound.
+    choose(package.m_ctrlChooseAudio, 0);
+    EXPECT_TRUE(sounds.played.isEmpty());
+    choose(package.m_ctrlChooseAudio, 1);
+    ASSERT_EQ(sounds.played.size(), 1);
+    EXPECT_TRUE(sounds.played[0].contains(QStringLiteral("mycomplete"))) << sounds.played[0].toStdString();
 
     // Failure notices are always on: the box says so and takes no click.
     _G_.sGeneralConfig.bSuccessNotify = false;

@@ -3,6 +3,7 @@
 #include "model/memory_settings_store.h"
 #include "model/settings_records.h"
 #include "model/settings_store.h"
+#include "platform/sound_player.h"
 #include "services/app_sound.h"
 #include "settings/folder_grant_store.h"
 #include "settings/settings_folder_panel.h"
@@ -49,6 +50,13 @@ public:
     }
 };
 
+// Keeps the sounds asked for instead of playing them.
+class RecordingSoundPlayer final : public platform::SoundPlayer {
+public:
+    QStringList played;
+    void play(const QString& path) override { played.append(path); }
+};
+
 // Settings of a fresh run: defaults in _G_, an empty store in memory, a known sound list, the fake
 // grant store and a folder panel that answers what the test queued (nothing: cancelled).
 class SettingsTest : public ::testing::Test {
@@ -67,6 +75,8 @@ protected:
                                          QStringLiteral("alsa/Front_Center"), QStringLiteral("bell"),
                                          QStringLiteral("chime")};
         setFolderGrantStore(&grants);
+        sounds.played.clear();
+        platform::setSoundPlayer(&sounds);
         setSettingsFolderPanel([this](QWidget*, const SettingsFolderRequest& request) -> std::optional<QString> {
             requests.push_back(request);
             if (answers.empty())
@@ -83,6 +93,7 @@ protected:
                 w->close();
         setSettingsFolderPanel({});
         setFolderGrantStore(nullptr);
+        platform::setSoundPlayer(nullptr);
         APPSound::share().sSoundNames = savedSounds;
         setSettingsStore(nullptr);
         _G_ = GlobalConfig();
@@ -99,6 +110,7 @@ protected:
 
     MemorySettingsStore* store = nullptr;
     FakeGrantStore grants;
+    RecordingSoundPlayer sounds;
     std::deque<std::optional<QString>> answers;
     std::vector<SettingsFolderRequest> requests;
     QStringList savedSounds;
