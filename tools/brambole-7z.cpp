@@ -54,6 +54,7 @@ int main(int argc, char** argv)
 #ifdef BRAMBOLE_ENTRY_NAME_DECODER
     // Names stored in a legacy code page are listed and extracted as the application shows them.
     g_pZipAutoConvertStringCallback = globalDecodeEntryName;
+    g_pZipAutoConvertArchiveCallback = globalDecodeArchiveEntryNames;
 #endif
     const int32_t result = ZipExecuteCommand(static_cast<int32_t>(args.size() - 1), args.data());
     if (countOnly)

@@ -1,5 +1,6 @@
 #include "engine/item_path.h"
 
+#include "engine/entry_names.h"
 #include "engine/text_convert.h"
 #include "engine/zip_engine.h"
 #include "engine/plugin/property_ids.h"
@@ -7,7 +8,8 @@
 
 #include <locale.h>
 
-#include <array>
+#include <optional>
+
 
 namespace brambole::engine {
 
@@ -17,14 +19,6 @@ locale_t cLocale()
 {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
     return locale;
-}
-
-bool markedUtf8(IInArchive* archive, UInt32 index)
-{
-    PropVariant characts;
-    if (archive->GetProperty(index, kpidCharacts, characts.put()) != S_OK)
-        return false;
-    return characts.string().find(L"UTF8") != std::wstring_view::npos;
 }
 
 }  // namespace
@@ -49,7 +43,7 @@ bool isNeedCheckCharset(const wchar_t* text, size_t textLength, char* buffer, si
     bool high = false;
     for (size_t i = 0; i < textLength; ++i) {
         const auto unit = static_cast<Int32>(text[i]);
-        if (unit < 0 || unit >= 255)
+        if (unit < 0 || unit > 0xFF)
             return false;
         if (unit >= 128)
             high = true;
@@ -63,7 +57,7 @@ bool isNeedCheckCharset(const wchar_t* text, size_t textLength, char* buffer, si
     return true;
 }
 
-HRESULT readItemPath(IInArchive* archive, UInt32 index, std::wstring& path)
+HRESULT readHandlerPath(IInArchive* archive, UInt32 index, std::wstring& path)
 {
     path.clear();
     PropVariant value;
@@ -77,25 +71,18 @@ HRESULT readItemPath(IInArchive* archive, UInt32 index, std::wstring& path)
         return S_OK;
     if (value.vt != VT_BSTR)
         return E_FAIL;
-    const std::wstring_view read = value.string();
+    path.assign(value.string());
+    joinSurrogatePairs(path);
+    return S_OK;
+}
 
-    const auto hook = g_pZipAutoConvertStringCallback.load(std::memory_order_relaxed);
-    std::array<char, kZipNameBufferSize> input{};
-    int length = 0;
-    if (hook && isNeedCheckCharset(read.data(), read.size(), input.data(), input.size(), length) &&
-        !markedUtf8(archive, index)) {
-        std::array<char32_t, kZipNameBufferSize> output{};
-        if (hook(input.data(), length, output.data(), static_cast<int32_t>(output.size()))) {
-            output.back() = 0;  // whatever the hook wrote, the text ends inside the buffer
-            for (char32_t c : output) {
-                if (c == 0)
-                    break;
-                path.push_back(static_cast<wchar_t>(c));
-            }
-            return S_OK;
-        }
-    }
-    path.assign(read);
+HRESULT readItemPath(IInArchive* archive, UInt32 index, std::wstring& path)
+{
+    const HRESULT status = readHandlerPath(archive, index, path);
+    if (status != S_OK || path.empty())
+        return status;
+    if (std::optional<std::wstring> raw = rawItemName(archive, index))
+        path = std::move(*raw);
     return S_OK;
 }
 

@@ -1,13 +1,11 @@
 #pragma once
 
-// Reading an item's path, with the entry-name hook for names stored in an undeclared local
-// encoding.
+// Reading an item's path, with the entry-name hooks for names stored in an undeclared local encoding
+// (see entry_names.h).
 //
 // The zip handler converts names without the UTF-8 flag with the calling thread's locale at the
 // moment the path is read. Paths are therefore read with the thread's locale pinned to "C", so every
-// stored byte arrives as one unit of the same value; such a raw 8-bit name (all units below 255, at
-// least one of 128 or more) goes to the application's hook, unless the handler marks the name as
-// UTF-8. Names of real Unicode text, of ASCII only, or holding a unit of 255 or more never reach it.
+// stored byte arrives as one unit of the same value.
 
 #include "engine/plugin/plugin_interfaces.h"
 
@@ -19,14 +17,17 @@ namespace brambole::engine {
 using namespace brambole::plugin;
 
 // The raw-name test: stores each unit as a byte in buffer (capacity bytes, one kept for the
-// terminator) while it scans. True with length set when the text is a raw 8-bit name that fits;
-// false for text with a unit of 255 or more, for ASCII-only text and for names that do not fit
-// (those stay undecoded).
+// terminator) while it scans. True with length set when every unit is a byte value (0 to 255, so
+// 0xFF, Windows-1251 "я", counts), at least one is 128 or above, and the name fits; false for text
+// with a unit above 255, for ASCII-only text and for names that do not fit.
 bool isNeedCheckCharset(const wchar_t* text, size_t textLength, char* buffer, size_t capacity, int& length);
 
-// Reads the path of item index (property kpidPath), decoded through the entry-name hook where it
-// applies. An empty path stays empty: the caller supplies the default item path. E_FAIL for a path
-// property of an unexpected kind.
+// Reads the handler's path property of item index, surrogate pairs joined, without any decoding.
+HRESULT readHandlerPath(IInArchive* archive, UInt32 index, std::wstring& path);
+
+// Reads the path of item index (property kpidPath), decoded through the entry-name hooks where the
+// name is raw bytes (entry_names.h). An empty path stays empty: the caller supplies the default
+// item path. E_FAIL for a path property of an unexpected kind.
 HRESULT readItemPath(IInArchive* archive, UInt32 index, std::wstring& path);
 
 // The path of an item that has none (a single-stream format): the archive's file name without its

@@ -20,7 +20,7 @@ std::string stringProperty(IInArchive* archive, UInt32 index, PROPID id)
     PropVariant value;
     if (archive->GetProperty(index, id, value.put()) != S_OK || !value.isString())
         return std::string();
-    return wideToUtf8(value.string());
+    return wideToNativeName(value.string());
 }
 
 }  // namespace
@@ -64,7 +64,8 @@ ItemProperties readItemProperties(IInArchive* archive, UInt32 index, const std::
     std::wstring path;
     if (readItemPath(archive, index, path) != S_OK || path.empty())
         path = defaultPath;
-    item.path = wideToUtf8(path);
+    // The name the file gets on disk: stored bytes that nothing decoded are written as they are.
+    item.path = wideToNativeName(path);
     PropVariant value;
     if (archive->GetProperty(index, kpidIsDir, value.put()) == S_OK)
         item.isDir = value.boolean().value_or(false);

@@ -13,7 +13,7 @@
 namespace brambole::engine {
 
 struct ItemProperties {
-    std::string path;  // UTF-8, '/' separators
+    std::string path;  // the name on disk: UTF-8, or the stored bytes of a name nothing decoded; '/' separators
     bool isDir = false;
     bool encrypted = false;
     bool hasSize = false;

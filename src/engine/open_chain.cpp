@@ -1,5 +1,6 @@
 #include "engine/open_chain.h"
 
+#include "engine/entry_names.h"
 #include "engine/item_path.h"
 #include "engine/text_convert.h"
 #include "engine/plugin/file_streams.h"
@@ -144,8 +145,10 @@ void ArchiveLink::close()
 {
     // Inner levels first: they read through the outer ones' streams.
     while (!m_levels.empty()) {
-        if (m_levels.back().archive)
+        if (m_levels.back().archive) {
+            forgetArchiveNames(m_levels.back().archive.get());
             m_levels.back().archive->Close();
+        }
         m_levels.pop_back();
     }
     m_nonOpenFormat = -1;
@@ -216,6 +219,7 @@ HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstri
                 level.stream = stream;
                 level.formatIndex = index;
                 level.formatName = formats[index].name;
+                registerArchiveNames(level.archive.get(), level.formatName);
                 level.path = name;
                 level.errorFlags = flagsProperty(level.archive.get(), kpidErrorFlags);
                 level.warningFlags = flagsProperty(level.archive.get(), kpidWarningFlags);

@@ -82,15 +82,90 @@ void appendUtf8(std::string& out, char32_t c)
     }
 }
 
-std::string wideToUtf8(std::wstring_view text)
+namespace {
+
+bool isHighSurrogate(char32_t c)
 {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool isLowSurrogate(char32_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+enum class EscapeForm { Visible, Bytes };
+
+std::string toUtf8(std::wstring_view text, EscapeForm form)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string result;
     result.reserve(text.size() + text.size() / 2);
-    for (wchar_t w : text) {
-        if (static_cast<unsigned>(w) < 0x80)
-            result.push_back(static_cast<char>(w));
-        else
-            appendUtf8(result, static_cast<char32_t>(static_cast<unsigned>(w)));
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<char32_t>(static_cast<unsigned>(text[i]));
+        if (c < 0x80) {
+            result.push_back(static_cast<char>(c));
+            continue;
+        }
+        if (isByteEscape(c)) {
+            const auto byte = static_cast<unsigned char>(c - kByteEscapeBase);
+            if (form == EscapeForm::Bytes) {
+                result.push_back(static_cast<char>(byte));
+            } else {
+                result += "\\x";
+                result.push_back(kHex[byte >> 4]);
+                result.push_back(kHex[byte & 0xF]);
+            }
+            continue;
+        }
+        if (isHighSurrogate(c) && i + 1 < text.size()) {
+            const auto low = static_cast<char32_t>(static_cast<unsigned>(text[i + 1]));
+            if (isLowSurrogate(low)) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        appendUtf8(result, c);
+    }
+    return result;
+}
+
+}  // namespace
+
+std::string wideToUtf8(std::wstring_view text)
+{
+    return toUtf8(text, EscapeForm::Visible);
+}
+
+std::string wideToNativeName(std::wstring_view text)
+{
+    return toUtf8(text, EscapeForm::Bytes);
+}
+
+void joinSurrogatePairs(std::wstring& text)
+{
+    size_t out = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<char32_t>(static_cast<unsigned>(text[i]));
+        if (isHighSurrogate(c) && i + 1 < text.size()) {
+            const auto low = static_cast<char32_t>(static_cast<unsigned>(text[i + 1]));
+            if (isLowSurrogate(low)) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        text[out++] = static_cast<wchar_t>(c);
+    }
+    text.resize(out);
+}
+
+std::wstring bytesToEscapedWide(std::string_view bytes)
+{
+    std::wstring result;
+    result.reserve(bytes.size());
+    for (char b : bytes) {
+        const auto byte = static_cast<unsigned char>(b);
+        result.push_back(static_cast<wchar_t>(byte < 0x80 ? byte : kByteEscapeBase + byte));
     }
     return result;
 }

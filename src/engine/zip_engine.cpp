@@ -1,5 +1,6 @@
 #include "engine/zip_engine.h"
 
+#include "engine/entry_names.h"
 #include "engine/main_command.h"
 
 std::atomic<bool> g_bCancelZipProcess{false};
@@ -8,6 +9,7 @@ std::atomic<ZipListArchiveCallback> g_pZipListArchiveCallback{nullptr};
 std::atomic<ZipGetPasswordCallback> g_pZipGetPasswordCallback{nullptr};
 std::atomic<ZipConvertStringCallback> g_pZipConvertStringCallback{nullptr};
 std::atomic<ZipAutoConvertStringCallback> g_pZipAutoConvertStringCallback{nullptr};
+std::atomic<ZipAutoConvertArchiveCallback> g_pZipAutoConvertArchiveCallback{nullptr};
 
 void ZipBeginCommand()
 {
@@ -20,6 +22,7 @@ void ZipBeginCommand()
     g_sZipResult.dwCompletedSize.store(0, std::memory_order_relaxed);
     g_sZipResult.dwTotalSize.store(0, std::memory_order_relaxed);
     g_sZipResult.iWarningCount.store(0, std::memory_order_relaxed);
+    brambole::engine::forgetAllArchiveNames();
 }
 
 extern "C" {
@@ -28,6 +31,7 @@ int32_t ZipExecuteCommand(int32_t argc, char** argv)
 {
     ZipBeginCommand();
     const int exitCode = brambole::engine::mainCommand(argc, argv);
+    brambole::engine::forgetAllArchiveNames();
     if (exitCode == 0) {
         // A password failure recorded by a callback does not outlive a command that succeeded.
         g_sZipResult.iResult.store(ZIP_RESULT_SUCCESS, std::memory_order_relaxed);

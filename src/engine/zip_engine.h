@@ -69,6 +69,16 @@ typedef bool (*ZipConvertStringCallback)(const char32_t* pContent, char32_t* pOu
 typedef bool (*ZipAutoConvertStringCallback)(const char* pContent, int32_t iContentLen, char32_t* pOutput,
                                              int32_t iOutputCapacity);
 
+// Decodes the raw names of one archive together, so that one decision (one code page) holds for the
+// whole archive and a folder reads like the entries inside it. pNames holds iCount names, each
+// followed by a zero byte (iNamesLen bytes in all, the zeros included), in the archive's order. The
+// hook writes the decoded names in the same order into pOutput, which holds iOutputCapacity zeroed
+// units: each name as code points followed by a zero unit, where an empty name (the zero alone)
+// leaves that name undecoded. False leaves every name undecoded. When this hook is installed the
+// engine asks it instead of the one-name hook; a name left undecoded keeps its stored bytes.
+typedef bool (*ZipAutoConvertArchiveCallback)(const char* pNames, int32_t iNamesLen, int32_t iCount,
+                                              char32_t* pOutput, int32_t iOutputCapacity);
+
 // Runs one command (argv[0] "7z", then the command, its switches, "--", the archive and names) on the
 // calling thread and returns a ZipResultCode. The strings must be writable: the characters after
 // "-p" of a password switch are overwritten with "*" in place.
@@ -95,3 +105,4 @@ extern std::atomic<ZipListArchiveCallback> g_pZipListArchiveCallback;
 extern std::atomic<ZipGetPasswordCallback> g_pZipGetPasswordCallback;
 extern std::atomic<ZipConvertStringCallback> g_pZipConvertStringCallback;
 extern std::atomic<ZipAutoConvertStringCallback> g_pZipAutoConvertStringCallback;
+extern std::atomic<ZipAutoConvertArchiveCallback> g_pZipAutoConvertArchiveCallback;

@@ -98,6 +98,8 @@ void installEngineCallbacks()
 {
     g_pZipConvertStringCallback.store(&convertGB18030ToUnicode);
     g_pZipAutoConvertStringCallback.store(&autoConvertStringCallback);
+    // Raw names are decoded a whole archive at a time, so one code page holds for all of them.
+    g_pZipAutoConvertArchiveCallback.store(&globalDecodeArchiveEntryNames);
     g_pZipGetPasswordCallback.store(&ProcessZipGetPassword);
     globalSetArchiveFileCallback(ArchiveCallbackType::main);
 }

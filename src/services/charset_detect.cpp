@@ -139,8 +139,6 @@ int uchardet_DetectFile(const char* path, char* out, std::size_t outSize)
     const std::optional<std::string> name = detectFile(fd.get());
     if (!name)
         return 1;
-    // Diagnostics go to standard error: standard output belongs to the command-line tool's listing.
-    std::fprintf(stderr, "uchardet_DetectFile:%s - %s\n", path, name->c_str());
     return copyName(*name, out, outSize) ? 0 : 1;
 }
 
@@ -152,7 +150,6 @@ int uchardet_DetectData(const char* data, std::int32_t len, char* out, std::size
         detectData(data, std::min(static_cast<std::size_t>(len), kCharsetDetectCap));
     if (!name)
         return 1;
-    std::fprintf(stderr, "uchardet_DetectData: %s\n", name->c_str());
     return copyName(*name, out, outSize) ? 0 : 1;
 }
 
@@ -173,7 +170,6 @@ int CompactEncode_DetectData(const char* data, std::int32_t len, char* out, std:
         *name = "gb18030";
     if (!copyName(*name, out, outSize))
         return 1;
-    std::fprintf(stderr, "CompactEncode_DetectData: %s\n", name->c_str());
     return 0;
 }
 

@@ -3,9 +3,15 @@
 // Decoding of archive entry names that were stored as raw 8-bit bytes in an undeclared local encoding
 // (a zip written on a Chinese, Japanese, Korean, Cyrillic or Western Windows system).
 //
-// The engine calls the decoder from its worker thread for every such name, during listing and
-// extraction alike, so the names shown and the names written agree. The application and the
-// brambole-7z command install the same decoder.
+// The engine hands the decoder all raw names of an archive at once, from its worker thread, before it
+// lists or extracts any of them, so one encoding is chosen for the whole archive: a folder decodes
+// like the entries inside it, and the names shown and the names written agree. The application and
+// the brambole-7z command install the same decoders.
+
+#include "services/text_encoding.h"
+
+#include <QByteArrayView>
+#include <QList>
 
 #include <cstddef>
 #include <cstdint>
@@ -24,3 +30,17 @@ inline constexpr std::size_t kEntryNameOutputUnits = 512;
 // that does not fit with its 0 unit; the engine then keeps its own reading of the bytes.
 bool globalDecodeEntryName(const char* pContent, std::int32_t iContentLen, char32_t* pOutput,
                            std::int32_t iOutputCapacity);
+
+// The encoding of one archive's raw names, chosen once from all of them: UTF-8 when every name is
+// strict UTF-8 without control characters; otherwise the code page in which the names, taken
+// together, read most plausibly (the detector's answer over all of them as the first opinion). 0 when
+// no encoding reads them plausibly.
+StringEncoding globalChooseEntryNamesEncoding(const QList<QByteArrayView>& names);
+
+// The signature of the engine's `ZipAutoConvertArchiveCallback`: `iCount` raw names, each followed
+// by a zero byte, in `pNames` (`iNamesLen` bytes); writes each name decoded in the archive's one
+// encoding, followed by a 0 unit, into `pOutput` (`iOutputCapacity` units), in order. A name that is
+// not valid in that encoding, or whose reading holds a control character, gets an empty name (the
+// engine keeps its bytes). False, with nothing decoded, when no encoding reads the names.
+bool globalDecodeArchiveEntryNames(const char* pNames, std::int32_t iNamesLen, std::int32_t iCount,
+                                   char32_t* pOutput, std::int32_t iOutputCapacity);

@@ -728,36 +728,77 @@ std::optional<double> globalNamePlausibility(const QString& name, StringEncoding
     return score;
 }
 
-std::optional<QString> globalMostPlausibleNameReading(QByteArrayView bytes, StringEncoding detected)
+namespace {
+
+// A name that does not read in an encoding at all counts this much against it per byte above 127.
+constexpr double kUnreadablePerByte = 2.0;
+
+qsizetype highByteCount(QByteArrayView bytes)
 {
-    const auto highBytes = std::count_if(bytes.begin(), bytes.end(), [](char b) {
-        return static_cast<unsigned char>(b) >= 0x80;
-    });
-    const auto plausible = [&](const Reading& reading) {
-        return reading.score >= kLeastEvidence && reading.score >= kLeastEvidencePerByte * static_cast<double>(highBytes);
+    return std::count_if(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; });
+}
+
+// The rating of all names read in one encoding: the sum of their ratings, less the penalty of those
+// that do not read. No value when none of them reads.
+std::optional<double> rateNames(const QList<QByteArray>& names, StringEncoding encoding)
+{
+    double total = 0;
+    bool anyRead = false;
+    for (const QByteArray& name : names) {
+        if (const std::optional<Reading> reading = readAs(name, encoding)) {
+            total += reading->score;
+            anyRead = true;
+        } else {
+            total -= kUnreadablePerByte * static_cast<double>(highByteCount(name));
+        }
+    }
+    if (!anyRead)
+        return std::nullopt;
+    return total;
+}
+
+}  // namespace
+
+StringEncoding globalMostPlausibleNamesEncoding(const QList<QByteArray>& names, StringEncoding detected)
+{
+    qsizetype highBytes = 0;
+    for (const QByteArray& name : names)
+        highBytes += highByteCount(name);
+    const auto plausible = [&](double score) {
+        return score >= kLeastEvidence && score >= kLeastEvidencePerByte * static_cast<double>(highBytes);
     };
 
     detected = archiversFormOf(detected);
     const auto& legacy = legacyNameEncodings();
     const bool archiversCodePage = std::find(legacy.begin(), legacy.end(), detected) != legacy.end();
-    std::optional<Reading> fromDetector;
+    std::optional<double> fromDetector;
     if (detected != unknown)
-        fromDetector = readAs(bytes, detected);
+        fromDetector = rateNames(names, detected);
     if (fromDetector && !archiversCodePage)
-        fromDetector->score -= kRareEncodingLean;
-    std::optional<Reading> best;
+        *fromDetector -= kRareEncodingLean;
+    std::optional<double> best;
+    StringEncoding bestEncoding = unknown;
     for (StringEncoding encoding : legacy) {
-        std::optional<Reading> reading = encoding == detected ? fromDetector : readAs(bytes, encoding);
-        if (reading && (!best || reading->score > best->score))
-            best = std::move(reading);
+        const std::optional<double> score = encoding == detected ? fromDetector : rateNames(names, encoding);
+        if (score && (!best || *score > *best)) {
+            best = score;
+            bestEncoding = encoding;
+        }
     }
     // The detector's answer is kept when it reads about as well as the best reading; an answer outside
     // the archivers' code pages (a Greek or Mac code page) must read better even after its lean.
     if (fromDetector && plausible(*fromDetector) &&
-        (!best || (archiversCodePage ? fromDetector->score >= best->score - kDetectorMargin
-                                     : fromDetector->score > best->score)))
-        return fromDetector->text;
+        (!best || (archiversCodePage ? *fromDetector >= *best - kDetectorMargin : *fromDetector > *best)))
+        return detected;
     if (best && plausible(*best))
-        return best->text;
-    return std::nullopt;
+        return bestEncoding;
+    return unknown;
+}
+
+std::optional<QString> globalMostPlausibleNameReading(QByteArrayView bytes, StringEncoding detected)
+{
+    const StringEncoding encoding = globalMostPlausibleNamesEncoding({bytes.toByteArray()}, detected);
+    if (encoding == unknown)
+        return std::nullopt;
+    return globalDecodeText(bytes, encoding);
 }

@@ -12,7 +12,9 @@
 
 #include "services/text_encoding.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -36,3 +38,9 @@ std::optional<double> globalNamePlausibility(const QString& name, StringEncoding
 // value when no reading is plausible or the bytes are too few to tell one reading from another (a
 // single letter-like byte).
 std::optional<QString> globalMostPlausibleNameReading(QByteArrayView bytes, StringEncoding detected);
+
+// The encoding in which `names` (the raw names of one archive, each with at least one byte of 128
+// or above) read most plausibly taken together, chosen as for one name: the ratings of all names in
+// an encoding are summed, and a name that does not read in it at all counts against it. 0 when no
+// encoding reads plausibly.
+StringEncoding globalMostPlausibleNamesEncoding(const QList<QByteArray>& names, StringEncoding detected);

@@ -2,10 +2,15 @@
 
 #include "engine/item_path.h"
 
+#include "support/test_env.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <locale.h>
+#include <map>
+#include <stdexcept>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,6 +45,75 @@ struct HookScope {
     ~HookScope() { g_pZipAutoConvertStringCallback = nullptr; }
 };
 
+// The calls of the archive hook, each the list of names it was handed.
+std::vector<std::vector<std::string>> g_archiveCalls;
+// What the archive hook answers for a name's bytes; names it does not know stay undecoded.
+std::map<std::string, std::u32string> g_archiveAnswers;
+
+bool recordingArchiveHook(const char* names, int32_t length, int32_t count, char32_t* output, int32_t capacity)
+{
+    std::vector<std::string> call;
+    for (const char* at = names; at < names + length; at += call.back().size() + 1)
+        call.emplace_back(at);
+    EXPECT_EQ(static_cast<int32_t>(call.size()), count);
+    g_archiveCalls.push_back(call);
+    char32_t* out = output;
+    for (const std::string& name : call) {
+        const std::u32string answer = g_archiveAnswers.count(name) ? g_archiveAnswers[name] : U"";
+        EXPECT_LT(out + answer.size(), output + capacity);
+        out = std::copy(answer.begin(), answer.end(), out);
+        *out++ = 0;
+    }
+    return true;
+}
+
+struct ArchiveHookScope {
+    explicit ArchiveHookScope(std::map<std::string, std::u32string> answers)
+    {
+        g_archiveCalls.clear();
+        g_archiveAnswers = std::move(answers);
+        g_hookInputs.clear();
+        g_pZipAutoConvertArchiveCallback = recordingArchiveHook;
+        g_pZipAutoConvertStringCallback = recordingHook;
+    }
+    ~ArchiveHookScope()
+    {
+        g_pZipAutoConvertArchiveCallback = nullptr;
+        g_pZipAutoConvertStringCallback = nullptr;
+    }
+};
+
+// The archives of raw_name_archives.py, made once per test process.
+std::string shellQuote(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+const std::string& rawNameArchives()
+{
+    static const std::string folder = [] {
+        const std::string dir = makeScratchDir("raw-names");
+        const std::string make = std::string(BRAMBOLE_FIXTURE_SCRIPTS "/raw_name_archives.py ") +
+                                 shellQuote(BRAMBOLE_REFERENCE_7Z) + " " + shellQuote(dir);
+        if (std::system(make.c_str()) != 0)
+            throw std::runtime_error("raw_name_archives.py failed");
+        return dir;
+    }();
+    return folder;
+}
+
+// The names written below `root`, every level, relative and sorted, as bytes.
+std::set<std::string> writtenTree(const std::string& root)
+{
+    std::set<std::string> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        paths.insert(std::filesystem::relative(entry.path(), root).string());
+    return paths;
+}
+
 std::set<std::string> pathsOf(const ListRun& run)
 {
     std::set<std::string> paths;
@@ -63,19 +137,93 @@ TEST(NameHook, GetsExactlyTheStoredBytesOfLegacyNames)
     ASSERT_EQ(run.result, ZIP_RESULT_SUCCESS);
     const std::string gbk = "\xD6\xD0\xCE\xC4\xC3\xFB.txt";
     const std::string sjis = "\x93\xFA\x96\x7B\x8C\xEA.txt";
-    EXPECT_EQ(g_hookInputs, (std::vector<std::string>{gbk, sjis}));
-    // The decoded names replace the stored ones; ASCII, flagged UTF-8 and 0xFF names are untouched.
-    EXPECT_EQ(pathsOf(run), (std::set<std::string>{"decoded-0", "plain-ascii.txt", "\xC3\x9Cn\xC3\xAF" "code-\xE5\x90\x8D.txt",
-                                                   "caf\xC3\xA9.txt", "with-\xC3\xBF-byte.txt"}));
+    // Every byte value counts as a byte: 0xFF is Windows-1251 "я".
+    EXPECT_EQ(g_hookInputs, (std::vector<std::string>{gbk, sjis, "with-\xFF-byte.txt"}));
+    // The decoded names replace the stored ones; ASCII and flagged UTF-8 names are untouched.
+    EXPECT_EQ(pathsOf(run), (std::set<std::string>{"decoded-0", "decoded-5", "plain-ascii.txt",
+                                                   "\xC3\x9Cn\xC3\xAF" "code-\xE5\x90\x8D.txt", "caf\xC3\xA9.txt"}));
 }
 
-TEST(NameHook, AnsweringFalseKeepsTheNameAsRead)
+// A name that nothing decodes keeps its stored bytes: the listing shows each byte as a visible "\xNN"
+// (never a C1 control or a private-use character) and extraction writes the bytes themselves, as the
+// reference command does. So for a name the hook refuses, with no hook at all, and for a tar whose
+// handler hands the bytes over as escapes.
+TEST(NameHook, UndecodedNamesKeepTheirStoredBytes)
 {
-    HookScope hook(false);
-    const ListRun run = runEngineList({"l", "--", engineFixtures() + "/raw/legacy-names.zip"});
-    EXPECT_EQ(g_hookInputs.size(), 2u);
-    // One character per stored byte.
-    EXPECT_TRUE(pathsOf(run).count("\xC3\x96\xC3\x90\xC3\x8E\xC3\x84\xC3\x83\xC3\xBB.txt"));
+    struct Case {
+        const char* what;
+        std::string archive;
+        bool hook;
+        std::string listed;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"hook refuses", engineFixtures() + "/raw/legacy-names.zip", true, "\\xD6\\xD0\\xCE\\xC4\\xC3\\xFB.txt",
+         "\xD6\xD0\xCE\xC4\xC3\xFB.txt"},
+        {"zip, no hook", rawNameArchives() + "/undecodable.zip", false, "\\x85\\xB0.txt", "\x85\xB0.txt"},
+        {"tar, no hook", rawNameArchives() + "/undecodable.tar", false, "\\xB0\\xB1\\xB2.txt", "\xB0\xB1\xB2.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HookScope hook(false);
+        if (!c.hook)
+            g_pZipAutoConvertStringCallback = nullptr;
+        const ListRun run = runEngineList({"l", "--", c.archive});
+        ASSERT_EQ(run.result, ZIP_RESULT_SUCCESS);
+        EXPECT_TRUE(pathsOf(run).count(c.listed));
+        const std::string out = makeScratchDir("undecoded");
+        ASSERT_EQ(runEngine({"x", "-y", "-o" + out, "--", c.archive}), ZIP_RESULT_SUCCESS);
+        EXPECT_TRUE(writtenTree(out).count(c.written));
+    }
+}
+
+// Names the handler reads as real Unicode never reach a hook, whatever their letters: Latin-1 letters
+// only ("àéî" once came out as Cyrillic) and characters outside the Basic Multilingual Plane, which
+// handlers hand over as surrogate pairs and which must come out whole.
+TEST(NameHook, RealUnicodeNamesNeverReachTheHooks)
+{
+    const std::set<std::string> names = {"\xC3\xA0\xC3\xA9\xC3\xAE", "\xC3\x86" "ble.txt",
+                                         "x\xF0\x9F\x98\x80\xF0\x9D\x92\x9C.txt"};
+    for (const char* kind : {"7z", "zip", "tar"}) {
+        SCOPED_TRACE(kind);
+        ArchiveHookScope hooks({});
+        const std::string archive = rawNameArchives() + "/unicode." + kind;
+        const ListRun run = runEngineList({"l", "--", archive});
+        ASSERT_EQ(run.result, ZIP_RESULT_SUCCESS);
+        EXPECT_EQ(pathsOf(run), names);
+        const std::string out = makeScratchDir("unicode");
+        ASSERT_EQ(runEngine({"x", "-y", "-o" + out, "--", archive}), ZIP_RESULT_SUCCESS);
+        EXPECT_EQ(writtenTree(out), names);
+        EXPECT_TRUE(g_archiveCalls.empty());
+        EXPECT_TRUE(g_hookInputs.empty());
+    }
+}
+
+// The raw names of an archive go to the archive hook together, once per command, so that one
+// decision decodes them all. In a tar they arrive as bytes again: the GBK folder "图片", whose bytes the
+// handler read as UTF-8 "ͼƬ", goes with the file inside it whose bytes it had to escape.
+TEST(NameHook, ArchiveHookDecodesAllRawNamesOfAnArchiveAtOnce)
+{
+    const std::string folder = "\xCD\xBC\xC6\xAC";
+    const std::string file = folder + "/\xBA\xCF\xD3\xB0.jpg";
+    ArchiveHookScope hooks({{folder, U"\u56FE\u7247"}, {file, U"\u56FE\u7247/\u5408\u5F71.jpg"}});
+    const std::string archive = rawNameArchives() + "/gbk-folder.tar";
+    const ListRun run = runEngineList({"l", "--", archive});
+    ASSERT_EQ(run.result, ZIP_RESULT_SUCCESS);
+    EXPECT_EQ(g_archiveCalls, (std::vector<std::vector<std::string>>{{folder, file}}));
+    const std::string decodedFolder = "\xE5\x9B\xBE\xE7\x89\x87";
+    const std::string decodedFile = decodedFolder + "/\xE5\x90\x88\xE5\xBD\xB1.jpg";
+    EXPECT_EQ(pathsOf(run), (std::set<std::string>{decodedFolder, decodedFile, "plain.txt"}));
+
+    const std::string out = makeScratchDir("gbk-folder");
+    ASSERT_EQ(runEngine({"x", "-y", "-o" + out, "--", archive}), ZIP_RESULT_SUCCESS);
+    EXPECT_EQ(g_archiveCalls.size(), 2u);
+    EXPECT_EQ(writtenTree(out), (std::set<std::string>{decodedFolder, decodedFile, "plain.txt"}));
+    // Chosen items are found by their decoded names.
+    const std::string chosen = makeScratchDir("gbk-chosen");
+    ASSERT_EQ(runEngine({"x", "-y", "-o" + chosen, "--", archive, decodedFile}), ZIP_RESULT_SUCCESS);
+    EXPECT_EQ(writtenTree(chosen), (std::set<std::string>{decodedFolder, decodedFile}));
+    EXPECT_TRUE(g_hookInputs.empty());
 }
 
 TEST(NameHook, NamesTooLongForTheBufferStayUndecoded)
@@ -86,7 +234,7 @@ TEST(NameHook, NamesTooLongForTheBufferStayUndecoded)
     EXPECT_TRUE(g_hookInputs.empty());
     std::string raw;
     for (int i = 0; i < 600; ++i)
-        raw += "\xC2\xB0";
+        raw += "\\xB0";
     EXPECT_TRUE(pathsOf(run).count(raw));
     EXPECT_TRUE(pathsOf(run).count(std::string(2000, 'n') + ".txt"));
 }
@@ -101,7 +249,8 @@ TEST(NameHook, RawNameTest)
     const Case cases[] = {
         {"ASCII", L"plain.txt", false},
         {"bytes 128..254", std::wstring{0xD6, 0xD0, L'.', L't'}, true},
-        {"a unit of 255", std::wstring{0xD6, 0xFF}, false},
+        {"a unit of 255 (Windows-1251 \"я\")", std::wstring{0xD6, 0xFF}, true},
+        {"a unit above 255", std::wstring{0xD6, 0x100}, false},
         {"Latin-1 beside a real Unicode unit", std::wstring{0xE9, 0x4E2D}, false},
         {"511 units fit", std::wstring(511, 0xB0), true},
         {"512 units do not", std::wstring(512, 0xB0), false},

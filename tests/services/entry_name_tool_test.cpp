@@ -1,6 +1,7 @@
 #include "support/test_env.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 
@@ -8,45 +9,87 @@
 
 namespace {
 
-// brambole-7z installs the application's entry-name decoder: names stored in legacy code pages list
-// and extract as the window shows them.
-TEST(EntryNameTool, CommandListsAndExtractsLegacyNamesDecoded)
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QByteArray err;
+};
+
+ToolRun runTool(const QStringList& arguments)
 {
-    const QString tool = QStringLiteral(BRAMBOLE_BINARY_DIR "/tools/brambole-7z");
-    if (!QFile::exists(tool))
+    QProcess process;
+    process.start(QStringLiteral(BRAMBOLE_BINARY_DIR "/tools/brambole-7z"), arguments);
+    ToolRun run;
+    if (!process.waitForFinished(60000))
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// Every path below `root`, relative to it, sorted.
+QStringList treeOf(const QString& root)
+{
+    QStringList paths;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths.append(QDir(root).relativeFilePath(it.next()));
+    paths.sort();
+    return paths;
+}
+
+// brambole-7z installs the application's entry-name decoders: a zip or tar whose names are stored in
+// one legacy code page lists and extracts under the names it was written with, a folder and the
+// entries inside it alike, and detection prints nothing.
+TEST(EntryNameTool, LegacyCodePagesListAndExtractAsWritten)
+{
+    if (!QFile::exists(QStringLiteral(BRAMBOLE_BINARY_DIR "/tools/brambole-7z")))
         GTEST_SKIP() << "brambole-7z is not built";
     const QString dir = QString::fromStdString(brambole::test::makeScratchDir("legacy"));
-    const QString zip = dir + QStringLiteral("/legacy.zip");
     QProcess fixture;
-    fixture.start(QStringLiteral("python3"), {QStringLiteral(BRAMBOLE_FIXTURE_SCRIPTS "/legacy_name_zip.py"), zip});
+    fixture.start(QStringLiteral("python3"),
+                  {QStringLiteral(BRAMBOLE_FIXTURE_SCRIPTS "/legacy_name_archives.py"), dir});
     ASSERT_TRUE(fixture.waitForFinished(60000));
     ASSERT_EQ(fixture.exitCode(), 0);
+    const QStringList table = QString::fromUtf8(fixture.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(table.size(), 10);
 
-    const QStringList expected = {
-        QStringLiteral("新建文件夹/说明.txt"), QStringLiteral("新しいフォルダ/説明書.txt"),
-        QStringLiteral("Новая папка/Отчёт.txt"), QStringLiteral("plain.txt"),
-        QStringLiteral("中文文件.txt"), QStringLiteral("测试/报告2024.docx"),
-        QStringLiteral("繁體中文.txt"), QStringLiteral("テスト.txt"),
-        QStringLiteral("새 폴더/한국어 파일.txt"), QStringLiteral("Привет мир.txt"),
-        QStringLiteral("Отчёт.txt"), QStringLiteral("Résumé.txt"),
-        QStringLiteral("café.txt")};
+    for (const QString& row : table) {
+        QStringList names = row.split(QLatin1Char('\t'));
+        const QString codePage = names.takeFirst();
+        QStringList expected;  // listed paths: folders without their slash
+        QStringList tree;      // what extraction writes, every folder level included
+        for (const QString& name : names) {
+            QString path = name;
+            if (path.endsWith(QLatin1Char('/')))
+                path.chop(1);
+            expected.append(path);
+            for (qsizetype slash = path.indexOf(QLatin1Char('/')); slash > 0; slash = path.indexOf(QLatin1Char('/'), slash + 1))
+                tree.append(path.left(slash));
+            tree.append(path);
+        }
+        tree.removeDuplicates();
+        tree.sort();
+        for (const QString& format : {QStringLiteral("zip"), QStringLiteral("tar")}) {
+            SCOPED_TRACE((codePage + QLatin1Char('.') + format).toStdString());
+            const QString archive = dir + QLatin1Char('/') + codePage + QLatin1Char('.') + format;
 
-    QProcess list;
-    list.start(tool, {QStringLiteral("l"), QStringLiteral("--"), zip});
-    ASSERT_TRUE(list.waitForFinished(60000));
-    ASSERT_EQ(list.exitCode(), 0);
-    QStringList listed;
-    for (const QString& line : QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        listed.append(line.section(QLatin1Char('\t'), 4));
-    EXPECT_EQ(listed, expected);
+            const ToolRun list = runTool({QStringLiteral("l"), QStringLiteral("--"), archive});
+            ASSERT_EQ(list.exitCode, 0);
+            EXPECT_EQ(list.err, QByteArray());
+            QStringList listed;
+            for (const QString& line : list.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                listed.append(line.section(QLatin1Char('\t'), 4));
+            EXPECT_EQ(listed, expected);
 
-    const QString out = dir + QStringLiteral("/out");
-    QProcess extract;
-    extract.start(tool, {QStringLiteral("x"), QStringLiteral("-o") + out, QStringLiteral("--"), zip});
-    ASSERT_TRUE(extract.waitForFinished(60000));
-    ASSERT_EQ(extract.exitCode(), 0);
-    for (const QString& name : expected)
-        EXPECT_TRUE(QFile::exists(out + QLatin1Char('/') + name)) << name.toStdString();
+            const QString out = dir + QStringLiteral("/out-") + codePage + QLatin1Char('-') + format;
+            const ToolRun extract = runTool({QStringLiteral("x"), QStringLiteral("-o") + out, QStringLiteral("--"), archive});
+            ASSERT_EQ(extract.exitCode, 0);
+            EXPECT_EQ(extract.err, QByteArray());
+            EXPECT_EQ(treeOf(out), tree);
+        }
+    }
 }
 
 }  // namespace

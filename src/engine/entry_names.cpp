@@ -1,0 +1,227 @@
+#include "engine/entry_names.h"
+
+#include "engine/item_path.h"
+#include "engine/text_convert.h"
+#include "engine/zip_engine.h"
+#include "engine/plugin/property_ids.h"
+#include "engine/plugin/variant.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace brambole::engine {
+
+namespace {
+
+bool markedUtf8(IInArchive* archive, UInt32 index)
+{
+    PropVariant characts;
+    if (archive->GetProperty(index, kpidCharacts, characts.put()) != S_OK)
+        return false;
+    return characts.string().find(L"UTF8") != std::wstring_view::npos;
+}
+
+bool isAscii(std::wstring_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](wchar_t c) { return static_cast<Int32>(c) >= 0 && c < 0x80; });
+}
+
+bool holdsC1Control(std::wstring_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0x80 && c <= 0x9F; });
+}
+
+bool holdsByteEscape(std::wstring_view text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](wchar_t c) { return isByteEscape(static_cast<char32_t>(static_cast<unsigned>(c))); });
+}
+
+// A decoded name is taken only when it is text a name may hold: code points, no C1 controls, no byte
+// escapes (a hook that failed quietly must not put either into a file name).
+bool isAcceptableDecoding(std::u32string_view name)
+{
+    if (name.empty())
+        return false;
+    return std::none_of(name.begin(), name.end(), [](char32_t c) {
+        return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ||
+               isByteEscape(c);
+    });
+}
+
+struct RawName {
+    UInt32 index;
+    std::string bytes;
+};
+
+// The names of one archive that are raw bytes, and what became of them.
+struct ArchiveNames {
+    IInArchive* archive = nullptr;
+    std::string formatName;
+    bool scanned = false;
+    std::unordered_map<UInt32, std::wstring> raw;
+};
+
+// Reads every path and sorts out the raw ones. A name read as UTF-8 counts only once the archive
+// shows that its handler escapes bytes, so those are held apart until the end.
+std::vector<RawName> gatherRawNames(IInArchive* archive, bool zip)
+{
+    std::vector<RawName> raw;
+    std::vector<RawName> readAsUtf8;
+    bool escapes = false;
+    UInt32 count = 0;
+    if (archive->GetNumberOfItems(&count) != S_OK)
+        return raw;
+    std::wstring path;
+    std::string bytes;
+    for (UInt32 i = 0; i < count; ++i) {
+        if (readHandlerPath(archive, i, path) != S_OK || isAscii(path))
+            continue;
+        bytes.assign(path.size() + 1, '\0');
+        int length = 0;
+        const bool unitsAreBytes = isNeedCheckCharset(path.data(), path.size(), bytes.data(), bytes.size(), length);
+        if (unitsAreBytes && ((zip && !markedUtf8(archive, i)) || holdsC1Control(path))) {
+            bytes.resize(static_cast<size_t>(length));
+            raw.push_back({i, bytes});
+        } else if (holdsByteEscape(path)) {
+            escapes = true;
+            raw.push_back({i, wideToNativeName(path)});
+        } else if (!zip) {
+            readAsUtf8.push_back({i, wideToNativeName(path)});
+        }
+    }
+    if (escapes && !readAsUtf8.empty()) {
+        raw.insert(raw.end(), std::make_move_iterator(readAsUtf8.begin()), std::make_move_iterator(readAsUtf8.end()));
+        std::sort(raw.begin(), raw.end(), [](const RawName& a, const RawName& b) { return a.index < b.index; });
+    }
+    return raw;
+}
+
+std::vector<std::u32string> decodeWithArchiveHook(ZipAutoConvertArchiveCallback hook, const std::vector<RawName>& names)
+{
+    std::string buffer;
+    for (const RawName& name : names) {
+        buffer += name.bytes;
+        buffer.push_back('\0');
+    }
+    std::vector<std::u32string> decoded(names.size());
+    if (buffer.size() > static_cast<size_t>(INT32_MAX / 2) || names.size() > static_cast<size_t>(INT32_MAX))
+        return decoded;
+    // Every code point of a legacy encoding takes at least one byte; twice the bytes leaves room for
+    // anything composing may add.
+    std::vector<char32_t> output(buffer.size() * 2 + 1, 0);
+    if (!hook(buffer.data(), static_cast<int32_t>(buffer.size()), static_cast<int32_t>(names.size()), output.data(),
+              static_cast<int32_t>(output.size())))
+        return decoded;
+    output.back() = 0;
+    size_t at = 0;
+    for (size_t k = 0; k < names.size() && at < output.size(); ++k) {
+        const size_t end = std::find(output.begin() + static_cast<std::ptrdiff_t>(at), output.end(), U'\0') - output.begin();
+        decoded[k].assign(output.data() + at, end - at);
+        at = end + 1;
+    }
+    return decoded;
+}
+
+std::vector<std::u32string> decodeOneByOne(ZipAutoConvertStringCallback hook, const std::vector<RawName>& names)
+{
+    std::vector<std::u32string> decoded(names.size());
+    for (size_t k = 0; k < names.size(); ++k) {
+        const std::string& bytes = names[k].bytes;
+        if (bytes.size() + 1 > static_cast<size_t>(kZipNameBufferSize))
+            continue;  // a name too long for the hook's buffer keeps its bytes
+        std::array<char, kZipNameBufferSize> input{};
+        std::copy(bytes.begin(), bytes.end(), input.begin());
+        std::array<char32_t, kZipNameBufferSize> output{};
+        if (!hook(input.data(), static_cast<int32_t>(bytes.size()), output.data(), static_cast<int32_t>(output.size())))
+            continue;
+        output.back() = 0;
+        decoded[k].assign(output.data());
+    }
+    return decoded;
+}
+
+void scan(ArchiveNames& names)
+{
+    names.scanned = true;
+    const std::vector<RawName> raw = gatherRawNames(names.archive, equalsIgnoreAsciiCase(names.formatName, "zip"));
+    if (raw.empty())
+        return;
+    std::vector<std::u32string> decoded(raw.size());
+    if (const auto archiveHook = g_pZipAutoConvertArchiveCallback.load(std::memory_order_relaxed))
+        decoded = decodeWithArchiveHook(archiveHook, raw);
+    else if (const auto nameHook = g_pZipAutoConvertStringCallback.load(std::memory_order_relaxed))
+        decoded = decodeOneByOne(nameHook, raw);
+    for (size_t k = 0; k < raw.size(); ++k) {
+        std::wstring& path = names.raw[raw[k].index];
+        if (isAcceptableDecoding(decoded[k]))
+            path.assign(decoded[k].begin(), decoded[k].end());
+        else
+            path = bytesToEscapedWide(raw[k].bytes);
+    }
+}
+
+std::mutex g_mutex;
+std::vector<std::unique_ptr<ArchiveNames>> g_archives;
+
+ArchiveNames* find(IInArchive* archive)
+{
+    for (const auto& names : g_archives) {
+        if (names->archive == archive)
+            return names.get();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void registerArchiveNames(IInArchive* archive, const std::string& formatName)
+{
+    std::lock_guard lock(g_mutex);
+    ArchiveNames* names = find(archive);
+    if (!names) {
+        g_archives.push_back(std::make_unique<ArchiveNames>());
+        names = g_archives.back().get();
+    }
+    *names = ArchiveNames{};
+    names->archive = archive;
+    names->formatName = formatName;
+}
+
+void forgetArchiveNames(IInArchive* archive)
+{
+    std::lock_guard lock(g_mutex);
+    g_archives.erase(std::remove_if(g_archives.begin(), g_archives.end(),
+                                    [archive](const auto& names) { return names->archive == archive; }),
+                     g_archives.end());
+}
+
+void forgetAllArchiveNames()
+{
+    std::lock_guard lock(g_mutex);
+    g_archives.clear();
+}
+
+std::optional<std::wstring> rawItemName(IInArchive* archive, UInt32 index)
+{
+    std::lock_guard lock(g_mutex);
+    ArchiveNames* names = find(archive);
+    if (!names) {
+        g_archives.push_back(std::make_unique<ArchiveNames>());
+        names = g_archives.back().get();
+        names->archive = archive;
+    }
+    if (!names->scanned)
+        scan(*names);
+    const auto it = names->raw.find(index);
+    if (it == names->raw.end())
+        return std::nullopt;
+    return it->second;
+}
+
+
+}  // namespace brambole::engine

@@ -1,0 +1,38 @@
+#pragma once
+
+// Entry names stored as bytes in an undeclared legacy encoding, decoded once per archive.
+//
+// A name is raw bytes when the handler says so in its own way: a zip name without the UTF-8 flag
+// arrives one unit per stored byte; the byte-named formats (tar, cpio, ...) read names as UTF-8 and
+// hand every byte that is not UTF-8 over as a byte escape (U+EF00 + byte), so once one name of such
+// an archive holds an escape, every non-ASCII name of it is bytes read as UTF-8. A name of units
+// below 256 that holds a C1 control (U+0080 to U+009F) is bytes as well: no real name holds those.
+// Every other name is real Unicode and is never decoded again (a 7z name "àéî" stays as it is).
+//
+// The first time a path of an archive is read, all its raw names are gathered and handed to the
+// application in one call, so that one code page is chosen for the whole archive: a folder and the
+// entries inside it always read alike, in the listing and in the extraction. A raw name that nothing
+// decodes keeps its bytes, as byte escapes: they are shown as "\xNN" and written to disk as the bytes.
+
+#include "engine/plugin/plugin_interfaces.h"
+
+#include <optional>
+#include <string>
+
+namespace brambole::engine {
+
+using namespace brambole::plugin;
+
+// Called when an archive level is opened and before it is closed; formatName is the handler's name
+// ("zip", "tar", ...). An archive whose paths are read without having been registered counts as a
+// format of no known kind.
+void registerArchiveNames(IInArchive* archive, const std::string& formatName);
+void forgetArchiveNames(IInArchive* archive);
+// Drops what every archive left: at the start and at the end of each command.
+void forgetAllArchiveNames();
+
+// The path of item index when its name is raw bytes: the decoded name, or the stored bytes as byte
+// escapes. No value when the handler's path stands as it was read.
+std::optional<std::wstring> rawItemName(IInArchive* archive, UInt32 index);
+
+}  // namespace brambole::engine

@@ -1,0 +1,110 @@
+#include "services/entry_name_decoder.h"
+
+#include "engine/zip_engine.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+// The decoder is installed into the engine's archive hook as it is.
+static_assert(std::is_same_v<decltype(&globalDecodeArchiveEntryNames), ZipAutoConvertArchiveCallback>);
+
+// Runs the archive decoder over names given as bytes; an undecoded name comes back empty. No value
+// when the decoder answers false.
+std::optional<QStringList> decodeArchive(const std::vector<std::string>& names)
+{
+    std::string buffer;
+    for (const std::string& name : names)
+        buffer += name + '\0';
+    std::vector<char32_t> output(buffer.size() * 2 + 1, 0);
+    if (!globalDecodeArchiveEntryNames(buffer.data(), static_cast<std::int32_t>(buffer.size()),
+                                       static_cast<std::int32_t>(names.size()), output.data(),
+                                       static_cast<std::int32_t>(output.size())))
+        return std::nullopt;
+    QStringList decoded;
+    const char32_t* at = output.data();
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const std::u32string name(at);
+        decoded.append(QString::fromUcs4(name.data(), static_cast<qsizetype>(name.size())));
+        at += name.size() + 1;
+    }
+    return decoded;
+}
+
+QStringList texts(std::initializer_list<const char*> utf8)
+{
+    QStringList list;
+    for (const char* text : utf8)
+        list.append(QString::fromUtf8(text));
+    return list;
+}
+
+// One code page is chosen from all names of an archive, so a folder reads like the entries inside
+// it, even where the folder's own bytes would read otherwise on their own. Bytes made with Python's
+// codecs.
+TEST(ArchiveNameDecoding, OneCodePageForAllNamesOfAnArchive)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        // GBK "图片" is also valid UTF-8 ("ͼƬ").
+        {"GBK folder whose bytes are UTF-8", {"\xcd\xbc\xc6\xac", "\xcd\xbc\xc6\xac/\xba\xcf\xd3\xb0.jpg"},
+         texts({"图片", "图片/合影.jpg"})},
+        // Big5 "桌布" alone reads as well in other code pages; the longer name settles it.
+        {"Big5 folder", {"\xae\xe0\xa5\xac", "\xae\xe0\xa5\xac/a.jpg", "\xae\xe0\xa5\xac/\xad\xb7\xb4\xba\xb7\xd3\xa4\xf9.jpg"},
+         texts({"桌布", "桌布/a.jpg", "桌布/風景照片.jpg"})},
+        // Windows-1251 "я" is the byte 0xFF.
+        {"Windows-1251 with 0xFF", {"\xcd\xee\xe2\xe0\xff \xef\xe0\xef\xea\xe0/\xc7\xe0\xff\xe2\xeb\xe5\xed\xe8\xe5.doc"},
+         texts({"Новая папка/Заявление.doc"})},
+        {"every name strict UTF-8", {"\xcd\xbc\xc6\xac", "caf\xc3\xa9.txt"}, texts({"ͼƬ", "café.txt"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(decodeArchive(c.names), c.expected);
+    }
+}
+
+// No decoding puts a control character into a name: UTF-8 that encodes a C1 control is not taken as
+// UTF-8, and a name that reads only with one (a byte Windows-1252 leaves undefined) stays undecoded
+// while the archive's other names decode.
+TEST(ArchiveNameDecoding, NoControlCharactersInDecodedNames)
+{
+    const std::optional<QStringList> c1 = decodeArchive({"Caf\xc2\x85.txt"});
+    if (c1) {
+        for (const QString& name : *c1)
+            EXPECT_FALSE(name.contains(QChar(0x85)));
+    }
+    const std::optional<QStringList> latin =
+        decodeArchive({"Caf\xe9/R\xe9sum\xe9.txt", "Caf\xe9/Gr\xf6\xdf" "e.txt", "Caf\xe9/x\x81.txt"});
+    ASSERT_TRUE(latin.has_value());
+    EXPECT_EQ(*latin, texts({"Café/Résumé.txt", "Café/Größe.txt", ""}));
+    for (std::uint32_t single = 0x80; single <= 0x9F; ++single) {
+        const std::optional<QStringList> decoded = decodeArchive({std::string(1, static_cast<char>(single)) + "abc"});
+        if (!decoded)
+            continue;
+        for (QChar c : decoded->join(QString()))
+            EXPECT_FALSE(c.unicode() >= 0x80 && c.unicode() <= 0x9F) << single;
+    }
+}
+
+TEST(ArchiveNameDecoding, MalformedInputDecodesNothing)
+{
+    char32_t output[16] = {};
+    EXPECT_FALSE(globalDecodeArchiveEntryNames(nullptr, 4, 1, output, 16));
+    EXPECT_FALSE(globalDecodeArchiveEntryNames("ab\xe9", 3, 1, output, 16));  // no terminating zero
+    EXPECT_FALSE(globalDecodeArchiveEntryNames("a\0b\0", 4, 3, output, 16));  // fewer names than said
+    EXPECT_FALSE(globalDecodeArchiveEntryNames("\xb0\xb1\xb2", 4, 1, output, 16));  // no plausible reading
+    EXPECT_FALSE(globalDecodeArchiveEntryNames("x\xe9", 3, 1, nullptr, 16));
+}
+
+}  // namespace
