@@ -66,13 +66,16 @@ struct ArchiveNames {
     std::unordered_map<UInt32, std::wstring> raw;
 };
 
-// Reads every path and sorts out the raw ones. A name read as UTF-8 counts only once the archive
-// shows that its handler escapes bytes, so those are held apart until the end.
+// Reads every path and sorts out the raw ones. What a handler did to one name it did to all legacy
+// names of the archive, so two kinds count only once the archive shows the handler's way: names read
+// as UTF-8, once a name holds a byte escape, and names of byte units, once one holds a C1 control.
 std::vector<RawName> gatherRawNames(IInArchive* archive, bool zip)
 {
     std::vector<RawName> raw;
     std::vector<RawName> readAsUtf8;
+    std::vector<RawName> byteUnits;
     bool escapes = false;
+    bool c1Controls = false;
     UInt32 count = 0;
     if (archive->GetNumberOfItems(&count) != S_OK)
         return raw;
@@ -84,20 +87,31 @@ std::vector<RawName> gatherRawNames(IInArchive* archive, bool zip)
         bytes.assign(path.size() + 1, '\0');
         int length = 0;
         const bool unitsAreBytes = isNeedCheckCharset(path.data(), path.size(), bytes.data(), bytes.size(), length);
-        if (unitsAreBytes && ((zip && !markedUtf8(archive, i)) || holdsC1Control(path))) {
-            bytes.resize(static_cast<size_t>(length));
-            raw.push_back({i, bytes});
+        bytes.resize(unitsAreBytes ? static_cast<size_t>(length) : 0);
+        if (zip) {
+            if (unitsAreBytes && !markedUtf8(archive, i))
+                raw.push_back({i, bytes});
+            else if (holdsByteEscape(path))
+                raw.push_back({i, wideToNativeName(path)});
         } else if (holdsByteEscape(path)) {
             escapes = true;
             raw.push_back({i, wideToNativeName(path)});
-        } else if (!zip) {
+        } else {
             readAsUtf8.push_back({i, wideToNativeName(path)});
+            if (unitsAreBytes) {
+                c1Controls = c1Controls || holdsC1Control(path);
+                byteUnits.push_back({i, bytes});
+            }
         }
     }
-    if (escapes && !readAsUtf8.empty()) {
-        raw.insert(raw.end(), std::make_move_iterator(readAsUtf8.begin()), std::make_move_iterator(readAsUtf8.end()));
-        std::sort(raw.begin(), raw.end(), [](const RawName& a, const RawName& b) { return a.index < b.index; });
-    }
+    const auto take = [&raw](std::vector<RawName>& names) {
+        raw.insert(raw.end(), std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
+    };
+    if (escapes)
+        take(readAsUtf8);
+    else if (c1Controls)
+        take(byteUnits);
+    std::sort(raw.begin(), raw.end(), [](const RawName& a, const RawName& b) { return a.index < b.index; });
     return raw;
 }
 
@@ -168,13 +182,16 @@ void scan(ArchiveNames& names)
 std::mutex g_mutex;
 std::vector<std::unique_ptr<ArchiveNames>> g_archives;
 
-ArchiveNames* find(IInArchive* archive)
+// The record of an archive, made when there is none yet. Called with the lock held.
+ArchiveNames& recordOf(IInArchive* archive)
 {
     for (const auto& names : g_archives) {
         if (names->archive == archive)
-            return names.get();
+            return *names;
     }
-    return nullptr;
+    g_archives.push_back(std::make_unique<ArchiveNames>());
+    g_archives.back()->archive = archive;
+    return *g_archives.back();
 }
 
 }  // namespace
@@ -182,14 +199,11 @@ ArchiveNames* find(IInArchive* archive)
 void registerArchiveNames(IInArchive* archive, const std::string& formatName)
 {
     std::lock_guard lock(g_mutex);
-    ArchiveNames* names = find(archive);
-    if (!names) {
-        g_archives.push_back(std::make_unique<ArchiveNames>());
-        names = g_archives.back().get();
-    }
-    *names = ArchiveNames{};
-    names->archive = archive;
-    names->formatName = formatName;
+    // A new archive object may sit where a released one was: it starts afresh.
+    ArchiveNames& names = recordOf(archive);
+    names = ArchiveNames{};
+    names.archive = archive;
+    names.formatName = formatName;
 }
 
 void forgetArchiveNames(IInArchive* archive)
@@ -209,16 +223,11 @@ void forgetAllArchiveNames()
 std::optional<std::wstring> rawItemName(IInArchive* archive, UInt32 index)
 {
     std::lock_guard lock(g_mutex);
-    ArchiveNames* names = find(archive);
-    if (!names) {
-        g_archives.push_back(std::make_unique<ArchiveNames>());
-        names = g_archives.back().get();
-        names->archive = archive;
-    }
-    if (!names->scanned)
-        scan(*names);
-    const auto it = names->raw.find(index);
-    if (it == names->raw.end())
+    ArchiveNames& names = recordOf(archive);
+    if (!names.scanned)
+        scan(names);
+    const auto it = names.raw.find(index);
+    if (it == names.raw.end())
         return std::nullopt;
     return it->second;
 }

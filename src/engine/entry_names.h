@@ -3,10 +3,12 @@
 // Entry names stored as bytes in an undeclared legacy encoding, decoded once per archive.
 //
 // A name is raw bytes when the handler says so in its own way: a zip name without the UTF-8 flag
-// arrives one unit per stored byte; the byte-named formats (tar, cpio, ...) read names as UTF-8 and
-// hand every byte that is not UTF-8 over as a byte escape (U+EF00 + byte), so once one name of such
-// an archive holds an escape, every non-ASCII name of it is bytes read as UTF-8. A name of units
-// below 256 that holds a C1 control (U+0080 to U+009F) is bytes as well: no real name holds those.
+// arrives one unit per stored byte; some byte-named formats (tar, ...) read names as UTF-8 and hand
+// every byte that is not UTF-8 over as a byte escape (U+EF00 + byte), so once one name of such an
+// archive holds an escape, every non-ASCII name of it is bytes read as UTF-8. Other handlers (cpio,
+// ...) hand legacy names over one unit per byte, like zip but unmarked: once a name of units below
+// 256 holds a C1 control (U+0080 to U+009F), which no real name holds, every such name of the archive
+// is bytes.
 // Every other name is real Unicode and is never decoded again (a 7z name "àéî" stays as it is).
 //
 // The first time a path of an archive is read, all its raw names are gathered and handed to the

@@ -39,6 +39,27 @@ QStringList treeOf(const QString& root)
     return paths;
 }
 
+QString makeLegacyArchives(QStringList* table = nullptr)
+{
+    const QString dir = QString::fromStdString(brambole::test::makeScratchDir("legacy"));
+    QProcess fixture;
+    fixture.start(QStringLiteral("python3"),
+                  {QStringLiteral(BRAMBOLE_FIXTURE_SCRIPTS "/legacy_name_archives.py"), dir});
+    EXPECT_TRUE(fixture.waitForFinished(60000));
+    EXPECT_EQ(fixture.exitCode(), 0);
+    if (table)
+        *table = QString::fromUtf8(fixture.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return dir;
+}
+
+QStringList listedPaths(const ToolRun& list)
+{
+    QStringList listed;
+    for (const QString& line : list.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        listed.append(line.section(QLatin1Char('\t'), 4));
+    return listed;
+}
+
 // brambole-7z installs the application's entry-name decoders: a zip or tar whose names are stored in
 // one legacy code page lists and extracts under the names it was written with, a folder and the
 // entries inside it alike, and detection prints nothing.
@@ -46,13 +67,8 @@ TEST(EntryNameTool, LegacyCodePagesListAndExtractAsWritten)
 {
     if (!QFile::exists(QStringLiteral(BRAMBOLE_BINARY_DIR "/tools/brambole-7z")))
         GTEST_SKIP() << "brambole-7z is not built";
-    const QString dir = QString::fromStdString(brambole::test::makeScratchDir("legacy"));
-    QProcess fixture;
-    fixture.start(QStringLiteral("python3"),
-                  {QStringLiteral(BRAMBOLE_FIXTURE_SCRIPTS "/legacy_name_archives.py"), dir});
-    ASSERT_TRUE(fixture.waitForFinished(60000));
-    ASSERT_EQ(fixture.exitCode(), 0);
-    const QStringList table = QString::fromUtf8(fixture.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList table;
+    const QString dir = makeLegacyArchives(&table);
     ASSERT_EQ(table.size(), 10);
 
     for (const QString& row : table) {
@@ -78,10 +94,7 @@ TEST(EntryNameTool, LegacyCodePagesListAndExtractAsWritten)
             const ToolRun list = runTool({QStringLiteral("l"), QStringLiteral("--"), archive});
             ASSERT_EQ(list.exitCode, 0);
             EXPECT_EQ(list.err, QByteArray());
-            QStringList listed;
-            for (const QString& line : list.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-                listed.append(line.section(QLatin1Char('\t'), 4));
-            EXPECT_EQ(listed, expected);
+            EXPECT_EQ(listedPaths(list), expected);
 
             const QString out = dir + QStringLiteral("/out-") + codePage + QLatin1Char('-') + format;
             const ToolRun extract = runTool({QStringLiteral("x"), QStringLiteral("-o") + out, QStringLiteral("--"), archive});
@@ -90,6 +103,19 @@ TEST(EntryNameTool, LegacyCodePagesListAndExtractAsWritten)
             EXPECT_EQ(treeOf(out), tree);
         }
     }
+}
+
+// A handler that hands legacy bytes over one unit each without marking them (cpio, like rar 4): one
+// name shows it by a C1 control, and then all legacy names of the archive are decoded, not only that
+// one; none keeps a Latin-1 reading.
+TEST(EntryNameTool, UnmarkedByteNamesDecodeTogether)
+{
+    if (!QFile::exists(QStringLiteral(BRAMBOLE_BINARY_DIR "/tools/brambole-7z")))
+        GTEST_SKIP() << "brambole-7z is not built";
+    const QString dir = makeLegacyArchives();
+    const ToolRun list = runTool({QStringLiteral("l"), QStringLiteral("--"), dir + QStringLiteral("/cp1251.cpio")});
+    ASSERT_EQ(list.exitCode, 0);
+    EXPECT_EQ(listedPaths(list), QStringList({QStringLiteral("Отчёт — копия.txt"), QStringLiteral("Привет.txt")}));
 }
 
 }  // namespace
