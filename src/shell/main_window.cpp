@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QMenu>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -39,7 +40,10 @@ MainWindowController::MainWindowController(MainViewController* mainView, QWidget
       m_mainView(mainView ? mainView : new MainViewController),
       m_toolbar(new QToolBar(this)),
       m_sidebar(new SegmentedControl(2)),
-      m_updateChecker(new UpdateChecker(this, this))
+      m_updateChecker(new UpdateChecker(this, this)),
+      m_sFileMenu(new QMenu(this)),
+      m_ctrlCompressMenu(new QMenu(this)),
+      m_ctrlUncompressMenu(new QMenu(this))
 {
     g_sMainWindowController = this;
     setWindowTitle(QStringLiteral("Brambole"));
@@ -72,9 +76,11 @@ MainWindowController::MainWindowController(MainViewController* mainView, QWidget
     m_settingsButton = addToolButton(QStringLiteral("settings"), QStringLiteral("msg.toolbarSettings"));
     m_feedbackButton = addToolButton(QStringLiteral("update"), QStringLiteral("msg.checkForUpdates"));
 
-    // The menus of these buttons and what they act on come with the selection; until then they rest.
-    m_fileButton->setEnabled(false);
+    // Compress, Extract and Test follow the selection; with none they rest.
     disableAllOptionButtons();
+    connect(m_fileButton, &QToolButton::clicked, this, &MainWindowController::clickViewButton);
+    connect(m_compressButton, &QToolButton::clicked, this, &MainWindowController::clickCompressButton);
+    connect(m_uncompressButton, &QToolButton::clicked, this, &MainWindowController::clickUncompressButton);
 
     connect(m_settingsButton, &QToolButton::clicked, this, &MainWindowController::clickConfigButton);
     connect(m_feedbackButton, &QToolButton::clicked, this, &MainWindowController::clickFeedbackButton);

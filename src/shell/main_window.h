@@ -2,8 +2,12 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
+
+#include <optional>
 
 class JobMonitor;
+class QMenu;
 class MainViewController;
 class QTimer;
 class QToolBar;
@@ -55,6 +59,29 @@ public:
     void clickFeedbackButton();
     void clickSidebar(int segment);
 
+    // ---- the toolbar's menus (main_window_menus.cpp) -------------------------------------------------
+    // Each click builds its menu anew from the selection of the moment and pops it up under the button.
+    // Extract and Compress open nothing while no item is selected.
+    void clickViewButton();
+    void clickUncompressButton();
+    void clickCompressButton();
+    QMenu* fileMenu() const { return m_sFileMenu; }
+    QMenu* uncompressMenu() const { return m_ctrlUncompressMenu; }
+    QMenu* compressMenu() const { return m_ctrlCompressMenu; }
+    // Launch actions: each reads the selection when chosen and hands its paths to a launcher.
+    void compressAsDefaultMain();
+    void compressAsDesktopMain();
+    void compressAsCustomMain();
+    void packageAsDefaultMain();
+    void packageAsDesktopMain();
+    void packageAsCustomMain();
+    void uncompresAsDefaultMain();
+    void uncompresAsDesktopMain();
+    void uncompresAsCustomMain();
+    void openFileMain();
+    void addFileMain();
+    void closeFileMain();
+
     // The scratch folders of listing, preview and extraction ("TempTar", "TempView", "TempUncompress"
     // in the private temporary folder of the run), created empty at start-up.
     static QStringList temporaryFolders();
@@ -68,6 +95,11 @@ protected:
 
 private:
     QToolButton* addToolButton(const QString& icon, const QString& textKey);
+    QMenu* getCompressMenuItem();
+    QMenu* getPackageMenuItem();
+    // The selection's paths, when the selection is complete.
+    std::optional<QStringList> selectedPaths() const;
+    void popUp(QMenu* menu, QToolButton* button);
     void stopJobAndClose();
     void prepareTemporaryFolders();
 
@@ -86,6 +118,9 @@ private:
     bool m_rightSidebarSelected = false;
     bool m_readyToClose = false;
     QTimer* m_waitTimer = nullptr;
+    QMenu* m_sFileMenu;
+    QMenu* m_ctrlCompressMenu;
+    QMenu* m_ctrlUncompressMenu;
 };
 
 // The main window of the run, once it exists.

@@ -1,0 +1,7 @@
+#include "shell/toolbar_launchers.h"
+
+ToolbarLaunchers& toolbarLaunchers()
+{
+    static ToolbarLaunchers launchers;
+    return launchers;
+}

@@ -1,0 +1,198 @@
+#include "browser/archive_view_controller.h"
+#include "model/settings_records.h"
+#include "model/strings.h"
+#include "shell/main_view.h"
+#include "shell/main_window.h"
+#include "shell/selection_state.h"
+#include "shell/toolbar_launchers.h"
+#include "shell/toolbar_menus.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QToolButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+TreeItemPtr fileItem(const QString& path, OperateFileType type = OperateFileType::LocalNormalFile)
+{
+    auto info = std::make_shared<FileInfo>();
+    info->m_strFilePath = path;
+    info->m_iType = type;
+    return std::make_shared<TreeItem>(info);
+}
+
+QString msg(const char* key)
+{
+    return localizedString(QLatin1String(key));
+}
+
+// The menu's entries as text: a submenu as "title: item | item", a separator as "-".
+QStringList entries(QMenu* menu)
+{
+    QStringList out;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) {
+            out << "-";
+        } else if (QMenu* sub = a->menu()) {
+            QStringList items;
+            for (QAction* s : sub->actions())
+                items << s->text();
+            out << a->text() + ": " + items.join(" | ");
+        } else {
+            out << a->text();
+        }
+    }
+    return out;
+}
+
+TEST(ToolbarMenus, SelectionTextsNameTheFirstItem)
+{
+    struct Row {
+        QList<TreeItemPtr> items;
+        const char* text;
+    };
+    const QString name26 = "abcdefghijklmnopqrstuvwxyz";      // 26 characters: whole
+    const QString name27 = "abcdefghijkl...qrstuvwxyz0";     // 27: 12 + "..." + 11
+    const Row rows[] = {
+        {{}, ""},
+        {{fileItem("/d/" + name26)}, "abcdefghijklmnopqrstuvwxyz"},
+        {{fileItem("/d/" + name27)}, "abcdefghijkl...qrstuvwxyz0"},
+        {{fileItem("/d/Quarterly-report-final-version-2.pdf")}, "Quarterly-re...rsion-2.pdf"},
+        {{fileItem("/d/Quarterly-report-final-version-2.pdf"), fileItem("/d/b")}, "Quarterly-re...rsion-2.pdf..."},
+        {{fileItem("/d/R&D.zip"), fileItem("/d/b"), fileItem("/d/c")}, "R&D.zip..."},
+        {{std::make_shared<TreeItem>(), fileItem("/d/b")}, ""},  // the first row carries no file
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        UserSelectTableInfo s;
+        s.sSelectItems = r.items;
+        EXPECT_EQ(getSelectItemMenuShowText(s), QString::fromUtf8(r.text));
+    }
+    // The name in a title is plain text: "&" shows as itself, never as a mnemonic.
+    EXPECT_EQ(selectionMenuTitle("msg.compress", "R&D.zip"), msg("msg.compress") + " \"R&&D.zip\"");
+    QStringList paths{"stale"};
+    globalGetFileFromTreeItem({fileItem("/a"), std::make_shared<TreeItem>(), fileItem("/b")}, paths);
+    EXPECT_EQ(paths, (QStringList{"/a", "/b"}));
+}
+
+class ToolbarMenusTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        window.show();
+        ToolbarLaunchers& l = toolbarLaunchers();
+        auto record = [this](const char* name) {
+            return [this, name](const QStringList& paths) { calls << QString(name) + " " + paths.join(","); };
+        };
+        l.compressAsDefault = record("compressAsDefault");
+        l.compressAsDesktop = record("compressAsDesktop");
+        l.packageAsDefault = record("packageAsDefault");
+        l.packageAsDesktop = record("packageAsDesktop");
+        l.uncompressAsDefault = record("uncompressAsDefault");
+        l.uncompressAsDesktop = record("uncompressAsDesktop");
+        l.compressAsCustom = [this](QWidget* on, const QStringList& paths, CompressViewSetModel mode) {
+            calls << QStringLiteral("compressAsCustom %1 %2 %3")
+                         .arg(on == window.mainViewController() ? "main" : "other")
+                         .arg(paths.join(","))
+                         .arg(mode == CompressViewSetModel::compress ? "compress" : "package");
+        };
+        l.uncompressAsCustom = [this](QWidget* on, const QStringList& paths, const QString& folder, bool grant) {
+            calls << QStringLiteral("uncompressAsCustom %1 %2 %3 %4")
+                         .arg(on == &pane ? "pane" : "other", paths.join(","), folder)
+                         .arg(grant);
+        };
+        l.addFilesToList = [this] { calls << "add"; };
+    }
+    void TearDown() override
+    {
+        toolbarLaunchers() = {};
+        g_sCurSelectTableInfo.clearUp();
+    }
+    void select(const QList<TreeItemPtr>& items) { globalUpdateSelectTableInfoAndState(&pane, &outline, items); }
+    // Chooses the item of a submenu by its position.
+    void choose(QMenu* menu, int submenu, int item)
+    {
+        menu->actions().at(submenu)->menu()->actions().at(item)->trigger();
+    }
+
+    MainWindowController window;
+    QWidget pane;
+    QTreeView outline{&pane};
+    QStringList calls;
+};
+
+TEST_F(ToolbarMenusTest, CompressAndExtractMenusNameTheSelectionAndLaunchOnIt)
+{
+    select({fileItem("/d/R&D.zip", OperateFileType::LocalArchiveFile), fileItem("/d/b.zip", OperateFileType::LocalArchiveFile)});
+    window.toolbarButton(MainToolbarPos::compress)->click();
+    QMenu* compress = window.compressMenu();
+    EXPECT_TRUE(compress->isVisible());
+    const QString named = " \"R&&D.zip...\"";
+    EXPECT_EQ(entries(compress),
+              (QStringList{msg("msg.compress") + named + ": " + msg("msg.compressDefault") + " | " +
+                               msg("msg.compressDesktop") + " | " + msg("msg.compress..."),
+                           msg("msg.package") + named + ": " + msg("msg.packageDefault") + " | " +
+                               msg("msg.packageDesktop") + " | " + msg("msg.package...")}));
+    compress->hide();
+    window.toolbarButton(MainToolbarPos::uncompress)->click();
+    QMenu* extract = window.uncompressMenu();
+    EXPECT_EQ(entries(extract), (QStringList{msg("msg.extract") + named + ": " + msg("msg.extractDefault") + " | " +
+                                             msg("msg.extractDeskstop") + " | " + msg("msg.extract...")}));
+    extract->hide();
+
+    // Every item hands the selection's paths, read when it is chosen, to its launcher.
+    _G_.sUserLastSelect.strUncompressStorePath = "/last";
+    select({fileItem("/d/a.txt"), std::make_shared<TreeItem>(), fileItem("/d/b")});
+    for (int sub = 0; sub < 2; ++sub)
+        for (int item = 0; item < 3; ++item)
+            choose(compress, sub, item);
+    for (int item = 0; item < 3; ++item)
+        choose(extract, 0, item);
+    EXPECT_EQ(calls, (QStringList{"compressAsDefault /d/a.txt,/d/b", "compressAsDesktop /d/a.txt,/d/b",
+                                  "compressAsCustom main /d/a.txt,/d/b compress", "packageAsDefault /d/a.txt,/d/b",
+                                  "packageAsDesktop /d/a.txt,/d/b", "compressAsCustom main /d/a.txt,/d/b package",
+                                  "uncompressAsDefault /d/a.txt,/d/b", "uncompressAsDesktop /d/a.txt,/d/b",
+                                  "uncompressAsCustom pane /d/a.txt,/d/b /last 0"}));
+
+    // Without a selection the buttons open nothing and the actions launch nothing.
+    calls.clear();
+    window.disableAllOptionButtons();
+    window.clickCompressButton();
+    window.clickUncompressButton();
+    EXPECT_FALSE(window.compressMenu()->isVisible());
+    EXPECT_FALSE(window.uncompressMenu()->isVisible());
+    choose(compress, 0, 0);
+    choose(extract, 0, 0);
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(ToolbarMenusTest, FileMenuOffersAddOnlyForTheListOfChosenItems)
+{
+    auto* browser = new ArchiveViewController;
+    MainWindowController main(new MainViewController(MainViewController::Panes{nullptr, browser, nullptr}, nullptr));
+    main.show();
+    main.toolbarButton(MainToolbarPos::file)->click();
+    EXPECT_TRUE(main.fileMenu()->isVisible());
+    EXPECT_EQ(entries(main.fileMenu()), (QStringList{msg("msg.open..."), "-", msg("msg.close")}));
+    main.fileMenu()->hide();
+
+    browser->m_sViewContentInfo.iContentSources = ContentSources::userSelect;
+    browser->m_sViewContentInfo.strContentPath = "/d";
+    main.clickViewButton();
+    EXPECT_EQ(entries(main.fileMenu()), (QStringList{msg("msg.open..."), "-", msg("msg.add..."), "-", msg("msg.close")}));
+    main.fileMenu()->actions().at(2)->trigger();
+    EXPECT_EQ(calls, (QStringList{"add"}));
+    main.fileMenu()->hide();
+}
+
+}  // namespace
