@@ -21,6 +21,7 @@
 #include "shell/main_view.h"
 #include "shell/main_window.h"
 #include "shell/selection_hooks.h"
+#include "shell/toolbar_launchers.h"
 #include "shell/window_operation_host.h"
 
 #include <QApplication>
@@ -83,6 +84,7 @@ int main(int argc, char* argv[])
     setFolderPicker(&folders);
     ArchiveResultRows resultRows(archivePane);
     setResultPane(&resultRows);
+    installToolbarLaunchers();
 
     AppDelegate delegate(&window);
     delegate.setUncompressAsDefault(&globalUncompressAsDefault);

@@ -376,10 +376,12 @@ void CompressViewController::clickOKButton()
     default: globalPopupAlertMessageInSheetModal(this, check.strAlertText); return;
     }
     m_sCompressFilePaths = check.request.sSourcePaths;
-    const bool started = ZipManager::share().executeCompressOperate(check.request, [](std::shared_ptr<CompressResult> result) {
-        if (g_resultHandler && result)
-            g_resultHandler(*result);
-    });
+    const bool compress = check.request.bIsCompress;
+    const bool started =
+        ZipManager::share().executeCompressOperate(check.request, [compress](std::shared_ptr<CompressResult> result) {
+            if (g_resultHandler && result)
+                g_resultHandler(result, compress);
+        });
     if (!started) {
         // One job at a time: this one is not lost, the dialog stays for another try.
         globalPopupAlertMessageInSheetModal(this, msg("msg.compressBusy"));

@@ -39,7 +39,7 @@ public:
     using FolderChooser = std::function<void(QWidget* sheet, std::function<void(const QString&)> chosen)>;
     static void setFolderChooser(FolderChooser chooser);
     // What happens with the result of an operation the dialog started. Unset: nothing.
-    using ResultHandler = std::function<void(const CompressResult&)>;
+    using ResultHandler = std::function<void(const std::shared_ptr<CompressResult>& result, bool bIsCompress)>;
     static void setResultHandler(ResultHandler handler);
     // What a confirm needs of the system (tests put fakes here). Unset members use the real services.
     static void setCheckServices(CompressCheckServices services);

@@ -81,6 +81,7 @@ MainWindowController::MainWindowController(MainViewController* mainView, QWidget
     connect(m_fileButton, &QToolButton::clicked, this, &MainWindowController::clickViewButton);
     connect(m_compressButton, &QToolButton::clicked, this, &MainWindowController::clickCompressButton);
     connect(m_uncompressButton, &QToolButton::clicked, this, &MainWindowController::clickUncompressButton);
+    connect(m_testButton, &QToolButton::clicked, this, &MainWindowController::clickTestButton);
 
     connect(m_settingsButton, &QToolButton::clicked, this, &MainWindowController::clickConfigButton);
     connect(m_feedbackButton, &QToolButton::clicked, this, &MainWindowController::clickFeedbackButton);

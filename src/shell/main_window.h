@@ -78,6 +78,8 @@ public:
     void uncompresAsDefaultMain();
     void uncompresAsDesktopMain();
     void uncompresAsCustomMain();
+    // Tests the selected item (Test is enabled for one archive or one file).
+    void clickTestButton();
     void openFileMain();
     void addFileMain();
     void closeFileMain();

@@ -134,6 +134,14 @@ void MainWindowController::uncompresAsCustomMain()
                                               _G_.sUserLastSelect.strUncompressStorePath, false);
 }
 
+void MainWindowController::clickTestButton()
+{
+    // The path is taken now: a later change of selection does not change what is tested.
+    const std::optional<QStringList> paths = selectedPaths();
+    if (paths && !paths->isEmpty() && toolbarLaunchers().testArchive)
+        toolbarLaunchers().testArchive(this, paths->first());
+}
+
 void MainWindowController::openFileMain()
 {
     // The browser's own open panel, a sheet on this window: the chosen items become its list.

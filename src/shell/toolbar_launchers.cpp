@@ -1,7 +1,48 @@
 #include "shell/toolbar_launchers.h"
 
+#include "dialogs/compress_view_controller.h"
+#include "model/strings.h"
+#include "operations/compress_launchers.h"
+#include "operations/extract_launchers.h"
+#include "operations/launcher_services.h"
+#include "operations/operation_results.h"
+#include "shell/test_archive_action.h"
+
 ToolbarLaunchers& toolbarLaunchers()
 {
     static ToolbarLaunchers launchers;
     return launchers;
+}
+
+void installToolbarLaunchers()
+{
+    ToolbarLaunchers& l = toolbarLaunchers();
+    l.compressAsDefault = &globalCompressAsDefault;
+    l.compressAsDesktop = &globalCompressAsDesktop;
+    l.packageAsDefault = &globalPackageAsDefault;
+    l.packageAsDesktop = &globalPackageAsDesktop;
+    l.uncompressAsDefault = &globalUncompressAsDefault;
+    l.uncompressAsDesktop = &globalUncompressAsDesktop;
+    l.compressAsCustom = &globalCompressAsCustom;
+    l.uncompressAsCustom = [](QWidget* on, const QStringList& paths, const QString& folder, bool grant) {
+        globalUncompressAsCustom(on, paths, folder, grant);
+    };
+    l.testArchive = [](QWidget* window, const QString& path) { globalTestArchiveFile(window, path); };
+
+    setCompressDialogOpener([](QWidget* on, const QStringList& paths, CompressViewSetModel mode) {
+        auto* dialog = new CompressViewController(on);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setModel(mode);
+        dialog->setCompressFilePath(paths);
+        dialog->open();
+    });
+    // The dialog's Choose button: the launchers' folder panel, which keeps a grant for the folder and
+    // lets through only a folder that may be written.
+    CompressViewController::setFolderChooser([](QWidget* sheet, std::function<void(const QString&)> chosen) {
+        if (FolderPicker* picker = folderPicker())
+            picker->chooseFolder(FolderPanelRequest{sheet, {}, localizedString(QStringLiteral("msg.choose"))},
+                                 std::move(chosen));
+    });
+    CompressViewController::setResultHandler(
+        [](const std::shared_ptr<CompressResult>& result, bool compress) { globalProcessCompressResult(result, compress); });
 }

@@ -28,6 +28,12 @@ struct ToolbarLaunchers {
         uncompressAsCustom;
     // The browser asks for more files and folders for its list of chosen items.
     std::function<void()> addFilesToList;
+    // Tests one archive (or a file that may be one), reporting on the window.
+    std::function<void(QWidget* sWindow, const QString& strFilePath)> testArchive;
 };
 
 ToolbarLaunchers& toolbarLaunchers();
+
+// Installs the operations' launchers, the test action and the compress options dialog (opened by the
+// custom compress and package routes, its folder panel and its results) for the running application.
+void installToolbarLaunchers();

@@ -422,7 +422,11 @@ TEST_F(CompressDialogTest, ARefusedConfirmTellsAndStaysAndRemembersTheFolder)
 TEST_F(CompressDialogTest, AConfirmStartsTheOperationAndCloses)
 {
     std::optional<CompressResult> result;
-    CompressViewController::setResultHandler([&](const CompressResult& r) { result = r; });
+    CompressViewController::setResultHandler(
+        [&](const std::shared_ptr<CompressResult>& r, bool compress) {
+            EXPECT_TRUE(compress);
+            result = *r;
+        });
     auto* d = open(CompressViewSetModel::compress, {root + "report.pdf"});
     QPointer<CompressViewController> guard(d);
     d->m_ctrlFileName->setText("out");

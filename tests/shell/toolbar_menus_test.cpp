@@ -112,6 +112,9 @@ protected:
                          .arg(grant);
         };
         l.addFilesToList = [this] { calls << "add"; };
+        l.testArchive = [this](QWidget* on, const QString& path) {
+            calls << QStringLiteral("test %1 %2").arg(on == &window ? "window" : "other", path);
+        };
     }
     void TearDown() override
     {
@@ -158,11 +161,12 @@ TEST_F(ToolbarMenusTest, CompressAndExtractMenusNameTheSelectionAndLaunchOnIt)
             choose(compress, sub, item);
     for (int item = 0; item < 3; ++item)
         choose(extract, 0, item);
+    window.clickTestButton();
     EXPECT_EQ(calls, (QStringList{"compressAsDefault /d/a.txt,/d/b", "compressAsDesktop /d/a.txt,/d/b",
                                   "compressAsCustom main /d/a.txt,/d/b compress", "packageAsDefault /d/a.txt,/d/b",
                                   "packageAsDesktop /d/a.txt,/d/b", "compressAsCustom main /d/a.txt,/d/b package",
                                   "uncompressAsDefault /d/a.txt,/d/b", "uncompressAsDesktop /d/a.txt,/d/b",
-                                  "uncompressAsCustom pane /d/a.txt,/d/b /last 0"}));
+                                  "uncompressAsCustom pane /d/a.txt,/d/b /last 0", "test window /d/a.txt"}));
 
     // Without a selection the buttons open nothing and the actions launch nothing.
     calls.clear();
@@ -173,6 +177,7 @@ TEST_F(ToolbarMenusTest, CompressAndExtractMenusNameTheSelectionAndLaunchOnIt)
     EXPECT_FALSE(window.uncompressMenu()->isVisible());
     choose(compress, 0, 0);
     choose(extract, 0, 0);
+    window.clickTestButton();
     EXPECT_TRUE(calls.isEmpty());
 }
 
