@@ -2,6 +2,8 @@
 #   make run    installs what is missing, builds, starts the application
 #   make test   installs what is missing, builds, runs every test
 # make bench builds and runs the benchmarks against the reference 7z command.
+# make install builds and installs for the current user under ~/.local (no root needed); PREFIX=/usr/local
+# (as root) installs for every user.
 # make fuzz builds the fuzzing harnesses with clang and runs each for FUZZ_SECONDS.
 
 BUILD      ?= build
@@ -12,6 +14,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_PARALLEL ?= 2
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
+PREFIX     ?= $(HOME)/.local
 
 .PHONY: all deps build build-asan build-fuzz run test test-asan fuzz bench clean
 
@@ -57,6 +60,9 @@ test-asan: build-asan
 # each for FUZZ_SECONDS from the seed corpus and what earlier runs kept (build-fuzz/fuzz/corpus).
 fuzz: build-fuzz
 	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
+
+install: build
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 bench: build
 	bench/run $(BUILD)

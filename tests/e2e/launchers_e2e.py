@@ -1,0 +1,329 @@
+#!/usr/bin/env python3
+"""The launchers end to end, as a user runs them, under a real X server (run it with xvfb-run and
+dbus-run-session): private HOME and XDG folders, the default settings, the reference 7z command as the
+judge.
+
+1. A first instance starts idle; every request after it is a second start that must hand its files
+   over and end: `brambole --extract` on a zip, a .tar.gz, a volume set and a 7z with an encrypted
+   header (the password window is answered by typing into it) gives exactly the reference command's
+   tree next to each archive; `brambole --compress` on two files makes an archive that the reference
+   command tests clean.
+2. The program is installed into a private prefix; the desktop entry's Exec lines (the main one and
+   both actions), expanded as a file manager expands them, do what they say.
+"""
+
+import argparse
+import os
+import random
+import shutil
+import signal
+import subprocess
+import sys
+import tarfile
+import tempfile
+import time
+
+TIMEOUT = 60
+
+
+def fail(message):
+    print("FAIL: " + message, flush=True)
+    sys.exit(1)
+
+
+def wait_for(what, predicate, timeout=TIMEOUT):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if predicate():
+            return
+        time.sleep(0.1)
+    fail("timed out waiting for " + what)
+
+
+def tree(path):
+    """Relative path -> ('d',) or ('f', bytes) or ('l', target), for everything below path."""
+    out = {}
+    for base, dirs, files in os.walk(path):
+        for name in dirs + files:
+            full = os.path.join(base, name)
+            rel = os.path.relpath(full, path)
+            if os.path.islink(full):
+                out[rel] = ("l", os.readlink(full))
+            elif os.path.isdir(full):
+                out[rel] = ("d",)
+            else:
+                with open(full, "rb") as f:
+                    out[rel] = ("f", f.read())
+    return out
+
+
+def reference_tree(ref7z, archive, password=None, inner_tar=False):
+    out = tempfile.mkdtemp(prefix="ref-")
+    cmd = [ref7z, "x", "-y", "-bd", "-o" + out]
+    if password:
+        cmd.append("-p" + password)
+    subprocess.run(cmd + [archive], check=True, stdout=subprocess.DEVNULL)
+    if inner_tar:
+        (tar,) = os.listdir(out)
+        second = tempfile.mkdtemp(prefix="ref-")
+        subprocess.run([ref7z, "x", "-y", "-bd", "-o" + second, os.path.join(out, tar)], check=True,
+                       stdout=subprocess.DEVNULL)
+        shutil.rmtree(out)
+        out = second
+    return out
+
+
+def snapshot(path):
+    if os.path.islink(path):
+        return ("l", os.readlink(path))
+    if os.path.isdir(path):
+        return ("d", tree(path))
+    with open(path, "rb") as f:
+        return ("f", f.read())
+
+
+def expect_extracted(ref7z, archive, before, stem, password=None, inner_tar=False):
+    """The items new beside the archive hold exactly what the reference command extracts: its one
+    top-level item in place, or several in a new folder named after the archive."""
+    folder = os.path.dirname(archive)
+    ref = reference_tree(ref7z, archive, password, inner_tar)
+    top = sorted(os.listdir(ref))
+    if len(top) == 1:
+        expected_new, expected = top, snapshot(os.path.join(ref, top[0]))
+    else:
+        expected_new, expected = [stem], ("d", tree(ref))
+    shutil.rmtree(ref)
+    seen = []
+
+    def done():
+        new = sorted(set(os.listdir(folder)) - before)
+        seen[:] = new
+        return new == expected_new and snapshot(os.path.join(folder, new[0])) == expected
+    try:
+        wait_for("the extraction of " + os.path.basename(archive), done)
+    except SystemExit:
+        print("  new beside the archive: %s, expected %s" % (seen, expected_new), flush=True)
+        raise
+    print("ok: extracted " + os.path.basename(archive), flush=True)
+
+
+def expect_archive_tests_clean(ref7z, path):
+    def clean():
+        return os.path.isfile(path) and subprocess.run(
+            [ref7z, "t", "-bd", path], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+    wait_for("a clean archive " + path, clean)
+    print("ok: compressed " + os.path.basename(path), flush=True)
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def make_fixtures(ref7z, root):
+    rnd = random.Random(24)
+    a = os.path.join(root, "a")
+    src = os.path.join(root, "src")
+    write(os.path.join(src, "docs", "readme.txt"), b"read me\n")
+    write(os.path.join(src, "docs", "deep", "note.md"), b"# note\n" * 50)
+    write(os.path.join(src, "top.bin"), bytes(rnd.getrandbits(8) for _ in range(3000)))
+    os.makedirs(a)
+    run = lambda *cmd: subprocess.run(list(cmd), check=True, cwd=src, stdout=subprocess.DEVNULL)
+    run(ref7z, "a", "-bd", os.path.join(a, "several.zip"), "docs", "top.bin")
+    with tarfile.open(os.path.join(a, "project.tar.gz"), "w:gz") as t:
+        t.add(os.path.join(src, "docs"), arcname="project")
+    write(os.path.join(src, "big.dat"), bytes(rnd.getrandbits(8) for _ in range(60000)))
+    run(ref7z, "a", "-bd", "-mx=0", "-v25k", os.path.join(a, "volumes.7z"), "big.dat", "docs")
+    run(ref7z, "a", "-bd", "-psecret", "-mhe=on", os.path.join(a, "locked.7z"), "docs", "top.bin")
+    return a, src
+
+
+class Session:
+    def __init__(self, root):
+        self.root = root
+        self.env = dict(os.environ)
+        for key, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
+                         ("XDG_CACHE_HOME", "cache"), ("XDG_RUNTIME_DIR", "runtime")):
+            path = os.path.join(root, sub)
+            os.makedirs(path, mode=0o700, exist_ok=True)
+            self.env[key] = path
+        # Revealing results would start a file manager or a browser: a quiet stand-in answers instead.
+        stub = os.path.join(root, "bin")
+        os.makedirs(stub, exist_ok=True)
+        for name in ("xdg-open", "gio"):
+            with open(os.path.join(stub, name), "w") as f:
+                f.write("#!/bin/sh\nexit 0\n")
+            os.chmod(os.path.join(stub, name), 0o755)
+        self.env["PATH"] = stub + os.pathsep + self.env.get("PATH", "")
+        self.env.pop("SESSION_MANAGER", None)
+        self.socket = os.path.join(self.env["XDG_RUNTIME_DIR"], "brambole.socket")
+        self.first = None
+
+    def start_first(self, argv):
+        self.first = subprocess.Popen(argv, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for("the first instance's channel", lambda: os.path.exists(self.socket))
+
+    def second_start(self, argv):
+        """A later start: it must hand its request over and end at once, the first instance going on."""
+        started = time.monotonic()
+        done = subprocess.run(argv, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        if done.returncode != 0:
+            fail("second start %s ended with %d" % (argv[1:], done.returncode))
+        if self.first.poll() is not None:
+            fail("the first instance ended")
+        return time.monotonic() - started
+
+    def stop_first(self):
+        if self.first and self.first.poll() is None:
+            self.first.send_signal(signal.SIGTERM)
+            self.first.wait(timeout=30)
+        if os.path.exists(self.socket):
+            os.unlink(self.socket)
+
+    def visible_windows(self):
+        done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Brambole$"], env=self.env,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        return done.stdout.split()
+
+    def answer_password(self, password):
+        # The password window comes up over the main window and the progress sheet, and takes the focus.
+        wait_for("the password window", lambda: len(self.visible_windows()) >= 3)
+        time.sleep(0.3)
+        subprocess.run(["xdotool", "type", "--delay", "20", password], env=self.env, check=True)
+        subprocess.run(["xdotool", "key", "Return"], env=self.env, check=True)
+
+
+def desktop_exec_lines(path):
+    """Group name -> Exec value of the entry and its actions."""
+    lines, group = {}, None
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if line.startswith("["):
+                group = line.strip("[]")
+            elif line.startswith("Exec=") and group:
+                lines[group] = line[len("Exec="):]
+    return lines
+
+
+def expand_exec(value, files):
+    """The Exec value split into arguments and its field codes expanded, as the desktop entry
+    format says a launcher does it."""
+    args, cur, quoted, has = [], "", False, False
+    i = 0
+    while i < len(value):
+        c = value[i]
+        if quoted:
+            if c == "\\" and i + 1 < len(value) and value[i + 1] in "\"`$\\":
+                cur += value[i + 1]
+                i += 1
+            elif c == '"':
+                quoted = False
+            else:
+                cur += c
+        elif c == '"':
+            quoted, has = True, True
+        elif c == " ":
+            if cur or has:
+                args.append(cur)
+            cur, has = "", False
+        else:
+            cur += c
+        i += 1
+    if cur or has:
+        args.append(cur)
+    out = []
+    for arg in args:
+        if arg in ("%F", "%U"):
+            out.extend(files)
+        elif arg in ("%f", "%u"):
+            out.extend(files[:1])
+        elif arg in ("%i", "%c", "%k"):
+            continue
+        else:
+            out.append(arg.replace("%%", "%"))
+    return out
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--ref", default="/usr/lib/p7zip/7z")
+    opts = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        fail("no X server (run under xvfb-run)")
+
+    root = tempfile.mkdtemp(prefix="brambole-e2e-")
+    try:
+        session = Session(root)
+        a, src = make_fixtures(opts.ref, root)
+
+        # ---- 1: a running first instance takes every later start's request ----
+        session.start_first([opts.app])
+        cases = [("several.zip", "several", None, False), ("project.tar.gz", "project", None, False),
+                 ("volumes.7z.002", "volumes", None, False), ("locked.7z", "locked", "secret", False)]
+        for name, stem, password, _ in cases:
+            archive = os.path.join(a, name)
+            before = set(os.listdir(a))
+            session.second_start([opts.app, "--extract", archive])
+            if password:
+                session.answer_password(password)
+            judged = os.path.join(a, "volumes.7z.001") if name.startswith("volumes") else archive
+            expect_extracted(opts.ref, judged, before, stem, password, inner_tar=name.endswith(".tar.gz"))
+        print("ok: every later start handed its request to the first instance", flush=True)
+
+        two = os.path.join(root, "pair")
+        write(os.path.join(two, "one.txt"), b"one\n" * 100)
+        write(os.path.join(two, "two.txt"), b"two\n" * 100)
+        session.second_start([opts.app, "--compress", os.path.join(two, "one.txt"), os.path.join(two, "two.txt")])
+        expect_archive_tests_clean(opts.ref, os.path.join(two, "pair.zip"))
+        session.stop_first()
+
+        # ---- 2: installed, the desktop entry's lines do what they say ----
+        prefix = os.path.join(root, "prefix")
+        subprocess.run(["cmake", "--install", opts.build, "--prefix", prefix], check=True, stdout=subprocess.DEVNULL)
+        entry = os.path.join(prefix, "share", "applications", "brambole.desktop")
+        icon = os.path.join(prefix, "share", "icons", "hicolor", "scalable", "apps", "brambole.svg")
+        for path in (entry, icon, os.path.join(prefix, "bin", "brambole-7z"), os.path.join(prefix, "bin", "brambole-lunzip")):
+            if not os.path.exists(path):
+                fail("not installed: " + path)
+        if shutil.which("desktop-file-validate"):
+            subprocess.run(["desktop-file-validate", entry], check=True)
+        execs = desktop_exec_lines(entry)
+        if set(execs) != {"Desktop Entry", "Desktop Action compress", "Desktop Action extract"}:
+            fail("Exec lines: %s" % sorted(execs))
+        b = os.path.join(root, "b")
+        os.makedirs(b)
+        for name in ("several.zip", "locked.7z"):
+            shutil.copy(os.path.join(a, name), b)
+        shutil.copy(os.path.join(src, "top.bin"), b)
+
+        before = set(os.listdir(b))
+        main_line = expand_exec(execs["Desktop Entry"], [os.path.join(b, "several.zip")])
+        if main_line[0] != os.path.join(prefix, "bin", "brambole"):
+            fail("the entry does not run the installed program: %s" % main_line)
+        session.start_first(main_line)
+        expect_extracted(opts.ref, os.path.join(b, "several.zip"), before, "several")
+
+        session.second_start(expand_exec(execs["Desktop Action compress"], [os.path.join(b, "top.bin")]))
+        expect_archive_tests_clean(opts.ref, os.path.join(b, "top.zip"))
+
+        before = set(os.listdir(b))
+        session.second_start(expand_exec(execs["Desktop Action extract"], [os.path.join(b, "locked.7z")]))
+        session.answer_password("secret")
+        expect_extracted(opts.ref, os.path.join(b, "locked.7z"), before, "locked", "secret")
+        session.stop_first()
+        print("ok: the installed desktop entry's three lines", flush=True)
+    finally:
+        try:
+            session.stop_first()
+        except Exception:
+            pass
+        shutil.rmtree(root, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
