@@ -26,7 +26,7 @@ public:
 
     std::string run()
     {
-        walk(root_, {});
+        walk();
         if (!fault_.empty())
             return fault_;
         for (const auto& [inode, count] : names_) {
@@ -128,45 +128,85 @@ private:
         return true;
     }
 
-    void walk(int fd, const Components& here)
+    static std::vector<std::string> namesHere()
     {
-        DIR* dir = ::fdopendir(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
-        if (!dir)
-            return;
         std::vector<std::string> names;
-        while (const dirent* entry = ::readdir(dir)) {
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                names.emplace_back(entry->d_name);
+        if (DIR* dir = ::opendir(".")) {
+            while (const dirent* entry = ::readdir(dir)) {
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    names.emplace_back(entry->d_name);
+            }
+            ::closedir(dir);
         }
-        ::closedir(dir);
-        for (const std::string& name : names) {
-            Components path = here;
-            path.push_back(name);
-            struct stat st;
-            if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return names;
+    }
+
+    // Visits everything below the root without recursion and with no descriptor kept per level: an
+    // archive may nest folders thousands deep. It moves the working folder down into each real
+    // folder (never through a link) and back up with "..".
+    void walk()
+    {
+        const int saved = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (saved < 0 || ::fchdir(root_) != 0) {
+            fault_ = "cannot enter the destination";
+            if (saved >= 0)
+                ::close(saved);
+            return;
+        }
+        struct Level {
+            std::vector<std::string> names;
+            size_t next = 0;
+        };
+        std::vector<Level> levels{{namesHere()}};
+        Components path;
+        while (!levels.empty()) {
+            if (levels.back().next == levels.back().names.size()) {
+                levels.pop_back();
+                if (!levels.empty()) {
+                    path.pop_back();
+                    if (::chdir("..") != 0)
+                        break;
+                }
                 continue;
+            }
+            const std::string name = levels.back().names[levels.back().next++];
+            struct stat st;
+            if (::fstatat(AT_FDCWD, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            // The full path is copied only for what is kept: copying it for every entry of a tree
+            // thousands deep would take minutes.
+            const auto here = [&] {
+                Components full = path;
+                full.push_back(name);
+                return full;
+            };
             if (S_ISLNK(st.st_mode)) {
-                links_.push_back(path);
+                links_.push_back(here());
             } else if (S_ISDIR(st.st_mode)) {
                 // A folder may keep a mode from the archive that shuts its owner out.
                 if ((st.st_mode & 0700) != 0700)
-                    ::fchmodat(fd, name.c_str(), (st.st_mode & 07777) | 0700, 0);
-                const int child = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                if (child >= 0) {
-                    walk(child, path);
-                    ::close(child);
+                    ::fchmodat(AT_FDCWD, name.c_str(), (st.st_mode & 07777) | 0700, 0);
+                const int child = ::openat(AT_FDCWD, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (child >= 0 && ::fchdir(child) == 0) {
+                    path.push_back(name);
+                    levels.push_back({namesHere()});
                 }
-            } else if (!S_ISREG(st.st_mode)) {
-                if (fault_.empty())
-                    fault_ = "a device, pipe or socket was made: " + join(path);
+                if (child >= 0)
+                    ::close(child);
+            } else if (!S_ISREG(st.st_mode) && fault_.empty()) {
+                fault_ = "a device, pipe or socket was made: " + join(here());
             }
             if (!S_ISDIR(st.st_mode) && st.st_nlink > 1) {
                 NameCount& count = names_[{st.st_dev, st.st_ino}];
                 ++count.inside;
                 count.total = st.st_nlink;
-                count.where = path;
+                if (count.inside == 1)
+                    count.where = here();
             }
         }
+        if (::fchdir(saved) != 0)
+            fault_ = "cannot return to the working folder";
+        ::close(saved);
     }
 
     int root_;

@@ -2,9 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,59 +11,72 @@
 #include <cstdlib>
 #include <cstring>
 
-extern char** environ;
-
 namespace brambole::fuzz {
 
 namespace {
 
-// Deeper trees (an archive may hold thousands of nested folders) are left to rm, which walks any
-// depth with a few descriptors; below this depth one descriptor per level is cheap.
-constexpr int kMaxFdDepth = 200;
-
-// Removes `name` in folder `parent`; false when something could not be removed.
-bool removeAt(int parent, const char* name, int depth)
+// Unlinks every entry of the working folder that is not a folder; the names of the folders.
+std::vector<std::string> clearHere(bool& ok)
 {
-    struct stat st;
-    if (::fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT;
-    if (!S_ISDIR(st.st_mode))
-        return ::unlinkat(parent, name, 0) == 0 || errno == ENOENT;
-    if (depth > kMaxFdDepth)
-        return false;
-    // An extracted folder may keep a read-only mode from the archive.
-    if ((st.st_mode & 0700) != 0700)
-        ::fchmodat(parent, name, 0700, 0);
-    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    DIR* dir = ::fdopendir(fd);
+    std::vector<std::string> folders;
+    DIR* dir = ::opendir(".");
     if (!dir) {
-        ::close(fd);
-        return false;
+        ok = false;
+        return folders;
     }
-    bool ok = true;
-    std::vector<std::string> names;
     while (const dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.emplace_back(entry->d_name);
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        struct stat st;
+        if (::fstatat(AT_FDCWD, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+            folders.emplace_back(name);
+        else if (::unlinkat(AT_FDCWD, name, 0) != 0 && errno != ENOENT)
+            ok = false;
     }
-    for (const std::string& child : names)
-        ok = removeAt(fd, child.c_str(), depth + 1) && ok;
     ::closedir(dir);
-    return ok && (::unlinkat(parent, name, AT_REMOVEDIR) == 0 || errno == ENOENT);
+    return folders;
 }
 
-bool runTool(std::vector<const char*> argv)
+// Enters the folder `name` of the working folder, never through a link; an extracted folder may
+// keep a mode from the archive that shuts its owner out.
+bool enter(const char* name)
 {
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv.data()), environ) != 0)
+    ::fchmodat(AT_FDCWD, name, 0700, 0);
+    const int fd = ::openat(AT_FDCWD, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const bool entered = fd >= 0 && ::fchdir(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return entered;
+}
+
+// Removes the folder `name` of the working folder and everything below it. No recursion and no
+// descriptor per level: an archive may nest folders thousands deep.
+bool removeFolder(const char* name)
+{
+    if (!enter(name))
         return false;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    bool ok = true;
+    std::vector<std::vector<std::string>> levels{clearHere(ok)};
+    while (true) {
+        if (levels.back().empty()) {
+            levels.pop_back();
+            if (::chdir("..") != 0)
+                return false;
+            if (levels.empty())
+                break;
+            ok = (::unlinkat(AT_FDCWD, levels.back().back().c_str(), AT_REMOVEDIR) == 0) && ok;
+            levels.back().pop_back();
+            continue;
+        }
+        if (enter(levels.back().back().c_str())) {
+            levels.push_back(clearHere(ok));
+        } else {
+            ok = false;
+            levels.back().pop_back();
+        }
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return ::unlinkat(AT_FDCWD, name, AT_REMOVEDIR) == 0 && ok;
 }
 
 void removeAtExit()
@@ -92,13 +103,26 @@ const std::string& scratchRoot()
 
 void removeTree(const std::string& path)
 {
-    if (removeAt(AT_FDCWD, path.c_str(), 0))
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT)
         return;
-    // Too deep for the walk above: open every folder up, then let rm remove the rest.
-    if (runTool({"chmod", "-R", "u+rwx", "--", path.c_str()}) && runTool({"rm", "-rf", "--", path.c_str()}))
-        return;
-    std::fprintf(stderr, "fuzz: cannot remove %s\n", path.c_str());
-    std::abort();
+    bool ok;
+    if (S_ISDIR(st.st_mode)) {
+        const int saved = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const size_t slash = path.rfind('/');
+        const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+        ok = saved >= 0 && ::chdir(parent.c_str()) == 0 && removeFolder(path.c_str() + slash + 1);
+        if (saved >= 0) {
+            ok = ::fchdir(saved) == 0 && ok;
+            ::close(saved);
+        }
+    } else {
+        ok = ::unlink(path.c_str()) == 0;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "fuzz: cannot remove %s\n", path.c_str());
+        std::abort();
+    }
 }
 
 void freshFolder(const std::string& path)

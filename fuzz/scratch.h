@@ -11,8 +11,8 @@ namespace brambole::fuzz {
 // The process's root folder, made on first use.
 const std::string& scratchRoot();
 
-// Removes `path` and everything below it without following links; folders the extraction left
-// without permissions are opened up first. Aborts when something stays behind.
+// Removes `path` (absolute) and everything below it without following links; folders the extraction
+// left without permissions are opened up first. Aborts when something stays behind.
 void removeTree(const std::string& path);
 
 // Makes `path` as a new empty folder (removing what was there).
