@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <climits>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -123,6 +124,18 @@ int copyEntry(int srcDir, const char* name, int dstDir, const char* copy)
     return ENOTSUP;  // devices, pipes and sockets are not moved between file systems
 }
 
+// The hidden name the copy is made under, beside the destination: ".<name>.moving-<random>". A name
+// may have at most NAME_MAX bytes, so a long name is shortened (never inside a character) until the
+// whole fits; the random part alone keeps it apart from the destination.
+QString temporaryNameFor(const QString& name)
+{
+    const QString suffix = QStringLiteral(".moving-") + QString::number(QRandomGenerator::system()->generate64(), 36);
+    QString kept = name;
+    while (!kept.isEmpty() && fs::nativePath(QLatin1Char('.') + kept + suffix).size() > NAME_MAX)
+        kept.chop(kept.size() >= 2 && kept.back().isLowSurrogate() && kept[kept.size() - 2].isHighSurrogate() ? 2 : 1);
+    return QLatin1Char('.') + kept + suffix;
+}
+
 }  // namespace
 
 int moveAcrossDevices(const QString& from, const QString& to)
@@ -136,8 +149,7 @@ int moveAcrossDevices(const QString& from, const QString& to)
     if (srcDir.get() < 0 || dstDir.get() < 0)
         return errno;
     // A fresh hidden name beside the destination, so that a half-made copy never bears it.
-    const QString temporary = target.path() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".moving-")
-                            + QString::number(QRandomGenerator::system()->generate64(), 36);
+    const QString temporary = target.path() + QLatin1Char('/') + temporaryNameFor(target.fileName());
     const QByteArray sourceName = fs::nativePath(source.fileName());
     const QByteArray temporaryName = fs::nativePath(QFileInfo(temporary).fileName());
     int err = copyEntry(srcDir.get(), sourceName.constData(), dstDir.get(), temporaryName.constData());

@@ -57,6 +57,27 @@ TEST(CrossDeviceMove, CopiesChecksAndRemovesTheOriginal)
     EXPECT_EQ(std::distance(fsys::directory_iterator(dir.path("moved")), fsys::directory_iterator()), 4);
 }
 
+// The hidden name the copy is made under must fit where the name itself fits: up to 255 bytes,
+// counted in UTF-8, whatever the characters.
+TEST(CrossDeviceMove, NamesUpToTheFileSystemLimit)
+{
+    const std::string accented = "\xc3\xa9";  // two bytes in UTF-8
+    std::string longest;
+    for (int i = 0; i < 127; ++i)
+        longest += accented;
+    const std::string names[] = {std::string(234, 'n'), std::string(255, 'm'), longest + "x", longest};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        ScratchFolder dir;
+        dir.file("from/" + name, "content");
+        dir.folder("to");
+        ASSERT_EQ(services::moveAcrossDevices(dir.at("from/" + name), dir.at("to/" + name)), 0);
+        EXPECT_EQ(dir.read("to/" + name), "content");
+        EXPECT_FALSE(dir.has("from/" + name));
+        EXPECT_EQ(std::distance(fsys::directory_iterator(dir.path("to")), fsys::directory_iterator()), 1);
+    }
+}
+
 TEST(CrossDeviceMove, RenameMovesToAnotherFileSystem)
 {
     ScratchFolder dir;
