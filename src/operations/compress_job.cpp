@@ -19,62 +19,42 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
-// Whether anything, a dangling link included, is at the path.
-bool isTaken(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 // Where a new archive goes: the first free path for the name in the folder. With volumes the engine
-// writes 'name.001', 'name.002', ... instead of the name itself, so those must be free as well:
-// a volume set must never land on the volumes of an older set of the same name.
+// writes 'name.001', 'name.002', ... instead of the name itself, so every numbered volume of the name
+// must be free as well: a volume set must never land on the volumes of an older set of the same name.
 QString freeArchivePath(const QString& folder, const QString& name, bool volumes)
 {
-    if (!volumes)
-        return globalGenerateOnlyOnePath(folder, name);
-    const QString stem = nameNoExtension(name);
-    const QString extension = fileExtension(name);
-    for (qint64 n = 1;; ++n) {
-        const QString candidate =
-            pathByAppendingComponent(folder, n == 1 ? name : stem + QStringLiteral(" %1").arg(n) + extension);
-        if (!isTaken(candidate) && !isTaken(candidate + QStringLiteral(".001")))
-            return candidate;
-    }
+    return volumes ? services::firstFreeVolumeSetPath(folder, name) : globalGenerateOnlyOnePath(folder, name);
 }
 
 // The path that names a written archive: with volumes the engine writes 'name.001' and on, and the
 // first volume is what opens the set.
 QString writtenArchivePath(const QString& archivePath, bool volumes)
 {
-    const QString firstVolume = archivePath + QStringLiteral(".001");
-    if (volumes && !isTaken(archivePath) && isTaken(firstVolume))
-        return firstVolume;
-    return archivePath;
+    return volumes ? archivePath + QStringLiteral(".001") : archivePath;
 }
 
-// Removes what a failed or cancelled add command left: the archive, and with volumes the volume files
-// the engine wrote under the archive's name. Only names this job chose as free are touched.
-void removeUnfinishedArchive(const QString& archivePath, bool volumes)
+// Whether nothing at all is at the path, not even a dangling link: nothing of such a source can go
+// into an archive.
+bool isMissing(const QString& path)
 {
-    globalRemoveItem(archivePath);
-    if (!volumes)
-        return;
-    for (int n = 1;; ++n) {
-        const QString volume = archivePath + QStringLiteral(".%1").arg(n, 3, 10, QLatin1Char('0'));
-        if (!isTaken(volume))
-            break;
-        globalRemoveItem(volume);
-    }
+    const QFileInfo info(path);
+    return !info.exists() && !info.isSymLink();
 }
 
-// Whether the engine command that just ended left sources out (it could not read them when it
-// scanned). Which ones is not known, so every source of that command counts as not fully archived.
-bool lastCommandLeftSourcesOut()
+// The sources that the engine command that just ended left out, wholly or in part (it could not read
+// them when it scanned). Its warnings do not say which source they are about, so the sources are looked
+// at again; when none of them shows a fault any more, every source of the command counts as left out.
+QStringList sourcesLeftOutByLastCommand(const QStringList& sources)
 {
-    return g_sZipResult.iWarningCount.load(std::memory_order_relaxed) > 0;
+    if (g_sZipResult.iWarningCount.load(std::memory_order_relaxed) <= 0)
+        return {};
+    const QStringList unreadable = sourcesNotFullyReadable(sources);
+    return unreadable.isEmpty() ? sources : unreadable;
 }
 
 QString destinationFolder(const CompressFileInfo& info, const QString& source)
@@ -127,9 +107,7 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
     // caught by the engine's warning count after each command.
     QStringList incomplete = sourcesNotFullyReadable(info.sSourcePaths);
     auto noteLeftOut = [&](const QStringList& sources) {
-        if (!lastCommandLeftSourcesOut())
-            return;
-        for (const QString& source : sources) {
+        for (const QString& source : sourcesLeftOutByLastCommand(sources)) {
             if (!incomplete.contains(source))
                 incomplete << source;
         }
@@ -142,15 +120,35 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
         }
         return archived;
     };
+    // The sources that make one archive: a failed archive's sources are reported by its notice, not
+    // again as partly read.
+    auto failed = [&](const QStringList& sources) {
+        for (const QString& source : sources)
+            incomplete.removeOne(source);
+    };
 
+    // A failed or cancelled add command leaves nothing at the archive's names: the engine writes under
+    // hidden temporary names and gives the final names only to a complete archive, without replacing
+    // anything. So the job removes nothing there after a failure; whatever is at those names then was
+    // put there by someone else (a file that appeared while the job ran, which the engine refused to
+    // replace). The job's own files are the temporary tars, under the private scratch root.
     if (info.bSingleFile) {
         const QString archivePath = freeArchivePath(destinationFolder(info, info.sSourcePaths.first()),
                                                     info.strStoreName, volumes);
+        if (std::all_of(info.sSourcePaths.begin(), info.sSourcePaths.end(), isMissing)) {
+            // Nothing to put in: an empty archive is no success.
+            failed(info.sSourcePaths);
+            result.add(info.sSourcePaths, QString(), AppResultCode::E_FAILED);
+            executeCompressOverOperate(info.sSourcePaths, archivePath, AppResultCode::E_FAILED, false,
+                                       info.bIsCompress);
+            return;
+        }
         QStringList inputs = info.sSourcePaths;
         QString tarPath;
         if (needTar) {
             const AppResultCode tarResult = packageToTemporaryTar(info.sSourcePaths, info.strStoreName, tarPath);
             if (tarResult != AppResultCode::SUCCESS) {
+                failed(info.sSourcePaths);
                 result.add(info.sSourcePaths, QString(), tarResult);
                 executeCompressOverOperate(info.sSourcePaths, archivePath, tarResult, false, info.bIsCompress);
                 return;
@@ -159,15 +157,17 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
             inputs = {tarPath};
         }
         const AppResultCode code = executeCommand(buildAddCommand(info, archivePath, inputs));
-        noteLeftOut(info.sSourcePaths);
-        if (code != AppResultCode::SUCCESS)
-            removeUnfinishedArchive(archivePath, volumes);
-        const QString written =
-            code == AppResultCode::SUCCESS ? writtenArchivePath(archivePath, volumes) : archivePath;
+        globalRemoveItem(tarPath);
+        QString written = archivePath;
+        if (code == AppResultCode::SUCCESS) {
+            noteLeftOut(info.sSourcePaths);
+            written = writtenArchivePath(archivePath, volumes);
+        } else {
+            failed(info.sSourcePaths);
+        }
         result.add(code == AppResultCode::SUCCESS ? archivedOf(info.sSourcePaths) : info.sSourcePaths, written,
                    code);
         executeCompressOverOperate(info.sSourcePaths, written, code, reveal, info.bIsCompress);
-        globalRemoveItem(tarPath);
     } else {
         QStringList written;
         for (const QString& source : info.sSourcePaths) {
@@ -175,11 +175,20 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
                 break;
             const QString name = globalGetNameOfFilePath(source) + fileExtension(info.iFormat);
             const QString archivePath = freeArchivePath(destinationFolder(info, source), name, volumes);
+            if (isMissing(source)) {
+                // Nothing to put in: no archive, a failure of its own, and the next source.
+                failed({source});
+                result.add({source}, QString(), AppResultCode::E_FAILED);
+                executeCompressOverOperate({source}, archivePath, AppResultCode::E_FAILED, false,
+                                           info.bIsCompress);
+                continue;
+            }
             QString input = source;
             QString tarPath;
             if (needTar) {
                 if (packageToTemporaryTar({source}, globalGetNameOfFilePath(source), tarPath)
                     != AppResultCode::SUCCESS) {
+                    failed({source});
                     result.add({source}, QString(), AppResultCode::E_FAILED);
                     break;
                 }
@@ -187,18 +196,16 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
                 input = tarPath;
             }
             const AppResultCode code = executeCommand(buildAddCommand(info, archivePath, {input}));
-            noteLeftOut({source});
             globalRemoveItem(tarPath);
             const QString writtenPath =
                 code == AppResultCode::SUCCESS ? writtenArchivePath(archivePath, volumes) : archivePath;
             executeCompressOverOperate({source}, writtenPath, code, false, info.bIsCompress);
             if (code == AppResultCode::SUCCESS) {
+                noteLeftOut({source});
                 written << writtenPath;
                 result.add(archivedOf({source}), writtenPath, code);
             } else {
-                // Whatever the engine left of a failed archive is incomplete: it goes, whatever the
-                // reason of the failure.
-                removeUnfinishedArchive(archivePath, volumes);
+                failed({source});
                 result.add({source}, QString(), code);
             }
         }

@@ -4,7 +4,11 @@
 #include "services/file_system_calls.h"
 #include "services/path_strings.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -41,6 +45,14 @@ int makeEmptyFile(const QString& path)
     return 0;
 }
 
+// Whether the text is a volume number as the engine writes it: three ASCII digits or more.
+bool isVolumeNumber(QStringView text)
+{
+    if (text.size() < 3)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 }  // namespace
 
 namespace services {
@@ -50,6 +62,29 @@ QString firstFreePath(const CandidatePath& candidate)
     for (qint64 counter = 1;; ++counter) {
         const QString path = fs::cleanPath(candidate(counter));
         if (!fs::entryExists(path))
+            return path;
+    }
+}
+
+QString firstFreeVolumeSetPath(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty())
+        return QString();
+    // The set names whose volumes are in the folder, read once for every candidate.
+    QSet<QString> setsPresent;
+    const QStringList entries =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        const qsizetype dot = entry.lastIndexOf(QLatin1Char('.'));
+        if (dot > 0 && isVolumeNumber(QStringView(entry).mid(dot + 1)))
+            setsPresent.insert(entry.left(dot));
+    }
+    const QString extension = fileExtension(name);
+    const QString stem = nameNoExtension(name);
+    for (qint64 counter = 1;; ++counter) {
+        const QString candidate = counter == 1 ? name : numbered(stem, counter, extension);
+        const QString path = inFolder(folder, candidate);
+        if (!fs::entryExists(path) && !setsPresent.contains(candidate))
             return path;
     }
 }

@@ -47,6 +47,11 @@ using CandidatePath = std::function<QString(qint64 counter)>;
 // The first candidate where nothing is, cleaned.
 QString firstFreePath(const CandidatePath& candidate);
 
+// The first free path in the folder for a volume set of that name: the engine writes the set as
+// name.001, name.002, ... (three digits or more), so a candidate is taken when the name itself or any
+// numbered volume of it is there. Numbered like globalGenerateOnlyOnePath. Empty for an empty folder.
+QString firstFreeVolumeSetPath(const QString& folder, const QString& name);
+
 // Creates the first free candidate with `create`, which returns 0 or an errno; EEXIST (an item
 // that appeared meanwhile) moves on to the next candidate. The created path, or empty with
 // *error set.

@@ -3,6 +3,7 @@
 
 #include "engine/zip_engine.h"
 #include "model/compress_format.h"
+#include "compress_fixtures.h"
 #include "operations/zip_manager.h"
 #include "ops_fixtures.h"
 #include "ops_fixtures_jobs.h"
@@ -28,18 +29,6 @@ QString makeSources(const QString& dir)
 
 const QStringList kSourceEntries{"alpha.txt", "beta", "beta/deeper", "beta/deeper/x.bin", "beta/inner.txt"};
 
-CompressFileInfo request(const QStringList& sources, CompressFormat format, const QString& storePath,
-                         const QString& name = QString())
-{
-    CompressFileInfo info;
-    info.sSourcePaths = sources;
-    info.iFormat = format;
-    info.iStoreWay = SaveWay::custom;
-    info.strStorePath = storePath;
-    info.strStoreName = name.isEmpty() ? QStringLiteral("Archive") + fileExtension(format) : name;
-    return info;
-}
-
 // The entries of a single-stream archive's inner tar.
 QStringList innerTarEntries(const QString& archive, const QString& tarName)
 {
@@ -54,25 +43,12 @@ QStringList tarsIn(const QString& folder)
     return QDir(folder).entryList({"*.tar"}, QDir::Files | QDir::Hidden);
 }
 
-QString bigIncompressibleFile(const QString& dir)
-{
-    QByteArray bytes(16 * 1024 * 1024, Qt::Uninitialized);
-    QRandomGenerator gen(42);
-    gen.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
-    return opstest::writeFile(dir + "/big/random.bin", bytes);
-}
+using opstest::bigIncompressibleFile;
+using opstest::compressRequest;
 
-// Starts the job, cancels it once it has written something and waits for its end; null when it was
-// refused.
 std::shared_ptr<CompressResult> compressCancelledMidway(const CompressFileInfo& info)
 {
-    auto result = std::make_shared<std::shared_ptr<CompressResult>>();
-    if (!ZipManager::share().executeCompressOperate(info, [result](auto r) { *result = r; }))
-        return nullptr;
-    EXPECT_TRUE(opstest::waitUntil([] { return g_sZipResult.dwCompletedSize.load() > 0; }));
-    ZipManager::share().userCancelWork();
-    EXPECT_TRUE(opstest::waitUntil([&] { return *result && !ZipManager::share().isWork(); }, 120000));
-    return *result;
+    return opstest::compressActingMidway(info, [] { ZipManager::share().userCancelWork(); });
 }
 
 }  // namespace
@@ -85,7 +61,7 @@ TEST(CompressEndToEnd, EveryFormatIsWrittenAndReadsBack)
     for (CompressFormat format : EnumeratableEnumType<CompressFormat>::allValues) {
         SCOPED_TRACE(showName(format).toStdString());
         const QString out = opstest::scratchDir("out");
-        auto result = job.compress(request({src + "/alpha.txt", src + "/beta"}, format, out));
+        auto result = job.compress(compressRequest({src + "/alpha.txt", src + "/beta"}, format, out));
         ASSERT_TRUE(result);
         ASSERT_EQ(result->sFileStates.size(), 1u);
         const CompressFileState& state = result->sFileStates[0];
@@ -116,7 +92,7 @@ TEST(CompressEndToEnd, ATxzHoldsExactlyItsSources)
     opstest::writeFile(dir + "/sub/a.txt", "not chosen");
     opstest::writeFile(dir + "/-r", "a name like a switch");
     const QString out = opstest::scratchDir("out");
-    auto result = job.compress(request({dir + "/a.txt", dir + "/-r"}, CompressFormat::xz, out, "Pick.txz"));
+    auto result = job.compress(compressRequest({dir + "/a.txt", dir + "/-r"}, CompressFormat::xz, out, "Pick.txz"));
     ASSERT_TRUE(result);
     ASSERT_EQ(result->sFileStates.size(), 1u);
     EXPECT_EQ(result->sFileStates[0].iResultCode, AppResultCode::SUCCESS);
@@ -133,7 +109,7 @@ TEST(CompressEndToEnd, OneArchivePerSourceWithAPassword)
         const QString out = opstest::scratchDir("out");
         // An older archive of the first name: the new one takes a free name beside it.
         opstest::writeFile(out + "/alpha.txt" + fileExtension(format), "older");
-        CompressFileInfo info = request({src + "/alpha.txt", src + "/beta"}, format, out);
+        CompressFileInfo info = compressRequest({src + "/alpha.txt", src + "/beta"}, format, out);
         info.bSingleFile = false;
         info.bSupportPassword = true;
         info.strPassword = "open sesame";
@@ -167,15 +143,13 @@ TEST(CompressEndToEnd, FailuresAndEmptyRequests)
     EXPECT_TRUE(empty->sFileStates[0].sSrcPaths.isEmpty());
     EXPECT_TRUE(empty->sFileStates[0].strDstPath.isEmpty());
 
-    // A source that does not exist: no archive is left behind.
+    // A source that does not exist: a failure, and no archive is left behind.
     const QString out = opstest::scratchDir("out");
-    auto missing = job.compress(request({out + "/nothing-here"}, CompressFormat::_7z, out));
+    auto missing = job.compress(compressRequest({out + "/nothing-here"}, CompressFormat::_7z, out));
     ASSERT_TRUE(missing);
     ASSERT_EQ(missing->sFileStates.size(), 1u);
-    if (missing->sFileStates[0].iResultCode == AppResultCode::SUCCESS)
-        EXPECT_TRUE(missing->sFileStates[0].sSrcPaths.isEmpty());  // nothing of it went in
-    else
-        EXPECT_TRUE(opstest::namesIn(out).isEmpty());
+    EXPECT_EQ(missing->sFileStates[0].iResultCode, AppResultCode::E_FAILED);
+    EXPECT_TRUE(opstest::namesIn(out).isEmpty());
 }
 
 TEST(CompressEndToEnd, CancelLeavesNoArchive)
@@ -186,7 +160,7 @@ TEST(CompressEndToEnd, CancelLeavesNoArchive)
     for (bool volumes : {false, true}) {
         SCOPED_TRACE(volumes ? "volumes" : "single");
         const QString out = opstest::scratchDir("out");
-        CompressFileInfo info = request({big}, CompressFormat::_7z, out);
+        CompressFileInfo info = compressRequest({big}, CompressFormat::_7z, out);
         info.iModel = CompressModel::ultra;
         info.bSupportVolume = volumes;
         info.dwVolumeSize = 1;
@@ -205,13 +179,13 @@ TEST(CompressEndToEnd, ASecondJobIsRefusedAndTheFirstFinishesUntouched)
     const QString dir = opstest::scratchDir("busy");
     const QString big = bigIncompressibleFile(dir);
     const QString out = opstest::scratchDir("out");
-    CompressFileInfo info = request({big}, CompressFormat::zip, out);
+    CompressFileInfo info = compressRequest({big}, CompressFormat::zip, out);
     info.iModel = CompressModel::fastest;
     std::shared_ptr<CompressResult> first;
     ASSERT_TRUE(ZipManager::share().executeCompressOperate(info, [&](auto r) { first = r; }));
 
     bool secondCalled = false;
-    CompressFileInfo other = request({big}, CompressFormat::_7z, out, "Other.7z");
+    CompressFileInfo other = compressRequest({big}, CompressFormat::_7z, out, "Other.7z");
     EXPECT_FALSE(ZipManager::share().executeCompressOperate(other, [&](auto) { secondCalled = true; }));
     UncompressFileInfo listing;
     listing.strArchiveFilePath = out + "/Archive.zip";
@@ -251,7 +225,8 @@ TEST(CompressEndToEnd, OnlySourcesThatWentInCompletelyCountAsArchived)
     const QString src = makeSources(dir);
     DenyReading deny(src + "/beta/deeper/x.bin");
     platform::setAccessQuery(&deny);
-    auto result = job.compress(request({src + "/alpha.txt", src + "/beta"}, CompressFormat::zip, dir, "Both.zip"));
+    auto result =
+        job.compress(compressRequest({src + "/alpha.txt", src + "/beta"}, CompressFormat::zip, dir, "Both.zip"));
     platform::setAccessQuery(nullptr);
     ASSERT_TRUE(result);
     ASSERT_EQ(result->sFileStates.size(), 1u);
@@ -269,25 +244,29 @@ TEST(CompressEndToEnd, VolumesTakeAFreeSetNameAndReportTheFirstVolume)
     QByteArray bytes(40 * 1024, Qt::Uninitialized);
     QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
     const QString source = opstest::writeFile(dir + "/src/noise.bin", bytes);
-    const QString out = opstest::scratchDir("out");
-    // The first volume of an older set of the same name: a new set must not land on it.
-    opstest::writeFile(out + "/Archive.7z.001", "an older volume");
+    // A volume of an older set of the same name, the first one or a stray later one: a new set must
+    // not land on it.
+    for (const char* older : {"Archive.7z.001", "Archive.7z.002"}) {
+        SCOPED_TRACE(older);
+        const QString out = opstest::scratchDir("out");
+        opstest::writeFile(out + "/" + older, "an older volume");
 
-    CompressFileInfo info = request({source}, CompressFormat::_7z, out);
-    info.bSupportVolume = true;
-    info.dwVolumeSize = 16;
-    info.iVolumeUnit = 0;  // kilobytes
-    auto result = job.compress(info);
-    ASSERT_TRUE(result);
-    ASSERT_EQ(result->sFileStates.size(), 1u);
-    EXPECT_EQ(result->sFileStates[0].iResultCode, AppResultCode::SUCCESS);
-    EXPECT_EQ(result->sFileStates[0].strDstPath, out + "/Archive 2.7z.001");
-    EXPECT_EQ(opstest::namesIn(out),
-              (QStringList{"Archive 2.7z.001", "Archive 2.7z.002", "Archive 2.7z.003", "Archive.7z.001"}));
-    EXPECT_EQ(opstest::reference7z({"t", "-bd", "--", out + "/Archive 2.7z.001"}), 0);
-    QFile older(out + "/Archive.7z.001");
-    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
-    EXPECT_EQ(older.readAll(), "an older volume");
+        CompressFileInfo info = compressRequest({source}, CompressFormat::_7z, out);
+        info.bSupportVolume = true;
+        info.dwVolumeSize = 16;
+        info.iVolumeUnit = 0;  // kilobytes
+        auto result = job.compress(info);
+        ASSERT_TRUE(result);
+        ASSERT_EQ(result->sFileStates.size(), 1u);
+        EXPECT_EQ(result->sFileStates[0].iResultCode, AppResultCode::SUCCESS);
+        EXPECT_EQ(result->sFileStates[0].strDstPath, out + "/Archive 2.7z.001");
+        EXPECT_EQ(opstest::namesIn(out),
+                  (QStringList{"Archive 2.7z.001", "Archive 2.7z.002", "Archive 2.7z.003", older}));
+        EXPECT_EQ(opstest::reference7z({"t", "-bd", "--", out + "/Archive 2.7z.001"}), 0);
+        QFile kept(out + "/" + older);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), "an older volume");
+    }
 }
 
 TEST(CompressEndToEnd, CancelDuringTheFirstOfSeveralSourcesStopsTheLoop)
@@ -298,7 +277,7 @@ TEST(CompressEndToEnd, CancelDuringTheFirstOfSeveralSourcesStopsTheLoop)
     const QString small1 = opstest::writeFile(dir + "/one.txt", "1");
     const QString small2 = opstest::writeFile(dir + "/two.txt", "2");
     const QString out = opstest::scratchDir("out");
-    CompressFileInfo info = request({big, small1, small2}, CompressFormat::_7z, out);
+    CompressFileInfo info = compressRequest({big, small1, small2}, CompressFormat::_7z, out);
     info.bSingleFile = false;
     info.iModel = CompressModel::ultra;
     const auto result = compressCancelledMidway(info);

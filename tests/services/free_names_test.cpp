@@ -128,3 +128,37 @@ TEST(FreeNames, NewItemsAreCreatedUnderFreeNames)
     EXPECT_EQ(globalCreateOnlyOneDirectory(dir.at("made/on/the/way"), "out"), dir.at("made/on/the/way/out 2"));
     EXPECT_EQ(nameOf(globalCreateOnlyOneDirectory(dir.at("made"), "out")), "out");
 }
+
+// A volume set is written as name.001, name.002, ...: its name is free only when the name and every
+// numbered volume of it are free, whichever numbers a stray older set left.
+TEST(FreeNames, VolumeSetNames)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> present;
+        const char* free;
+    };
+    const Case cases[] = {
+        {"nothing there", {}, "Archive.7z"},
+        {"the name itself", {"Archive.7z"}, "Archive 2.7z"},
+        {"a first volume", {"Archive.7z.001"}, "Archive 2.7z"},
+        {"a stray later volume", {"Archive.7z.002"}, "Archive 2.7z"},
+        {"a volume past 999", {"Archive.7z.1000"}, "Archive 2.7z"},
+        {"volumes of the next name too", {"Archive.7z.003", "Archive 2.7z.001"}, "Archive 3.7z"},
+        {"no volume: two digits, letters, a longer name",
+         {"Archive.7z.01", "Archive.7z.00a", "Archive.7z.001.txt", "Archive.7z1.001"},
+         "Archive.7z"},
+        {"a set of another name", {"Other.7z.002"}, "Archive.7z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder dir;
+        for (const auto& p : c.present)
+            dir.file(p);
+        EXPECT_EQ(services::firstFreeVolumeSetPath(dir.at(), QStringLiteral("Archive.7z")), dir.at(c.free));
+    }
+    ScratchFolder dir;
+    dir.link(dir.path("nowhere"), "Archive.7z.004");
+    EXPECT_EQ(services::firstFreeVolumeSetPath(dir.at(), QStringLiteral("Archive.7z")), dir.at("Archive 2.7z"));
+    EXPECT_EQ(services::firstFreeVolumeSetPath(QString(), QStringLiteral("Archive.7z")), QString());
+}

@@ -1,0 +1,96 @@
+// What the compress job leaves at the archive's names: only what it wrote itself, and an archive only for
+// sources that are there.
+
+#include "compress_fixtures.h"
+#include "operations/zip_manager.h"
+#include "ops_fixtures.h"
+#include "ops_fixtures_jobs.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+}  // namespace
+
+// Files that appear at the archive's names while the job runs belong to someone else: the engine does
+// not replace them, and the job's clean-up after that failure must not remove them either.
+TEST(CompressOutputs, FilesThatAppearAtTheArchiveNamesAreKept)
+{
+    struct Case {
+        const char* name;
+        bool singleFile;
+        bool volumes;
+        QStringList appearing;
+    };
+    const Case cases[] = {
+        {"one archive", true, false, {"Archive.7z"}},
+        {"one archive in volumes", true, true, {"Archive.7z.001", "Archive.7z.002"}},
+        {"one archive per source", false, true, {"random.bin.7z.001"}},
+    };
+    opstest::JobTest job;
+    const QString big = opstest::bigIncompressibleFile(opstest::scratchDir("appear"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = opstest::scratchDir("out");
+        CompressFileInfo info = opstest::compressRequest({big}, CompressFormat::_7z, out);
+        info.iModel = CompressModel::ultra;
+        info.bSingleFile = c.singleFile;
+        info.bSupportVolume = c.volumes;
+        info.dwVolumeSize = 4;
+        info.iVolumeUnit = 1;  // megabytes
+        const auto result = opstest::compressActingMidway(info, [&] {
+            for (const QString& name : c.appearing)
+                opstest::writeFile(out + "/" + name, "the user's own " + name.toUtf8());
+        });
+        ASSERT_TRUE(result);
+        ASSERT_EQ(result->sFileStates.size(), 1u);
+        EXPECT_NE(result->sFileStates[0].iResultCode, AppResultCode::SUCCESS);
+        QStringList expected = c.appearing;
+        expected.sort();
+        EXPECT_EQ(opstest::namesIn(out), expected);
+        for (const QString& name : c.appearing)
+            EXPECT_EQ(contentOf(out + "/" + name), "the user's own " + name.toUtf8());
+    }
+}
+
+// A source that is not there gives no archive: in one archive per source it is a failure of its own;
+// among other sources of one archive it is named, alone, as not read.
+TEST(CompressOutputs, MissingSources)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("missing");
+    const QString present = opstest::writeFile(dir + "/src/alpha.txt", "alpha\n");
+    const QString missing = dir + "/src/nothing-here";
+
+    const QString perSourceOut = opstest::scratchDir("out");
+    CompressFileInfo perSource = opstest::compressRequest({missing, present}, CompressFormat::_7z, perSourceOut);
+    perSource.bSingleFile = false;
+    auto result = job.compress(perSource);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->sFileStates.size(), 2u);
+    EXPECT_EQ(result->sFileStates[0].iResultCode, AppResultCode::E_FAILED);
+    EXPECT_EQ(result->sFileStates[0].sSrcPaths, QStringList{missing});
+    EXPECT_TRUE(result->sFileStates[0].strDstPath.isEmpty());
+    EXPECT_EQ(result->sFileStates[1].iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(result->sFileStates[1].sSrcPaths, QStringList{present});
+    EXPECT_EQ(opstest::namesIn(perSourceOut), QStringList{"alpha.txt.7z"});
+    EXPECT_TRUE(job.host.messages.isEmpty()) << job.host.messages.join("\n").toStdString();
+
+    const QString oneOut = opstest::scratchDir("out");
+    result = job.compress(opstest::compressRequest({present, missing}, CompressFormat::zip, oneOut));
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->sFileStates.size(), 1u);
+    EXPECT_EQ(result->sFileStates[0].iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(result->sFileStates[0].sSrcPaths, QStringList{present});
+    EXPECT_EQ(opstest::referenceEntries(oneOut + "/Archive.zip"), QStringList{"alpha.txt"});
+    ASSERT_EQ(job.host.messages.size(), 1);
+    EXPECT_TRUE(job.host.messages[0].contains("nothing-here"));
+    EXPECT_FALSE(job.host.messages[0].contains("alpha.txt")) << job.host.messages[0].toStdString();
+}
