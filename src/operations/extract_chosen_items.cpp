@@ -184,7 +184,10 @@ QString getCurrentRealNeedUncompressArchiveFile(const QString& strShownArchivePa
 {
     if (strShownArchivePath.isEmpty())
         return QString();
-    return ZipManager::isTarCompressFilePackage(strShownArchivePath) ? strTempTarPath : strShownArchivePath;
+    // A compressed single file ("notes.txt.gz") is listed as itself and keeps no inner tar.
+    if (ZipManager::isTarCompressFilePackage(strShownArchivePath) && !strTempTarPath.isEmpty())
+        return strTempTarPath;
+    return strShownArchivePath;
 }
 
 bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles, const QString& strStorePath,

@@ -34,7 +34,8 @@ void MoveExtractChooseFileToStorePath(const QString& strExtractDirPath, bool bAr
 qint64 getChooseFileTotalSize(const QList<FileInfoPtr>& sSelectFiles);
 
 // The file the chosen rows come from: the shown archive, or for a compressed tar the inner tar that
-// the browser extracted when it listed it (its rows are that tar's entries). Empty without an archive.
+// the browser extracted when it listed it (its rows are that tar's entries). A compressed single file
+// that holds no tar has no inner tar and is its own source. Empty without an archive.
 QString getCurrentRealNeedUncompressArchiveFile(const QString& strShownArchivePath, const QString& strTempTarPath);
 
 // Extracts the chosen rows of the shown archive into the destination (GUI thread). Nothing happens for

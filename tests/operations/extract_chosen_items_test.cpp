@@ -1,6 +1,11 @@
 #include "operations/extract_chosen_items.h"
 
+#include "model/zip_tree.h"
+#include "operations/zip_manager.h"
 #include "ops_fixtures.h"
+#include "ops_fixtures_jobs.h"
+#include "services/file_removal.h"
+#include "support/test_env.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,4 +122,50 @@ TEST(ChosenItems, MoveOrCopyIntoAFolder)
     globalMoveOrCopyFileToPath(true, {}, dest, records);
     globalMoveOrCopyFileToPath(true, {src + QStringLiteral("/dir")}, QString(), records);
     EXPECT_TRUE(records.isEmpty());
+}
+
+// Chosen rows of archives the browser lists in its own ways: a compressed tar shows the entries of the
+// inner tar it unpacked, a compressed single file (gzip, lzip) shows the one file inside.
+TEST(ChosenItems, ExtractedFromCompressedFiles)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("chosen-compressed");
+    opstest::writeFile(dir + "/src/notes.txt", "notes\n");
+    opstest::writeFile(dir + "/src/a", "lzip payload\n");
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-tgzip", dir + "/notes.txt.gz", dir + "/src/notes.txt"}), 0);
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-ttar", dir + "/pack.tar", dir + "/src/notes.txt"}), 0);
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-tgzip", dir + "/pack.tar.gz", dir + "/pack.tar"}), 0);
+    ASSERT_EQ(brambole::test::runCommand("lzip -k '" + (dir + "/src/a").toStdString() + "'"), 0);
+    ASSERT_TRUE(QFile::rename(dir + "/src/a.lz", dir + "/a.lz"));
+
+    struct Case {
+        const char* archive;
+        const char* entry;
+        const char* content;
+    };
+    const Case cases[] = {
+        {"notes.txt.gz", "notes.txt", "notes\n"},
+        {"a.lz", "a", "lzip payload\n"},
+        {"pack.tar.gz", "notes.txt", "notes\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const QString archive = dir + "/" + c.archive;
+        const ListOutcome listed = job.list(archive);
+        ASSERT_EQ(listed.iResultCode, AppResultCode::SUCCESS);
+        ASSERT_EQ(listed.sTree->getRootItem()->getChildItemCount(), 1);
+        EXPECT_EQ(listed.sTree->getRootItem()->m_sChildItems.begin()[0]->getItemData()->m_strFilePath, c.entry);
+
+        const QString dest = opstest::scratchDir("dest");
+        QStringList placed{QStringLiteral("<not called>")};
+        ASSERT_TRUE(uncompressChooseFileFromArchiveTable({row(c.entry, false)}, dest, archive, listed.strTempTarPath,
+                                                         [&](const QStringList& paths) { placed = paths; }));
+        ASSERT_TRUE(opstest::waitUntil(
+            [&] { return placed != QStringList{"<not called>"} && !ZipManager::share().isWork(); }));
+        EXPECT_EQ(placed, QStringList{dest + "/" + c.entry});
+        EXPECT_EQ(opstest::namesIn(dest), QStringList{c.entry});
+        EXPECT_EQ(readAll(dest + "/" + c.entry), c.content);
+        if (!listed.strTempTarPath.isEmpty())
+            globalRemoveItem(QFileInfo(listed.strTempTarPath).path());
+    }
 }
