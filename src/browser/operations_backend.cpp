@@ -32,7 +32,7 @@ bool OperationsArchiveBackend::listArchive(const QString& strArchivePath, std::f
             listing.strTempTarPath = outcome.strTempTarPath;
             if (listing.bSuccess && outcome.sTree)
                 listing.sTree = outcome.sTree;
-            else
+            else if (outcome.iResultCode != AppResultCode::E_USER_CANCEL)  // the user's own cancel is no failure
                 ZipManager::analyseArchiveFileOverOperate(strArchivePath, AppResultCode::E_FAILED);
             done(std::move(listing));
         });

@@ -130,7 +130,8 @@ bool ZipManager::executeListOperate(const UncompressFileInfo& sFileInfo, Archive
     frame.iOperate = ZipOperate::list;
     frame.strTitle = globalGetNameOfFilePath(sFileInfo.strArchiveFilePath);
     frame.strMessage = localizedString(QStringLiteral("msg.loading"));
-    frame.bSupportCancel = false;
+    // Unpacking a compressed tar's stream can take long; a listing itself is quick.
+    frame.bSupportCancel = isTarCompressFilePackage(sFileInfo.strArchiveFilePath);
 
     auto outcome = std::make_shared<ListOutcome>();
     outcome->sFileInfo = sFileInfo;
@@ -158,6 +159,11 @@ bool ZipManager::executeListOperate(const UncompressFileInfo& sFileInfo, Archive
                 request.strArchiveFilePath = outcome->strTempTarPath;
             globalSetArchiveFileCallback(iCallbackType);
             outcome->iResultCode = listArchiveFile(request);
+            if (outcome->iResultCode != AppResultCode::SUCCESS && !outcome->strTempTarPath.isEmpty()) {
+                // Nobody will extract from an inner tar that could not be listed.
+                globalRemoveItem(globalGetParentDirectoryPath(outcome->strTempTarPath));
+                outcome->strTempTarPath.clear();
+            }
             // The caller sees the password state of the last attempt on its own archive.
             outcome->sFileInfo.bNeedPassword = request.bNeedPassword;
             outcome->sFileInfo.strPassword = request.strPassword;

@@ -77,8 +77,12 @@ public:
     bool isUserCancelWork() const;
 
     // The percentage for the progress sheet: 0 until the engine has counted the work, then 10 plus
-    // the share done, never above 90 (the sheet disappears when the job ends).
+    // the share done, never above 90 (the sheet disappears when the job ends). A command that counts
+    // the bytes it read but names no total (a gzip or bzip2 stream) is measured against the size its
+    // job gave with `setProgressFallbackTotal`.
     uint32_t getCompletedPercent() const;
+    // The total for commands that name none, for the command about to run (engine worker); 0 clears it.
+    void setProgressFallbackTotal(uint64_t total);
     // The same formula on given counters.
     static uint32_t completedPercent(uint64_t completed, uint64_t total);
 
@@ -102,8 +106,9 @@ public:
 
     // Lists an archive into a private tree on the worker, with the handler of `iCallbackType`
     // (`main` or `preview`); the completion receives the filled tree. A compressed tar is listed as the
-    // tar inside it (see ListOutcome). Shows the "msg.loading" sheet without a cancel button. Returns
-    // false when refused.
+    // tar inside it (see ListOutcome). Shows the "msg.loading" sheet; it has a cancel button for a
+    // compressed tar, whose stream is unpacked first and can take long. Only a listing that succeeded
+    // hands over an inner tar. Returns false when refused.
     bool executeListOperate(const UncompressFileInfo& sFileInfo, ArchiveCallbackType iCallbackType,
                             ListCompletion completionHandler);
 
@@ -209,6 +214,7 @@ private:
     std::atomic<bool> m_bIsWork{false};
     std::atomic<ZipOperate> m_iCurOperate{ZipOperate::none};
     std::atomic<bool> m_bQuitting{false};
+    std::atomic<uint64_t> m_dwFallbackTotal{0};
     mutable std::mutex m_startMutex;
     QDateTime m_dwStartWorkTick;
     OperationHost* m_pHost = nullptr;

@@ -8,12 +8,16 @@
 #include "operations/zip_manager.h"
 #include "ops_fixtures.h"
 #include "ops_fixtures_jobs.h"
+#include "platform/progress_sheet.h"
 #include "services/standard_folders.h"
 #include "support/test_env.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -215,4 +219,48 @@ TEST(TestingEndToEnd, TheEngineAndTheLzipToolGiveSecondOpinions)
     // Neither accepts it: the engine's result.
     EXPECT_EQ(job.test(opstest::writeFile(dir + "/junk.lz", "junk")).iResultCode, AppResultCode::E_FAILED);
     EXPECT_EQ(job.prompt.asked(), 0);
+}
+
+// Unpacking a large compressed tar takes a while: its sheet shows how far the stream has been read
+// (the gzip and bzip2 handlers name no total of their own) and offers Cancel, which leaves no inner tar.
+TEST(ListingEndToEnd, ACompressedTarShowsProgressAndCanBeCancelled)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("list-cancel");
+    QByteArray bytes(16 * 1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator(3).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    for (qsizetype i = 0; i < bytes.size(); i += 2)
+        bytes[i] = 'a';  // compressible, so that the stream is slow to decode
+    opstest::writeFile(dir + "/src/half-random.bin", bytes);
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-ttar", dir + "/big.tar", dir + "/src/half-random.bin"}), 0);
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-tgzip", "-mx1", dir + "/big.tar.gz", dir + "/big.tar"}), 0);
+    const QString innerTars = globalGetTemporaryPath() + "TempTar";
+    const QStringList before = opstest::namesIn(innerTars);
+
+    UncompressFileInfo info;
+    info.strArchiveFilePath = dir + "/big.tar.gz";
+    std::optional<ListOutcome> outcome;
+    ASSERT_TRUE(ZipManager::share().executeListOperate(info, ArchiveCallbackType::main,
+                                                       [&](const ListOutcome& o) { outcome = o; }));
+    const auto sheet = platform::currentProgressSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->supportCancel());
+    ASSERT_TRUE(opstest::waitUntil([] { return g_sZipResult.dwCompletedSize.load() > 0; }));
+    EXPECT_GE(ZipManager::share().getCompletedPercent(), 10u);
+    ZipManager::share().userCancelWork();
+    ASSERT_TRUE(opstest::waitUntil([&] { return outcome && !ZipManager::share().isWork(); }));
+    EXPECT_EQ(outcome->iResultCode, AppResultCode::E_USER_CANCEL);
+    EXPECT_TRUE(outcome->strTempTarPath.isEmpty());
+    EXPECT_EQ(opstest::namesIn(innerTars), before);
+
+    // A plain archive lists without a cancel button.
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", dir + "/plain.7z", opstest::writeFile(dir + "/small.txt")}), 0);
+    info.strArchiveFilePath = dir + "/plain.7z";
+    outcome.reset();
+    ASSERT_TRUE(ZipManager::share().executeListOperate(info, ArchiveCallbackType::main,
+                                                       [&](const ListOutcome& o) { outcome = o; }));
+    ASSERT_TRUE(platform::currentProgressSheet());
+    EXPECT_FALSE(platform::currentProgressSheet()->supportCancel());
+    ASSERT_TRUE(opstest::waitUntil([&] { return outcome && !ZipManager::share().isWork(); }));
+    EXPECT_EQ(outcome->iResultCode, AppResultCode::SUCCESS);
 }
