@@ -120,8 +120,7 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
         }
         return archived;
     };
-    // The sources that make one archive: a failed archive's sources are reported by its notice, not
-    // again as partly read.
+    // The sources of a failed archive are told by its failure notice, not again as partly read.
     auto failed = [&](const QStringList& sources) {
         for (const QString& source : sources)
             incomplete.removeOne(source);
