@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 // The application's name stands in the title bar only; an alert without a title of its own shows its
@@ -19,6 +21,14 @@ void fillAlert(QMessageBox* alert, const QString& title, const QString& info)
     alert->setWindowTitle(applicationDisplayName());
     alert->setText(title);
     setPlainInformativeText(alert, info);
+    if (title.isEmpty()) {
+        // No empty headline above the message, and a message that reads as a line rather than a
+        // narrow column.
+        if (auto* headline = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            headline->hide();
+        if (auto* label = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setMinimumWidth(std::min(label->fontMetrics().horizontalAdvance(info) + 8, 380));
+    }
 }
 
 QMessageBox* openSheet(QWidget* sheetWindow, const QString& title, const QString& info)

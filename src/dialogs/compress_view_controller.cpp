@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 CompressViewController::FolderChooser g_folderChooser;
@@ -207,7 +209,13 @@ void CompressViewController::InitData()
             m_ctrlFormatPopupButton->addItem(showName(format));
         m_ctrlModelPopupButton->addItem(showName(CompressModel::none));
         m_ctrlModelPopupButton->setCurrentIndex(0);
+        // One fixed choice: shown, not offered.
+        m_ctrlModelPopupButton->setEnabled(false);
     }
+    // The two lists line up.
+    const int width = std::max(m_ctrlFormatPopupButton->sizeHint().width(), m_ctrlModelPopupButton->sizeHint().width());
+    m_ctrlFormatPopupButton->setMinimumWidth(width);
+    m_ctrlModelPopupButton->setMinimumWidth(width);
     m_ctrlFormatLable->setText(compress ? msg("msg.compressFormat") : msg("msg.packageFormat"));
     m_ctrlMethodLabel->setText(compress ? msg("msg.compressMethod") : msg("msg.packageMethod"));
     m_ctrlCompressButton->setText(compress ? msg("msg.compress") : msg("msg.package"));

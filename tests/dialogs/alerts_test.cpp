@@ -33,6 +33,8 @@ TEST(AlertsTest, SheetAlertShowsItsTextOnceUnderTheApplicationsNameWithOneButton
     // The name stands in the title bar; the message once, with no headline repeating the name.
     EXPECT_EQ(alert->windowTitle(), QStringLiteral("Brambole"));
     EXPECT_EQ(alert->text(), QString());
+    ASSERT_TRUE(alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")));
+    EXPECT_TRUE(alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->isHidden());
     EXPECT_EQ(alert->informativeText(), QStringLiteral("No write permission for <i>x</i>"));
     EXPECT_EQ(alert->textFormat(), Qt::PlainText);
     ASSERT_EQ(alert->buttons().size(), 1);

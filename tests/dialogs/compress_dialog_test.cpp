@@ -346,6 +346,7 @@ TEST_F(CompressDialogTest, OpensByModeAndSources)
     auto* p = open(CompressViewSetModel::package, {root + "My.Photos"});
     EXPECT_EQ(items(p->m_ctrlFormatPopupButton), (QStringList{"tar", "zip", "7z"}));
     EXPECT_EQ(items(p->m_ctrlModelPopupButton), (QStringList{msg("msg.noCompress")}));
+    EXPECT_FALSE(p->m_ctrlModelPopupButton->isEnabled());
     EXPECT_EQ(p->m_ctrlFileName->text(), "My.Photos.zip");
     EXPECT_TRUE(p->m_ctrlMultiFilesButton->isEnabled());
     EXPECT_EQ(p->m_ctrlMultiFilesButton->text(), msg("msg.packageSepratelyInFolder"));

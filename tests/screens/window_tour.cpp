@@ -1,0 +1,130 @@
+// Takes screenshots of the main window with the toolbar's menus, the compress dialog and an alert, for
+// a person to look at. Not a test: run it under a real X server (xvfb-run) with a folder for the PNGs.
+//   xvfb-run -s "-screen 0 1280x800x24" build/tests/window_tour OUTDIR
+
+#include "browser/archive_view_controller.h"
+#include "dialogs/alerts.h"
+#include "dialogs/folder_panel_picker.h"
+#include "model/settings_records.h"
+#include "model/strings.h"
+#include "operations/compress_launchers.h"
+#include "operations/launcher_services.h"
+#include "operations/operations_startup.h"
+#include "shell/main_view.h"
+#include "shell/main_window.h"
+#include "shell/selection_hooks.h"
+#include "shell/toolbar_launchers.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <cstdio>
+
+namespace {
+
+QString g_out;
+
+void shoot(const char* name)
+{
+    QTest::qWait(400);
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+    shot.save(g_out + u'/' + QLatin1String(name) + QStringLiteral(".png"));
+    std::printf("%s\n", name);
+}
+
+QWidget* visibleTopLevel(const char* className)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits(className))
+            return w;
+    return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Brambole"));
+    if (argc < 2)
+        return 2;
+    g_out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(g_out);
+    initOperations();
+
+    QTemporaryDir scratch;
+    const QString root = scratch.path() + QStringLiteral("/Projects");
+    QDir().mkpath(root + QStringLiteral("/R&D notes"));
+    QStringList files;
+    for (const char* name : {"Quarterly-report-final-version-2.pdf", "budget.ods", "R&D notes", "photo.jpg"}) {
+        const QString path = root + u'/' + QLatin1String(name);
+        if (!QFileInfo(path).isDir()) {
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(QByteArray(4096, 'x'));
+        }
+        files << path;
+    }
+    _G_.sUserLastSelect.strCompressStorePath = scratch.path();
+
+    auto* archivePane = new ArchiveViewController;
+    MainWindowController window(new MainViewController(MainViewController::Panes{nullptr, archivePane, nullptr}, nullptr));
+    connectArchivePaneToToolbar(archivePane);
+    FolderPanelPicker folders(&window);
+    setFolderPicker(&folders);
+    installToolbarLaunchers();
+    window.move(60, 40);
+    window.show();
+    QTest::qWait(300);
+    archivePane->ShowUserSelectFilesInTable(files, ContentSources::userSelect);
+    QTest::qWait(500);
+    archivePane->m_ctrlArchiveTable->selectAll();
+    archivePane->clickArchiveTable();
+    shoot("1-main-window");
+
+    // The Compress menu with its first submenu open.
+    window.clickCompressButton();
+    QTest::qWait(200);
+    QMenu* menu = window.compressMenu();
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Right);
+    shoot("2-compress-menu");
+    menu->hide();
+    QTest::qWait(100);
+    window.clickViewButton();
+    shoot("3-file-menu");
+    window.fileMenu()->hide();
+
+    // The compress options dialog over the main window, then with the password row on.
+    globalCompressAsCustom(window.mainViewController(), files, CompressViewSetModel::compress);
+    shoot("4-compress-dialog");
+    if (auto* dialog = visibleTopLevel("CompressViewController")) {
+        QTest::qWait(100);
+        dialog->close();
+    }
+    globalCompressAsCustom(window.mainViewController(), {files[2]}, CompressViewSetModel::package);
+    shoot("5-package-dialog");
+    if (auto* dialog = visibleTopLevel("CompressViewController"))
+        dialog->close();
+
+    // An alert over the main window.
+    globalPopupAlertMessageInSheetModal(&window, localizedString(QStringLiteral("msg.volumeSizeAlert")));
+    shoot("6-alert");
+    if (auto* alert = visibleTopLevel("QMessageBox"))
+        alert->close();
+
+    // The path bar with a name holding "&".
+    archivePane->showLocalFileContent(root + QStringLiteral("/R&D notes"));
+    QTest::qWait(600);
+    shoot("7-path-bar");
+    setFolderPicker(nullptr);
+    return 0;
+}
