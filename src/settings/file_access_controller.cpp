@@ -23,9 +23,17 @@ namespace {
 
 constexpr int kPathRole = Qt::UserRole;
 
-QPushButton* folderButton(const QString& text, const QString& path, QWidget* parent)
+// Every row and button stands for a folder, also one that is gone or not made yet, which the
+// icon of its path would show as a plain file.
+QIcon folderIcon()
 {
-    auto* button = new QPushButton(globalGetFileIcon(path), text, parent);
+    return globalGetIconForFileType(QStringLiteral("inode/directory"));
+}
+
+// The theme's icon of a standard folder ("user-home"), else the plain folder icon.
+QPushButton* folderButton(const QString& text, const char* themeIcon, QWidget* parent)
+{
+    auto* button = new QPushButton(QIcon::fromTheme(QString::fromLatin1(themeIcon), folderIcon()), text, parent);
     button->setIconSize(QSize(20, 20));
     return button;
 }
@@ -55,10 +63,10 @@ FileAccessController::FileAccessController(bool bShowCloseButton, QWidget* paren
 
     layout->addWidget(sectionTitle(msg("msg.settingsGrantUserFolders"), this));
     auto* quick = new QHBoxLayout;
-    m_ctrlHomeButton = folderButton(msg("msg.homeFolder"), m_sUserFolders.strHome, this);
-    m_ctrlDesktopButton = folderButton(msg("msg.desktopFolder"), m_sUserFolders.strDesktop, this);
-    m_ctrlDownloadsButton = folderButton(msg("msg.downloadFolder"), m_sUserFolders.strDownloads, this);
-    m_ctrlDocumentsButton = folderButton(msg("msg.documentsFolder"), m_sUserFolders.strDocuments, this);
+    m_ctrlHomeButton = folderButton(msg("msg.homeFolder"), "user-home", this);
+    m_ctrlDesktopButton = folderButton(msg("msg.desktopFolder"), "user-desktop", this);
+    m_ctrlDownloadsButton = folderButton(msg("msg.downloadFolder"), "folder-download", this);
+    m_ctrlDocumentsButton = folderButton(msg("msg.documentsFolder"), "folder-documents", this);
     for (const auto& [button, path] : userFolderButtons()) {
         quick->addWidget(button);
         connect(button, &QPushButton::clicked, this, [this, path = path] { addGrandAccessRight(path); });
@@ -83,6 +91,7 @@ FileAccessController::FileAccessController(bool bShowCloseButton, QWidget* paren
     bar->addStretch(1);
     m_ctrlCloseButton = new QPushButton(msg("msg.close"), this);
     m_ctrlCloseButton->setVisible(bShowCloseButton);
+    m_ctrlCloseButton->setDefault(bShowCloseButton);
     bar->addWidget(m_ctrlCloseButton);
     layout->addLayout(bar);
 
@@ -92,6 +101,7 @@ FileAccessController::FileAccessController(bool bShowCloseButton, QWidget* paren
     connect(m_ctrlAccessTable, &QListWidget::itemSelectionChanged, this,
             [this] { m_ctrlRemoveButton->setEnabled(!m_ctrlAccessTable->selectedItems().isEmpty()); });
     m_ctrlRemoveButton->setEnabled(false);
+    setFocusProxy(m_ctrlAccessTable);
 
     initData();
 }
@@ -134,7 +144,7 @@ void FileAccessController::checkUserFolderAccess()
 
 void FileAccessController::appendRow(const QString& strPath)
 {
-    auto* item = new QListWidgetItem(globalGetFileIcon(strPath), folderShowName(strPath, m_sUserFolders));
+    auto* item = new QListWidgetItem(folderIcon(), folderShowName(strPath, m_sUserFolders));
     item->setData(kPathRole, strPath);
     item->setToolTip(strPath);
     m_ctrlAccessTable->addItem(item);

@@ -17,9 +17,11 @@ GeneralConfigController::GeneralConfigController(QWidget* parent) : QWidget(pare
     m_ctrlSuccessNotify = checkBox(msg("msg.settingsSuccessNotify"), false, this);
     m_ctrlFailNotify = checkBox(msg("msg.settingsFailNotify"), true, this);
     m_ctrlFailNotify->setEnabled(false);
-    m_ctrlFailNotify->setToolTip(msg("msg.settingsFailNotifyAlways"));
     layout->addWidget(m_ctrlSuccessNotify);
     layout->addWidget(m_ctrlFailNotify);
+    QLabel* always = noteLabel(msg("msg.settingsFailNotifyAlways"), this);
+    always->setContentsMargins(20, 0, 0, 0);
+    layout->addWidget(always);
     layout->addSpacing(12);
 
     layout->addWidget(sectionTitle(msg("msg.settingsStartup"), this));

@@ -39,7 +39,12 @@ QLabel* noteLabel(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setForegroundRole(QPalette::PlaceholderText);
+    // Softer than the controls' texts, yet still easy to read.
+    QPalette palette = label->palette();
+    QColor colour = palette.color(QPalette::WindowText);
+    colour.setAlphaF(0.72f);
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
     return label;
 }
 
@@ -54,6 +59,8 @@ QComboBox* popup(const QStringList& titles, int selected, QWidget* parent)
 {
     auto* box = new QComboBox(parent);
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Pop-ups in one column line up on both edges, however short their texts.
+    box->setMinimumWidth(170);
     fillPopup(box, titles, selected);
     return box;
 }
