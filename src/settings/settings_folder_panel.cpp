@@ -1,15 +1,35 @@
 #include "settings/settings_folder_panel.h"
 
+#include "dialogs/open_panel_ex.h"
 #include "services/access_check.h"
 #include "services/file_system_calls.h"
 
 #include <QDir>
 
+std::optional<QString> runSettingsOpenPanel(QWidget* parent, const SettingsFolderRequest& request)
+{
+    OpenPanelEx panel(parent ? parent->window() : nullptr);
+    panel.setCanChooseFiles(false);
+    panel.setCanChooseDirectories(true);
+    panel.setAllowsMultipleSelection(false);
+    panel.setCanCreateDirectories(request.bCanCreateDirectories);
+    panel.setPrompt(request.strPrompt);
+    panel.setMessage(request.strMessage);
+    panel.setDirectoryPath(request.strStartFolder);
+    panel.setOnlyAllowPath(request.strOnlyAllowPath);
+    if (request.bRefuseSystemFolders)
+        panel.setShouldEnable(&globalPanelShouldEnable);
+    panel.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    if (panel.exec() != QDialog::Accepted || panel.chosenPaths().isEmpty())
+        return std::nullopt;
+    return panel.chosenPaths().first();
+}
+
 namespace {
 
 SettingsFolderPanelRunner& runner()
 {
-    static SettingsFolderPanelRunner installed;
+    static SettingsFolderPanelRunner installed = runSettingsOpenPanel;
     return installed;
 }
 
@@ -23,7 +43,7 @@ void setSettingsFolderPanel(SettingsFolderPanelRunner r)
 std::optional<QString> runSettingsFolderPanel(QWidget* parent, const SettingsFolderRequest& request)
 {
     if (!runner()) {
-        services::fs::printLine(QStringLiteral("No folder panel is installed for the settings"));
+        services::fs::printLine(QStringLiteral("The settings have no folder panel"));
         return std::nullopt;
     }
     const std::optional<QString> chosen = runner()(parent, request);

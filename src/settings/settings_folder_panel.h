@@ -1,8 +1,8 @@
 #pragma once
 
-// The folder panel that the settings panes open. The panel itself belongs to the shell, which
-// installs a runner at start-up; the panes only say what they ask for and act on the answer, so
-// tests install a scripted runner.
+// The folder panel that the settings panes open: the application's open panel for one folder,
+// run modally. The panes only say what they ask for and act on the answer, so tests install a
+// scripted runner in its place.
 
 #include <QString>
 
@@ -23,7 +23,11 @@ struct SettingsFolderRequest {
 // Runs a modal folder panel over `parent`; the chosen folder, or nothing when the user cancelled.
 using SettingsFolderPanelRunner = std::function<std::optional<QString>(QWidget* parent, const SettingsFolderRequest&)>;
 
-// Installs the runner; an empty one leaves the panes without a panel (they then change nothing).
+// The application's open panel for one folder, run modally over the window of `parent`: the
+// runner in use unless replaced.
+std::optional<QString> runSettingsOpenPanel(QWidget* parent, const SettingsFolderRequest& request);
+
+// Replaces the open panel; an empty runner leaves the panes without a panel (they then change nothing).
 void setSettingsFolderPanel(SettingsFolderPanelRunner runner);
 
 // The installed runner's answer, as a cleaned absolute path; nothing without a runner, and

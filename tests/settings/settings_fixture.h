@@ -91,7 +91,7 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible())
                 w->close();
-        setSettingsFolderPanel({});
+        setSettingsFolderPanel(runSettingsOpenPanel);
         setFolderGrantStore(nullptr);
         platform::setSoundPlayer(nullptr);
         APPSound::share().sSoundNames = savedSounds;
