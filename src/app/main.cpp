@@ -18,6 +18,7 @@
 #include "operations/operations_startup.h"
 #include "operations/zip_manager.h"
 #include "services/app_sound.h"
+#include "services/bookmark_manager.h"
 #include "shell/main_view.h"
 #include "shell/main_window.h"
 #include "shell/selection_hooks.h"
@@ -61,6 +62,9 @@ int main(int argc, char* argv[])
 
     const QStringList sounds = APPSound::share().sSoundNames;
     initConfig(SettingsLoadContext{globalGetUserDownloadsPath(), qint64(sounds.size()), sounds});
+    // The grants of earlier runs, before anything can store a new one: the store is written whole,
+    // so a grant stored before loading would replace them all.
+    BookmarkManager::share().loadBookmarks();
     initOperations();
     OperationsArchiveBackend archives;
     setBrowserArchiveBackend(&archives);

@@ -4,6 +4,7 @@
 #include "model/memory_settings_store.h"
 #include "model/settings_store.h"
 #include "services/dispatch.h"
+#include "settings/config_view_controller.h"
 #include "shell/main_view.h"
 #include "shell/main_window.h"
 #include "shell/update_checker.h"
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -74,6 +76,23 @@ TEST_F(MainWindowTest, EachSettingsClickOpensANewSheet)
         EXPECT_EQ(d->windowModality(), Qt::WindowModal);
         d->close();
     }
+}
+
+TEST_F(MainWindowTest, TheSettingsButtonOpensTheSettingsWindowOnItsGeneralTab)
+{
+    setSettingsStore(std::make_unique<MemorySettingsStore>());
+    QTest::mouseClick(window.settingsButton(), Qt::LeftButton);
+    ConfigViewController* settings = nullptr;
+    for (auto* w : window.findChildren<ConfigViewController*>())
+        if (w->isVisible())
+            settings = w;
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(settings->tabView()->currentIndex(), int(ConfigViewTabViewItem::general));
+    QPointer<ConfigViewController> alive(settings);
+    QTest::mouseClick(settings->backButton(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
 }
 
 TEST_F(MainWindowTest, ToolbarButtonsAtStart)
