@@ -11,8 +11,6 @@ import os
 import re
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures"))
-
 VOLUME_SEPARATOR = b"\n--brambole-next-volume--\n"
 MAX_ENDING = 16
 
@@ -33,6 +31,8 @@ def ending_of(path):
 
 def archives(outdir, files):
     for path in files:
+        if not os.path.isfile(path):
+            continue  # a fixture script's source folder
         if re.search(r"\.\d{3}$", path) and not path.endswith(".001"):
             continue  # a later volume: joined to its first one below
         ending = ending_of(path)
@@ -46,16 +46,16 @@ def archives(outdir, files):
 
 
 def names(outdir):
-    from legacy_name_zip import NAMES  # noqa: E402
-
-    for name, codec in NAMES:
-        write_seed(outdir, name.encode(codec))
-    more = [
-        ("中文名.txt", "gbk"), ("日本語.txt", "shift_jis"), ("日本語.txt", "euc_jp"), ("한국어.txt", "euc_kr"),
+    readings = [
+        ("新建文件夹/说明.txt", "gbk"), ("报告/2024年总结.docx", "gb18030"), ("桌布/風景照片.jpg", "big5"),
+        ("新しいフォルダ/説明書.txt", "shift_jis"), ("새 폴더/설명서.txt", "euc_kr"), ("Отчёт.txt", "cp1251"),
+        ("Привет мир.txt", "koi8_r"), ("Новая папка/Отчёт.txt", "cp866"), ("Résumé.txt", "cp437"),
+        ("Größe.txt", "cp1252"), ("中文名.txt", "gbk"), ("日本語.txt", "shift_jis"), ("日本語.txt", "euc_jp"),
+        ("한국어.txt", "euc_kr"),
         ("Ünïcode-名.txt", "utf-8"), ("Ελληνικά.txt", "cp1253"), ("Łódź.txt", "cp1250"), ("Ψ.txt", "cp737"),
         ("ÆØÅ.txt", "cp850"), ("繁體.txt", "big5hkscs"), ("דוח.txt", "cp1255"), ("تقرير.txt", "cp1256"),
     ]
-    for name, codec in more:
+    for name, codec in readings:
         write_seed(outdir, name.encode(codec))
     for raw in [b"with-\xff-byte.txt", b"\xb0" * 40, b"\xe4\xb8", b"\xc0\x80.txt", b"\xed\xa0\x80",
                 b"\xf4\x90\x80\x80", b"a\x00\xb0\xb1", b"\x1b$B$F$9$H\x1b(B.txt", b"+AGEAYgBj-.txt"]:
