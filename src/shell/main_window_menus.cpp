@@ -19,6 +19,21 @@ QString msg(const char* key)
     return localizedString(QLatin1String(key));
 }
 
+using Action = void (MainWindowController::*)();
+struct Item {
+    const char* key;
+    Action action;
+};
+
+// A submenu titled with the key's text and the selection's name, holding the three items.
+QMenu* selectionSubmenu(MainWindowController* window, QMenu* parent, const QString& titleKey, const Item (&items)[3])
+{
+    auto* submenu = new QMenu(selectionMenuTitle(titleKey, getSelectItemMenuShowText(g_sCurSelectTableInfo)), parent);
+    for (const Item& item : items)
+        submenu->addAction(msg(item.key), window, item.action);
+    return submenu;
+}
+
 }  // namespace
 
 void MainWindowController::popUp(QMenu* menu, QToolButton* button)
@@ -31,7 +46,8 @@ void MainWindowController::clickViewButton()
 {
     m_sFileMenu->clear();
     m_sFileMenu->addAction(msg("msg.open..."), this, &MainWindowController::openFileMain);
-    if (g_sArchiveViewController && g_sArchiveViewController->isSupportAddFunction()) {
+    // Add is offered while the browser shows the user's own list, and only where adding is installed.
+    if (g_sArchiveViewController && g_sArchiveViewController->isSupportAddFunction() && toolbarLaunchers().addFilesToList) {
         m_sFileMenu->addSeparator();
         m_sFileMenu->addAction(msg("msg.add..."), this, &MainWindowController::addFileMain);
     }
@@ -45,36 +61,27 @@ void MainWindowController::clickUncompressButton()
     if (!g_sCurSelectTableInfo.sSelectItems || g_sCurSelectTableInfo.sSelectItems->isEmpty())
         return;
     m_ctrlUncompressMenu->clear();
-    auto* submenu = new QMenu(selectionMenuTitle(QStringLiteral("msg.extract"),
-                                                 getSelectItemMenuShowText(g_sCurSelectTableInfo)),
-                              m_ctrlUncompressMenu);
-    submenu->addAction(msg("msg.extractDefault"), this, &MainWindowController::uncompresAsDefaultMain);
-    submenu->addAction(msg("msg.extractDeskstop"), this, &MainWindowController::uncompresAsDesktopMain);
-    submenu->addAction(msg("msg.extract..."), this, &MainWindowController::uncompresAsCustomMain);
-    m_ctrlUncompressMenu->addMenu(submenu);
+    m_ctrlUncompressMenu->addMenu(selectionSubmenu(this, m_ctrlUncompressMenu, QStringLiteral("msg.extract"),
+                                                   {{"msg.extractDefault", &MainWindowController::uncompresAsDefaultMain},
+                                                    {"msg.extractDeskstop", &MainWindowController::uncompresAsDesktopMain},
+                                                    {"msg.extract...", &MainWindowController::uncompresAsCustomMain}}));
     popUp(m_ctrlUncompressMenu, m_uncompressButton);
 }
 
 QMenu* MainWindowController::getCompressMenuItem()
 {
-    auto* submenu = new QMenu(selectionMenuTitle(QStringLiteral("msg.compress"),
-                                                 getSelectItemMenuShowText(g_sCurSelectTableInfo)),
-                              m_ctrlCompressMenu);
-    submenu->addAction(msg("msg.compressDefault"), this, &MainWindowController::compressAsDefaultMain);
-    submenu->addAction(msg("msg.compressDesktop"), this, &MainWindowController::compressAsDesktopMain);
-    submenu->addAction(msg("msg.compress..."), this, &MainWindowController::compressAsCustomMain);
-    return submenu;
+    return selectionSubmenu(this, m_ctrlCompressMenu, QStringLiteral("msg.compress"),
+                            {{"msg.compressDefault", &MainWindowController::compressAsDefaultMain},
+                             {"msg.compressDesktop", &MainWindowController::compressAsDesktopMain},
+                             {"msg.compress...", &MainWindowController::compressAsCustomMain}});
 }
 
 QMenu* MainWindowController::getPackageMenuItem()
 {
-    auto* submenu = new QMenu(selectionMenuTitle(QStringLiteral("msg.package"),
-                                                 getSelectItemMenuShowText(g_sCurSelectTableInfo)),
-                              m_ctrlCompressMenu);
-    submenu->addAction(msg("msg.packageDefault"), this, &MainWindowController::packageAsDefaultMain);
-    submenu->addAction(msg("msg.packageDesktop"), this, &MainWindowController::packageAsDesktopMain);
-    submenu->addAction(msg("msg.package..."), this, &MainWindowController::packageAsCustomMain);
-    return submenu;
+    return selectionSubmenu(this, m_ctrlCompressMenu, QStringLiteral("msg.package"),
+                            {{"msg.packageDefault", &MainWindowController::packageAsDefaultMain},
+                             {"msg.packageDesktop", &MainWindowController::packageAsDesktopMain},
+                             {"msg.package...", &MainWindowController::packageAsCustomMain}});
 }
 
 void MainWindowController::clickCompressButton()
