@@ -8,6 +8,8 @@
 #include "platform/password_prompt.h"
 #include "platform/progress_sheet.h"
 #include "platform/single_instance.h"
+#include "preview/preview_controller.h"
+#include "preview/quick_look_viewers.h"
 #include "model/settings_loading.h"
 #include "services/dispatch.h"
 #include "services/standard_folders.h"
@@ -69,9 +71,20 @@ int main(int argc, char* argv[])
     OperationsArchiveBackend archives;
     setBrowserArchiveBackend(&archives);
     auto* archivePane = new ArchiveViewController;
-    MainWindowController window(new MainViewController(MainViewController::Panes{nullptr, archivePane, nullptr}, nullptr));
+    auto* previewPane = new PreviewController;
+    g_sPreviewController = previewPane;
+    installQuickLookViewers();
+    MainWindowController window(new MainViewController(MainViewController::Panes{nullptr, archivePane, previewPane}, nullptr));
     archivePane->m_hooks.isPreviewCollapsed = [&window] { return window.mainViewController()->isPreviewCollapsed(); };
     connectArchivePaneToToolbar(archivePane);
+    archivePane->m_hooks.previewFile = [](const QString& strPath, OperateFileType iType, const TreeItemPtr& sItem) {
+        if (g_sPreviewController)
+            g_sPreviewController->previewFile(strPath, iType, sItem);
+    };
+    archivePane->m_hooks.clearPreview = [] {
+        if (g_sPreviewController)
+            g_sPreviewController->clearup();
+    };
     WindowOperationHost host(&window);
     ZipManager::share().setHost(&host);
     ZipManagerJobMonitor job;

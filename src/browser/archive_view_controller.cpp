@@ -190,6 +190,13 @@ ArchiveViewController::ArchiveViewController(QWidget* parent) : QWidget(parent)
         else
             showFileInPreviewPanel();
     });
+    // Escape closes the quick preview window from here too, as it does from that window.
+    auto* closeQuickLook = new QShortcut(QKeySequence(Qt::Key_Escape), m_ctrlArchiveTable, nullptr, nullptr,
+                                         Qt::WidgetShortcut);
+    connect(closeQuickLook, &QShortcut::activated, this, [this] {
+        if (m_quickLook && m_quickLook->isVisible())
+            m_quickLook->hide();
+    });
     connect(m_ctrlPromptView->m_ctrButton, &QToolButton::clicked, this, [this] { clickChooseButton(); });
     connect(m_ctrlFileDragView, &FileDragView::filesDropped, this, &ArchiveViewController::didFinishDrag);
     connect(m_model, &OutlineModel::sortRequested, this, &ArchiveViewController::applySort);

@@ -27,5 +27,6 @@ QString globalGetTypeDescription(const QString& strPath);
 
 // What a file is, judged by the extension of its name alone (the file need not exist). The preview
 // picks its viewer by it; the browser's View command opens Word documents in their application.
-enum class FileType { unknow, image, text, doc, pdf, audiovisual };
+// `exe` and `library` come only from the preview's rules by name (Windows programs, code libraries).
+enum class FileType { unknow, image, text, doc, pdf, audiovisual, exe, library };
 FileType globalGetPathType(const QString& strPath);

@@ -33,6 +33,18 @@ std::optional<DecodedWebP> decodeWebP(const std::uint8_t* data, std::size_t size
 // hangs it) and decodes it. No value when the file cannot be read or decoded.
 std::optional<DecodedWebP> decodeWebPFile(const std::string& path);
 
+// The picture size from the file's header (the first 64 KiB), without decoding the picture. No value
+// when the file cannot be read or its header is not WebP.
+struct WebPSize {
+    int width = 0;
+    int height = 0;
+};
+std::optional<WebPSize> readWebPFileSize(const std::string& path);
+
+// Like `decodeWebPFile`, but the decoder scales the picture down to the given size while it decodes,
+// so that a huge picture never needs its full size in memory.
+std::optional<DecodedWebP> decodeWebPFileScaled(const std::string& path, int width, int height);
+
 // The release callback a pixel buffer's owner hands to an image that borrows it: frees `info`, the
 // pixel pointer, with libwebp's release function.
 void globbalFreeWebPData(void* info);

@@ -1,0 +1,54 @@
+#pragma once
+
+// The image loader's attribute side: what the preview's information line says about a picture (pixel
+// size, colour model, colour profile) without decoding it where the header tells, and the bounded
+// decoding of a picture for the image viewer.
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+// What kind of multi-image file a loader has open.
+enum class ImageType { none = 0, GIF = 1, PDF = 2, ICNS = 3 };
+std::optional<ImageType> imageTypeFromRawValue(int rawValue);
+
+struct ImageAttribute {
+    double iWidth = 0;
+    double iHeight = 0;
+    QString strColorModel;   // "RGB", "Gray", ...; empty when unknown
+    QString strProfileName;  // the embedded colour profile's description; empty when none is known
+};
+
+// What a multi-image loader is asked to open.
+struct ImageInfo {
+    QString strImagePath;
+    bool bNeedPassword = false;  // kept for the caller; the loader never reads it
+    QString strPassword;         // unlocks an encrypted PDF
+
+    bool isPDFFile() const;
+    bool isGIFFile() const;
+    bool isIcnsFile() const;
+    bool isMultipleImage() const;
+    void clearUp();
+};
+
+// The largest picture the viewer decodes at full size; a larger one is decoded scaled down so that
+// its longer side is `kScaledDecodeSide` (the decoders that can do so never hold the full size).
+qint64 previewImageByteLimit();
+inline constexpr int kScaledDecodeSide = 4096;
+
+namespace DynamicImage {
+// No value for an empty path or a file that is not a readable picture. WebP pictures: the size from the
+// file's header, colour model and profile empty. Others: the first image's stored size (orientation
+// not applied) and colour model from the header; the profile's name when the picture is small enough
+// to decode quickly.
+std::optional<ImageAttribute> getImageAttribute(const QString& strImagePath);
+// ".gif", ".pdf" or ".icns" in any letter case; no file is opened.
+bool isSupportImage(const QString& strImagePath);
+}  // namespace DynamicImage
+
+// The picture for the viewer (WebP through libwebp, the rest through Qt's readers by content), scaled
+// while decoding when it is larger than `previewImageByteLimit()`. Null when it cannot be decoded.
+// Runs on a worker.
+QImage loadPreviewImage(const QString& strImagePath);

@@ -1,0 +1,161 @@
+#include "preview/info_lines.h"
+
+#include "browser/outline_model.h"
+#include "services/date_text.h"
+#include "services/file_attributes.h"
+#include "services/file_icons.h"
+#include "services/file_kind.h"
+#include "services/path_strings.h"
+
+#include <QFile>
+
+#include <cmath>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Walks one folder through its descriptor, so that a folder renamed during the walk is not followed
+// by name, and never through a link.
+qint64 walkFolder(int dirFd, const std::atomic_bool* cancel, int depth)
+{
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return 0;
+    }
+    qint64 total = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            break;
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode)) {
+            // Past this depth the descriptors would run out; such a tree is not a preview's business.
+            if (depth >= 256)
+                continue;
+            const int child = ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child >= 0)
+                total += walkFolder(child, cancel, depth + 1);
+        } else {
+            total += info.st_size;
+        }
+    }
+    ::closedir(dir);
+    return total;
+}
+
+QString sizeText(qint64 size)
+{
+    return globalConvertSize(size);
+}
+
+}  // namespace
+
+PreviewInfoLines readPreviewInfoLines(const QString& strPath, OperateFileType iType, const TreeItemPtr& sTreeItem)
+{
+    PreviewInfoLines lines;
+    if (strPath.isEmpty())
+        return lines;
+    if (iType == OperateFileType::ArchiveSubDir)
+        lines.icon = globalGetIconForFileType(QStringLiteral("inode/directory"));
+    else if (iType == OperateFileType::ArchiveSubFile)
+        lines.icon = globalGetIconForFileType(fileExtension(strPath));
+    else
+        lines.icon = globalGetFileIcon(strPath);
+    lines.name = globalGetNameOfFilePath(strPath);
+    if (iType == OperateFileType::ArchiveSubDir) {
+        lines.kind = g_strFolderLocalizedString();
+        const FileInfoPtr info = sTreeItem ? sTreeItem->getItemData() : nullptr;
+        if (info) {
+            // Archive entries record only when they were modified.
+            lines.modified = info->m_strModifyDateTime;
+            lines.created = info->m_strModifyDateTime;
+        }
+        return lines;
+    }
+    lines.kind = globalGetTypeDescription(strPath);
+    const std::optional<FileAttributes> attributes = globalGetFileAttribute(strPath);
+    if (!attributes)
+        return lines;
+    auto date = [](const QDateTime& value) {
+        return value.isValid() ? globalConvertToLocalDate(value, false) : QString();
+    };
+    lines.modified = date(attributes->modificationDate);
+    lines.created = date(attributes->creationDate);
+    if (iType != OperateFileType::LocalDirectory)
+        lines.kind += QStringLiteral(" - ") + sizeText(attributes->size);
+    return lines;
+}
+
+QString convertSecondsToString(qint64 iSeconds)
+{
+    if (iSeconds <= 0)
+        return QStringLiteral("00:00:00");
+    return QString::asprintf("%02lld:%02lld:%02lld", iSeconds / 3600, (iSeconds % 3600) / 60, iSeconds % 60);
+}
+
+QString mediaInfoLine(double durationSeconds, std::optional<QSize> pictureSize)
+{
+    // An endless stream or a broken header gives no length worth printing.
+    const qint64 seconds = std::isfinite(durationSeconds) && durationSeconds > 0 && durationSeconds < 9.0e15
+        ? qint64(durationSeconds) : 0;
+    QString line;
+    if (pictureSize)
+        line = QString::asprintf("%dx%d | ", pictureSize->width(), pictureSize->height());
+    return line + convertSecondsToString(seconds);
+}
+
+QString imageInfoLine(const ImageAttribute& attribute, qint64 fileSize)
+{
+    QString line;
+    if (attribute.iWidth > 0 && attribute.iHeight > 0)
+        line += QString::asprintf("%lldx%lld | ", qint64(attribute.iWidth), qint64(attribute.iHeight));
+    if (!attribute.strColorModel.isEmpty())
+        line += attribute.strColorModel + QStringLiteral(" | ");
+    if (!attribute.strProfileName.isEmpty())
+        line += attribute.strProfileName + QStringLiteral(" | ");
+    if (fileSize > 0)
+        line += sizeText(fileSize);
+    return line;
+}
+
+qint64 calculateSizeForLocalDirectory(const QString& strDirPath, const std::atomic_bool* cancel)
+{
+    const int fd = ::open(QFile::encodeName(strDirPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    return walkFolder(fd, cancel, 0);
+}
+
+qint64 calculateSizeForArchiveDirectory(const TreeItemPtr& sArchiveItem)
+{
+    if (!sArchiveItem || !sArchiveItem->getItemData())
+        return 0;
+    if (sArchiveItem->getChildItemCount() == 0)
+        return sArchiveItem->getItemData()->m_dwSize;
+    // Iterative: archive trees can be far deeper than the stack allows.
+    qint64 total = 0;
+    std::vector<const TreeItem*> pending{sArchiveItem.get()};
+    while (!pending.empty()) {
+        const TreeItem* item = pending.back();
+        pending.pop_back();
+        for (const auto& child : item->m_sChildItems) {
+            if (!child || !child->getItemData())
+                continue;
+            if (child->getChildItemCount() < 1)
+                total += child->getItemData()->m_dwSize;
+            else
+                pending.push_back(child.get());
+        }
+    }
+    return total;
+}

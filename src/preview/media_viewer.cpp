@@ -1,0 +1,122 @@
+#include "preview/media_viewer.h"
+
+#include "preview/info_lines.h"
+
+#include <QAudioOutput>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMediaMetaData>
+#include <QMediaPlayer>
+#include <QSlider>
+#include <QStyle>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVideoWidget>
+
+#include <cmath>
+#include <limits>
+
+MediaViewer::MediaViewer(QWidget* parent)
+    : QWidget(parent), m_player(new QMediaPlayer(this)), m_audio(new QAudioOutput(this)), m_video(new QVideoWidget(this)),
+      m_bar(new QWidget(this)), m_play(new QToolButton(m_bar)), m_slider(new QSlider(Qt::Horizontal, m_bar)),
+      m_time(new QLabel(m_bar))
+{
+    m_player->setAudioOutput(m_audio);
+    m_player->setVideoOutput(m_video);
+    m_video->setAspectRatioMode(Qt::KeepAspectRatio);
+    m_play->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    m_play->setAutoRaise(true);
+    m_time->setTextFormat(Qt::PlainText);
+    m_time->setText(convertSecondsToString(0));
+    auto* bar = new QHBoxLayout(m_bar);
+    bar->setContentsMargins(4, 2, 4, 2);
+    bar->addWidget(m_play);
+    bar->addWidget(m_slider, 1);
+    bar->addWidget(m_time);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_video, 1);
+    layout->addWidget(m_bar);
+
+    connect(m_play, &QToolButton::clicked, this, [this] {
+        if (m_player->playbackState() == QMediaPlayer::PlayingState)
+            m_player->pause();
+        else
+            m_player->play();
+    });
+    connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
+        m_play->setIcon(style()->standardIcon(state == QMediaPlayer::PlayingState ? QStyle::SP_MediaPause
+                                                                                  : QStyle::SP_MediaPlay));
+    });
+    connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
+        m_slider->setRange(0, int(qMin<qint64>(duration, std::numeric_limits<int>::max())));
+    });
+    connect(m_player, &QMediaPlayer::positionChanged, this, &MediaViewer::showPosition);
+    connect(m_slider, &QSlider::sliderMoved, m_player, [this](int value) { m_player->setPosition(value); });
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia
+            || status == QMediaPlayer::InvalidMedia)
+            reportInfo();
+    });
+    connect(m_player, &QMediaPlayer::errorOccurred, this, [this] { reportInfo(); });
+    applyControlsStyle();
+}
+
+MediaViewer::~MediaViewer()
+{
+    m_player->stop();
+}
+
+void MediaViewer::setSource(const QString& strPath)
+{
+    m_reported = false;
+    m_player->setSource(QUrl::fromLocalFile(strPath));
+}
+
+void MediaViewer::stop()
+{
+    m_player->setPosition(0);
+    m_player->pause();
+}
+
+bool MediaViewer::isInlineStyle() const
+{
+    return width() >= kInlineControlsWidth;
+}
+
+void MediaViewer::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyControlsStyle();
+}
+
+void MediaViewer::applyControlsStyle()
+{
+    m_slider->setVisible(isInlineStyle());
+}
+
+void MediaViewer::showPosition(qint64 positionMs)
+{
+    if (!m_slider->isSliderDown())
+        m_slider->setValue(int(qMin<qint64>(positionMs, std::numeric_limits<int>::max())));
+    m_time->setText(convertSecondsToString(positionMs / 1000) + QStringLiteral(" / ")
+                    + convertSecondsToString(m_player->duration() / 1000));
+}
+
+void MediaViewer::reportInfo()
+{
+    if (m_reported)
+        return;
+    m_reported = true;
+    const qint64 duration = m_player->duration();
+    const double seconds = duration > 0 ? double(duration) / 1000.0 : std::numeric_limits<double>::quiet_NaN();
+    std::optional<QSize> picture;
+    if (m_player->hasVideo()) {
+        const QSize resolution = m_player->metaData().value(QMediaMetaData::Resolution).toSize();
+        picture = resolution.isValid() ? resolution : QSize(0, 0);
+    }
+    showPosition(m_player->position());
+    emit mediaInfoReady(seconds, picture);
+}

@@ -1,0 +1,220 @@
+#include "preview/preview_controller.h"
+
+#include "browser/archive_view_controller.h"
+#include "model/strings.h"
+#include "platform/file_revealer.h"
+#include "preview/dynamic_image.h"
+#include "preview/info_lines.h"
+#include "preview/viewer_area.h"
+#include "services/dispatch.h"
+#include "services/file_attributes.h"
+#include "services/file_kind.h"
+#include "services/file_opening.h"
+#include "services/file_queries.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+
+QPointer<PreviewController> g_sPreviewController;
+
+namespace {
+
+QLabel* plainLabel(QWidget* parent, bool wrap = false)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wrap);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QFrame* line(QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setFrameShape(QFrame::HLine);
+    frame->setFrameShadow(QFrame::Sunken);
+    return frame;
+}
+
+}  // namespace
+
+PreviewController::PreviewController(QWidget* parent)
+    : QWidget(parent), m_ctrlFileIconImage(new QToolButton(this)), m_ctrlFileNameLabel(plainLabel(this, true)),
+      m_ctrlFileInfoLabel(plainLabel(this, true)), m_ctrlTopLine(line(this)), M_ctrlCreatedLabel(plainLabel(this)),
+      m_ctrlDateCreatedLabel(plainLabel(this)), m_ctrlModifiedLabel(plainLabel(this)),
+      m_ctrlDateModifiedLabel(plainLabel(this)), m_ctrlMoreInfoLabel(plainLabel(this, true)),
+      m_ctrlShareButton(new QToolButton(this)), m_ctrlBottomLine(line(this)), m_viewers(new ViewerArea(this))
+{
+    setObjectName(QStringLiteral("previewPane"));
+    setMinimumWidth(120);
+    m_ctrlFileIconImage->setAutoRaise(true);
+    m_ctrlFileIconImage->setIconSize(QSize(64, 64));
+    m_ctrlFileIconImage->setFocusPolicy(Qt::NoFocus);
+    QFont bold = m_ctrlFileNameLabel->font();
+    bold.setBold(true);
+    m_ctrlFileNameLabel->setFont(bold);
+    M_ctrlCreatedLabel->setText(localizedString(QStringLiteral("msg.previewCreated")));
+    m_ctrlModifiedLabel->setText(localizedString(QStringLiteral("msg.previewModified")));
+    m_ctrlShareButton->setText(localizedString(QStringLiteral("msg.previewShare")));
+    m_ctrlShareButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_ctrlShareButton->setPopupMode(QToolButton::InstantPopup);
+
+    auto* menu = new QMenu(m_ctrlShareButton);
+    QAction* open = menu->addAction(localizedString(QStringLiteral("msg.previewOpenWithApp")));
+    QAction* reveal = menu->addAction(localizedString(QStringLiteral("msg.previewRevealInFileManager")));
+    QAction* copy = menu->addAction(localizedString(QStringLiteral("msg.previewCopyPath")));
+    m_ctrlShareButton->setMenu(menu);
+    // The share button offers what exists at the path shown last; a program is never started from here.
+    connect(menu, &QMenu::aboutToShow, this, [this, open, reveal, copy] {
+        const bool exists = !m_strCurFilePath.isEmpty() && globalIsPathExist(m_strCurFilePath);
+        open->setEnabled(exists && !isRunnableFile(m_strCurFilePath));
+        reveal->setEnabled(exists);
+        copy->setEnabled(exists);
+    });
+    connect(open, &QAction::triggered, this, [this] { globalOpenLocalFile(m_strCurFilePath); });
+    connect(reveal, &QAction::triggered, this, [this] { platform::fileRevealer().revealFiles({m_strCurFilePath}); });
+    connect(copy, &QAction::triggered, this, [this] { QApplication::clipboard()->setText(m_strCurFilePath); });
+
+    auto* head = new QGridLayout;
+    head->addWidget(m_ctrlFileIconImage, 0, 0, 2, 1, Qt::AlignTop);
+    head->addWidget(m_ctrlFileNameLabel, 0, 1, 1, 2);
+    head->addWidget(m_ctrlFileInfoLabel, 1, 1, 1, 2, Qt::AlignTop);
+    head->addWidget(m_ctrlTopLine, 2, 0, 1, 3);
+    head->addWidget(M_ctrlCreatedLabel, 3, 0, Qt::AlignRight);
+    head->addWidget(m_ctrlDateCreatedLabel, 3, 1, 1, 2);
+    head->addWidget(m_ctrlModifiedLabel, 4, 0, Qt::AlignRight);
+    head->addWidget(m_ctrlDateModifiedLabel, 4, 1, 1, 2);
+    head->addWidget(m_ctrlMoreInfoLabel, 5, 0, 1, 3);
+    head->addWidget(m_ctrlShareButton, 6, 2, Qt::AlignRight);
+    head->setColumnStretch(2, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 3);
+    layout->addLayout(head);
+    layout->addWidget(m_ctrlBottomLine);
+    layout->addWidget(m_viewers, 1);
+
+    connect(m_viewers, &ViewerArea::viewerReady, this, [this](PreviewViewer viewer) {
+        // The medium's line waits for its player: its length and picture size come with the loading.
+        if (viewer == PreviewViewer::audiovisual)
+            setMoreInfo(localizedString(QStringLiteral("msg.previewPending")));
+    });
+    connect(m_viewers, &ViewerArea::mediaInfoReady, this, [this](double seconds, std::optional<QSize> picture) {
+        setMoreInfo(mediaInfoLine(seconds, picture));
+        emit moreInfoReady(m_ctrlMoreInfoLabel->text());
+    });
+    showOrHideAssociateContrl(true);
+}
+
+PreviewController::~PreviewController()
+{
+    cancelWork();
+}
+
+void PreviewController::cancelWork()
+{
+    ++m_generation;
+    if (m_cancel)
+        m_cancel->store(true, std::memory_order_relaxed);
+    m_cancel.reset();
+}
+
+void PreviewController::previewFile(const QString& strPath, OperateFileType iOperateFileType,
+                                    const TreeItemPtr& sTreeItem)
+{
+    if (strPath.isEmpty())
+        return;
+    clearup();
+    const PreviewInfoLines lines = readPreviewInfoLines(strPath, iOperateFileType, sTreeItem);
+    m_ctrlFileIconImage->setIcon(lines.icon);
+    m_ctrlFileNameLabel->setText(lines.name);
+    m_ctrlFileInfoLabel->setText(lines.kind);
+    m_ctrlDateModifiedLabel->setText(lines.modified);
+    m_ctrlDateCreatedLabel->setText(lines.created);
+    showFileMoreInfo(strPath, iOperateFileType, sTreeItem);
+    showOrHideAssociateContrl(false);
+    m_strCurFilePath = strPath;
+    m_viewers->showFile(strPath, iOperateFileType);
+}
+
+void PreviewController::clearup()
+{
+    cancelWork();
+    showOrHideAssociateContrl(true);
+    m_viewers->clear();
+    m_ctrlFileIconImage->setIcon(QIcon());
+    for (QLabel* label : {m_ctrlDateCreatedLabel, m_ctrlDateModifiedLabel, m_ctrlFileNameLabel, m_ctrlFileInfoLabel,
+                          m_ctrlMoreInfoLabel})
+        label->clear();
+}
+
+void PreviewController::showOrHideAssociateContrl(bool bHidden)
+{
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_ctrlShareButton, m_ctrlTopLine, m_ctrlBottomLine,
+                                                           M_ctrlCreatedLabel, m_ctrlModifiedLabel})
+        widget->setHidden(bHidden);
+}
+
+void PreviewController::setMoreInfo(const QString& text)
+{
+    m_ctrlMoreInfoLabel->setText(text);
+}
+
+void PreviewController::startMoreInfo(std::function<QString(const std::atomic_bool& cancel)> work)
+{
+    setMoreInfo(localizedString(QStringLiteral("msg.previewPending")));
+    auto cancel = std::make_shared<std::atomic_bool>(false);
+    m_cancel = cancel;
+    const quint64 generation = m_generation;
+    QPointer<PreviewController> self(this);
+    backgroundTask([self, generation, cancel, work = std::move(work)] {
+        const QString text = work(*cancel);
+        if (cancel->load(std::memory_order_relaxed))
+            return;
+        mainTaskAsync([self, generation, text] {
+            if (!self || self->m_generation != generation)
+                return;
+            self->setMoreInfo(text);
+            emit self->moreInfoReady(text);
+        });
+    });
+}
+
+void PreviewController::showFileMoreInfo(const QString& strPath, OperateFileType iType, const TreeItemPtr& sTreeItem)
+{
+    if (iType == OperateFileType::LocalDirectory) {
+        startMoreInfo([strPath](const std::atomic_bool& cancel) {
+            return globalConvertSize(calculateSizeForLocalDirectory(strPath, &cancel));
+        });
+        return;
+    }
+    if (iType == OperateFileType::ArchiveSubDir) {
+        if (sTreeItem)
+            setMoreInfo(globalConvertSize(calculateSizeForArchiveDirectory(sTreeItem)));
+        return;
+    }
+    // Audio and video get their line from the player once it has loaded (see the constructor). Pictures
+    // are read from their header on a worker; a FIFO or device named like one is never opened.
+    if (globalGetPathType(strPath) == FileType::image && isPreviewableRegularFile(strPath)) {
+        startMoreInfo([strPath](const std::atomic_bool&) {
+            const std::optional<ImageAttribute> attribute = DynamicImage::getImageAttribute(strPath);
+            if (!attribute)
+                return QString();
+            const std::optional<FileAttributes> file = globalGetFileAttribute(strPath);
+            return imageInfoLine(*attribute, file ? file->size : 0);
+        });
+    }
+}
+
+QString PreviewController::nameText() const { return m_ctrlFileNameLabel->text(); }
+QString PreviewController::kindText() const { return m_ctrlFileInfoLabel->text(); }
+QString PreviewController::createdText() const { return m_ctrlDateCreatedLabel->text(); }
+QString PreviewController::modifiedText() const { return m_ctrlDateModifiedLabel->text(); }
+QString PreviewController::moreInfoText() const { return m_ctrlMoreInfoLabel->text(); }
+bool PreviewController::associateControlsHidden() const { return m_ctrlShareButton->isHidden(); }

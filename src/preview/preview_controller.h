@@ -1,0 +1,74 @@
+#pragma once
+
+#include "model/file_info.h"
+#include "model/tree_item.h"
+#include "preview/preview_dispatch.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QToolButton;
+class ViewerArea;
+
+// The right-hand pane of the main window: what the browser has selected, as an information block (icon,
+// name, kind and size, dates, one more line) above one viewer chosen by the file's kind.
+class PreviewController : public QWidget {
+    Q_OBJECT
+public:
+    explicit PreviewController(QWidget* parent = nullptr);
+    ~PreviewController() override;
+
+    // Shows a row: a local path, a folder's path inside an archive (with its tree item), or the extracted
+    // copy of a file inside an archive (`ArchiveSubFile`). An empty path changes nothing.
+    void previewFile(const QString& strPath, OperateFileType iOperateFileType, const TreeItemPtr& sTreeItem = nullptr);
+    // Back to the empty pane. The path last shown stays the one the share button offers.
+    void clearup();
+
+    const QString& currentFilePath() const { return m_strCurFilePath; }
+    ViewerArea* viewerArea() const { return m_viewers; }
+
+    // The texts of the information block (tests look at them).
+    QString nameText() const;
+    QString kindText() const;
+    QString createdText() const;
+    QString modifiedText() const;
+    QString moreInfoText() const;
+    bool associateControlsHidden() const;
+    QToolButton* shareButton() const { return m_ctrlShareButton; }
+
+signals:
+    // The more-information line got its final text (after "…" where it was computed on a worker).
+    void moreInfoReady(const QString& text);
+
+private:
+    void showOrHideAssociateContrl(bool bHidden);
+    void showFileMoreInfo(const QString& strPath, OperateFileType iType, const TreeItemPtr& sTreeItem);
+    void setMoreInfo(const QString& text);
+    void startMoreInfo(std::function<QString(const std::atomic_bool& cancel)> work);
+    void cancelWork();
+
+    QString m_strCurFilePath;
+    quint64 m_generation = 0;
+    std::shared_ptr<std::atomic_bool> m_cancel;
+
+    QToolButton* m_ctrlFileIconImage;
+    QLabel* m_ctrlFileNameLabel;
+    QLabel* m_ctrlFileInfoLabel;
+    QFrame* m_ctrlTopLine;
+    QLabel* M_ctrlCreatedLabel;
+    QLabel* m_ctrlDateCreatedLabel;
+    QLabel* m_ctrlModifiedLabel;
+    QLabel* m_ctrlDateModifiedLabel;
+    QLabel* m_ctrlMoreInfoLabel;
+    QToolButton* m_ctrlShareButton;
+    QFrame* m_ctrlBottomLine;
+    ViewerArea* m_viewers;
+};
+
+// The pane of the run, once it exists.
+extern QPointer<PreviewController> g_sPreviewController;

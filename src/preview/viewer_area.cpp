@@ -1,0 +1,216 @@
+#include "preview/viewer_area.h"
+
+#include "model/strings.h"
+#include "preview/doc_text.h"
+#include "preview/dynamic_image.h"
+#include "preview/image_view.h"
+#include "preview/media_viewer.h"
+#include "preview/text_loading.h"
+#include "services/dispatch.h"
+#include "services/file_icons.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextCursor>
+#include <QTimer>
+#include <QVBoxLayout>
+
+struct ViewerArea::Loaded {
+    PreviewViewer viewer = PreviewViewer::none;
+    bool cut = false;
+    QStringList textChunks;
+    QImage image;
+};
+
+namespace {
+
+ViewerArea::Loaded loadForViewer(const QString& strPath, OperateFileType iType)
+{
+    ViewerArea::Loaded loaded;
+    loaded.viewer = choosePreviewViewer(strPath, iType);
+    switch (loaded.viewer) {
+    case PreviewViewer::text: {
+        const PreviewText text = loadPreviewText(strPath);
+        loaded.cut = text.cut;
+        loaded.textChunks = previewTextChunks(text.text);
+        break;
+    }
+    case PreviewViewer::doc:
+        loaded.textChunks = previewTextChunks(convertWordDocumentToText(strPath));
+        break;
+    case PreviewViewer::image:
+        loaded.image = loadPreviewImage(strPath);
+        break;
+    default:
+        break;
+    }
+    return loaded;
+}
+
+}  // namespace
+
+ViewerArea::ViewerArea(QWidget* parent) : QWidget(parent), m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(2);
+}
+
+ViewerArea::~ViewerArea()
+{
+    takeDown();
+}
+
+void ViewerArea::showFile(const QString& strPath, OperateFileType iType)
+{
+    clear();
+    if (strPath.isEmpty())
+        return;
+    const quint64 generation = m_generation;
+    m_loading = true;
+    QPointer<ViewerArea> self(this);
+    backgroundTask([self, generation, strPath, iType] {
+        Loaded loaded = loadForViewer(strPath, iType);
+        mainTaskAsync([self, generation, strPath, loaded = std::move(loaded)]() mutable {
+            if (!self || self->m_generation != generation)
+                return;
+            self->m_loading = false;
+            self->present(strPath, std::move(loaded));
+        });
+    });
+}
+
+void ViewerArea::clear()
+{
+    ++m_generation;
+    m_loading = false;
+    takeDown();
+}
+
+void ViewerArea::takeDown()
+{
+    if (m_media)
+        m_media->stop();
+    if (m_pdfView)
+        m_pdfView->setDocument(nullptr);
+    // Deleted now, not later: a stopped player or a closed document must not outlive the row it showed.
+    delete m_current;
+    delete m_cutNote;
+    delete m_pdf;
+    m_current = nullptr;
+    m_cutNote = nullptr;
+    m_pdf = nullptr;
+    m_text = nullptr;
+    m_image = nullptr;
+    m_pdfView = nullptr;
+    m_media = nullptr;
+    m_viewer = PreviewViewer::none;
+    m_textComplete = true;
+}
+
+void ViewerArea::showText(QStringList chunks, bool cut)
+{
+    if (cut) {
+        m_cutNote = new QLabel(localizedString(QStringLiteral("msg.previewTextCut"))
+                                   .arg(QLocale().formattedDataSize(kPreviewTextLimit, 0, QLocale::DataSizeSIFormat)),
+                               this);
+        m_cutNote->setTextFormat(Qt::PlainText);
+        m_cutNote->setWordWrap(true);
+        m_layout->addWidget(m_cutNote);
+    }
+    m_textComplete = false;
+    m_text = new QPlainTextEdit(this);
+    m_text->setReadOnly(true);
+    m_text->setUndoRedoEnabled(false);
+    m_current = m_text;
+    feedText(std::make_shared<QStringList>(std::move(chunks)), 0);
+}
+
+void ViewerArea::feedText(std::shared_ptr<QStringList> chunks, qsizetype next)
+{
+    // One piece per turn of the event loop, so that a long text never holds the window for long.
+    if (!m_text || next >= chunks->size()) {
+        m_textComplete = true;
+        emit textComplete();
+        return;
+    }
+    QTextCursor cursor(m_text->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(chunks->at(next));
+    if (next == 0)
+        m_text->moveCursor(QTextCursor::Start);
+    const quint64 generation = m_generation;
+    QTimer::singleShot(0, this, [this, chunks = std::move(chunks), next, generation] {
+        if (generation == m_generation)
+            feedText(chunks, next + 1);
+    });
+}
+
+void ViewerArea::showIcon(const QIcon& icon, int side)
+{
+    clear();
+    putIcon(icon, side, side == 0 ? PreviewViewer::fileIcon : PreviewViewer::programIcon);
+}
+
+void ViewerArea::putIcon(const QIcon& icon, int side, PreviewViewer viewer)
+{
+    QSize size(side, side);
+    if (side <= 0) {
+        const QList<QSize> sizes = icon.availableSizes();
+        size = sizes.isEmpty() ? QSize(128, 128) : sizes.last().boundedTo(QSize(128, 128));
+    }
+    m_image = new ImageView(this);
+    m_image->setImage(icon.pixmap(size, devicePixelRatioF()).toImage());
+    m_current = m_image;
+    m_layout->addWidget(m_current, 1);
+    m_viewer = viewer;
+}
+
+void ViewerArea::present(const QString& strPath, Loaded loaded)
+{
+    switch (loaded.viewer) {
+    case PreviewViewer::none:
+    case PreviewViewer::archiveTable:
+        m_viewer = loaded.viewer;
+        break;
+    case PreviewViewer::programIcon:
+        putIcon(globalGetFileIcon(strPath), 96, loaded.viewer);
+        break;
+    case PreviewViewer::fileIcon:
+        putIcon(globalGetFileIcon(strPath), 0, loaded.viewer);
+        break;
+    case PreviewViewer::text:
+    case PreviewViewer::doc:
+        showText(std::move(loaded.textChunks), loaded.cut);
+        break;
+    case PreviewViewer::image:
+        m_image = new ImageView(this);
+        m_image->setImage(loaded.image);
+        m_current = m_image;
+        break;
+    case PreviewViewer::pdf:
+        m_pdf = new QPdfDocument(this);
+        m_pdf->load(strPath);
+        m_pdfView = new QPdfView(this);
+        m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
+        m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+        m_pdfView->setDocument(m_pdf);
+        m_current = m_pdfView;
+        break;
+    case PreviewViewer::audiovisual:
+        m_media = new MediaViewer(this);
+        connect(m_media, &MediaViewer::mediaInfoReady, this, &ViewerArea::mediaInfoReady);
+        m_media->setSource(strPath);
+        m_current = m_media;
+        break;
+    }
+    if (loaded.viewer != PreviewViewer::programIcon && loaded.viewer != PreviewViewer::fileIcon) {
+        if (m_current)
+            m_layout->addWidget(m_current, 1);
+        m_viewer = loaded.viewer;
+    }
+    emit viewerReady(m_viewer);
+}

@@ -1,0 +1,213 @@
+// The information block's texts and the bounded readers behind the viewers.
+
+#include "browser/outline_model.h"
+#include "preview/dynamic_image.h"
+#include "preview/file_kind_rules.h"
+#include "preview/info_lines.h"
+#include "preview/preview_controller.h"
+#include "preview/text_loading.h"
+#include "preview/viewer_area.h"
+#include "preview_fixtures.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include <unistd.h>
+
+using namespace preview_test;
+
+namespace {
+
+QString waitForMoreInfo(PreviewController& pane, const QString& path, OperateFileType type,
+                        const TreeItemPtr& item = nullptr)
+{
+    QSignalSpy ready(&pane, &PreviewController::moreInfoReady);
+    pane.previewFile(path, type, item);
+    if (ready.isEmpty() && !ready.wait(20000))
+        return QStringLiteral("<no answer>");
+    return pane.moreInfoText();
+}
+
+}  // namespace
+
+TEST(PreviewInfoLines, LengthTexts)
+{
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {65, "00:01:05"},  {3600, "01:00:00"}, {360000, "100:00:00"}, {0, "00:00:00"}, {-5, "00:00:00"},
+        {1.9, "00:00:01"}, {std::numeric_limits<double>::quiet_NaN(), "00:00:00"},
+        {std::numeric_limits<double>::infinity(), "00:00:00"}, {-std::numeric_limits<double>::infinity(), "00:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(mediaInfoLine(c.seconds, std::nullopt), QString::fromLatin1(c.text));
+    }
+    EXPECT_EQ(mediaInfoLine(10, QSize(1920, 1080)), QStringLiteral("1920x1080 | 00:00:10"));
+}
+
+TEST(PreviewInfoLines, PictureLineLeavesOutWhatIsAbsent)
+{
+    const QString size = globalConvertSize(2048);
+    EXPECT_EQ(imageInfoLine({40, 30, QStringLiteral("RGB"), QStringLiteral("sRGB")}, 2048),
+              QStringLiteral("40x30 | RGB | sRGB | ") + size);
+    EXPECT_EQ(imageInfoLine({0, 30, QStringLiteral("RGB"), {}}, 0), QStringLiteral("RGB | "));
+    EXPECT_EQ(imageInfoLine({}, 0), QString());
+}
+
+TEST(PreviewInfoLines, KindRulesByName)
+{
+    const struct {
+        const char* name;
+        FileType kind;
+    } cases[] = {
+        {"Makefile", FileType::text},     {"LICENSE", FileType::text},     {"ReadMe", FileType::text},
+        {"README.md", FileType::text},    {"Makefile.am", FileType::unknow}, {"a.tar.gz", FileType::unknow},
+        {"libz.A", FileType::library},    {"codec.Dll", FileType::library}, {"x.DYLIB", FileType::library},
+        {"setup.EXE", FileType::exe},     {"", FileType::unknow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(judgeFileTypeByExtension(QString::fromLatin1(c.name)), c.kind);
+    }
+    EXPECT_EQ(globalGetPathType(QStringLiteral("clip.M3U8")), FileType::audiovisual);
+}
+
+TEST(PreviewInfoLines, FolderTotalsEveryFileBelowOnAWorker)
+{
+    const QString dir = scratchDir("folder-size");
+    QDir(dir).mkpath(QStringLiteral("a/b"));
+    writeBytes(dir + QStringLiteral("/one"), QByteArray(100, 'x'));
+    writeBytes(dir + QStringLiteral("/.hidden"), QByteArray(20, 'x'));
+    writeBytes(dir + QStringLiteral("/a/b/deep"), QByteArray(3, 'x'));
+    // A link counts as itself: the big file it points at is not counted twice.
+    const QString big = writeBytes(scratchDir("outside") + QStringLiteral("/big"), QByteArray(100000, 'x'));
+    ASSERT_EQ(::symlink(QFile::encodeName(big).constData(), QFile::encodeName(dir + QStringLiteral("/link")).constData()), 0);
+    const qint64 linkSize = QFile::encodeName(big).size();
+    EXPECT_EQ(calculateSizeForLocalDirectory(dir), 123 + linkSize);
+    std::atomic_bool cancelled{true};
+    EXPECT_EQ(calculateSizeForLocalDirectory(dir, &cancelled), 0);
+
+    PreviewController pane;
+    EXPECT_EQ(waitForMoreInfo(pane, dir, OperateFileType::LocalDirectory), globalConvertSize(123 + linkSize));
+    EXPECT_FALSE(pane.kindText().contains(QStringLiteral(" - ")));
+    EXPECT_EQ(waitForMoreInfo(pane, scratchDir("empty"), OperateFileType::LocalDirectory), globalConvertSize(0));
+}
+
+TEST(PreviewInfoLines, ArchiveFolderUsesTheRecordedSizes)
+{
+    auto root = std::make_shared<TreeItem>(browser_test::row(QStringLiteral("docs"), OperateFileType::ArchiveSubDir, 7,
+                                                 QStringLiteral("2024-05-06 07:08:09")));
+    auto sub = addChildItem(root, browser_test::row(QStringLiteral("docs/sub"), OperateFileType::ArchiveSubDir, 0));
+    addChildItem(sub, browser_test::row(QStringLiteral("docs/sub/a"), OperateFileType::ArchiveSubFile, 1000));
+    addChildItem(root, browser_test::row(QStringLiteral("docs/b"), OperateFileType::ArchiveSubFile, 24));
+    EXPECT_EQ(calculateSizeForArchiveDirectory(root), 1024);
+    auto lone = std::make_shared<TreeItem>(browser_test::row(QStringLiteral("empty"), OperateFileType::ArchiveSubDir, 7));
+    EXPECT_EQ(calculateSizeForArchiveDirectory(lone), 7);
+
+    PreviewController pane;
+    pane.previewFile(QStringLiteral("docs"), OperateFileType::ArchiveSubDir, root);
+    EXPECT_EQ(pane.moreInfoText(), globalConvertSize(1024));
+    EXPECT_EQ(pane.kindText(), g_strFolderLocalizedString());
+    EXPECT_EQ(pane.modifiedText(), QStringLiteral("2024-05-06 07:08:09"));
+    EXPECT_EQ(pane.createdText(), QStringLiteral("2024-05-06 07:08:09"));
+    pane.previewFile(QStringLiteral("docs"), OperateFileType::ArchiveSubDir, nullptr);
+    EXPECT_TRUE(pane.moreInfoText().isEmpty());
+    EXPECT_TRUE(pane.modifiedText().isEmpty());
+}
+
+TEST(PreviewInfoLines, PictureAndMediumLines)
+{
+    const QString dir = scratchDir("lines");
+    const QString png = writePicture(dir + QStringLiteral("/p.png"), QSize(40, 30));
+    const QString webp = writePicture(dir + QStringLiteral("/P.WEBP"), QSize(31, 17), "WEBP");
+    const QString wav = writeWav(dir + QStringLiteral("/s.wav"), 3);
+    PreviewController pane;
+    EXPECT_TRUE(waitForMoreInfo(pane, png, OperateFileType::LocalNormalFile).startsWith(QStringLiteral("40x30 | RGB | ")));
+    // WebP: the size from the header, no colour model or profile.
+    EXPECT_EQ(waitForMoreInfo(pane, webp, OperateFileType::LocalNormalFile),
+              QStringLiteral("31x17 | ") + globalConvertSize(QFileInfo(webp).size()));
+    EXPECT_EQ(waitForMoreInfo(pane, wav, OperateFileType::LocalNormalFile), QStringLiteral("00:00:03"));
+    EXPECT_FALSE(DynamicImage::getImageAttribute(dir + QStringLiteral("/missing.webp")));
+    EXPECT_FALSE(DynamicImage::getImageAttribute(writeBytes(dir + QStringLiteral("/t.txt"), "text")));
+    EXPECT_FALSE(DynamicImage::getImageAttribute(QString()));
+}
+
+TEST(PreviewInfoLines, LongTextIsCutWithANoteAndNeverUnescaped)
+{
+    const QString dir = scratchDir("long-text");
+    // Past the limit a multi-byte character is split by the cut: the part before it still decodes as UTF-8.
+    QByteArray bytes(kPreviewTextLimit - 1, 'a');
+    bytes += QStringLiteral("\u00e9 tail").toUtf8();
+    const QString path = writeBytes(dir + QStringLiteral("/long.txt"), bytes);
+    const PreviewText text = loadPreviewText(path);
+    EXPECT_TRUE(text.opened);
+    EXPECT_TRUE(text.cut);
+    EXPECT_EQ(text.text.size(), kPreviewTextLimit - 1);
+
+    const QString escaped = writeBytes(dir + QStringLiteral("/escaped.txt"),
+                                       encoded("windows-1251", QStringLiteral("Цена 100%41 скидка 20% сегодня, "
+                                                                              "русский текст для определения кодировки")));
+    EXPECT_TRUE(loadPreviewText(escaped).text.startsWith(QStringLiteral("Цена 100%41 скидка 20%")));
+
+    PreviewController pane;
+    QSignalSpy ready(pane.viewerArea(), &ViewerArea::viewerReady);
+    pane.previewFile(path, OperateFileType::LocalNormalFile);
+    ASSERT_TRUE(ready.wait(20000));
+    ASSERT_NE(pane.viewerArea()->cutNote(), nullptr);
+    EXPECT_FALSE(pane.viewerArea()->cutNote()->text().isEmpty());
+    QSignalSpy complete(pane.viewerArea(), &ViewerArea::textComplete);
+    if (!pane.viewerArea()->isTextComplete())
+        ASSERT_TRUE(complete.wait(20000));
+    // The one long line arrives broken into lines of at most 10,000 characters.
+    EXPECT_EQ(pane.viewerArea()->textView()->document()->characterCount() - 1,
+              kPreviewTextLimit - 1 + (kPreviewTextLimit - 2) / 10000);
+}
+
+TEST(PreviewInfoLines, HugePictureIsDecodedScaled)
+{
+    // Past the readers' allocation limit in pixels, but small on disk.
+    const QString dir = scratchDir("huge");
+    const int side = 9000;
+    const std::string command = "python3 -c 'import struct, sys, zlib\n"
+                                "w = h = int(sys.argv[2])\n"
+                                "def chunk(t, d): return struct.pack(\">I\", len(d)) + t + d + struct.pack(\">I\", zlib.crc32(t + d))\n"
+                                "z = zlib.compressobj(1)\n"
+                                "row = b\"\\0\" + b\"\\x80\" * (w * 3)\n"
+                                "data = b\"\".join(z.compress(row) for _ in range(h)) + z.flush()\n"
+                                "open(sys.argv[1], \"wb\").write(b\"\\x89PNG\\r\\n\\x1a\\n\" + chunk(b\"IHDR\", struct.pack(\">IIBBBBB\", w, h, 8, 2, 0, 0, 0)) + chunk(b\"IDAT\", data) + chunk(b\"IEND\", b\"\"))' '"
+        + dir.toStdString() + "/huge.png' " + std::to_string(side);
+    ASSERT_EQ(brambole::test::runCommand(command), 0);
+    const QImage image = loadPreviewImage(dir + QStringLiteral("/huge.png"));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(kScaledDecodeSide, kScaledDecodeSide));
+    const auto attribute = DynamicImage::getImageAttribute(dir + QStringLiteral("/huge.png"));
+    ASSERT_TRUE(attribute);
+    EXPECT_EQ(attribute->iWidth, side);
+}
+
+TEST(PreviewInfoLines, TextIsFedInPiecesWithOverlongLinesBroken)
+{
+    const struct {
+        QString text;
+        QStringList chunks;
+    } cases[] = {
+        {QStringLiteral("ab\ncd\n"), {QStringLiteral("ab\ncd\n")}},
+        {QStringLiteral("abcdefg"), {QStringLiteral("abc\ndef\ng")}},
+        {QStringLiteral("abc\nabcd\n"), {QStringLiteral("abc\nabc\nd\n")}},
+        {QString(), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(previewTextChunks(c.text, 100, 3), c.chunks);
+    }
+    // Pieces end at a line's end once they are long enough, and together give the whole text.
+    const QStringList pieces = previewTextChunks(QStringLiteral("aa\nbb\ncc\n"), 4, 10);
+    EXPECT_EQ(pieces, (QStringList{QStringLiteral("aa\nbb\n"), QStringLiteral("cc\n")}));
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "browser/browser_fixtures.h"
+#include "support/test_env.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSignalSpy>
+#include <QString>
+#include <QStringEncoder>
+
+#include <ostream>
+
+#include <sys/stat.h>
+
+namespace preview_test {
+
+inline QString scratchDir(const char* hint)
+{
+    return QString::fromStdString(brambole::test::makeScratchDir(hint));
+}
+
+inline QString writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(bytes);
+    return path;
+}
+
+inline QByteArray encoded(const char* encoding, const QString& text)
+{
+    QStringEncoder encoder(encoding);
+    return encoder.encode(text);
+}
+
+inline QString writePicture(const QString& path, QSize size, const char* format = nullptr)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    QPainter painter(&image);
+    painter.fillRect(QRect(QPoint(0, 0), size / 2), Qt::yellow);
+    painter.end();
+    return image.save(path, format) ? path : QString();
+}
+
+// A GIF of one or more frames from ImageMagick (Qt reads GIF but cannot write it).
+inline QString writeGif(const QString& path, const std::string& frames = "-size 2x2 xc:red")
+{
+    const std::string command = "/usr/bin/convert " + frames + " '" + path.toStdString() + "'";
+    return brambole::test::runCommand(command) == 0 ? path : QString();
+}
+
+// A PDF of `pages` pages from Qt's PDF writer, each with a line of text.
+inline QString writePdf(const QString& path, int pages = 1)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A5));
+    QPainter painter(&writer);
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            writer.newPage();
+        QFont font = painter.font();
+        font.setPointSize(28);
+        painter.setFont(font);
+        painter.drawText(QRect(0, 0, writer.width(), writer.height() / 3), Qt::AlignCenter,
+                         QStringLiteral("Page %1").arg(page + 1));
+        painter.fillRect(QRect(writer.width() / 4, writer.height() / 2, writer.width() / 2, writer.height() / 4),
+                         QColor(200, 60, 60));
+    }
+    painter.end();
+    return path;
+}
+
+// Mono 16-bit PCM at 8 kHz of the given length, silent.
+inline QString writeWav(const QString& path, int seconds)
+{
+    const quint32 rate = 8000;
+    const quint32 data = rate * 2 * quint32(seconds);
+    QByteArray bytes;
+    auto u32 = [&](quint32 v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](quint16 v) { bytes.append(reinterpret_cast<const char*>(&v), 2); };
+    bytes.append("RIFF");
+    u32(36 + data);
+    bytes.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    bytes.append("data");
+    u32(data);
+    bytes.append(QByteArray(int(data), '\0'));
+    return writeBytes(path, bytes);
+}
+
+// An old Word document holding `text`, made by the fixture script.
+inline QString writeWordDoc(const QString& path, const QString& text)
+{
+    const std::string command = std::string("python3 '") + BRAMBOLE_FIXTURE_SCRIPTS + "/make_word_doc.py' '"
+        + path.toStdString() + "' '" + text.toStdString() + "'";
+    return brambole::test::runCommand(command) == 0 ? path : QString();
+}
+
+inline QString makeFifo(const QString& path)
+{
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+}
+
+}  // namespace preview_test
