@@ -163,7 +163,10 @@ int runExtractCommand(CommandContext& context)
             // An archive that does not open after a password was asked for: the password was wrong.
             if (openCallback->passwordWasAsked())
                 recordPasswordFailure();
-            g_ErrStream << "ERROR: " << path << " : Can not open the file as archive\n";
+            g_ErrStream << "ERROR: " << path << " : Can not open the file as ";
+            if (link.nonOpenFormat() >= 0)
+                g_ErrStream << "[" << context.registry.formats()[link.nonOpenFormat()].name << "] ";
+            g_ErrStream << "archive\n";
             g_ErrStream.flush();
             processed += archiveSize;
             if (several)

@@ -295,6 +295,9 @@ int runListCommand(CommandContext& context)
                 if (callback->passwordWasAsked()) {
                     g_sZipResult.iResult.store(ZIP_RESULT_PASSWORD, std::memory_order_relaxed);
                     g_ErrStream << "Can not open encrypted archive. Wrong password?";
+                } else if (link.nonOpenFormat() >= 0) {
+                    g_ErrStream << "Can not open the file as [" << context.registry.formats()[link.nonOpenFormat()].name
+                                << "] archive";
                 } else {
                     g_ErrStream << "Can not open the file as archive";
                 }

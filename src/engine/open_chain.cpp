@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace brambole::engine {
@@ -68,6 +69,75 @@ std::string extensionOf(const std::wstring& name)
     if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash))
         return {};
     return asciiLower(wideToUtf8(name.substr(dot + 1)));
+}
+
+// Whether a file name says it is the first file of a volume set: "name.001" (any number of zeros
+// before the 1), "name.aa" or "name_aa". Such a file opens through the Split handler first, as
+// with the reference command: its first volume alone may look like a whole zip or rar.
+bool namesFirstVolume(const std::wstring& name)
+{
+    const std::string text = asciiLower(wideToUtf8(name));
+    const auto dot = text.rfind('.');
+    if (dot != std::string::npos) {
+        const std::string ext = text.substr(dot + 1);
+        if (ext.size() >= 2 && ext.back() == '1' && ext.find_first_not_of('0') == ext.size() - 1)
+            return true;
+    }
+    return text.size() > 3 && text.compare(text.size() - 2, 2, "aa") == 0 &&
+           (text[text.size() - 3] == '.' || text[text.size() - 3] == '_');
+}
+
+// Executable formats: a self-extracting file opens as one, with the archive as a tail after it.
+bool isExecutableFormat(const std::string& name)
+{
+    for (const char* format : {"PE", "ELF", "MachO", "TE"})
+        if (equalsIgnoreAsciiCase(name, format))
+            return true;
+    return false;
+}
+
+// Formats whose handler finds its own start after leading data (a self-extracting stub, a
+// header of another program), ordered by where their signature first appears after offset 0
+// within the first kMaxCheckStartPosition bytes of the stream.
+HRESULT embeddedCandidates(IInStream* stream, const std::vector<FormatInfo>& formats,
+                           const std::vector<int>& excluded, std::vector<int>& candidates)
+{
+    candidates.clear();
+    std::string window(kMaxCheckStartPosition + 64, '\0');
+    HRESULT status = stream->Seek(0, kSeekSet, nullptr);
+    size_t filled = 0;
+    while (status == S_OK && filled < window.size()) {
+        UInt32 got = 0;
+        status = stream->Read(window.data() + filled, static_cast<UInt32>(std::min<size_t>(window.size() - filled, 1u << 20)),
+                              &got);
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    if (status != S_OK)
+        return status;
+    window.resize(filled);
+    std::vector<std::pair<size_t, int>> found;
+    for (size_t i = 0; i < formats.size(); ++i) {
+        const FormatInfo& format = formats[i];
+        if (!(format.flags & kHandlerFlagFindSignature) ||
+            std::find(excluded.begin(), excluded.end(), static_cast<int>(i)) != excluded.end())
+            continue;
+        size_t first = std::string::npos;
+        for (const std::string& signature : format.signatures) {
+            if (signature.empty())
+                continue;
+            const size_t at = window.find(signature, format.signatureOffset + 1);
+            if (at != std::string::npos)
+                first = std::min(first, at - format.signatureOffset);
+        }
+        if (first != std::string::npos)
+            found.emplace_back(first, static_cast<int>(i));
+    }
+    std::stable_sort(found.begin(), found.end());
+    for (const auto& [offset, index] : found)
+        candidates.push_back(index);
+    return stream->Seek(0, kSeekSet, nullptr);
 }
 
 std::string stringProperty(IInArchive* archive, PROPID id)
@@ -199,55 +269,134 @@ HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstri
         }
     }
 
+    // A name that says first volume goes to the Split handler before any other.
+    std::vector<int> order;
+    const int split = registry.findFormat("Split");
+    const bool volumeName = outer && forcedType < 0 && split >= 0 && namesFirstVolume(name) &&
+                            std::find(options.excludedFormats.begin(), options.excludedFormats.end(), split) ==
+                                options.excludedFormats.end();
+    if (volumeName)
+        order.push_back(split);
+    for (const auto& bucket : buckets)
+        for (int index : bucket)
+            if (!(volumeName && index == split))
+                order.push_back(index);
+
     HRESULT firstFailure = S_FALSE;
-    for (const auto& bucket : buckets) {
-        for (int index : bucket) {
-            ComPtr<IInArchive> archive;
-            status = registry.createInArchive(index, archive);
-            if (status != S_OK || !archive)
-                continue;
-            status = applyHandlerProperties(archive.get(), options.properties);
-            if (status != S_OK)
-                return status;
-            status = stream->Seek(0, kSeekSet, nullptr);
-            if (status != S_OK)
-                return status;
-            const UInt64 maxCheck = kMaxCheckStartPosition;
-            status = archive->Open(stream.get(), &maxCheck, &callback);
-            if (status == S_OK) {
-                level.archive = std::move(archive);
-                level.stream = stream;
-                level.formatIndex = index;
-                level.formatName = formats[index].name;
-                registerArchiveNames(level.archive.get(), level.formatName);
-                level.path = name;
-                level.errorFlags = flagsProperty(level.archive.get(), kpidErrorFlags);
-                level.warningFlags = flagsProperty(level.archive.get(), kpidWarningFlags);
-                level.errorMessage = stringProperty(level.archive.get(), kpidError);
-                level.warningMessage = stringProperty(level.archive.get(), kpidWarning);
-                if (outer && extensionNamesAFormat && !formats[index].hasExtension(ext)) {
-                    for (int candidate : buckets[0])
-                        if (formats[candidate].hasExtension(ext)) {
-                            m_nonOpenFormat = candidate;
-                            break;
-                        }
-                    for (int candidate : buckets[2])
-                        if (m_nonOpenFormat < 0 && formats[candidate].hasExtension(ext))
-                            m_nonOpenFormat = candidate;
-                }
-                return S_OK;
-            }
-            archive->Close();
-            if (status == E_ABORT)
-                return E_ABORT;
-            if (status != S_FALSE && firstFailure == S_FALSE)
-                firstFailure = status;
-            // A handler that asked for the password is the archive's own: the others need not try.
-            if (callback.passwordWasAsked())
-                return firstFailure;
+    // S_OK and `level` filled when the format opened the stream; S_FALSE when it did not.
+    const auto tryOpen = [&](int index) -> HRESULT {
+        ComPtr<IInArchive> archive;
+        HRESULT result = registry.createInArchive(index, archive);
+        if (result != S_OK || !archive)
+            return S_FALSE;
+        result = applyHandlerProperties(archive.get(), options.properties);
+        if (result != S_OK)
+            return result;
+        result = stream->Seek(0, kSeekSet, nullptr);
+        if (result != S_OK)
+            return result;
+        const UInt64 maxCheck = kMaxCheckStartPosition;
+        result = archive->Open(stream.get(), &maxCheck, &callback);
+        if (result == S_OK) {
+            level.archive = std::move(archive);
+            level.stream = stream;
+            level.formatIndex = index;
+            level.formatName = formats[index].name;
+            registerArchiveNames(level.archive.get(), level.formatName);
+            level.path = name;
+            level.errorFlags = flagsProperty(level.archive.get(), kpidErrorFlags);
+            level.warningFlags = flagsProperty(level.archive.get(), kpidWarningFlags);
+            level.errorMessage = stringProperty(level.archive.get(), kpidError);
+            level.warningMessage = stringProperty(level.archive.get(), kpidWarning);
+            return S_OK;
         }
+        archive->Close();
+        if (result == E_ABORT)
+            return E_ABORT;
+        if (result != S_FALSE && firstFailure == S_FALSE)
+            firstFailure = result;
+        return S_FALSE;
+    };
+
+    for (int index : order) {
+        status = tryOpen(index);
+        if (status == S_OK) {
+            if (outer && extensionNamesAFormat && !formats[index].hasExtension(ext)) {
+                for (int candidate : buckets[0])
+                    if (formats[candidate].hasExtension(ext)) {
+                        m_nonOpenFormat = candidate;
+                        break;
+                    }
+                for (int candidate : buckets[2])
+                    if (m_nonOpenFormat < 0 && formats[candidate].hasExtension(ext))
+                        m_nonOpenFormat = candidate;
+            }
+            break;
+        }
+        if (status != S_FALSE)
+            return status;
+        // A handler that asked for the password is the archive's own: the others need not try.
+        if (callback.passwordWasAsked())
+            return firstFailure;
     }
-    return firstFailure;
+    if (!outer || forcedType >= 0)
+        return level.archive ? S_OK : firstFailure;
+
+    // Archives after leading data, as the reference command opens them: a self-extracting file
+    // (its stub opens as an executable with the archive as a tail), or an archive behind a header
+    // of another program. Only when no format took the file, or an executable format did.
+    if (level.archive) {
+        if (!isExecutableFormat(level.formatName))
+            return S_OK;
+        PropVariant physical;
+        UInt64 fileSize = 0;
+        if (level.archive->GetArchiveProperty(kpidPhySize, physical.put()) != S_OK ||
+            stream->Seek(0, kSeekEnd, &fileSize) != S_OK || physical.unsignedValue().value_or(fileSize) >= fileSize)
+            return S_OK;
+    }
+    std::vector<int> embedded;
+    status = embeddedCandidates(stream.get(), formats, options.excludedFormats, embedded);
+    if (status != S_OK)
+        return level.archive ? S_OK : status;
+    for (int index : embedded) {
+        ArchiveLevel tail;
+        std::swap(tail, level);
+        status = tryOpen(index);
+        if (status == S_OK) {
+            m_nonOpenFormat = -1;
+            if (tail.archive) {
+                forgetArchiveNames(tail.archive.get());
+                tail.archive->Close();
+            }
+            return S_OK;
+        }
+        std::swap(tail, level);
+        if (status != S_FALSE)
+            return status;
+        if (callback.passwordWasAsked())
+            break;
+    }
+    return level.archive ? S_OK : firstFailure;
+}
+
+// The one format that the name of a volume set's joined data names by its extension (vol.7z: 7z),
+// or -1 when none or several do (a .img may be any of several disk images), as the reference
+// command decides it.
+static int joinedFormatThatFailed(const OpenOptions& options, const std::wstring& name)
+{
+    const std::string ext = extensionOf(name);
+    if (ext.empty())
+        return -1;
+    const auto& formats = options.registry->formats();
+    int named = -1;
+    for (size_t i = 0; i < formats.size(); ++i) {
+        if (equalsIgnoreAsciiCase(formats[i].name, "Split") || !formats[i].hasExtension(ext))
+            continue;
+        if (named >= 0)
+            return -1;
+        named = static_cast<int>(i);
+    }
+    return named;
 }
 
 HRESULT ArchiveLink::open(const std::string& path, const OpenOptions& options, OpenCallback& callback)
@@ -308,8 +457,18 @@ HRESULT ArchiveLink::open(const std::string& path, const OpenOptions& options, O
         status = openLevel(inner, name, type, false, options, callback, level);
         if (status == E_ABORT)
             return E_ABORT;
-        if (status != S_OK)
+        if (status != S_OK) {
+            // A volume set whose joined data should be an archive of a named format (vol.7z) but
+            // does not open as one is missing a volume or has a damaged one: that is a failure, not
+            // a file to hand out as it stands.
+            const int named = joinedFormatThatFailed(options, name);
+            if (depth == 1 && named >= 0 && equalsIgnoreAsciiCase(m_levels[0].formatName, "Split")) {
+                close();
+                m_nonOpenFormat = named;
+                return S_FALSE;
+            }
             break;  // the outer level stands on its own
+        }
         m_levels.push_back(std::move(level));
     }
     return S_OK;

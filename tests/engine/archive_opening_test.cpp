@@ -1,0 +1,162 @@
+// Which archive a file opens as: volume sets through the Split handler when the name says first
+// volume, broken sets as failures, and archives after leading data (self-extracting files, rpm
+// packages). Every fixture is opened by the reference 7z command too.
+
+#include "engine_fixtures.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+using brambole::test::ListRun;
+using brambole::test::runCommand;
+using brambole::test::runEngineList;
+
+namespace {
+
+const std::string kReference = BRAMBOLE_REFERENCE_7Z;
+const std::string kFixtures = BRAMBOLE_FIXTURE_SCRIPTS;
+
+std::string shellPath(const fs::path& path)
+{
+    std::string out = "'";
+    for (char c : path.string())
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+int reference(const std::string& arguments)
+{
+    return runCommand(kReference + " " + arguments + " </dev/null >/dev/null 2>&1");
+}
+
+std::set<std::string> filePaths(const ListRun& run)
+{
+    std::set<std::string> paths;
+    for (const auto& item : run.items)
+        if (item.kind == 1)
+            paths.insert(item.path);
+    return paths;
+}
+
+// A folder holding src/a.bin (300,000 bytes that do not compress) and src/b.txt.
+fs::path sampleFolder(const std::string& hint)
+{
+    const fs::path dir = brambole::test::makeScratchDir(hint);
+    fs::create_directories(dir / "src");
+    EXPECT_EQ(runCommand("head -c 300000 /dev/urandom > " + shellPath(dir / "src/a.bin") + " && echo hi > " +
+                         shellPath(dir / "src/b.txt")),
+              0);
+    return dir;
+}
+
+}  // namespace
+
+// Sets written by the reference command, by this engine and by split(1) list whole and test as
+// sets, though the first volume alone starts like a whole zip, tar or 7z.
+TEST(ArchiveOpening, SplitSetsOpenAsSets)
+{
+    const fs::path dir = sampleFolder("split-sets");
+    const std::string in = "cd " + shellPath(dir) + " && ";
+    std::vector<std::pair<std::string, std::string>> sets;  // first volume, inner type
+    for (const std::string type : {"zip", "tar", "7z"}) {
+        ASSERT_EQ(runCommand(in + kReference + " a -t" + type + " -v100k ref." + type + " src >/dev/null"), 0);
+        sets.emplace_back("ref." + type + ".001", type);
+        ASSERT_EQ(brambole::test::runEngine({"a", "-t" + type, "-v100k", "-y", "--", (dir / ("ours." + type)).string(),
+                                             (dir / "src").string()}),
+                  0);
+        sets.emplace_back("ours." + type + ".001", type);
+    }
+    ASSERT_EQ(runCommand(in + kReference + " a -tzip whole.zip src >/dev/null && split -b 100000 whole.zip "
+                              "under.zip_ && split -b 100000 whole.zip dotted."),
+              0);
+    sets.emplace_back("under.zip_aa", "zip");
+    sets.emplace_back("dotted.aa", "zip");
+    for (const auto& [first, type] : sets) {
+        SCOPED_TRACE(first);
+        const std::string path = (dir / first).string();
+        ASSERT_EQ(reference("t " + shellPath(path)), 0);
+        const ListRun listed = runEngineList({"l", "--", path});
+        EXPECT_EQ(listed.result, ZIP_RESULT_SUCCESS);
+        EXPECT_EQ(filePaths(listed), (std::set<std::string>{"src/a.bin", "src/b.txt"}));
+        EXPECT_EQ(runEngineList({"t", "--", path}).result, ZIP_RESULT_SUCCESS);
+        EXPECT_STREQ(g_sZipResult.szArchiveType, type.c_str());
+        EXPECT_EQ(g_sZipResult.iSplitArchive, 1);
+        EXPECT_GE(g_sZipResult.iVolumeNum, 3);
+    }
+}
+
+// A set with a volume missing or cut short fails its test and its extraction, as with the
+// reference, and writes no joined data.
+TEST(ArchiveOpening, BrokenVolumeSetsFail)
+{
+    const fs::path dir = sampleFolder("broken-sets");
+    for (const std::string type : {"7z", "zip"}) {
+        ASSERT_EQ(runCommand("cd " + shellPath(dir) + " && " + kReference + " a -t" + type + " -v100k vol." + type +
+                             " src >/dev/null"),
+                  0);
+        const std::string base = "vol." + type;
+        const struct {
+            const char* name;
+            std::string damage;  // shell commands run in the case's folder
+        } cases[] = {
+            {"missing", "rm " + base + ".002"},
+            {"truncated", "truncate -s 50000 " + base + ".003"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(type + " " + c.name);
+            const fs::path set = dir / (type + "-" + c.name);
+            fs::create_directories(set);
+            ASSERT_EQ(runCommand("cp " + shellPath(dir) + "/" + base + ".00* " + shellPath(set) + " && cd " + shellPath(set) +
+                                 " && " + c.damage),
+                      0);
+            const std::string first = (set / (base + ".001")).string();
+            EXPECT_EQ(reference("t " + shellPath(first)), 2);
+            EXPECT_EQ(runEngineList({"t", "--", first}).result, ZIP_RESULT_FAILED);
+            EXPECT_EQ(runEngineList({"l", "--", first}).result, ZIP_RESULT_FAILED);
+            const fs::path out = set / "out";
+            EXPECT_EQ(runEngineList({"x", "-y", "-o" + out.string(), "--", first}).result, ZIP_RESULT_FAILED);
+            EXPECT_FALSE(fs::exists(out / base));
+            EXPECT_FALSE(fs::exists(out / "src/b.txt"));
+        }
+    }
+}
+
+// Self-extracting files (a 4 KiB "MZ" stub, or the reference's own console stub) and archives
+// behind other leading data open at their offset; an rpm package opens to its payload.
+TEST(ArchiveOpening, ArchivesAfterLeadingData)
+{
+    const fs::path dir = sampleFolder("leading-data");
+    const std::string in = "cd " + shellPath(dir) + " && ";
+    ASSERT_EQ(runCommand(in + kReference + " a a.7z src/b.txt >/dev/null && " + kReference +
+                         " a a.zip src/b.txt >/dev/null && " + kReference + " a -sfx sfx.exe src/b.txt >/dev/null"),
+              0);
+    ASSERT_EQ(runCommand(kFixtures + "/leading_data_archives.py " + shellPath(dir) + " " + shellPath(dir / "a.7z") + " " +
+                         shellPath(dir / "a.zip")),
+              0);
+    const struct {
+        const char* file;
+        const char* type;
+        const char* item;
+    } cases[] = {
+        {"stub-a-7z.exe", "7z", "src/b.txt"},     {"stub-a-zip.exe", "zip", "src/b.txt"},
+        {"data-a-7z.bin", "7z", "src/b.txt"},     {"data-a-zip.bin", "zip", "src/b.txt"},
+        {"sfx.exe", "7z", "src/b.txt"},           {"pkg.rpm", "Rpm", "pkg-1.0-1.noarch.cpio"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = (dir / c.file).string();
+        ASSERT_EQ(reference("t " + shellPath(path)), 0);
+        const ListRun listed = runEngineList({"l", "--", path});
+        EXPECT_EQ(listed.result, ZIP_RESULT_SUCCESS);
+        EXPECT_EQ(filePaths(listed), (std::set<std::string>{c.item}));
+        EXPECT_EQ(runEngineList({"t", "--", path}).result, ZIP_RESULT_SUCCESS);
+        EXPECT_STREQ(g_sZipResult.szArchiveType, c.type);
+        const fs::path out = dir / (std::string("out-") + c.file);
+        EXPECT_EQ(runEngineList({"x", "-y", "-o" + out.string(), "--", path}).result, ZIP_RESULT_SUCCESS);
+        EXPECT_TRUE(fs::is_regular_file(out / c.item));
+    }
+}
