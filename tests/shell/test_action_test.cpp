@@ -1,0 +1,149 @@
+#include "operations/launcher_services.h"
+#include "operations/zip_manager.h"
+#include "shell/test_archive_action.h"
+#include "support/progress_sheet_fixture.h"
+#include "support/test_env.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using TestAction = brambole::test::ProgressSheetFixture;
+
+QMessageBox* waitForAlert(QWidget& window)
+{
+    QMessageBox* found = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            for (QMessageBox* box : window.findChildren<QMessageBox*>())
+                if (box->isVisible())
+                    found = box;
+            return found != nullptr && !ZipManager::share().isWork();
+        },
+        60000);
+    return found;
+}
+
+QStringList buttonTexts(QMessageBox* box)
+{
+    QStringList texts;
+    for (QAbstractButton* button : box->buttons())
+        texts << button->text();
+    texts.sort();
+    return texts;
+}
+
+QAbstractButton* buttonNamed(QMessageBox* box, const QString& text)
+{
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+// A zip made by the reference command, under the given name.
+QString makeZip(const QString& dir, const QString& name)
+{
+    QFile src(dir + "/inside.txt");
+    if (!src.open(QIODevice::WriteOnly))
+        return {};
+    src.write("inside\n");
+    src.close();
+    const QString zip = dir + "/made.zip";
+    QProcess p;
+    p.start(QStringLiteral(BRAMBOLE_REFERENCE_7Z), {"a", "-tzip", "-bd", zip, dir + "/inside.txt"});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    QFile::remove(dir + "/inside.txt");
+    const QString target = dir + u'/' + name;
+    return QFile::rename(zip, target) ? target : QString();
+}
+
+}  // namespace
+
+TEST_F(TestAction, MisnamedArchiveIsOfferedItsExtensionAndTheRenameNeverReplaces)
+{
+    const QString dir = QString::fromStdString(brambole::test::makeScratchDir("testaction"));
+    const QString archive = makeZip(dir, QStringLiteral("report.docx"));
+    ASSERT_FALSE(archive.isEmpty());
+
+    // A file of the offered name is there: the rename refuses and says so.
+    QFile taken(dir + "/report.zip");
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.write("mine");
+    taken.close();
+    globalTestArchiveFile(&window, archive);
+    QMessageBox* report = waitForAlert(window);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->text(), "report.docx");
+    EXPECT_EQ(buttonTexts(report), (QStringList{"OK", "Use \".zip\""}));
+    buttonNamed(report, "Use \".zip\"")->click();
+    QMessageBox* told = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QMessageBox* box : window.findChildren<QMessageBox*>())
+            if (box->isVisible() && box->informativeText().contains("report.zip"))
+                told = box;
+        return told != nullptr;
+    }, 5000));
+    told->close();
+    EXPECT_TRUE(QFile::exists(archive));
+    QFile mine(dir + "/report.zip");
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mine.readAll(), "mine");
+    mine.close();
+
+    // With the name free, the file gets it.
+    QFile::remove(dir + "/report.zip");
+    globalTestArchiveFile(&window, archive);
+    report = waitForAlert(window);
+    ASSERT_TRUE(report);
+    buttonNamed(report, "Use \".zip\"")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dir + "/report.zip"); }, 5000));
+    EXPECT_FALSE(QFile::exists(archive));
+
+    // A name that fits: one button.
+    globalTestArchiveFile(&window, dir + "/report.zip");
+    report = waitForAlert(window);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(buttonTexts(report), QStringList{"OK"});
+    report->close();
+
+    // A file that no format opens is a failed test, told under its name.
+    QFile plain(dir + "/plain.txt");
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("just text\n");
+    plain.close();
+    globalTestArchiveFile(&window, dir + "/plain.txt");
+    report = waitForAlert(window);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->text() + " / " + report->informativeText(),
+              "plain.txt / The test failed: the archive is damaged or incomplete.");
+    report->close();
+}
+
+TEST_F(TestAction, RefusedWhileAJobRuns)
+{
+    struct Busy : LauncherServices {
+        bool isWork() const override { return true; }
+        void tellBusy() override { ++told; }
+        bool executeTestOperate(const UncompressFileInfo&, TestCompletion) override
+        {
+            ++started;
+            return true;
+        }
+        int told = 0;
+        int started = 0;
+    } busy;
+    setLauncherServices(&busy);
+    globalTestArchiveFile(&window, QStringLiteral("/some/archive.zip"));
+    setLauncherServices(nullptr);
+    EXPECT_EQ(busy.told, 1);
+    EXPECT_EQ(busy.started, 0);
+}
