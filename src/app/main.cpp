@@ -14,6 +14,7 @@
 #include "services/dispatch.h"
 #include "services/standard_folders.h"
 #include "shell/app_delegate.h"
+#include "shell/close_while_blocked.h"
 #include "operations/compress_launchers.h"
 #include "operations/extract_launchers.h"
 #include "operations/launcher_services.h"
@@ -97,6 +98,8 @@ int main(int argc, char* argv[])
     notifications.setSoundPlayer([](const QString& name) { APPSound::share().playSound(name); });
     platform::setNotifier(&notifications);
 
+    CloseWhileBlockedFilter closeButton(&window);
+    app.installNativeEventFilter(&closeButton);
     FolderPanelPicker folders(&window);
     setFolderPicker(&folders);
     ArchiveResultRows resultRows(archivePane);

@@ -4,6 +4,7 @@
 #include "dialogs/sheet_placement.h"
 #include "model/strings.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -48,6 +49,16 @@ ProgressSheetDialog::ProgressSheetDialog(std::shared_ptr<platform::ProgressSheet
     layout->addWidget(m_message);
     layout->addWidget(m_bar);
     layout->addLayout(buttons);
+
+    // Quitting stays reachable while the sheet blocks its window: Ctrl+Q closes that window, which asks,
+    // stops the job and waits before it quits.
+    auto* quit = new QAction(this);
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, this, [this] {
+        if (QWidget* owner = parentWidget())
+            owner->window()->close();
+    });
+    addAction(quit);
 
     m_timer->setInterval(kRedrawIntervalMs);
     connect(m_timer, &QTimer::timeout, this, &ProgressSheetDialog::refresh);

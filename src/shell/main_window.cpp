@@ -260,14 +260,18 @@ void MainWindowController::closeEvent(QCloseEvent* event)
         return;
     }
     event->ignore();
-    if (m_waitTimer)
-        return;  // already stopping the job
+    if (m_waitTimer || m_askingToQuit)
+        return;  // already stopping the job, or already asking
+    m_askingToQuit = true;
     AlertEx alert(this);
     alert.setWindowTitle(applicationDisplayName());
     alert.setText(localizedString(QStringLiteral("msg.quitWhileWorking")));
     alert.addResponseButton(localizedString(QStringLiteral("msg.stopAndQuit")));
     alert.addResponseButton(localizedString(QStringLiteral("msg.cancel")));
-    if (alert.runModal(m_mainView) != AlertEx::kAlertFirstButtonReturn)
+    const int answer = alert.runModal(m_mainView);
+    m_askingToQuit = false;
+    // The job may have ended while the user was asked: then the window simply closes.
+    if (answer != AlertEx::kAlertFirstButtonReturn)
         return;
     stopJobAndClose();
 }

@@ -119,6 +119,7 @@ private:
     bool m_leftSidebarSelected = true;
     bool m_rightSidebarSelected = false;
     bool m_readyToClose = false;
+    bool m_askingToQuit = false;
     QTimer* m_waitTimer = nullptr;
     QMenu* m_sFileMenu;
     QMenu* m_ctrlCompressMenu;

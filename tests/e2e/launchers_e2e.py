@@ -8,11 +8,16 @@ judge.
    header (the password window is answered by typing into it) gives exactly the reference command's
    tree next to each archive; `brambole --compress` on two files makes an archive that the reference
    command tests clean.
-2. The program is installed into a private prefix; the desktop entry's Exec lines (the main one and
+2. While an extraction runs under its progress sheet, the window manager's close button still reaches
+   the window: it asks, the user confirms, the job stops and the program ends, leaving nothing of the
+   extraction behind.
+3. The program is installed into a private prefix; the desktop entry's Exec lines (the main one and
    both actions), expanded as a file manager expands them, do what they say.
 """
 
 import argparse
+import ctypes
+import ctypes.util
 import os
 import random
 import shutil
@@ -194,6 +199,63 @@ class Session:
         subprocess.run(["xdotool", "key", "Return"], env=self.env, check=True)
 
 
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def press_close_button(window_id):
+    """What a window manager sends when the user clicks a window's close button: WM_DELETE_WINDOW."""
+    x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    event = _Event()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window_id
+    event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(display, window_id, 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
+def screenshot(session, name):
+    folder = os.environ.get("BRAMBOLE_E2E_SHOTS")
+    if folder and shutil.which("import"):
+        os.makedirs(folder, exist_ok=True)
+        subprocess.run(["import", "-window", "root", os.path.join(folder, name)], env=session.env, check=False)
+
+
+def make_slow_archive(ref7z, folder):
+    """An archive whose extraction takes a few seconds: PPMd decodes slowly."""
+    rnd = random.Random(7)
+    words = [bytes(rnd.choice(b"abcdefghijklmnopqrstuvwxyz") for _ in range(rnd.randint(2, 9))) for _ in range(5000)]
+    data = os.path.join(folder, "slow-src", "words.txt")
+    os.makedirs(os.path.dirname(data))
+    block = b" ".join(rnd.choice(words) for _ in range(300000))
+    with open(data, "wb") as f:
+        for i in range(12):
+            f.write(block[i * 997:] + block[:i * 997])
+    archive = os.path.join(folder, "slow", "slow.7z")
+    os.makedirs(os.path.dirname(archive))
+    subprocess.run([ref7z, "a", "-bd", "-m0=PPMd", "-mx=1", archive, data, os.path.join(folder, "src", "top.bin")],
+                   check=True, stdout=subprocess.DEVNULL)
+    shutil.rmtree(os.path.dirname(data))
+    return archive
+
+
 def desktop_exec_lines(path):
     """Group name -> Exec value of the entry and its actions."""
     lines, group = {}, None
@@ -279,6 +341,27 @@ def main():
         write(os.path.join(two, "two.txt"), b"two\n" * 100)
         session.second_start([opts.app, "--compress", os.path.join(two, "one.txt"), os.path.join(two, "two.txt")])
         expect_archive_tests_clean(opts.ref, os.path.join(two, "pair.zip"))
+
+        slow = make_slow_archive(opts.ref, root)
+        main_window = session.visible_windows()
+        if len(main_window) != 1:
+            fail("expected the main window alone, saw %d windows" % len(main_window))
+        session.second_start([opts.app, "--extract", slow])
+        wait_for("the progress sheet", lambda: len(session.visible_windows()) >= 2)
+        time.sleep(0.5)
+        screenshot(session, "extraction-in-progress.png")
+        press_close_button(int(main_window[0]))
+        wait_for("the question before quitting", lambda: len(session.visible_windows()) >= 3, timeout=10)
+        screenshot(session, "quit-while-extracting.png")
+        subprocess.run(["xdotool", "key", "Return"], env=session.env, check=True)
+        try:
+            session.first.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            fail("the program did not end after the user confirmed quitting")
+        left = sorted(set(os.listdir(os.path.dirname(slow))) - {"slow.7z"})
+        if left:
+            fail("a stopped extraction left %s behind" % left)
+        print("ok: the close button quit during an extraction, nothing left behind", flush=True)
         session.stop_first()
 
         # ---- 2: installed, the desktop entry's lines do what they say ----
