@@ -15,6 +15,7 @@
 #include "services/standard_folders.h"
 #include "shell/app_delegate.h"
 #include "shell/close_while_blocked.h"
+#include "shell/window_access_prompter.h"
 #include "operations/compress_launchers.h"
 #include "operations/extract_launchers.h"
 #include "operations/launcher_services.h"
@@ -102,6 +103,8 @@ int main(int argc, char* argv[])
     app.installNativeEventFilter(&closeButton);
     FolderPanelPicker folders(&window);
     setFolderPicker(&folders);
+    WindowAccessPrompter accessQuestions(window.mainViewController());
+    platform::setAccessPrompter(&accessQuestions);
     ArchiveResultRows resultRows(archivePane);
     setResultPane(&resultRows);
     installToolbarLaunchers();
@@ -122,6 +125,7 @@ int main(int argc, char* argv[])
     ZipManager::share().setHost(nullptr);
     window.setJobMonitor(nullptr);
     setFolderPicker(nullptr);
+    platform::setAccessPrompter(nullptr);
     setResultPane(nullptr);
     platform::setNotifier(nullptr);
     platform::setPasswordPrompt(nullptr);
