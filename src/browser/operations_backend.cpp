@@ -1,7 +1,10 @@
 #include "browser/operations_backend.h"
 
 #include "model/operation_results.h"
+#include "model/strings.h"
+#include "operations/operation_host.h"
 #include "operations/zip_manager.h"
+#include "services/path_strings.h"
 
 bool OperationsArchiveBackend::isArchiveFilePackage(const QString& strFilePath) const
 {
@@ -21,6 +24,25 @@ QString OperationsArchiveBackend::initialVolumeFile(const QString& strFilePath) 
     return initial;
 }
 
+namespace {
+
+// A failed open is told in the window; the notice of a damaged or foreign file comes as well. Giving up
+// at the password window is the user's choice, so it gets no notice, but the window says why it shows
+// nothing.
+void tellOpenFailed(const QString& strArchivePath, AppResultCode code)
+{
+    const bool gaveUp = code == AppResultCode::E_USER_CANCEL;
+    if (!gaveUp)
+        ZipManager::analyseArchiveFileOverOperate(strArchivePath, AppResultCode::E_FAILED);
+    const QString text = localizedString(gaveUp ? QStringLiteral("msg.openArchiveNoPassword")
+                                                : QStringLiteral("msg.openArchiveFailed"))
+                             .arg(globalGetNameOfFilePath(strArchivePath));
+    if (OperationHost* host = ZipManager::share().host())
+        host->showMessage(text);
+}
+
+}  // namespace
+
 bool OperationsArchiveBackend::listArchive(const QString& strArchivePath, std::function<void(ArchiveListing)> done)
 {
     UncompressFileInfo request;
@@ -32,8 +54,8 @@ bool OperationsArchiveBackend::listArchive(const QString& strArchivePath, std::f
             listing.strTempTarPath = outcome.strTempTarPath;
             if (listing.bSuccess && outcome.sTree)
                 listing.sTree = outcome.sTree;
-            else if (outcome.iResultCode != AppResultCode::E_USER_CANCEL)  // the user's own cancel is no failure
-                ZipManager::analyseArchiveFileOverOperate(strArchivePath, AppResultCode::E_FAILED);
+            else
+                tellOpenFailed(strArchivePath, outcome.iResultCode);
             done(std::move(listing));
         });
 }
