@@ -13,6 +13,7 @@
 #include "model/settings_loading.h"
 #include "services/dispatch.h"
 #include "services/standard_folders.h"
+#include "settings/window_access_prompter.h"
 #include "shell/app_delegate.h"
 #include "shell/close_while_blocked.h"
 #include "shell/window_access_prompter.h"
@@ -95,6 +96,8 @@ int main(int argc, char* argv[])
     platform::setProgressSheetPresenter(&sheets);
     PasswordWindowPrompt prompt;
     platform::setPasswordPrompt(&prompt);
+    WindowAccessPrompter accessPrompter(window.mainViewController());
+    platform::setAccessPrompter(&accessPrompter);
     platform::DBusNotifier notifications;
     notifications.setSoundPlayer([](const QString& name) { APPSound::share().playSound(name); });
     platform::setNotifier(&notifications);
@@ -129,6 +132,7 @@ int main(int argc, char* argv[])
     setResultPane(nullptr);
     platform::setNotifier(nullptr);
     platform::setPasswordPrompt(nullptr);
+    platform::setAccessPrompter(nullptr);
     platform::setProgressSheetPresenter(nullptr);
     setBrowserArchiveBackend(nullptr);
     return status;

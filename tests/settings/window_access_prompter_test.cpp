@@ -1,0 +1,97 @@
+#include "settings_fixture.h"
+
+#include "dialogs/alert_runner.h"
+#include "model/strings.h"
+#include "platform/access_query.h"
+#include "services/access_verification.h"
+#include "settings/file_access_controller.h"
+#include "settings/window_access_prompter.h"
+
+#include "support/test_env.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace settings_test;
+
+namespace {
+
+class DenyingQuery final : public platform::AccessQuery {
+public:
+    QString denied;
+    bool allows(const QString& path, int) override { return path != denied; }
+};
+
+// Presses the button of the alert that is up once it shows.
+void pressAlertButton(const QString& title)
+{
+    QTimer::singleShot(0, [title] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* alert = qobject_cast<AlertEx*>(w);
+            if (!alert || !alert->isVisible())
+                continue;
+            for (QAbstractButton* b : alert->buttons())
+                if (b->text() == title)
+                    return b->click();
+        }
+        ADD_FAILURE() << "no alert with " << title.toStdString();
+    });
+}
+
+}  // namespace
+
+class WindowAccessPrompterTest : public SettingsTest {
+protected:
+    void SetUp() override
+    {
+        SettingsTest::SetUp();
+        folder = QString::fromStdString(brambole::test::makeScratchDir("locked"));
+        query.denied = folder;
+        platform::setAccessQuery(&query);
+        main.show();
+        platform::setAccessPrompter(&prompter);
+    }
+    void TearDown() override
+    {
+        platform::setAccessPrompter(nullptr);
+        platform::setAccessQuery(nullptr);
+        SettingsTest::TearDown();
+    }
+    QString folder;
+    DenyingQuery query;
+    QWidget main;
+    WindowAccessPrompter prompter{&main};
+};
+
+TEST_F(WindowAccessPrompterTest, TheSecondAnswerOpensTheFolderAccessSheet)
+{
+    pressAlertButton(localizedString("msg.fileAccess"));
+    EXPECT_FALSE(globalVerifyGrantAccessOptional(folder, ReadWriteAccess::readAndWrite));
+    FileAccessController* pane = nullptr;
+    for (QDialog* d : main.findChildren<QDialog*>())
+        if (d->isVisible())
+            pane = d->findChild<FileAccessController*>();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->m_ctrlCloseButton->isVisible());
+    EXPECT_TRUE(requests.empty()) << "no panel until the user asks for one";
+}
+
+TEST_F(WindowAccessPrompterTest, TheGrantPanelIsLimitedToTheFolderAndARefusalIsExplained)
+{
+    answers.push_back(folder);
+    pressAlertButton(localizedString("msg.grantAccess"));
+    EXPECT_FALSE(globalVerifyGrantAccessOptional(folder, ReadWriteAccess::readAndWrite));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].strOnlyAllowPath, folder);
+    EXPECT_EQ(requests[0].strStartFolder, folder);
+    EXPECT_TRUE(requests[0].strMessage.endsWith(localizedString("msg.userChoosefolderAccess")));
+    EXPECT_EQ(requests[0].strPrompt, localizedString("msg.grantPermission"));
+    // The permissions still refuse: the user is told after the panel's turn.
+    EXPECT_EQ(visibleAlert(&main), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAlert(&main) != nullptr; }));
+    EXPECT_EQ(visibleAlert(&main)->informativeText(), localizedString("msg.dirNoWritePermission"));
+}
