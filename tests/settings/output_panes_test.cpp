@@ -120,17 +120,6 @@ TEST_F(OutputPanes, FixedChoicesAreShownButNotOffered)
     EXPECT_FALSE(store->dictionary("general").has_value());
 }
 
-namespace {
-
-// Denies reading one folder, as its permissions would for an ordinary user.
-class DenyingQuery final : public platform::AccessQuery {
-public:
-    QString denied;
-    bool allows(const QString& path, int) override { return path != denied; }
-};
-
-}  // namespace
-
 TEST_F(OutputPanes, AChosenFolderIsTakenOnlyAfterItsAccessCheckPasses)
 {
     const QString root = QString::fromStdString(brambole::test::makeScratchDir("out"));

@@ -3,6 +3,7 @@
 #include "model/memory_settings_store.h"
 #include "model/settings_records.h"
 #include "model/settings_store.h"
+#include "platform/access_query.h"
 #include "platform/sound_player.h"
 #include "services/app_sound.h"
 #include "settings/folder_grant_store.h"
@@ -48,6 +49,14 @@ public:
         ++removeCalls;
         folders.removeAll(folder);
     }
+};
+
+// Denies every right on one folder, as its permissions would for an ordinary user (tests run as
+// root, where permissions never deny).
+class DenyingQuery final : public platform::AccessQuery {
+public:
+    QString denied;
+    bool allows(const QString& path, int) override { return path != denied; }
 };
 
 // Keeps the sounds asked for instead of playing them.

@@ -20,12 +20,6 @@ using namespace settings_test;
 
 namespace {
 
-class DenyingQuery final : public platform::AccessQuery {
-public:
-    QString denied;
-    bool allows(const QString& path, int) override { return path != denied; }
-};
-
 // Presses the button of the alert that is up once it shows.
 void pressAlertButton(const QString& title)
 {
