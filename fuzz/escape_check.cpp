@@ -58,7 +58,7 @@ private:
         return text.empty() ? "." : text;
     }
 
-    // The folder `comps` (all of them) opened without following links, or -1.
+    // The folder made of the first `count` components, opened without following links, or -1.
     int openFolder(const Components& comps, size_t count) const
     {
         int fd = ::fcntl(root_, F_DUPFD_CLOEXEC, 0);
