@@ -171,6 +171,10 @@ ArchiveViewController::ArchiveViewController(QWidget* parent) : QWidget(parent)
     const int widths[] = {260, 150, 90, 160};
     for (int column = 0; column < 4; ++column)
         m_ctrlArchiveTable->header()->resizeSection(column, widths[column]);
+    // The name column takes the width the other columns leave, so that the outline does not scroll
+    // sideways when the panes beside it open.
+    m_ctrlArchiveTable->header()->setStretchLastSection(false);
+    m_ctrlArchiveTable->header()->setSectionResizeMode(0, QHeaderView::Stretch);
 
     // The drop zone lies under the bar and the outline and fills the pane: it is reached only while they
     // are hidden, over the placeholder too, which it holds.

@@ -147,9 +147,56 @@ public:
     // Whether the row is on screen: every folder above it is expanded.
     bool isRowShown(const QModelIndex& index) const;
 
-    // ZipOutlineViewDelegate / ZipTableHeaderViewDelegate: menus come later.
-    QMenu* menuForItem(ZipOutlineView*, const QModelIndex&, int) override { return nullptr; }
-    QMenu* menuForColumn(QTreeView*, int) override { return nullptr; }
+    // ---- context menus (archive_menus.cpp) ------------------------------------------------------------
+    // The row menu, built afresh from the selection on every opening; null for no menu.
+    QMenu* menuForItem(ZipOutlineView*, const QModelIndex&, int) override;
+    // The header menu that shows and hides the optional columns.
+    QMenu* menuForColumn(QTreeView*, int) override;
+    QMenu* m_ctrlArchiveMenu = nullptr;
+    QMenu* m_sHeaderMenu = nullptr;
+    QAction* getCompressMenuItem();
+    QAction* getPackageMenuItem();
+    QAction* getUncompressMenuItem();
+    QAction* getAllFileUncompressMenuItem();
+    QAction* getChooseFileUncompressMenuItem();
+    QAction* getNewBuildMenuItem(bool bEnable);
+    QAction* getRenameMenuItem(bool bEnable);
+    QAction* getShareMenuItem();
+    // New files and folders may be made at the row (its folder, or the folder that holds it) or in the
+    // folder; never inside an archive.
+    bool isSupportNewBuild(const TreeItemPtr& sTreeItem) const;
+    bool isSupportNewBuild(const QString& strDirPath) const;
+    // Only entries of a chosen-file list itself may be taken off the list.
+    bool isSupportRemove(const QList<TreeItemPtr>& sTreeItems) const;
+    bool isColumnHidden(ColumnIdentifier sIdentifier) const;
+    void toggleColumn(ColumnIdentifier sIdentifier);
+    // The paths the selection's actions act on (a folder standing for everything below it).
+    QStringList selectedFilePaths() const;
+
+    // ---- editing (archive_editing.cpp) -----------------------------------------------------------------
+    std::weak_ptr<TreeItem> m_sEditTableItem;
+    void textBeginEditing(ZipOutlineView*, const QModelIndex&) override;
+    void textEndEditing(ZipOutlineView*, const QModelIndex&, const QString& strText) override;
+    void renameAtMenu();
+    void selectAndEditTableItem(const TreeItemPtr& sCurTreeItem);
+    void createNewTextFileAtMenu();
+    void createNewFloderAtMenu();
+    // Shows new records as rows at the anchor (the root, a folder row, or after a file row) and selects
+    // them; an unexpanded folder is read again instead. The new items, or none.
+    QList<TreeItemPtr> insertNewItemInTable(const TreeItemPtr& sCurTreeItem, const QList<FileInfoPtr>& sNewFileInfos);
+    void commentAtMenu();
+    void refreshAtMenu();
+    void moveToTrashAtMenu();
+    void removeAtMenu();
+    void addAtMenu();
+    void showInFinderAtMenu();
+
+    // ---- extracting chosen entries (extract_chosen.cpp) ------------------------------------------------
+    // The file the rows come from: the shown archive, or the inner tar of a shown compressed tar.
+    QString getCurrentRealNeedUncompressArchiveFile() const;
+    // Extracts the selected entries into the folder when it may be written, else asks for a folder.
+    void uncompressChooseFileFromArchiveTable(const QString& strStorePath);
+    void uncompressChooseAsCustom(const QString& strStorePath, bool bIsGrantAccess);
 
 signals:
     // The content finished loading (an archive or folder listing was swapped in, or failed).

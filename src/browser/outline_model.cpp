@@ -443,6 +443,8 @@ QVariant OutlineModel::data(const QModelIndex& index, int role) const
         return column == ColumnIdentifier::fileName ? QVariant(iconFor(*info)) : QVariant();
     if (role == Qt::TextAlignmentRole && column == ColumnIdentifier::size)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::EditRole)
+        return column == ColumnIdentifier::fileName ? QVariant(globalGetNameOfFilePath(info->m_strFilePath)) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     switch (column) {
@@ -471,7 +473,23 @@ Qt::ItemFlags OutlineModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // Local names may be edited; the view opens an editor only when the pane asks (no edit triggers).
+    if (index.column() == 0) {
+        const TreeItem* item = itemAt(index);
+        const FileInfoPtr& info = item ? item->getItemData() : FileInfoPtr();
+        if (info && info->m_iType != OperateFileType::ArchiveSubFile && info->m_iType != OperateFileType::ArchiveSubDir
+            && info->m_iType != OperateFileType::Unknow)
+            flags |= Qt::ItemIsEditable;
+    }
+    return flags;
+}
+
+void OutlineModel::reloadTreeItem(const TreeItemPtr& item)
+{
+    const QModelIndex at = indexForItem(item);
+    if (at.isValid())
+        emit dataChanged(at.siblingAtColumn(0), at.siblingAtColumn(columnCount_ - 1));
 }
 
 void OutlineModel::sort(int column, Qt::SortOrder order)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/settings_enums.h"
+#include "model/tree_item_rows.h"
 #include "model/zip_tree.h"
 
 #include <QAbstractItemModel>
@@ -34,7 +35,7 @@ QString globalConvertSize(qint64 dwSize);
 // A folder on disk (`LocalDirectory` row) gets its children from disk the first time the view asks
 // for them (fetchMore; the rows are inserted on the next turn of the event loop), and again only on
 // `refreshItem`. Children are never replaced behind the view's back.
-class OutlineModel : public QAbstractItemModel {
+class OutlineModel : public QAbstractItemModel, public TreeItemRows {
     Q_OBJECT
 public:
     static constexpr int columnCount_ = 5;
@@ -68,6 +69,11 @@ public:
     TreeItemPtr itemFromIndex(const QModelIndex& index) const;
     // The row of an item in the outline (column 0); invalid for an item that is not below the top level.
     QModelIndex indexForItem(const TreeItemPtr& item) const;
+
+    // TreeItemRows: the rows that in-place renaming reads and redraws.
+    TreeItemPtr treeItemAt(const QModelIndex& index) const override { return itemFromIndex(index); }
+    QModelIndex indexOfTreeItem(const TreeItemPtr& item) const override { return indexForItem(item); }
+    void reloadTreeItem(const TreeItemPtr& item) override;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;

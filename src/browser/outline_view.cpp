@@ -1,7 +1,27 @@
 #include "browser/outline_view.h"
 
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Name cells are edited in a plain line edit; the view keeps track of the one it opened.
+class NameCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        m_lastEditor = editor;
+        return editor;
+    }
+    mutable QPointer<QLineEdit> m_lastEditor;
+};
+
+}  // namespace
 
 ZipOutlineView::ZipOutlineView(QWidget* parent) : QTreeView(parent)
 {
@@ -11,7 +31,63 @@ ZipOutlineView::ZipOutlineView(QWidget* parent) : QTreeView(parent)
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new NameCellDelegate(this));
     setSortingEnabled(false);
+}
+
+QLineEdit* ZipOutlineView::beginNameEditing(const QModelIndex& nameCell)
+{
+    if (!nameCell.isValid() || !(nameCell.flags() & Qt::ItemIsEditable))
+        return nullptr;
+    if (m_nameEditor)
+        endNameEditing(m_editedCell);
+    scrollTo(nameCell);
+    setCurrentIndex(nameCell);
+    m_editedCell = nameCell;
+    m_nameBeforeEditing = nameCell.data(Qt::EditRole).toString();
+    if (m_delegate)
+        m_delegate->textBeginEditing(this, nameCell);
+    if (!edit(nameCell, QAbstractItemView::AllEditTriggers, nullptr)) {
+        m_editedCell = QPersistentModelIndex();
+        return nullptr;
+    }
+    if (auto* delegate = dynamic_cast<NameCellDelegate*>(itemDelegateForIndex(nameCell)))
+        m_nameEditor = delegate->m_lastEditor;
+    return m_nameEditor;
+}
+
+void ZipOutlineView::endNameEditing(const QModelIndex& nameCell)
+{
+    if (!m_nameEditor || (nameCell.isValid() && nameCell.siblingAtColumn(0) != QModelIndex(m_editedCell)))
+        return;
+    QWidget* editor = m_nameEditor;
+    m_nameEditor = nullptr;
+    m_editedCell = QPersistentModelIndex();
+    QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void ZipOutlineView::finishNameEditing(const QString& text)
+{
+    const QModelIndex cell = m_editedCell;
+    m_nameEditor = nullptr;
+    m_editedCell = QPersistentModelIndex();
+    if (m_delegate)
+        m_delegate->textEndEditing(this, cell, text);
+}
+
+void ZipOutlineView::commitData(QWidget* editor)
+{
+    // The typed text goes to the pane, not into the model: a rename on disk decides what the row shows.
+    if (editor && editor == m_nameEditor)
+        finishNameEditing(m_nameEditor->text());
+}
+
+void ZipOutlineView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Cancelled (Escape): the edit ends with the name as it was.
+    if (editor && editor == m_nameEditor)
+        finishNameEditing(m_nameBeforeEditing);
+    QTreeView::closeEditor(editor, hint);
 }
 
 QMenu* ZipOutlineView::menuForPoint(const QPoint& viewportPoint)

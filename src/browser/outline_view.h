@@ -3,6 +3,9 @@
 #include "model/tree_item.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QTreeView>
 
 class QMenu;
@@ -15,7 +18,8 @@ public:
     virtual ~ZipOutlineViewDelegate() = default;
     virtual QMenu* menuForItem(ZipOutlineView* outlineView, const QModelIndex& item, int row) = 0;
     virtual void textBeginEditing(ZipOutlineView*, const QModelIndex&) {}
-    virtual void textEndEditing(ZipOutlineView*, const QModelIndex&) {}
+    // The edit ended with this text: what was typed, or the name as it was when typing was cancelled.
+    virtual void textEndEditing(ZipOutlineView*, const QModelIndex&, const QString&) {}
 };
 
 // What a pane answers for its column header: the menu for a column, or none.
@@ -39,14 +43,29 @@ public:
     // The menu for a point in viewport coordinates, after the selection rule above; null for none.
     QMenu* menuForPoint(const QPoint& viewportPoint);
 
+    // Opens the name cell for typing (the user cannot start that by clicking: the panes decide when a
+    // name may change) and tells the delegate. The editor, or null when the cell cannot be edited.
+    QLineEdit* beginNameEditing(const QModelIndex& nameCell);
+    // Closes the name cell's editor without telling the delegate.
+    void endNameEditing(const QModelIndex& nameCell);
+    QLineEdit* nameEditor() const { return m_nameEditor; }
+
 protected:
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     // A click: the row under the pointer. From the keyboard: the current row.
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QMenu* menuForIndex(const QModelIndex& index);
 
+    // Tells the delegate once that the edit of m_editedCell ended with the text.
+    void finishNameEditing(const QString& text);
+
     ZipOutlineViewDelegate* m_delegate = nullptr;
+    QPointer<QLineEdit> m_nameEditor;
+    QPersistentModelIndex m_editedCell;
+    QString m_nameBeforeEditing;
 };
 
 // The header of a pane's outline; its context menu comes from the delegate for the column under the

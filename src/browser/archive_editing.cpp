@@ -1,0 +1,282 @@
+// Editing in the archive pane: in-place rename, new text files and folders, comments, refresh, and the
+// Trash, list and file-manager commands of the context menu.
+
+#include "browser/archive_view_controller.h"
+#include "browser/name_editing.h"
+#include "browser/result_rows.h"
+#include "browser/selection_paths.h"
+#include "dialogs/comment_view_controller.h"
+#include "dialogs/open_panel_ex.h"
+#include "dialogs/sheet_placement.h"
+#include "model/strings.h"
+#include "platform/file_revealer.h"
+#include "services/file_queries.h"
+#include "services/free_names.h"
+#include "services/local_file_attributes.h"
+#include "services/path_strings.h"
+
+#include <QDateTime>
+#include <QDir>
+
+namespace {
+
+// The selected row's item: the first selected row on screen.
+TreeItemPtr firstSelectedItem(const ArchiveViewController& pane)
+{
+    const QList<TreeItemPtr> rows = pane.selectedTreeItems();
+    return rows.isEmpty() ? nullptr : rows.first();
+}
+
+}  // namespace
+
+QString getCurrentDateTime()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// ---- rename ----------------------------------------------------------------------------------------------
+
+void ArchiveViewController::textBeginEditing(ZipOutlineView*, const QModelIndex& index)
+{
+    m_sEditTableItem = m_model->itemFromIndex(index.siblingAtColumn(0));
+}
+
+void ArchiveViewController::textEndEditing(ZipOutlineView* view, const QModelIndex&, const QString& strText)
+{
+    const TreeItemPtr item = m_sEditTableItem.lock();
+    m_sEditTableItem.reset();
+    if (item)
+        globalEditTableItemText(view, item, strText);
+}
+
+void ArchiveViewController::renameAtMenu()
+{
+    if (const TreeItemPtr item = firstSelectedItem(*this))
+        globalSetTableTextEditable(m_ctrlArchiveTable, m_model->indexForItem(item), true);
+}
+
+void ArchiveViewController::selectAndEditTableItem(const TreeItemPtr& sCurTreeItem)
+{
+    globalSelectTableRow({sCurTreeItem});
+    globalSetTableTextEditable(m_ctrlArchiveTable, m_model->indexForItem(sCurTreeItem), true);
+}
+
+// ---- new text file and folder ----------------------------------------------------------------------------
+
+namespace {
+
+// Where a new item goes for the selected row: the row's folder, or the folder that holds the row's
+// file; the anchor is the row. Without a row: the folder shown, anchored at the tree's root.
+struct NewItemPlace {
+    QString folder;
+    TreeItemPtr anchor;
+};
+
+}  // namespace
+
+static void createNewItem(ArchiveViewController& pane, bool folder)
+{
+    NewItemPlace place;
+    if (const TreeItemPtr item = firstSelectedItem(pane)) {
+        const FileInfoPtr info = item->getItemData();
+        if (!info || !pane.isSupportNewBuild(item))
+            return;
+        place.folder = globalIsLocalDirectoryPath(info->m_strFilePath) ? info->m_strFilePath
+                                                                       : globalGetParentDirectoryPath(info->m_strFilePath);
+        place.anchor = item;
+    } else {
+        const std::optional<QString> shown = pane.getLocalPathInPathControl();
+        if (!shown || shown->isEmpty() || !pane.isSupportNewBuild(*shown))
+            return;
+        place.folder = *shown;
+        place.anchor = pane.m_model->showItem();
+    }
+    QString path;
+    if (!(folder ? globalCreateNewDirectory(place.folder, path) : globalCreateNewTextFile(place.folder, path)))
+        return;
+    auto info = std::make_shared<FileInfo>();
+    info->m_strFilePath = path;
+    info->m_iType = folder ? OperateFileType::LocalDirectory : OperateFileType::LocalNormalFile;
+    info->m_dwSize = 0;
+    info->m_strModifyDateTime = getCurrentDateTime();
+    const QList<TreeItemPtr> added = pane.insertNewItemInTable(place.anchor, {info});
+    if (!added.isEmpty())
+        pane.selectAndEditTableItem(added.first());
+}
+
+void ArchiveViewController::createNewTextFileAtMenu()
+{
+    createNewItem(*this, false);
+}
+
+void ArchiveViewController::createNewFloderAtMenu()
+{
+    createNewItem(*this, true);
+}
+
+QList<TreeItemPtr> ArchiveViewController::insertNewItemInTable(const TreeItemPtr& sCurTreeItem,
+                                                               const QList<FileInfoPtr>& sNewFileInfos)
+{
+    if (sNewFileInfos.isEmpty() || !sCurTreeItem)
+        return {};
+    const TreeItemPtr top = m_model->showItem();
+    const bool atTop = sCurTreeItem == top;
+    const FileInfoPtr anchorInfo = sCurTreeItem->getItemData();
+    if (!atTop && !anchorInfo)
+        return {};
+    const bool intoFolder = atTop || globalIsLocalDirectoryPath(anchorInfo->m_strFilePath);
+    QList<TreeItemPtr> added;
+    if (intoFolder) {
+        const QModelIndex parent = atTop ? QModelIndex() : m_model->indexForItem(sCurTreeItem);
+        if (!atTop && !m_ctrlArchiveTable->isExpanded(parent)) {
+            // A folder that is not open is read again from disk (which already holds the new items) and
+            // opened; the new rows are selected, and the first opened for typing, once they are in.
+            QStringList paths;
+            for (const FileInfoPtr& info : sNewFileInfos)
+                paths << info->m_strFilePath;
+            const std::weak_ptr<TreeItem> weakFolder = sCurTreeItem;
+            auto connection = std::make_shared<QMetaObject::Connection>();
+            *connection = connect(m_model, &OutlineModel::folderRead, this, [this, weakFolder, paths, connection](const QModelIndex& index) {
+                const TreeItemPtr folder = weakFolder.lock();
+                if (!folder || m_model->itemFromIndex(index) != folder)
+                    return;
+                disconnect(*connection);
+                QList<TreeItemPtr> found;
+                for (const TreeItemPtr& child : folder->m_sChildItems)
+                    if (child->getItemData() && paths.contains(child->getItemData()->m_strFilePath))
+                        found << child;
+                if (found.isEmpty())
+                    return;
+                globalSelectTableRow(found);
+                if (found.size() == 1)
+                    selectAndEditTableItem(found.first());
+            });
+            m_model->refreshItem(parent);
+            m_ctrlArchiveTable->expand(parent);
+            return {};
+        }
+        std::vector<FileInfoPtr> rows(sNewFileInfos.begin(), sNewFileInfos.end());
+        const int first = (atTop ? top : sCurTreeItem)->getChildItemCount();
+        m_model->appendChildren(parent, rows);
+        const TreeItemPtr owner = atTop ? top : sCurTreeItem;
+        for (int i = first; i < owner->getChildItemCount(); ++i)
+            added << owner->getChildItem(i);
+    } else {
+        // After a file: each new row goes right below it, so several show in reverse order.
+        for (const FileInfoPtr& info : sNewFileInfos)
+            if (TreeItemPtr item = m_model->insertItemAfter(sCurTreeItem, info))
+                added << item;
+    }
+    globalSelectTableRow(added);
+    return added;
+}
+
+// ---- comment, refresh ------------------------------------------------------------------------------------
+
+void ArchiveViewController::commentAtMenu()
+{
+    const TreeItemPtr item = firstSelectedItem(*this);
+    const FileInfoPtr info = item ? item->getItemData() : nullptr;
+    if (!info)
+        return;
+    const QModelIndex index = m_model->indexForItem(item);
+    const QRect cell = m_ctrlArchiveTable->visualRect(index);
+    auto* editor = new CommentViewController(this);
+    editor->initTableInfo(m_ctrlArchiveTable, item);
+    editor->initFilePath(info->m_strFilePath);
+    editor->popUp(m_ctrlArchiveTable->viewport()->mapToGlobal(cell.bottomLeft()));
+}
+
+void ArchiveViewController::refreshAtMenu()
+{
+    const std::optional<QString> shown = getLocalPathInPathControl();
+    if (!shown || shown->isEmpty())
+        return;
+    const TreeItemPtr item = firstSelectedItem(*this);
+    if (!item) {
+        showLocalFileContent(*shown, {});
+        return;
+    }
+    const FileInfoPtr info = item->getItemData();
+    if (!info)
+        return;
+    TreeItemPtr folder = item;
+    if (!info->isDirectory()) {
+        folder = item->getParentItem();
+        if (!folder)
+            return;
+        if (folder == m_model->showItem()) {
+            showLocalFileContent(*shown, {});
+            return;
+        }
+    }
+    const QModelIndex index = m_model->indexForItem(folder);
+    // A closed folder is read when it is opened next; nothing to do now.
+    if (index.isValid() && m_ctrlArchiveTable->isExpanded(index))
+        m_model->refreshItem(index);
+}
+
+// ---- Trash, list and file manager ------------------------------------------------------------------------
+
+void ArchiveViewController::moveToTrashAtMenu()
+{
+    const QList<TreeItemPtr> items = globalGetUserSelectItemsFromTable(selectedTreeItems());
+    QList<TreeItemPtr> gone;
+    globalMoveToTrashOfSelectItem(m_model, items, gone);
+    if (!gone.isEmpty() && m_hooks.rowSelectionChanged)
+        m_hooks.rowSelectionChanged(selectedTreeItems());
+}
+
+void ArchiveViewController::removeAtMenu()
+{
+    const QList<TreeItemPtr> items = globalGetUserSelectItemsFromTable(selectedTreeItems());
+    if (!isSupportRemove(items))
+        return;
+    for (const TreeItemPtr& item : items)
+        m_model->removeItem(item);
+    if (m_hooks.rowSelectionChanged)
+        m_hooks.rowSelectionChanged(selectedTreeItems());
+}
+
+void ArchiveViewController::addAtMenu()
+{
+    auto* panel = new OpenPanelEx(window());
+    panel->setCanChooseFiles(true);
+    panel->setCanChooseDirectories(true);
+    panel->setAllowsMultipleSelection(true);
+    panel->setCanCreateDirectories(false);
+    panel->setPrompt(localizedString(QStringLiteral("msg.add")));
+    makeSheetOf(panel, window());
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    connect(panel, &QFileDialog::filesSelected, this, [this](const QStringList& paths) {
+        if (m_sViewContentInfo.iContentSources != ContentSources::userSelect)
+            return;
+        // Paths already on the list are not added twice.
+        QSet<QString> listed;
+        for (const TreeItemPtr& item : m_model->showItem()->m_sChildItems)
+            if (item->getItemData())
+                listed.insert(item->getItemData()->m_strFilePath);
+        QList<FileInfoPtr> rows;
+        for (const QString& path : paths) {
+            const QString clean = QDir::cleanPath(path);
+            if (listed.contains(clean))
+                continue;
+            listed.insert(clean);
+            auto info = std::make_shared<FileInfo>();
+            info->m_strFilePath = clean;
+            globalGetLocalFileAttribute(*info);
+            rows << info;
+        }
+        insertNewItemInTable(m_model->showItem(), rows);
+        if (m_hooks.rowSelectionChanged)
+            m_hooks.rowSelectionChanged(selectedTreeItems());
+    });
+    panel->open();
+}
+
+void ArchiveViewController::showInFinderAtMenu()
+{
+    const QStringList paths = selectedFilePaths();
+    if (!paths.isEmpty())
+        globalShowInFinder(paths);
+}

@@ -1,0 +1,46 @@
+// Extracting the entries chosen in the archive pane: the access gate and the folder choice in front of
+// the operations' chosen-items extraction.
+
+#include "browser/archive_view_controller.h"
+#include "browser/selection_paths.h"
+#include "model/strings.h"
+#include "operations/extract_chosen_items.h"
+#include "operations/launcher_services.h"
+
+QString ArchiveViewController::getCurrentRealNeedUncompressArchiveFile() const
+{
+    return ::getCurrentRealNeedUncompressArchiveFile(getCurrentArchiveFilePath(), m_sViewContentInfo.getTempTarPath());
+}
+
+void ArchiveViewController::uncompressChooseFileFromArchiveTable(const QString& strStorePath)
+{
+    if (strStorePath.isEmpty())
+        return;
+    // A folder chosen with entries inside it is extracted once, as the folder.
+    QList<FileInfoPtr> chosen;
+    for (const TreeItemPtr& item : globalGetUserSelectItemsFromTable(selectedTreeItems()))
+        chosen << item->getItemData();
+    if (chosen.isEmpty() || refuseWhileBusy())
+        return;
+    if (!launcherServices().checkAccess(strStorePath)) {
+        uncompressChooseAsCustom(strStorePath, false);
+        return;
+    }
+    ::uncompressChooseFileFromArchiveTable(chosen, strStorePath, getCurrentArchiveFilePath(),
+                                           m_sViewContentInfo.getTempTarPath());
+}
+
+void ArchiveViewController::uncompressChooseAsCustom(const QString& strStorePath, bool bIsGrantAccess)
+{
+    if (refuseWhileBusy())
+        return;
+    FolderPanelRequest request;
+    request.sViewController = this;
+    request.strDefaultDirPath = strStorePath;
+    request.strPrompt = localizedString(bIsGrantAccess ? QStringLiteral("msg.grantPermission") : QStringLiteral("msg.extract"));
+    QPointer<ArchiveViewController> self(this);
+    launcherServices().chooseFolder(request, [self](const QString& folder) {
+        if (self)
+            self->uncompressChooseFileFromArchiveTable(folder);
+    });
+}

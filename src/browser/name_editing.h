@@ -1,0 +1,28 @@
+#pragma once
+
+// In-place renaming of local files and folders in a pane's outline: the name cell opens for typing
+// (the part before the extension selected), and when typing ends the new name is checked and the item
+// renamed on disk. Shared by the archive pane and the workspace pane, and used by the application
+// after an archive test renames a file.
+
+#include "model/tree_item_rows.h"
+
+#include <QModelIndex>
+#include <QString>
+
+class ZipOutlineView;
+
+// Opens (true) or closes (false) the name cell of the row for typing. Opening selects the name without
+// its extension, or the whole name when it is nothing but an extension. An invalid row is ignored.
+void globalSetTableTextEditable(ZipOutlineView* sOutlineView, const QModelIndex& iRow, bool bEditable);
+
+// Whether a typed name can be used in the folder: not empty, not "." or "..", without "/" or a zero
+// character, and no longer than the file system there takes.
+bool globalIsAcceptableItemName(const QString& strDirPath, const QString& strName);
+
+// Gives the item's file or folder the new name (with its extension) in the same folder. Never replaces:
+// a name that is taken is refused with an alert, as is a name that cannot be used and a rename the file
+// system refuses. Empty or extension-only text and an unchanged name change nothing, without a message.
+// A case-only change is a rename like any other. On success the record (and the records of rows read
+// below a renamed folder) take the new path, the row shows it and is selected; returns true then.
+bool globalEditTableItemText(ZipOutlineView* sOutlineView, const TreeItemPtr& sEditItem, const QString& strNewText);

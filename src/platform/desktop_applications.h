@@ -1,0 +1,32 @@
+#pragma once
+
+// The applications that the desktop's entries (freedesktop .desktop files) offer for a kind of file,
+// and starting one of them on files. Programs are started with an argument list made from the entry's
+// Exec line, never through a shell, so a file name is always one argument whatever it holds.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+struct DesktopApplication {
+    QString strId;        // the entry's desktop id ("org.gnome.gedit.desktop")
+    QString strName;      // its Name, as written for every language
+    QString strIconName;  // its Icon
+    QStringList sExec;    // its Exec line split into arguments, field codes still in place
+};
+
+// Splits an Exec value by the desktop entry quoting rules; empty for a value that is not well formed.
+QStringList splitDesktopExec(const QString& strExec);
+
+// The arguments to start the application on the files: field codes replaced (%f and %u by the first
+// file, %F and %U by all of them, %c by the name, %% by %; the deprecated and icon codes dropped).
+// With no file field code the files are not passed. Empty for an Exec line without a program.
+QStringList desktopLaunchArguments(const DesktopApplication& app, const QList<QUrl>& sFiles);
+
+// The visible applications whose entries name the MIME type, or one of the types it inherits from
+// (the type itself first), in the order of the XDG data folders; each desktop id once.
+QList<DesktopApplication> applicationsForMimeType(const QString& strMimeType);
+
+// Starts the application on the files, detached. False when it could not be started.
+bool launchDesktopApplication(const DesktopApplication& app, const QList<QUrl>& sFiles);
