@@ -64,7 +64,36 @@ struct ArchiveNames {
     std::string formatName;
     bool scanned = false;
     std::unordered_map<UInt32, std::wstring> raw;
+    // The decoded path components by their stored bytes, for link targets, which name entries of the
+    // same archive in the same encoding.
+    std::unordered_map<std::string, std::string> components;
 };
+
+std::vector<std::string_view> splitPath(std::string_view path)
+{
+    std::vector<std::string_view> parts;
+    for (size_t start = 0;;) {
+        const size_t slash = path.find('/', start);
+        parts.push_back(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        if (slash == std::string_view::npos)
+            return parts;
+        start = slash + 1;
+    }
+}
+
+// Learns the components of a decoded name, where its parts line up with the stored ones.
+void learnComponents(ArchiveNames& names, std::string_view bytes, const std::wstring& decoded)
+{
+    const std::string decodedText = wideToNativeName(decoded);
+    const std::vector<std::string_view> stored = splitPath(bytes);
+    const std::vector<std::string_view> read = splitPath(decodedText);
+    if (stored.size() != read.size())
+        return;
+    for (size_t k = 0; k < stored.size(); ++k) {
+        if (stored[k] != read[k])
+            names.components.try_emplace(std::string(stored[k]), read[k]);
+    }
+}
 
 // Reads every path and sorts out the raw ones. What a handler did to one name it did to all legacy
 // names of the archive, so two kinds count only once the archive shows the handler's way: names read
@@ -172,9 +201,10 @@ void scan(ArchiveNames& names)
         decoded = decodeOneByOne(nameHook, raw);
     for (size_t k = 0; k < raw.size(); ++k) {
         std::wstring& path = names.raw[raw[k].index];
-        if (isAcceptableDecoding(decoded[k]))
+        if (isAcceptableDecoding(decoded[k])) {
             path.assign(decoded[k].begin(), decoded[k].end());
-        else
+            learnComponents(names, raw[k].bytes, path);
+        } else
             path = bytesToEscapedWide(raw[k].bytes);
     }
 }
@@ -232,5 +262,24 @@ std::optional<std::wstring> rawItemName(IInArchive* archive, UInt32 index)
     return it->second;
 }
 
+std::string linkTargetOnDisk(IInArchive* archive, std::wstring_view target)
+{
+    std::string bytes = wideToNativeName(target);
+    std::lock_guard lock(g_mutex);
+    ArchiveNames& names = recordOf(archive);
+    if (!names.scanned)
+        scan(names);
+    if (names.components.empty())
+        return bytes;
+    std::string result;
+    const std::vector<std::string_view> parts = splitPath(bytes);
+    for (size_t k = 0; k < parts.size(); ++k) {
+        if (k > 0)
+            result.push_back('/');
+        const auto it = names.components.find(std::string(parts[k]));
+        result += it == names.components.end() ? parts[k] : std::string_view(it->second);
+    }
+    return result;
+}
 
 }  // namespace brambole::engine

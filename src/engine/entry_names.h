@@ -20,6 +20,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace brambole::engine {
 
@@ -36,5 +37,10 @@ void forgetAllArchiveNames();
 // The path of item index when its name is raw bytes: the decoded name, or the stored bytes as byte
 // escapes. No value when the handler's path stands as it was read.
 std::optional<std::wstring> rawItemName(IInArchive* archive, UInt32 index);
+
+// A link target of the archive as it is written to disk: its stored bytes, except that each path
+// component that is a decoded component of the archive's names takes its decoded form, so that a
+// link still names the entry it named.
+std::string linkTargetOnDisk(IInArchive* archive, std::wstring_view target);
 
 }  // namespace brambole::engine

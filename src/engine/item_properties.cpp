@@ -1,5 +1,6 @@
 #include "engine/item_properties.h"
 
+#include "engine/entry_names.h"
 #include "engine/item_path.h"
 #include "engine/plugin/property_ids.h"
 #include "engine/plugin/variant.h"
@@ -15,12 +16,13 @@ namespace {
 
 constexpr Int64 kUnixEpochTicks = 116444736000000000LL;
 
-std::string stringProperty(IInArchive* archive, UInt32 index, PROPID id)
+// A link's target names entries of the archive: its legacy bytes are decoded as theirs are.
+std::string linkTarget(IInArchive* archive, UInt32 index, PROPID id)
 {
     PropVariant value;
     if (archive->GetProperty(index, id, value.put()) != S_OK || !value.isString())
         return std::string();
-    return wideToNativeName(value.string());
+    return linkTargetOnDisk(archive, value.string());
 }
 
 }  // namespace
@@ -97,8 +99,8 @@ ItemProperties readItemProperties(IInArchive* archive, UInt32 index, const std::
     }
     if (const uint32_t mode = item.unixMode(); mode != 0 && S_ISDIR(mode))
         item.isDir = true;
-    item.symlink = stringProperty(archive, index, kpidSymLink);
-    item.hardLink = stringProperty(archive, index, kpidHardLink);
+    item.symlink = linkTarget(archive, index, kpidSymLink);
+    item.hardLink = linkTarget(archive, index, kpidHardLink);
     return item;
 }
 

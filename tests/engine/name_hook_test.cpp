@@ -226,6 +226,24 @@ TEST(NameHook, ArchiveHookDecodesAllRawNamesOfAnArchiveAtOnce)
     EXPECT_TRUE(g_hookInputs.empty());
 }
 
+// Links name entries of their own archive in its code page: their targets follow the decoded names,
+// so a hard link finds its file and a symbolic link points at it.
+TEST(NameHook, LinkTargetsFollowTheDecodedNames)
+{
+    const std::string folder = "\xCD\xBC\xC6\xAC";  // GBK 图片
+    const std::string file = "\xBA\xCF\xD3\xB0.jpg";  // GBK 合影.jpg
+    ArchiveHookScope hooks({{folder + "/" + file, U"\u56FE\u7247/\u5408\u5F71.jpg"},
+                            {folder + "/\xC1\xB4\xBD\xD3.jpg", U"\u56FE\u7247/\u94FE\u63A5.jpg"},
+                            {folder + "/\xD3\xB2\xC1\xB4\xBD\xD3.jpg", U"\u56FE\u7247/\u786C\u94FE\u63A5.jpg"}});
+    const std::string out = makeScratchDir("gbk-links");
+    ASSERT_EQ(runEngine({"x", "-y", "-o" + out, "--", rawNameArchives() + "/gbk-links.tar"}), ZIP_RESULT_SUCCESS);
+    const std::filesystem::path decodedFolder = std::filesystem::path(out) / "\xE5\x9B\xBE\xE7\x89\x87";
+    const std::string decodedFile = "\xE5\x90\x88\xE5\xBD\xB1.jpg";
+    EXPECT_EQ(std::filesystem::read_symlink(decodedFolder / "\xE9\x93\xBE\xE6\x8E\xA5.jpg"), decodedFile);
+    EXPECT_TRUE(std::filesystem::equivalent(decodedFolder / "\xE7\xA1\xAC\xE9\x93\xBE\xE6\x8E\xA5.jpg",
+                                            decodedFolder / decodedFile));
+}
+
 TEST(NameHook, NamesTooLongForTheBufferStayUndecoded)
 {
     HookScope hook(true);
