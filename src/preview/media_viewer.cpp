@@ -114,8 +114,17 @@ void MediaViewer::reportInfo()
     const double seconds = duration > 0 ? double(duration) / 1000.0 : std::numeric_limits<double>::quiet_NaN();
     std::optional<QSize> picture;
     if (m_player->hasVideo()) {
-        const QSize resolution = m_player->metaData().value(QMediaMetaData::Resolution).toSize();
-        picture = resolution.isValid() ? resolution : QSize(0, 0);
+        // The stream's own size where the container does not state one; left out when neither knows.
+        QSize resolution = m_player->metaData().value(QMediaMetaData::Resolution).toSize();
+        const QList<QMediaMetaData> tracks = m_player->videoTracks();
+        const int track = qMax(0, m_player->activeVideoTrack());
+        if (!resolution.isValid() && track < tracks.size())
+            resolution = tracks.at(track).value(QMediaMetaData::Resolution).toSize();
+        if (resolution.isValid() && !resolution.isEmpty())
+            picture = resolution;
+        // Pausing a loaded medium shows its first picture without starting it.
+        if (m_player->playbackState() == QMediaPlayer::StoppedState)
+            m_player->pause();
     }
     showPosition(m_player->position());
     emit mediaInfoReady(seconds, picture);

@@ -1,0 +1,63 @@
+// Pictures of the preview pane for a person to look at, taken from a real window. Runs only when asked:
+//   BRAMBOLE_SCREENSHOT_DIR=/tmp/shots xvfb-run -a build/tests/test_preview -platform xcb
+//       --gtest_filter='PreviewScreenshots.*'
+// (one command line). The video clip is made with gst-launch-1.0.
+
+#include "preview/preview_controller.h"
+#include "preview/viewer_area.h"
+#include "preview_fixtures.h"
+
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace preview_test;
+
+TEST(PreviewScreenshots, TextPicturePdfVideoAndFolder)
+{
+    const QString shots = qEnvironmentVariable("BRAMBOLE_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "BRAMBOLE_SCREENSHOT_DIR is not set";
+    QDir().mkpath(shots);
+    const QString dir = scratchDir("shots");
+    const QString gbk = writeBytes(dir + QStringLiteral("/gbk-notes.txt"),
+                                   encoded("GBK", QStringLiteral("预览窗格显示国标编码的文本。\n第二行：文件管理器、压缩包、"
+                                                                 "解压缩。\n第三行：中文字符应当正确显示，而不是乱码。\n")));
+    const QString picture = writePicture(dir + QStringLiteral("/picture.png"), QSize(640, 400));
+    const QString pdf = writePdf(dir + QStringLiteral("/paper.pdf"), 2);
+    const QString clip = dir + QStringLiteral("/clip.avi");
+    ASSERT_EQ(brambole::test::runCommand("gst-launch-1.0 -q videotestsrc num-buffers=90 ! "
+                                         "video/x-raw,width=640,height=360,framerate=30/1 ! jpegenc ! avimux ! "
+                                         "filesink location='" + clip.toStdString() + "'"), 0);
+    QDir(dir).mkpath(QStringLiteral("folder/sub"));
+    writeBytes(dir + QStringLiteral("/folder/a.bin"), QByteArray(300000, 'x'));
+    writeBytes(dir + QStringLiteral("/folder/sub/b.bin"), QByteArray(1200000, 'y'));
+
+    PreviewController pane;
+    pane.resize(420, 640);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    const struct {
+        QString path;
+        OperateFileType type;
+        const char* name;
+    } shotsToTake[] = {
+        {gbk, OperateFileType::LocalNormalFile, "text-gbk"},
+        {picture, OperateFileType::LocalNormalFile, "picture"},
+        {pdf, OperateFileType::LocalNormalFile, "pdf"},
+        {clip, OperateFileType::LocalNormalFile, "video"},
+        {dir + QStringLiteral("/folder"), OperateFileType::LocalDirectory, "folder"},
+    };
+    for (const auto& shot : shotsToTake) {
+        SCOPED_TRACE(shot.name);
+        QSignalSpy info(&pane, &PreviewController::moreInfoReady);
+        QSignalSpy ready(pane.viewerArea(), &ViewerArea::viewerReady);
+        pane.previewFile(shot.path, shot.type);
+        ASSERT_TRUE(ready.wait(20000));
+        if (shot.type == OperateFileType::LocalDirectory || shot.path == clip)
+            info.wait(20000);
+        QTest::qWait(800);
+        EXPECT_TRUE(pane.screen()->grabWindow(pane.winId()).save(shots + QStringLiteral("/preview-%1.png").arg(QLatin1String(shot.name))));
+    }
+}
