@@ -16,7 +16,6 @@
 #include "settings/window_access_prompter.h"
 #include "shell/app_delegate.h"
 #include "shell/close_while_blocked.h"
-#include "shell/window_access_prompter.h"
 #include "operations/compress_launchers.h"
 #include "operations/extract_launchers.h"
 #include "operations/launcher_services.h"
@@ -96,8 +95,6 @@ int main(int argc, char* argv[])
     platform::setProgressSheetPresenter(&sheets);
     PasswordWindowPrompt prompt;
     platform::setPasswordPrompt(&prompt);
-    WindowAccessPrompter accessPrompter(window.mainViewController());
-    platform::setAccessPrompter(&accessPrompter);
     platform::DBusNotifier notifications;
     notifications.setSoundPlayer([](const QString& name) { APPSound::share().playSound(name); });
     platform::setNotifier(&notifications);
