@@ -1,6 +1,6 @@
 #include "dialogs/folder_panel_picker.h"
 #include "dialogs/open_panel_ex.h"
-#include "platform/access_query.h"
+#include "support/no_write_access.h"
 #include "services/access_check.h"
 #include "services/bookmark_manager.h"
 #include "support/test_env.h"
@@ -36,13 +36,7 @@ void chooseByName(QFileDialog& panel, const QString& name)
     button->click();
 }
 
-// Refuses writing everywhere (the kernel's answer is replaced; the probe file still decides).
-class NoWrite : public platform::AccessQuery {
-public:
-    NoWrite() { platform::setAccessQuery(this); }
-    ~NoWrite() override { platform::setAccessQuery(nullptr); }
-    bool allows(const QString&, int rights) override { return (rights & MayWrite) == 0; }
-};
+using NoWrite = brambole::test::NoWriteAccess;
 
 }  // namespace
 
