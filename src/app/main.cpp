@@ -129,7 +129,6 @@ int main(int argc, char* argv[])
     setResultPane(nullptr);
     platform::setNotifier(nullptr);
     platform::setPasswordPrompt(nullptr);
-    platform::setAccessPrompter(nullptr);
     platform::setProgressSheetPresenter(nullptr);
     setBrowserArchiveBackend(nullptr);
     return status;

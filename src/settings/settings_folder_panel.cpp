@@ -19,6 +19,8 @@ std::optional<QString> runSettingsOpenPanel(QWidget* parent, const SettingsFolde
     panel.setOnlyAllowPath(request.strOnlyAllowPath);
     if (request.bRefuseSystemFolders)
         panel.setShouldEnable(&globalPanelShouldEnable);
+    // Over the view that asked, where a sheet of it would hang.
+    panel.setDisplayAreaView(parent);
     panel.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     if (panel.exec() != QDialog::Accepted || panel.chosenPaths().isEmpty())
         return std::nullopt;
