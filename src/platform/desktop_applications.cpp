@@ -68,12 +68,21 @@ QString unescapeValue(const QString& value)
             out += value[i];
             continue;
         }
+        // Only these escapes belong to the string level; any other (\" in a quoted Exec argument) is
+        // left for the Exec quoting rules.
         const QChar next = value[++i];
-        out += next == QLatin1Char('s')   ? QChar(' ')
-               : next == QLatin1Char('n') ? QChar('\n')
-               : next == QLatin1Char('t') ? QChar('\t')
-               : next == QLatin1Char('r') ? QChar('\r')
-                                          : next;
+        if (next == QLatin1Char('s'))
+            out += QLatin1Char(' ');
+        else if (next == QLatin1Char('n'))
+            out += QLatin1Char('\n');
+        else if (next == QLatin1Char('t'))
+            out += QLatin1Char('\t');
+        else if (next == QLatin1Char('r'))
+            out += QLatin1Char('\r');
+        else if (next == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        else
+            out += QLatin1Char('\\') + next;
     }
     return out;
 }

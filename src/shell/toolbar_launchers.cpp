@@ -1,5 +1,8 @@
 #include "shell/toolbar_launchers.h"
 
+#include "browser/archive_view_controller.h"
+#include "browser/name_editing.h"
+#include "browser/result_rows.h"
 #include "dialogs/compress_view_controller.h"
 #include "model/strings.h"
 #include "operations/compress_launchers.h"
@@ -12,6 +15,21 @@ ToolbarLaunchers& toolbarLaunchers()
 {
     static ToolbarLaunchers launchers;
     return launchers;
+}
+
+// The test action's rename, through the browser when it shows the file as a row, so that the row follows;
+// the browser tells the user itself when the name is taken. False when no row shows the file.
+static bool renameInBrowser(const QString& strOldPath, const QString& strNewName)
+{
+    ArchiveViewController* pane = g_sArchiveViewController;
+    if (!pane || !pane->m_model)
+        return false;
+    const TreeItemPtr item =
+        globalFindTreeItemFromTable(pane->m_model->showItem(), pane->m_sViewContentInfo.strContentPath, strOldPath);
+    if (!item)
+        return false;
+    globalEditTableItemText(pane->m_ctrlArchiveTable, item, strNewName);
+    return true;
 }
 
 void installToolbarLaunchers()
@@ -27,7 +45,11 @@ void installToolbarLaunchers()
     l.uncompressAsCustom = [](QWidget* on, const QStringList& paths, const QString& folder, bool grant) {
         globalUncompressAsCustom(on, paths, folder, grant);
     };
-    l.testArchive = [](QWidget* window, const QString& path) { globalTestArchiveFile(window, path); };
+    l.testArchive = [](QWidget* window, const QString& path) { globalTestArchiveFile(window, path, &renameInBrowser); };
+    l.addFilesToList = [] {
+        if (g_sArchiveViewController)
+            g_sArchiveViewController->addAtMenu();
+    };
 
     setCompressDialogOpener([](QWidget* on, const QStringList& paths, CompressViewSetModel mode) {
         auto* dialog = new CompressViewController(on);

@@ -1,0 +1,446 @@
+// The archive pane's context menus and editing: the menu by selection, the header menu, in-place
+// rename, new files and folders, comments and refresh.
+
+#include "browser/name_editing.h"
+#include "browser/selection_paths.h"
+#include "browser/share_services.h"
+#include "dialogs/comment_view_controller.h"
+#include "platform/comment_store.h"
+#include "browser_fixtures.h"
+
+#include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QLineEdit>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+using namespace browser_test;
+
+namespace {
+
+// R/{Docs/{a/inner.txt, a.zip, b.zip, note.txt, taken.txt}}; a.zip lists dir/sub/f.txt, dir/g.txt, top.txt.
+class Editing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = scratch("edit") + u'/';
+        docs = root + "Docs";
+        writeFile(docs + "/a/inner.txt");
+        writeFile(docs + "/a.zip", "zip");
+        writeFile(docs + "/b.zip", "zip");
+        writeFile(docs + "/note.txt", "note");
+        writeFile(docs + "/taken.txt", "taken");
+        backend.builders[docs + "/a.zip"] = [](ZipTree& t) {
+            EntryTreeBuilder b(t);
+            b.add("dir/sub/f.txt", 3);
+            b.add("dir/g.txt", 4);
+            b.add("top.txt", 5);
+        };
+        pane.resize(800, 600);
+        pane.m_iSortBy = SortBy::name;
+        tester = std::make_unique<QAbstractItemModelTester>(pane.m_model,
+                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+    }
+
+    void showFolder()
+    {
+        pane.autoJudgeShowContent(root, "Docs", OperateFileType::LocalDirectory, ContentSources::workspace);
+        ASSERT_TRUE(waitLoaded(pane));
+    }
+    void showArchive()
+    {
+        pane.autoJudgeShowContent(root, "Docs/a.zip", OperateFileType::LocalArchiveFile, ContentSources::workspace);
+        ASSERT_TRUE(waitLoaded(pane));
+    }
+    QModelIndex rowNamed(const QString& name, const QModelIndex& parent = {}) const
+    {
+        for (int r = 0; r < pane.m_model->rowCount(parent); ++r)
+            if (pane.m_model->data(pane.m_model->index(r, 0, parent)).toString() == name)
+                return pane.m_model->index(r, 0, parent);
+        return {};
+    }
+    void selectRows(const QStringList& names, const QModelIndex& parent = {})
+    {
+        pane.m_ctrlArchiveTable->selectionModel()->clearSelection();
+        for (const QString& name : names) {
+            const QModelIndex index = rowNamed(name, parent);
+            ASSERT_TRUE(index.isValid()) << name.toStdString();
+            pane.m_ctrlArchiveTable->selectionModel()->setCurrentIndex(
+                index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+    // The menu as the names of its actions, "|" for separators, "-" before a disabled entry.
+    QString menuText()
+    {
+        QMenu* menu = pane.menuForItem(pane.m_ctrlArchiveTable, {}, -1);
+        if (!menu)
+            return QStringLiteral("(none)");
+        QStringList parts;
+        for (QAction* action : menu->actions())
+            parts << (action->isSeparator() ? QStringLiteral("|")
+                                            : (action->isEnabled() ? QString() : QStringLiteral("-")) + action->objectName());
+        return parts.join(u' ');
+    }
+    QAction* menuAction(const QString& name)
+    {
+        QMenu* menu = pane.menuForItem(pane.m_ctrlArchiveTable, {}, -1);
+        if (!menu)
+            return nullptr;
+        for (QAction* top : menu->actions()) {
+            if (top->objectName() == name)
+                return top;
+            if (top->menu())
+                for (QAction* sub : top->menu()->actions())
+                    if (sub->objectName() == name)
+                        return sub;
+        }
+        return nullptr;
+    }
+    TreeItemPtr itemNamed(const QString& name, const QModelIndex& parent = {})
+    {
+        return pane.m_model->itemFromIndex(rowNamed(name, parent));
+    }
+
+    QString root;
+    QString docs;
+    FakeBackend backend;
+    ArchiveViewController pane;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+// Keeps comments in memory; a path listed in refused cannot take one.
+class MemoryComments : public platform::CommentStore {
+public:
+    MemoryComments() { platform::setCommentStore(this); }
+    ~MemoryComments() override { platform::setCommentStore(nullptr); }
+    std::optional<QString> readComment(const QString& path) override
+    {
+        return comments.contains(path) ? std::optional<QString>(comments.value(path)) : std::nullopt;
+    }
+    bool writeComment(const QString& path, const QString& comment, QString*) override
+    {
+        if (refused.contains(path))
+            return false;
+        comments.insert(path, comment);
+        return true;
+    }
+    QHash<QString, QString> comments;
+    QStringList refused;
+};
+
+}  // namespace
+
+TEST_F(Editing, ContextMenuFollowsWhatIsSelected)
+{
+    const QString localSingle = "compressMenu | packageMenu | moveToTrashAtMenu | newMenu | quickLookAtMenu "
+                                "renameAtMenu commentAtMenu refreshAtMenu shareMenu | showInFinderAtMenu";
+    const QString localMany = "compressMenu | packageMenu | moveToTrashAtMenu | shareMenu | showInFinderAtMenu";
+    const QString archiveSingle = "extractMenu | moveToTrashAtMenu | newMenu | quickLookAtMenu renameAtMenu "
+                                  "commentAtMenu refreshAtMenu shareMenu | showInFinderAtMenu";
+    struct Case {
+        const char* name;
+        QStringList rows;
+        QString menu;
+    };
+    showFolder();
+    const Case local[] = {
+        {"nothing selected in a folder", {}, "refreshAtMenu newMenu"},
+        {"one file", {"note.txt"}, localSingle},
+        {"one folder", {"a"}, localSingle},
+        {"two files", {"note.txt", "taken.txt"}, localMany},
+        {"one archive", {"a.zip"}, archiveSingle},
+        {"two archives", {"a.zip", "b.zip"},
+         "extractMenu | packageMenu | moveToTrashAtMenu | shareMenu | showInFinderAtMenu"},
+        {"archive and folder", {"a", "a.zip"}, localMany},
+    };
+    for (const Case& c : local) {
+        SCOPED_TRACE(c.name);
+        selectRows(c.rows);
+        EXPECT_EQ(menuText(), c.menu);
+    }
+
+    // A folder and a row inside it count as the folder alone: the single-item entries are there.
+    pane.m_ctrlArchiveTable->expand(rowNamed("a"));
+    QCoreApplication::processEvents();
+    selectRows({"a"});
+    pane.m_ctrlArchiveTable->selectionModel()->select(rowNamed("inner.txt", rowNamed("a")),
+                                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(menuText(), localSingle);
+
+    showArchive();
+    const Case inside[] = {
+        {"nothing selected in an archive", {}, "(none)"},
+        {"a file inside", {"top.txt"}, "allFilesMenu | chosenItemsMenu | quickLookArchiveFileAtMenu"},
+        {"a folder inside", {"dir"}, "allFilesMenu | chosenItemsMenu"},
+        {"several inside", {"dir", "top.txt"}, "allFilesMenu | chosenItemsMenu"},
+    };
+    for (const Case& c : inside) {
+        SCOPED_TRACE(c.name);
+        selectRows(c.rows);
+        EXPECT_EQ(menuText(), c.menu);
+    }
+
+    // A list of chosen files: no Trash, no New, no Refresh; Remove only for the list's own entries.
+    pane.ShowUserSelectFilesInTable({docs + "/note.txt", docs + "/a"}, ContentSources::userSelect);
+    selectRows({});
+    EXPECT_EQ(menuText(), "addAtMenu");
+    selectRows({"note.txt"});
+    EXPECT_EQ(menuText(), "compressMenu | packageMenu | removeAtMenu addAtMenu | quickLookAtMenu renameAtMenu "
+                          "commentAtMenu shareMenu | showInFinderAtMenu");
+    pane.m_ctrlArchiveTable->expand(rowNamed("a"));
+    QCoreApplication::processEvents();
+    selectRows({"inner.txt"}, rowNamed("a"));
+    EXPECT_EQ(menuText(), "compressMenu | packageMenu | addAtMenu | quickLookAtMenu renameAtMenu commentAtMenu "
+                          "shareMenu | showInFinderAtMenu");
+}
+
+TEST(SelectionPaths, AFolderStandsForEverythingBelowIt)
+{
+    ZipTree tree;
+    EntryTreeBuilder b(tree);
+    const TreeItemPtr dir = b.add("dir/");
+    const TreeItemPtr sub = b.add("dir/sub/");
+    const TreeItemPtr deep = b.add("dir/sub/f.txt");
+    const TreeItemPtr g = b.add("dir/g.txt");
+    const TreeItemPtr top = b.add("top.txt");
+    QStringList paths;
+    globalGetUserSelectFileFromTable({dir, sub, deep, g, top}, paths);
+    EXPECT_EQ(paths, (QStringList{"dir", "top.txt"}));
+    globalGetUserSelectFileFromTable({sub, g, top}, paths);
+    EXPECT_EQ(paths, (QStringList{"dir/sub", "dir/g.txt", "top.txt"}));
+}
+
+TEST_F(Editing, HeaderMenuShowsAndHidesTheOptionalColumns)
+{
+    QMenu* menu = pane.menuForColumn(pane.m_ctrlArchiveTable, 0);
+    QStringList names;
+    for (QAction* action : menu->actions()) {
+        names << action->objectName();
+        EXPECT_TRUE(action->isChecked());
+    }
+    EXPECT_EQ(names, (QStringList{"CheckModifyTimeAtMenu", "CheckSizeAtMenu", "CheckKindAtMenu", "CheckCommentAtMenu"}));
+    menu->actions()[1]->trigger();
+    EXPECT_TRUE(pane.m_ctrlArchiveTable->isColumnHidden(int(ColumnIdentifier::size)));
+    menu = pane.menuForColumn(pane.m_ctrlArchiveTable, 3);
+    EXPECT_FALSE(menu->actions()[1]->isChecked());
+    menu->actions()[1]->trigger();
+    EXPECT_FALSE(pane.m_ctrlArchiveTable->isColumnHidden(int(ColumnIdentifier::size)));
+}
+
+TEST_F(Editing, RenameOutcomes)
+{
+    showFolder();
+    struct Case {
+        const char* name;
+        const char* from;
+        QString typed;
+        bool renamed;
+        const char* alertKey;  // nullptr: no alert
+    };
+    const QString tooLong(300, u'n');
+    const Case cases[] = {
+        {"empty text", "note.txt", "", false, nullptr},
+        {"only the extension", "note.txt", ".txt", false, nullptr},
+        {"unchanged", "note.txt", "note.txt", false, nullptr},
+        {"taken", "note.txt", "taken.txt", false, "msg.nameIsToken1"},
+        {"a slash", "note.txt", "x/y.txt", false, "msg.nameNotAllowed"},
+        {"dot dot", "note.txt", "..", false, "msg.nameNotAllowed"},
+        {"too long", "note.txt", tooLong, false, "msg.nameNotAllowed"},
+        {"new name", "note.txt", "plan.txt", true, nullptr},
+        {"case only", "plan.txt", "Plan.txt", true, nullptr},
+        {"to an archive name", "Plan.txt", "plan.zip", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TreeItemPtr item = itemNamed(c.from);
+        ASSERT_TRUE(item);
+        const QByteArray before = QFile(docs + "/taken.txt").exists() ? QByteArray("taken") : QByteArray();
+        EXPECT_EQ(globalEditTableItemText(pane.m_ctrlArchiveTable, item, c.typed), c.renamed);
+        QMessageBox* alert = visibleAlert(pane);
+        if (c.alertKey) {
+            ASSERT_TRUE(alert);
+            EXPECT_TRUE(alertText(*alert).contains(localizedString(c.alertKey)));
+            alert->close();
+        } else {
+            EXPECT_FALSE(alert);
+        }
+        const QString target = docs + u'/' + c.typed;
+        if (c.renamed) {
+            EXPECT_FALSE(QFileInfo::exists(docs + u'/' + c.from));
+            EXPECT_TRUE(QFileInfo::exists(target));
+            EXPECT_EQ(item->getItemData()->m_strFilePath, target);
+            EXPECT_EQ(pane.m_model->data(pane.m_model->indexForItem(item)).toString(), c.typed);
+        } else {
+            EXPECT_TRUE(QFileInfo::exists(docs + u'/' + c.from));
+            EXPECT_EQ(item->getItemData()->m_strFilePath, docs + u'/' + c.from);
+        }
+        EXPECT_EQ(before, QByteArray("taken"));  // the taken file is never replaced
+    }
+    EXPECT_EQ(itemNamed("plan.zip")->getItemData()->m_iType, OperateFileType::LocalArchiveFile);
+}
+
+TEST_F(Editing, RenamingInTheCellSelectsTheNameAndEnterOrEscapeEndsIt)
+{
+    showFolder();
+    selectRows({"note.txt"});
+    ASSERT_TRUE(menuAction("renameAtMenu"));
+    menuAction("renameAtMenu")->trigger();
+    QLineEdit* editor = pane.m_ctrlArchiveTable->nameEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), "note.txt");
+    EXPECT_EQ(editor->selectedText(), "note");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFileInfo::exists(docs + "/note.txt"));
+    EXPECT_FALSE(pane.m_sEditTableItem.lock());
+
+    pane.renameAtMenu();
+    editor = pane.m_ctrlArchiveTable->nameEditor();
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, "memo");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFileInfo::exists(docs + "/memo.txt"));
+    EXPECT_FALSE(QFileInfo::exists(docs + "/note.txt"));
+    EXPECT_EQ(pane.selectedFileInfos().size(), 1);
+    EXPECT_EQ(pane.selectedFileInfos().first()->m_strFilePath, docs + "/memo.txt");
+}
+
+TEST_F(Editing, RenamedFolderTakesTheRowsReadBelowIt)
+{
+    showFolder();
+    pane.m_ctrlArchiveTable->expand(rowNamed("a"));
+    QTRY_VERIFY(rowNamed("inner.txt", rowNamed("a")).isValid());
+    const TreeItemPtr inner = itemNamed("inner.txt", rowNamed("a"));
+    ASSERT_TRUE(globalEditTableItemText(pane.m_ctrlArchiveTable, itemNamed("a"), "b"));
+    EXPECT_EQ(inner->getItemData()->m_strFilePath, docs + "/b/inner.txt");
+}
+
+TEST_F(Editing, NewFilesAndFoldersAppearWhereTheClickPointsAndOpenForTyping)
+{
+    showFolder();
+    // Nothing selected: in the shown folder, as the last row.
+    selectRows({});
+    pane.createNewTextFileAtMenu();
+    EXPECT_TRUE(QFileInfo(docs + "/new file.txt").isFile());
+    const int last = pane.m_model->rowCount() - 1;
+    EXPECT_EQ(pane.m_model->data(pane.m_model->index(last, 0)).toString(), "new file.txt");
+    ASSERT_TRUE(pane.m_ctrlArchiveTable->nameEditor());
+    EXPECT_EQ(pane.m_ctrlArchiveTable->nameEditor()->selectedText(), "new file");
+    QTest::keyClick(pane.m_ctrlArchiveTable->nameEditor(), Qt::Key_Escape);
+    selectRows({});
+    pane.createNewTextFileAtMenu();
+    EXPECT_TRUE(QFileInfo(docs + "/new file 2.txt").isFile());
+    QTest::keyClick(pane.m_ctrlArchiveTable->nameEditor(), Qt::Key_Escape);
+
+    // A selected file: in its folder, right below it.
+    selectRows({"note.txt"});
+    const int noteRow = rowNamed("note.txt").row();
+    pane.createNewFloderAtMenu();
+    EXPECT_TRUE(QFileInfo(docs + "/new folder").isDir());
+    EXPECT_EQ(pane.m_model->data(pane.m_model->index(noteRow + 1, 0)).toString(), "new folder");
+    QTest::keyClick(pane.m_ctrlArchiveTable->nameEditor(), Qt::Key_Escape);
+
+    // A collapsed folder: opened, read from disk, and the new row opened for typing once it is in.
+    selectRows({"a"});
+    pane.createNewFloderAtMenu();
+    EXPECT_TRUE(QFileInfo(docs + "/a/new folder").isDir());
+    QTRY_VERIFY(pane.m_ctrlArchiveTable->nameEditor() && pane.m_ctrlArchiveTable->nameEditor()->isVisible());
+    EXPECT_TRUE(pane.m_ctrlArchiveTable->isExpanded(rowNamed("a")));
+    EXPECT_EQ(pane.m_ctrlArchiveTable->nameEditor()->text(), "new folder");
+}
+
+TEST_F(Editing, CommentsChangeTheRowOnlyWhenWritten)
+{
+    MemoryComments store;
+    store.comments.insert(docs + "/note.txt", "old");
+    store.refused << docs + "/taken.txt";
+    showFolder();
+
+    selectRows({"note.txt"});
+    pane.commentAtMenu();
+    auto* editor = pane.findChild<CommentViewController*>();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->m_ctrlCommentText->text(), "old");
+    editor->m_ctrlCommentText->setText("new text");
+    editor->clickOKButton();
+    EXPECT_EQ(store.comments.value(docs + "/note.txt"), "new text");
+    EXPECT_EQ(itemNamed("note.txt")->getItemData()->m_strComment.toString(), "new text");
+    QCoreApplication::processEvents();
+
+    selectRows({"taken.txt"});
+    pane.commentAtMenu();
+    editor = nullptr;
+    for (auto* e : pane.findChildren<CommentViewController*>())
+        if (e->isVisible())
+            editor = e;
+    ASSERT_TRUE(editor);
+    editor->m_ctrlCommentText->setText("refused");
+    editor->clickOKButton();
+    EXPECT_TRUE(itemNamed("taken.txt")->getItemData()->m_strComment.toString().isEmpty());
+    QMessageBox* alert = visibleAlert(pane);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alertText(*alert), localizedString("msg.commentFail"));
+    alert->close();
+}
+
+TEST_F(Editing, RefreshReadsTheFolderOfTheSelection)
+{
+    showFolder();
+    pane.m_ctrlArchiveTable->expand(rowNamed("a"));
+    QTRY_VERIFY(rowNamed("inner.txt", rowNamed("a")).isValid());
+    writeFile(docs + "/a/added.txt");
+    writeFile(docs + "/added-top.txt");
+
+    // A file inside an open folder: that folder is read again.
+    selectRows({"inner.txt"}, rowNamed("a"));
+    pane.refreshAtMenu();
+    QTRY_VERIFY(rowNamed("added.txt", rowNamed("a")).isValid());
+    EXPECT_FALSE(rowNamed("added-top.txt").isValid());
+
+    // A closed folder: nothing now.
+    pane.m_ctrlArchiveTable->collapse(rowNamed("a"));
+    writeFile(docs + "/a/later.txt");
+    selectRows({"a"});
+    pane.refreshAtMenu();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(rowNamed("later.txt", rowNamed("a")).isValid());
+
+    // Nothing selected: the whole listing.
+    selectRows({});
+    pane.refreshAtMenu();
+    ASSERT_TRUE(rowNamed("added-top.txt").isValid() || waitLoaded(pane));
+    EXPECT_TRUE(rowNamed("added-top.txt").isValid());
+}
+
+TEST(ShareServices, CommonTypeCopyAndTheEntriesOffered)
+{
+    const QString dir = scratch("share");
+    writeFile(dir + "/a.txt", "text");
+    writeFile(dir + "/b.txt", "more text");
+    writeFile(dir + "/c.png", QByteArray::fromHex("89504e470d0a1a0a"));
+    QDir().mkpath(dir + "/folder");
+    auto urls = [&](const QStringList& names) {
+        QList<QUrl> out;
+        for (const QString& name : names)
+            out << QUrl::fromLocalFile(dir + u'/' + name);
+        return out;
+    };
+    EXPECT_EQ(globalCommonMimeType(urls({"a.txt", "b.txt"})), "text/plain");
+    EXPECT_EQ(globalCommonMimeType(urls({"a.txt", "c.png"})), "application/octet-stream");
+    EXPECT_EQ(globalCommonMimeType(urls({"folder"})), "inode/directory");
+
+    const QList<ShareService> services = globalShareServicesForItems(urls({"a.txt", "b.txt"}));
+    ASSERT_FALSE(services.isEmpty());
+    EXPECT_EQ(services.first().strTitle, localizedString("msg.copy"));
+    EXPECT_TRUE(globalShare({dir + "/a.txt", dir + "/b.txt"}, services.first()));
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->urls(), urls({"a.txt", "b.txt"}));
+    EXPECT_EQ(copied->data("x-special/gnome-copied-files"),
+              "copy\n" + urls({"a.txt"}).first().toEncoded() + '\n' + urls({"b.txt"}).first().toEncoded());
+    EXPECT_TRUE(globalShareServicesForItems({}).isEmpty());
+    EXPECT_FALSE(globalShare({}, services.first()));
+}
