@@ -169,3 +169,46 @@ TEST(ChosenItems, ExtractedFromCompressedFiles)
             globalRemoveItem(QFileInfo(listed.strTempTarPath).path());
     }
 }
+
+// Chosen entries land directly in the destination, whatever the archive holds around them; a folder of
+// the same name that is already there is left as it is and the entry takes a free name beside it.
+TEST(ChosenItems, EntriesOfZip7zWithPasswordAndTarGzLandInTheDestination)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("chosen-formats");
+    opstest::writeFile(dir + "/src/docs/a.txt", "a\n");
+    opstest::writeFile(dir + "/src/docs/deep/b.txt", "b\n");
+    opstest::writeFile(dir + "/src/top.txt", "top\n");
+    opstest::writeFile(dir + "/src/other.txt", "other\n");
+    const QStringList sources{dir + "/src/docs", dir + "/src/top.txt", dir + "/src/other.txt"};
+    ASSERT_EQ(opstest::reference7z(QStringList{"a", "-bd", "-tzip", dir + "/set.zip"} + sources), 0);
+    ASSERT_EQ(opstest::reference7z(QStringList{"a", "-bd", "-t7z", "-psecret", "-mhe=on", dir + "/set.7z"} + sources), 0);
+    ASSERT_EQ(opstest::reference7z(QStringList{"a", "-bd", "-ttar", dir + "/set.tar"} + sources), 0);
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-tgzip", dir + "/set.tar.gz", dir + "/set.tar"}), 0);
+
+    for (const char* name : {"set.zip", "set.7z", "set.tar.gz"}) {
+        SCOPED_TRACE(name);
+        const QString archive = dir + "/" + name;
+        const bool encrypted = QString::fromLatin1(name).endsWith(".7z");
+        if (encrypted)
+            job.prompt.script({{true, "secret"}, {true, "secret"}});
+        const ListOutcome listed = job.list(archive, encrypted ? QStringLiteral("secret") : QString());
+        ASSERT_EQ(listed.iResultCode, AppResultCode::SUCCESS);
+
+        const QString dest = opstest::scratchDir("dest");
+        opstest::writeFile(dest + "/docs/mine.txt", "mine\n");
+        QStringList placed{QStringLiteral("<not called>")};
+        // The folder and an entry inside it come as one item: the folder.
+        ASSERT_TRUE(uncompressChooseFileFromArchiveTable({row("docs", true), row("docs/a.txt", false), row("top.txt", false)},
+                                                         dest, archive, listed.strTempTarPath,
+                                                         [&](const QStringList& paths) { placed = paths; }));
+        ASSERT_TRUE(opstest::waitUntil(
+            [&] { return placed != QStringList{"<not called>"} && !ZipManager::share().isWork(); }));
+        EXPECT_EQ(opstest::namesIn(dest), (QStringList{"docs", "docs 2", "top.txt"}));
+        EXPECT_EQ(opstest::namesIn(dest + "/docs"), QStringList{"mine.txt"});
+        EXPECT_EQ(readAll(dest + "/docs 2/deep/b.txt"), "b\n");
+        EXPECT_EQ(readAll(dest + "/top.txt"), "top\n");
+        if (!listed.strTempTarPath.isEmpty())
+            globalRemoveItem(QFileInfo(listed.strTempTarPath).path());
+    }
+}
