@@ -78,7 +78,7 @@ QImage loadWebP(const QString& path)
 
 std::optional<ImageType> imageTypeFromRawValue(int rawValue)
 {
-    if (rawValue < 0 || rawValue > 3)
+    if (rawValue < 0 || rawValue > 4)
         return std::nullopt;
     return ImageType(rawValue);
 }

@@ -10,7 +10,8 @@
 #include <optional>
 
 // What kind of multi-image file a loader has open.
-enum class ImageType { none = 0, GIF = 1, PDF = 2, ICNS = 3 };
+// `WebP` (an animated WebP's frames) goes beyond the three kinds the loader started with.
+enum class ImageType { none = 0, GIF = 1, PDF = 2, ICNS = 3, WebP = 4 };
 std::optional<ImageType> imageTypeFromRawValue(int rawValue);
 
 struct ImageAttribute {

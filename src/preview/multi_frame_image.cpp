@@ -1,0 +1,198 @@
+#include "preview/multi_frame_image.h"
+
+#include "services/path_strings.h"
+
+#include <QImageReader>
+#include <QPdfDocument>
+#include <QPdfSelection>
+
+namespace {
+
+std::optional<ImageType> typeOfPath(const QString& path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    const QString extension = fileExtension(path);
+    const struct {
+        const char* extension;
+        ImageType type;
+    } kinds[] = {{".gif", ImageType::GIF}, {".pdf", ImageType::PDF}, {".icns", ImageType::ICNS}, {".webp", ImageType::WebP}};
+    for (const auto& kind : kinds)
+        if (extension.compare(QLatin1String(kind.extension), Qt::CaseInsensitive) == 0)
+            return kind.type;
+    return std::nullopt;
+}
+
+QSize thumbnailSize(QSizeF size, int side)
+{
+    if (size.width() <= 0 || size.height() <= 0)
+        return {};
+    return size.scaled(QSizeF(side, side), Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
+}
+
+}  // namespace
+
+MultiFrameImage::MultiFrameImage() = default;
+MultiFrameImage::~MultiFrameImage() = default;
+
+ImageOpenResult MultiFrameImage::initImage(const ImageInfo& sImageInfo)
+{
+    const std::optional<ImageType> type = typeOfPath(sImageInfo.strImagePath);
+    if (!type)
+        return ImageOpenResult::unsupported;
+    // Nothing of an earlier file survives a new one, whether this one opens or not.
+    clearup();
+    m_info = sImageInfo;
+    m_type = *type;
+    if (m_type == ImageType::PDF) {
+        auto pdf = std::make_unique<QPdfDocument>();
+        pdf->setPassword(sImageInfo.strPassword);
+        pdf->load(sImageInfo.strImagePath);
+        if (pdf->error() == QPdfDocument::Error::IncorrectPassword)
+            return sImageInfo.strPassword.isEmpty() ? ImageOpenResult::needsPassword : ImageOpenResult::wrongPassword;
+        if (pdf->status() != QPdfDocument::Status::Ready)
+            return ImageOpenResult::unreadable;
+        m_pdf = std::move(pdf);
+        return ImageOpenResult::ok;
+    }
+    // The frame table: every frame's delay in order, read frame by frame so that only one frame is
+    // ever decoded at a time.
+    QImageReader reader(sImageInfo.strImagePath);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead())
+        return ImageOpenResult::unreadable;
+    while (reader.canRead()) {
+        if (reader.read().isNull())
+            break;
+        const int delay = reader.nextImageDelay();
+        m_delays.append(delay > 0 ? delay / 1000.0 : 0.1);
+        if (reader.imageCount() > 0 && m_delays.size() >= reader.imageCount())
+            break;
+    }
+    m_frameCount = int(m_delays.size());
+    return m_frameCount > 0 ? ImageOpenResult::ok : ImageOpenResult::unreadable;
+}
+
+void MultiFrameImage::clearup()
+{
+    m_type = ImageType::none;
+    m_frameCount = 0;
+    m_delays.clear();
+    m_frames.clear();
+    m_storedBytes = 0;
+    m_framesRead = false;
+    m_pdf.reset();
+}
+
+int MultiFrameImage::getImageCount() const
+{
+    if (m_type == ImageType::PDF)
+        return m_pdf ? m_pdf->pageCount() : 0;
+    return m_frameCount;
+}
+
+double MultiFrameImage::getGifImageDurationTime(int iIndex) const
+{
+    return iIndex >= 0 && iIndex < m_delays.size() ? m_delays.at(iIndex) : 0.0;
+}
+
+std::optional<ImageAttribute> MultiFrameImage::getImageAttribute() const
+{
+    if (m_type == ImageType::PDF) {
+        if (!m_pdf || m_pdf->pageCount() < 1)
+            return std::nullopt;
+        const QSizeF size = m_pdf->pagePointSize(0);
+        return ImageAttribute{size.width(), size.height(), {}, {}};
+    }
+    if (m_frameCount == 0)
+        return std::nullopt;
+    return DynamicImage::getImageAttribute(m_info.strImagePath);
+}
+
+QImage MultiFrameImage::decodeFrame(int iIndex, QSize scaledTo) const
+{
+    if (iIndex < 0 || iIndex >= m_frameCount)
+        return {};
+    QImageReader reader(m_info.strImagePath);
+    reader.setDecideFormatFromContent(true);
+    // Formats that can jump go straight to the frame; the others are read up to it, one at a time.
+    if (!reader.jumpToImage(iIndex)) {
+        for (int skip = 0; skip < iIndex; ++skip)
+            if (reader.read().isNull())
+                return {};
+    }
+    if (scaledTo.isValid())
+        reader.setScaledSize(scaledTo);
+    return reader.read();
+}
+
+QImage MultiFrameImage::renderPage(int iIndex, QSizeF size) const
+{
+    if (!m_pdf || iIndex < 0 || iIndex >= m_pdf->pageCount())
+        return {};
+    const QSize pixels = size.toSize();
+    if (pixels.isEmpty())
+        return {};
+    return m_pdf->render(iIndex, pixels);
+}
+
+QImage MultiFrameImage::getImageThumbnail(int iIndex) const
+{
+    if (m_type == ImageType::PDF) {
+        if (!m_pdf || iIndex < 0 || iIndex >= m_pdf->pageCount())
+            return {};
+        const QSize size = thumbnailSize(m_pdf->pagePointSize(iIndex), kThumbnailSide);
+        return size.isValid() ? renderPage(iIndex, size) : QImage();
+    }
+    const QImage frame = decodeFrame(iIndex);
+    if (frame.isNull())
+        return {};
+    const QSize size = thumbnailSize(frame.size(), kThumbnailSide);
+    return frame.width() > kThumbnailSide || frame.height() > kThumbnailSide
+        ? frame.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation) : frame;
+}
+
+QImage MultiFrameImage::getOriginalImage(int iIndex) const
+{
+    if (m_type == ImageType::PDF)
+        return m_pdf && iIndex >= 0 && iIndex < m_pdf->pageCount() ? renderPage(iIndex, m_pdf->pagePointSize(iIndex))
+                                                                    : QImage();
+    return decodeFrame(iIndex);
+}
+
+std::optional<QString> MultiFrameImage::getPDFFileContent(int iPageIndex) const
+{
+    if (!m_pdf || iPageIndex < 0 || iPageIndex >= m_pdf->pageCount())
+        return std::nullopt;
+    return m_pdf->getAllText(iPageIndex).text();
+}
+
+void MultiFrameImage::readAllFrames()
+{
+    m_frames.clear();
+    m_storedBytes = 0;
+    m_framesRead = false;
+    if (m_type != ImageType::GIF && m_type != ImageType::WebP)
+        return;
+    if (m_type == ImageType::GIF && !isGIFFile(m_info.strImagePath))
+        return;
+    m_framesRead = true;
+    // One pass over the file; frames stop being kept once the budget is spent.
+    QImageReader reader(m_info.strImagePath);
+    reader.setDecideFormatFromContent(true);
+    for (int index = 0; index < m_frameCount; ++index) {
+        const QImage frame = reader.read();
+        if (frame.isNull() || m_storedBytes + frame.sizeInBytes() > kFrameMemoryBudget)
+            break;
+        m_storedBytes += frame.sizeInBytes();
+        m_frames.append(frame);
+    }
+}
+
+QImage MultiFrameImage::getGifImage(int iIndex) const
+{
+    if (!m_framesRead || iIndex < 0 || iIndex >= m_frameCount)
+        return {};
+    // Past the budget a frame is decoded again rather than kept.
+    return iIndex < m_frames.size() ? m_frames.at(iIndex) : decodeFrame(iIndex);
+}

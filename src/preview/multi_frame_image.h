@@ -1,0 +1,63 @@
+#pragma once
+
+// A multi-image file served as a numbered series for an image browser: the frames of a GIF or an
+// animated WebP with their display times, the images of an icon file, the pages of a PDF (a locked one
+// with its password) with their text. Every index is checked; a request out of range gives nothing.
+//
+// Decoded frames are bounded: `readAllFrames` keeps frames in memory only up to `kFrameMemoryBudget`
+// bytes, and a frame past that is decoded again when it is asked for.
+
+#include "preview/dynamic_image.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QPdfDocument;
+
+enum class ImageOpenResult { ok, unsupported, unreadable, needsPassword, wrongPassword };
+
+class MultiFrameImage {
+public:
+    static constexpr qint64 kFrameMemoryBudget = qint64(256) * 1024 * 1024;
+    static constexpr int kThumbnailSide = 110;
+
+    MultiFrameImage();
+    ~MultiFrameImage();
+
+    // Opens the file after releasing whatever an earlier one left. `unsupported` for an extension that
+    // is not ".gif", ".webp", ".pdf" or ".icns" (the file is not looked at then).
+    ImageOpenResult initImage(const ImageInfo& sImageInfo);
+    void clearup();
+
+    ImageType getImageType() const { return m_type; }
+    int getImageCount() const;
+    // A frame's display time in seconds: its own delay, 0.1 s when it states none; 0 out of range.
+    double getGifImageDurationTime(int iIndex) const;
+    std::optional<ImageAttribute> getImageAttribute() const;
+    // At most 110 pixels (pages: points) on the longer side; none for a page of zero size.
+    QImage getImageThumbnail(int iIndex) const;
+    QImage getOriginalImage(int iIndex) const;
+    std::optional<QString> getPDFFileContent(int iPageIndex) const;
+
+    void readAllFrames();
+    QImage getGifImage(int iIndex) const;
+    // How many bytes the frames kept in memory take.
+    qint64 storedFrameBytes() const { return m_storedBytes; }
+
+private:
+    QImage decodeFrame(int iIndex, QSize scaledTo = {}) const;
+    QImage renderPage(int iIndex, QSizeF size) const;
+
+    ImageInfo m_info;
+    ImageType m_type = ImageType::none;
+    int m_frameCount = 0;
+    QList<double> m_delays;
+    QList<QImage> m_frames;
+    qint64 m_storedBytes = 0;
+    bool m_framesRead = false;
+    std::unique_ptr<QPdfDocument> m_pdf;
+};
