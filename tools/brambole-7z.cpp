@@ -1,9 +1,11 @@
 // The engine as a command: hands its arguments to ZipExecuteCommand (with argv[0] "7z") and exits
 // with the result code. A list command prints one line per item:
 //   <modified>\t<attributes>\t<kind: 1 file, 0 folder>\t<size>\t<path>
+// Control characters in a path are written as "\n", "\t", "\xHH" (see escapeControls).
 // A leading "--count" (taken by this tool, not the engine) makes the list hook only count the items
 // and print the count at the end.
 
+#include "engine/console.h"
 #include "engine/zip_engine.h"
 #ifdef BRAMBOLE_ENTRY_NAME_DECODER
 #include "services/entry_name_decoder.h"
@@ -20,7 +22,9 @@ unsigned long long g_itemCount = 0;
 
 void printItem(const char* path, const char* time, const char* attributes, int32_t kind, int64_t size, int64_t)
 {
-    std::printf("%s\t%s\t%d\t%lld\t%s\n", time, attributes, kind, static_cast<long long>(size), path);
+    // A name holding a line end or a tab would forge a line or a column.
+    const std::string name = brambole::engine::escapeControls(path);
+    std::printf("%s\t%s\t%d\t%lld\t%s\n", time, attributes, kind, static_cast<long long>(size), name.c_str());
 }
 
 void countItem(const char*, const char*, const char*, int32_t, int64_t, int64_t)

@@ -5,6 +5,7 @@
 // (-bso0 / -bse0) or sent to the other standard stream; every command starts with the defaults.
 
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace brambole::engine {
@@ -44,5 +45,10 @@ void reportError(std::string_view heading, std::string_view text = {});
 
 // The system's message for a status: errno-based statuses get strerror, the others a fixed text.
 const char* statusMessage(int status);
+
+// A name from an archive made fit for one line of text: "\n", "\r" and "\t", "\xHH" for the other
+// control characters; nothing else changes. A name can then not forge a line or a column of a
+// listing or of an error report.
+std::string escapeControls(std::string_view text);
 
 }  // namespace brambole::engine

@@ -179,7 +179,7 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
             if (!g_ErrStream.silenced()) {
                 g_ErrStream << "ERROR: " << operationResultText(result, m_encrypted);
                 if (!m_path.empty())
-                    g_ErrStream << " : " << m_path;
+                    g_ErrStream << " : " << escapeControls(m_path);
                 g_ErrStream << '\n';
                 g_ErrStream.flush();
             }

@@ -1,5 +1,7 @@
 #include "engine/name_filter.h"
 
+#include "engine/path_parts.h"
+
 #include <fnmatch.h>
 
 namespace brambole::engine {
@@ -24,7 +26,7 @@ bool hasWildcard(const std::string& name)
 
 NameFilter::NameFilter(const std::vector<NameItem>& names, const std::vector<NameItem>& includes,
                        const std::vector<NameItem>& excludes, Recursion recursion)
-    : m_recursive(recursion != Recursion::NotRecursive)
+    : m_recursive(recursion == Recursion::Recursive || recursion == Recursion::WildcardOnly)
 {
     auto add = [](std::vector<Pattern>& to, const NameItem& item) {
         to.push_back(Pattern{trimSlashes(item.name), !item.literal && hasWildcard(item.name)});
@@ -37,31 +39,47 @@ NameFilter::NameFilter(const std::vector<NameItem>& names, const std::vector<Nam
         add(m_excludes, item);
 }
 
+// The parts of a path that name something: empty and "." parts dropped, so that "./a.txt", as tar
+// often stores it, is the top-level "a.txt".
+std::vector<std::string_view> namedParts(std::string_view path)
+{
+    std::vector<std::string_view> parts;
+    for (std::string_view part : splitPathParts(path))
+        if (!part.empty() && part != ".")
+            parts.push_back(part);
+    return parts;
+}
+
 bool NameFilter::matchesAny(const std::vector<Pattern>& patterns, const std::string& path) const
 {
+    const std::vector<std::string_view> parts = namedParts(path);
+    std::string plain;
+    for (std::string_view part : parts) {
+        if (!plain.empty())
+            plain += '/';
+        plain += part;
+    }
     for (const Pattern& pattern : patterns) {
         if (!pattern.wildcard) {
-            if (path == pattern.text ||
-                (path.size() > pattern.text.size() && path.compare(0, pattern.text.size(), pattern.text) == 0 &&
-                 path[pattern.text.size()] == '/'))
+            if (plain == pattern.text ||
+                (plain.size() > pattern.text.size() && plain.compare(0, pattern.text.size(), pattern.text) == 0 &&
+                 plain[pattern.text.size()] == '/'))
                 return true;
             continue;
         }
-        if (fnmatch(pattern.text.c_str(), path.c_str(), 0) == 0)
-            return true;
-        // A pattern without a folder part also matches the last component of every path, and each
-        // folder on the way, so that the items below a matched folder come along.
-        if (m_recursive && pattern.text.find('/') == std::string::npos) {
-            size_t start = 0;
-            while (start <= path.size()) {
-                const auto slash = path.find('/', start);
-                const std::string component = path.substr(start, slash == std::string::npos ? slash : slash - start);
-                if (fnmatch(pattern.text.c_str(), component.c_str(), 0) == 0)
-                    return true;
-                if (slash == std::string::npos)
-                    break;
-                start = slash + 1;
-            }
+        // Part by part, "*" never spanning a "/". The pattern matches the leading parts of the path
+        // (a matched folder brings the items below it); with recursion it may start at any depth.
+        const std::vector<std::string_view> wanted = namedParts(pattern.text);
+        if (wanted.empty())
+            continue;
+        for (size_t start = 0; start + wanted.size() <= parts.size(); ++start) {
+            bool all = true;
+            for (size_t i = 0; all && i < wanted.size(); ++i)
+                all = fnmatch(std::string(wanted[i]).c_str(), std::string(parts[start + i]).c_str(), 0) == 0;
+            if (all)
+                return true;
+            if (!m_recursive)
+                break;
         }
     }
     return false;

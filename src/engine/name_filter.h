@@ -3,9 +3,11 @@
 // Which items of an archive a command works on, from the names of its command line.
 //
 // A literal name (after "--", or any name with -spd) selects the item with exactly that path and,
-// when it is a folder, everything below it. A name with "*" or "?" before "--" is a wildcard: it is
-// matched against the whole path and, unless recursion is switched off, against each item's last
-// component. Exclusions (-x!) win over selections.
+// when it is a folder, everything below it. A name with "*" or "?" before "--" is a wildcard,
+// matched part by part against the leading parts of each path: without "-r" it selects top-level
+// items (and what is below a matched folder) only; with "-r" (or "-r0") it may match at any depth.
+// Empty and "." parts of a path do not count ("./a.txt" is the top-level "a.txt"). Exclusions (-x!)
+// win over selections.
 
 #include "engine/command_line.h"
 

@@ -108,13 +108,17 @@ std::vector<std::pair<std::string, std::string>> renamePairs(const std::vector<N
     return pairs;
 }
 
+// An item is found by its plain path, so that "./a.txt", as tar often stores it, is "a.txt".
 std::string renamed(const std::string& path, const std::vector<std::pair<std::string, std::string>>& pairs)
 {
+    std::string plain;
+    for (const auto& c : ExtractWriter::safeComponents(path))
+        plain += (plain.empty() ? "" : "/") + c;
     for (const auto& [from, to] : pairs) {
-        if (path == from)
+        if (plain == from)
             return to;
-        if (path.size() > from.size() && path.compare(0, from.size(), from) == 0 && path[from.size()] == '/')
-            return to + path.substr(from.size());
+        if (plain.size() > from.size() && plain.compare(0, from.size(), from) == 0 && plain[from.size()] == '/')
+            return to + plain.substr(from.size());
     }
     return path;
 }

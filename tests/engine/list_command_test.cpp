@@ -181,7 +181,9 @@ TEST(ListCommand, NamesSelectItemsAndAreLiteralAfterDashes)
     };
     EXPECT_EQ(paths(runEngineList({"l", "--", archive, "tree/sub dir"})),
               (std::set<std::string>{"tree/sub dir", "tree/sub dir/b.bin", "tree/sub dir/zero"}));
-    EXPECT_EQ(paths(runEngineList({"l", archive, "*.txt"})), (std::set<std::string>{"tree/a.txt"}));
+    // A wildcard reaches below the top level only with "-r", as with the reference command.
+    EXPECT_TRUE(runEngineList({"l", archive, "*.txt"}).items.empty());
+    EXPECT_EQ(paths(runEngineList({"l", "-r", archive, "*.txt"})), (std::set<std::string>{"tree/a.txt"}));
     // After "--" a "*" is an ordinary character: no item is called that.
     EXPECT_TRUE(runEngineList({"l", "--", archive, "*.txt"}).items.empty());
 }
