@@ -3,6 +3,7 @@
 // packages). Every fixture is opened by the reference 7z command too.
 
 #include "engine_fixtures.h"
+#include "engine_test_util.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -13,20 +14,13 @@
 namespace fs = std::filesystem;
 using brambole::test::ListRun;
 using brambole::test::runCommand;
+using brambole::test::shellQuote;
 using brambole::test::runEngineList;
 
 namespace {
 
 const std::string kReference = BRAMBOLE_REFERENCE_7Z;
 const std::string kFixtures = BRAMBOLE_FIXTURE_SCRIPTS;
-
-std::string shellPath(const fs::path& path)
-{
-    std::string out = "'";
-    for (char c : path.string())
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 int reference(const std::string& arguments)
 {
@@ -47,8 +41,8 @@ fs::path sampleFolder(const std::string& hint)
 {
     const fs::path dir = brambole::test::makeScratchDir(hint);
     fs::create_directories(dir / "src");
-    EXPECT_EQ(runCommand("head -c 300000 /dev/urandom > " + shellPath(dir / "src/a.bin") + " && echo hi > " +
-                         shellPath(dir / "src/b.txt")),
+    EXPECT_EQ(runCommand("head -c 300000 /dev/urandom > " + shellQuote(dir / "src/a.bin") + " && echo hi > " +
+                         shellQuote(dir / "src/b.txt")),
               0);
     return dir;
 }
@@ -60,13 +54,14 @@ fs::path sampleFolder(const std::string& hint)
 TEST(ArchiveOpening, SplitSetsOpenAsSets)
 {
     const fs::path dir = sampleFolder("split-sets");
-    const std::string in = "cd " + shellPath(dir) + " && ";
+    const std::string in = "cd " + shellQuote(dir) + " && ";
     std::vector<std::pair<std::string, std::string>> sets;  // first volume, inner type
     for (const std::string type : {"zip", "tar", "7z"}) {
         ASSERT_EQ(runCommand(in + kReference + " a -t" + type + " -v100k ref." + type + " src >/dev/null"), 0);
         sets.emplace_back("ref." + type + ".001", type);
-        ASSERT_EQ(brambole::test::runEngine({"a", "-t" + type, "-v100k", "-y", "--", (dir / ("ours." + type)).string(),
-                                             (dir / "src").string()}),
+        ASSERT_EQ(runEngineList({"a", "-t" + type, "-v100k", "-y", "--", (dir / ("ours." + type)).string(),
+                                 (dir / "src").string()})
+                      .result,
                   0);
         sets.emplace_back("ours." + type + ".001", type);
     }
@@ -78,7 +73,7 @@ TEST(ArchiveOpening, SplitSetsOpenAsSets)
     for (const auto& [first, type] : sets) {
         SCOPED_TRACE(first);
         const std::string path = (dir / first).string();
-        ASSERT_EQ(reference("t " + shellPath(path)), 0);
+        ASSERT_EQ(reference("t " + shellQuote(path)), 0);
         const ListRun listed = runEngineList({"l", "--", path});
         EXPECT_EQ(listed.result, ZIP_RESULT_SUCCESS);
         EXPECT_EQ(filePaths(listed), (std::set<std::string>{"src/a.bin", "src/b.txt"}));
@@ -95,7 +90,7 @@ TEST(ArchiveOpening, BrokenVolumeSetsFail)
 {
     const fs::path dir = sampleFolder("broken-sets");
     for (const std::string type : {"7z", "zip"}) {
-        ASSERT_EQ(runCommand("cd " + shellPath(dir) + " && " + kReference + " a -t" + type + " -v100k vol." + type +
+        ASSERT_EQ(runCommand("cd " + shellQuote(dir) + " && " + kReference + " a -t" + type + " -v100k vol." + type +
                              " src >/dev/null"),
                   0);
         const std::string base = "vol." + type;
@@ -110,11 +105,11 @@ TEST(ArchiveOpening, BrokenVolumeSetsFail)
             SCOPED_TRACE(type + " " + c.name);
             const fs::path set = dir / (type + "-" + c.name);
             fs::create_directories(set);
-            ASSERT_EQ(runCommand("cp " + shellPath(dir) + "/" + base + ".00* " + shellPath(set) + " && cd " + shellPath(set) +
+            ASSERT_EQ(runCommand("cp " + shellQuote(dir) + "/" + base + ".00* " + shellQuote(set) + " && cd " + shellQuote(set) +
                                  " && " + c.damage),
                       0);
             const std::string first = (set / (base + ".001")).string();
-            EXPECT_EQ(reference("t " + shellPath(first)), 2);
+            EXPECT_EQ(reference("t " + shellQuote(first)), 2);
             EXPECT_EQ(runEngineList({"t", "--", first}).result, ZIP_RESULT_FAILED);
             EXPECT_EQ(runEngineList({"l", "--", first}).result, ZIP_RESULT_FAILED);
             const fs::path out = set / "out";
@@ -130,12 +125,12 @@ TEST(ArchiveOpening, BrokenVolumeSetsFail)
 TEST(ArchiveOpening, ArchivesAfterLeadingData)
 {
     const fs::path dir = sampleFolder("leading-data");
-    const std::string in = "cd " + shellPath(dir) + " && ";
+    const std::string in = "cd " + shellQuote(dir) + " && ";
     ASSERT_EQ(runCommand(in + kReference + " a a.7z src/b.txt >/dev/null && " + kReference +
                          " a a.zip src/b.txt >/dev/null && " + kReference + " a -sfx sfx.exe src/b.txt >/dev/null"),
               0);
-    ASSERT_EQ(runCommand(kFixtures + "/leading_data_archives.py " + shellPath(dir) + " " + shellPath(dir / "a.7z") + " " +
-                         shellPath(dir / "a.zip")),
+    ASSERT_EQ(runCommand(kFixtures + "/leading_data_archives.py " + shellQuote(dir) + " " + shellQuote(dir / "a.7z") + " " +
+                         shellQuote(dir / "a.zip")),
               0);
     const struct {
         const char* file;
@@ -149,7 +144,7 @@ TEST(ArchiveOpening, ArchivesAfterLeadingData)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = (dir / c.file).string();
-        ASSERT_EQ(reference("t " + shellPath(path)), 0);
+        ASSERT_EQ(reference("t " + shellQuote(path)), 0);
         const ListRun listed = runEngineList({"l", "--", path});
         EXPECT_EQ(listed.result, ZIP_RESULT_SUCCESS);
         EXPECT_EQ(filePaths(listed), (std::set<std::string>{c.item}));

@@ -3,6 +3,7 @@
 // and control characters in a name cannot forge a line of the listing.
 
 #include "engine_fixtures.h"
+#include "engine_test_util.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -13,19 +14,12 @@
 
 namespace fs = std::filesystem;
 using brambole::test::runCommand;
+using brambole::test::shellQuote;
 using brambole::test::runEngineList;
 
 namespace {
 
 const std::string kReference = BRAMBOLE_REFERENCE_7Z;
-
-std::string shellPath(const fs::path& path)
-{
-    std::string out = "'";
-    for (char c : path.string())
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 // The regular files below a folder, relative to it.
 std::set<std::string> filesBelow(const fs::path& root)
@@ -43,7 +37,7 @@ std::set<std::string> filesBelow(const fs::path& root)
 fs::path selectionFixtures()
 {
     const fs::path dir = brambole::test::makeScratchDir("selection");
-    EXPECT_EQ(runCommand("cd " + shellPath(dir) + " && mkdir -p t/d/sub && echo 1 > t/a.txt && echo 2 > t/d/a.txt && "
+    EXPECT_EQ(runCommand("cd " + shellQuote(dir) + " && mkdir -p t/d/sub && echo 1 > t/a.txt && echo 2 > t/d/a.txt && "
                          "echo 3 > t/d/sub/b.txt && cd t && " + kReference + " a ../plain.7z a.txt d >/dev/null && "
                          "tar cf ../dotted.tar ./a.txt ./d"),
               0);
@@ -81,8 +75,8 @@ TEST(NameSelection, WildcardsWithoutRecursionStopAtTheTopLevel)
             // The reference agrees on the 7z; it does not see "./a.txt" as a top-level item at all.
             if (std::string(archive) == "plain.7z") {
                 const fs::path theirs = dir / ("theirs" + std::to_string(run));
-                runCommand(kReference + " x -y" + (c.recursive ? " -r" : "") + " -o" + shellPath(theirs) + " " +
-                           shellPath(dir / archive) + " '" + c.pattern + "' >/dev/null 2>&1");
+                runCommand(kReference + " x -y" + (c.recursive ? " -r" : "") + " -o" + shellQuote(theirs) + " " +
+                           shellQuote(dir / archive) + " '" + c.pattern + "' >/dev/null 2>&1");
                 EXPECT_EQ(filesBelow(theirs), c.expected);
             }
         }
@@ -110,7 +104,7 @@ TEST(NameSelection, ListingEscapesControlCharacters)
                          "t = tarfile.open(sys.argv[1], 'w')\n"
                          "i = tarfile.TarInfo('x\\n2026-01-01 00:00:00\\t.....\\t1\\t0\\tforged.txt'); i.size = 2\n"
                          "t.addfile(i, io.BytesIO(b'hi'))\n"
-                         "t.close()\" " + shellPath(dir / "forged.tar")),
+                         "t.close()\" " + shellQuote(dir / "forged.tar")),
               0);
     const brambole::test::ListRun listed = runEngineList({"l", "--", (dir / "forged.tar").string()});
     ASSERT_EQ(listed.items.size(), 1u);
@@ -118,7 +112,7 @@ TEST(NameSelection, ListingEscapesControlCharacters)
 
     const std::string output = brambole::test::captureCommand(std::string("'") + BRAMBOLE_BINARY_DIR +
                                                               "/tools/brambole-7z' l -- " +
-                                                              shellPath(dir / "forged.tar") + " 2>/dev/null");
+                                                              shellQuote(dir / "forged.tar") + " 2>/dev/null");
     std::istringstream lines(output);
     std::vector<std::string> all;
     for (std::string line; std::getline(lines, line);)
