@@ -3,6 +3,7 @@
 //   xvfb-run -s "-screen 0 1280x800x24" build/tests/window_tour OUTDIR
 
 #include "browser/archive_view_controller.h"
+#include "browser/operations_backend.h"
 #include "dialogs/alerts.h"
 #include "dialogs/folder_panel_picker.h"
 #include "model/settings_records.h"
@@ -12,6 +13,8 @@
 #include "operations/operations_startup.h"
 #include "shell/main_view.h"
 #include "shell/main_window.h"
+#include "shell/window_operation_host.h"
+#include "operations/zip_manager.h"
 #include "shell/selection_hooks.h"
 #include "shell/toolbar_launchers.h"
 
@@ -78,6 +81,10 @@ int main(int argc, char* argv[])
     auto* archivePane = new ArchiveViewController;
     MainWindowController window(new MainViewController(MainViewController::Panes{nullptr, archivePane, nullptr}, nullptr));
     connectArchivePaneToToolbar(archivePane);
+    OperationsArchiveBackend archives;
+    setBrowserArchiveBackend(&archives);
+    WindowOperationHost host(&window);
+    ZipManager::share().setHost(&host);
     FolderPanelPicker folders(&window);
     setFolderPicker(&folders);
     installToolbarLaunchers();
@@ -125,6 +132,37 @@ int main(int argc, char* argv[])
     archivePane->showLocalFileContent(root + QStringLiteral("/R&D notes"));
     QTest::qWait(600);
     shoot("7-path-bar");
+    // The context menus: a file in a folder, with its Share submenu open, and an entry inside an archive.
+    auto popUpOnRow = [&](int row, bool openShare) {
+        QTreeView* table = archivePane->m_ctrlArchiveTable;
+        const QModelIndex index = table->model()->index(row, 0);
+        table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QMenu* context = archivePane->menuForItem(archivePane->m_ctrlArchiveTable, index, row);
+        if (!context)
+            return;
+        context->popup(table->viewport()->mapToGlobal(table->visualRect(index).center()));
+        QTest::qWait(200);
+        if (openShare)
+            for (QAction* action : context->actions())
+                if (action->objectName() == QLatin1String("shareMenu"))
+                    context->setActiveAction(action);
+    };
+    archivePane->showLocalFileContent(root);
+    QTest::qWait(600);
+    popUpOnRow(1, true);
+    shoot("8-context-menu-folder");
+    while (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    QProcess::execute(QStringLiteral(BRAMBOLE_REFERENCE_7Z),
+                      {QStringLiteral("a"), QStringLiteral("-bd"), root + QStringLiteral("/photos.zip"), files[0], files[1], files[2]});
+    archivePane->autoJudgeShowContent(scratch.path() + u'/', QStringLiteral("Projects/photos.zip"), OperateFileType::LocalArchiveFile,
+                                      ContentSources::workspace);
+    for (int i = 0; i < 100 && archivePane->m_model->rowCount() == 0; ++i)
+        QTest::qWait(100);
+    popUpOnRow(1, false);
+    shoot("9-context-menu-archive-entry");
     setFolderPicker(nullptr);
+    ZipManager::share().setHost(nullptr);
+    setBrowserArchiveBackend(nullptr);
     return 0;
 }
