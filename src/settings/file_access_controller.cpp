@@ -10,6 +10,7 @@
 #include "settings/settings_pane_layout.h"
 
 #include <QDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -157,7 +158,9 @@ void FileAccessController::addGrandAccessRight(const QString& strDirPath)
     if (strDirPath.isEmpty()) {
         request.strStartFolder = m_sUserFolders.strHome;
     } else {
-        request.strStartFolder = strDirPath;
+        // A folder not made yet cannot be shown; its parent shows where it belongs, not the
+        // program's current folder, where the panel would open otherwise.
+        request.strStartFolder = QFileInfo(strDirPath).isDir() ? strDirPath : QFileInfo(strDirPath).absolutePath();
         request.strOnlyAllowPath = strDirPath;
         request.strMessage = globalGetNameOfFilePath(strDirPath) + msg("msg.userChoosefolderAccess");
     }

@@ -143,7 +143,7 @@ TEST_F(FileAccessPane, AFolderButtonGrantsOnlyItsFolder)
     QTest::mouseClick(pane.m_ctrlDocumentsButton, Qt::LeftButton);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].strOnlyAllowPath, documents);
-    EXPECT_EQ(requests[0].strStartFolder, documents);
+    EXPECT_EQ(requests[0].strStartFolder, home) << "the folder is not made yet: its parent";
     EXPECT_EQ(requests[0].strMessage, "Documents" + localizedString("msg.userChoosefolderAccess"));
     EXPECT_TRUE(grants.folders.isEmpty());
     EXPECT_EQ(pane.m_ctrlAccessTable->count(), 0);

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QScreen>
 #include <QTabWidget>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace settings_test;
 
@@ -51,5 +53,16 @@ TEST_F(SettingsScreenshots, EveryPane)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
     QTest::qWait(150);
     EXPECT_TRUE(sheet->screen()->grabWindow(sheet->winId()).save(dir + QStringLiteral("/folder-access-sheet.png")));
+
+    // The grant panel of a user folder, as the folder-access pane opens it.
+    setSettingsFolderPanel(runSettingsOpenPanel);
+    auto* pane = sheet->findChild<FileAccessController*>();
+    QTimer::singleShot(400, [dir] {
+        if (QWidget* panel = QApplication::activeModalWidget()) {
+            panel->screen()->grabWindow(panel->winId()).save(dir + QStringLiteral("/grant-panel.png"));
+            panel->close();
+        }
+    });
+    pane->m_ctrlDocumentsButton->click();
     sheet->close();
 }
