@@ -28,6 +28,7 @@
 #include "shell/selection_hooks.h"
 #include "shell/toolbar_launchers.h"
 #include "shell/window_operation_host.h"
+#include "workspace/workspace_view_controller.h"
 
 #include <QApplication>
 #include <QDir>
@@ -68,7 +69,7 @@ int main(int argc, char* argv[])
     initConfig(SettingsLoadContext{globalGetUserDownloadsPath(), qint64(sounds.size()), sounds});
     // The grants of earlier runs, before anything can store a new one: the store is written whole,
     // so a grant stored before loading would replace them all.
-    BookmarkManager::share().loadBookmarks();
+    const bool bookmarksLoaded = BookmarkManager::share().loadBookmarks();
     initOperations();
     OperationsArchiveBackend archives;
     setBrowserArchiveBackend(&archives);
@@ -76,9 +77,14 @@ int main(int argc, char* argv[])
     auto* previewPane = new PreviewController;
     g_sPreviewController = previewPane;
     installQuickLookViewers();
-    MainWindowController window(new MainViewController(MainViewController::Panes{nullptr, archivePane, previewPane}, nullptr));
+    auto* workspacePane = new WorkspaceViewController;
+    workspacePane->m_sArchiveViewController = archivePane;
+    workspacePane->initData(bookmarksLoaded);
+    MainWindowController window(
+        new MainViewController(MainViewController::Panes{workspacePane, archivePane, previewPane}, nullptr));
     archivePane->m_hooks.isPreviewCollapsed = [&window] { return window.mainViewController()->isPreviewCollapsed(); };
     connectArchivePaneToToolbar(archivePane);
+    connectWorkspacePaneToToolbar(workspacePane);
     archivePane->m_hooks.previewFile = [](const QString& strPath, OperateFileType iType, const TreeItemPtr& sItem) {
         if (g_sPreviewController)
             g_sPreviewController->previewFile(strPath, iType, sItem);

@@ -181,10 +181,17 @@ double MainViewController::constrainSplitPosition(double p, int dividerIndex)
 
 void MainViewController::windowDidResize()
 {
-    if (!m_splitView->isPaneCollapsed(0))
+    const bool workspaceOpen = !m_splitView->isPaneCollapsed(0);
+    if (workspaceOpen)
         m_splitView->setDividerPosition(0, int(m_curLeftViewWidth));
-    if (!isPreviewCollapsed())
-        m_splitView->setDividerPosition(1, int(splitWidth() - m_curRightViewWidth));
+    if (!isPreviewCollapsed()) {
+        // A narrow window takes the width from the preview first, down to its minimum, so that the
+        // browser keeps its own minimum and the workspace its width; the remembered width comes back
+        // when the window grows again.
+        const double room = splitWidth() - (workspaceOpen ? m_curLeftViewWidth : 0) - kMiddleViewMinWidth - 2;
+        const double right = std::max(kRightViewMinWidth, std::min(m_curRightViewWidth, room));
+        m_splitView->setDividerPosition(1, int(splitWidth() - right));
+    }
 }
 
 void MainViewController::resizeEvent(QResizeEvent* event)

@@ -19,6 +19,10 @@ public:
     static constexpr double kMiddleViewMinWidth = 250.0;     // archive browser: minimum width
     static constexpr double kRightViewMinWidth = 220.0;      // preview: width when none is remembered
     static constexpr int kBottomStrip = 24;                  // free strip below the panes
+    // The narrowest the window's content may get: the three panes at their minimum widths, the two
+    // dividers and the margins beside the panes. Narrower, one pane would have to give up its minimum.
+    static constexpr int kMinimumContentWidth =
+        int(kLeftDivideMinPosition + kMiddleViewMinWidth + kRightViewMinWidth) + 2 + 2;
 
     struct Panes {
         QWidget* workspace = nullptr;

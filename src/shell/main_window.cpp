@@ -48,7 +48,7 @@ MainWindowController::MainWindowController(MainViewController* mainView, QWidget
     g_sMainWindowController = this;
     setWindowTitle(QStringLiteral("Brambole"));
     setWindowIcon(icon(QStringLiteral("brambole")));
-    setMinimumSize(600, 360);
+    setMinimumSize(MainViewController::kMinimumContentWidth, 360);
 
     m_toolbar->setObjectName(QStringLiteral("mainToolbar"));
     m_toolbar->setMovable(false);

@@ -2,6 +2,7 @@
 
 #include "browser/archive_view_controller.h"
 #include "shell/selection_state.h"
+#include "workspace/workspace_view_controller.h"
 
 #include <QPointer>
 
@@ -20,5 +21,19 @@ void connectArchivePaneToToolbar(ArchiveViewController* pane)
         const UserSelectTableInfo& s = g_sCurSelectTableInfo;
         return guard && ((s.sViewController && s.sViewController == guard.data())
                          || (s.sOutlineView && s.sOutlineView == guard->m_ctrlArchiveTable));
+    };
+}
+
+void connectWorkspacePaneToToolbar(WorkspaceViewController* pane)
+{
+    const QPointer<WorkspaceViewController> guard(pane);
+    pane->m_hooks.rowSelectionChanged = [guard](const QList<TreeItemPtr>& rows) {
+        if (guard)
+            globalUpdateSelectTableInfoAndStateFromRows(guard, guard->m_ctrlWorkspaceTable, rows);
+    };
+    pane->m_hooks.itemsRemoved = [](const QList<TreeItemPtr>& items) {
+        g_sCurSelectTableInfo.removeItem(items);
+        if (!g_sCurSelectTableInfo.sSelectItems || g_sCurSelectTableInfo.sSelectItems->isEmpty())
+            globalUpdateSelectTableInfoAndState(nullptr, nullptr, {});
     };
 }

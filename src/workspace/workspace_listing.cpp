@@ -1,0 +1,134 @@
+#include "workspace/workspace_listing.h"
+
+#include "browser/local_folder_listing.h"
+#include "browser/tree_sorting.h"
+#include "operations/zip_manager.h"
+#include "services/date_text.h"
+#include "services/file_queries.h"
+#include "services/local_file_attributes.h"
+#include "services/path_strings.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+QDateTime fromStatx(const struct statx_timestamp& t)
+{
+    return QDateTime::fromMSecsSinceEpoch(std::int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000);
+}
+
+QString joinPath(const QString& dir, const QString& name)
+{
+    return dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
+}
+
+// Closes the directory stream on every way out.
+struct DirCloser {
+    void operator()(DIR* d) const
+    {
+        if (d)
+            ::closedir(d);
+    }
+};
+
+}  // namespace
+
+std::optional<QDateTime> globalGetDateAdded(const QString& strPath)
+{
+    struct statx st {};
+    const QByteArray native = QFile::encodeName(strPath);
+    if (strPath.isEmpty()
+        || ::statx(AT_FDCWD, native.constData(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_CTIME, &st) != 0)
+        return std::nullopt;
+    if (st.stx_mask & STATX_BTIME)
+        return fromStatx(st.stx_btime);
+    return fromStatx(st.stx_ctime);
+}
+
+void fillWorkspaceRow(FileInfo& sFileInfo)
+{
+    globalGetLocalFileAttribute(sFileInfo);
+    sFileInfo.m_strAddDateTime = globalConvertToLocalDate(globalGetDateAdded(sFileInfo.m_strFilePath), false);
+}
+
+void sortWorkspaceRows(std::vector<TreeItemPtr>& sItems, SortBy iSortBy, SortWay iSortWay)
+{
+    sortTreeItems(sItems, iSortBy, iSortWay, SortRows::folderListing);
+}
+
+WorkspaceListing listWorkspaceFolder(const QString& strDirPath, SortBy iSortBy, SortWay iSortWay)
+{
+    WorkspaceListing listing;
+    QDir dir(strDirPath);
+    if (strDirPath.isEmpty() || !globalIsLocalDirectoryPath(strDirPath) || !dir.isReadable()) {
+        listing.strError = strDirPath.isEmpty() ? QStringLiteral("empty path")
+                                                : QStringLiteral("cannot read the folder ") + strDirPath;
+        return listing;
+    }
+    const QStringList names = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::NoSort);
+    for (const QString& name : names) {
+        if (name.startsWith(u'.'))
+            continue;
+        const QString path = QDir::cleanPath(joinPath(strDirPath, name));
+        OperateFileType kind;
+        // Links are followed for the kind: a link to a folder is a folder row, a dangling one is nothing.
+        if (globalIsLocalDirectoryPath(path))
+            kind = OperateFileType::LocalDirectory;
+        else if (ZipManager::isArchiveFilePackage(path))
+            kind = OperateFileType::LocalArchiveFile;
+        else
+            continue;
+        auto info = std::make_shared<FileInfo>();
+        info->m_strFilePath = path;
+        fillWorkspaceRow(*info);
+        // The row's kind is the one decided above, whatever the archive test installed elsewhere says.
+        info->m_iType = kind;
+        listing.sItems.push_back(std::make_shared<TreeItem>(std::move(info)));
+    }
+    sortWorkspaceRows(listing.sItems, iSortBy, iSortWay);
+    return listing;
+}
+
+bool globalHasSubDirectoryOrArchiveFileInDirPath(const QString& strDirPath)
+{
+    if (strDirPath.isEmpty() || !globalIsLocalDirectoryPath(strDirPath))
+        return false;
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(QFile::encodeName(strDirPath).constData()));
+    if (!dir) {
+        printFolderListingError(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const char* raw = entry->d_name;
+        if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0)
+            continue;
+        const QString name = QFile::decodeName(raw);
+        switch (entry->d_type) {
+        case DT_DIR:
+            return true;
+        case DT_REG:
+            // Only a name with an archive suffix can be an archive: no status call for the others.
+            if (ZipManager::isArchiveFilePackageAnalyseExtension(fileExtension(name))
+                && ZipManager::isArchiveFilePackage(joinPath(strDirPath, name)))
+                return true;
+            break;
+        case DT_LNK:
+        case DT_UNKNOWN: {
+            const QString path = joinPath(strDirPath, name);
+            if (globalIsLocalDirectoryPath(path) || ZipManager::isArchiveFilePackage(path))
+                return true;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return false;
+}

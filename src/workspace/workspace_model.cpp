@@ -1,0 +1,352 @@
+#include "workspace/workspace_model.h"
+
+#include "browser/local_folder_listing.h"
+#include "services/file_icons.h"
+#include "services/path_strings.h"
+#include "workspace/workspace_listing.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <vector>
+
+namespace {
+
+struct ReadResult {
+    std::vector<TreeItemPtr> rows;
+    QString error;
+};
+
+}  // namespace
+
+WorkspaceModel::WorkspaceModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+WorkspaceModel::~WorkspaceModel() = default;
+
+void WorkspaceModel::setTree(const ZipTreePtr& tree)
+{
+    beginResetModel();
+    m_tree = tree;
+    m_read.clear();
+    m_reading.clear();
+    m_probe.clear();
+    forgetRows();
+    endResetModel();
+}
+
+void WorkspaceModel::setFolderOrder(SortBy by, SortWay way)
+{
+    m_sortBy = by;
+    m_sortWay = way;
+}
+
+TreeItem* WorkspaceModel::itemAt(const QModelIndex& index) const
+{
+    if (index.isValid())
+        return static_cast<TreeItem*>(index.internalPointer());
+    return m_tree ? m_tree->getRootItem().get() : nullptr;
+}
+
+int WorkspaceModel::rowOf(const TreeItem* parent, const TreeItem* child) const
+{
+    if (!m_rowsOf.contains(parent)) {
+        const auto& children = parent->m_sChildItems;
+        for (int i = 0; i < int(children.size()); ++i)
+            m_rows.insert(children[size_t(i)].get(), i);
+        m_rowsOf.insert(parent);
+    }
+    return m_rows.value(child, -1);
+}
+
+void WorkspaceModel::forgetDescendants(const TreeItem* item)
+{
+    std::vector<const TreeItem*> pending{item};
+    while (!pending.empty()) {
+        const TreeItem* at = pending.back();
+        pending.pop_back();
+        for (const TreeItemPtr& child : at->m_sChildItems) {
+            m_read.remove(child.get());
+            m_reading.remove(child.get());
+            m_probe.remove(child.get());
+            if (!child->m_sChildItems.empty())
+                pending.push_back(child.get());
+        }
+    }
+}
+
+TreeItemPtr WorkspaceModel::itemFromIndex(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return nullptr;
+    const TreeItem* item = static_cast<TreeItem*>(index.internalPointer());
+    const TreeItemPtr parent = item->getParentItem();
+    const int row = parent ? rowOf(parent.get(), item) : -1;
+    if (row < 0 || size_t(row) >= parent->m_sChildItems.size() || parent->m_sChildItems[size_t(row)].get() != item)
+        return nullptr;
+    return parent->m_sChildItems[size_t(row)];
+}
+
+QModelIndex WorkspaceModel::indexForItem(const TreeItemPtr& item) const
+{
+    const TreeItem* root = m_tree ? m_tree->getRootItem().get() : nullptr;
+    if (!item || !root || item.get() == root)
+        return {};
+    for (TreeItemPtr up = item->getParentItem(); up.get() != root; up = up->getParentItem())
+        if (!up)
+            return {};
+    const int row = rowOf(item->getParentItem().get(), item.get());
+    return row < 0 ? QModelIndex() : createIndex(row, 0, item.get());
+}
+
+bool WorkspaceModel::isReading(const QModelIndex& index) const
+{
+    return index.isValid() && m_reading.contains(itemAt(index));
+}
+
+QModelIndex WorkspaceModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (row < 0 || column != 0 || (parent.isValid() && parent.column() != 0))
+        return {};
+    const TreeItem* p = itemAt(parent);
+    if (!p || row >= int(p->m_sChildItems.size()))
+        return {};
+    return createIndex(row, 0, p->m_sChildItems[size_t(row)].get());
+}
+
+QModelIndex WorkspaceModel::parent(const QModelIndex& child) const
+{
+    if (!child.isValid() || !m_tree)
+        return {};
+    const TreeItemPtr parent = static_cast<TreeItem*>(child.internalPointer())->getParentItem();
+    if (!parent || parent == m_tree->getRootItem())
+        return {};
+    const TreeItemPtr grand = parent->getParentItem();
+    if (!grand)
+        return {};
+    const int row = rowOf(grand.get(), parent.get());
+    return row < 0 ? QModelIndex() : createIndex(row, 0, parent.get());
+}
+
+int WorkspaceModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() && parent.column() != 0)
+        return 0;
+    const TreeItem* item = itemAt(parent);
+    return item ? int(item->m_sChildItems.size()) : 0;
+}
+
+int WorkspaceModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() && parent.column() != 0 ? 0 : 1;
+}
+
+bool WorkspaceModel::hasChildren(const QModelIndex& parent) const
+{
+    if (!parent.isValid())
+        return rowCount() > 0;
+    if (parent.column() != 0)
+        return false;
+    const TreeItem* item = itemAt(parent);
+    if (!item->m_sChildItems.empty())
+        return true;
+    const auto& info = item->getItemData();
+    if (!info || info->m_iType != OperateFileType::LocalDirectory || m_read.contains(item))
+        return false;
+    auto it = m_probe.constFind(item);
+    if (it == m_probe.constEnd())
+        it = m_probe.insert(item, globalHasSubDirectoryOrArchiveFileInDirPath(info->m_strFilePath));
+    return it.value();
+}
+
+bool WorkspaceModel::canFetchMore(const QModelIndex& parent) const
+{
+    if (!parent.isValid() || parent.column() != 0)
+        return false;
+    const TreeItem* item = itemAt(parent);
+    const auto& info = item->getItemData();
+    return info && info->m_iType == OperateFileType::LocalDirectory && !m_read.contains(item)
+           && !m_reading.contains(item);
+}
+
+void WorkspaceModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    const TreeItemPtr folder = itemFromIndex(parent);
+    if (!folder)
+        return;
+    const quint64 ticket = m_nextTicket++;
+    m_reading.insert(folder.get(), ticket);
+    const QString path = folder->getItemData()->m_strFilePath;
+    const SortBy by = m_sortBy;
+    const SortWay way = m_sortWay;
+    // The read runs on the pool; the watcher belongs to the model, so a read that ends after the model
+    // is gone is never delivered.
+    auto* watcher = new QFutureWatcher<ReadResult>(this);
+    const std::weak_ptr<TreeItem> weak = folder;
+    connect(watcher, &QFutureWatcher<ReadResult>::finished, this, [this, watcher, weak, ticket] {
+        ReadResult result = watcher->result();
+        watcher->deleteLater();
+        deliver(weak, ticket, std::move(result.rows), result.error);
+    });
+    watcher->setFuture(QtConcurrent::run([path, by, way] {
+        WorkspaceListing listing = listWorkspaceFolder(path, by, way);
+        return ReadResult{std::move(listing.sItems), listing.strError};
+    }));
+}
+
+void WorkspaceModel::deliver(const std::weak_ptr<TreeItem>& weak, quint64 ticket, std::vector<TreeItemPtr> rows,
+                             const QString& error)
+{
+    const TreeItemPtr folder = weak.lock();
+    if (!folder || m_reading.value(folder.get()) != ticket)
+        return;
+    m_reading.remove(folder.get());
+    const QModelIndex index = indexForItem(folder);
+    if (!index.isValid())
+        return;
+    m_read.insert(folder.get());
+    m_probe.remove(folder.get());
+    if (!error.isEmpty())
+        printFolderListingError(error);
+    if (!rows.empty() && folder->m_sChildItems.empty()) {
+        beginInsertRows(index, 0, int(rows.size()) - 1);
+        for (auto& row : rows)
+            addChildItem(folder, row);
+        m_rowsOf.remove(folder.get());
+        endInsertRows();
+    } else {
+        // No rows after all: the arrow goes.
+        emit dataChanged(index, index);
+    }
+    emit folderRead(index);
+}
+
+void WorkspaceModel::dropChildren(const QModelIndex& index, TreeItem* item)
+{
+    if (!item->m_sChildItems.empty()) {
+        beginRemoveRows(index, 0, int(item->m_sChildItems.size()) - 1);
+        forgetDescendants(item);
+        item->deleteAllChildItems();
+        forgetRows();
+        endRemoveRows();
+    }
+    m_read.remove(item);
+    m_reading.remove(item);
+    m_probe.remove(item);
+}
+
+void WorkspaceModel::refreshItem(const QModelIndex& index, bool readNow)
+{
+    if (!index.isValid())
+        return;
+    const QModelIndex at = index.siblingAtColumn(0);
+    TreeItem* item = itemAt(at);
+    const auto& info = item->getItemData();
+    if (!info || info->m_iType != OperateFileType::LocalDirectory)
+        return;
+    dropChildren(at, item);
+    if (readNow)
+        fetchMore(at);
+    else
+        emit dataChanged(at, at);
+}
+
+void WorkspaceModel::sortFolders(SortBy by, SortWay way)
+{
+    if (!m_tree)
+        return;
+    setFolderOrder(by, way);
+    const TreeItemPtr& root = m_tree->getRootItem();
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<TreeItem*> items;
+    items.reserve(size_t(before.size()));
+    for (const QModelIndex& index : before)
+        items.push_back(static_cast<TreeItem*>(index.internalPointer()));
+    std::vector<TreeItemPtr> roots(root->m_sChildItems.begin(), root->m_sChildItems.end());
+    sortWorkspaceRows(roots, by, way);
+    for (size_t i = 0; i < roots.size(); ++i)
+        root->m_sChildItems[i] = roots[i];
+    forgetRows();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        TreeItem* item = items[size_t(i)];
+        const TreeItemPtr parent = item->getParentItem();
+        const int row = parent ? rowOf(parent.get(), item) : -1;
+        after.append(row < 0 ? QModelIndex() : createIndex(row, before[i].column(), item));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The folders' rows come back in the new order: every folder that was read is read again.
+    for (const TreeItemPtr& folder : roots) {
+        const bool wasRead = m_read.contains(folder.get()) || m_reading.contains(folder.get());
+        if (wasRead)
+            refreshItem(indexForItem(folder), true);
+    }
+}
+
+TreeItemPtr WorkspaceModel::appendRoot(FileInfoPtr row)
+{
+    if (!m_tree)
+        return nullptr;
+    const TreeItemPtr& root = m_tree->getRootItem();
+    const int at = int(root->m_sChildItems.size());
+    beginInsertRows({}, at, at);
+    TreeItemPtr item = addChildItem(root, std::move(row));
+    m_rowsOf.remove(root.get());
+    endInsertRows();
+    return item;
+}
+
+void WorkspaceModel::removeItem(const TreeItemPtr& item)
+{
+    const QModelIndex index = indexForItem(item);
+    if (!index.isValid())
+        return;
+    const TreeItemPtr parent = item->getParentItem();
+    beginRemoveRows(index.parent(), index.row(), index.row());
+    forgetDescendants(item.get());
+    m_read.remove(item.get());
+    m_reading.remove(item.get());
+    m_probe.remove(item.get());
+    parent->deleteChildItem(item);
+    forgetRows();
+    endRemoveRows();
+}
+
+QVariant WorkspaceModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const auto& info = static_cast<TreeItem*>(index.internalPointer())->getItemData();
+    if (!info)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return globalGetNameOfFilePath(info->m_strFilePath);
+    case Qt::ToolTipRole:
+        return info->m_strFilePath;
+    case Qt::DecorationRole:
+        return globalGetFileIcon(info->m_strFilePath);
+    default:
+        return {};
+    }
+}
+
+QVariant WorkspaceModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    Q_UNUSED(section);
+    Q_UNUSED(orientation);
+    Q_UNUSED(role);
+    return {};
+}
+
+Qt::ItemFlags WorkspaceModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "model/settings_enums.h"
+#include "model/zip_tree.h"
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QSet>
+
+// The model behind the workspace outline: one column, the rows the items of the workspace tree.
+//
+// The top level is the workspace folders (the tree root's children, which the pane adds, removes and
+// orders). Below them the model is lazy: a folder row's subfolders and archives are read the first time
+// the view asks for them (fetchMore), off the GUI thread, and put in on the GUI thread when the read
+// ends; after that they are read again only on `refreshItem` or `sortFolders`. Counting rows never
+// touches the disk. Whether an unread folder shows an expand arrow is one quick probe per row, kept
+// until the row is refreshed.
+class WorkspaceModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    explicit WorkspaceModel(QObject* parent = nullptr);
+    ~WorkspaceModel() override;
+
+    void setTree(const ZipTreePtr& tree);
+    const ZipTreePtr& tree() const { return m_tree; }
+
+    // The order of folder reads from now on.
+    void setFolderOrder(SortBy by, SortWay way);
+    SortBy folderSortBy() const { return m_sortBy; }
+    SortWay folderSortWay() const { return m_sortWay; }
+
+    // Re-orders the workspace folders (rows keep selection and expansion) and reads every folder that
+    // was read again in the new order.
+    void sortFolders(SortBy by, SortWay way);
+
+    // Drops a folder row's rows and its probe; with `readNow` they are read again at once (an expanded
+    // row), else when the view next asks (a collapsed row asks for its arrow again).
+    void refreshItem(const QModelIndex& index, bool readNow);
+
+    // Appends a workspace folder at the end of the top level.
+    TreeItemPtr appendRoot(FileInfoPtr row);
+    // Takes an item (and its subtree) out of the tree, with the views told.
+    void removeItem(const TreeItemPtr& item);
+
+    TreeItemPtr itemFromIndex(const QModelIndex& index) const;
+    // The row of an item of the tree; invalid for the root and items that are not in the tree.
+    QModelIndex indexForItem(const TreeItemPtr& item) const;
+    // A read of this folder is under way.
+    bool isReading(const QModelIndex& index) const;
+    // No read is under way anywhere.
+    bool isIdle() const { return m_reading.isEmpty(); }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+signals:
+    // A folder's read ended and its rows (possibly none) are in.
+    void folderRead(const QModelIndex& index);
+
+private:
+    TreeItem* itemAt(const QModelIndex& index) const;
+    int rowOf(const TreeItem* parent, const TreeItem* child) const;
+    void forgetRows() const { m_rows.clear(); m_rowsOf.clear(); }
+    // Forgets every mark of the item's descendants, which are about to be freed (a later item may get
+    // the same address).
+    void forgetDescendants(const TreeItem* item);
+    void dropChildren(const QModelIndex& index, TreeItem* item);
+    void deliver(const std::weak_ptr<TreeItem>& weak, quint64 ticket, std::vector<TreeItemPtr> rows,
+                 const QString& error);
+
+    ZipTreePtr m_tree;
+    SortBy m_sortBy = SortBy::kind;
+    SortWay m_sortWay = SortWay::ascend;
+    // Folders whose rows have been read, by address.
+    QSet<const TreeItem*> m_read;
+    // Folders being read, with the ticket of the read that counts: a refresh or a reset issues a new
+    // ticket, so an older read that ends later is dropped.
+    QHash<const TreeItem*, quint64> m_reading;
+    quint64 m_nextTicket = 1;
+    // The probe's answer per unread folder.
+    mutable QHash<const TreeItem*, bool> m_probe;
+    mutable QHash<const TreeItem*, int> m_rows;
+    mutable QSet<const TreeItem*> m_rowsOf;
+};

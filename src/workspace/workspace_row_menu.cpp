@@ -1,0 +1,162 @@
+// The workspace row's context menu and the commands it carries.
+
+#include "browser/archive_view_controller.h"
+#include "model/strings.h"
+#include "operations/compress_launchers.h"
+#include "operations/extract_launchers.h"
+#include "operations/zip_manager.h"
+#include "platform/file_revealer.h"
+#include "services/file_queries.h"
+#include "workspace/workspace_model.h"
+#include "workspace/workspace_roots.h"
+#include "workspace/workspace_view_controller.h"
+
+#include <QMenu>
+
+WorkspaceRowKind classifyWorkspaceRow(const QString& strPath)
+{
+    WorkspaceRowKind kind;
+    kind.bRoot = isDirectoryInWorkspaceDir(strPath);
+    kind.bDeletable = !kind.bRoot && globalIsDeletablePath(strPath);
+    kind.bArchive = ZipManager::isArchiveFilePackage(strPath);
+    return kind;
+}
+
+void WorkspaceViewController::addMenuAction(QMenu* menu, const char* key, std::function<void()> action)
+{
+    QAction* item = menu->addAction(localizedString(QString::fromLatin1(key)));
+    item->setObjectName(QString::fromLatin1(key));
+    connect(item, &QAction::triggered, this, [action = std::move(action)] { action(); });
+}
+
+QMenu* WorkspaceViewController::menuForItem(ZipOutlineView*, const QModelIndex& index, int row)
+{
+    if (row < 0 || !index.isValid())
+        return nullptr;
+    m_ctrlWorkspaceMenu->clear();
+    reportSelection();
+    const TreeItemPtr item = m_model->itemFromIndex(index);
+    if (!item || !item->getItemData())
+        return nullptr;
+    const WorkspaceRowKind kind = classifyWorkspaceRow(item->getItemData()->m_strFilePath);
+    QMenu* menu = m_ctrlWorkspaceMenu;
+    const auto submenu = [&](const char* titleKey) {
+        auto* sub = new QMenu(localizedString(QString::fromLatin1(titleKey)), menu);
+        sub->menuAction()->setObjectName(QString::fromLatin1(titleKey));
+        menu->addMenu(sub);
+        return sub;
+    };
+    if (kind.bArchive) {
+        QMenu* extract = submenu("msg.extract");
+        addMenuAction(extract, "msg.extractDefault", [this] { globalUncompressAsDefault(selectedPaths()); });
+        addMenuAction(extract, "msg.extractDeskstop", [this] { globalUncompressAsDesktop(selectedPaths()); });
+        addMenuAction(extract, "msg.extract...", [this] { globalUncompressAsCustom(this, selectedPaths()); });
+    } else {
+        QMenu* compress = submenu("msg.compress");
+        addMenuAction(compress, "msg.compressDefault", [this] { globalCompressAsDefault(selectedPaths()); });
+        addMenuAction(compress, "msg.compressDesktop", [this] { globalCompressAsDesktop(selectedPaths()); });
+        addMenuAction(compress, "msg.compress...", [this] {
+            globalCompressAsCustom(this, selectedPaths(), CompressViewSetModel::compress);
+        });
+        menu->addSeparator();
+        QMenu* package = submenu("msg.package");
+        addMenuAction(package, "msg.packageDefault", [this] { globalPackageAsDefault(selectedPaths()); });
+        addMenuAction(package, "msg.packageDesktop", [this] { globalPackageAsDesktop(selectedPaths()); });
+        addMenuAction(package, "msg.package...", [this] {
+            globalCompressAsCustom(this, selectedPaths(), CompressViewSetModel::package);
+        });
+    }
+    if (kind.bRoot) {
+        menu->addSeparator();
+        addMenuAction(menu, "msg.removeFromWorkspace", [this] { removeSelectWorkspaceDir(); });
+    } else if (kind.bDeletable) {
+        menu->addSeparator();
+        addMenuAction(menu, "msg.moveToTrash", [this] { moveToTrashWorkspace(); });
+    }
+    menu->addSeparator();
+    addMenuAction(menu, "msg.refresh", [this] { refreshAtMenu(); });
+    if (kind.bDeletable)
+        addMenuAction(menu, "msg.rename", [this] { renameWorkspace(); });
+    addShareMenu(menu);
+    QMenu* sort = getSortMenu();
+    sort->setTitle(localizedString(QStringLiteral("msg.sortBy")));
+    sort->menuAction()->setObjectName(QStringLiteral("msg.sortBy"));
+    menu->addMenu(sort);
+    menu->addSeparator();
+    addMenuAction(menu, "msg.showInFinder", [this] { showInFinderWorkspace(); });
+    return menu;
+}
+
+QMenu* WorkspaceViewController::getSortMenu()
+{
+    QMenu* menu = m_ctrlTableHeaderMenu;
+    menu->clear();
+    struct Key {
+        const char* titleKey;
+        SortBy by;
+    };
+    static constexpr Key keys[] = {
+        {"msg.name", SortBy::name},           {"msg.kind", SortBy::kind},
+        {"msg.dateAdded", SortBy::addTime},   {"msg.dateModified", SortBy::modifytime},
+        {"msg.dateCreated", SortBy::createTime},
+    };
+    // Keys no command here sets (size, path) mark the name.
+    const SortBy marked = m_iSortBy == SortBy::size || m_iSortBy == SortBy::path ? SortBy::name : m_iSortBy;
+    for (const Key& key : keys) {
+        QAction* item = menu->addAction(localizedString(QString::fromLatin1(key.titleKey)));
+        item->setObjectName(QString::fromLatin1(key.titleKey));
+        item->setCheckable(true);
+        item->setChecked(key.by == marked);
+        const SortBy by = key.by;
+        connect(item, &QAction::triggered, this, [this, by] { sortWorkspace(by, m_iSortWay); });
+    }
+    menu->addSeparator();
+    const struct {
+        const char* titleKey;
+        SortWay way;
+    } ways[] = {{"msg.ascending", SortWay::ascend}, {"msg.descending", SortWay::descend}};
+    for (const auto& way : ways) {
+        QAction* item = menu->addAction(localizedString(QString::fromLatin1(way.titleKey)));
+        item->setObjectName(QString::fromLatin1(way.titleKey));
+        item->setCheckable(true);
+        item->setChecked(way.way == m_iSortWay);
+        const SortWay w = way.way;
+        connect(item, &QAction::triggered, this, [this, w] { sortWorkspace(m_iSortBy, w); });
+    }
+    return menu;
+}
+
+void WorkspaceViewController::sortWorkspace(SortBy iSortBy, SortWay iSortWay)
+{
+    m_iSortBy = iSortBy;
+    m_iSortWay = iSortWay;
+    m_model->sortFolders(iSortBy, iSortWay);
+}
+
+void WorkspaceViewController::refreshAtMenu()
+{
+    TreeItemPtr item = selectedItem();
+    if (!item || !item->getItemData())
+        return;
+    if (!item->getItemData()->isDirectory())
+        item = item->getParentItem();
+    const QModelIndex index = m_model->indexForItem(item);
+    if (!index.isValid())
+        return;
+    m_model->refreshItem(index, m_ctrlWorkspaceTable->isExpanded(index));
+}
+
+void WorkspaceViewController::showInFinderWorkspace()
+{
+    const TreeItemPtr item = selectedItem();
+    if (item && item->getItemData())
+        globalShowInFinder({item->getItemData()->m_strFilePath});
+}
+
+void WorkspaceViewController::addShareMenu(QMenu* menu)
+{
+    QAction* share = menu->addAction(localizedString(QStringLiteral("msg.share")));
+    share->setObjectName(QStringLiteral("msg.share"));
+}
+
+void WorkspaceViewController::renameWorkspace() {}

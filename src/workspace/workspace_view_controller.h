@@ -1,0 +1,118 @@
+#pragma once
+
+#include "browser/outline_view.h"
+#include "model/settings_enums.h"
+#include "model/zip_tree.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class ArchiveViewController;
+class QMenu;
+class QMessageBox;
+class QToolButton;
+class WorkspaceModel;
+
+// What the pane asks of the panes around it; each hook may be left empty (the shell fills them).
+struct WorkspaceViewHooks {
+    // The user selected rows (a click, a context menu): the toolbar acts on them.
+    std::function<void(const QList<TreeItemPtr>& sSelectedRows)> rowSelectionChanged;
+    // Rows left the tree because their files went to the Trash: they leave the toolbar's selection.
+    std::function<void(const QList<TreeItemPtr>& sRemovedItems)> itemsRemoved;
+};
+
+// What a workspace row is, for its menu: decided afresh at each request, never stored.
+struct WorkspaceRowKind {
+    bool bRoot = false;       // one of the workspace folders
+    bool bDeletable = false;  // may go to the Trash (never a workspace folder)
+    bool bArchive = false;    // an existing archive file
+};
+WorkspaceRowKind classifyWorkspaceRow(const QString& strPath);
+
+// The workspace: the left pane of the main window. It keeps the folders the user added (stored across
+// runs), shows each with its subfolders and archives as a tree read from disk on demand, shows a
+// clicked row in the archive pane, and offers the row commands in its context menu.
+class WorkspaceViewController : public QWidget, public ZipOutlineViewDelegate, public ZipTableHeaderViewDelegate {
+    Q_OBJECT
+public:
+    explicit WorkspaceViewController(QWidget* parent = nullptr);
+    ~WorkspaceViewController() override;
+
+    WorkspaceViewHooks m_hooks;
+
+    ZipTreePtr m_sWorkspaceTree;
+    SortBy m_iSortBy = SortBy::kind;
+    SortWay m_iSortWay = SortWay::ascend;
+    TreeItemPtr m_sEditTableItem;
+    QPointer<ArchiveViewController> m_sArchiveViewController;
+    QMenu* m_ctrlTableHeaderMenu = nullptr;
+    ZipOutlineView* m_ctrlWorkspaceTable = nullptr;
+    QMenu* m_ctrlWorkspaceMenu = nullptr;
+    WorkspaceModel* m_model = nullptr;
+    QToolButton* m_ctrlAddButton = nullptr;
+    QToolButton* m_ctrlRemoveButton = nullptr;
+
+    // ---- start-up ----------------------------------------------------------------------------------
+    void initCtrl();
+    // Restores the workspace folders; tells the user a second later when the folder grants of earlier
+    // runs could not be restored (bBookmarksLoaded: what loading them at start said).
+    void initData(bool bBookmarksLoaded);
+    void popupBookmarkExceptionInfo();
+
+    // ---- workspace folders -------------------------------------------------------------------------
+    void addWorkspaceDir(const QString& strPath);
+    void clickAddButton();
+    // What the add panel hands back: "/" is refused with a notice, anything else is added.
+    void didChooseWorkspaceDir(const QString& strPath);
+    void clickDecreseButton() { removeSelectWorkspaceDir(); }
+    void removeSelectWorkspaceDir();
+    // Takes the path out of the list and the stored list only; true when it was there.
+    bool removeFromWorkspaceDir(const QString& strDirPath);
+    QString getBelongToWorkspacePath(const TreeItemPtr& sTreeItem) const;
+
+    // ---- rows --------------------------------------------------------------------------------------
+    // True when the row's file exists; otherwise asks whether to remove the row (answered later) and
+    // gives false.
+    bool checkFileExist(const TreeItemPtr& sFileItem);
+    // The missing-row prompt's answer: Remove takes that one row out (and its folder out of the list
+    // when it is a workspace folder); nothing is moved to the Trash.
+    void answerMissingItem(const TreeItemPtr& sFileItem, bool bRemove);
+    QMessageBox* missingItemPrompt() const { return m_missingPrompt; }
+    // Moves the selected rows to the Trash, but only when every one of them may go there and none is
+    // a workspace folder; the archive pane closes when it shows a moved item or something inside one.
+    // True when anything moved.
+    bool moveToTrashWorkspace();
+    void clickWorkspaceTable();
+    void doubleClickWorkspaceTable();
+
+    // ---- row menu and commands (workspace_row_menu.cpp) ---------------------------------------------
+    QMenu* menuForItem(ZipOutlineView* outlineView, const QModelIndex& item, int row) override;
+    QMenu* menuForColumn(QTreeView*, int) override { return nullptr; }
+    QMenu* getSortMenu();
+    void sortWorkspace(SortBy iSortBy, SortWay iSortWay);
+    void refreshAtMenu();
+    void renameWorkspace();
+    void showInFinderWorkspace();
+
+    // The selected rows from the top down, a row below a selected row left out (it goes with it).
+    QList<TreeItemPtr> selectedItems() const;
+    QStringList selectedPaths() const;
+    TreeItemPtr selectedItem() const;
+
+private:
+    void addMenuAction(QMenu* menu, const char* key, std::function<void()> action);
+    // The share item: a submenu of the ways to share the selected rows' files (none when there is nothing).
+    void addShareMenu(QMenu* menu);
+    // Closes the archive pane's content when it shows one of the paths or something inside one.
+    void closeArchivePaneShowing(const std::optional<QString>& strShownPath, const QList<FileInfoPtr>& sGone);
+    void reportSelection();
+
+    QPointer<QMessageBox> m_missingPrompt;
+};
+
+// The workspace pane of the run, once it exists.
+extern QPointer<WorkspaceViewController> g_sWorkspaceViewController;

@@ -1,0 +1,329 @@
+#include "model/memory_settings_store.h"
+#include "model/settings_keys.h"
+#include "platform/access_query.h"
+#include "workspace/workspace_model.h"
+#include "workspace/workspace_roots.h"
+#include "workspace/workspace_view_controller.h"
+#include "workspace_fixtures.h"
+
+#include <QMenu>
+
+using namespace workspace_test;
+
+namespace {
+
+MemorySettingsStore* installMemoryStore()
+{
+    auto store = std::make_unique<MemorySettingsStore>();
+    MemorySettingsStore* raw = store.get();
+    setSettingsStore(std::move(store));
+    return raw;
+}
+
+// Denies writing into one folder, so that its entries cannot be removed (tests run as root in CI).
+struct DenyWriteIn : platform::AccessQuery {
+    QString folder;
+    bool allows(const QString& path, int rights) override
+    {
+        if (path == folder && (rights & MayWrite))
+            return false;
+        return QFileInfo::exists(path);
+    }
+};
+
+// The menu's entries as a user reads them: titles, "-" for a separator, submenus as "Title >".
+QStringList menuShape(QMenu* menu)
+{
+    QStringList shape;
+    for (QAction* a : menu->actions())
+        shape << (a->isSeparator() ? QStringLiteral("-")
+                                   : a->objectName() + (a->menu() ? QStringLiteral(" >") : QString()));
+    return shape;
+}
+
+struct WorkspacePaneTest : testing::Test {
+    SampleFolder folder;
+    MemorySettingsStore* store = installMemoryStore();
+    WorkspaceViewController pane;
+
+    void SetUp() override
+    {
+        pane.resize(300, 500);
+        pane.show();
+    }
+
+    void startWith(const QStringList& roots)
+    {
+        store->setStringList(UserWorkspaceDirKey::groupkey, roots);
+        pane.initData(true);
+    }
+    WorkspaceModel& model() { return *pane.m_model; }
+    QModelIndex rootRow(int r) { return model().index(r, 0); }
+    QModelIndex childRow(const QModelIndex& parent, const QString& name)
+    {
+        if (model().canFetchMore(parent) || model().isReading(parent))
+            EXPECT_TRUE(readFolder(model(), parent));
+        for (int r = 0; r < model().rowCount(parent); ++r)
+            if (model().index(r, 0, parent).data().toString() == name)
+                return model().index(r, 0, parent);
+        ADD_FAILURE() << "no row " << name.toStdString();
+        return {};
+    }
+    void select(const QList<QModelIndex>& rows)
+    {
+        auto* selection = pane.m_ctrlWorkspaceTable->selectionModel();
+        selection->clearSelection();
+        for (const QModelIndex& r : rows)
+            selection->select(r, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (!rows.isEmpty())
+            selection->setCurrentIndex(rows.last(), QItemSelectionModel::NoUpdate);
+    }
+    QMenu* menuFor(const QModelIndex& row)
+    {
+        select({row});
+        return pane.menuForItem(pane.m_ctrlWorkspaceTable, row, row.row());
+    }
+};
+
+TEST_F(WorkspacePaneTest, StartUpRestoresTheStoredFoldersSortedAndKeepsTheStoredOrder)
+{
+    const QString a = folder.root + "/only_files";
+    const QString b = folder.root + "/a_dir";
+    startWith({a, b, folder.root + "/missing"});
+    EXPECT_EQ(g_sWorkspaceDirs, (QStringList{a, b, folder.root + "/missing"}));
+    // Kind order, then names: every workspace folder is a folder row, a missing one too.
+    EXPECT_EQ(childNames(model(), {}), (QStringList{"a_dir", "missing", "only_files"}));
+
+    // A stored value that is not a list of texts: an empty workspace; the next add writes a fresh list.
+    store->setValue(UserWorkspaceDirKey::groupkey, QVariantMap{{"x", 1}});
+    pane.initData(true);
+    EXPECT_EQ(model().rowCount(), 0);
+    pane.addWorkspaceDir(a);
+    EXPECT_EQ(store->stringList(UserWorkspaceDirKey::groupkey), QStringList{a});
+}
+
+TEST_F(WorkspacePaneTest, AddingKeepsOneRowPerExactPathAndRefusesTheRootFolder)
+{
+    startWith({});
+    makeDir(folder.root + "/Foo");
+    makeDir(folder.root + "/foo");
+    struct Step {
+        QString path;
+        int rows;
+    };
+    const Step steps[] = {
+        {folder.root + "/Foo", 1},
+        {folder.root + "/foo", 2},           // another folder on a case-sensitive system
+        {folder.root + "/Foo/", 2},          // the same folder
+        {folder.root + "/Foo/../Foo", 2},    // the same folder
+        {folder.root, 3},                    // a parent of a workspace folder is a folder of its own
+        {"/", 3},                            // refused with a notice
+        {QString(), 3},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.path.toStdString());
+        pane.didChooseWorkspaceDir(s.path);
+        EXPECT_EQ(model().rowCount(), s.rows);
+        EXPECT_EQ(g_sWorkspaceDirs.size(), s.rows);
+    }
+    EXPECT_EQ(store->stringList(UserWorkspaceDirKey::groupkey), g_sWorkspaceDirs);
+    // A new folder goes to the end whatever the sort.
+    EXPECT_EQ(model().index(2, 0).data().toString(), "root");
+    auto* notice = pane.window()->findChild<QMessageBox*>();
+    ASSERT_NE(notice, nullptr);
+    notice->close();
+}
+
+TEST(WorkspaceSplitPath, GivesTheParentOfTheWorkspaceFolderAndTheRest)
+{
+    struct Case {
+        const char* path;
+        const char* workspace;
+        const char* root;
+        const char* sub;
+    };
+    const Case cases[] = {
+        {"/home/me/Projects", "/home/me/Projects", "/home/me/", "Projects"},
+        {"/home/me/Projects/App/data.zip", "/home/me/Projects", "/home/me/", "Projects/App/data.zip"},
+        {"/", "/", "", "/"},
+        {"/Users", "/", "/", "Users"},
+        {"/data/x", "/data", "/", "data/x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        QString root = "stale";
+        QString sub = "stale";
+        getSplitFilePath(QString::fromUtf8(c.path), QString::fromUtf8(c.workspace), root, sub);
+        EXPECT_EQ(root, QString::fromUtf8(c.root));
+        EXPECT_EQ(sub, QString::fromUtf8(c.sub));
+    }
+}
+
+TEST_F(WorkspacePaneTest, TheRowMenuDependsOnWhatTheRowIs)
+{
+    makeDir(folder.root + "/locked");
+    makeDir(folder.root + "/locked/inner");
+    startWith({folder.root});
+    const QModelIndex root = rootRow(0);
+    const QModelIndex subfolder = childRow(root, "a_dir");
+    const QModelIndex archive = childRow(root, "b.zip");
+    const QModelIndex zipNamedFolder = childRow(root, "d.zip");
+    const QModelIndex locked = childRow(childRow(root, "locked"), "inner");
+    DenyWriteIn deny;
+    deny.folder = folder.root + "/locked";
+
+    const QStringList tail = {"-", "-", "msg.refresh"};
+    const QStringList end = {"msg.share", "msg.sortBy >", "-", "msg.showInFinder"};
+    const QStringList compressBlock = {"msg.compress >", "-", "msg.package >"};
+    struct Case {
+        const char* name;
+        QModelIndex row;
+        bool denied;
+        QStringList shape;
+    };
+    const Case cases[] = {
+        {"workspace folder", root, false,
+         compressBlock + QStringList{"-", "msg.removeFromWorkspace"} + tail + end},
+        {"deletable subfolder", subfolder, false,
+         compressBlock + QStringList{"-", "msg.moveToTrash"} + tail + QStringList{"msg.rename"} + end},
+        {"deletable archive", archive, false,
+         QStringList{"msg.extract >", "-", "msg.moveToTrash"} + tail + QStringList{"msg.rename"} + end},
+        {"folder named like an archive", zipNamedFolder, false,
+         compressBlock + QStringList{"-", "msg.moveToTrash"} + tail + QStringList{"msg.rename"} + end},
+        {"subfolder that may not be removed", locked, true, compressBlock + tail + end},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::setAccessQuery(c.denied ? &deny : nullptr);
+        QMenu* menu = menuFor(c.row);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menuShape(menu), c.shape);
+    }
+    platform::setAccessQuery(nullptr);
+    // Below the rows: no menu.
+    EXPECT_EQ(pane.menuForItem(pane.m_ctrlWorkspaceTable, {}, -1), nullptr);
+
+    // The sort submenu marks the pane's order; a new pane starts with kind, ascending.
+    pane.sortWorkspace(SortBy::modifytime, SortWay::descend);
+    QStringList checked;
+    for (QAction* a : pane.getSortMenu()->actions())
+        if (a->isChecked())
+            checked << a->objectName();
+    EXPECT_EQ(checked, (QStringList{"msg.dateModified", "msg.descending"}));
+    WorkspaceViewController fresh;
+    checked.clear();
+    for (QAction* a : fresh.getSortMenu()->actions())
+        if (a->isChecked())
+            checked << a->objectName();
+    EXPECT_EQ(checked, (QStringList{"msg.kind", "msg.ascending"}));
+}
+
+TEST_F(WorkspacePaneTest, TrashMovesNothingUnlessEveryRowMayGoAndNoneIsAWorkspaceFolder)
+{
+    makeDir(folder.root + "/locked/inner");
+    startWith({folder.root});
+    const QModelIndex root = rootRow(0);
+    const QPersistentModelIndex subfolder = childRow(root, "a_dir");
+    const QPersistentModelIndex archive = childRow(root, "b.zip");
+    const QPersistentModelIndex inner = childRow(childRow(root, "locked"), "inner");
+    DenyWriteIn deny;
+    deny.folder = folder.root + "/locked";
+    platform::setAccessQuery(&deny);
+
+    // A workspace folder in the selection: nothing moves (the workspace folder least of all).
+    select({root, subfolder});
+    EXPECT_FALSE(pane.moveToTrashWorkspace());
+    // A row that may not be removed in the selection: nothing moves.
+    select({subfolder, inner});
+    EXPECT_FALSE(pane.moveToTrashWorkspace());
+    platform::setAccessQuery(nullptr);
+    EXPECT_TRUE(QFileInfo::exists(folder.root + "/a_dir"));
+    EXPECT_TRUE(QFileInfo::exists(folder.root + "/locked/inner"));
+    EXPECT_TRUE(QFileInfo::exists(folder.root));
+
+    // Rows that all may go: both move and their rows leave.
+    QList<TreeItemPtr> removed;
+    pane.m_hooks.itemsRemoved = [&](const QList<TreeItemPtr>& items) { removed = items; };
+    select({subfolder, archive});
+    EXPECT_TRUE(pane.moveToTrashWorkspace());
+    EXPECT_FALSE(QFileInfo::exists(folder.root + "/a_dir"));
+    EXPECT_FALSE(QFileInfo::exists(folder.root + "/b.zip"));
+    EXPECT_FALSE(subfolder.isValid());
+    EXPECT_FALSE(archive.isValid());
+    EXPECT_EQ(removed.size(), 2);
+    EXPECT_EQ(g_sWorkspaceDirs, QStringList{folder.root});
+}
+
+TEST_F(WorkspacePaneTest, TheMissingRowPromptRemovesJustThatRowAndTrashesNothing)
+{
+    startWith({folder.root, folder.temp.path() + "/gone"});
+    const QModelIndex root = model().index(1, 0);
+    ASSERT_EQ(root.data().toString(), "root");
+    const QPersistentModelIndex subfolder = childRow(root, "a_dir");
+    const QPersistentModelIndex other = childRow(root, "only_files");
+    ASSERT_TRUE(QDir(folder.root + "/a_dir").removeRecursively());
+
+    // Both rows selected, the missing one clicked last: only that row is offered and removed.
+    select({other, subfolder});
+    pane.clickWorkspaceTable();
+    QMessageBox* prompt = pane.missingItemPrompt();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->text(), "\"a_dir\"");
+    prompt->buttons().first()->click();  // Remove
+    EXPECT_FALSE(subfolder.isValid());
+    EXPECT_TRUE(other.isValid());
+    EXPECT_TRUE(QFileInfo::exists(folder.root + "/only_files"));
+    EXPECT_EQ(g_sWorkspaceDirs.size(), 2) << "a subfolder row is not a workspace folder";
+
+    // A vanished workspace folder: Cancel keeps it; Remove drops it from the stored list too.
+    const QPersistentModelIndex gone = model().index(0, 0);
+    ASSERT_EQ(gone.data().toString(), "gone");
+    select({gone});
+    pane.clickWorkspaceTable();
+    ASSERT_NE(pane.missingItemPrompt(), nullptr);
+    pane.missingItemPrompt()->buttons().last()->click();  // Cancel
+    EXPECT_TRUE(gone.isValid());
+    pane.clickWorkspaceTable();
+    ASSERT_NE(pane.missingItemPrompt(), nullptr);
+    pane.missingItemPrompt()->buttons().first()->click();
+    EXPECT_FALSE(gone.isValid());
+    EXPECT_EQ(store->stringList(UserWorkspaceDirKey::groupkey), QStringList{folder.root});
+}
+
+TEST_F(WorkspacePaneTest, RemovingTakesOnlyAWorkspaceFolderOutAndDeletesNothing)
+{
+    startWith({folder.root, folder.root + "/a_dir"});
+    const QModelIndex root = model().index(1, 0);
+    ASSERT_EQ(root.data().toString(), "root");
+    select({childRow(root, "only_files")});
+    pane.clickDecreseButton();
+    EXPECT_EQ(model().rowCount(), 2) << "a subfolder row is not removed";
+    select({model().index(0, 0)});
+    pane.clickDecreseButton();
+    EXPECT_EQ(model().rowCount(), 1);
+    EXPECT_EQ(g_sWorkspaceDirs, QStringList{folder.root});
+    EXPECT_EQ(store->stringList(UserWorkspaceDirKey::groupkey), QStringList{folder.root});
+    EXPECT_TRUE(QFileInfo::exists(folder.root + "/a_dir"));
+}
+
+TEST_F(WorkspacePaneTest, DoubleClickTogglesAndRefreshReadsTheRowsFolderAgain)
+{
+    startWith({folder.root});
+    const QModelIndex root = rootRow(0);
+    select({root});
+    pane.doubleClickWorkspaceTable();
+    EXPECT_TRUE(pane.m_ctrlWorkspaceTable->isExpanded(root));
+    ASSERT_TRUE(settle(model()));
+    const QModelIndex archive = childRow(root, "b.zip");
+    makeDir(folder.root + "/z_new");
+    // Refresh on an archive row reads the folder that holds it.
+    select({archive});
+    pane.refreshAtMenu();
+    ASSERT_TRUE(settle(model()));
+    EXPECT_TRUE(childNames(model(), root).contains("z_new"));
+    select({root});
+    pane.doubleClickWorkspaceTable();
+    EXPECT_FALSE(pane.m_ctrlWorkspaceTable->isExpanded(root));
+}
+
+}  // namespace
