@@ -348,5 +348,16 @@ Qt::ItemFlags WorkspaceModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // Rows below the workspace folders may be renamed; the view opens an editor only when the pane asks.
+    if (index.parent().isValid())
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+void WorkspaceModel::reloadTreeItem(const TreeItemPtr& item)
+{
+    const QModelIndex at = indexForItem(item);
+    if (at.isValid())
+        emit dataChanged(at, at);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/settings_enums.h"
+#include "model/tree_item_rows.h"
 #include "model/zip_tree.h"
 
 #include <QAbstractItemModel>
@@ -15,7 +16,7 @@
 // ends; after that they are read again only on `refreshItem` or `sortFolders`. Counting rows never
 // touches the disk. Whether an unread folder shows an expand arrow is one quick probe per row, kept
 // until the row is refreshed.
-class WorkspaceModel : public QAbstractItemModel {
+class WorkspaceModel : public QAbstractItemModel, public TreeItemRows {
     Q_OBJECT
 public:
     explicit WorkspaceModel(QObject* parent = nullptr);
@@ -49,6 +50,11 @@ public:
     bool isReading(const QModelIndex& index) const;
     // No read is under way anywhere.
     bool isIdle() const { return m_reading.isEmpty(); }
+
+    // TreeItemRows: the rows that in-place renaming reads and redraws.
+    TreeItemPtr treeItemAt(const QModelIndex& index) const override { return itemFromIndex(index); }
+    QModelIndex indexOfTreeItem(const TreeItemPtr& item) const override { return indexForItem(item); }
+    void reloadTreeItem(const TreeItemPtr& item) override;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;

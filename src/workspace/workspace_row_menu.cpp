@@ -1,17 +1,24 @@
 // The workspace row's context menu and the commands it carries.
 
 #include "browser/archive_view_controller.h"
+#include "browser/name_editing.h"
+#include "browser/share_services.h"
+#include "services/path_strings.h"
 #include "model/strings.h"
 #include "operations/compress_launchers.h"
 #include "operations/extract_launchers.h"
 #include "operations/zip_manager.h"
 #include "platform/file_revealer.h"
+#include "services/file_opening.h"
 #include "services/file_queries.h"
 #include "workspace/workspace_model.h"
 #include "workspace/workspace_roots.h"
 #include "workspace/workspace_view_controller.h"
 
 #include <QMenu>
+#include <QUrl>
+
+#include <utility>
 
 WorkspaceRowKind classifyWorkspaceRow(const QString& strPath)
 {
@@ -157,6 +164,43 @@ void WorkspaceViewController::addShareMenu(QMenu* menu)
 {
     QAction* share = menu->addAction(localizedString(QStringLiteral("msg.share")));
     share->setObjectName(QStringLiteral("msg.share"));
+    const QStringList paths = selectedPaths();
+    QList<QUrl> urls;
+    globalConvertToURL(paths, urls);
+    if (urls.isEmpty())
+        return;
+    auto* services = new QMenu(menu);
+    for (const ShareService& service : globalShareServicesForItems(urls)) {
+        // Titles come from desktop entries: shown as they stand, "&" included.
+        auto* action = services->addAction(service.icon, QString(service.strTitle).replace(u'&', QStringLiteral("&&")));
+        connect(action, &QAction::triggered, this, [paths, service] { globalShare(paths, service); });
+    }
+    share->setMenu(services);
 }
 
-void WorkspaceViewController::renameWorkspace() {}
+void WorkspaceViewController::renameWorkspace()
+{
+    const TreeItemPtr item = selectedItem();
+    if (item)
+        globalSetTableTextEditable(m_ctrlWorkspaceTable, m_model->indexForItem(item), true);
+}
+
+void WorkspaceViewController::textBeginEditing(ZipOutlineView*, const QModelIndex& index)
+{
+    m_sEditTableItem = m_model->itemFromIndex(index.siblingAtColumn(0));
+}
+
+void WorkspaceViewController::textEndEditing(ZipOutlineView* view, const QModelIndex&, const QString& strText)
+{
+    const TreeItemPtr item = std::exchange(m_sEditTableItem, nullptr);
+    if (!item || !item->getItemData())
+        return;
+    const QString oldPath = item->getItemData()->m_strFilePath;
+    const std::optional<QString> shown =
+        g_sArchiveViewController ? g_sArchiveViewController->getLocalPathInPathControl() : std::nullopt;
+    if (!globalEditTableItemText(view, item, strText))
+        return;
+    auto before = std::make_shared<FileInfo>();
+    before->m_strFilePath = oldPath;
+    closeArchivePaneShowing(shown, {before});
+}

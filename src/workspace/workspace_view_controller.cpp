@@ -1,6 +1,7 @@
 #include "workspace/workspace_view_controller.h"
 
 #include "browser/archive_view_controller.h"
+#include "browser/selection_paths.h"
 #include "dialogs/alerts.h"
 #include "dialogs/open_panel_ex.h"
 #include "dialogs/sheet_placement.h"
@@ -364,7 +365,7 @@ TreeItemPtr WorkspaceViewController::selectedItem() const
 QList<TreeItemPtr> WorkspaceViewController::selectedItems() const
 {
     QModelIndexList rows = m_ctrlWorkspaceTable->selectionModel()->selectedRows();
-    // Top of the outline first: a parent before its children.
+    // Outline order: a folder before what lies inside it.
     const auto treeOrder = [](QModelIndex index) {
         std::vector<int> path;
         for (; index.isValid(); index = index.parent())
@@ -374,18 +375,10 @@ QList<TreeItemPtr> WorkspaceViewController::selectedItems() const
     std::sort(rows.begin(), rows.end(),
               [&](const QModelIndex& a, const QModelIndex& b) { return treeOrder(a) < treeOrder(b); });
     QList<TreeItemPtr> items;
-    for (const QModelIndex& index : rows) {
-        const TreeItemPtr item = m_model->itemFromIndex(index);
-        if (!item)
-            continue;
-        bool below = false;
-        for (const TreeItemPtr& taken : items)
-            for (TreeItemPtr up = item->getParentItem(); up && !below; up = up->getParentItem())
-                below = up == taken;
-        if (!below)
-            items.append(item);
-    }
-    return items;
+    for (const QModelIndex& index : rows)
+        if (TreeItemPtr item = m_model->itemFromIndex(index))
+            items.append(std::move(item));
+    return globalGetUserSelectItemsFromTable(items);
 }
 
 QStringList WorkspaceViewController::selectedPaths() const

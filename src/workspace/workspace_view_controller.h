@@ -92,6 +92,9 @@ public:
     // ---- row menu and commands (workspace_row_menu.cpp) ---------------------------------------------
     QMenu* menuForItem(ZipOutlineView* outlineView, const QModelIndex& item, int row) override;
     QMenu* menuForColumn(QTreeView*, int) override { return nullptr; }
+    void textBeginEditing(ZipOutlineView* outlineView, const QModelIndex& index) override;
+    // Renames the edited row's file; the archive pane closes when it showed that item or something in it.
+    void textEndEditing(ZipOutlineView* outlineView, const QModelIndex& index, const QString& strText) override;
     QMenu* getSortMenu();
     void sortWorkspace(SortBy iSortBy, SortWay iSortWay);
     void refreshAtMenu();

@@ -6,6 +6,7 @@
 #include "workspace/workspace_view_controller.h"
 #include "workspace_fixtures.h"
 
+#include <QAbstractButton>
 #include <QMenu>
 
 using namespace workspace_test;
@@ -172,8 +173,8 @@ TEST_F(WorkspacePaneTest, TheRowMenuDependsOnWhatTheRowIs)
     DenyWriteIn deny;
     deny.folder = folder.root + "/locked";
 
-    const QStringList tail = {"-", "-", "msg.refresh"};
-    const QStringList end = {"msg.share", "msg.sortBy >", "-", "msg.showInFinder"};
+    const QStringList tail = {"-", "msg.refresh"};
+    const QStringList end = {"msg.share >", "msg.sortBy >", "-", "msg.showInFinder"};
     const QStringList compressBlock = {"msg.compress >", "-", "msg.package >"};
     struct Case {
         const char* name;
@@ -324,6 +325,36 @@ TEST_F(WorkspacePaneTest, DoubleClickTogglesAndRefreshReadsTheRowsFolderAgain)
     select({root});
     pane.doubleClickWorkspaceTable();
     EXPECT_FALSE(pane.m_ctrlWorkspaceTable->isExpanded(root));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorkspacePaneTest, RenameGivesTheRowsFileTheTypedNameAndNeverReplaces)
+{
+    startWith({folder.root});
+    const QModelIndex root = rootRow(0);
+    const QPersistentModelIndex subfolder = childRow(root, "a_dir");
+    select({subfolder});
+    pane.renameWorkspace();
+    ASSERT_NE(pane.m_ctrlWorkspaceTable->nameEditor(), nullptr);
+    pane.textEndEditing(pane.m_ctrlWorkspaceTable, subfolder, "renamed");
+    EXPECT_TRUE(QFileInfo(folder.root + "/renamed").isDir());
+    EXPECT_FALSE(QFileInfo::exists(folder.root + "/a_dir"));
+    EXPECT_EQ(subfolder.data().toString(), "renamed");
+    EXPECT_EQ(pane.m_sEditTableItem, nullptr);
+
+    // A taken name is refused (with a notice) and nothing on disk changes.
+    pane.textBeginEditing(pane.m_ctrlWorkspaceTable, subfolder);
+    pane.textEndEditing(pane.m_ctrlWorkspaceTable, subfolder, "only_files");
+    EXPECT_TRUE(QFileInfo(folder.root + "/renamed").isDir());
+    EXPECT_TRUE(QFileInfo(folder.root + "/only_files/x.txt").exists());
+    EXPECT_EQ(subfolder.data().toString(), "renamed");
+    for (auto* box : pane.window()->findChildren<QMessageBox*>())
+        box->close();
+    // Workspace folders are not renamed here.
+    EXPECT_FALSE(model().flags(root) & Qt::ItemIsEditable);
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+// Expands a workspace folder in the workspace outline the way a user does and reports, as one line
+// "largest-stall-ms total-ms rows": the longest time the GUI thread went without turning its event loop
+// from the click until the rows were in and painted, the wall time of the whole expansion, and the
+// rows shown. The folder is read off the GUI thread; what is left on it is putting the rows in.
+
+#include "browser/outline_view.h"
+#include "workspace/workspace_model.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fputs("usage: bench_workspace_expand FOLDER\n", stderr);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+
+    auto tree = std::make_shared<ZipTree>();
+    auto info = std::make_shared<FileInfo>();
+    info->m_strFilePath = folder;
+    info->m_iType = OperateFileType::LocalDirectory;
+    addChildItem(tree->getRootItem(), info);
+    WorkspaceModel model;
+    model.setTree(tree);
+    ZipOutlineView view;
+    view.setHeaderHidden(true);
+    view.setUniformRowHeights(true);
+    view.setModel(&model);
+    view.resize(260, 700);
+    view.show();
+    // Let the window appear and paint before the clock starts.
+    QElapsedTimer warm;
+    warm.start();
+    while (warm.elapsed() < 300)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    // A 1 ms ticker: the gap between two of its ticks is how long the event loop was held.
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 largest = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        largest = std::max(largest, now - last);
+        last = now;
+    });
+    bool read = false;
+    QObject::connect(&model, &WorkspaceModel::folderRead, [&] { read = true; });
+    clock.start();
+    ticker.start();
+    QTimer::singleShot(0, [&] {
+        const qint64 before = clock.nsecsElapsed();
+        view.expand(model.index(0, 0));
+        largest = std::max(largest, clock.nsecsElapsed() - before);
+    });
+    while (!read && clock.elapsed() < 120000)
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    // The rows' first paint belongs to the expansion too.
+    const qint64 readAt = clock.elapsed();
+    while (clock.elapsed() < readAt + 300)
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    const qint64 total = readAt;
+    std::printf("%.1f %lld %d\n", double(largest) / 1e6, static_cast<long long>(total),
+                model.rowCount(model.index(0, 0)));
+    return read ? 0 : 1;
+}
