@@ -188,7 +188,7 @@ void MainViewController::windowDidResize()
         // A narrow window takes the width from the preview first, down to its minimum, so that the
         // browser keeps its own minimum and the workspace its width; the remembered width comes back
         // when the window grows again.
-        const double room = splitWidth() - (workspaceOpen ? m_curLeftViewWidth : 0) - kMiddleViewMinWidth - 2;
+        const double room = splitWidth() - (workspaceOpen ? m_curLeftViewWidth + 1 : 0) - kMiddleViewMinWidth - 1;
         const double right = std::max(kRightViewMinWidth, std::min(m_curRightViewWidth, room));
         m_splitView->setDividerPosition(1, int(splitWidth() - right));
     }

@@ -20,9 +20,11 @@ public:
     static constexpr double kRightViewMinWidth = 220.0;      // preview: width when none is remembered
     static constexpr int kBottomStrip = 24;                  // free strip below the panes
     // The narrowest the window's content may get: the three panes at their minimum widths, the two
-    // dividers and the margins beside the panes. Narrower, one pane would have to give up its minimum.
+    // dividers, the margins beside the panes, and one pixel more because the preview's divider stands
+    // at its remembered width from the right edge, inside that width. Narrower, a pane would have to
+    // give up its minimum.
     static constexpr int kMinimumContentWidth =
-        int(kLeftDivideMinPosition + kMiddleViewMinWidth + kRightViewMinWidth) + 2 + 2;
+        int(kLeftDivideMinPosition + kMiddleViewMinWidth + kRightViewMinWidth) + 2 + 2 + 1;
 
     struct Panes {
         QWidget* workspace = nullptr;

@@ -226,6 +226,33 @@ TEST(MainViewTest, ResizingTheWindowChangesOnlyTheBrowser)
     EXPECT_EQ(view->pane(1)->width(), w1 + 200);
 }
 
+TEST(MainViewTest, TheNarrowestWindowKeepsEveryPaneAtItsMinimum)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    MainWindowController window;
+    window.resize(1100, 680);
+    window.show();
+    QCoreApplication::processEvents();
+    MainViewController* view = window.mainViewController();
+    EXPECT_GE(window.minimumWidth(), 220 + 250 + 220);
+    // A preview dragged to 300 gives way first when the window narrows; the workspace keeps its 220.
+    view->clickRightButton();
+    view->splitView()->setDividerPosition(1, int(view->constrainSplitPosition(view->splitView()->width() - 300, 1)));
+    const int w2 = view->pane(2)->width();
+    ASSERT_GE(w2, 299);
+    window.resize(window.minimumWidth(), 680);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.width(), window.minimumWidth());
+    EXPECT_EQ(view->pane(0)->width(), 220);
+    EXPECT_GE(view->pane(1)->width(), 250);
+    EXPECT_GE(view->pane(2)->width(), 220);
+    // Wider again: the preview's own width comes back.
+    window.resize(1100, 680);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->pane(2)->width(), w2);
+    EXPECT_EQ(view->pane(0)->width(), 220);
+}
+
 TEST(MainViewTest, SidebarControlTogglesThePanesAndItsImages)
 {
     MainWindowController window;
