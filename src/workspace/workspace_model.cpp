@@ -14,6 +14,9 @@ namespace {
 
 struct ReadResult {
     std::vector<TreeItemPtr> rows;
+    // Per row: whether a folder row holds subfolders or archives. Asked on the worker, because a view
+    // that lays out new rows asks every one of them at once.
+    std::vector<char> hasChildren;
     QString error;
 };
 
@@ -187,16 +190,23 @@ void WorkspaceModel::fetchMore(const QModelIndex& parent)
     connect(watcher, &QFutureWatcher<ReadResult>::finished, this, [this, watcher, weak, ticket] {
         ReadResult result = watcher->result();
         watcher->deleteLater();
-        deliver(weak, ticket, std::move(result.rows), result.error);
+        deliver(weak, ticket, std::move(result.rows), std::move(result.hasChildren), result.error);
     });
     watcher->setFuture(QtConcurrent::run([path, by, way] {
         WorkspaceListing listing = listWorkspaceFolder(path, by, way);
-        return ReadResult{std::move(listing.sItems), listing.strError};
+        std::vector<char> probes;
+        probes.reserve(listing.sItems.size());
+        for (const TreeItemPtr& row : listing.sItems) {
+            const FileInfo& info = *row->getItemData();
+            probes.push_back(info.m_iType == OperateFileType::LocalDirectory
+                             && globalHasSubDirectoryOrArchiveFileInDirPath(info.m_strFilePath));
+        }
+        return ReadResult{std::move(listing.sItems), std::move(probes), listing.strError};
     }));
 }
 
 void WorkspaceModel::deliver(const std::weak_ptr<TreeItem>& weak, quint64 ticket, std::vector<TreeItemPtr> rows,
-                             const QString& error)
+                             std::vector<char> hasChildren, const QString& error)
 {
     const TreeItemPtr folder = weak.lock();
     if (!folder || m_reading.value(folder.get()) != ticket)
@@ -211,8 +221,11 @@ void WorkspaceModel::deliver(const std::weak_ptr<TreeItem>& weak, quint64 ticket
         printFolderListingError(error);
     if (!rows.empty() && folder->m_sChildItems.empty()) {
         beginInsertRows(index, 0, int(rows.size()) - 1);
-        for (auto& row : rows)
-            addChildItem(folder, row);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            addChildItem(folder, rows[i]);
+            if (i < hasChildren.size())
+                m_probe.insert(rows[i].get(), hasChildren[i] != 0);
+        }
         m_rowsOf.remove(folder.get());
         endInsertRows();
     } else {

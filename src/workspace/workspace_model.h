@@ -80,7 +80,7 @@ private:
     void forgetDescendants(const TreeItem* item);
     void dropChildren(const QModelIndex& index, TreeItem* item);
     void deliver(const std::weak_ptr<TreeItem>& weak, quint64 ticket, std::vector<TreeItemPtr> rows,
-                 const QString& error);
+                 std::vector<char> hasChildren, const QString& error);
 
     ZipTreePtr m_tree;
     SortBy m_sortBy = SortBy::kind;
