@@ -358,3 +358,37 @@ TEST_F(WorkspacePaneTest, RenameGivesTheRowsFileTheTypedNameAndNeverReplaces)
 }
 
 }  // namespace
+
+#include "browser/archive_view_controller.h"
+
+namespace {
+
+TEST_F(WorkspacePaneTest, TheBrowserClosesWhenAFolderItShowsOrHoldsWhatItShowsGoesToTheTrash)
+{
+    ArchiveViewController browser;
+    browser.resize(600, 400);
+    browser.show();
+    pane.m_sArchiveViewController = &browser;
+    startWith({folder.root});
+    const QModelIndex root = rootRow(0);
+    const QModelIndex sub = childRow(childRow(root, "a_dir"), "sub");
+
+    // A click shows the row in the browser.
+    QSignalSpy loaded(&browser, &ArchiveViewController::contentLoaded);
+    select({sub});
+    pane.clickWorkspaceTable();
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(10000));
+    ASSERT_EQ(browser.getLocalPathInPathControl(), folder.root + "/a_dir/sub");
+
+    // Trashing something else leaves it; trashing the folder that holds what it shows closes it.
+    select({childRow(root, "b.zip")});
+    ASSERT_TRUE(pane.moveToTrashWorkspace());
+    EXPECT_EQ(browser.getLocalPathInPathControl(), folder.root + "/a_dir/sub");
+    select({childRow(root, "e.7z"), childRow(root, "a_dir")});
+    ASSERT_TRUE(pane.moveToTrashWorkspace());
+    EXPECT_FALSE(browser.getLocalPathInPathControl().has_value()
+                 && !browser.getLocalPathInPathControl()->isEmpty());
+    pane.m_sArchiveViewController = nullptr;
+}
+
+}  // namespace
