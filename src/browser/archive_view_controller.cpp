@@ -1,6 +1,7 @@
 #include "browser/archive_view_controller.h"
 
 #include "browser/archive_backend.h"
+#include "browser/archive_drop.h"
 #include "browser/file_drag_view.h"
 #include "browser/local_folder_listing.h"
 #include "browser/open_panel.h"
@@ -168,6 +169,8 @@ ArchiveViewController::ArchiveViewController(QWidget* parent) : QWidget(parent)
     connect(m_ctrlArchiveTable->header(), &QHeaderView::sortIndicatorChanged, this, [this] { showSortOrder(); });
     showSortOrder();
     layout->addWidget(m_ctrlArchiveTable, 1);
+    // Files dropped on the outline from outside (archive_drop.cpp).
+    new ArchiveDropTarget(this);
     const int widths[] = {260, 150, 90, 160};
     for (int column = 0; column < 4; ++column)
         m_ctrlArchiveTable->header()->resizeSection(column, widths[column]);

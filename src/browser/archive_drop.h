@@ -1,0 +1,58 @@
+#pragma once
+
+// Files dropped from outside the application on the archive pane's outline: the drop place gives the
+// folder, the drag settings (or the drop choice panel) give the way, and the files are copied, moved,
+// extracted, compressed or packaged there; the results become rows of the pane.
+
+#include "browser/drag_sets.h"
+#include "model/compress_format.h"
+#include "model/settings_records.h"
+#include "model/tree_item.h"
+
+#include <QObject>
+#include <QRect>
+#include <QStringList>
+
+class ArchiveViewController;
+class QDropEvent;
+
+// The folder a drop on the item goes to: the shown folder for the tree's root (the folder of the shown
+// file when the path control names a file), a folder row itself, else the folder that holds the row's
+// file. Empty when there is none.
+QString globalDropFolderOfItem(const ArchiveViewController& pane, const TreeItemPtr& sTreeItem);
+
+// The name of the one archive a drop makes: as the compress launchers name it, and "Archive" for several
+// items at the root of the file system, which has no folder name to lend.
+QString globalDropArchiveName(const QStringList& sources, CompressFormat format);
+
+// Carries out a drop on the item with the ways of sDragDropConfig.sOutsideToApp (ask-me is never
+// resolved here). False when nothing could be done: no paths, no folder, a folder inside the dropped
+// set, or a job already running. Copy and move finish within the call; extract, compress and package
+// only start here and put their rows in when the job ends.
+bool processDragFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr& sTreeItem,
+                                 const QStringList& sSelectFiles, const DragDropConfig& sDragDropConfig);
+
+// The way choice for a drop: runs the configured way at once, or opens the drop choice panel at
+// rPopover (in the outline's viewport) when the way is ask-me or a move of undeletable files.
+bool dragFilesFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr& sDragToItem,
+                               const QStringList& sSelectFiles, const QRect& rPopover);
+
+// The outline's drop target: offers a copy for drags of local files while the pane shows a folder on
+// disk or a chosen-file list, and hands the drop on. A drop the application handles is always reported
+// to the source as a copy, so the source never deletes what it dragged.
+class ArchiveDropTarget : public QObject {
+public:
+    explicit ArchiveDropTarget(ArchiveViewController* pane);
+
+    // The drop as the outline saw it; true when it was taken.
+    bool acceptDrop(QDropEvent* event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The dropped local paths when the pane may take them now; empty otherwise.
+    QStringList acceptablePaths(const QDropEvent* event) const;
+
+    ArchiveViewController* m_pane;
+};

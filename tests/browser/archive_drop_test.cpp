@@ -1,0 +1,267 @@
+// Files dropped on the archive pane's outline, with synthetic drop events and the real engine.
+
+#include "browser/archive_drop.h"
+#include "browser/drag_view_controller.h"
+#include "browser/outline_model.h"
+#include "browser_fixtures.h"
+#include "model/settings_records.h"
+#include "operations/zip_manager.h"
+
+#include <QCheckBox>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace browser_test;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 120000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// The names the reference command lists in an archive.
+QStringList archiveNames(const QString& archive)
+{
+    QProcess p;
+    p.start(QStringLiteral(BRAMBOLE_REFERENCE_7Z), {"l", "-slt", "-ba", "--", archive});
+    p.waitForFinished(60000);
+    QStringList names;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(QLatin1String("Path = ")))
+            names << line.mid(7).trimmed();
+    names.sort();
+    return names;
+}
+
+class ArchiveDrop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = _G_;
+        root = scratch("drop") + u'/';
+        shown = root + "Shown";
+        for (const char* name : {"Shown/here.txt", "Shown/sub/inner.txt", "Out/a.txt", "Out/b.txt", "Out/dir/c.txt"})
+            writeFile(root + name, QByteArray("data of ") + name);
+        pane.resize(800, 600);
+        pane.show();
+        pane.m_iSortBy = SortBy::name;
+        pane.showLocalFileContent(shown);
+        ASSERT_TRUE(waitLoaded(pane));
+    }
+    void TearDown() override
+    {
+        waitFor([] { return !ZipManager::share().isWork(); });
+        _G_ = saved;
+    }
+
+    // Drops the files at a row (by name) or, with an empty name, below the rows; returns whether the
+    // pane took it and the action reported to the source.
+    std::pair<bool, Qt::DropAction> drop(const QList<QUrl>& urls, const QString& rowName = {})
+    {
+        QMimeData mime;
+        mime.setUrls(urls);
+        QPoint at(10, pane.m_ctrlArchiveTable->viewport()->height() - 5);
+        if (!rowName.isEmpty()) {
+            for (int r = 0; r < pane.m_model->rowCount(); ++r) {
+                const QModelIndex index = pane.m_model->index(r, 0);
+                if (pane.m_model->data(index).toString() == rowName)
+                    at = pane.m_ctrlArchiveTable->visualRect(index).center();
+            }
+        }
+        QWidget* viewport = pane.m_ctrlArchiveTable->viewport();
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QDropEvent event(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        event.setDropAction(Qt::MoveAction);
+        QCoreApplication::sendEvent(viewport, &event);
+        return {event.isAccepted(), event.dropAction()};
+    }
+    std::pair<bool, Qt::DropAction> drop(const QStringList& paths, const QString& rowName = {})
+    {
+        QList<QUrl> urls;
+        for (const QString& p : paths)
+            urls << QUrl::fromLocalFile(p);
+        return drop(urls, rowName);
+    }
+    QStringList rowNames() const
+    {
+        QStringList names;
+        for (int r = 0; r < pane.m_model->rowCount(); ++r)
+            names << pane.m_model->data(pane.m_model->index(r, 0)).toString();
+        names.sort();
+        return names;
+    }
+    void setWays(ArchiveFileDragWay archives, NorArchiveFileDragWay others, NorArchiveFileDragWay mixed)
+    {
+        _G_.sDragDropConfig.sOutsideToApp = {archives, others, mixed};
+    }
+    QString makeZip(const QString& name, const QString& content)
+    {
+        const QString archive = root + "Out/" + name;
+        writeFile(root + "zipsrc/" + content);
+        QProcess p;
+        p.setWorkingDirectory(root + "zipsrc");
+        p.start(QStringLiteral(BRAMBOLE_REFERENCE_7Z), {"a", "-tzip", "--", archive, content});
+        p.waitForFinished(60000);
+        return archive;
+    }
+
+    GlobalConfig saved;
+    ArchiveViewController pane;
+    QString root;
+    QString shown;
+};
+
+}  // namespace
+
+TEST_F(ArchiveDrop, CopyAndMoveIntoTheShownFolderAndAFolderRow)
+{
+    setWays(ArchiveFileDragWay::copy, NorArchiveFileDragWay::copy, NorArchiveFileDragWay::copy);
+    auto [taken, action] = drop(QStringList{root + "Out/a.txt"});
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(action, Qt::CopyAction);
+    EXPECT_TRUE(QFileInfo::exists(shown + "/a.txt"));
+    EXPECT_TRUE(QFileInfo::exists(root + "Out/a.txt"));
+    EXPECT_EQ(rowNames(), (QStringList{"a.txt", "here.txt", "sub"}));
+
+    // A second copy of the same name gets a free name, never the old file's place.
+    drop(QStringList{root + "Out/a.txt"});
+    EXPECT_TRUE(QFileInfo::exists(shown + "/a 2.txt")) << QDir(shown).entryList().join(u',').toStdString();
+
+    // Move onto a folder row: into that folder; the source is told "copy" all the same.
+    setWays(ArchiveFileDragWay::copy, NorArchiveFileDragWay::move, NorArchiveFileDragWay::copy);
+    std::tie(taken, action) = drop(QStringList{root + "Out/b.txt"}, "sub");
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(action, Qt::CopyAction);
+    EXPECT_TRUE(QFileInfo::exists(shown + "/sub/b.txt"));
+    EXPECT_FALSE(QFileInfo::exists(root + "Out/b.txt"));
+
+    // A shown file moved into a subfolder leaves its row.
+    drop(QStringList{shown + "/here.txt"}, "sub");
+    EXPECT_TRUE(QFileInfo::exists(shown + "/sub/here.txt"));
+    EXPECT_FALSE(rowNames().contains("here.txt"));
+}
+
+TEST_F(ArchiveDrop, RefusedDrops)
+{
+    setWays(ArchiveFileDragWay::copy, NorArchiveFileDragWay::copy, NorArchiveFileDragWay::copy);
+    struct Case {
+        const char* name;
+        QList<QUrl> urls;
+        QString row;
+    };
+    const QList<Case> cases = {
+        {"files already in the folder", {QUrl::fromLocalFile(shown + "/here.txt")}, {}},
+        {"a URL that is no local file", {QUrl::fromLocalFile(root + "Out/a.txt"), QUrl("https://example.com/x")}, {}},
+        {"a file URL of another host", {QUrl("file://otherhost/etc/passwd")}, {}},
+        {"a folder dropped into itself", {QUrl::fromLocalFile(shown + "/sub")}, "sub"},
+        {"the shown folder into a folder inside it", {QUrl::fromLocalFile(shown)}, "sub"},
+    };
+    const QStringList before = rowNames();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(drop(c.urls, c.row).first);
+    }
+    EXPECT_EQ(rowNames(), before);
+    EXPECT_FALSE(QFileInfo::exists(shown + "/sub/sub"));
+    EXPECT_FALSE(QFileInfo::exists(shown + "/a.txt"));
+    // The execution refuses a destination inside the set on its own too.
+    EXPECT_FALSE(processDragFromOutsideToApp(pane, pane.m_model->showItem(), {root}, _G_.sDragDropConfig));
+}
+
+TEST_F(ArchiveDrop, MissingSourceIsNeverCountedAsMoved)
+{
+    setWays(ArchiveFileDragWay::copy, NorArchiveFileDragWay::move, NorArchiveFileDragWay::copy);
+    // The row of a file that vanished after it was listed stays until the folder is read again, and a
+    // move of it makes nothing and removes no row.
+    QFile::remove(shown + "/here.txt");
+    EXPECT_TRUE(processDragFromOutsideToApp(pane, pane.m_model->showItem(),
+                                            {shown + "/here.txt", root + "Out/a.txt"}, _G_.sDragDropConfig));
+    EXPECT_TRUE(QFileInfo::exists(shown + "/a.txt"));
+    EXPECT_TRUE(rowNames().contains("here.txt"));
+    EXPECT_FALSE(QFileInfo::exists(shown + "/here 2.txt"));
+}
+
+TEST_F(ArchiveDrop, ExtractCompressAndPackageWithTheEngine)
+{
+    const QString zip = makeZip("pack.zip", "packed.txt");
+    ASSERT_TRUE(QFileInfo::exists(zip));
+    setWays(ArchiveFileDragWay::uncompressOnly, NorArchiveFileDragWay::compress, NorArchiveFileDragWay::package);
+    _G_.sCompressConfig.iFormat = CompressFormat::_7z;
+    _G_.sPackageConfig.iFormat = CompressFormat::zip;
+    _G_.sGeneralConfig.bSaveIgnoreExtension = true;
+
+    EXPECT_TRUE(drop(QStringList{zip}).first);
+    ASSERT_TRUE(waitFor([&] { return !ZipManager::share().isWork() && QFileInfo::exists(shown + "/packed.txt"); }));
+
+    // A folder and a file inside it: the folder only, so nothing is archived twice; named after the
+    // folder that holds the first path.
+    EXPECT_TRUE(drop(QStringList{root + "Out/dir", root + "Out/dir/c.txt", root + "Out/a.txt"}).first);
+    ASSERT_TRUE(waitFor([&] { return !ZipManager::share().isWork() && QFileInfo::exists(shown + "/Out.7z"); }, 20000))
+        << QDir(shown).entryList().join(u',').toStdString();
+    EXPECT_EQ(archiveNames(shown + "/Out.7z"), (QStringList{"a.txt", "dir", "dir/c.txt"}));
+    EXPECT_TRUE(waitFor([&] { return rowNames().contains("Out.7z"); }, 5000));
+
+    // A mixture goes by the mixed way: a package in the package format, named after the first path's folder.
+    EXPECT_TRUE(drop(QStringList{zip, root + "Out/b.txt"}).first);
+    ASSERT_TRUE(waitFor([&] { return !ZipManager::share().isWork() && QFileInfo::exists(shown + "/Out.zip"); }));
+    EXPECT_EQ(archiveNames(shown + "/Out.zip"), (QStringList{"b.txt", "pack.zip"}));
+    EXPECT_TRUE(QFileInfo::exists(zip));
+}
+
+TEST_F(ArchiveDrop, AskOpensTheChoicePanelWhoseOkRunsTheChoiceOnce)
+{
+    setWays(ArchiveFileDragWay::askMe, NorArchiveFileDragWay::askMe, NorArchiveFileDragWay::askMe);
+    EXPECT_TRUE(drop(QStringList{root + "Out/a.txt", root + "Out/b.txt"}).first);
+    auto* panel = pane.findChild<DragViewController*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(QFileInfo::exists(shown + "/a.txt"));
+    EXPECT_TRUE(panel->m_ctrlCompressOrExtract->isChecked());
+    EXPECT_TRUE(panel->m_ctrlFileLabel->text().endsWith("a.txt" + localizedString("msg.moreFilesThumbnail")));
+    EXPECT_TRUE(panel->m_ctrlDragDstPath->text().endsWith(shown));
+    panel->m_ctrlCopy->setChecked(true);
+    panel->findChild<QPushButton*>("ok")->click();
+    EXPECT_TRUE(QFileInfo::exists(shown + "/a.txt"));
+    EXPECT_TRUE(QFileInfo::exists(shown + "/b.txt"));
+    // OK runs the choice once and leaves the settings alone.
+    EXPECT_EQ(_G_.sDragDropConfig.sOutsideToApp.iNorArchiveDragWay, NorArchiveFileDragWay::askMe);
+    waitFor([&] { return pane.findChild<DragViewController*>() == nullptr; }, 2000);
+
+    // The default box stores the choice at once, even when the panel is then cancelled.
+    drop(QStringList{root + "Out/dir"});
+    panel = pane.findChild<DragViewController*>();
+    ASSERT_NE(panel, nullptr);
+    panel->m_ctrlMove->setChecked(true);
+    panel->findChild<QCheckBox*>("defaultBox")->setChecked(true);
+    panel->clickCancelButton();
+    EXPECT_EQ(_G_.sDragDropConfig.sOutsideToApp.iNorArchiveDragWay, NorArchiveFileDragWay::move);
+    EXPECT_FALSE(QFileInfo::exists(shown + "/dir"));
+}
+
+TEST(DragSets, TopLevelPathsKindsAndNames)
+{
+    EXPECT_EQ(globalTopLevelDragPaths({"/a/dir", "/a/dir/x", "/a/dir2", "/a/dir/", "/a/b/../dir/y/z"}),
+              (QStringList{"/a/dir", "/a/dir2"}));
+    EXPECT_TRUE(globalIsDestinationInsideDragSet({"/a/dir"}, "/a/dir/sub/"));
+    EXPECT_TRUE(globalIsDestinationInsideDragSet({"/a/dir"}, "/a/dir/"));
+    EXPECT_FALSE(globalIsDestinationInsideDragSet({"/a/dir"}, "/a/dir2"));
+    EXPECT_TRUE(globalIsAllFilesInSameDirectory({"/a/x", "/a/y"}, "/a/"));
+    EXPECT_FALSE(globalIsAllFilesInSameDirectory({"/a/x", "/b/y"}, "/a"));
+    // Identity is exact: the case of a name matters.
+    EXPECT_FALSE(globalIsAllFilesInSameDirectory({"/A/x"}, "/a"));
+    EXPECT_EQ(globalDropArchiveName({"/etc", "/usr"}, CompressFormat::zip), "Archive.zip");
+    EXPECT_EQ(globalDropArchiveName({"/x/y/a.txt", "/x/y/b.txt"}, CompressFormat::zip), "y.zip");
+}
