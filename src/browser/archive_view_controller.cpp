@@ -2,6 +2,7 @@
 
 #include "browser/archive_backend.h"
 #include "browser/archive_drop.h"
+#include "browser/drag_out.h"
 #include "browser/file_drag_view.h"
 #include "browser/local_folder_listing.h"
 #include "browser/open_panel.h"
@@ -171,6 +172,8 @@ ArchiveViewController::ArchiveViewController(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_ctrlArchiveTable, 1);
     // Files dropped on the outline from outside (archive_drop.cpp).
     new ArchiveDropTarget(this);
+    // Rows dragged out of the outline (drag_out.cpp).
+    new ArchiveDragSource(this);
     const int widths[] = {260, 150, 90, 160};
     for (int column = 0; column < 4; ++column)
         m_ctrlArchiveTable->header()->resizeSection(column, widths[column]);
