@@ -121,7 +121,7 @@ void OutlineModel::setTree(const ZipTreePtr& tree, const TreeItemPtr& showItem)
     m_showItem = showItem;
     m_readFolders.clear();
     ++m_generation;
-    forgetRows();
+    m_rowCache.clear();
     endResetModel();
 }
 
@@ -137,7 +137,7 @@ void OutlineModel::setShowItem(const TreeItemPtr& item)
     beginResetModel();
     m_showItem = item;
     ++m_generation;
-    forgetRows();
+    m_rowCache.clear();
     endResetModel();
 }
 
@@ -156,30 +156,13 @@ TreeItemPtr OutlineModel::itemFromIndex(const QModelIndex& index) const
 {
     if (!index.isValid())
         return nullptr;
-    // Items hold no link to themselves: the parent's list holds the item's pointer.
-    const TreeItem* item = static_cast<TreeItem*>(index.internalPointer());
-    const TreeItemPtr parent = item->getParentItem();
-    const int row = parent ? rowOf(parent.get(), item) : -1;
-    if (row < 0 || size_t(row) >= parent->m_sChildItems.size() || parent->m_sChildItems[size_t(row)].get() != item)
-        return nullptr;
-    return parent->m_sChildItems[size_t(row)];
+    return m_rowCache.sharedItem(static_cast<TreeItem*>(index.internalPointer()));
 }
 
 bool OutlineModel::isUnreadFolder(const TreeItem* item) const
 {
     const auto& info = item->getItemData();
     return info && info->m_iType == OperateFileType::LocalDirectory && !m_readFolders.contains(item);
-}
-
-int OutlineModel::rowOf(const TreeItem* parent, const TreeItem* child) const
-{
-    if (!m_rowsOf.contains(parent)) {
-        const auto& children = parent->m_sChildItems;
-        for (int i = 0; i < int(children.size()); ++i)
-            m_rows.insert(children[size_t(i)].get(), i);
-        m_rowsOf.insert(parent);
-    }
-    return m_rows.value(child, -1);
 }
 
 void OutlineModel::forgetDescendants(const TreeItem* item)
@@ -209,7 +192,7 @@ QModelIndex OutlineModel::indexForItem(const TreeItemPtr& item) const
         if (!up)
             return {};
     const TreeItemPtr parent = item->getParentItem();
-    const int row = rowOf(parent.get(), item.get());
+    const int row = m_rowCache.rowOf(parent.get(), item.get());
     return row < 0 ? QModelIndex() : createIndex(row, 0, item.get());
 }
 
@@ -234,7 +217,7 @@ QModelIndex OutlineModel::parent(const QModelIndex& child) const
     const TreeItemPtr grand = parent->getParentItem();
     if (!grand)
         return {};
-    const int row = rowOf(grand.get(), parent.get());
+    const int row = m_rowCache.rowOf(grand.get(), parent.get());
     return row < 0 ? QModelIndex() : createIndex(row, 0, parent.get());
 }
 
@@ -301,7 +284,7 @@ void OutlineModel::fetchMore(const QModelIndex& parent)
         beginInsertRows(index, 0, int(listing->sItems.size()) - 1);
         for (auto& child : listing->sItems)
             addChildItem(folder, child);
-        m_rowsOf.remove(folder.get());
+        m_rowCache.forgetParent(folder.get());
         endInsertRows();
         emit folderRead(index);
     }, Qt::QueuedConnection);
@@ -318,7 +301,7 @@ void OutlineModel::refreshItem(const QModelIndex& index)
         beginRemoveRows(parent, 0, int(item->m_sChildItems.size()) - 1);
         forgetDescendants(item);
         item->deleteAllChildItems();
-        forgetRows();
+        m_rowCache.clear();
         endRemoveRows();
     }
     m_readFolders.remove(item);
@@ -335,7 +318,7 @@ void OutlineModel::appendChildren(const QModelIndex& parent, const std::vector<F
     beginInsertRows(parent, first, first + int(rows.size()) - 1);
     for (const auto& row : rows)
         addChildItem(self, row);
-    m_rowsOf.remove(item);
+    m_rowCache.forgetParent(item);
     endInsertRows();
 }
 
@@ -348,7 +331,7 @@ TreeItemPtr OutlineModel::insertItemAfter(const TreeItemPtr& anchor, FileInfoPtr
     beginInsertRows(at.parent(), at.row() + 1, at.row() + 1);
     int index = 0;
     TreeItemPtr item = insertChildItem(parent, anchor, std::move(row), index);
-    forgetRows();
+    m_rowCache.clear();
     endInsertRows();
     return item;
 }
@@ -363,7 +346,7 @@ void OutlineModel::removeItem(const TreeItemPtr& item)
     forgetDescendants(item.get());
     m_readFolders.remove(item.get());
     parent->deleteChildItem(item);
-    forgetRows();
+    m_rowCache.clear();
     endRemoveRows();
 }
 
@@ -380,13 +363,13 @@ void OutlineModel::sortTree(SortBy by, SortWay way, bool wholeTree)
     for (const QModelIndex& index : before)
         items.push_back(static_cast<TreeItem*>(index.internalPointer()));
     globalSortAllTreeItem(m_tree->getRootItem(), by, way, !wholeTree);
-    forgetRows();
+    m_rowCache.clear();
     QModelIndexList after;
     after.reserve(before.size());
     for (qsizetype i = 0; i < before.size(); ++i) {
         TreeItem* item = items[size_t(i)];
         const TreeItemPtr parent = item->getParentItem();
-        const int row = parent ? rowOf(parent.get(), item) : -1;
+        const int row = parent ? m_rowCache.rowOf(parent.get(), item) : -1;
         after.append(row < 0 ? QModelIndex() : createIndex(row, before[i].column(), item));
     }
     changePersistentIndexList(before, after);

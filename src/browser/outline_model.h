@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/tree_row_cache.h"
 #include "model/settings_enums.h"
 #include "model/tree_item_rows.h"
 #include "model/zip_tree.h"
@@ -98,8 +99,6 @@ private:
     TreeItem* topItem() const { return m_showItem ? m_showItem.get() : (m_tree ? m_tree->getRootItem().get() : nullptr); }
     TreeItemPtr topItemPtr() const { return m_showItem ? m_showItem : (m_tree ? m_tree->getRootItem() : nullptr); }
     bool isUnreadFolder(const TreeItem* item) const;
-    int rowOf(const TreeItem* parent, const TreeItem* child) const;
-    void forgetRows() const { m_rows.clear(); m_rowsOf.clear(); }
     // Drops the read marks of the item's descendants, which are about to be freed: a later item at the
     // same address must not count as read.
     void forgetDescendants(const TreeItem* item);
@@ -115,10 +114,7 @@ private:
     QSet<const TreeItem*> m_readFolders;
     // Bumped by every reset: a folder read that was queued before it is dropped.
     quint64 m_generation = 0;
-    // Rows of children, filled per parent when a child's parent index is first asked for, so that a
-    // folder of 100,000 entries is searched once and not once per row.
-    mutable QHash<const TreeItem*, int> m_rows;
-    mutable QSet<const TreeItem*> m_rowsOf;
+    TreeRowCache m_rowCache;
     mutable QHash<QString, QIcon> m_entryIcons;
     mutable QHash<QString, QString> m_entryKinds;
 };

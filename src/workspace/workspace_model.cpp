@@ -33,7 +33,7 @@ void WorkspaceModel::setTree(const ZipTreePtr& tree)
     m_read.clear();
     m_reading.clear();
     m_probe.clear();
-    forgetRows();
+    m_rowCache.clear();
     endResetModel();
 }
 
@@ -48,17 +48,6 @@ TreeItem* WorkspaceModel::itemAt(const QModelIndex& index) const
     if (index.isValid())
         return static_cast<TreeItem*>(index.internalPointer());
     return m_tree ? m_tree->getRootItem().get() : nullptr;
-}
-
-int WorkspaceModel::rowOf(const TreeItem* parent, const TreeItem* child) const
-{
-    if (!m_rowsOf.contains(parent)) {
-        const auto& children = parent->m_sChildItems;
-        for (int i = 0; i < int(children.size()); ++i)
-            m_rows.insert(children[size_t(i)].get(), i);
-        m_rowsOf.insert(parent);
-    }
-    return m_rows.value(child, -1);
 }
 
 void WorkspaceModel::forgetDescendants(const TreeItem* item)
@@ -81,12 +70,7 @@ TreeItemPtr WorkspaceModel::itemFromIndex(const QModelIndex& index) const
 {
     if (!index.isValid())
         return nullptr;
-    const TreeItem* item = static_cast<TreeItem*>(index.internalPointer());
-    const TreeItemPtr parent = item->getParentItem();
-    const int row = parent ? rowOf(parent.get(), item) : -1;
-    if (row < 0 || size_t(row) >= parent->m_sChildItems.size() || parent->m_sChildItems[size_t(row)].get() != item)
-        return nullptr;
-    return parent->m_sChildItems[size_t(row)];
+    return m_rowCache.sharedItem(static_cast<TreeItem*>(index.internalPointer()));
 }
 
 QModelIndex WorkspaceModel::indexForItem(const TreeItemPtr& item) const
@@ -97,7 +81,7 @@ QModelIndex WorkspaceModel::indexForItem(const TreeItemPtr& item) const
     for (TreeItemPtr up = item->getParentItem(); up.get() != root; up = up->getParentItem())
         if (!up)
             return {};
-    const int row = rowOf(item->getParentItem().get(), item.get());
+    const int row = m_rowCache.rowOf(item->getParentItem().get(), item.get());
     return row < 0 ? QModelIndex() : createIndex(row, 0, item.get());
 }
 
@@ -126,7 +110,7 @@ QModelIndex WorkspaceModel::parent(const QModelIndex& child) const
     const TreeItemPtr grand = parent->getParentItem();
     if (!grand)
         return {};
-    const int row = rowOf(grand.get(), parent.get());
+    const int row = m_rowCache.rowOf(grand.get(), parent.get());
     return row < 0 ? QModelIndex() : createIndex(row, 0, parent.get());
 }
 
@@ -226,7 +210,7 @@ void WorkspaceModel::deliver(const std::weak_ptr<TreeItem>& weak, quint64 ticket
             if (i < hasChildren.size())
                 m_probe.insert(rows[i].get(), hasChildren[i] != 0);
         }
-        m_rowsOf.remove(folder.get());
+        m_rowCache.forgetParent(folder.get());
         endInsertRows();
     } else {
         // No rows after all: the arrow goes.
@@ -241,7 +225,7 @@ void WorkspaceModel::dropChildren(const QModelIndex& index, TreeItem* item)
         beginRemoveRows(index, 0, int(item->m_sChildItems.size()) - 1);
         forgetDescendants(item);
         item->deleteAllChildItems();
-        forgetRows();
+        m_rowCache.clear();
         endRemoveRows();
     }
     m_read.remove(item);
@@ -281,13 +265,13 @@ void WorkspaceModel::sortFolders(SortBy by, SortWay way)
     sortWorkspaceRows(roots, by, way);
     for (size_t i = 0; i < roots.size(); ++i)
         root->m_sChildItems[i] = roots[i];
-    forgetRows();
+    m_rowCache.clear();
     QModelIndexList after;
     after.reserve(before.size());
     for (qsizetype i = 0; i < before.size(); ++i) {
         TreeItem* item = items[size_t(i)];
         const TreeItemPtr parent = item->getParentItem();
-        const int row = parent ? rowOf(parent.get(), item) : -1;
+        const int row = parent ? m_rowCache.rowOf(parent.get(), item) : -1;
         after.append(row < 0 ? QModelIndex() : createIndex(row, before[i].column(), item));
     }
     changePersistentIndexList(before, after);
@@ -308,7 +292,7 @@ TreeItemPtr WorkspaceModel::appendRoot(FileInfoPtr row)
     const int at = int(root->m_sChildItems.size());
     beginInsertRows({}, at, at);
     TreeItemPtr item = addChildItem(root, std::move(row));
-    m_rowsOf.remove(root.get());
+    m_rowCache.forgetParent(root.get());
     endInsertRows();
     return item;
 }
@@ -325,7 +309,7 @@ void WorkspaceModel::removeItem(const TreeItemPtr& item)
     m_reading.remove(item.get());
     m_probe.remove(item.get());
     parent->deleteChildItem(item);
-    forgetRows();
+    m_rowCache.clear();
     endRemoveRows();
 }
 

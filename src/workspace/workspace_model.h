@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/tree_row_cache.h"
 #include "model/settings_enums.h"
 #include "model/tree_item_rows.h"
 #include "model/zip_tree.h"
@@ -73,8 +74,6 @@ signals:
 
 private:
     TreeItem* itemAt(const QModelIndex& index) const;
-    int rowOf(const TreeItem* parent, const TreeItem* child) const;
-    void forgetRows() const { m_rows.clear(); m_rowsOf.clear(); }
     // Forgets every mark of the item's descendants, which are about to be freed (a later item may get
     // the same address).
     void forgetDescendants(const TreeItem* item);
@@ -93,6 +92,5 @@ private:
     quint64 m_nextTicket = 1;
     // The probe's answer per unread folder.
     mutable QHash<const TreeItem*, bool> m_probe;
-    mutable QHash<const TreeItem*, int> m_rows;
-    mutable QSet<const TreeItem*> m_rowsOf;
+    TreeRowCache m_rowCache;
 };
