@@ -1,4 +1,7 @@
+#include "browser/archive_view_controller.h"
 #include "model/memory_settings_store.h"
+#include "model/strings.h"
+#include "services/bookmark_manager.h"
 #include "model/settings_keys.h"
 #include "platform/access_query.h"
 #include "workspace/workspace_model.h"
@@ -359,7 +362,6 @@ TEST_F(WorkspacePaneTest, RenameGivesTheRowsFileTheTypedNameAndNeverReplaces)
 
 }  // namespace
 
-#include "browser/archive_view_controller.h"
 
 namespace {
 
@@ -389,6 +391,43 @@ TEST_F(WorkspacePaneTest, TheBrowserClosesWhenAFolderItShowsOrHoldsWhatItShowsGo
     EXPECT_FALSE(browser.getLocalPathInPathControl().has_value()
                  && !browser.getLocalPathInPathControl()->isEmpty());
     pane.m_sArchiveViewController = nullptr;
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST_F(WorkspacePaneTest, GrantsThatCannotBeRestoredAreAnnouncedOnlyWhenThereIsSomethingToGrant)
+{
+    const QString grants = BookmarkManager::share().storePath();
+    QFile::remove(grants);
+    const QString notice = localizedString("msg.regrantAccessInfo");
+    const auto notices = [&] {
+        int n = 0;
+        for (auto* box : pane.findChildren<QMessageBox*>())
+            n += box->isVisible() && (box->text() == notice || box->informativeText() == notice) ? 1 : 0;
+        return n;
+    };
+    // A first start: no folders, no grant file, no notice.
+    store->setStringList(UserWorkspaceDirKey::groupkey, {});
+    pane.initData(false);
+    QTest::qWait(1300);
+    EXPECT_EQ(notices(), 0);
+
+    // Folders but the grants are gone: every folder is listed and the notice comes a second later.
+    store->setStringList(UserWorkspaceDirKey::groupkey, {folder.root});
+    pane.initData(false);
+    EXPECT_EQ(model().rowCount(), 1);
+    EXPECT_EQ(notices(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notices() == 1; }, 3000));
+
+    // An unreadable grant file is deleted.
+    makeFile(grants, "not a grant list");
+    pane.initData(false);
+    EXPECT_FALSE(QFileInfo::exists(grants));
+    for (auto* box : pane.findChildren<QMessageBox*>())
+        box->close();
 }
 
 }  // namespace
