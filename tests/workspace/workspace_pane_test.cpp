@@ -423,6 +423,7 @@ TEST_F(WorkspacePaneTest, GrantsThatCannotBeRestoredAreAnnouncedOnlyWhenThereIsS
     EXPECT_TRUE(QTest::qWaitFor([&] { return notices() == 1; }, 3000));
 
     // An unreadable grant file is deleted.
+    makeDir(QFileInfo(grants).path());
     makeFile(grants, "not a grant list");
     pane.initData(false);
     EXPECT_FALSE(QFileInfo::exists(grants));
