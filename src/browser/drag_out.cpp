@@ -89,7 +89,8 @@ void ArchiveDragMimeData::extractEntries() const
                                                                   made = paths;
                                                                   done = true;
                                                                   loop.quit();
-                                                              });
+                                                              },
+                                                              false);
     if (!started)
         return;
     // The receiver waits for the data; the engine works on its own thread meanwhile.

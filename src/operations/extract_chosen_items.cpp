@@ -192,7 +192,7 @@ QString getCurrentRealNeedUncompressArchiveFile(const QString& strShownArchivePa
 
 bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles, const QString& strStorePath,
                                           const QString& strShownArchivePath, const QString& strTempTarPath,
-                                          std::function<void(const QStringList&)> finished)
+                                          std::function<void(const QStringList&)> finished, bool bAnnounce)
 {
     if (sSelectFiles.isEmpty() || strStorePath.isEmpty())
         return true;
@@ -210,7 +210,13 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
     request.bEnableNotify = false;
 
     const QStringList entries = request.sSpecifyFiles;
-    auto done = [entries, strStorePath, strShownArchivePath, scratch, finished](std::shared_ptr<UncompressResult> result) {
+    auto announce = [bAnnounce](const QStringList& paths) {
+        if (!bAnnounce)
+            return;
+        revealPaths(paths);
+        playExtractSound();
+    };
+    auto done = [entries, strStorePath, strShownArchivePath, scratch, finished, announce](std::shared_ptr<UncompressResult> result) {
         if (!result || result->sFileStates.empty() ||
             result->sFileStates.front()->iResultCode != AppResultCode::SUCCESS) {
             if (!scratch.isEmpty())
@@ -225,8 +231,7 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
         if (entries.size() == 1 && safeEntryComponents(entries.first()) == QStringList{globalGetNameOfFilePath(root)} &&
             !outcome.bArchiveHasMultilevelDirectory) {
             // The one chosen entry is the archive's one top-level item, extracted in place as the root.
-            revealPaths({root});
-            playExtractSound();
+            announce({root});
             if (finished)
                 finished({root});
             return;
@@ -235,8 +240,7 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
         MoveExtractChooseFileToStorePath(root, outcome.bArchiveHasMultilevelDirectory, entries, strStorePath, newPaths);
         if (!newPaths.contains(root) && isRemovableRoot(root, strStorePath))
             globalDeleteDirectory(root);
-        revealPaths(newPaths);
-        playExtractSound();
+        announce(newPaths);
         if (finished)
             finished(newPaths);
     };

@@ -41,6 +41,9 @@ QString getCurrentRealNeedUncompressArchiveFile(const QString& strShownArchivePa
 // Extracts the chosen rows of the shown archive into the destination (GUI thread). Nothing happens for
 // no rows or no destination. `finished` (optional) receives the new paths on the GUI thread once the
 // items are in place (empty after a failure). Returns false when another job holds the engine.
+// bAnnounce false: the new items are neither revealed nor greeted with the extract sound (a drag out
+// extracts into its private folder for the receiver, not for the user to look at).
 bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles, const QString& strStorePath,
                                           const QString& strShownArchivePath, const QString& strTempTarPath,
-                                          std::function<void(const QStringList&)> finished = {});
+                                          std::function<void(const QStringList&)> finished = {},
+                                          bool bAnnounce = true);

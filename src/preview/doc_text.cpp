@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <cstdio>
 
 namespace {
 
@@ -47,10 +46,8 @@ QString convertWordDocumentToText(const QString& strPath)
     if (strPath.isEmpty())
         return {};
     QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::puts("Word Document File Not Found");
-        return {};
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return QString::fromLatin1(kDocConversionError);
     file.close();
     const QString program = converterProgram();
     if (program.isEmpty())

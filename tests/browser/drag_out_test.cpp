@@ -1,3 +1,5 @@
+#include "operations/operation_host.h"
+#include "operations/zip_manager.h"
 // Rows dragged out of the archive pane: the drag data, asked for as a receiver asks, with the real engine.
 
 #include "browser/drag_out.h"
@@ -25,10 +27,21 @@ void selectRows(ArchiveViewController& pane, const QStringList& names)
     }
 }
 
+// Records what the operations would show the user in the file manager.
+class RecordingHost : public OperationHost {
+public:
+    RecordingHost() { ZipManager::share().setHost(this); }
+    ~RecordingHost() override { ZipManager::share().setHost(nullptr); }
+    void revealFiles(const QStringList& paths) override { revealed << paths; }
+    void showMessage(const QString&) override {}
+    QStringList revealed;
+};
+
 }  // namespace
 
 TEST(DragOut, EntriesAreExtractedIntoAPrivateFolderWhenAskedForAndLocalFilesLeaveAsThemselves)
 {
+    RecordingHost revealer;
     const QString root = scratch("dragout") + u'/';
     writeFile(root + "src/top.txt", "top");
     writeFile(root + "src/dir/inner.txt", "inner");
@@ -56,6 +69,8 @@ TEST(DragOut, EntriesAreExtractedIntoAPrivateFolderWhenAskedForAndLocalFilesLeav
     EXPECT_TRUE(data->extractedUrls().isEmpty());
     const QList<QUrl> urls = data->urls();
     ASSERT_EQ(urls.size(), 2);
+    // The files are for the receiver: the file manager is not opened on the drag's private folder.
+    EXPECT_TRUE(revealer.revealed.isEmpty());
     QStringList names;
     for (const QUrl& url : urls) {
         ASSERT_TRUE(url.isLocalFile());
