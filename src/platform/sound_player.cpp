@@ -1,40 +1,64 @@
 #include "platform/sound_player.h"
 
 #include "platform/replaceable.h"
+#include "platform/wave_sound.h"
 
+#include <QAudioDevice>
+#include <QAudioSink>
+#include <QBuffer>
 #include <QCoreApplication>
-#include <QHash>
 #include <QFile>
-#include <QSoundEffect>
-#include <QUrl>
-
-#include <mutex>
+#include <QMediaDevices>
+#include <QPointer>
 
 namespace platform {
 namespace {
 
-// The effects live on the application's thread and are kept, one per sound, so that a sound played
-// again starts at once and an effect is never destroyed while it plays.
+// Sound files larger than this are not cues; they are not read.
+constexpr qint64 kMaxSoundFileSize = 32 * 1024 * 1024;
+
+// The sounds that play now, on the application's thread. Each plays through its own audio sink,
+// which goes when the sound has played.
 //
-// Qt 6.4 can deadlock when a QSoundEffect is destroyed while its sample cache's loader thread still
-// runs (the destructor waits for a thread that only a finished load would stop). So effects are
-// never destroyed: the cache has no parent and lives until the process ends, and only files that
-// are WAV files get an effect at all, so that no load is left failing.
-class EffectCache final : public QObject {
+// Sounds go straight to an audio sink, never through QSoundEffect: its shared sample cache waits at
+// process exit for a loader thread that waits for the cache, so a process that ended while a sound
+// loaded never ended.
+class PlayingSounds final : public QObject {
 public:
+    explicit PlayingSounds(QObject* parent) : QObject(parent) {}
+
     void play(const QString& path)
     {
-        QSoundEffect*& effect = m_effects[path];
-        if (!effect) {
-            effect = new QSoundEffect(this);
-            effect->setSource(path.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + path)
-                                                                : QUrl::fromLocalFile(path));
-        }
-        effect->play();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSoundFileSize)
+            return;
+        std::optional<WaveSound> sound = readWaveSound(file.readAll());
+        if (!sound)
+            return;
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull() || !device.isFormatSupported(sound->format))
+            return;
+
+        auto* buffer = new QBuffer(this);
+        buffer->setData(sound->samples);
+        buffer->open(QIODevice::ReadOnly);
+        auto* sink = new QAudioSink(device, sound->format, buffer);
+        connect(sink, &QAudioSink::stateChanged, buffer, [sink, buffer](QAudio::State state) {
+            if (state == QAudio::IdleState || state == QAudio::StoppedState)
+                finish(sink, buffer);
+        });
+        sink->start(buffer);
+        if (sink->error() != QAudio::NoError)
+            finish(sink, buffer);
     }
 
 private:
-    QHash<QString, QSoundEffect*> m_effects;
+    static void finish(QAudioSink* sink, QBuffer* buffer)
+    {
+        QObject::disconnect(sink, nullptr, buffer, nullptr);
+        sink->stop();
+        buffer->deleteLater();  // the sink goes with it
+    }
 };
 
 class QtSoundPlayer final : public SoundPlayer {
@@ -44,21 +68,16 @@ public:
         QCoreApplication* app = QCoreApplication::instance();
         if (path.isEmpty() || !app || !isPlayableSoundFile(path))
             return;
-        EffectCache* cache = nullptr;
-        {
-            std::lock_guard lock(m_mutex);
-            if (!m_cache) {
-                m_cache = new EffectCache;
-                m_cache->moveToThread(app->thread());
-            }
-            cache = m_cache;
-        }
-        QMetaObject::invokeMethod(cache, [cache, path] { cache->play(path); }, Qt::AutoConnection);
+        QMetaObject::invokeMethod(app, [this, app, path] {
+            // Owned by the application, so sounds still playing stop when it ends.
+            if (!m_sounds)
+                m_sounds = new PlayingSounds(app);
+            m_sounds->play(path);
+        }, Qt::AutoConnection);
     }
 
 private:
-    std::mutex m_mutex;
-    EffectCache* m_cache = nullptr;  // never deleted, see EffectCache
+    QPointer<PlayingSounds> m_sounds;  // used on the application's thread only
 };
 
 QtSoundPlayer g_qtSoundPlayer;

@@ -3,7 +3,9 @@
 #include "support/test_env.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 #include <QTest>
 
@@ -59,6 +61,56 @@ TEST(SoundPlayer, PlaysWithoutAnAudioDeviceWithoutFailing)
     delete worker;
     QTest::qWait(200);
     SUCCEED();
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kChildVariable = "BRAMBOLE_SOUND_CHILD_WAVE";
+
+// Run by the test below in a child process: starts a sound and ends the process at once.
+TEST(SoundPlayerChild, PlaysAndQuits)
+{
+    const QByteArray wave = qgetenv(kChildVariable);
+    if (wave.isEmpty())
+        GTEST_SKIP() << "only run as the child of the test below";
+    platform::soundPlayer().play(QString::fromUtf8(wave));
+    // The parent varies how long the sound has before the end, so that some runs end while it loads.
+    QElapsedTimer timer;
+    timer.start();
+    const int waitMs = qEnvironmentVariableIntValue("BRAMBOLE_SOUND_CHILD_WAIT");
+    do
+        QCoreApplication::processEvents();
+    while (timer.elapsed() < waitMs);
+}
+
+// A sound still loading or playing when the application ends must not keep the process from ending.
+TEST(SoundPlayer, TheProcessEndsWhileASoundStarts)
+{
+    const QString dir = QString::fromStdString(brambole::test::makeScratchDir("sound-exit"));
+    const QString wave = dir + QStringLiteral("/silence.wav");
+    QFile file(wave);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(silentWave());
+    file.close();
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE(run);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kChildVariable), wave);
+        env.insert(QStringLiteral("BRAMBOLE_SOUND_CHILD_WAIT"), QString::number(run % 5));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=SoundPlayerChild.*")});
+        ASSERT_TRUE(child.waitForStarted(30000));
+        const bool ended = child.waitForFinished(30000);
+        if (!ended) {
+            child.kill();
+            child.waitForFinished();
+        }
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    }
 }
 
 }  // namespace
