@@ -1,5 +1,6 @@
 #include "preview/multi_frame_image.h"
 
+#include "preview/frame_tables.h"
 #include "services/path_strings.h"
 
 #include <QImageReader>
@@ -37,12 +38,12 @@ MultiFrameImage::~MultiFrameImage() = default;
 
 ImageOpenResult MultiFrameImage::initImage(const ImageInfo& sImageInfo)
 {
+    // Nothing of an earlier file survives a new request, whether this one opens or not.
+    clearup();
+    m_info = sImageInfo;
     const std::optional<ImageType> type = typeOfPath(sImageInfo.strImagePath);
     if (!type)
         return ImageOpenResult::unsupported;
-    // Nothing of an earlier file survives a new one, whether this one opens or not.
-    clearup();
-    m_info = sImageInfo;
     m_type = *type;
     if (m_type == ImageType::PDF) {
         auto pdf = std::make_unique<QPdfDocument>();
@@ -55,26 +56,26 @@ ImageOpenResult MultiFrameImage::initImage(const ImageInfo& sImageInfo)
         m_pdf = std::move(pdf);
         return ImageOpenResult::ok;
     }
-    // The frame table: every frame's delay in order, read frame by frame so that only one frame is
-    // ever decoded at a time.
+    // GIF and WebP: the table from the file's blocks. An icon file's images carry no times.
+    std::optional<QList<double>> delays;
+    if (m_type == ImageType::GIF)
+        delays = readGifFrameDelays(sImageInfo.strImagePath);
+    else if (m_type == ImageType::WebP)
+        delays = readWebPFrameDelays(sImageInfo.strImagePath);
     QImageReader reader(sImageInfo.strImagePath);
     reader.setDecideFormatFromContent(true);
-    if (!reader.canRead())
+    const int count = delays ? int(delays->size()) : (reader.canRead() ? reader.imageCount() : 0);
+    if (count < 1 || reader.read().isNull())
         return ImageOpenResult::unreadable;
-    while (reader.canRead()) {
-        if (reader.read().isNull())
-            break;
-        const int delay = reader.nextImageDelay();
-        m_delays.append(delay > 0 ? delay / 1000.0 : 0.1);
-        if (reader.imageCount() > 0 && m_delays.size() >= reader.imageCount())
-            break;
-    }
-    m_frameCount = int(m_delays.size());
-    return m_frameCount > 0 ? ImageOpenResult::ok : ImageOpenResult::unreadable;
+    if (delays)
+        m_delays = *delays;
+    m_frameCount = count;
+    return ImageOpenResult::ok;
 }
 
 void MultiFrameImage::clearup()
 {
+    const std::lock_guard lock(m_decodeLock);
     m_type = ImageType::none;
     m_frameCount = 0;
     m_delays.clear();
@@ -82,6 +83,8 @@ void MultiFrameImage::clearup()
     m_storedBytes = 0;
     m_framesRead = false;
     m_pdf.reset();
+    m_playReader.reset();
+    m_playNext = 0;
 }
 
 int MultiFrameImage::getImageCount() const
@@ -133,6 +136,7 @@ QImage MultiFrameImage::renderPage(int iIndex, QSizeF size) const
     const QSize pixels = size.toSize();
     if (pixels.isEmpty())
         return {};
+    const std::lock_guard lock(m_decodeLock);
     return m_pdf->render(iIndex, pixels);
 }
 
@@ -194,5 +198,46 @@ QImage MultiFrameImage::getGifImage(int iIndex) const
     if (!m_framesRead || iIndex < 0 || iIndex >= m_frameCount)
         return {};
     // Past the budget a frame is decoded again rather than kept.
-    return iIndex < m_frames.size() ? m_frames.at(iIndex) : decodeFrame(iIndex);
+    return iIndex < m_frames.size() ? m_frames.at(iIndex) : nextFrameInPlayOrder(iIndex);
+}
+
+QImage MultiFrameImage::nextFrameInPlayOrder(int iIndex) const
+{
+    // A GIF cannot jump to a frame: its frames build on each other. Playback asks for the frames in
+    // order, so one reader kept where the last request left it decodes each frame once per round.
+    const std::lock_guard lock(m_decodeLock);
+    if (!m_playReader || iIndex < m_playNext) {
+        m_playReader = std::make_unique<QImageReader>(m_info.strImagePath);
+        m_playReader->setDecideFormatFromContent(true);
+        m_playNext = 0;
+    }
+    QImage frame;
+    while (m_playNext <= iIndex) {
+        frame = m_playReader->read();
+        ++m_playNext;
+        if (frame.isNull()) {
+            m_playReader.reset();
+            return {};
+        }
+    }
+    return frame;
+}
+
+void MultiFrameImage::visitFrames(const std::function<bool(int, const QImage&)>& visitor, QSize pageSize) const
+{
+    if (m_type == ImageType::PDF) {
+        for (int page = 0; page < getImageCount(); ++page) {
+            QSizeF size = m_pdf->pagePointSize(page);
+            if (pageSize.isValid() && (size.width() > pageSize.width() || size.height() > pageSize.height()))
+                size = size.scaled(QSizeF(pageSize), Qt::KeepAspectRatio);
+            if (!visitor(page, renderPage(page, size)))
+                return;
+        }
+        return;
+    }
+    QImageReader reader(m_info.strImagePath);
+    reader.setDecideFormatFromContent(true);
+    for (int index = 0; index < m_frameCount; ++index)
+        if (!visitor(index, reader.read()))
+            return;
 }

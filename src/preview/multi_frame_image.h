@@ -5,7 +5,11 @@
 // with its password) with their text. Every index is checked; a request out of range gives nothing.
 //
 // Decoded frames are bounded: `readAllFrames` keeps frames in memory only up to `kFrameMemoryBudget`
-// bytes, and a frame past that is decoded again when it is asked for.
+// bytes, and a frame past that is decoded again when it is asked for (in play order that costs one
+// frame's decoding, not a pass from the first frame).
+//
+// After `initImage` the source may be read from several threads at once: every reading operation is
+// const, and the decoders it shares are locked.
 
 #include "preview/dynamic_image.h"
 
@@ -13,9 +17,12 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
+class QImageReader;
 class QPdfDocument;
 
 enum class ImageOpenResult { ok, unsupported, unreadable, needsPassword, wrongPassword };
@@ -28,8 +35,10 @@ public:
     MultiFrameImage();
     ~MultiFrameImage();
 
-    // Opens the file after releasing whatever an earlier one left. `unsupported` for an extension that
-    // is not ".gif", ".webp", ".pdf" or ".icns" (the file is not looked at then).
+    // Opens the file after releasing whatever an earlier one left, also when this one fails to open.
+    // `unsupported` for an extension that is not ".gif", ".webp", ".pdf" or ".icns" (the file is not
+    // looked at then). The frame table comes from the file's structure; no frame is decoded here but
+    // the first, to know that the file can be shown.
     ImageOpenResult initImage(const ImageInfo& sImageInfo);
     void clearup();
 
@@ -43,14 +52,20 @@ public:
     QImage getOriginalImage(int iIndex) const;
     std::optional<QString> getPDFFileContent(int iPageIndex) const;
 
+    // Decodes the frames of a GIF or WebP in one pass and keeps those that fit the memory budget.
     void readAllFrames();
     QImage getGifImage(int iIndex) const;
+    // One pass over every frame or page from the first, each decoded (pages: drawn at `pageSize` at most)
+    // and handed over in turn; the visitor returns false to stop. For the thumbnail strip, which would
+    // otherwise decode a GIF from its start once per frame.
+    void visitFrames(const std::function<bool(int iIndex, const QImage& frame)>& visitor, QSize pageSize = {}) const;
     // How many bytes the frames kept in memory take.
     qint64 storedFrameBytes() const { return m_storedBytes; }
 
 private:
     QImage decodeFrame(int iIndex, QSize scaledTo = {}) const;
     QImage renderPage(int iIndex, QSizeF size) const;
+    QImage nextFrameInPlayOrder(int iIndex) const;
 
     ImageInfo m_info;
     ImageType m_type = ImageType::none;
@@ -60,4 +75,8 @@ private:
     qint64 m_storedBytes = 0;
     bool m_framesRead = false;
     std::unique_ptr<QPdfDocument> m_pdf;
+    // The document's renderer and the play-order reader are shared by every reading thread.
+    mutable std::mutex m_decodeLock;
+    mutable std::unique_ptr<QImageReader> m_playReader;
+    mutable int m_playNext = 0;
 };

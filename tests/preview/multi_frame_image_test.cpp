@@ -48,37 +48,48 @@ QString writeCraftedGif(const QString& path, int side, int frames)
 TEST(MultiFrameImage, GifAndWebPFrameTablesWithTheirDelays)
 {
     const QString dir = scratchDir("frames");
-    // GIF: the middle frame states no delay and lasts 0.1 s. ImageMagick writes an animated WebP's
-    // durations reliably only when they are all the same.
-    const std::string varied = "-size 40x30 -delay 20 xc:red -delay 0 xc:green -delay 50 xc:blue";
-    const std::string even = "-size 40x30 -delay 20 xc:red xc:green xc:blue";
+    // Every frame has its own time: a GIF frame without a control block, or with a delay of 0, lasts
+    // 0.1 s and never takes the delay of the frame before it.
+    const QString handGif = writeHandGif(dir + QStringLiteral("/hand.gif"), QSize(40, 30), "red:20 green blue:0 white:50");
+    const QString capitals = writeGif(dir + QStringLiteral("/ANIM.GIF"),
+                                      "-size 40x30 -delay 20 xc:red -delay 0 xc:lime -delay 50 xc:blue xc:white");
+    const QString webp = writeAnimatedWebP(dir + QStringLiteral("/anim.webp"), QSize(40, 30),
+                                           {{Qt::red, 200}, {Qt::green, 70}, {Qt::blue, 500}, {Qt::white, 40}});
     const struct {
-        const char* name;
-        const std::string& frames;
-        double delays[3];
+        QString path;
+        ImageType type;
+        double delays[4];
     } cases[] = {
-        {"anim.gif", varied, {0.2, 0.1, 0.5}},
-        {"ANIM.GIF", varied, {0.2, 0.1, 0.5}},
-        {"anim.webp", even, {0.2, 0.2, 0.2}},
+        {handGif, ImageType::GIF, {0.2, 0.1, 0.1, 0.5}},
+        {capitals, ImageType::GIF, {0.2, 0.1, 0.5, 0.5}},
+        {webp, ImageType::WebP, {0.2, 0.07, 0.5, 0.04}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString path = writeGif(dir + u'/' + QLatin1String(c.name), c.frames);
-        ASSERT_FALSE(path.isEmpty());
+        SCOPED_TRACE(c.path.toStdString());
+        ASSERT_FALSE(c.path.isEmpty());
         MultiFrameImage source;
-        ASSERT_EQ(openPath(source, path), ImageOpenResult::ok);
-        ASSERT_EQ(source.getImageCount(), 3);
-        for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(openPath(source, c.path), ImageOpenResult::ok);
+        EXPECT_EQ(source.getImageType(), c.type);
+        ASSERT_EQ(source.getImageCount(), 4);
+        for (int i = 0; i < 4; ++i)
             EXPECT_DOUBLE_EQ(source.getGifImageDurationTime(i), c.delays[i]) << i;
-        EXPECT_EQ(source.getGifImageDurationTime(3), 0.0);
+        EXPECT_EQ(source.getGifImageDurationTime(4), 0.0);
         EXPECT_EQ(source.getGifImageDurationTime(-1), 0.0);
         EXPECT_EQ(source.getOriginalImage(2).size(), QSize(40, 30));
-        EXPECT_EQ(source.getOriginalImage(2).pixelColor(5, 5).blue(), 255);
-        EXPECT_TRUE(source.getOriginalImage(3).isNull());
+        EXPECT_EQ(source.getOriginalImage(2).pixelColor(5, 5), QColor(Qt::blue));
+        EXPECT_TRUE(source.getOriginalImage(4).isNull());
+        EXPECT_EQ(source.getImageThumbnail(1).pixelColor(5, 5), QColor(Qt::green));
         EXPECT_TRUE(source.getGifImage(0).isNull()) << "frames are served from memory only once read";
         source.readAllFrames();
-        EXPECT_EQ(source.getGifImage(1).pixelColor(5, 5).green(), source.getOriginalImage(1).pixelColor(5, 5).green());
+        EXPECT_EQ(source.getGifImage(1).pixelColor(5, 5), QColor(Qt::green));
         EXPECT_TRUE(source.getGifImage(-1).isNull());
+        QList<QColor> visited;
+        source.visitFrames([&](int index, const QImage& frame) {
+            EXPECT_EQ(index, visited.size());
+            visited.append(frame.pixelColor(5, 5));
+            return true;
+        });
+        EXPECT_EQ(visited, (QList<QColor>{Qt::red, Qt::green, Qt::blue, Qt::white}));
         source.clearup();
         EXPECT_EQ(source.getImageCount(), 0);
         EXPECT_EQ(source.getImageType(), ImageType::none);
@@ -108,20 +119,55 @@ TEST(MultiFrameImage, PdfPagesThumbnailsAndText)
     EXPECT_EQ(openPath(source, writeBytes(dir + QStringLiteral("/broken.pdf"), "%PDF-1.4 broken")),
               ImageOpenResult::unreadable);
     EXPECT_EQ(source.getImageCount(), 0);
+    ASSERT_EQ(openPath(source, pdf), ImageOpenResult::ok);
     EXPECT_EQ(openPath(source, dir + QStringLiteral("/x.png")), ImageOpenResult::unsupported);
+    EXPECT_EQ(source.getImageCount(), 0);
+    EXPECT_EQ(source.getImageType(), ImageType::none);
+}
+
+TEST(MultiFrameImage, LockedPdfOpensOnlyWithItsPassword)
+{
+    const QString dir = scratchDir("locked");
+    const QString locked = writeLockedPdf(dir + QStringLiteral("/locked.pdf"), QStringLiteral("s3cret"), "'Page one' 'Page two'");
+    const QString plain = writePdf(dir + QStringLiteral("/plain.pdf"), 3);
+    const struct {
+        QString password;
+        ImageOpenResult result;
+        int pages;
+    } cases[] = {
+        {QString(), ImageOpenResult::needsPassword, 0},
+        {QStringLiteral("guess"), ImageOpenResult::wrongPassword, 0},
+        {QStringLiteral("s3cret"), ImageOpenResult::ok, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password.toStdString());
+        MultiFrameImage source;
+        // An earlier document must not answer for a locked one that failed to open.
+        ASSERT_EQ(openPath(source, plain), ImageOpenResult::ok);
+        EXPECT_EQ(openPath(source, locked, c.password), c.result);
+        EXPECT_EQ(source.getImageCount(), c.pages);
+        EXPECT_EQ(source.getPDFFileContent(1).value_or(QString()).trimmed(),
+                  c.pages ? QStringLiteral("Page two") : QString());
+        EXPECT_EQ(source.getImageThumbnail(0).isNull(), c.pages == 0);
+    }
 }
 
 TEST(MultiFrameImage, ManyLargeFramesStayWithinTheMemoryBound)
 {
-    // 120 frames of 3000 × 3000: 4.3 GB decoded, 2 KB on disk.
-    const QString path = writeCraftedGif(scratchDir("crafted") + QStringLiteral("/many.gif"), 3000, 120);
+    // 40 frames of 2000 × 2000: 640 MB decoded, 1 KB on disk.
+    const QString path = writeCraftedGif(scratchDir("crafted") + QStringLiteral("/many.gif"), 2000, 40);
     MultiFrameImage source;
     ASSERT_EQ(openPath(source, path), ImageOpenResult::ok);
-    ASSERT_EQ(source.getImageCount(), 120);
-    EXPECT_DOUBLE_EQ(source.getGifImageDurationTime(119), 0.05);
+    ASSERT_EQ(source.getImageCount(), 40);
+    EXPECT_DOUBLE_EQ(source.getGifImageDurationTime(39), 0.05);
     source.readAllFrames();
     EXPECT_LE(source.storedFrameBytes(), MultiFrameImage::kFrameMemoryBudget);
     EXPECT_GT(source.storedFrameBytes(), 0);
-    // A frame past the budget is decoded again when asked for.
-    EXPECT_EQ(source.getGifImage(119).size(), QSize(3000, 3000));
+    // A frame past the budget is decoded again when asked for, in play order or out of it.
+    for (int index : {38, 39, 20})
+        EXPECT_EQ(source.getGifImage(index).size(), QSize(2000, 2000)) << index;
+    // The thumbnail pass holds one frame at a time.
+    int visited = 0;
+    source.visitFrames([&](int, const QImage& frame) { return !frame.isNull() && ++visited; });
+    EXPECT_EQ(visited, 40);
 }

@@ -15,6 +15,11 @@
 #include <QStringEncoder>
 
 #include <ostream>
+#include <utility>
+#include <vector>
+
+#include <webp/encode.h>
+#include <webp/mux.h>
 
 #include <sys/stat.h>
 
@@ -108,6 +113,56 @@ inline QString writeWordDoc(const QString& path, const QString& text)
     const std::string command = std::string("python3 '") + BRAMBOLE_FIXTURE_SCRIPTS + "/make_word_doc.py' '"
         + path.toStdString() + "' '" + text.toStdString() + "'";
     return brambole::test::runCommand(command) == 0 ? path : QString();
+}
+
+// A GIF written by hand: "red:20" is a red frame shown 20 hundredths, "green" a frame without any
+// graphic control block (see the script).
+inline QString writeHandGif(const QString& path, QSize size, const std::string& frames)
+{
+    const std::string command = std::string("python3 '") + BRAMBOLE_FIXTURE_SCRIPTS + "/make_gif.py' '"
+        + path.toStdString() + "' " + std::to_string(size.width()) + " " + std::to_string(size.height()) + " " + frames;
+    return brambole::test::runCommand(command) == 0 ? path : QString();
+}
+
+// A PDF locked with `password`, one page per text (see the script).
+inline QString writeLockedPdf(const QString& path, const QString& password, const std::string& texts)
+{
+    const std::string command = std::string("python3 '") + BRAMBOLE_FIXTURE_SCRIPTS + "/make_locked_pdf.py' '"
+        + path.toStdString() + "' '" + password.toStdString() + "' " + texts;
+    return brambole::test::runCommand(command) == 0 ? path : QString();
+}
+
+// An animated WebP of single-colour frames, each shown its own number of milliseconds.
+inline QString writeAnimatedWebP(const QString& path, QSize size, const std::vector<std::pair<QColor, int>>& frames)
+{
+    WebPAnimEncoderOptions options;
+    WebPConfig config;
+    if (!WebPAnimEncoderOptionsInit(&options) || !WebPConfigInit(&config))
+        return {};
+    config.lossless = 1;
+    WebPAnimEncoder* encoder = WebPAnimEncoderNew(size.width(), size.height(), &options);
+    int timestamp = 0;
+    bool ok = encoder != nullptr;
+    for (const auto& [colour, milliseconds] : frames) {
+        QImage image(size, QImage::Format_RGBA8888);
+        image.fill(colour);
+        WebPPicture picture;
+        ok = ok && WebPPictureInit(&picture);
+        picture.use_argb = 1;
+        picture.width = size.width();
+        picture.height = size.height();
+        ok = ok && WebPPictureImportRGBA(&picture, image.constBits(), int(image.bytesPerLine()))
+            && WebPAnimEncoderAdd(encoder, &picture, timestamp, &config);
+        WebPPictureFree(&picture);
+        timestamp += milliseconds;
+    }
+    WebPData data;
+    WebPDataInit(&data);
+    ok = ok && WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr) && WebPAnimEncoderAssemble(encoder, &data);
+    const QByteArray bytes(reinterpret_cast<const char*>(data.bytes), qsizetype(data.size));
+    WebPDataClear(&data);
+    WebPAnimEncoderDelete(encoder);
+    return ok ? writeBytes(path, bytes) : QString();
 }
 
 inline QString makeFifo(const QString& path)
