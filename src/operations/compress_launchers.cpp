@@ -65,7 +65,9 @@ void globalCompressUseParameter(const QStringList& sSelectFiles, SaveWay iStoreW
     const QString folder =
         iStoreWay == SaveWay::sameToSource ? globalGetParentDirectoryPath(sSelectFiles.first()) : strStorePath;
     if (!launcherServices().checkAccess(folder)) {
-        globalCompressAsAskMe(sSelectFiles, iCompressFormat, iCompressModel, bIsCompress, folder, false);
+        // The name the caller gave goes with the request into the panel route, which proposes its own
+        // only when none was given.
+        globalCompressAsAskMe(sSelectFiles, iCompressFormat, iCompressModel, bIsCompress, folder, false, strStoreName);
         return;
     }
 
@@ -98,11 +100,14 @@ void globalPackageUseParameter(const QStringList& sSelectFiles, SaveWay iStoreWa
 
 void globalCompressAsAskMe(const QStringList& sSelectFiles, CompressFormat iCompressFormat,
                            CompressModel iCompressModel, bool bIsCompress, const QString& strDefaultSavePath,
-                           bool bIsGrantAccess)
+                           bool bIsGrantAccess, const QString& strStoreName)
 {
     if (refuseWhileBusy() || sSelectFiles.isEmpty())
         return;
-    const QString name = globalAskMeArchiveName(sSelectFiles, iCompressFormat, _G_.sGeneralConfig.bSaveIgnoreExtension);
+    const QString name =
+        strStoreName.isEmpty()
+            ? globalAskMeArchiveName(sSelectFiles, iCompressFormat, _G_.sGeneralConfig.bSaveIgnoreExtension)
+            : strStoreName;
     FolderPanelRequest panel;
     panel.strDefaultDirPath = strDefaultSavePath;
     panel.strPrompt = localizedString(bIsGrantAccess ? QStringLiteral("msg.grantPermission")

@@ -36,8 +36,8 @@ using CompressDialogOpener =
 void setCompressDialogOpener(CompressDialogOpener opener);
 
 // The core builder: checks that the destination folder (the first path's folder for sameToSource, else
-// strStorePath) may be written, else opens the ask-me panel there; builds one request for all paths and
-// runs the job. An empty strStoreName is proposed by globalDefaultArchiveName; a given one is used as
+// strStorePath) may be written, else opens the ask-me panel there (keeping a given name for the folder
+// chosen in it); builds one request for all paths and runs the job. An empty strStoreName is proposed by globalDefaultArchiveName; a given one is used as
 // it stands, the job taking the first free name beside anything already there (nothing is moved away).
 void globalCompressUseParameter(const QStringList& sSelectFiles, SaveWay iStoreWay, const QString& strStorePath,
                                 const QString& strStoreName, CompressFormat iCompressFormat,
@@ -47,10 +47,10 @@ void globalPackageUseParameter(const QStringList& sSelectFiles, SaveWay iStoreWa
                                const QString& strStoreName);
 // The ask-me route: a folder panel (on the main window, opening in strDefaultSavePath, its button
 // "msg.compress", "msg.package" or with bIsGrantAccess "msg.grantPermission"), then the core builder with
-// way custom, the chosen folder and the name from globalAskMeArchiveName.
+// way custom, the chosen folder and strStoreName, or when that is empty the name from globalAskMeArchiveName.
 void globalCompressAsAskMe(const QStringList& sSelectFiles, CompressFormat iCompressFormat,
                            CompressModel iCompressModel, bool bIsCompress, const QString& strDefaultSavePath,
-                           bool bIsGrantAccess = false);
+                           bool bIsGrantAccess = false, const QString& strStoreName = QString());
 
 // ---- name rules --------------------------------------------------------------------------------------
 // Default and Desktop routes: one path gives its name (without its extension when bSaveIgnoreExtension

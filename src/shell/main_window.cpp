@@ -22,6 +22,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <utility>
+
 QPointer<MainWindowController> g_sMainWindowController;
 
 namespace {
@@ -197,8 +199,15 @@ void MainWindowController::applyThemeChanged()
 
 QToolButton* MainWindowController::getToolbarItem(const QString& strIdentifier) const
 {
-    for (QToolButton* button : m_toolbar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
-        if (button->objectName() == strIdentifier)
+    // The toolbar's items are fixed members: map the identifier to them instead of searching children.
+    const std::pair<const char*, QToolButton*> items[] = {
+        {"file", m_fileButton},
+        {"compress", m_compressButton},
+        {"uncompress", m_uncompressButton},
+        {"test", m_testButton},
+    };
+    for (const auto& [identifier, button] : items)
+        if (strIdentifier == QLatin1String(identifier))
             return button;
     return nullptr;
 }

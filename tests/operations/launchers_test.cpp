@@ -293,6 +293,38 @@ TEST_F(Launchers, ReadOnlyDestinationEndsInThePanelNeverInAJob)
     EXPECT_TRUE(fake.compresses.isEmpty());
 }
 
+TEST_F(Launchers, AccessPanelOfTheCoreBuilderKeepsTheGivenNameAndTheRoutesPrompt)
+{
+    struct Case {
+        const char* name;
+        QString given;
+        bool isCompress;
+        const char* prompt;
+        const char* stored;  // the name the job gets for the folder picked in the panel
+    };
+    const Case cases[] = {
+        {"compress with a name", "mine.7z", true, "Compress", "mine.7z"},
+        {"package with a name", "bundle.tar", false, "Package", "bundle.tar"},
+        {"no name: the panel route proposes one", "", true, "Compress", "a.txt.zip"},  // no such file: kept whole
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeLaunchers f;
+        f.denied = {QStringLiteral("/ro")};
+        f.answer = QStringLiteral("/picked");
+        globalCompressUseParameter({QStringLiteral("/src/a.txt"), QStringLiteral("/src/b.txt")}, SaveWay::custom,
+                                   QStringLiteral("/ro"), c.given, CompressFormat::zip, CompressModel::normal,
+                                   c.isCompress);
+        ASSERT_EQ(f.panels.size(), 1);
+        EXPECT_EQ(f.panels.first().strDefaultDirPath, "/ro");
+        EXPECT_EQ(f.panels.first().strPrompt, c.prompt);
+        ASSERT_EQ(f.compresses.size(), 1);
+        EXPECT_EQ(f.compresses.first().strStorePath, "/picked");
+        EXPECT_EQ(f.compresses.first().strStoreName, c.stored);
+        EXPECT_EQ(f.compresses.first().bIsCompress, c.isCompress);
+    }
+}
+
 TEST_F(Launchers, EveryEntryPointRefusesWhileAJobRunsAndTellsTheUser)
 {
     const QStringList paths{QStringLiteral("/a/x.zip")};

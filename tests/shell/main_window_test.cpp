@@ -105,6 +105,16 @@ TEST_F(MainWindowTest, ToolbarButtonsAtStart)
     EXPECT_FALSE(window.toolbarButton(MainToolbarPos::compress)->isEnabled());
     EXPECT_TRUE(window.toolbarButton(MainToolbarPos::feedback)->isEnabled());
     EXPECT_EQ(window.getWindowsShowRect(), window.mainViewController()->geometry());
+    // Each identifier names its button exactly (case counts); anything else names none.
+    EXPECT_EQ(window.getToolbarItem("file"), window.toolbarButton(MainToolbarPos::file));
+    EXPECT_EQ(window.getToolbarItem("uncompress"), window.toolbarButton(MainToolbarPos::uncompress));
+    EXPECT_EQ(window.getToolbarItem("test"), window.toolbarButton(MainToolbarPos::test));
+    for (const char* unknown : {"Compress", "extract", "settings", ""})
+        EXPECT_EQ(window.getToolbarItem(unknown), nullptr) << unknown;
+    window.enableTestButton(true);
+    window.enableUncompressButton(true);
+    EXPECT_TRUE(window.toolbarButton(MainToolbarPos::test)->isEnabled());
+    EXPECT_TRUE(window.toolbarButton(MainToolbarPos::uncompress)->isEnabled());
 }
 
 TEST_F(MainWindowTest, UpdateButtonWithoutFeedSaysSo)
