@@ -3,6 +3,7 @@
 #include "browser/archive_view_controller.h"
 #include "browser/drag_view_controller.h"
 #include "browser/file_drag_view.h"
+#include "browser/outline_drag_source.h"
 #include "browser/outline_model.h"
 #include "browser/result_rows.h"
 #include "model/compress_format.h"
@@ -211,8 +212,9 @@ ArchiveDropTarget::ArchiveDropTarget(ArchiveViewController* pane) : QObject(pane
 
 QStringList ArchiveDropTarget::acceptablePaths(const QDropEvent* event) const
 {
-    // Rows dragged within the pane are never dropped on it.
-    if (event->source() == m_pane->m_ctrlArchiveTable || event->source() == m_pane->m_ctrlArchiveTable->viewport())
+    // Rows dragged within the pane, or out of the workspace, are never dropped on it.
+    if (globalDragComesFromOutline(event, m_pane->m_ctrlArchiveTable)
+        || globalDragComesFromOutline(event, g_sWorkspaceOutline))
         return {};
     if (!(event->possibleActions() & Qt::CopyAction))
         return {};
@@ -262,7 +264,11 @@ bool ArchiveDropTarget::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDropEvent*>(event);
-        if (acceptablePaths(drag).isEmpty()) {
+        // Rows of the workspace are shown a link over the pane, and are never dropped on it.
+        if (globalDragComesFromOutline(drag, g_sWorkspaceOutline)) {
+            drag->setDropAction(Qt::LinkAction);
+            drag->accept();
+        } else if (acceptablePaths(drag).isEmpty()) {
             drag->ignore();
         } else {
             drag->setDropAction(Qt::CopyAction);

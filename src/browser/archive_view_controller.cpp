@@ -6,6 +6,7 @@
 #include "browser/file_drag_view.h"
 #include "browser/local_folder_listing.h"
 #include "browser/open_panel.h"
+#include "browser/outline_drag_source.h"
 #include "browser/path_control.h"
 #include "browser/prompt_view.h"
 #include "browser/quick_look_window.h"
@@ -173,7 +174,7 @@ ArchiveViewController::ArchiveViewController(QWidget* parent) : QWidget(parent)
     // Files dropped on the outline from outside (archive_drop.cpp).
     new ArchiveDropTarget(this);
     // Rows dragged out of the outline (drag_out.cpp).
-    new ArchiveDragSource(this);
+    new OutlineDragSource(m_ctrlArchiveTable, [this] { return globalDragDataForSelection(this); });
     const int widths[] = {260, 150, 90, 160};
     for (int column = 0; column < 4; ++column)
         m_ctrlArchiveTable->header()->resizeSection(column, widths[column]);

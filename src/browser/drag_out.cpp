@@ -1,14 +1,13 @@
 #include "browser/drag_out.h"
 
 #include "browser/archive_view_controller.h"
+#include "browser/drag_sets.h"
 #include "operations/extract_chosen_items.h"
 #include "services/standard_folders.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QDrag>
-#include <QMouseEvent>
 #include <QEventLoop>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -20,8 +19,9 @@ bool isEntry(const FileInfoPtr& row)
 
 }  // namespace
 
-ArchiveDragMimeData::ArchiveDragMimeData(ArchiveViewController* pane, const QList<FileInfoPtr>& sRows)
-    : m_pane(pane), m_rows(sRows)
+ArchiveDragMimeData::ArchiveDragMimeData(ArchiveViewController* pane, const QList<FileInfoPtr>& sRows,
+                                         const QAbstractItemView* sOutline)
+    : m_pane(pane), m_outline(sOutline), m_rows(sRows)
 {
     for (const FileInfoPtr& row : sRows)
         m_inArchive = m_inArchive || isEntry(row);
@@ -100,50 +100,32 @@ void ArchiveDragMimeData::extractEntries() const
         m_extracted << QUrl::fromLocalFile(path);
 }
 
+ArchiveDragMimeData* globalOutlineViewWriteItems(ArchiveViewController* pane, const QAbstractItemView* sOutline,
+                                                 const QList<FileInfoPtr>& sRows)
+{
+    QList<FileInfoPtr> rows;
+    for (const FileInfoPtr& row : sRows)
+        if (row && !row->m_strFilePath.isEmpty())
+            rows << row;
+    if (rows.isEmpty())
+        return nullptr;
+    // A folder and rows below it: the folder alone.
+    QStringList kept;
+    globalAnalyseExtractFileItem(rows, kept);
+    // Local rows by their paths too: the workspace can show one folder under two of its folders.
+    if (!isEntry(rows.first()))
+        kept = globalTopLevelDragPaths(kept);
+    QSet<QString> left(kept.begin(), kept.end());
+    QList<FileInfoPtr> chosen;
+    for (const FileInfoPtr& row : rows)
+        if (left.remove(isEntry(row) ? row->m_strFilePath : QDir::cleanPath(row->m_strFilePath)))
+            chosen << row;
+    return new ArchiveDragMimeData(pane, chosen, sOutline);
+}
+
 ArchiveDragMimeData* globalDragDataForSelection(ArchiveViewController* pane)
 {
     if (!pane)
         return nullptr;
-    const QList<FileInfoPtr> rows = pane->selectedFileInfos();
-    if (rows.isEmpty())
-        return nullptr;
-    QList<FileInfoPtr> chosen;
-    QStringList entries;
-    // A folder and rows below it: the folder alone.
-    globalAnalyseExtractFileItem(rows, entries);
-    for (const FileInfoPtr& row : rows)
-        if (row && entries.contains(row->m_strFilePath))
-            chosen << row;
-    return new ArchiveDragMimeData(pane, chosen);
-}
-
-ArchiveDragSource::ArchiveDragSource(ArchiveViewController* pane) : QObject(pane), m_pane(pane)
-{
-    m_pane->m_ctrlArchiveTable->viewport()->installEventFilter(this);
-}
-
-bool ArchiveDragSource::eventFilter(QObject* watched, QEvent* event)
-{
-    ZipOutlineView* view = m_pane->m_ctrlArchiveTable;
-    if (event->type() == QEvent::MouseButtonPress) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const QModelIndex index = view->indexAt(mouse->position().toPoint());
-        m_armed = mouse->button() == Qt::LeftButton && index.isValid()
-                  && view->selectionModel()->isRowSelected(index.row(), index.parent());
-        m_pressAt = mouse->position().toPoint();
-    } else if (event->type() == QEvent::MouseButtonRelease) {
-        m_armed = false;
-    } else if (event->type() == QEvent::MouseMove && m_armed) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if ((mouse->position().toPoint() - m_pressAt).manhattanLength() < QApplication::startDragDistance())
-            return false;
-        m_armed = false;
-        if (ArchiveDragMimeData* data = globalDragDataForSelection(m_pane)) {
-            auto* drag = new QDrag(view);
-            drag->setMimeData(data);
-            drag->exec(Qt::CopyAction, Qt::CopyAction);
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
+    return globalOutlineViewWriteItems(pane, pane->m_ctrlArchiveTable, pane->selectedFileInfos());
 }

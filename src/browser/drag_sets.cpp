@@ -5,6 +5,7 @@
 #include "services/path_strings.h"
 
 #include <QDir>
+#include <QSet>
 
 namespace {
 
@@ -50,14 +51,27 @@ bool globalIsAllFilesInSameDirectory(const QStringList& sFilePaths, const QStrin
 QStringList globalTopLevelDragPaths(const QStringList& sFilePaths)
 {
     QStringList cleaned;
-    for (const QString& path : sFilePaths)
-        if (!path.isEmpty() && !cleaned.contains(QDir::cleanPath(path)))
-            cleaned << QDir::cleanPath(path);
+    QSet<QString> all;
+    for (const QString& path : sFilePaths) {
+        if (path.isEmpty())
+            continue;
+        const QString clean = QDir::cleanPath(path);
+        if (!all.contains(clean)) {
+            all.insert(clean);
+            cleaned << clean;
+        }
+    }
+    // A path is left out when one of its folders is in the set: one look-up per level, so that a drag
+    // of many thousand rows costs about as much as their paths.
     QStringList kept;
     for (const QString& path : cleaned) {
         bool below = false;
-        for (const QString& other : cleaned)
-            below = below || (other != path && isBelow(path, other));
+        for (qsizetype cut = path.lastIndexOf(u'/'); cut >= 0 && !below; cut = path.lastIndexOf(u'/', cut - 1)) {
+            const QString folder = cut == 0 ? QStringLiteral("/") : path.left(cut);
+            below = folder != path && all.contains(folder);
+            if (cut == 0)
+                break;
+        }
         if (!below)
             kept << path;
     }

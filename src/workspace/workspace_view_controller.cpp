@@ -1,6 +1,9 @@
 #include "workspace/workspace_view_controller.h"
 
 #include "browser/archive_view_controller.h"
+#include "browser/drag_out.h"
+#include "browser/drag_sets.h"
+#include "browser/outline_drag_source.h"
 #include "browser/selection_paths.h"
 #include "dialogs/alerts.h"
 #include "dialogs/open_panel_ex.h"
@@ -97,8 +100,10 @@ void WorkspaceViewController::initCtrl()
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The double click is the pane's own (it toggles the row); the view must not toggle it a second time.
     table->setExpandsOnDoubleClick(false);
-    // Nothing can be dropped onto the workspace.
+    // Nothing can be dropped onto the workspace; its rows can be dragged out.
     table->setAcceptDrops(false);
+    g_sWorkspaceOutline = table;
+    new OutlineDragSource(table, [this] { return dragDataForItems(selectedItems()); });
     if (auto* header = qobject_cast<ZipTableHeaderView*>(table->header()))
         header->m_sHeaderViewDelegate = this;
 }
@@ -379,6 +384,33 @@ QList<TreeItemPtr> WorkspaceViewController::selectedItems() const
         if (TreeItemPtr item = m_model->itemFromIndex(index))
             items.append(std::move(item));
     return globalGetUserSelectItemsFromTable(items);
+}
+
+ArchiveDragMimeData* WorkspaceViewController::dragDataForItems(const QList<TreeItemPtr>& sItems) const
+{
+    QList<FileInfoPtr> rows;
+    QStringList paths;
+    bool holdsRoot = false;
+    for (const TreeItemPtr& item : sItems) {
+        const FileInfoPtr& info = item ? item->getItemData() : nullptr;
+        if (!info)
+            continue;
+        rows << info;
+        paths << info->m_strFilePath;
+        holdsRoot = holdsRoot || item->getParentItem() == m_sWorkspaceTree->getRootItem();
+    }
+    // A workspace folder may also be dragged as a row of another one, or lie inside a dragged folder.
+    for (const QString& dir : g_sWorkspaceDirs)
+        holdsRoot = holdsRoot || globalIsDestinationInsideDragSet(paths, dir);
+    ArchiveDragMimeData* data = globalOutlineViewWriteItems(nullptr, m_ctrlWorkspaceTable, rows);
+    if (!data)
+        return nullptr;
+    Qt::DropActions actions = data->supportedActions() | Qt::LinkAction;
+    // The user's own workspace folders are never moved away by a drag: the receiver may copy them only.
+    if (holdsRoot)
+        actions &= ~Qt::MoveAction;
+    data->setSupportedActions(actions);
+    return data;
 }
 
 QStringList WorkspaceViewController::selectedPaths() const

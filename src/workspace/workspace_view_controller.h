@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class ArchiveDragMimeData;
 class ArchiveViewController;
 class QMenu;
 class QMessageBox;
@@ -100,6 +101,12 @@ public:
     void refreshAtMenu();
     void renameWorkspace();
     void showInFinderWorkspace();
+
+    // ---- drags out ---------------------------------------------------------------------------------
+    // The drag data for the rows (outline order), from the archive pane's shared writer: the same data
+    // it writes for the same paths. A drag that holds a workspace folder never moves it away (only a
+    // copy is offered), and every drag offers a link, which the archive pane shows and then refuses.
+    ArchiveDragMimeData* dragDataForItems(const QList<TreeItemPtr>& sItems) const;
 
     // The selected rows from the top down, a row below a selected row left out (it goes with it).
     QList<TreeItemPtr> selectedItems() const;

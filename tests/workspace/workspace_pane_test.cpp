@@ -7,7 +7,7 @@
 #include "workspace/workspace_model.h"
 #include "workspace/workspace_roots.h"
 #include "workspace/workspace_view_controller.h"
-#include "workspace_fixtures.h"
+#include "workspace_pane_fixture.h"
 
 #include <QAbstractButton>
 #include <QMenu>
@@ -15,14 +15,6 @@
 using namespace workspace_test;
 
 namespace {
-
-MemorySettingsStore* installMemoryStore()
-{
-    auto store = std::make_unique<MemorySettingsStore>();
-    MemorySettingsStore* raw = store.get();
-    setSettingsStore(std::move(store));
-    return raw;
-}
 
 // Denies writing into one folder, so that its entries cannot be removed (tests run as root in CI).
 struct DenyWriteIn : platform::AccessQuery {
@@ -44,50 +36,6 @@ QStringList menuShape(QMenu* menu)
                                    : a->objectName() + (a->menu() ? QStringLiteral(" >") : QString()));
     return shape;
 }
-
-struct WorkspacePaneTest : testing::Test {
-    SampleFolder folder;
-    MemorySettingsStore* store = installMemoryStore();
-    WorkspaceViewController pane;
-
-    void SetUp() override
-    {
-        pane.resize(300, 500);
-        pane.show();
-    }
-
-    void startWith(const QStringList& roots)
-    {
-        store->setStringList(UserWorkspaceDirKey::groupkey, roots);
-        pane.initData(true);
-    }
-    WorkspaceModel& model() { return *pane.m_model; }
-    QModelIndex rootRow(int r) { return model().index(r, 0); }
-    QModelIndex childRow(const QModelIndex& parent, const QString& name)
-    {
-        if (model().canFetchMore(parent) || model().isReading(parent))
-            EXPECT_TRUE(readFolder(model(), parent));
-        for (int r = 0; r < model().rowCount(parent); ++r)
-            if (model().index(r, 0, parent).data().toString() == name)
-                return model().index(r, 0, parent);
-        ADD_FAILURE() << "no row " << name.toStdString();
-        return {};
-    }
-    void select(const QList<QModelIndex>& rows)
-    {
-        auto* selection = pane.m_ctrlWorkspaceTable->selectionModel();
-        selection->clearSelection();
-        for (const QModelIndex& r : rows)
-            selection->select(r, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        if (!rows.isEmpty())
-            selection->setCurrentIndex(rows.last(), QItemSelectionModel::NoUpdate);
-    }
-    QMenu* menuFor(const QModelIndex& row)
-    {
-        select({row});
-        return pane.menuForItem(pane.m_ctrlWorkspaceTable, row, row.row());
-    }
-};
 
 TEST_F(WorkspacePaneTest, StartUpRestoresTheStoredFoldersSortedAndKeepsTheStoredOrder)
 {
