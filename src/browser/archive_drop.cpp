@@ -2,6 +2,7 @@
 
 #include "browser/archive_view_controller.h"
 #include "browser/drag_view_controller.h"
+#include "browser/drop_access.h"
 #include "browser/file_drag_view.h"
 #include "browser/outline_drag_source.h"
 #include "browser/outline_model.h"
@@ -153,12 +154,13 @@ QString globalDropFolderOfItem(const ArchiveViewController& pane, const TreeItem
 }
 
 bool processDragFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr& sTreeItem,
-                                 const QStringList& sSelectFiles, const DragDropConfig& sDragDropConfig)
+                                 const QStringList& sSelectFiles, const DragDropConfig& sDragDropConfig,
+                                 const QString& strDropFolder)
 {
     const QStringList sources = globalTopLevelDragPaths(sSelectFiles);
     if (sources.isEmpty())
         return false;
-    const QString folder = globalDropFolderOfItem(pane, sTreeItem);
+    const QString folder = strDropFolder.isEmpty() ? globalDropFolderOfItem(pane, sTreeItem) : strDropFolder;
     if (folder.isEmpty() || globalIsDestinationInsideDragSet(sources, folder))
         return false;
     if (globalIsAllFilesInSameDirectory(sources, folder))
@@ -185,10 +187,10 @@ bool processDragFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr&
 }
 
 bool dragFilesFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr& sDragToItem,
-                               const QStringList& sSelectFiles, const QRect& rPopover)
+                               const QStringList& sSelectFiles, const QRect& rPopover, const QString& strDropFolder)
 {
     const QStringList sources = globalTopLevelDragPaths(sSelectFiles);
-    const QString folder = globalDropFolderOfItem(pane, sDragToItem);
+    const QString folder = strDropFolder.isEmpty() ? globalDropFolderOfItem(pane, sDragToItem) : strDropFolder;
     if (folder.isEmpty() || sources.isEmpty())
         return false;
     const DragDropConfig config = _G_.sDragDropConfig;
@@ -199,7 +201,7 @@ bool dragFilesFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr& s
         popupDragViewController(DragType::OutsideToApp, &pane, sDragToItem, sources, folder, rPopover);
         return true;
     }
-    return processDragFromOutsideToApp(pane, sDragToItem, sources, config);
+    return processDragFromOutsideToApp(pane, sDragToItem, sources, config, strDropFolder);
 }
 
 ArchiveDropTarget::ArchiveDropTarget(ArchiveViewController* pane) : QObject(pane), m_pane(pane)
@@ -218,7 +220,10 @@ QStringList ArchiveDropTarget::acceptablePaths(const QDropEvent* event) const
         return {};
     if (!(event->possibleActions() & Qt::CopyAction))
         return {};
-    // While an archive's contents or a chosen-file list is shown nothing is dropped into the pane.
+    if (m_pane->isShowingUserSelectList())
+        return FileDragView::droppedFilePaths(event->mimeData());
+    // While an archive's contents, or a folder or archive opened from the chosen-file list, are shown
+    // nothing is dropped into the pane.
     if (m_pane->m_sViewContentInfo.iContentSources == ContentSources::userSelect)
         return {};
     const std::optional<QString> shown = m_pane->getLocalPathInPathControl();
@@ -233,6 +238,12 @@ bool ArchiveDropTarget::acceptDrop(QDropEvent* event)
     if (paths.isEmpty()) {
         event->ignore();
         return false;
+    }
+    if (m_pane->isShowingUserSelectList()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        m_pane->dropFilesOnUserSelectList(globalTopLevelDragPaths(paths));
+        return true;
     }
     ZipOutlineView* view = m_pane->m_ctrlArchiveTable;
     const QModelIndex index = view->indexAt(event->position().toPoint());
@@ -254,7 +265,10 @@ bool ArchiveDropTarget::acceptDrop(QDropEvent* event)
     // The source is told "copy" whatever runs here, so that it never removes what it dragged.
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    dragFilesFromOutsideToApp(*m_pane, target, sources, popover);
+    if (globalDropFolderNeedsGrant(folder))
+        globalGrantAccessThenDrop(*m_pane, target, sources, folder, popover);
+    else
+        dragFilesFromOutsideToApp(*m_pane, target, sources, popover);
     return true;
 }
 

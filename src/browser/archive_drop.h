@@ -28,17 +28,21 @@ QString globalDropArchiveName(const QStringList& sources, CompressFormat format)
 // Carries out a drop on the item with the ways of sDragDropConfig.sOutsideToApp (ask-me is never
 // resolved here). False when nothing could be done: no paths, no folder, a folder inside the dropped
 // set, or a job already running. Copy and move finish within the call; extract, compress and package
-// only start here and put their rows in when the job ends.
+// only start here and put their rows in when the job ends. The files go to the item's drop folder, or to
+// strDropFolder when one is given (a folder the user chose because that one may not be written).
 bool processDragFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr& sTreeItem,
-                                 const QStringList& sSelectFiles, const DragDropConfig& sDragDropConfig);
+                                 const QStringList& sSelectFiles, const DragDropConfig& sDragDropConfig,
+                                 const QString& strDropFolder = {});
 
 // The way choice for a drop: runs the configured way at once, or opens the drop choice panel at
 // rPopover (in the outline's viewport) when the way is ask-me or a move of undeletable files.
 bool dragFilesFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr& sDragToItem,
-                               const QStringList& sSelectFiles, const QRect& rPopover);
+                               const QStringList& sSelectFiles, const QRect& rPopover,
+                               const QString& strDropFolder = {});
 
 // The outline's drop target: offers a copy for drags of local files while the pane shows a folder on
-// disk or a chosen-file list, and hands the drop on. A drop the application handles is always reported
+// disk or the chosen-file list, and hands the drop on: to the list, to the grant panel when the drop
+// folder may not be written, else to the way choice. A drop the application handles is always reported
 // to the source as a copy, so the source never deletes what it dragged.
 class ArchiveDropTarget : public QObject {
 public:

@@ -1,22 +1,17 @@
 // Editing in the archive pane: in-place rename, new text files and folders, comments, refresh, and the
-// Trash, list and file-manager commands of the context menu.
+// Trash and file-manager commands of the context menu.
 
 #include "browser/archive_view_controller.h"
 #include "browser/name_editing.h"
 #include "browser/result_rows.h"
 #include "browser/selection_paths.h"
 #include "dialogs/comment_view_controller.h"
-#include "dialogs/open_panel_ex.h"
-#include "dialogs/sheet_placement.h"
-#include "model/strings.h"
 #include "platform/file_revealer.h"
 #include "services/file_queries.h"
 #include "services/free_names.h"
-#include "services/local_file_attributes.h"
 #include "services/path_strings.h"
 
 #include <QDateTime>
-#include <QDir>
 
 namespace {
 
@@ -216,62 +211,16 @@ void ArchiveViewController::refreshAtMenu()
         m_model->refreshItem(index);
 }
 
-// ---- Trash, list and file manager ------------------------------------------------------------------------
+// ---- Trash and file manager ------------------------------------------------------------------------------
 
 void ArchiveViewController::moveToTrashAtMenu()
 {
     const QList<TreeItemPtr> items = globalGetUserSelectItemsFromTable(selectedTreeItems());
     QList<TreeItemPtr> gone;
     globalMoveToTrashOfSelectItem(m_model, items, gone);
-    if (!gone.isEmpty() && m_hooks.rowSelectionChanged)
-        m_hooks.rowSelectionChanged(selectedTreeItems());
-}
-
-void ArchiveViewController::removeAtMenu()
-{
-    const QList<TreeItemPtr> items = globalGetUserSelectItemsFromTable(selectedTreeItems());
-    if (!isSupportRemove(items))
-        return;
-    for (const TreeItemPtr& item : items)
-        m_model->removeItem(item);
-    if (m_hooks.rowSelectionChanged)
-        m_hooks.rowSelectionChanged(selectedTreeItems());
-}
-
-void ArchiveViewController::addAtMenu()
-{
-    auto* panel = new OpenPanelEx(window());
-    panel->setCanChooseFiles(true);
-    panel->setCanChooseDirectories(true);
-    panel->setAllowsMultipleSelection(true);
-    panel->setCanCreateDirectories(false);
-    panel->setPrompt(localizedString(QStringLiteral("msg.add")));
-    makeSheetOf(panel, window());
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    connect(panel, &QFileDialog::filesSelected, this, [this](const QStringList& paths) {
-        if (m_sViewContentInfo.iContentSources != ContentSources::userSelect)
-            return;
-        // Paths already on the list are not added twice.
-        QSet<QString> listed;
-        for (const TreeItemPtr& item : m_model->showItem()->m_sChildItems)
-            if (item->getItemData())
-                listed.insert(item->getItemData()->m_strFilePath);
-        QList<FileInfoPtr> rows;
-        for (const QString& path : paths) {
-            const QString clean = QDir::cleanPath(path);
-            if (listed.contains(clean))
-                continue;
-            listed.insert(clean);
-            auto info = std::make_shared<FileInfo>();
-            info->m_strFilePath = clean;
-            globalGetLocalFileAttribute(*info);
-            rows << info;
-        }
-        insertNewItemInTable(m_model->showItem(), rows);
-        if (m_hooks.rowSelectionChanged)
-            m_hooks.rowSelectionChanged(selectedTreeItems());
-    });
-    panel->open();
+    // What failed to move keeps its row and its place in what the toolbar acts on.
+    if (!gone.isEmpty() && m_hooks.itemsRemoved)
+        m_hooks.itemsRemoved(gone);
 }
 
 void ArchiveViewController::showInFinderAtMenu()

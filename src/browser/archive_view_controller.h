@@ -35,6 +35,9 @@ struct ArchiveViewHooks {
     // True while the toolbar acts on this pane's selection rather than another pane's (empty: it does).
     // Closing the content empties the toolbar's selection only then.
     std::function<bool()> ownsToolbarSelection;
+    // Rows left the pane (taken off the chosen-file list, moved to the Trash): they are no longer anything
+    // the toolbar acts on.
+    std::function<void(const QList<TreeItemPtr>& sItems)> itemsRemoved;
 };
 
 // The archive browser: the middle pane of the main window. It shows one of three contents as an
@@ -190,6 +193,17 @@ public:
     void removeAtMenu();
     void addAtMenu();
     void showInFinderAtMenu();
+
+    // ---- the chosen-file list (user_select_editing.cpp) ------------------------------------------------
+    // True while the pane shows the chosen-file list itself, not a folder or archive opened from it.
+    bool isShowingUserSelectList() const;
+    // Adds the records the list does not hold yet at its end; while the list is shown they become its only
+    // selected rows and what the toolbar acts on. While a folder opened from the list is shown, its rows
+    // stay those on disk and the list changes out of sight.
+    void addUserSelectNewFilesToTable(const QList<FileInfoPtr>& sNewFileInfos);
+    // Files dropped on the shown list are added once the drop has been answered (reading their details may
+    // first ask for access to their folder).
+    void dropFilesOnUserSelectList(const QStringList& sFilePaths);
 
     // ---- extracting chosen entries (extract_chosen.cpp) ------------------------------------------------
     // The file the rows come from: the shown archive, or the inner tar of a shown compressed tar.

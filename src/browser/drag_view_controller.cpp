@@ -202,7 +202,8 @@ void DragViewController::clickOKButton()
     DragDropConfig config = _G_.sDragDropConfig;
     getUserSelectOperate(config);
     if (m_iDragType == DragType::OutsideToApp && m_sArchiveViewController && !m_sDragTreeItems.isEmpty())
-        processDragFromOutsideToApp(*m_sArchiveViewController, m_sDragTreeItems.first(), m_sDragFiles, config);
+        processDragFromOutsideToApp(*m_sArchiveViewController, m_sDragTreeItems.first(), m_sDragFiles, config,
+                                    m_strDropDesPath);
     close();
 }
 

@@ -4,6 +4,7 @@
 #include "browser/outline_model.h"
 #include "browser/outline_view.h"
 #include "services/app_sound.h"
+#include "services/file_queries.h"
 #include "services/file_removal.h"
 #include "services/local_file_attributes.h"
 #include "services/path_strings.h"
@@ -84,7 +85,13 @@ bool globalMoveToTrashOfSelectItem(OutlineModel* sModel, const QList<TreeItemPtr
     for (const TreeItemPtr& item : sRemoveItems) {
         if (!item || !item->getItemData())
             continue;
-        if (!globalMoveToTrash(item->getItemData()->m_strFilePath))
+        // A row that already left the tree (taken with a folder before it) stands for nothing any more.
+        if (sModel && !sModel->indexForItem(item).isValid())
+            continue;
+        // A file that is already gone was not moved by us: it is not counted, and its row stays until the
+        // folder is read again.
+        const QString& path = item->getItemData()->m_strFilePath;
+        if (!globalIsPathExist(path) || !globalMoveToTrash(path))
             continue;
         sSuccessRemoveItems.append(item);
         if (sModel)

@@ -21,7 +21,8 @@ TreeItemPtr globalFindParentTreeItemFromTable(const TreeItemPtr& sRootItem, cons
                                               const QString& strFindPath);
 
 // Moves the items' files to the Trash and removes the rows of those that went; the items that went are
-// put in sSuccessRemoveItems. Plays the trash sound once when any went and bEnableSound. True when any went
+// put in sSuccessRemoveItems. A file that is already gone, or a row no longer in the tree, is not moved
+// and does not count. Plays the trash sound once when any went and bEnableSound. True when any went
 // (also for an empty list).
 bool globalMoveToTrashOfSelectItem(OutlineModel* sModel, const QList<TreeItemPtr>& sRemoveItems,
                                    QList<TreeItemPtr>& sSuccessRemoveItems, bool bEnableSound = true);

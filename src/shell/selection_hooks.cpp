@@ -6,6 +6,14 @@
 
 #include <QPointer>
 
+// Rows that left a pane are taken out of what the toolbar acts on; with nothing left, its actions go off.
+static void forgetRemovedItems(const QList<TreeItemPtr>& items)
+{
+    g_sCurSelectTableInfo.removeItem(items);
+    if (!g_sCurSelectTableInfo.sSelectItems || g_sCurSelectTableInfo.sSelectItems->isEmpty())
+        globalUpdateSelectTableInfoAndState(nullptr, nullptr, {});
+}
+
 void connectArchivePaneToToolbar(ArchiveViewController* pane)
 {
     const QPointer<ArchiveViewController> guard(pane);
@@ -22,6 +30,7 @@ void connectArchivePaneToToolbar(ArchiveViewController* pane)
         return guard && ((s.sViewController && s.sViewController == guard.data())
                          || (s.sOutlineView && s.sOutlineView == guard->m_ctrlArchiveTable));
     };
+    pane->m_hooks.itemsRemoved = &forgetRemovedItems;
 }
 
 void connectWorkspacePaneToToolbar(WorkspaceViewController* pane)
@@ -31,9 +40,5 @@ void connectWorkspacePaneToToolbar(WorkspaceViewController* pane)
         if (guard)
             globalUpdateSelectTableInfoAndStateFromRows(guard, guard->m_ctrlWorkspaceTable, rows);
     };
-    pane->m_hooks.itemsRemoved = [](const QList<TreeItemPtr>& items) {
-        g_sCurSelectTableInfo.removeItem(items);
-        if (!g_sCurSelectTableInfo.sSelectItems || g_sCurSelectTableInfo.sSelectItems->isEmpty())
-            globalUpdateSelectTableInfoAndState(nullptr, nullptr, {});
-    };
+    pane->m_hooks.itemsRemoved = &forgetRemovedItems;
 }

@@ -1,0 +1,238 @@
+// The chosen-file list: files dropped on it (synthetic drop events), the add and remove commands, and
+// the list's rows and toolbar selection after each edit.
+
+#include "browser/outline_model.h"
+#include "browser/user_select_list.h"
+#include "browser_fixtures.h"
+
+#include <QAbstractItemModelTester>
+#include <QMimeData>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace browser_test;
+
+namespace {
+
+// R/{A/{x.txt, X.txt}, Folder/{in.txt, deep/d.txt}, Folder2/f.txt, other/z.txt}; the list holds A/x.txt
+// and Folder.
+class ChosenList : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = scratch("chosen") + u'/';
+        for (const char* name : {"A/x.txt", "A/X.txt", "Folder/in.txt", "Folder/deep/d.txt", "Folder2/f.txt", "other/z.txt"})
+            writeFile(root + name, name);
+        pane.resize(800, 600);
+        pane.show();
+        pane.m_iSortBy = SortBy::name;
+        pane.m_hooks.selectionChanged = [this](const QList<TreeItemPtr>& items) { toolbar = names(items); };
+        pane.m_hooks.itemsRemoved = [this](const QList<TreeItemPtr>& items) { removed.append(names(items)); };
+        tester = std::make_unique<QAbstractItemModelTester>(pane.m_model,
+                                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
+        showList({root + "A/x.txt", root + "Folder"});
+    }
+
+    void showList(const QStringList& paths)
+    {
+        pane.ShowUserSelectFilesInTable(paths, ContentSources::userSelect);
+        ASSERT_TRUE(pane.isShowingUserSelectList());
+        toolbar.clear();
+        removed.clear();
+    }
+    static QStringList names(const QList<TreeItemPtr>& items)
+    {
+        QStringList out;
+        for (const TreeItemPtr& item : items)
+            out << (item && item->getItemData() ? item->getItemData()->m_strFilePath.section(u'/', -2) : QString("?"));
+        return out;
+    }
+    // The list's entries as "folder/name", in the list's order.
+    QStringList listed() const
+    {
+        const TreeItemPtr list = pane.m_sUserSelectFileTree.getRootItem();
+        return names(QList<TreeItemPtr>(list->m_sChildItems.begin(), list->m_sChildItems.end()));
+    }
+    QStringList rowsShown(const QModelIndex& parent = {}) const
+    {
+        QStringList out;
+        for (int r = 0; r < pane.m_model->rowCount(parent); ++r)
+            out << pane.m_model->data(pane.m_model->index(r, 0, parent)).toString();
+        return out;
+    }
+    QStringList selectedRows() const
+    {
+        QStringList out;
+        for (const QModelIndex& index : pane.m_ctrlArchiveTable->selectionModel()->selectedRows())
+            out << pane.m_model->data(index).toString();
+        out.sort();
+        return out;
+    }
+    QModelIndex rowNamed(const QString& name, const QModelIndex& parent = {}) const
+    {
+        const int r = int(rowsShown(parent).indexOf(name));
+        return r < 0 ? QModelIndex() : pane.m_model->index(r, 0, parent);
+    }
+    void selectRows(const QList<QModelIndex>& rows)
+    {
+        pane.m_ctrlArchiveTable->selectionModel()->clearSelection();
+        for (const QModelIndex& index : rows)
+            pane.m_ctrlArchiveTable->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    // Drops the URLs on the outline as the window system would (the source offers copy and move) and lets
+    // the pane finish; whether the drop was taken and the action told to the source.
+    std::pair<bool, Qt::DropAction> drop(const QList<QUrl>& urls)
+    {
+        QMimeData mime;
+        mime.setUrls(urls);
+        QWidget* viewport = pane.m_ctrlArchiveTable->viewport();
+        const QPoint at(10, viewport->height() - 5);
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QDropEvent event(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        event.setDropAction(Qt::MoveAction);
+        QCoreApplication::sendEvent(viewport, &event);
+        QCoreApplication::processEvents();
+        return {event.isAccepted(), event.dropAction()};
+    }
+    std::pair<bool, Qt::DropAction> drop(const QStringList& paths)
+    {
+        QList<QUrl> urls;
+        for (const QString& p : paths)
+            urls << QUrl::fromLocalFile(p);
+        return drop(urls);
+    }
+
+    QString root;
+    FakeBackend backend;
+    ArchiveViewController pane;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+    QStringList toolbar;
+    QStringList removed;
+};
+
+}  // namespace
+
+TEST_F(ChosenList, DroppedFilesAreAddedOnceAndNeverWhatAListedFolderHolds)
+{
+    struct Case {
+        const char* name;
+        QStringList dropped;
+        QStringList added;  // appended to the list, in this order
+    };
+    const QList<Case> cases = {
+        {"a listed file again", {"A/x.txt"}, {}},
+        {"a listed folder written with a trailing slash", {"Folder/"}, {}},
+        {"a file inside a listed folder", {"Folder/in.txt"}, {}},
+        {"a folder deep inside a listed folder", {"Folder/deep"}, {}},
+        {"a folder whose name only starts like a listed one", {"Folder2"}, {"root/Folder2"}},
+        {"a name that differs in case only is another file", {"A/X.txt"}, {"A/X.txt"}},
+        {"the folder of a listed file: both stay", {"A"}, {"root/A"}},
+        {"one file twice in one drop", {"other/z.txt", "other/z.txt"}, {"other/z.txt"}},
+        {"a folder and a file below it: the folder only", {"other/z.txt", "other"}, {"root/other"}},
+        {"new and listed together", {"A/x.txt", "Folder2/f.txt"}, {"Folder2/f.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        showList({root + "A/x.txt", root + "Folder"});
+        const QStringList before = listed();
+        QStringList paths;
+        for (const QString& p : c.dropped)
+            paths << root + p;
+        const auto [taken, action] = drop(paths);
+        EXPECT_TRUE(taken);
+        EXPECT_EQ(action, Qt::CopyAction) << "the source never deletes what it dragged";
+        QStringList added;
+        for (QString name : c.added)
+            added << name.replace("root/", root.section(u'/', -2, -2) + u'/');
+        EXPECT_EQ(listed(), before + added);
+        if (added.isEmpty())
+            continue;
+        // The new entries sit unsorted at the end, as the only selected rows and what the toolbar acts on.
+        QStringList shownNames;
+        for (const QString& a : added)
+            shownNames << a.section(u'/', -1);
+        EXPECT_EQ(rowsShown().mid(before.size()), shownNames);
+        shownNames.sort();
+        EXPECT_EQ(selectedRows(), shownNames);
+        EXPECT_EQ(toolbar, added);
+    }
+    // The user's files are where they were.
+    EXPECT_TRUE(QFileInfo::exists(root + "other/z.txt"));
+    EXPECT_TRUE(QFileInfo::exists(root + "A/x.txt"));
+}
+
+TEST_F(ChosenList, OnlyTheListItselfTakesDropsAndOnlyLocalFiles)
+{
+    // Anything that is not a local file refuses the whole drag.
+    const QStringList before = listed();
+    EXPECT_FALSE(drop(QList<QUrl>{QUrl::fromLocalFile(root + "other/z.txt"), QUrl("https://example.org/z.txt")}).first);
+    EXPECT_FALSE(drop(QList<QUrl>{QUrl("file://otherhost" + root + "other/z.txt")}).first);
+    EXPECT_EQ(listed(), before);
+
+    // In a folder opened from the list the rows are that folder's on disk: a drop is refused there, while the
+    // add command puts the entry on the list out of sight.
+    pane.showLocalFileContentForUserSources(root + "Folder");
+    ASSERT_TRUE(waitLoaded(pane));
+    ASSERT_FALSE(pane.isShowingUserSelectList());
+    const QStringList folderRows = rowsShown();
+    EXPECT_FALSE(drop(QStringList{root + "other/z.txt"}).first);
+    pane.addUserSelectNewFilesToTable(globalUserSelectRecords({root + "other/z.txt"}));
+    EXPECT_EQ(rowsShown(), folderRows);
+    EXPECT_EQ(listed(), before + QStringList{"other/z.txt"});
+}
+
+TEST_F(ChosenList, RemovingTakesRowsOffTheListAndLeavesTheFiles)
+{
+    showList({root + "A/x.txt", root + "Folder", root + "other/z.txt"});
+    // The expanded folder selected with a row inside it goes once, as the folder.
+    const QModelIndex folder = rowNamed("Folder");
+    pane.m_ctrlArchiveTable->expand(folder);
+    QSignalSpy read(pane.m_model, &OutlineModel::folderRead);
+    ASSERT_TRUE(pane.m_model->rowCount(folder) > 0 || read.wait(10000));
+    selectRows({folder, rowNamed("in.txt", folder), rowNamed("z.txt")});
+    pane.removeAtMenu();
+    EXPECT_EQ(listed(), QStringList{"A/x.txt"});
+    EXPECT_EQ(rowsShown(), QStringList{"x.txt"});
+    EXPECT_EQ(removed, (QStringList{root.section(u'/', -2, -2) + "/Folder", "other/z.txt"}));
+    for (const char* name : {"Folder/in.txt", "other/z.txt"})
+        EXPECT_TRUE(QFileInfo::exists(root + name)) << name;
+
+    // Removing the last entry leaves an empty list, still shown; with nothing selected nothing goes.
+    removed.clear();
+    pane.m_ctrlArchiveTable->selectionModel()->clearSelection();
+    pane.removeAtMenu();
+    EXPECT_EQ(listed(), QStringList{"A/x.txt"});
+    selectRows({rowNamed("x.txt")});
+    pane.removeAtMenu();
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_EQ(removed, QStringList{"A/x.txt"});
+    EXPECT_TRUE(pane.isShowingUserSelectList());
+    EXPECT_TRUE(QFileInfo::exists(root + "A/x.txt"));
+}
+
+TEST(UserSelectList, ContainmentIsExactAndAFileIsNeverInsideItself)
+{
+    const QString root = scratch("subpath") + u'/';
+    writeFile(root + "a/f");
+    const QString a = root + "a";
+    struct Case {
+        QString dir;
+        QString sub;
+        bool inside;
+    };
+    const QList<Case> cases = {
+        {"", "/x", false},
+        {"/a", "", true},
+        {"/a/", "/a", true},
+        {"/a", "/a/b/c", true},
+        {"/a/b", "/a", false},
+        {"/a", "/ab", false},
+        {"/A", "/a/b", false},
+        {"/", "/Users", true},
+        {a, a + "/f", true},       // an existing file counts by its folder
+        {a + "/f", a + "/f", false},  // so it is not inside itself
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(globalIsSubpathOfDirectory(c.dir, c.sub), c.inside) << c.dir.toStdString() << " ? " << c.sub.toStdString();
+}
