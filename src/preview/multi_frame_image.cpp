@@ -4,6 +4,7 @@
 #include "services/path_strings.h"
 
 #include <QImageReader>
+#include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
 
@@ -136,8 +137,20 @@ QImage MultiFrameImage::renderPage(int iIndex, QSizeF size) const
     const QSize pixels = size.toSize();
     if (pixels.isEmpty())
         return {};
-    const std::lock_guard lock(m_decodeLock);
-    return m_pdf->render(iIndex, pixels);
+    QImage rendered;
+    {
+        const std::lock_guard lock(m_decodeLock);
+        rendered = m_pdf->render(iIndex, pixels);
+    }
+    if (rendered.isNull())
+        return {};
+    // The renderer leaves the paper transparent; a page is shown and saved on white, as printed.
+    QImage page(rendered.size(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.drawImage(0, 0, rendered);
+    painter.end();
+    return page;
 }
 
 QImage MultiFrameImage::getImageThumbnail(int iIndex) const

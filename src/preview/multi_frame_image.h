@@ -43,6 +43,7 @@ public:
     void clearup();
 
     ImageType getImageType() const { return m_type; }
+    const QString& path() const { return m_info.strImagePath; }
     int getImageCount() const;
     // A frame's display time in seconds: its own delay, 0.1 s when it states none; 0 out of range.
     double getGifImageDurationTime(int iIndex) const;

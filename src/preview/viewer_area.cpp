@@ -3,15 +3,19 @@
 #include "model/strings.h"
 #include "preview/doc_text.h"
 #include "preview/dynamic_image.h"
+#include "preview/image_browser.h"
 #include "preview/image_view.h"
 #include "preview/media_viewer.h"
+#include "preview/multi_frame_image.h"
 #include "preview/text_loading.h"
 #include "services/dispatch.h"
 #include "services/file_icons.h"
 
 #include <QLabel>
 #include <QLocale>
+#include <QCoreApplication>
 #include <QPdfDocument>
+#include <QPdfPageNavigator>
 #include <QPdfView>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -24,6 +28,9 @@ struct ViewerArea::Loaded {
     bool cut = false;
     QStringList textChunks;
     QImage image;
+    // Frames of a multi-image picture or the pages of a document of more than one page.
+    std::shared_ptr<const MultiFrameImage> frames;
+    std::shared_ptr<QPdfDocument> pdf;
 };
 
 namespace {
@@ -43,8 +50,25 @@ ViewerArea::Loaded loadForViewer(const QString& strPath, OperateFileType iType)
         loaded.textChunks = previewTextChunks(convertWordDocumentToText(strPath));
         break;
     case PreviewViewer::image:
-        loaded.image = loadPreviewImage(strPath);
+        loaded.frames = openFramesForBrowser(strPath);
+        if (!loaded.frames)
+            loaded.image = loadPreviewImage(strPath);
         break;
+    case PreviewViewer::pdf: {
+        // Loaded here, not on the GUI thread: a large document takes long to open.
+        auto pdf = std::make_unique<QPdfDocument>();
+        pdf->load(strPath);
+        pdf->moveToThread(QCoreApplication::instance()->thread());
+        if (pdf->pageCount() > 1) {
+            auto pages = std::make_shared<MultiFrameImage>();
+            ImageInfo info;
+            info.strImagePath = strPath;
+            if (pages->initImage(info) == ImageOpenResult::ok)
+                loaded.frames = std::move(pages);
+        }
+        loaded.pdf = std::move(pdf);
+        break;
+    }
     default:
         break;
     }
@@ -99,10 +123,10 @@ void ViewerArea::takeDown()
     // Deleted now, not later: a stopped player or a closed document must not outlive the row it showed.
     delete m_current;
     delete m_cutNote;
-    delete m_pdf;
+    m_pdf.reset();
     m_current = nullptr;
     m_cutNote = nullptr;
-    m_pdf = nullptr;
+    m_browser = nullptr;
     m_text = nullptr;
     m_image = nullptr;
     m_pdfView = nullptr;
@@ -169,6 +193,19 @@ void ViewerArea::putIcon(const QIcon& icon, int side, PreviewViewer viewer)
     m_viewer = viewer;
 }
 
+void ViewerArea::browsePages(std::shared_ptr<const MultiFrameImage> pages)
+{
+    // The strip of pages below the document: a picked page scrolls into view, and scrolling the
+    // document moves the strip's selection along.
+    m_browser = new DisplayViewController(this);
+    m_browser->showPages(std::move(pages), m_pdfView);
+    QPdfPageNavigator* navigator = m_pdfView->pageNavigator();
+    connect(m_browser, &DisplayViewController::currentIndexChanged, navigator,
+            [navigator](int page) { navigator->jump(page, QPointF(), navigator->currentZoom()); });
+    connect(navigator, &QPdfPageNavigator::currentPageChanged, m_browser, &DisplayViewController::setCurrentIndex);
+    m_current = m_browser;
+}
+
 void ViewerArea::present(const QString& strPath, Loaded loaded)
 {
     switch (loaded.viewer) {
@@ -187,18 +224,25 @@ void ViewerArea::present(const QString& strPath, Loaded loaded)
         showText(std::move(loaded.textChunks), loaded.cut);
         break;
     case PreviewViewer::image:
+        if (loaded.frames) {
+            m_browser = new DisplayViewController(this);
+            m_browser->showFrames(std::move(loaded.frames));
+            m_current = m_browser;
+            break;
+        }
         m_image = new ImageView(this);
         m_image->setImage(loaded.image);
         m_current = m_image;
         break;
     case PreviewViewer::pdf:
-        m_pdf = new QPdfDocument(this);
-        m_pdf->load(strPath);
+        m_pdf = std::move(loaded.pdf);
         m_pdfView = new QPdfView(this);
         m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
         m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-        m_pdfView->setDocument(m_pdf);
+        m_pdfView->setDocument(m_pdf.get());
         m_current = m_pdfView;
+        if (loaded.frames)
+            browsePages(std::move(loaded.frames));
         break;
     case PreviewViewer::audiovisual:
         m_media = new MediaViewer(this);

@@ -12,8 +12,10 @@
 #include <memory>
 #include <optional>
 
+class DisplayViewController;
 class ImageView;
 class MediaViewer;
+class MultiFrameImage;
 class QLabel;
 class QPdfDocument;
 class QPdfView;
@@ -49,7 +51,9 @@ public:
     QLabel* cutNote() const { return m_cutNote; }
     ImageView* imageView() const { return m_image; }
     QPdfView* pdfView() const { return m_pdfView; }
-    QPdfDocument* pdfDocument() const { return m_pdf; }
+    QPdfDocument* pdfDocument() const { return m_pdf.get(); }
+    // The browser of a multi-image picture's frames or of a document's pages (around the PDF viewer).
+    DisplayViewController* imageBrowser() const { return m_browser; }
     MediaViewer* mediaViewer() const { return m_media; }
 
 signals:
@@ -62,6 +66,7 @@ signals:
 
 private:
     void present(const QString& strPath, Loaded loaded);
+    void browsePages(std::shared_ptr<const MultiFrameImage> pages);
     void takeDown();
     void putIcon(const QIcon& icon, int side, PreviewViewer viewer);
     void showText(QStringList chunks, bool cut);
@@ -77,6 +82,7 @@ private:
     bool m_textComplete = true;
     ImageView* m_image = nullptr;
     QPdfView* m_pdfView = nullptr;
-    QPdfDocument* m_pdf = nullptr;
+    std::shared_ptr<QPdfDocument> m_pdf;  // loaded on the worker
+    DisplayViewController* m_browser = nullptr;
     MediaViewer* m_media = nullptr;
 };

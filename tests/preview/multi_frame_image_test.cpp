@@ -111,6 +111,7 @@ TEST(MultiFrameImage, PdfPagesThumbnailsAndText)
     EXPECT_TRUE(attribute->strColorModel.isEmpty());
     // Portrait A5: 110 high, 110 × 420 / 595 wide.
     EXPECT_EQ(source.getImageThumbnail(0).size(), QSize(78, 110));
+    EXPECT_EQ(source.getImageThumbnail(0).pixelColor(1, 1), QColor(Qt::white)) << "paper is white, not transparent";
     EXPECT_TRUE(source.getImageThumbnail(3).isNull());
     EXPECT_TRUE(source.getImageThumbnail(-1).isNull());
     EXPECT_EQ(source.getPDFFileContent(1).value_or(QString()).trimmed(), QStringLiteral("Page 2"));

@@ -3,6 +3,7 @@
 //       --gtest_filter='PreviewScreenshots.*'
 // (one command line). The video clip is made with gst-launch-1.0.
 
+#include "preview/image_browser.h"
 #include "preview/preview_controller.h"
 #include "preview/viewer_area.h"
 #include "preview_fixtures.h"
@@ -59,5 +60,37 @@ TEST(PreviewScreenshots, TextPicturePdfVideoAndFolder)
             info.wait(20000);
         QTest::qWait(800);
         EXPECT_TRUE(pane.screen()->grabWindow(pane.winId()).save(shots + QStringLiteral("/preview-%1.png").arg(QLatin1String(shot.name))));
+    }
+}
+
+TEST(PreviewScreenshots, AnimationAndPageBrowsers)
+{
+    const QString shots = qEnvironmentVariable("BRAMBOLE_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "BRAMBOLE_SCREENSHOT_DIR is not set";
+    QDir().mkpath(shots);
+    const QString dir = scratchDir("browser-shots");
+    const QString gif = writeGif(dir + QStringLiteral("/spinner.gif"),
+                                 "-size 240x160 -fill navy -delay 30 \\( xc:skyblue -draw 'circle 60,80 60,40' \\) "
+                                 "-delay 10 \\( xc:skyblue -draw 'circle 120,80 120,40' \\) "
+                                 "-delay 60 \\( xc:skyblue -draw 'circle 180,80 180,40' \\)");
+    const QString pdf = writePdf(dir + QStringLiteral("/pages.pdf"), 5);
+    PreviewController pane;
+    pane.resize(420, 700);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    for (const auto& [path, name] : {std::pair{gif, "browser-gif"}, std::pair{pdf, "browser-pdf"}}) {
+        SCOPED_TRACE(name);
+        QSignalSpy ready(pane.viewerArea(), &ViewerArea::viewerReady);
+        pane.previewFile(path, OperateFileType::LocalNormalFile);
+        ASSERT_TRUE(ready.wait(20000));
+        ASSERT_NE(pane.viewerArea()->imageBrowser(), nullptr);
+        QTest::qWait(1500);
+        if (path == pdf)
+            pane.viewerArea()->imageBrowser()->pick(3);
+        else
+            pane.viewerArea()->imageBrowser()->pick(1);
+        QTest::qWait(800);
+        EXPECT_TRUE(pane.screen()->grabWindow(pane.winId()).save(shots + QStringLiteral("/preview-%1.png").arg(QLatin1String(name))));
     }
 }
