@@ -1,5 +1,6 @@
 #include "browser/archive_view_controller.h"
 #include "browser/path_control.h"
+#include "browser/user_select_list.h"
 #include "operations/zip_manager.h"
 #include "services/local_file_attributes.h"
 #include "shell/main_view.h"
@@ -204,6 +205,40 @@ TEST_F(SelectionStateTest, BrowserClicksAndClosingDriveTheToolbar)
     pane->closeContentView();
     EXPECT_FALSE(on(MainToolbarPos::uncompress));
     EXPECT_FALSE(g_sCurSelectTableInfo.sSelectItems.has_value());
+}
+
+TEST_F(SelectionStateTest, ChosenListEditsDriveTheToolbar)
+{
+    for (const char* name : {"Docs/a.txt", "Docs/b.txt"}) {
+        QFile f(root + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    pane->resize(600, 400);
+    pane->ShowUserSelectFilesInTable({root + "Docs/a.txt", root + "Docs/b.txt"}, ContentSources::userSelect);
+    ASSERT_TRUE(g_sCurSelectTableInfo.sSelectItems.has_value());
+    EXPECT_EQ(g_sCurSelectTableInfo.sSelectItems->size(), 2);
+    EXPECT_TRUE(on(MainToolbarPos::compress));
+
+    // Each removed entry leaves what the toolbar acts on; the last one turns it off.
+    const auto removeRow = [this](int row) {
+        QItemSelectionModel* selection = pane->m_ctrlArchiveTable->selectionModel();
+        selection->select(pane->m_model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        pane->removeAtMenu();
+    };
+    removeRow(0);
+    ASSERT_TRUE(g_sCurSelectTableInfo.sSelectItems.has_value());
+    EXPECT_EQ(g_sCurSelectTableInfo.sSelectItems->size(), 1);
+    EXPECT_TRUE(on(MainToolbarPos::compress));
+    removeRow(0);
+    EXPECT_FALSE(on(MainToolbarPos::compress));
+    EXPECT_FALSE(g_sCurSelectTableInfo.sSelectItems.has_value());
+
+    // An added archive is what the toolbar acts on next.
+    pane->addUserSelectNewFilesToTable(globalUserSelectRecords({root + "Docs/shown.zip"}));
+    ASSERT_TRUE(g_sCurSelectTableInfo.sSelectItems.has_value());
+    EXPECT_EQ(g_sCurSelectTableInfo.sSelectItems->size(), 1);
+    EXPECT_TRUE(on(MainToolbarPos::uncompress));
+    EXPECT_FALSE(on(MainToolbarPos::compress));
 }
 
 }  // namespace
