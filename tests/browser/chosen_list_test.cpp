@@ -236,3 +236,16 @@ TEST(UserSelectList, ContainmentIsExactAndAFileIsNeverInsideItself)
     for (const Case& c : cases)
         EXPECT_EQ(globalIsSubpathOfDirectory(c.dir, c.sub), c.inside) << c.dir.toStdString() << " ? " << c.sub.toStdString();
 }
+
+TEST(UserSelectList, NewRecordsAreAlsoComparedWithEachOther)
+{
+    const FileInfoPtr folder = row("/r/F", OperateFileType::LocalDirectory);
+    const FileInfoPtr inFolder = row("/r/F/x", OperateFileType::LocalNormalFile);
+    const FileInfoPtr other = row("/r/G", OperateFileType::LocalNormalFile);
+    const FileInfoPtr otherAgain = row("/r/G/", OperateFileType::LocalNormalFile);
+    EXPECT_EQ(globalNewUserSelectEntries({}, {other, otherAgain}), QList<FileInfoPtr>{other});
+    EXPECT_EQ(globalNewUserSelectEntries({}, {inFolder, folder, other}), (QList<FileInfoPtr>{folder, other}));
+    // A present file inside a new folder does not keep the folder out; both are listed then.
+    EXPECT_EQ(globalNewUserSelectEntries({inFolder}, {folder}), QList<FileInfoPtr>{folder});
+    EXPECT_EQ(globalNewUserSelectEntries({folder}, {inFolder, otherAgain, other}), QList<FileInfoPtr>{otherAgain});
+}
