@@ -33,6 +33,7 @@ void WorkspaceModel::setTree(const ZipTreePtr& tree)
     m_read.clear();
     m_reading.clear();
     m_probe.clear();
+    m_probing.clear();
     m_rowCache.clear();
     endResetModel();
 }
@@ -50,6 +51,14 @@ TreeItem* WorkspaceModel::itemAt(const QModelIndex& index) const
     return m_tree ? m_tree->getRootItem().get() : nullptr;
 }
 
+void WorkspaceModel::forget(const TreeItem* item)
+{
+    m_read.remove(item);
+    m_reading.remove(item);
+    m_probe.remove(item);
+    m_probing.remove(item);
+}
+
 void WorkspaceModel::forgetDescendants(const TreeItem* item)
 {
     std::vector<const TreeItem*> pending{item};
@@ -57,9 +66,7 @@ void WorkspaceModel::forgetDescendants(const TreeItem* item)
         const TreeItem* at = pending.back();
         pending.pop_back();
         for (const TreeItemPtr& child : at->m_sChildItems) {
-            m_read.remove(child.get());
-            m_reading.remove(child.get());
-            m_probe.remove(child.get());
+            forget(child.get());
             if (!child->m_sChildItems.empty())
                 pending.push_back(child.get());
         }
@@ -139,10 +146,39 @@ bool WorkspaceModel::hasChildren(const QModelIndex& parent) const
     const auto& info = item->getItemData();
     if (!info || info->m_iType != OperateFileType::LocalDirectory || m_read.contains(item))
         return false;
-    auto it = m_probe.constFind(item);
-    if (it == m_probe.constEnd())
-        it = m_probe.insert(item, globalHasSubDirectoryOrArchiveFileInDirPath(info->m_strFilePath));
-    return it.value();
+    const auto it = m_probe.constFind(item);
+    if (it != m_probe.constEnd())
+        return it.value();
+    // Not probed yet (a workspace folder, a row marked unread): the arrow shows until the probe, which
+    // runs off the GUI thread, says there is nothing below.
+    const_cast<WorkspaceModel*>(this)->startProbe(parent);
+    return true;
+}
+
+void WorkspaceModel::startProbe(const QModelIndex& index)
+{
+    const TreeItemPtr folder = itemFromIndex(index);
+    if (!folder || m_probing.contains(folder.get()))
+        return;
+    const quint64 ticket = m_nextTicket++;
+    m_probing.insert(folder.get(), ticket);
+    const QString path = folder->getItemData()->m_strFilePath;
+    auto* watcher = new QFutureWatcher<bool>(this);
+    const std::weak_ptr<TreeItem> weak = folder;
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, weak, ticket] {
+        const bool found = watcher->result();
+        watcher->deleteLater();
+        const TreeItemPtr item = weak.lock();
+        if (!item || m_probing.value(item.get()) != ticket)
+            return;
+        m_probing.remove(item.get());
+        m_probe.insert(item.get(), found);
+        // The row was shown with an arrow; it goes when there is nothing to show.
+        const QModelIndex at = indexForItem(item);
+        if (!found && at.isValid())
+            emit dataChanged(at, at);
+    });
+    watcher->setFuture(QtConcurrent::run([path] { return globalHasSubDirectoryOrArchiveFileInDirPath(path); }));
 }
 
 bool WorkspaceModel::canFetchMore(const QModelIndex& parent) const
@@ -171,9 +207,12 @@ void WorkspaceModel::fetchMore(const QModelIndex& parent)
     // is gone is never delivered.
     auto* watcher = new QFutureWatcher<ReadResult>(this);
     const std::weak_ptr<TreeItem> weak = folder;
-    connect(watcher, &QFutureWatcher<ReadResult>::finished, this, [this, watcher, weak, ticket] {
+    connect(watcher, &QFutureWatcher<ReadResult>::finished, this, [this, watcher, weak, ticket, by, way] {
         ReadResult result = watcher->result();
         watcher->deleteLater();
+        // The workspace was sorted while the folder was read: its rows take the new order too.
+        if (by != m_sortBy || way != m_sortWay)
+            sortRowsWithProbes(result.rows, result.hasChildren);
         deliver(weak, ticket, std::move(result.rows), std::move(result.hasChildren), result.error);
     });
     watcher->setFuture(QtConcurrent::run([path, by, way] {
@@ -201,6 +240,7 @@ void WorkspaceModel::deliver(const std::weak_ptr<TreeItem>& weak, quint64 ticket
         return;
     m_read.insert(folder.get());
     m_probe.remove(folder.get());
+    m_probing.remove(folder.get());
     if (!error.isEmpty())
         printFolderListingError(error);
     if (!rows.empty() && folder->m_sChildItems.empty()) {
@@ -228,9 +268,7 @@ void WorkspaceModel::dropChildren(const QModelIndex& index, TreeItem* item)
         m_rowCache.clear();
         endRemoveRows();
     }
-    m_read.remove(item);
-    m_reading.remove(item);
-    m_probe.remove(item);
+    forget(item);
 }
 
 void WorkspaceModel::refreshItem(const QModelIndex& index, bool readNow)
@@ -249,22 +287,42 @@ void WorkspaceModel::refreshItem(const QModelIndex& index, bool readNow)
         emit dataChanged(at, at);
 }
 
+void WorkspaceModel::sortRowsWithProbes(std::vector<TreeItemPtr>& rows, std::vector<char>& hasChildren) const
+{
+    QHash<const TreeItem*, char> probeOf;
+    for (size_t i = 0; i < rows.size() && i < hasChildren.size(); ++i)
+        probeOf.insert(rows[i].get(), hasChildren[i]);
+    sortWorkspaceRows(rows, m_sortBy, m_sortWay);
+    for (size_t i = 0; i < rows.size() && i < hasChildren.size(); ++i)
+        hasChildren[i] = probeOf.value(rows[i].get());
+}
+
 void WorkspaceModel::sortFolders(SortBy by, SortWay way)
 {
     if (!m_tree)
         return;
     setFolderOrder(by, way);
-    const TreeItemPtr& root = m_tree->getRootItem();
+    // The rows are put in the new order as they are: nothing is read from disk again, and every row
+    // keeps its selection, its expansion and the rows read below it.
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<TreeItem*> items;
     items.reserve(size_t(before.size()));
     for (const QModelIndex& index : before)
         items.push_back(static_cast<TreeItem*>(index.internalPointer()));
-    std::vector<TreeItemPtr> roots(root->m_sChildItems.begin(), root->m_sChildItems.end());
-    sortWorkspaceRows(roots, by, way);
-    for (size_t i = 0; i < roots.size(); ++i)
-        root->m_sChildItems[i] = roots[i];
+    std::vector<TreeItem*> pending{m_tree->getRootItem().get()};
+    while (!pending.empty()) {
+        TreeItem* at = pending.back();
+        pending.pop_back();
+        std::vector<TreeItemPtr> rows(at->m_sChildItems.begin(), at->m_sChildItems.end());
+        if (rows.size() > 1)
+            sortWorkspaceRows(rows, by, way);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            at->m_sChildItems[i] = rows[i];
+            if (!rows[i]->m_sChildItems.empty())
+                pending.push_back(rows[i].get());
+        }
+    }
     m_rowCache.clear();
     QModelIndexList after;
     after.reserve(before.size());
@@ -276,12 +334,6 @@ void WorkspaceModel::sortFolders(SortBy by, SortWay way)
     }
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-    // The folders' rows come back in the new order: every folder that was read is read again.
-    for (const TreeItemPtr& folder : roots) {
-        const bool wasRead = m_read.contains(folder.get()) || m_reading.contains(folder.get());
-        if (wasRead)
-            refreshItem(indexForItem(folder), true);
-    }
 }
 
 TreeItemPtr WorkspaceModel::appendRoot(FileInfoPtr row)
@@ -305,9 +357,7 @@ void WorkspaceModel::removeItem(const TreeItemPtr& item)
     const TreeItemPtr parent = item->getParentItem();
     beginRemoveRows(index.parent(), index.row(), index.row());
     forgetDescendants(item.get());
-    m_read.remove(item.get());
-    m_reading.remove(item.get());
-    m_probe.remove(item.get());
+    forget(item.get());
     parent->deleteChildItem(item);
     m_rowCache.clear();
     endRemoveRows();

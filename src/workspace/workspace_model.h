@@ -14,9 +14,9 @@
 // The top level is the workspace folders (the tree root's children, which the pane adds, removes and
 // orders). Below them the model is lazy: a folder row's subfolders and archives are read the first time
 // the view asks for them (fetchMore), off the GUI thread, and put in on the GUI thread when the read
-// ends; after that they are read again only on `refreshItem` or `sortFolders`. Counting rows never
-// touches the disk. Whether an unread folder shows an expand arrow is one quick probe per row, kept
-// until the row is refreshed.
+// ends; after that they are read again only on `refreshItem`. Counting rows never touches the disk.
+// Whether an unread folder shows an expand arrow is one quick probe per row, also off the GUI thread
+// (the arrow shows until the probe finds nothing), kept until the row is refreshed.
 class WorkspaceModel : public QAbstractItemModel, public TreeItemRows {
     Q_OBJECT
 public:
@@ -31,8 +31,8 @@ public:
     SortBy folderSortBy() const { return m_sortBy; }
     SortWay folderSortWay() const { return m_sortWay; }
 
-    // Re-orders the workspace folders (rows keep selection and expansion) and reads every folder that
-    // was read again in the new order.
+    // Re-orders the workspace folders and the rows read below them, in memory (rows keep selection,
+    // expansion and their rows); a folder being read gets the new order when its rows come in.
     void sortFolders(SortBy by, SortWay way);
 
     // Drops a folder row's rows and its probe; with `readNow` they are read again at once (an expanded
@@ -49,8 +49,8 @@ public:
     QModelIndex indexForItem(const TreeItemPtr& item) const;
     // A read of this folder is under way.
     bool isReading(const QModelIndex& index) const;
-    // No read is under way anywhere.
-    bool isIdle() const { return m_reading.isEmpty(); }
+    // No read or probe is under way anywhere.
+    bool isIdle() const { return m_reading.isEmpty() && m_probing.isEmpty(); }
 
     // TreeItemRows: the rows that in-place renaming reads and redraws.
     TreeItemPtr treeItemAt(const QModelIndex& index) const override { return itemFromIndex(index); }
@@ -74,6 +74,12 @@ signals:
 
 private:
     TreeItem* itemAt(const QModelIndex& index) const;
+    // Forgets every mark of the item (read, reading, probed).
+    void forget(const TreeItem* item);
+    // Asks off the GUI thread whether the unread folder has anything to show below it.
+    void startProbe(const QModelIndex& index);
+    // Puts rows just read into the current order, each row's probe answer going with it.
+    void sortRowsWithProbes(std::vector<TreeItemPtr>& rows, std::vector<char>& hasChildren) const;
     // Forgets every mark of the item's descendants, which are about to be freed (a later item may get
     // the same address).
     void forgetDescendants(const TreeItem* item);
@@ -90,7 +96,8 @@ private:
     // ticket, so an older read that ends later is dropped.
     QHash<const TreeItem*, quint64> m_reading;
     quint64 m_nextTicket = 1;
-    // The probe's answer per unread folder.
-    mutable QHash<const TreeItem*, bool> m_probe;
+    // The probe's answer per unread folder, and the probes under way with the ticket that counts.
+    QHash<const TreeItem*, bool> m_probe;
+    QHash<const TreeItem*, quint64> m_probing;
     TreeRowCache m_rowCache;
 };

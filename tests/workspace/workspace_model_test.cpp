@@ -98,8 +98,9 @@ TEST_F(WorkspaceModelTest, RefreshReadsTheFolderAgainAfterChangesOnDisk)
     EXPECT_FALSE(model.hasChildren(child("only_files")));
     makeFile(folder.root + "/only_files/y.zip");
     model.refreshItem(child("only_files"), false);
-    EXPECT_TRUE(model.hasChildren(child("only_files")));
     EXPECT_TRUE(model.canFetchMore(child("only_files")) || model.isReading(child("only_files")));
+    ASSERT_TRUE(settle(model));
+    EXPECT_TRUE(model.hasChildren(child("only_files")));
 }
 
 TEST_F(WorkspaceModelTest, SortKeysOrderTheRowsBothWays)
@@ -135,15 +136,59 @@ TEST_F(WorkspaceModelTest, SortKeysOrderTheRowsBothWays)
         EXPECT_EQ(childNames(model, root()), c.expected);
     }
 
-    // Sorting the workspace orders its folders and reads the open ones again in the new order.
+    // Sorting the workspace orders its folders and the rows read below them where they are: rows keep
+    // their indexes, and nothing is read from disk again.
+    model.setFolderOrder(SortBy::name, SortWay::ascend);
     model.setTree(workspaceTree({folder.root + "/only_files/m1", folder.root + "/only_files"}));
     const QPersistentModelIndex second = model.index(1, 0);
     ASSERT_TRUE(readFolder(model, second));
+    const QPersistentModelIndex m2 = model.index(2, 0, second);
+    ASSERT_EQ(m2.data().toString(), "m2");
+    makeDir(folder.root + "/only_files/m0");
     model.sortFolders(SortBy::name, SortWay::descend);
+    EXPECT_TRUE(model.isIdle());
     EXPECT_EQ(childNames(model, {}), (QStringList{"only_files", "m1"}));
     EXPECT_EQ(second.row(), 0) << "the row's index followed it";
-    ASSERT_TRUE(settle(model));
     EXPECT_EQ(childNames(model, second), (QStringList{"m3", "m2", "m1", "a.zip"}));
+    EXPECT_EQ(m2.row(), 1);
+    EXPECT_EQ(m2.parent(), QModelIndex(second));
+
+    // A folder whose read is under way when the workspace is sorted gets the new order.
+    model.setFolderOrder(SortBy::name, SortWay::ascend);
+    model.setTree(workspaceTree({folder.root + "/only_files"}));
+    model.fetchMore(model.index(0, 0));
+    model.sortFolders(SortBy::name, SortWay::descend);
+    ASSERT_TRUE(settle(model));
+    EXPECT_EQ(childNames(model, model.index(0, 0)), (QStringList{"m3", "m2", "m1", "m0", "a.zip"}));
+}
+
+TEST(WorkspaceModelProbe, TheArrowOfAnUnprobedFolderIsAskedOffTheGuiThread)
+{
+    // No model tester here: it would read the folders itself.
+    SampleFolder folder;
+    WorkspaceModel model;
+    model.setTree(workspaceTree({folder.root + "/only_files", folder.root + "/a_dir"}));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    // The first answer comes at once, without the disk: an arrow, while the probe runs.
+    EXPECT_TRUE(model.hasChildren(model.index(0, 0)));
+    EXPECT_TRUE(model.hasChildren(model.index(1, 0)));
+    EXPECT_FALSE(model.isIdle());
+    ASSERT_TRUE(settle(model));
+    // The probe found nothing below the folder of plain files: its arrow goes, and the row is redrawn.
+    EXPECT_FALSE(model.hasChildren(model.index(0, 0)));
+    EXPECT_TRUE(model.hasChildren(model.index(1, 0)));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().first().value<QModelIndex>(), model.index(0, 0));
+    // Asked again, the kept answer: no second probe.
+    EXPECT_TRUE(model.isIdle());
+
+    // A probe whose row was refreshed meanwhile does not count; the new probe answers.
+    model.hasChildren(model.index(0, 0));
+    makeFile(folder.root + "/only_files/y.zip");
+    model.refreshItem(model.index(0, 0), false);
+    EXPECT_TRUE(model.hasChildren(model.index(0, 0)));
+    ASSERT_TRUE(settle(model));
+    EXPECT_TRUE(model.hasChildren(model.index(0, 0)));
 }
 
 TEST(WorkspaceDateAdded, IsTheBirthTimeWhereKeptElseTheChangeTime)
@@ -181,8 +226,10 @@ TEST_F(WorkspaceModelTest, AFolderThatVanishedStaysListedAndReadsAsEmpty)
     EXPECT_EQ(model.rowCount(model.index(0, 0)), 0);
     EXPECT_FALSE(model.hasChildren(model.index(0, 0)));
 
-    // A folder never read that is gone: no arrow.
+    // A folder never read that is gone: no arrow, once the probe has looked.
     model.setTree(workspaceTree({folder.root + "/gone"}));
+    model.hasChildren(model.index(0, 0));
+    ASSERT_TRUE(settle(model));
     EXPECT_FALSE(model.hasChildren(model.index(0, 0)));
 }
 
