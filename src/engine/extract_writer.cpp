@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 namespace brambole::engine {
 namespace {
@@ -305,6 +306,9 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
     }
 
     std::string& name = current_.comps.back();
+    // The item's own path: RenameNew changes `name`, the last component, to a free one.
+    const std::string itemKey = joinComps(current_.comps, current_.comps.size());
+    const std::string ownName = name;
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     int fd = ::openat(parent, name.c_str(), flags, 0666);
     if (fd < 0 && errno == EEXIST) {
@@ -321,8 +325,10 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
             }
         } else {
             std::string target = renameForExisting(parent, name, item.path);
-            if (target.empty())
+            if (target.empty()) {
+                noteWrittenName(itemKey, ownName, {});
                 return Begin::Failed;
+            }
             name = std::move(target);
         }
         fd = ::openat(parent, name.c_str(), flags, 0666);
@@ -331,6 +337,7 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
         fail("Can not open output file " + item.path + ": " + errnoText(errno));
         return Begin::Failed;
     }
+    noteWrittenName(itemKey, ownName, name);
     current_.fd.reset(fd);
     current_.active = true;
     return Begin::Ok;
@@ -429,7 +436,7 @@ bool ExtractWriter::lookup(const std::vector<std::string>& comps, struct stat& s
 // it is absolute, climbs above the destination, climbs out of a folder that does not exist (a link
 // made later could turn that folder into a link), or needs too many links.
 bool ExtractWriter::resolvesInside(std::vector<std::string>& cur, std::string_view target, int& budget,
-                                   int depth)
+                                   int depth, std::vector<std::string>* followed)
 {
     if (target.empty() || target.front() == '/' || depth > kLinkBudget)
         return false;
@@ -449,6 +456,8 @@ bool ExtractWriter::resolvesInside(std::vector<std::string>& cur, std::string_vi
             continue;
         if (--budget < 0)
             return false;
+        if (followed)
+            followed->push_back(joinComps(cur, cur.size()));
         std::string inner(PATH_MAX, '\0');
         int parent = openDir(cur, cur.size() - 1, false);
         ssize_t n = parent < 0 ? -1 : ::readlinkat(parent, cur.back().c_str(), inner.data(), inner.size());
@@ -456,7 +465,7 @@ bool ExtractWriter::resolvesInside(std::vector<std::string>& cur, std::string_vi
             return false;
         inner.resize(static_cast<size_t>(n));
         cur.pop_back();
-        if (!resolvesInside(cur, inner, budget, depth + 1))
+        if (!resolvesInside(cur, inner, budget, depth + 1, followed))
             return false;
     }
     return true;
@@ -483,6 +492,15 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
         if (target.empty() || target == link.comps) {
             error = "Unusable hard link target: " + path;
             return false;
+        }
+        // The item this extraction wrote under another name (RenameNew), never the user's file
+        // that kept the name.
+        if (auto it = writtenNames_.find(joinComps(target, target.size())); it != writtenNames_.end()) {
+            if (it->second.empty()) {
+                error = "Hard link target is missing: " + path;
+                return false;
+            }
+            target.back() = it->second;
         }
         const int targetFolder = openDir(target, target.size() - 1, false);
         // A copy of its own: opening the link's folder next may trim the cache.
@@ -513,8 +531,10 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
         const Placed placed = placeLink(parent, placedName, path, error, [&](const std::string& at) {
             return ::linkat(targetParent.get(), target.back().c_str(), parent, at.c_str(), 0);
         });
-        if (placed == Placed::Made)
+        if (placed == Placed::Made) {
             notePlacedLink(link.comps, placedName);
+            noteWrittenName(path, name, placedName);
+        }
         if (placed == Placed::Failed && error.empty())
             error = "Can not create hard link " + path + ": " + errnoText(errno);
         return placed != Placed::Failed;
@@ -548,6 +568,7 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
             ::utimensat(parent, placedName.c_str(), times, AT_SYMLINK_NOFOLLOW);
         }
         notePlacedLink(link.comps, placedName);
+        noteWrittenName(path, name, placedName);
     }
     if (placed == Placed::Failed && error.empty())
         error = "Can not create link " + path + ": " + errnoText(errno);
@@ -585,6 +606,15 @@ ExtractWriter::Placed ExtractWriter::placeLink(int parent, std::string& name, co
     return Placed::Failed;
 }
 
+void ExtractWriter::noteWrittenName(const std::string& itemKey, const std::string& ownName,
+                                    const std::string& writtenName)
+{
+    if (writtenName == ownName)
+        writtenNames_.erase(itemKey);
+    else
+        writtenNames_[itemKey] = writtenName;
+}
+
 void ExtractWriter::notePlacedLink(const std::vector<std::string>& comps, const std::string& placedName)
 {
     std::vector<std::string> at = comps;
@@ -592,37 +622,64 @@ void ExtractWriter::notePlacedLink(const std::vector<std::string>& comps, const 
     placedLinks_.push_back(std::move(at));
 }
 
+// The result is that of checking every link in the order they were made, removals taking effect
+// at once, and repeating that until a pass removes nothing. A check depends only on the links its
+// walk followed, so a link is checked again only when one of those was removed since, in the pass
+// where a full repetition would have checked it: later in this pass when it comes after the
+// removed link, in the next one otherwise. Every walk thus runs once, plus once per removal of a
+// link it passed through.
 std::vector<std::string> ExtractWriter::removeLinksLeadingOut()
 {
     std::vector<std::string> removed;
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (auto it = placedLinks_.begin(); it != placedLinks_.end();) {
-            const std::vector<std::string>& comps = *it;
+    // Placed link path -> the links whose last walk followed it and kept them.
+    std::unordered_map<std::string, std::vector<size_t>> dependents;
+    std::set<size_t> pass;
+    std::set<size_t> nextPass;
+    for (size_t i = 0; i < placedLinks_.size(); ++i)
+        pass.insert(pass.end(), i);
+    std::vector<bool> gone(placedLinks_.size(), false);
+    std::vector<std::string> followed;
+    while (!pass.empty()) {
+        while (!pass.empty()) {
+            const size_t index = *pass.begin();
+            pass.erase(pass.begin());
+            if (gone[index])
+                continue;
+            const std::vector<std::string>& comps = placedLinks_[index];
             std::string target(kMaxLinkData, '\0');
             int parent = openDir(comps, comps.size() - 1, false);
             const ssize_t n =
                 parent < 0 ? -1 : ::readlinkat(parent, comps.back().c_str(), target.data(), target.size());
             if (n < 0) {
                 // A second name of a file, or gone: nothing that can lead anywhere.
-                it = placedLinks_.erase(it);
+                gone[index] = true;
                 continue;
             }
             target.resize(static_cast<size_t>(n));
             std::vector<std::string> folder(comps.begin(), comps.end() - 1);
             int budget = kLinkBudget;
-            if (n > 0 && static_cast<size_t>(n) < kMaxLinkData && resolvesInside(folder, target, budget, 0)) {
-                ++it;
+            followed.clear();
+            if (n > 0 && static_cast<size_t>(n) < kMaxLinkData &&
+                resolvesInside(folder, target, budget, 0, &followed)) {
+                for (const std::string& path : followed)
+                    dependents[path].push_back(index);
                 continue;
             }
             // The walk may have trimmed the folder cache: the folder is opened again.
             parent = openDir(comps, comps.size() - 1, false);
             if (parent >= 0)
                 ::unlinkat(parent, comps.back().c_str(), 0);
-            removed.push_back("Link points outside the destination: " + joinComps(comps, comps.size()));
-            it = placedLinks_.erase(it);
-            changed = true;
+            const std::string path = joinComps(comps, comps.size());
+            removed.push_back("Link points outside the destination: " + path);
+            gone[index] = true;
+            if (auto it = dependents.find(path); it != dependents.end()) {
+                for (size_t dependent : it->second)
+                    if (!gone[dependent])
+                        (dependent > index ? pass : nextPass).insert(dependent);
+                dependents.erase(it);
+            }
         }
+        std::swap(pass, nextPass);
     }
     placedLinks_.clear();
     return removed;

@@ -55,9 +55,11 @@ std::string autoRenamedName(const std::string& name, const std::function<bool(co
 // - files are created exclusively; replacing removes the old entry first (a link is replaced,
 //   never followed);
 // - links are created last, after every file, and only when their target resolves inside the
-//   destination (following the links already there); others are item errors. Once all are placed,
-//   every link made is checked again (a later link may have changed what an earlier one passes
-//   through) and removed when it now leads out;
+//   destination (following the links already there); others are item errors. A hard link names
+//   the file this extraction wrote, under the free name it took (RenameNew), never an existing file
+//   that kept the name; a symbolic link keeps its target text as stored, as the reference command
+//   does. Once all are placed, every link made is checked again (a later link may have changed
+//   what an earlier one passes through) and removed when it now leads out;
 // - folder modes and times are applied at the very end, deepest first, so that a read-only folder
 //   does not stop the files inside it and writing files does not disturb the folder times.
 // The writer is used by one extraction at a time; the plug-in calls it from its worker threads,
@@ -128,16 +130,22 @@ private:
     // RenameNew), or "" with lastError set when no free name could be had.
     std::string renameForExisting(int parent, const std::string& name, const std::string& path);
     bool lookup(const std::vector<std::string>& comps, struct stat& st);
-    bool resolvesInside(std::vector<std::string>& cur, std::string_view target, int& budget, int depth);
+    // `followed`, when given, receives the path of every link the walk followed.
+    bool resolvesInside(std::vector<std::string>& cur, std::string_view target, int& budget, int depth,
+                        std::vector<std::string>* followed = nullptr);
     // Whether a link placed where `link` goes, with this target text, resolves inside the destination.
     bool linkStaysInside(const DeferredLink& link, std::string_view target);
     bool makeLink(const DeferredLink& link, std::string& error);
     // Every link this writer made, checked again where it stands: one that leads out of the
     // destination now (a link it passes through was replaced after it was checked) is removed
-    // and reported. Repeated until no link goes, since a removal changes what others resolve to.
+    // and reported. Repeated until no link goes, since a removal changes what others resolve to
+    // (only those that passed through the removed link are checked again).
     // Returns the texts of the links removed.
     std::vector<std::string> removeLinksLeadingOut();
     void notePlacedLink(const std::vector<std::string>& comps, const std::string& placedName);
+    // Records the name an item was written under when it is not its own (RenameNew), or "" when
+    // the item could not be written for want of a free name, so that hard links to it name it.
+    void noteWrittenName(const std::string& itemKey, const std::string& ownName, const std::string& writtenName);
     enum class Placed { Made, Skipped, Failed };
     // Runs `make` (0 on success, errno set otherwise) and settles an existing item of the name by the
     // overwrite mode; `error` is set only for a refusal.
@@ -157,6 +165,9 @@ private:
     Current current_;
     std::vector<DeferredLink> links_;
     std::vector<std::vector<std::string>> placedLinks_;
+    // Item path (plain components joined) -> the name it was written under, for the items that
+    // took another name than their own.
+    std::unordered_map<std::string, std::string> writtenNames_;
     std::vector<DeferredDir> dirs_;
     std::string lastError_;
     int lastWriteErrno_ = 0;

@@ -73,6 +73,32 @@ TEST(ExtractOutcomes, RenameModesMatchTheReference)
     }
 }
 
+// A tar's hard link whose target took a free name under "-aou" names the extracted file, where the
+// reference names the user's file that kept the name; the symbolic link keeps its text in both.
+TEST(ExtractOutcomes, RenamedTargetOfATarHardLink)
+{
+    const fs::path dir = brambole::test::makeScratchDir("rename-links");
+    ASSERT_EQ(runCommand("cd " + shellQuote(dir) + " && python3 -c \"import io, tarfile\n"
+                         "t = tarfile.open('links.tar', 'w')\n"
+                         "i = tarfile.TarInfo('a.txt'); i.size = 6; t.addfile(i, io.BytesIO(b'fresh\\\\n'))\n"
+                         "for name, kind in (('b.txt', tarfile.LNKTYPE), ('s.txt', tarfile.SYMTYPE)):\n"
+                         "    i = tarfile.TarInfo(name); i.type = kind; i.linkname = 'a.txt'; t.addfile(i)\n"
+                         "t.close()\""),
+              0);
+    const std::string archive = (dir / "links.tar").string();
+    const fs::path ours = dir / "ours";
+    const fs::path theirs = dir / "theirs";
+    writeFile(ours / "a.txt", "user\n");
+    writeFile(theirs / "a.txt", "user\n");
+    EXPECT_EQ(runEngine({"x", "-aou", "-y", "-o" + ours.string(), "--", archive}), 0);
+    ASSERT_EQ(reference("x -aou -o" + shellQuote(theirs) + " " + shellQuote(archive)), 0);
+    EXPECT_EQ(readWholeFile(ours / "a.txt"), "user\n");
+    EXPECT_EQ(fs::hard_link_count(ours / "a.txt"), 1u);
+    EXPECT_TRUE(fs::equivalent(ours / "b.txt", ours / "a_1.txt"));
+    EXPECT_EQ(readWholeFile(ours / "b.txt"), "fresh\n");
+    EXPECT_EQ(fs::read_symlink(ours / "s.txt"), fs::read_symlink(theirs / "s.txt"));
+}
+
 // Two encrypted items and a plain one after them: a wrong password fails the encrypted items one
 // by one and the plain item is still written; the result is the password result.
 TEST(ExtractOutcomes, WrongPasswordKeepsThePlainItems)

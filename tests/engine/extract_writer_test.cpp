@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -264,6 +265,78 @@ TEST(ExtractWriter, ExistingFilesAndLinks)
         EXPECT_EQ(fs::is_symlink(box.dest / "s"), replaced);
         EXPECT_EQ(fs::hard_link_count(box.dest / "h"), replaced ? 2u : 1u);
         EXPECT_EQ(brambole::test::readWholeFile(box.dest / "h"), c.content);
+    }
+}
+
+// "-aou": a hard link names the file this extraction wrote under its free name, never the user's
+// file that kept the name (a write through the link would change it), also through a link that
+// was renamed itself; a symbolic link keeps its stored target text, as the reference does.
+TEST(ExtractWriter, RenamedItemsAreTheTargetsOfHardLinks)
+{
+    Sandbox box;
+    for (const char* name : {"f", "h", "s"})
+        std::ofstream(box.dest / name) << "user";
+    ExtractWriter w(box.dest.string(), ExistingFiles::RenameNew);
+    std::string error;
+    ASSERT_TRUE(w.open(error));
+    ExtractItem hard;
+    hard.path = "h";
+    hard.hardLinkTarget = "f";
+    put(w, hard);
+    ExtractItem second;
+    second.path = "h2";
+    second.hardLinkTarget = "h";
+    put(w, second);
+    put(w, symlinkItem("s", "f"));
+    EXPECT_EQ(put(w, fileItem("f"), "fresh"), ExtractWriter::Begin::Ok);
+    w.finish();
+    EXPECT_TRUE(w.finishErrors().empty());
+    for (const char* name : {"f", "h", "s"}) {
+        EXPECT_EQ(brambole::test::readWholeFile(box.dest / name), "user") << name;
+        EXPECT_EQ(fs::hard_link_count(box.dest / name), 1u) << name;
+    }
+    EXPECT_EQ(fs::hard_link_count(box.dest / "f_1"), 3u);
+    for (const char* name : {"h_1", "h2"})
+        EXPECT_TRUE(fs::equivalent(box.dest / name, box.dest / "f_1")) << name;
+    EXPECT_EQ(fs::read_symlink(box.dest / "s_1"), "f");
+}
+
+// A link "s" that another link passed through is replaced afterwards: the links that now lead out
+// are removed, and what that removal changes for the others depends on the order they were made
+// in (a link through a removed one that was checked first goes too; one checked after it points
+// at nothing and stays).
+TEST(ExtractWriter, LinksLeadingOutAfterAReplacementAreRemovedInOrder)
+{
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> links;  // made in this order, after s -> d1/d2
+        std::vector<const char*> kept;
+        size_t removed;
+    };
+    const Case cases[] = {
+        {{{"a", "p"}, {"p", "s/../.."}}, {"s"}, 2},
+        {{{"p", "s/../.."}, {"a", "p"}}, {"s", "a"}, 1},
+        {{{"q", "d1"}, {"c", "q/d2/../.."}, {"a", "p"}, {"p", "s/../.."}, {"e", "c/d1"}}, {"s", "q", "c", "e"}, 2},
+    };
+    for (const Case& c : cases) {
+        Sandbox box;
+        fs::create_directories(box.dest / "d1/d2");
+        ExtractWriter w(box.dest.string(), ExistingFiles::Replace);
+        std::string error;
+        ASSERT_TRUE(w.open(error));
+        put(w, symlinkItem("s", "d1/d2"));
+        for (const auto& [name, target] : c.links)
+            put(w, symlinkItem(name, target));
+        put(w, symlinkItem("s", "."));
+        w.finish();
+        EXPECT_EQ(w.finishErrors().size(), c.removed);
+        std::vector<std::string> kept;
+        for (const auto& entry : fs::directory_iterator(box.dest))
+            if (fs::is_symlink(entry.symlink_status()))
+                kept.push_back(entry.path().filename().string());
+        std::sort(kept.begin(), kept.end());
+        std::vector<std::string> expected(c.kept.begin(), c.kept.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(kept, expected);
     }
 }
 
