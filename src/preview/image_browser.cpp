@@ -309,6 +309,22 @@ bool DisplayViewController::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void DisplayViewController::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (m_playing) {
+        pause();
+        m_resumeWhenVisible = true;
+    }
+}
+
+void DisplayViewController::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(m_resumeWhenVisible, false))
+        play();
+}
+
 void DisplayViewController::fitFrame()
 {
     // The frame at its own size, or smaller to fit the visible area; the clip view centres it.

@@ -81,6 +81,9 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // An animation out of sight (the pane collapsed, the window minimized) does not keep decoding.
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void build(std::shared_ptr<const MultiFrameImage> source, QWidget* display);
@@ -102,6 +105,7 @@ private:
     bool m_animated = false;
     bool m_playing = false;
     bool m_playWhenShown = false;
+    bool m_resumeWhenVisible = false;
     quint64 m_request = 0;  // the frame request whose answer is awaited; older answers are dropped
     std::optional<std::pair<int, QImage>> m_prefetched;
     bool m_timerDue = false;

@@ -138,6 +138,10 @@ TEST(ImageBrowser, AnimationsPlayEachFrameForItsOwnDelayAndStepOnRequest)
             EXPECT_EQ(seen.at(i), colours.at(i % 4)) << i;
         }
         EXPECT_TRUE(browser.isPlaying());
+        browser.hide();
+        EXPECT_FALSE(browser.isPlaying()) << "out of sight, the animation rests";
+        browser.show();
+        EXPECT_TRUE(browser.isPlaying());
 
         // Picking or stepping stops the animation and shows that frame with its delay.
         QTest::mouseClick(browser.items().at(2), Qt::LeftButton);
