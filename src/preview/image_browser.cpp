@@ -130,14 +130,30 @@ void DisplayViewController::build(std::shared_ptr<const MultiFrameImage> source,
     layout->addLayout(saving);
     m_playPause->setVisible(m_animated);
 
+    m_count = m_source->getImageCount();
+    addItems();
+    startThumbnails();
+}
+
+void DisplayViewController::addItems()
+{
+    // A few items per turn of the event loop: a file of thousands of frames never holds the window.
+    constexpr int kItemsPerTurn = 100;
     auto* strip = static_cast<QHBoxLayout*>(m_stripContents->layout());
-    for (int index = 0; index < m_source->getImageCount(); ++index) {
+    const int end = qMin(m_count, int(m_items.size()) + kItemsPerTurn);
+    for (int index = int(m_items.size()); index < end; ++index) {
         auto* item = new CollectionViewImageItem(index, QLocale().toString(index + 1), m_stripContents);
         item->delegate = this;
+        item->setSelected(index == m_current);
+        if (const auto thumbnail = m_waitingThumbnails.find(index); thumbnail != m_waitingThumbnails.end()) {
+            item->setThumbnail(*thumbnail);
+            m_waitingThumbnails.erase(thumbnail);
+        }
         strip->insertWidget(index, item);
         m_items.append(item);
     }
-    startThumbnails();
+    if (m_items.size() < m_count)
+        QTimer::singleShot(0, this, &DisplayViewController::addItems);
 }
 
 void DisplayViewController::startThumbnails()
@@ -150,8 +166,12 @@ void DisplayViewController::startThumbnails()
                 if (frame.width() > kThumbnailSide || frame.height() > kThumbnailSide)
                     thumbnail = frame.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
                 mainTaskAsync([self, index, thumbnail] {
-                    if (self && index < self->m_items.size())
+                    if (!self)
+                        return;
+                    if (index < self->m_items.size())
                         self->m_items.at(index)->setThumbnail(thumbnail);
+                    else
+                        self->m_waitingThumbnails.insert(index, thumbnail);
                 });
                 return !stop->load();
             },
@@ -216,6 +236,7 @@ void DisplayViewController::play()
 
 void DisplayViewController::pause()
 {
+    m_playWhenShown = false;  // also before the first frame is there: the user has taken over
     if (!m_playing)
         return;
     m_playing = false;
@@ -280,11 +301,14 @@ void DisplayViewController::present(int index, const QImage& frame)
 
 void DisplayViewController::markCurrent(int index)
 {
-    if (m_current >= 0 && m_current < count())
+    // An item not made yet takes its selection when it is made.
+    if (m_current >= 0 && m_current < m_items.size())
         m_items.at(m_current)->setSelected(false);
     m_current = index;
-    m_items.at(index)->setSelected(true);
-    m_strip->ensureWidgetVisible(m_items.at(index), 4, 0);
+    if (index < m_items.size()) {
+        m_items.at(index)->setSelected(true);
+        m_strip->ensureWidgetVisible(m_items.at(index), 4, 0);
+    }
     updateControls();
 }
 

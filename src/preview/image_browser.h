@@ -10,6 +10,7 @@
 
 #include "preview/image_browser_views.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -43,7 +44,7 @@ public:
     // source's pages. Picking a page emits `currentIndexChanged`; `setCurrentIndex` follows the view.
     void showPages(std::shared_ptr<const MultiFrameImage> source, QWidget* pageView);
 
-    int count() const { return int(m_items.size()); }
+    int count() const { return m_count; }
     int currentIndex() const { return m_current; }
     bool isAnimated() const { return m_animated; }
     bool isPlaying() const { return m_playing; }
@@ -87,6 +88,7 @@ protected:
 
 private:
     void build(std::shared_ptr<const MultiFrameImage> source, QWidget* display);
+    void addItems();
     void startThumbnails();
     void requestFrame(int index, bool prefetch);
     void frameArrived(int index, QImage frame, bool prefetch);
@@ -99,7 +101,9 @@ private:
 
     std::shared_ptr<const MultiFrameImage> m_source;
     std::shared_ptr<std::atomic_bool> m_stopThumbnails = std::make_shared<std::atomic_bool>(false);
-    QList<CollectionViewImageItem*> m_items;
+    int m_count = 0;
+    QList<CollectionViewImageItem*> m_items;  // made a few at a time
+    QHash<int, QImage> m_waitingThumbnails;   // for items not made yet
     int m_current = -1;
     bool m_pages = false;
     bool m_animated = false;

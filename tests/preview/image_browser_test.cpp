@@ -252,3 +252,28 @@ TEST(ImageBrowser, PreviewPaneBrowsesAnimationsAndDocumentPages)
         EXPECT_EQ(browser->currentIndex(), 1);
     }
 }
+
+TEST(ImageBrowser, ThousandsOfFramesFillTheStripAFewAtATime)
+{
+    std::string frames;
+    for (int i = 0; i < 1500; ++i)
+        frames += i % 2 ? " red:2" : " blue:2";
+    const auto source = openSource(writeHandGif(scratchDir("long") + QStringLiteral("/long.gif"), QSize(8, 8), frames));
+    ASSERT_TRUE(source);
+    DisplayViewController browser;
+    QSignalSpy thumbnails(&browser, &DisplayViewController::thumbnailsDone);
+    browser.showFrames(source);
+    EXPECT_EQ(browser.count(), 1500);
+    EXPECT_LT(browser.items().size(), 1500) << "the window is not held until every item is made";
+    browser.pick(1400);  // its item is made later, selected; the animation does not start
+    ASSERT_TRUE(waitForFrame(browser, 1400));
+    EXPECT_FALSE(browser.isPlaying());
+    for (int round = 0; round < 400 && (browser.items().size() < 1500 || thumbnails.isEmpty()); ++round)
+        QTest::qWait(50);
+    ASSERT_EQ(browser.items().size(), 1500);
+    ASSERT_FALSE(thumbnails.isEmpty());
+    EXPECT_TRUE(browser.items().at(1400)->isSelected());
+    EXPECT_FALSE(browser.items().at(0)->isSelected());
+    for (CollectionViewImageItem* item : browser.items())
+        ASSERT_TRUE(item->hasThumbnail()) << item->index();
+}
