@@ -98,6 +98,26 @@ void learnComponents(ArchiveNames& names, std::string_view bytes, const std::wst
 // Reads every path and sorts out the raw ones. What a handler did to one name it did to all legacy
 // names of the archive, so two kinds count only once the archive shows the handler's way: names read
 // as UTF-8, once a name holds a byte escape, and names of byte units, once one holds a C1 control.
+// A raw name that nothing decoded: each path component that is UTF-8 text reads as such (the way
+// the handler read it, when it did), each other one keeps its bytes as byte escapes. So the names
+// that were read right stay as they were, and a folder reads alike in its own entry and in the
+// paths of the entries inside it.
+std::wstring undecodedName(std::string_view bytes)
+{
+    std::wstring name;
+    const std::vector<std::string_view> parts = splitPath(bytes);
+    for (size_t k = 0; k < parts.size(); ++k) {
+        if (k > 0)
+            name.push_back(L'/');
+        const std::wstring text = utf8ToWide(parts[k]);
+        if (wideToUtf8(text) == parts[k] && isAcceptableDecoding(std::u32string(text.begin(), text.end())))
+            name += text;
+        else
+            name += bytesToEscapedWide(parts[k]);
+    }
+    return name;
+}
+
 std::vector<RawName> gatherRawNames(IInArchive* archive, bool zip)
 {
     std::vector<RawName> raw;
@@ -205,7 +225,7 @@ void scan(ArchiveNames& names)
             path.assign(decoded[k].begin(), decoded[k].end());
             learnComponents(names, raw[k].bytes, path);
         } else
-            path = bytesToEscapedWide(raw[k].bytes);
+            path = undecodedName(raw[k].bytes);
     }
 }
 

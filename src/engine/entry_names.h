@@ -14,7 +14,9 @@
 // The first time a path of an archive is read, all its raw names are gathered and handed to the
 // application in one call, so that one code page is chosen for the whole archive: a folder and the
 // entries inside it always read alike, in the listing and in the extraction. A raw name that nothing
-// decodes keeps its bytes, as byte escapes: they are shown as "\xNN" and written to disk as the bytes.
+// decodes keeps its bytes: its path components that are UTF-8 text read as such, the others as byte
+// escapes, shown as "\xNN" and written to disk as the bytes. So in an archive where one legacy name
+// defeats every code page, the names stored in UTF-8 still read right.
 
 #include "engine/plugin/plugin_interfaces.h"
 

@@ -177,6 +177,31 @@ TEST(NameHook, UndecodedNamesKeepTheirStoredBytes)
     }
 }
 
+// In a tar where one legacy name defeats every code page, only that name keeps its bytes: the
+// names stored in UTF-8, and the UTF-8 folder that the legacy name sits in, read as UTF-8, with
+// the archive hook that decodes nothing and with no hook at all.
+TEST(NameHook, AnUndecodableNameLeavesTheUtf8NamesAlone)
+{
+    const std::string archive = rawNameArchives() + "/mixed-legacy.tar";
+    const std::string deja = "d\xC3\xA9j\xC3\xA0.txt";
+    const std::string cafe = "caf\xC3\xA9";
+    for (const bool hook : {true, false}) {
+        SCOPED_TRACE(hook);
+        ArchiveHookScope hooks({});
+        if (!hook) {
+            g_pZipAutoConvertArchiveCallback = nullptr;
+            g_pZipAutoConvertStringCallback = nullptr;
+        }
+        const ListRun run = runEngineList({"l", "--", archive});
+        ASSERT_EQ(run.result, ZIP_RESULT_SUCCESS);
+        EXPECT_EQ(pathsOf(run), (std::set<std::string>{deja, cafe, cafe + "/\\xB0\\xB1\\xB2.txt"}));
+        EXPECT_EQ(g_archiveCalls.size(), hook ? 1u : 0u);
+        const std::string out = makeScratchDir("mixed-legacy");
+        ASSERT_EQ(runEngine({"x", "-y", "-o" + out, "--", archive}), ZIP_RESULT_SUCCESS);
+        EXPECT_EQ(writtenTree(out), (std::set<std::string>{deja, cafe, cafe + "/\xB0\xB1\xB2.txt"}));
+    }
+}
+
 // Names the handler reads as real Unicode never reach a hook, whatever their letters: Latin-1 letters
 // only ("àéî" once came out as Cyrillic) and characters outside the Basic Multilingual Plane, which
 // handlers hand over as surrogate pairs and which must come out whole.
