@@ -373,8 +373,16 @@ HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstri
         std::swap(tail, level);
         if (status != S_FALSE)
             return status;
-        if (callback.passwordWasAsked())
-            break;
+        if (callback.passwordWasAsked()) {
+            // The archive after the stub is the file's content and needs a password that is missing
+            // or wrong: that is the answer, as for the archive on its own, not the executable stub.
+            if (level.archive) {
+                forgetArchiveNames(level.archive.get());
+                level.archive->Close();
+                level = ArchiveLevel{};
+            }
+            return firstFailure;
+        }
     }
     return level.archive ? S_OK : firstFailure;
 }

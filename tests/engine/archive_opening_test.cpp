@@ -155,3 +155,37 @@ TEST(ArchiveOpening, ArchivesAfterLeadingData)
         EXPECT_TRUE(fs::is_regular_file(out / c.item));
     }
 }
+
+// A self-extracting file whose archive has encrypted names answers as the archive does on its own:
+// without the password or with a wrong one, the password result and no items (never the stub's
+// sections as an executable); with the password, the archive's items.
+TEST(ArchiveOpening, SelfExtractingFileNeedsThePasswordOfItsArchive)
+{
+    const fs::path dir = sampleFolder("sfx-password");
+    const std::string in = "cd " + shellQuote(dir) + " && ";
+    ASSERT_EQ(runCommand(in + kReference + " a -mhe -psecret a.7z src/b.txt >/dev/null && " + kReference +
+                         " a -sfx -mhe -psecret sfx.exe src/b.txt >/dev/null"),
+              0);
+    ASSERT_EQ(runCommand(kFixtures + "/leading_data_archives.py " + shellQuote(dir) + " " + shellQuote(dir / "a.7z")), 0);
+    const struct {
+        std::vector<std::string> password;
+        int32_t result;
+        std::set<std::string> items;
+    } cases[] = {
+        {{}, ZIP_RESULT_PASSWORD, {}},
+        {{"-pwrong"}, ZIP_RESULT_PASSWORD, {}},
+        {{"-psecret"}, ZIP_RESULT_SUCCESS, {"src/b.txt"}},
+    };
+    for (const char* file : {"a.7z", "sfx.exe", "stub-a-7z.exe"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(file) + " " + (c.password.empty() ? "no password" : c.password[0]));
+            std::vector<std::string> args{"l"};
+            args.insert(args.end(), c.password.begin(), c.password.end());
+            args.insert(args.end(), {"--", (dir / file).string()});
+            const ListRun listed = runEngineList(args);
+            EXPECT_EQ(listed.result, c.result);
+            EXPECT_EQ(filePaths(listed), c.items);
+            EXPECT_TRUE(listed.items.size() == c.items.size());
+        }
+    }
+}
