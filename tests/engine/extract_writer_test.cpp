@@ -38,6 +38,14 @@ ExtractItem symlinkItem(std::string path, std::string target)
     return item;
 }
 
+ExtractItem hardLinkItem(std::string path, std::string target)
+{
+    ExtractItem item;
+    item.path = std::move(path);
+    item.hardLinkTarget = std::move(target);
+    return item;
+}
+
 // Writes one item with `content` (links from the target property take no data).
 ExtractWriter::Begin put(ExtractWriter& w, const ExtractItem& item, const std::string& content = "data")
 {
@@ -154,10 +162,7 @@ TEST(ExtractWriter, LinksPointingInsideAreMadeAfterFiles)
     dataLink.symlinkTargetInData = true;
     put(w, dataLink, "current/readme.txt");
     put(w, fileItem("docs/v1/readme.txt"), "hello");
-    ExtractItem hard;
-    hard.path = "docs/hard";
-    hard.hardLinkTarget = "docs/v1/readme.txt";
-    put(w, hard);
+    put(w, hardLinkItem("docs/hard", "docs/v1/readme.txt"));
     w.finish();
     EXPECT_TRUE(w.finishErrors().empty());
     EXPECT_EQ(fs::read_symlink(box.dest / "docs/current"), "v1");
@@ -190,14 +195,8 @@ TEST(ExtractWriter, RefusedLinksAreItemErrors)
     dir.isDir = true;
     put(w, dir);
     put(w, symlinkItem("a/b/s", "../.."));
-    ExtractItem second;
-    second.path = "h";
-    second.hardLinkTarget = "a/b/s";
-    put(w, second);
-    ExtractItem fineSecond;
-    fineSecond.path = "a/b/t";
-    fineSecond.hardLinkTarget = "a/b/s";
-    put(w, fineSecond);
+    put(w, hardLinkItem("h", "a/b/s"));
+    put(w, hardLinkItem("a/b/t", "a/b/s"));
     w.finish();
     EXPECT_EQ(w.finishErrors().size(), 5u);
     EXPECT_FALSE(fs::exists(fs::symlink_status(box.dest / "zero")));
@@ -253,10 +252,7 @@ TEST(ExtractWriter, ExistingFilesAndLinks)
         EXPECT_NE(put(w, fileItem("dir"), "x"), ExtractWriter::Begin::Ok);
         // Links meet existing items the same way files do.
         put(w, symlinkItem("s", "f"));
-        ExtractItem hard;
-        hard.path = "h";
-        hard.hardLinkTarget = "f";
-        put(w, hard);
+        put(w, hardLinkItem("h", "f"));
         w.finish();
         EXPECT_EQ(w.finishErrors().size(), c.linkErrors);
         EXPECT_EQ(brambole::test::readWholeFile(box.dest / "f"), c.content);
@@ -279,14 +275,8 @@ TEST(ExtractWriter, RenamedItemsAreTheTargetsOfHardLinks)
     ExtractWriter w(box.dest.string(), ExistingFiles::RenameNew);
     std::string error;
     ASSERT_TRUE(w.open(error));
-    ExtractItem hard;
-    hard.path = "h";
-    hard.hardLinkTarget = "f";
-    put(w, hard);
-    ExtractItem second;
-    second.path = "h2";
-    second.hardLinkTarget = "h";
-    put(w, second);
+    put(w, hardLinkItem("h", "f"));
+    put(w, hardLinkItem("h2", "h"));
     put(w, symlinkItem("s", "f"));
     EXPECT_EQ(put(w, fileItem("f"), "fresh"), ExtractWriter::Begin::Ok);
     w.finish();
