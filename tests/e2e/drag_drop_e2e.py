@@ -323,10 +323,16 @@ def main():
         before = set(os.listdir(work))
         source, action = drag_in(session, opts, window, [os.path.join(outside, "one.txt"), os.path.join(outside, "pics")])
         peers.append(source)
-        wait_for("the copies in the shown folder", lambda: set(os.listdir(work)) - before == {"one.txt", "pics"})
-        for rel in ("one.txt", "pics/a.txt"):
-            if sha256(os.path.join(work, rel)) != sha256(os.path.join(outside, rel)):
-                fail("the copy of %s differs" % rel)
+
+        def copied():
+            # A folder shows up before what it holds: the copies are judged whole.
+            return set(os.listdir(work)) - before == {"one.txt", "pics"} and all(
+                os.path.isfile(os.path.join(work, rel))
+                and sha256(os.path.join(work, rel)) == sha256(os.path.join(outside, rel))
+                for rel in ("one.txt", "pics/a.txt"))
+        wait_for("whole copies in the shown folder", copied)
+        if sorted(os.listdir(os.path.join(work, "pics"))) != ["a.txt"]:
+            fail("the copied folder holds %s" % os.listdir(os.path.join(work, "pics")))
         if action != 1:
             fail("the source was told %d after a copy, not copy (1)" % action)
         print("ok: plain files dropped on the pane were copied into the shown folder", flush=True)
