@@ -4,16 +4,18 @@ xvfb-run and dbus-run-session): private HOME and XDG folders, the pointer driven
 extension (xdotool), the reference 7z command as the judge.
 
 The program starts with one workspace folder (as a user who added it in an earlier run left it). The
-script finds rows the way a keyboard user does: it focuses a pane, types the start of a name, and finds
+script finds rows the way a keyboard user does: it focuses a pane, types the first letter of a name, and finds
 the selected row on a screenshot by the style's selection colour (which the drop target reports).
 
-1. Out: the workspace folder is shown, an archive in it is opened, its entries (a folder and a file)
-   are dragged onto the drop target program. The target reads the text/uri-list at the drop and must
-   find the entries extracted, whole and with the archive's content, in a private folder of the drag.
+1. Out: the workspace folder is shown, an archive in it is opened, and its entries are dragged onto
+   the drop target program: a folder and a file of a zip, then the folder of a .tar.gz (listed
+   through the tar inside it). The target reads the text/uri-list at the drop and must find the
+   entries extracted, whole and with the archive's content, in a private folder of that drag.
 2. In: the drag source program drags local files onto the archive pane showing the workspace folder.
-   Plain files run the configured way (copy): the copies appear in the shown folder and the originals
-   stay. An archive with a plain file runs the default way for mixed sets (compress): one new archive
-   in the shown folder holds both. The source is told "copy" each time, though it offered a move.
+   Plain files run the configured way (copy): dropped below the rows, the copies appear in the shown
+   folder and the originals stay; dropped on a folder's row, in that folder. An archive with a plain
+   file runs the default way for mixed sets (compress): one new archive in the shown folder holds
+   both. The source is told "copy" each time, though it offered a move.
 """
 
 import argparse
@@ -24,6 +26,7 @@ import random
 import shutil
 import subprocess
 import sys
+import tarfile
 import tempfile
 import threading
 import time
@@ -49,15 +52,20 @@ class Peer:
             with self.lock:
                 self.lines.append(line.rstrip("\n"))
 
-    def seen(self, prefix):
+    def mark(self):
+        """Where the lines of what happens next start."""
         with self.lock:
-            return [line for line in self.lines if line.startswith(prefix)]
+            return len(self.lines)
 
-    def wait_line(self, prefix, what):
-        wait_for(what, lambda: self.seen(prefix) or self.proc.poll() is not None)
-        if not self.seen(prefix):
+    def seen(self, prefix, since=0):
+        with self.lock:
+            return [line for line in self.lines[since:] if line.startswith(prefix)]
+
+    def wait_line(self, prefix, what, since=0):
+        wait_for(what, lambda: self.seen(prefix, since) or self.proc.poll() is not None)
+        if not self.seen(prefix, since):
             fail("%s ended early (%s)" % (what, self.proc.returncode))
-        return self.seen(prefix)[-1]
+        return self.seen(prefix, since)[-1]
 
     def geometry(self):
         x, y, w, h = (int(v) for v in self.wait_line("READY ", "the peer window").split()[1:])
@@ -206,20 +214,33 @@ def listing(ref7z, archive):
     return sorted(line[len("Path = "):] for line in out.splitlines() if line.startswith("Path = "))
 
 
+def digests(files):
+    return {rel: hashlib.sha256(data).hexdigest() for rel, data in files.items()}
+
+
 def make_fixtures(ref7z, root):
+    """The workspace folder with a zip and a compressed tar, files outside it to drop in; and what the
+    archives' dragged entries hold (path -> SHA-256). Within each listing the script selects from,
+    the names start with distinct letters."""
     rnd = random.Random(18)
     work = os.path.join(root, "work")
     src = os.path.join(root, "archived")
-    entries = {
+    zipped = {
         "docs/readme.txt": b"read me\n",
         "docs/deep/note.md": b"# note\n" * 50,
         "top.bin": bytes(rnd.getrandbits(8) for _ in range(5000)),
     }
-    for rel, data in entries.items():
+    tarred = {
+        "project/readme.txt": b"project notes\n",
+        "project/src/main.c": b"int main(void) { return 0; }\n" * 20,
+    }
+    for rel, data in list(zipped.items()) + list(tarred.items()):
         write(os.path.join(src, rel), data)
     os.makedirs(work)
     subprocess.run([ref7z, "a", "-bd", os.path.join(work, "sample.zip"), "docs", "top.bin"], check=True, cwd=src,
                    stdout=subprocess.DEVNULL)
+    with tarfile.open(os.path.join(work, "bundle.tar.gz"), "w:gz") as t:
+        t.add(os.path.join(src, "project"), arcname="project")
     write(os.path.join(work, "existing.txt"), b"already here\n")
     outside = os.path.join(root, "outside")
     write(os.path.join(outside, "one.txt"), b"one\n" * 40)
@@ -227,7 +248,7 @@ def make_fixtures(ref7z, root):
     write(os.path.join(outside, "loose.txt"), b"loose\n")
     subprocess.run([ref7z, "a", "-bd", os.path.join(outside, "extra.zip"), "one.txt"], check=True, cwd=outside,
                    stdout=subprocess.DEVNULL)
-    return work, outside, {rel: hashlib.sha256(data).hexdigest() for rel, data in entries.items()}
+    return work, outside, digests(zipped), digests(tarred)
 
 
 def seed_settings(session, work):
@@ -244,40 +265,39 @@ def seed_settings(session, work):
         json.dump([{"path": work, "device": str(st.st_dev), "inode": str(st.st_ino)}], f)
 
 
-def check_drag_out(target, expected):
-    """The target's report of the drop: two URLs, the archive's folder and file, extracted whole into
-    one private folder."""
-    count = int(target.wait_line("DROPPED ", "the drop on the target").split()[1])
-    urls = [line[len("URL "):] for line in target.seen("URL ")]
-    if count != 2 or len(urls) != 2 or not all(u.startswith("file:///") for u in urls):
+def check_drag_out(target, since, count, expected):
+    """The target's report of a drop: `count` URLs, extracted whole (file path below the drag's folder
+    -> SHA-256) into one private folder of the drag."""
+    got_count = int(target.wait_line("DROPPED ", "the drop on the target", since).split()[1])
+    urls = [line[len("URL "):] for line in target.seen("URL ", since)]
+    if got_count != count or len(urls) != count or not all(u.startswith("file:///") for u in urls):
         fail("the target got %s" % urls)
     found = {}
-    for line in target.lines:
+    for line in target.lines[since:]:
         kind, _, rest = line.partition(" ")
         if kind == "FILE":
             path, digest = rest.rsplit(" ", 1)
             found[path] = digest
         elif kind == "MISSING":
             fail("the target found no file at " + rest)
-    tops = [line[len("DIR "):] for line in target.seen("DIR ")] + list(found)
+    tops = [line[len("DIR "):] for line in target.seen("DIR ", since)] + list(found)
     folder = os.path.dirname(min(tops, key=len))
     got = {os.path.relpath(path, folder): digest for path, digest in found.items()}
     if got != expected:
         fail("extracted %s, expected %s" % (sorted(got), sorted(expected)))
     if os.stat(folder).st_mode & 0o077:
         fail("the drag's folder %s is open to others" % folder)
-    print("ok: entries dragged out of the archive reached the target extracted", flush=True)
     return folder
 
 
-def drag_in(session, opts, window, files):
-    """Drags the files from a new source program onto an empty spot of the archive pane. Answers the
+def drag_in(session, opts, end, files):
+    """Drags the files from a new source program to the point `end` of the archive pane. Answers the
     source, still running (it serves the drop's data until the receiver has read it), and the action
     it was told."""
     source = Peer([opts.source] + [str(v) for v in SOURCE_GEOMETRY] + files, session.env)
     try:
         x, y, w, h = source.geometry()
-        drag(session, (x + w // 2, y + h // 2), window.empty_spot(window.archive))
+        drag(session, (x + w // 2, y + h // 2), end)
         return source, int(source.wait_line("RESULT ", "the end of the drag").split()[1])
     except BaseException:
         source.stop()
@@ -300,7 +320,7 @@ def main():
     try:
         session = Session(root)
         session.env["QT_QPA_PLATFORM"] = "xcb"
-        work, outside, expected = make_fixtures(opts.ref, root)
+        work, outside, zipped, tarred = make_fixtures(opts.ref, root)
         seed_settings(session, work)
         session.start_first([opts.app])
         window = Window(session)
@@ -310,18 +330,34 @@ def main():
         highlight = tuple(int(v) for v in target.wait_line("HIGHLIGHT ", "the selection colour").split()[1:])
 
         # ---- 1: archive entries out to the drop target ----
-        xdotool(session, "mousemove", *select_row(session, window, window.workspace, highlight, "work"), "click", 1)
-        sample = select_row(session, window, window.archive, highlight, "sample")
-        xdotool(session, "mousemove", *sample, "click", "--repeat", 2, "--delay", 80, 1)
+        def open_archive(name):
+            xdotool(session, "mousemove", *select_row(session, window, window.workspace, highlight, "work"), "click", 1)
+            row = select_row(session, window, window.archive, highlight, name)
+            xdotool(session, "mousemove", *row, "click", "--repeat", 2, "--delay", 80, 1)
+
+        open_archive("sample.zip")
         # The archive's two top-level rows, the folder first.
         start = select_row(session, window, window.archive, highlight, "docs", rows=2)
+        since = target.mark()
         drag(session, start, (tx + tw // 2, ty + th // 2))
-        check_drag_out(target, expected)
+        first = check_drag_out(target, since, 2, zipped)
+        print("ok: a folder and a file dragged out of a zip reached the target extracted", flush=True)
+
+        # A compressed tar is listed through the tar inside it; its entries come from there.
+        open_archive("bundle.tar.gz")
+        start = select_row(session, window, window.archive, highlight, "project")
+        since = target.mark()
+        drag(session, start, (tx + tw // 2, ty + th // 2))
+        second = check_drag_out(target, since, 1, tarred)
+        if second == first:
+            fail("two drags shared the folder " + first)
+        print("ok: a folder dragged out of a .tar.gz reached the target extracted", flush=True)
 
         # ---- 2: files in from the drag source ----
         xdotool(session, "mousemove", *select_row(session, window, window.workspace, highlight, "work"), "click", 1)
         before = set(os.listdir(work))
-        source, action = drag_in(session, opts, window, [os.path.join(outside, "one.txt"), os.path.join(outside, "pics")])
+        source, action = drag_in(session, opts, window.empty_spot(window.archive),
+                                 [os.path.join(outside, "one.txt"), os.path.join(outside, "pics")])
         peers.append(source)
 
         def copied():
@@ -338,8 +374,22 @@ def main():
         print("ok: plain files dropped on the pane were copied into the shown folder", flush=True)
         source.stop()
 
+        # A drop on a folder's row goes into that folder.
+        pics = select_row(session, window, window.archive, highlight, "pics")
+        source, action = drag_in(session, opts, pics, [os.path.join(outside, "loose.txt")])
+        peers.append(source)
+        wait_for("the copy in the folder dropped on", lambda: os.path.isfile(os.path.join(work, "pics", "loose.txt"))
+                 and sha256(os.path.join(work, "pics", "loose.txt")) == sha256(os.path.join(outside, "loose.txt")))
+        if "loose.txt" in os.listdir(work):
+            fail("a drop on a folder's row also copied into the shown folder")
+        if action != 1:
+            fail("the source was told %d after a copy, not copy (1)" % action)
+        print("ok: a file dropped on a folder's row was copied into that folder", flush=True)
+        source.stop()
+
         before = set(os.listdir(work))
-        source, action = drag_in(session, opts, window, [os.path.join(outside, "extra.zip"), os.path.join(outside, "loose.txt")])
+        source, action = drag_in(session, opts, window.empty_spot(window.archive),
+                                 [os.path.join(outside, "extra.zip"), os.path.join(outside, "loose.txt")])
         peers.append(source)
         made = []
 
