@@ -592,10 +592,7 @@ void ArchiveViewController::applySort(SortBy by, SortWay way)
 
 void ArchiveViewController::showSortOrder()
 {
-    int column = -1;
-    for (int c = 0; c < OutlineModel::columnCount_; ++c)
-        if (const auto key = tableSortKeyForColumn(c); key && sortByForKey(*key) == m_iSortBy)
-            column = c;
+    const int column = sortColumnFor(m_iSortBy);
     QHeaderView* header = m_ctrlArchiveTable->header();
     // Quietly: a change of the indicator is a sort request for the view.
     const QSignalBlocker quiet(header);

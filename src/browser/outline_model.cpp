@@ -107,6 +107,14 @@ SortBy sortByForKey(TableSortKey key)
     return SortBy::name;
 }
 
+int sortColumnFor(SortBy by)
+{
+    for (int column = 0; column < OutlineModel::columnCount_; ++column)
+        if (const auto key = tableSortKeyForColumn(column); key && sortByForKey(*key) == by)
+            return column;
+    return -1;
+}
+
 QString globalConvertSize(qint64 dwSize)
 {
     return QLocale().formattedDataSize(dwSize, 1, QLocale::DataSizeSIFormat);

@@ -23,6 +23,8 @@ QString tableSortKeyRawValue(TableSortKey key);
 std::optional<TableSortKey> tableSortKeyFromRawValue(const QString& rawValue);
 std::optional<TableSortKey> tableSortKeyForColumn(int column);
 SortBy sortByForKey(TableSortKey key);
+// The column whose header shows the order; -1 for an order no column sorts by.
+int sortColumnFor(SortBy by);
 
 // The size text of a file: the desktop's usual decimal units ("1.2 kB").
 QString globalConvertSize(qint64 dwSize);

@@ -91,8 +91,10 @@ bool askAgain(UncompressFileInfo& info)
 
 }  // namespace
 
-AppResultCode ZipManager::listArchiveFile(UncompressFileInfo& sFileInfo)
+AppResultCode ZipManager::listArchiveFile(UncompressFileInfo& sFileInfo, bool* pPasswordRejected)
 {
+    if (pPasswordRejected)
+        *pPasswordRejected = false;
     const QString remembered = rememberedPasswords().lookup(sFileInfo.strArchiveFilePath);
     if (!remembered.isEmpty() && !sFileInfo.bNeedPassword) {
         sFileInfo.bNeedPassword = true;
@@ -107,6 +109,8 @@ AppResultCode ZipManager::listArchiveFile(UncompressFileInfo& sFileInfo)
         }
         if (code != AppResultCode::E_PASSWORD)
             return code;
+        if (pPasswordRejected && sFileInfo.bNeedPassword)
+            *pPasswordRejected = true;
         if (!askAgain(sFileInfo))
             return AppResultCode::E_USER_CANCEL;
     }

@@ -130,8 +130,9 @@ public:
     // ---- synchronous operations (engine worker only) ----------------------------------------------------
 
     // Lists with remembered passwords and the password prompt (see listing.cpp). The request comes
-    // back with the password state of the last attempt.
-    static AppResultCode listArchiveFile(UncompressFileInfo& sFileInfo);
+    // back with the password state of the last attempt. `pPasswordRejected`, when given, becomes true
+    // once the engine has refused a password that an attempt carried (a wrong one, not a missing one).
+    static AppResultCode listArchiveFile(UncompressFileInfo& sFileInfo, bool* pPasswordRejected = nullptr);
     // Tests with the password prompt; the caller's request is not changed.
     AppResultCode executeTestArchiveFile(UncompressFileInfo sFileInfo);
     // Extracts an lzip or lzma file into `strStorePath` with the lzip tool.

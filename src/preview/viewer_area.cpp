@@ -131,6 +131,7 @@ void ViewerArea::takeDown()
     m_image = nullptr;
     m_pdfView = nullptr;
     m_media = nullptr;
+    m_archive = nullptr;
     m_viewer = PreviewViewer::none;
     m_textComplete = true;
 }
@@ -210,8 +211,11 @@ void ViewerArea::present(const QString& strPath, Loaded loaded)
 {
     switch (loaded.viewer) {
     case PreviewViewer::none:
+        break;
     case PreviewViewer::archiveTable:
-        m_viewer = loaded.viewer;
+        m_archive = new ArchivePreviewTable(m_archiveOrder, this);
+        m_archive->previewlocalArchiveFile(strPath);
+        m_current = m_archive;
         break;
     case PreviewViewer::programIcon:
         putIcon(globalGetFileIcon(strPath), 96, loaded.viewer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/file_info.h"
+#include "preview/archive_preview_table.h"
 #include "preview/preview_dispatch.h"
 
 #include <QIcon>
@@ -55,6 +56,7 @@ public:
     // The browser of a multi-image picture's frames or of a document's pages (around the PDF viewer).
     DisplayViewController* imageBrowser() const { return m_browser; }
     MediaViewer* mediaViewer() const { return m_media; }
+    ArchivePreviewTable* archiveTable() const { return m_archive; }
 
 signals:
     // The worker's answer for the latest request is on show.
@@ -85,4 +87,7 @@ private:
     std::shared_ptr<QPdfDocument> m_pdf;  // loaded on the worker
     DisplayViewController* m_browser = nullptr;
     MediaViewer* m_media = nullptr;
+    ArchivePreviewTable* m_archive = nullptr;
+    // Kept across listings: a header click sets the order of every later archive table.
+    ArchiveTableOrder m_archiveOrder;
 };

@@ -22,33 +22,6 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
-void ScriptedPrompt::script(std::vector<std::pair<bool, QString>> answers)
-{
-    QMutexLocker lock(&m_mutex);
-    m_answers = std::move(answers);
-    m_asked = 0;
-}
-
-bool ScriptedPrompt::askPassword(QString& password)
-{
-    QMutexLocker lock(&m_mutex);
-    ++m_asked;
-    if (m_answers.empty()) {
-        password.clear();
-        return false;
-    }
-    auto [confirmed, text] = m_answers.front();
-    m_answers.erase(m_answers.begin());
-    password = confirmed ? text : QString();
-    return confirmed;
-}
-
-int ScriptedPrompt::asked() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_asked;
-}
-
 JobTest::JobTest()
 {
     ZipManager::share().setHost(&host);

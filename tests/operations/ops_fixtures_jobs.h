@@ -3,6 +3,7 @@
 #include "operations/operation_host.h"
 #include "operations/zip_manager.h"
 #include "platform/password_prompt.h"
+#include "support/scripted_password_prompt.h"
 
 #include <QMutex>
 #include <QString>
@@ -27,19 +28,7 @@ public:
     QStringList messages;
 };
 
-// Answers password prompts from a script: each entry is (confirmed, password). An exhausted script
-// answers "cancelled". Called on the engine worker.
-class ScriptedPrompt : public platform::PasswordPrompt {
-public:
-    void script(std::vector<std::pair<bool, QString>> answers);
-    bool askPassword(QString& password) override;
-    int asked() const;
-
-private:
-    mutable QMutex m_mutex;
-    std::vector<std::pair<bool, QString>> m_answers;
-    int m_asked = 0;
-};
+using brambole::test::ScriptedPrompt;
 
 // Installs a fake host, a scripted prompt and the engine callbacks for one test, and removes them.
 class JobTest {

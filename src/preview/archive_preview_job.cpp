@@ -1,0 +1,167 @@
+#include "preview/archive_preview_job.h"
+
+#include "model/strings.h"
+#include "operations/engine_callbacks.h"
+#include "operations/password_store.h"
+#include "operations/zip_manager.h"
+#include "services/file_removal.h"
+#include "services/path_strings.h"
+#include "services/standard_folders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <algorithm>
+
+namespace {
+
+ArchivePreviewStatus statusOfListing(AppResultCode code, bool passwordRejected)
+{
+    switch (code) {
+    case AppResultCode::SUCCESS:
+        return ArchivePreviewStatus::ok;
+    case AppResultCode::E_USER_CANCEL:
+        // The sheet's Cancel, or the password window dismissed.
+        if (ZipManager::share().isUserCancelWork())
+            return ArchivePreviewStatus::cancelled;
+        return passwordRejected ? ArchivePreviewStatus::wrongPassword : ArchivePreviewStatus::needsPassword;
+    case AppResultCode::E_HDD_FULL:
+        return ArchivePreviewStatus::noSpace;
+    default:
+        return ArchivePreviewStatus::unreadable;
+    }
+}
+
+// One listing into the tree, with the password window when the archive asks for one.
+ArchivePreviewStatus listInto(ZipTree& tree, const QString& strArchivePath)
+{
+    ListingTreeScope scope(&tree);
+    globalSetArchiveFileCallback(ArchiveCallbackType::preview);
+    UncompressFileInfo request;
+    request.strArchiveFilePath = strArchivePath;
+    bool rejected = false;
+    const AppResultCode code = ZipManager::listArchiveFile(request, &rejected);
+    wipeString(request.strPassword);
+    return statusOfListing(code, rejected);
+}
+
+// The one file entry of a compressed single file's listing; null when it has another shape.
+FileInfoPtr singleFileEntry(const ZipTree& tree)
+{
+    const auto& rows = tree.getRootItem()->m_sChildItems;
+    if (rows.size() != 1 || !rows[0]->getItemData() || rows[0]->getItemData()->isDirectory())
+        return nullptr;
+    return rows[0]->getItemData();
+}
+
+// Unpacks the compressed file into the empty scratch folder and lists the one regular file it wrote.
+ArchivePreviewOutcome listInnerTar(const QString& strArchivePath, qint64 dwInnerSize,
+                                   const ArchivePreviewScratch& scratch)
+{
+    ArchivePreviewOutcome outcome;
+    if (scratch.strFolder.isEmpty())
+        return outcome;
+    globalRemoveItem(scratch.strFolder);
+    if (!globalCreateDirectory(scratch.strFolder))
+        return outcome;
+    // The recorded size may be missing or, for gzip, taken modulo 4 GiB: never trust it below the
+    // compressed size.
+    const qint64 needed = std::max(dwInnerSize, QFileInfo(strArchivePath).size());
+    const qint64 available = scratch.freeBytes ? scratch.freeBytes(scratch.strFolder) : -1;
+    if (available >= 0 && available < needed) {
+        globalRemoveItem(scratch.strFolder);
+        outcome.iStatus = ArchivePreviewStatus::noSpace;
+        return outcome;
+    }
+
+    UncompressFileInfo request;
+    request.strArchiveFilePath = strArchivePath;
+    request.strStorePath = scratch.strFolder;
+    // A gzip or bzip2 stream names no total: the sheet measures it against the compressed size.
+    ZipManager::share().setProgressFallbackTotal(uint64_t(std::max<qint64>(QFileInfo(strArchivePath).size(), 0)));
+    const AppResultCode code = ZipManager::uncompressArchiveFile(request);
+    ZipManager::share().setProgressFallbackTotal(0);
+    const QFileInfoList found = QDir(scratch.strFolder)
+                                    .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (code != AppResultCode::SUCCESS) {
+        outcome.iStatus = statusOfListing(code, false);
+        if (outcome.iStatus == ArchivePreviewStatus::needsPassword)
+            outcome.iStatus = ArchivePreviewStatus::unreadable;
+    } else if (found.size() == 1 && found.first().isFile() && !found.first().isSymLink()) {
+        outcome.iStatus = listInto(*outcome.sTree, found.first().filePath());
+    }
+    globalRemoveItem(scratch.strFolder);
+    return outcome;
+}
+
+}  // namespace
+
+ArchivePreviewScratch defaultArchivePreviewScratch()
+{
+    ArchivePreviewScratch scratch;
+    const QString root = globalGetTemporaryPath();
+    if (!root.isEmpty())
+        scratch.strFolder = root + QStringLiteral("PreviewTar");
+    scratch.freeBytes = [](const QString& strPath) -> qint64 {
+        const QStorageInfo storage(strPath);
+        return storage.isValid() ? storage.bytesAvailable() : -1;
+    };
+    return scratch;
+}
+
+bool compressedFileHoldsTar(const QString& strArchivePath, const QString& strInnerName)
+{
+    static const QStringList tarOnly{QStringLiteral(".tgz"), QStringLiteral(".tbz"), QStringLiteral(".tbz2"),
+                                     QStringLiteral(".txz"), QStringLiteral(".tlz"), QStringLiteral(".taz")};
+    const QString extension = fileExtension(strArchivePath);
+    if (tarOnly.contains(extension, Qt::CaseInsensitive)
+        || extension.startsWith(QLatin1String(".tar."), Qt::CaseInsensitive))
+        return true;
+    return lastExtension(strInnerName).compare(QLatin1String(".tar"), Qt::CaseInsensitive) == 0;
+}
+
+ArchivePreviewOutcome listArchiveForPreview(const QString& strFilePath, const ArchivePreviewScratch& scratch)
+{
+    ArchivePreviewOutcome outcome;
+    if (strFilePath.isEmpty())
+        return outcome;
+    outcome.iStatus = listInto(*outcome.sTree, strFilePath);
+    if (outcome.iStatus != ArchivePreviewStatus::ok || !ZipManager::isTarCompressFilePackage(strFilePath))
+        return outcome;
+    // A compressed single file lists as its one entry; only a tar in it is worth unpacking.
+    const FileInfoPtr entry = singleFileEntry(*outcome.sTree);
+    if (!entry || !compressedFileHoldsTar(strFilePath, entry->m_strFilePath))
+        return outcome;
+    return listInnerTar(strFilePath, entry->m_dwSize, scratch);
+}
+
+bool startArchivePreviewJob(const QString& strChosenPath, const ArchivePreviewScratch& scratch,
+                            std::function<void(ArchivePreviewOutcome)> done)
+{
+    ZipManager& manager = ZipManager::share();
+    // Checked first: a refused job would put up the "operation running" message, and the preview
+    // only steps aside.
+    if (manager.isWork())
+        return false;
+    bool isVolume = false;
+    QString first;
+    ZipManager::analyseArchiveVolumeInfo(strChosenPath, isVolume, first);
+
+    ZipManager::JobFrame frame;
+    frame.iOperate = ZipOperate::list;
+    frame.strTitle = globalGetNameOfFilePath(strChosenPath);
+    frame.strMessage = localizedString(QStringLiteral("msg.loading"));
+    // Unpacking the tar inside a compressed file can take long; a listing itself is quick.
+    frame.bSupportCancel = ZipManager::isTarCompressFilePackage(first);
+    auto outcome = std::make_shared<ArchivePreviewOutcome>();
+    return manager.runJob(
+        frame, [outcome, first, scratch] { *outcome = listArchiveForPreview(first, scratch); },
+        [outcome, done] {
+            if (outcome->iStatus != ArchivePreviewStatus::ok)
+                outcome->sTree = std::make_shared<ZipTree>();
+            outcome->sTree->setTreeType(TreeType::LocalArchiveFile);
+            if (done)
+                done(std::move(*outcome));
+        });
+}

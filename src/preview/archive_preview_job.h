@@ -1,0 +1,58 @@
+#pragma once
+
+#include "model/zip_tree.h"
+
+#include <QString>
+
+#include <functional>
+
+// Lists a local archive for the preview pane's table, as a job of the operations manager.
+//
+// The entries go into a tree of the job's own, which the GUI thread receives only when the job has
+// ended; a listing that did not succeed hands over no rows. A compressed single file (".gz", ".xz",
+// ".bz2", ".lz", ...) is listed as what it holds: its one entry, unless that entry is a tar, which is
+// then unpacked into the preview's own scratch folder (after a free-space check, under a sheet with
+// Cancel) and listed in its place. The scratch folder is emptied again before the job ends.
+
+enum class ArchivePreviewStatus {
+    ok,
+    unreadable,     // damaged, not an archive, or its inner tar could not be unpacked or read
+    needsPassword,  // the password window was dismissed before any password was tried
+    wrongPassword,  // the window was dismissed after the engine had refused a password
+    cancelled,      // the sheet's Cancel stopped the unpacking
+    noSpace,        // too little free space to unpack the inner tar
+    busy,           // another job held the engine: nothing was listed
+};
+
+struct ArchivePreviewOutcome {
+    ArchivePreviewStatus iStatus = ArchivePreviewStatus::unreadable;
+    // The rows; empty unless the status is `ok`. Never null.
+    ZipTreePtr sTree = std::make_shared<ZipTree>();
+};
+
+// Where a preview listing may unpack, and how much room there is (tests replace both).
+struct ArchivePreviewScratch {
+    // The folder the inner tar goes into; removed and made again for each unpacking, empty afterwards.
+    QString strFolder;
+    // Free bytes on the file system that holds a path; negative when unknown.
+    std::function<qint64(const QString& strPath)> freeBytes;
+};
+
+// The preview's scratch folder under the application's private temporary folder, with the real
+// free-space query.
+ArchivePreviewScratch defaultArchivePreviewScratch();
+
+// Whether a compressed single file holds a tar, judged by names only (unpacking to find out is what
+// this rule avoids): a tar-only extension (".tgz", ".txz", ...) or ".tar.<compression>", or a
+// recorded inner name that ends in ".tar".
+bool compressedFileHoldsTar(const QString& strArchivePath, const QString& strInnerName);
+
+// The whole listing, on the engine worker inside a job (the password window is asked through the
+// installed prompt). `strFilePath` is the file to open (the first volume of a set).
+ArchivePreviewOutcome listArchiveForPreview(const QString& strFilePath, const ArchivePreviewScratch& scratch);
+
+// Starts the job for the chosen path (the sheet is titled with its name; a volume set is opened at its
+// first volume). `done` runs once on the GUI thread when it ends. Returns false, without starting or
+// calling `done`, while another job holds the engine.
+bool startArchivePreviewJob(const QString& strChosenPath, const ArchivePreviewScratch& scratch,
+                            std::function<void(ArchivePreviewOutcome)> done);

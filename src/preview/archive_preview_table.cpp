@@ -1,0 +1,144 @@
+#include "preview/archive_preview_table.h"
+
+#include "browser/outline_model.h"
+#include "browser/tree_sorting.h"
+#include "model/strings.h"
+#include "services/path_strings.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* noticeKey(ArchivePreviewStatus status)
+{
+    switch (status) {
+    case ArchivePreviewStatus::ok:
+        return nullptr;
+    case ArchivePreviewStatus::unreadable:
+        return "msg.previewArchiveUnreadable";
+    case ArchivePreviewStatus::needsPassword:
+        return "msg.previewArchiveNeedsPassword";
+    case ArchivePreviewStatus::wrongPassword:
+        return "msg.previewArchiveWrongPassword";
+    case ArchivePreviewStatus::cancelled:
+        return "msg.previewArchiveCancelled";
+    case ArchivePreviewStatus::noSpace:
+        return "msg.previewArchiveNoSpace";
+    case ArchivePreviewStatus::busy:
+        return "msg.previewArchiveBusy";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ArchivePreviewTable::ArchivePreviewTable(ArchiveTableOrder& order, QWidget* parent)
+    : QWidget(parent), m_order(order), m_scratch(defaultArchivePreviewScratch()), m_notice(new QLabel(this)),
+      m_table(new QTreeView(this)), m_model(new OutlineModel(this))
+{
+    setObjectName(QStringLiteral("previewArchiveTable"));
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setWordWrap(false);
+    // One line that never widens the pane: a long archive name is cut off, the tooltip holds it all.
+    m_notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_notice->hide();
+
+    m_model->setTree(std::make_shared<ZipTree>());
+    m_table->setModel(m_model);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setUniformRowHeights(true);
+    m_table->setColumnHidden(int(ColumnIdentifier::comment), true);
+    QHeaderView* header = m_table->header();
+    header->setMinimumSectionSize(80);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(int(ColumnIdentifier::fileName), QHeaderView::Stretch);
+    header->resizeSection(int(ColumnIdentifier::modifyTime), 140);
+    header->resizeSection(int(ColumnIdentifier::size), 80);
+    header->resizeSection(int(ColumnIdentifier::kind), 110);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    m_table->setSortingEnabled(true);
+    // The view moves the indicator on a click before the order is applied; this puts it back on the
+    // order in effect once the click has been handled.
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [this] { showSortOrder(); });
+    connect(m_model, &OutlineModel::sortRequested, this, &ArchivePreviewTable::applySort);
+    showSortOrder();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(m_notice);
+    layout->addWidget(m_table, 1);
+}
+
+QString ArchivePreviewTable::noticeText() const
+{
+    return m_notice->isHidden() ? QString() : m_notice->text();
+}
+
+void ArchivePreviewTable::previewlocalArchiveFile(const QString& strFilePath)
+{
+    if (strFilePath.isEmpty())
+        return;
+    m_model->setTree(std::make_shared<ZipTree>());
+    m_notice->hide();
+    m_status.reset();
+    QPointer<ArchivePreviewTable> self(this);
+    m_listing = startArchivePreviewJob(strFilePath, m_scratch, [self, strFilePath](ArchivePreviewOutcome outcome) {
+        if (self)
+            self->finish(strFilePath, std::move(outcome));
+    });
+    if (!m_listing) {
+        m_status = ArchivePreviewStatus::busy;
+        showNotice(ArchivePreviewStatus::busy, strFilePath);
+        emit listingFinished(ArchivePreviewStatus::busy);
+    }
+}
+
+void ArchivePreviewTable::finish(const QString& strFilePath, ArchivePreviewOutcome outcome)
+{
+    m_listing = false;
+    m_status = outcome.iStatus;
+    if (outcome.iStatus == ArchivePreviewStatus::ok) {
+        // Still private to this call: its folders are sorted side by side before the view sees them.
+        sortPrivateTreeInParallel(outcome.sTree->getRootItem(), m_order.iSortBy, m_order.iSortWay);
+        m_model->setTree(outcome.sTree);
+        if (outcome.sTree->getRootItem()->getChildItemCount() == 1)
+            m_table->expand(m_model->index(0, 0));
+    } else {
+        showNotice(outcome.iStatus, strFilePath);
+    }
+    emit listingFinished(outcome.iStatus);
+}
+
+void ArchivePreviewTable::showNotice(ArchivePreviewStatus status, const QString& strFilePath)
+{
+    const char* key = noticeKey(status);
+    if (!key)
+        return;
+    const QString text = localizedString(QString::fromLatin1(key)).arg(globalGetNameOfFilePath(strFilePath));
+    m_notice->setText(text);
+    m_notice->setToolTip(text);
+    m_notice->show();
+}
+
+void ArchivePreviewTable::applySort(SortBy by, SortWay way)
+{
+    m_model->sortTree(by, way, true);
+    m_order.iSortBy = by;
+    m_order.iSortWay = way;
+    showSortOrder();
+}
+
+void ArchivePreviewTable::showSortOrder()
+{
+    QHeaderView* header = m_table->header();
+    // Quietly: a change of the indicator is a sort request for the view.
+    const QSignalBlocker quiet(header);
+    header->setSortIndicator(sortColumnFor(m_order.iSortBy),
+                             m_order.iSortWay == SortWay::ascend ? Qt::AscendingOrder : Qt::DescendingOrder);
+}

@@ -1,0 +1,346 @@
+// The archive table of the preview pane with the real engine, on archives made at test time by the
+// reference 7z command and python3.
+
+#include "browser/outline_model.h"
+#include "operations/engine_callbacks.h"
+#include "operations/operation_host.h"
+#include "operations/password_store.h"
+#include "operations/zip_manager.h"
+#include "preview/archive_preview_table.h"
+#include "preview/preview_controller.h"
+#include "preview/viewer_area.h"
+#include "preview_fixtures.h"
+#include "support/scripted_password_prompt.h"
+
+#include <QHeaderView>
+#include <QProcess>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace preview_test;
+
+namespace {
+
+struct QuietHost : OperationHost {
+    void revealFiles(const QStringList&) override {}
+    void showMessage(const QString& text) override { messages << text; }
+    QStringList messages;
+};
+
+int reference7z(const QStringList& args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QStringLiteral(BRAMBOLE_REFERENCE_7Z), args);
+    p.waitForFinished(120000);
+    p.readAllStandardOutput();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+int python(const QString& script)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), script});
+    p.waitForFinished(120000);
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// The names of the table's rows under `parent`, in the order shown.
+QStringList rowNames(const OutlineModel& model, const QModelIndex& parent = {})
+{
+    QStringList names;
+    for (int row = 0; row < model.rowCount(parent); ++row)
+        names << model.index(row, 0, parent).data().toString();
+    return names;
+}
+
+QModelIndex rowNamed(const OutlineModel& model, const QString& name, const QModelIndex& parent = {})
+{
+    for (int row = 0; row < model.rowCount(parent); ++row)
+        if (model.index(row, 0, parent).data().toString() == name)
+            return model.index(row, 0, parent);
+    return {};
+}
+
+class ArchivePreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ZipManager::share().setHost(&host);
+        platform::setPasswordPrompt(&prompt);
+        installEngineCallbacks();
+        rememberedPasswords().wipe();
+        dir = scratchDir("archive-preview");
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(QTest::qWaitFor([] { return !ZipManager::share().isWork(); }, 60000));
+        platform::setPasswordPrompt(nullptr);
+        ZipManager::share().setHost(nullptr);
+        rememberedPasswords().wipe();
+    }
+
+    // Lists the archive in a table of its own and waits for the end.
+    ArchivePreviewStatus list(ArchivePreviewTable& table, const QString& path)
+    {
+        QSignalSpy finished(&table, &ArchivePreviewTable::listingFinished);
+        table.previewlocalArchiveFile(path);
+        EXPECT_TRUE(!finished.isEmpty() || finished.wait(120000)) << path.toStdString();
+        return table.status().value_or(ArchivePreviewStatus::busy);
+    }
+
+    ArchivePreviewScratch scratchWith(std::function<qint64(const QString&)> freeBytes = {})
+    {
+        ArchivePreviewScratch scratch;
+        scratch.strFolder = dir + "/preview-scratch";
+        scratch.freeBytes = std::move(freeBytes);
+        return scratch;
+    }
+
+    // big.bin (5000 bytes), small.txt (3), Notes/ (readme.md, Zed/x.c, alpha.txt).
+    QString makeMixedArchive()
+    {
+        writeBytes(dir + "/big.bin", QByteArray(5000, 'b'));
+        writeBytes(dir + "/small.txt", "abc");
+        QDir().mkpath(dir + "/Notes/Zed");
+        writeBytes(dir + "/Notes/readme.md", "# r\n");
+        writeBytes(dir + "/Notes/Zed/x.c", "int x;\n");
+        writeBytes(dir + "/Notes/alpha.txt", "a\n");
+        const QString archive = dir + "/mixed.7z";
+        EXPECT_EQ(reference7z({"a", "-bd", archive, dir + "/big.bin", dir + "/small.txt", dir + "/Notes"}), 0);
+        return archive;
+    }
+
+    QuietHost host;
+    brambole::test::ScriptedPrompt prompt;
+    QString dir;
+};
+
+}  // namespace
+
+TEST_F(ArchivePreviewTest, PaneListsTheArchiveSortedByKindAndHeaderClicksResortEveryLevel)
+{
+    const QString archive = makeMixedArchive();
+    PreviewController pane;
+    QSignalSpy ready(pane.viewerArea(), &ViewerArea::viewerReady);
+    pane.previewFile(archive, OperateFileType::LocalArchiveFile);
+    ASSERT_TRUE(ready.wait(20000));
+    ArchivePreviewTable* table = pane.viewerArea()->archiveTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(pane.nameText(), "mixed.7z");
+    QSignalSpy finished(table, &ArchivePreviewTable::listingFinished);
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(table->status(), ArchivePreviewStatus::ok);
+    EXPECT_TRUE(table->noticeText().isEmpty());
+
+    OutlineModel& model = *table->model();
+    // Kind, ascending: folders first. Three rows on top, so none is expanded.
+    EXPECT_EQ(rowNames(model).value(0), "Notes");
+    EXPECT_EQ(rowNames(model).size(), 3);
+    const QModelIndex notes = rowNamed(model, "Notes");
+    EXPECT_FALSE(table->table()->isExpanded(notes));
+    EXPECT_EQ(model.index(notes.row(), int(ColumnIdentifier::size)).data().toString(), "--");
+    EXPECT_EQ(model.index(notes.row(), int(ColumnIdentifier::kind)).data().toString(), g_strFolderLocalizedString());
+    EXPECT_EQ(rowNames(model, notes).value(0), "Zed");
+    EXPECT_TRUE(table->table()->isColumnHidden(int(ColumnIdentifier::comment)));
+
+    struct Click {
+        int column;
+        Qt::SortOrder order;
+        QStringList top;
+        QStringList inNotes;
+    };
+    const Click clicks[] = {
+        {2, Qt::DescendingOrder, {"big.bin", "small.txt", "Notes"}, {"readme.md", "alpha.txt", "Zed"}},
+        {2, Qt::AscendingOrder, {"Notes", "small.txt", "big.bin"}, {"Zed", "alpha.txt", "readme.md"}},
+        {0, Qt::AscendingOrder, {"big.bin", "Notes", "small.txt"}, {"alpha.txt", "readme.md", "Zed"}},
+        {0, Qt::DescendingOrder, {"small.txt", "Notes", "big.bin"}, {"Zed", "readme.md", "alpha.txt"}},
+    };
+    for (const Click& click : clicks) {
+        table->table()->header()->setSortIndicator(click.column, click.order);
+        EXPECT_EQ(rowNames(model), click.top) << click.column;
+        EXPECT_EQ(rowNames(model, rowNamed(model, "Notes")), click.inNotes) << click.column;
+        EXPECT_EQ(table->table()->header()->sortIndicatorSection(), click.column);
+    }
+    // The comment column sorts nothing: the order stays.
+    model.sort(int(ColumnIdentifier::comment), Qt::AscendingOrder);
+    EXPECT_EQ(rowNames(model), (QStringList{"small.txt", "Notes", "big.bin"}));
+
+    // The order chosen holds for the next archive shown.
+    pane.previewFile(archive, OperateFileType::LocalArchiveFile);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.viewerArea()->archiveTable() && pane.viewerArea()->archiveTable()->status(); }, 60000));
+    EXPECT_EQ(rowNames(*pane.viewerArea()->archiveTable()->model()), (QStringList{"small.txt", "Notes", "big.bin"}));
+
+    pane.clearup();
+    EXPECT_EQ(pane.viewerArea()->archiveTable(), nullptr);
+}
+
+TEST_F(ArchivePreviewTest, ASingleTopFolderIsExpandedOneLevel)
+{
+    QDir().mkpath(dir + "/project/src/deep");
+    writeBytes(dir + "/project/src/deep/main.c", "int main;\n");
+    writeBytes(dir + "/project/readme.txt", "read me\n");
+    const QString archive = dir + "/project.zip";
+    ASSERT_EQ(reference7z({"a", "-bd", "-tzip", archive, dir + "/project"}), 0);
+
+    ArchiveTableOrder order;
+    ArchivePreviewTable table(order);
+    ASSERT_EQ(list(table, archive), ArchivePreviewStatus::ok);
+    const OutlineModel& model = *table.model();
+    ASSERT_EQ(rowNames(model), (QStringList{"project"}));
+    const QModelIndex project = model.index(0, 0);
+    EXPECT_TRUE(table.table()->isExpanded(project));
+    EXPECT_EQ(rowNames(model, project), (QStringList{"src", "readme.txt"}));
+    EXPECT_FALSE(table.table()->isExpanded(rowNamed(model, "src", project)));
+}
+
+TEST_F(ArchivePreviewTest, CompressedFilesListWhatTheyHold)
+{
+    writeBytes(dir + "/notes.txt", "hello\n");
+    ASSERT_EQ(python(QStringLiteral("import tarfile, gzip, lzma, shutil, os\n"
+                                    "os.chdir(%1)\n"
+                                    "with tarfile.open('data.tar', 'w') as t: t.add('notes.txt', 'inner/notes.txt')\n"
+                                    "raw = open('data.tar', 'rb').read()\n"
+                                    "open('data.tar.gz', 'wb').write(gzip.compress(raw))\n"
+                                    "open('data.txz', 'wb').write(lzma.compress(raw))\n"
+                                    "with open('renamed.gz', 'wb') as f:\n"
+                                    "    with gzip.GzipFile('data.tar', 'wb', fileobj=f) as g: g.write(raw)\n"
+                                    "open('notes.txt.gz', 'wb').write(gzip.compress(b'hello\\n'))\n")
+                         .arg(QLatin1Char('\'') + dir + QLatin1Char('\''))),
+              0);
+
+    struct Case {
+        const char* file;
+        QStringList top;
+        bool unpacked;
+    };
+    const Case cases[] = {
+        {"data.tar.gz", {"inner"}, true},
+        {"data.txz", {"inner"}, true},
+        // The stream records the name of the tar it holds.
+        {"renamed.gz", {"inner"}, true},
+        // A compressed text file is not unpacked: its one entry is shown.
+        {"notes.txt.gz", {"notes.txt"}, false},
+    };
+    ArchiveTableOrder order;
+    for (const Case& c : cases) {
+        ArchivePreviewTable table(order);
+        auto spaceChecks = std::make_shared<std::atomic_int>(0);
+        table.setScratch(scratchWith([spaceChecks](const QString&) {
+            ++*spaceChecks;
+            return qint64(1) << 40;
+        }));
+        EXPECT_EQ(list(table, dir + "/" + c.file), ArchivePreviewStatus::ok) << c.file;
+        EXPECT_EQ(rowNames(*table.model()), c.top) << c.file;
+        EXPECT_EQ(spaceChecks->load(), c.unpacked ? 1 : 0) << c.file;
+        // The unpacked tar never stays behind.
+        EXPECT_FALSE(QFileInfo::exists(dir + "/preview-scratch")) << c.file;
+    }
+
+    // Too little room: nothing is unpacked and the table stays empty.
+    ArchivePreviewTable tight(order);
+    tight.setScratch(scratchWith([](const QString&) { return qint64(100); }));
+    EXPECT_EQ(list(tight, dir + "/data.tar.gz"), ArchivePreviewStatus::noSpace);
+    EXPECT_EQ(tight.model()->rowCount(), 0);
+    EXPECT_FALSE(tight.noticeText().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir + "/preview-scratch"));
+
+    // The sheet's Cancel pressed as the unpacking starts: no rows, the scratch folder removed.
+    ArchivePreviewTable cancelled(order);
+    cancelled.setScratch(scratchWith([](const QString&) {
+        ZipManager::share().userCancelWork();
+        return qint64(1) << 40;
+    }));
+    EXPECT_EQ(list(cancelled, dir + "/data.tar.gz"), ArchivePreviewStatus::cancelled);
+    EXPECT_EQ(cancelled.model()->rowCount(), 0);
+    EXPECT_EQ(cancelled.noticeText(), localizedString("msg.previewArchiveCancelled").arg("data.tar.gz"));
+    EXPECT_FALSE(QFileInfo::exists(dir + "/preview-scratch"));
+}
+
+TEST_F(ArchivePreviewTest, PasswordsAreAskedThroughThePromptLoop)
+{
+    writeBytes(dir + "/secret.txt", "s\n");
+    const QString archive = dir + "/locked.7z";
+    ASSERT_EQ(reference7z({"a", "-bd", "-pRight one", "-mhe=on", archive, dir + "/secret.txt"}), 0);
+
+    struct Case {
+        std::vector<std::pair<bool, QString>> answers;
+        ArchivePreviewStatus status;
+        int asked;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {{{true, "wrong"}, {true, "Right one"}}, ArchivePreviewStatus::ok, 2, nullptr},
+        {{{false, {}}}, ArchivePreviewStatus::needsPassword, 1, "msg.previewArchiveNeedsPassword"},
+        {{{true, "wrong"}, {false, {}}}, ArchivePreviewStatus::wrongPassword, 2, "msg.previewArchiveWrongPassword"},
+    };
+    ArchiveTableOrder order;
+    for (const Case& c : cases) {
+        rememberedPasswords().wipe();
+        prompt.script(c.answers);
+        ArchivePreviewTable table(order);
+        EXPECT_EQ(list(table, archive), c.status) << c.asked;
+        EXPECT_EQ(prompt.asked(), c.asked);
+        if (c.notice) {
+            EXPECT_EQ(table.model()->rowCount(), 0);
+            EXPECT_EQ(table.noticeText(), localizedString(c.notice).arg("locked.7z"));
+        } else {
+            EXPECT_EQ(rowNames(*table.model()), (QStringList{"secret.txt"}));
+            EXPECT_TRUE(table.noticeText().isEmpty());
+        }
+    }
+    EXPECT_TRUE(host.messages.isEmpty());
+}
+
+TEST_F(ArchivePreviewTest, ADamagedArchiveLeavesAnEmptyTableAndANotice)
+{
+    for (int i = 0; i < 40; ++i)
+        writeBytes(dir + QStringLiteral("/f%1.txt").arg(i), QByteArray(2000, char('a' + i % 26)));
+    const QString whole = dir + "/whole.7z";
+    ASSERT_EQ(reference7z({"a", "-bd", "-mx=0", whole, dir + "/f*.txt"}), 0);
+    QFile source(whole);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+
+    const QString cut = writeBytes(dir + "/cut.7z", bytes.left(bytes.size() / 2));
+    const QString junk = writeBytes(dir + "/junk.zip", "this is not an archive at all");
+    ArchiveTableOrder order;
+    for (const QString& path : {cut, junk}) {
+        ArchivePreviewTable table(order);
+        EXPECT_EQ(list(table, path), ArchivePreviewStatus::unreadable) << path.toStdString();
+        EXPECT_EQ(table.model()->rowCount(), 0);
+        EXPECT_EQ(table.noticeText(),
+                  localizedString("msg.previewArchiveUnreadable").arg(QFileInfo(path).fileName()));
+    }
+}
+
+TEST_F(ArchivePreviewTest, ABusyEngineShowsTheInformationLinesAndListsNothing)
+{
+    const QString archive = makeMixedArchive();
+    auto release = std::make_shared<std::atomic_bool>(false);
+    ZipManager::JobFrame frame;
+    frame.bShowProgress = false;
+    ASSERT_TRUE(ZipManager::share().runJob(
+        frame, [release] { QTest::qWaitFor([release] { return release->load(); }, 120000); }, {}));
+
+    PreviewController pane;
+    QSignalSpy ready(pane.viewerArea(), &ViewerArea::viewerReady);
+    pane.previewFile(archive, OperateFileType::LocalArchiveFile);
+    ASSERT_TRUE(ready.wait(20000));
+    ArchivePreviewTable* table = pane.viewerArea()->archiveTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->status(), ArchivePreviewStatus::busy);
+    EXPECT_FALSE(table->isListing());
+    EXPECT_EQ(table->model()->rowCount(), 0);
+    EXPECT_EQ(table->noticeText(), localizedString("msg.previewArchiveBusy").arg("mixed.7z"));
+    EXPECT_EQ(pane.nameText(), "mixed.7z");
+    EXPECT_FALSE(pane.kindText().isEmpty());
+    // The running job is left alone and nobody is told that a job was refused.
+    EXPECT_TRUE(ZipManager::share().isWork());
+    EXPECT_TRUE(host.messages.isEmpty());
+    *release = true;
+}
