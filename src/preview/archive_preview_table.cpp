@@ -5,6 +5,7 @@
 #include "model/strings.h"
 #include "services/path_strings.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
@@ -43,9 +44,8 @@ ArchivePreviewTable::ArchivePreviewTable(ArchiveTableOrder& order, QWidget* pare
 {
     setObjectName(QStringLiteral("previewArchiveTable"));
     m_notice->setTextFormat(Qt::PlainText);
-    m_notice->setWordWrap(false);
-    // One line that never widens the pane: a long archive name is cut off, the tooltip holds it all.
-    m_notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Wrapped, so that a long archive name neither widens the pane nor hides the reason.
+    m_notice->setWordWrap(true);
     m_notice->hide();
 
     m_model->setTree(std::make_shared<ZipTree>());
@@ -54,12 +54,16 @@ ArchivePreviewTable::ArchivePreviewTable(ArchiveTableOrder& order, QWidget* pare
     m_table->setUniformRowHeights(true);
     m_table->setColumnHidden(int(ColumnIdentifier::comment), true);
     QHeaderView* header = m_table->header();
-    header->setMinimumSectionSize(80);
+    header->setMinimumSectionSize(60);
     header->setStretchLastSection(false);
     header->setSectionResizeMode(int(ColumnIdentifier::fileName), QHeaderView::Stretch);
-    header->resizeSection(int(ColumnIdentifier::modifyTime), 140);
-    header->resizeSection(int(ColumnIdentifier::size), 80);
-    header->resizeSection(int(ColumnIdentifier::kind), 110);
+    // The pane is narrow: the other columns take what their usual texts need and the name the rest.
+    const QFontMetrics metrics(m_table->font());
+    const int padding = 3 * metrics.averageCharWidth();
+    header->resizeSection(int(ColumnIdentifier::modifyTime),
+                          metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + padding);
+    header->resizeSection(int(ColumnIdentifier::size), metrics.horizontalAdvance(QStringLiteral("000.0 MB")) + padding);
+    header->resizeSection(int(ColumnIdentifier::kind), 12 * metrics.averageCharWidth());
     header->setSortIndicator(-1, Qt::AscendingOrder);
     m_table->setSortingEnabled(true);
     // The view moves the indicator on a click before the order is applied; this puts it back on the

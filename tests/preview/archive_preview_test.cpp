@@ -344,3 +344,31 @@ TEST_F(ArchivePreviewTest, ABusyEngineShowsTheInformationLinesAndListsNothing)
     EXPECT_TRUE(host.messages.isEmpty());
     *release = true;
 }
+
+// Pictures for a person to look at, from a real window. Runs only when asked:
+//   BRAMBOLE_SCREENSHOT_DIR=/tmp/shots xvfb-run -a build/tests/test_preview -platform xcb
+//       --gtest_filter='ArchivePreviewTest.Screenshots'
+TEST_F(ArchivePreviewTest, Screenshots)
+{
+    const QString shots = qEnvironmentVariable("BRAMBOLE_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "BRAMBOLE_SCREENSHOT_DIR is not set";
+    QDir().mkpath(shots);
+    const QString archive = makeMixedArchive();
+    const QString junk = writeBytes(dir + "/Quarterly figures (damaged copy).zip", "not an archive");
+    PreviewController pane;
+    pane.resize(460, 640);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    for (const auto& [path, name] : {std::pair{archive, "archive"}, std::pair{junk, "archive-damaged"}}) {
+        QSignalSpy ready(pane.viewerArea(), &ViewerArea::viewerReady);
+        pane.previewFile(path, OperateFileType::LocalArchiveFile);
+        ASSERT_TRUE(ready.wait(20000));
+        ArchivePreviewTable* table = pane.viewerArea()->archiveTable();
+        ASSERT_TRUE(QTest::qWaitFor([table] { return table->status().has_value(); }, 60000));
+        if (table->model()->rowCount() > 0)
+            table->table()->expand(rowNamed(*table->model(), "Notes"));
+        QTest::qWait(500);
+        EXPECT_TRUE(pane.screen()->grabWindow(pane.winId()).save(shots + QStringLiteral("/preview-%1.png").arg(QLatin1String(name))));
+    }
+}
