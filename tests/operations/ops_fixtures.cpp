@@ -1,5 +1,6 @@
 #include "ops_fixtures.h"
 
+#include "support/reference_7z.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -32,12 +33,7 @@ QStringList namesIn(const QString& folder)
 
 int reference7z(const QStringList& args)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QStringLiteral(BRAMBOLE_REFERENCE_7Z), args);
-    p.waitForFinished(120000);
-    p.readAllStandardOutput();
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return brambole::test::reference7z(args);
 }
 
 QStringList referenceEntries(const QString& archive, const QString& password)

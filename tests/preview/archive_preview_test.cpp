@@ -10,6 +10,7 @@
 #include "preview/preview_controller.h"
 #include "preview/viewer_area.h"
 #include "preview_fixtures.h"
+#include "support/reference_7z.h"
 #include "support/scripted_password_prompt.h"
 
 #include <QHeaderView>
@@ -21,6 +22,7 @@
 #include <atomic>
 
 using namespace preview_test;
+using brambole::test::reference7z;
 
 namespace {
 
@@ -29,16 +31,6 @@ struct QuietHost : OperationHost {
     void showMessage(const QString& text) override { messages << text; }
     QStringList messages;
 };
-
-int reference7z(const QStringList& args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QStringLiteral(BRAMBOLE_REFERENCE_7Z), args);
-    p.waitForFinished(120000);
-    p.readAllStandardOutput();
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
 
 int python(const QString& script)
 {
@@ -64,6 +56,20 @@ QModelIndex rowNamed(const OutlineModel& model, const QString& name, const QMode
         if (model.index(row, 0, parent).data().toString() == name)
             return model.index(row, 0, parent);
     return {};
+}
+
+// Shows the archive in the pane and waits until its table has ended the listing (or refused it);
+// the table, or null when none came.
+ArchivePreviewTable* showInPane(PreviewController& pane, const QString& path)
+{
+    QSignalSpy ready(pane.viewerArea(), &ViewerArea::viewerReady);
+    pane.previewFile(path, OperateFileType::LocalArchiveFile);
+    if (!ready.wait(20000))
+        return nullptr;
+    ArchivePreviewTable* table = pane.viewerArea()->archiveTable();
+    if (!table || !QTest::qWaitFor([table] { return table->status().has_value(); }, 60000))
+        return nullptr;
+    return table;
 }
 
 class ArchivePreviewTest : public ::testing::Test {
@@ -126,14 +132,9 @@ TEST_F(ArchivePreviewTest, PaneListsTheArchiveSortedByKindAndHeaderClicksResortE
 {
     const QString archive = makeMixedArchive();
     PreviewController pane;
-    QSignalSpy ready(pane.viewerArea(), &ViewerArea::viewerReady);
-    pane.previewFile(archive, OperateFileType::LocalArchiveFile);
-    ASSERT_TRUE(ready.wait(20000));
-    ArchivePreviewTable* table = pane.viewerArea()->archiveTable();
+    ArchivePreviewTable* table = showInPane(pane, archive);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(pane.nameText(), "mixed.7z");
-    QSignalSpy finished(table, &ArchivePreviewTable::listingFinished);
-    ASSERT_TRUE(finished.wait(60000));
     EXPECT_EQ(table->status(), ArchivePreviewStatus::ok);
     EXPECT_TRUE(table->noticeText().isEmpty());
 
@@ -171,9 +172,9 @@ TEST_F(ArchivePreviewTest, PaneListsTheArchiveSortedByKindAndHeaderClicksResortE
     EXPECT_EQ(rowNames(model), (QStringList{"small.txt", "Notes", "big.bin"}));
 
     // The order chosen holds for the next archive shown.
-    pane.previewFile(archive, OperateFileType::LocalArchiveFile);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.viewerArea()->archiveTable() && pane.viewerArea()->archiveTable()->status(); }, 60000));
-    EXPECT_EQ(rowNames(*pane.viewerArea()->archiveTable()->model()), (QStringList{"small.txt", "Notes", "big.bin"}));
+    ArchivePreviewTable* next = showInPane(pane, archive);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(rowNames(*next->model()), (QStringList{"small.txt", "Notes", "big.bin"}));
 
     pane.clearup();
     EXPECT_EQ(pane.viewerArea()->archiveTable(), nullptr);
@@ -328,10 +329,7 @@ TEST_F(ArchivePreviewTest, ABusyEngineShowsTheInformationLinesAndListsNothing)
         frame, [release] { QTest::qWaitFor([release] { return release->load(); }, 120000); }, {}));
 
     PreviewController pane;
-    QSignalSpy ready(pane.viewerArea(), &ViewerArea::viewerReady);
-    pane.previewFile(archive, OperateFileType::LocalArchiveFile);
-    ASSERT_TRUE(ready.wait(20000));
-    ArchivePreviewTable* table = pane.viewerArea()->archiveTable();
+    ArchivePreviewTable* table = showInPane(pane, archive);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->status(), ArchivePreviewStatus::busy);
     EXPECT_FALSE(table->isListing());
@@ -361,11 +359,8 @@ TEST_F(ArchivePreviewTest, Screenshots)
     pane.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
     for (const auto& [path, name] : {std::pair{archive, "archive"}, std::pair{junk, "archive-damaged"}}) {
-        QSignalSpy ready(pane.viewerArea(), &ViewerArea::viewerReady);
-        pane.previewFile(path, OperateFileType::LocalArchiveFile);
-        ASSERT_TRUE(ready.wait(20000));
-        ArchivePreviewTable* table = pane.viewerArea()->archiveTable();
-        ASSERT_TRUE(QTest::qWaitFor([table] { return table->status().has_value(); }, 60000));
+        ArchivePreviewTable* table = showInPane(pane, path);
+        ASSERT_NE(table, nullptr);
         if (table->model()->rowCount() > 0)
             table->table()->expand(rowNamed(*table->model(), "Notes"));
         QTest::qWait(500);
