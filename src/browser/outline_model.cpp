@@ -120,7 +120,7 @@ QString globalConvertSize(qint64 dwSize)
     return QLocale().formattedDataSize(dwSize, 1, QLocale::DataSizeSIFormat);
 }
 
-OutlineModel::OutlineModel(QObject* parent) : QAbstractItemModel(parent) {}
+OutlineModel::OutlineModel(QObject* parent) : TreeItemModel(parent) {}
 
 void OutlineModel::setTree(const ZipTreePtr& tree, const TreeItemPtr& showItem)
 {
@@ -155,18 +155,6 @@ void OutlineModel::setFolderOrder(SortBy by, SortWay way)
     m_folderSortWay = way;
 }
 
-TreeItem* OutlineModel::itemAt(const QModelIndex& index) const
-{
-    return index.isValid() ? static_cast<TreeItem*>(index.internalPointer()) : topItem();
-}
-
-TreeItemPtr OutlineModel::itemFromIndex(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return nullptr;
-    return m_rowCache.sharedItem(static_cast<TreeItem*>(index.internalPointer()));
-}
-
 bool OutlineModel::isUnreadFolder(const TreeItem* item) const
 {
     const auto& info = item->getItemData();
@@ -188,53 +176,6 @@ void OutlineModel::forgetDescendants(const TreeItem* item)
                 pending.push_back(child.get());
         }
     }
-}
-
-QModelIndex OutlineModel::indexForItem(const TreeItemPtr& item) const
-{
-    const TreeItem* top = topItem();
-    if (!item || !top || item.get() == top)
-        return {};
-    // The item must lie below the top level.
-    for (TreeItemPtr up = item->getParentItem(); up.get() != top; up = up->getParentItem())
-        if (!up)
-            return {};
-    const TreeItemPtr parent = item->getParentItem();
-    const int row = m_rowCache.rowOf(parent.get(), item.get());
-    return row < 0 ? QModelIndex() : createIndex(row, 0, item.get());
-}
-
-QModelIndex OutlineModel::index(int row, int column, const QModelIndex& parent) const
-{
-    if (row < 0 || column < 0 || column >= columnCount_ || (parent.isValid() && parent.column() != 0))
-        return {};
-    const TreeItem* p = itemAt(parent);
-    if (!p || row >= int(p->m_sChildItems.size()))
-        return {};
-    return createIndex(row, column, p->m_sChildItems[size_t(row)].get());
-}
-
-QModelIndex OutlineModel::parent(const QModelIndex& child) const
-{
-    if (!child.isValid())
-        return {};
-    const TreeItem* item = static_cast<TreeItem*>(child.internalPointer());
-    const TreeItemPtr parent = item->getParentItem();
-    if (!parent || parent.get() == topItem())
-        return {};
-    const TreeItemPtr grand = parent->getParentItem();
-    if (!grand)
-        return {};
-    const int row = m_rowCache.rowOf(grand.get(), parent.get());
-    return row < 0 ? QModelIndex() : createIndex(row, 0, parent.get());
-}
-
-int OutlineModel::rowCount(const QModelIndex& parent) const
-{
-    if (parent.isValid() && parent.column() != 0)
-        return 0;
-    const TreeItem* item = itemAt(parent);
-    return item ? int(item->m_sChildItems.size()) : 0;
 }
 
 int OutlineModel::columnCount(const QModelIndex& parent) const
@@ -364,24 +305,7 @@ void OutlineModel::sortTree(SortBy by, SortWay way, bool wholeTree)
         return;
     m_folderSortBy = by;
     m_folderSortWay = way;
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList before = persistentIndexList();
-    std::vector<TreeItem*> items;
-    items.reserve(size_t(before.size()));
-    for (const QModelIndex& index : before)
-        items.push_back(static_cast<TreeItem*>(index.internalPointer()));
-    globalSortAllTreeItem(m_tree->getRootItem(), by, way, !wholeTree);
-    m_rowCache.clear();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (qsizetype i = 0; i < before.size(); ++i) {
-        TreeItem* item = items[size_t(i)];
-        const TreeItemPtr parent = item->getParentItem();
-        const int row = parent ? m_rowCache.rowOf(parent.get(), item) : -1;
-        after.append(row < 0 ? QModelIndex() : createIndex(row, before[i].column(), item));
-    }
-    changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    reorderRows([&] { globalSortAllTreeItem(m_tree->getRootItem(), by, way, !wholeTree); });
 }
 
 QIcon OutlineModel::iconFor(const FileInfo& info) const

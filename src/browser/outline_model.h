@@ -1,11 +1,9 @@
 #pragma once
 
-#include "browser/tree_row_cache.h"
+#include "browser/tree_item_model.h"
 #include "model/settings_enums.h"
-#include "model/tree_item_rows.h"
 #include "model/zip_tree.h"
 
-#include <QAbstractItemModel>
 #include <QHash>
 #include <QIcon>
 #include <QSet>
@@ -38,7 +36,7 @@ QString globalConvertSize(qint64 dwSize);
 // A folder on disk (`LocalDirectory` row) gets its children from disk the first time the view asks
 // for them (fetchMore; the rows are inserted on the next turn of the event loop), and again only on
 // `refreshItem`. Children are never replaced behind the view's back.
-class OutlineModel : public QAbstractItemModel, public TreeItemRows {
+class OutlineModel : public TreeItemModel {
     Q_OBJECT
 public:
     static constexpr int columnCount_ = 5;
@@ -69,18 +67,8 @@ public:
     // is no row.
     TreeItemPtr insertItemAfter(const TreeItemPtr& anchor, FileInfoPtr row);
 
-    TreeItemPtr itemFromIndex(const QModelIndex& index) const;
-    // The row of an item in the outline (column 0); invalid for an item that is not below the top level.
-    QModelIndex indexForItem(const TreeItemPtr& item) const;
-
-    // TreeItemRows: the rows that in-place renaming reads and redraws.
-    TreeItemPtr treeItemAt(const QModelIndex& index) const override { return itemFromIndex(index); }
-    QModelIndex indexOfTreeItem(const TreeItemPtr& item) const override { return indexForItem(item); }
     void reloadTreeItem(const TreeItemPtr& item) override;
 
-    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
-    QModelIndex parent(const QModelIndex& child) const override;
-    int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     bool hasChildren(const QModelIndex& parent = {}) const override;
     bool canFetchMore(const QModelIndex& parent) const override;
@@ -97,8 +85,7 @@ signals:
     void folderRead(const QModelIndex& index);
 
 private:
-    TreeItem* itemAt(const QModelIndex& index) const;
-    TreeItem* topItem() const { return m_showItem ? m_showItem.get() : (m_tree ? m_tree->getRootItem().get() : nullptr); }
+    TreeItem* topItem() const override { return m_showItem ? m_showItem.get() : (m_tree ? m_tree->getRootItem().get() : nullptr); }
     TreeItemPtr topItemPtr() const { return m_showItem ? m_showItem : (m_tree ? m_tree->getRootItem() : nullptr); }
     bool isUnreadFolder(const TreeItem* item) const;
     // Drops the read marks of the item's descendants, which are about to be freed: a later item at the
@@ -116,7 +103,6 @@ private:
     QSet<const TreeItem*> m_readFolders;
     // Bumped by every reset: a folder read that was queued before it is dropped.
     quint64 m_generation = 0;
-    TreeRowCache m_rowCache;
     mutable QHash<QString, QIcon> m_entryIcons;
     mutable QHash<QString, QString> m_entryKinds;
 };

@@ -22,7 +22,7 @@ struct ReadResult {
 
 }  // namespace
 
-WorkspaceModel::WorkspaceModel(QObject* parent) : QAbstractItemModel(parent) {}
+WorkspaceModel::WorkspaceModel(QObject* parent) : TreeItemModel(parent) {}
 
 WorkspaceModel::~WorkspaceModel() = default;
 
@@ -42,13 +42,6 @@ void WorkspaceModel::setFolderOrder(SortBy by, SortWay way)
 {
     m_sortBy = by;
     m_sortWay = way;
-}
-
-TreeItem* WorkspaceModel::itemAt(const QModelIndex& index) const
-{
-    if (index.isValid())
-        return static_cast<TreeItem*>(index.internalPointer());
-    return m_tree ? m_tree->getRootItem().get() : nullptr;
 }
 
 void WorkspaceModel::forget(const TreeItem* item)
@@ -73,60 +66,9 @@ void WorkspaceModel::forgetDescendants(const TreeItem* item)
     }
 }
 
-TreeItemPtr WorkspaceModel::itemFromIndex(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return nullptr;
-    return m_rowCache.sharedItem(static_cast<TreeItem*>(index.internalPointer()));
-}
-
-QModelIndex WorkspaceModel::indexForItem(const TreeItemPtr& item) const
-{
-    const TreeItem* root = m_tree ? m_tree->getRootItem().get() : nullptr;
-    if (!item || !root || item.get() == root)
-        return {};
-    for (TreeItemPtr up = item->getParentItem(); up.get() != root; up = up->getParentItem())
-        if (!up)
-            return {};
-    const int row = m_rowCache.rowOf(item->getParentItem().get(), item.get());
-    return row < 0 ? QModelIndex() : createIndex(row, 0, item.get());
-}
-
 bool WorkspaceModel::isReading(const QModelIndex& index) const
 {
     return index.isValid() && m_reading.contains(itemAt(index));
-}
-
-QModelIndex WorkspaceModel::index(int row, int column, const QModelIndex& parent) const
-{
-    if (row < 0 || column != 0 || (parent.isValid() && parent.column() != 0))
-        return {};
-    const TreeItem* p = itemAt(parent);
-    if (!p || row >= int(p->m_sChildItems.size()))
-        return {};
-    return createIndex(row, 0, p->m_sChildItems[size_t(row)].get());
-}
-
-QModelIndex WorkspaceModel::parent(const QModelIndex& child) const
-{
-    if (!child.isValid() || !m_tree)
-        return {};
-    const TreeItemPtr parent = static_cast<TreeItem*>(child.internalPointer())->getParentItem();
-    if (!parent || parent == m_tree->getRootItem())
-        return {};
-    const TreeItemPtr grand = parent->getParentItem();
-    if (!grand)
-        return {};
-    const int row = m_rowCache.rowOf(grand.get(), parent.get());
-    return row < 0 ? QModelIndex() : createIndex(row, 0, parent.get());
-}
-
-int WorkspaceModel::rowCount(const QModelIndex& parent) const
-{
-    if (parent.isValid() && parent.column() != 0)
-        return 0;
-    const TreeItem* item = itemAt(parent);
-    return item ? int(item->m_sChildItems.size()) : 0;
 }
 
 int WorkspaceModel::columnCount(const QModelIndex& parent) const
@@ -304,36 +246,21 @@ void WorkspaceModel::sortFolders(SortBy by, SortWay way)
     setFolderOrder(by, way);
     // The rows are put in the new order as they are: nothing is read from disk again, and every row
     // keeps its selection, its expansion and the rows read below it.
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList before = persistentIndexList();
-    std::vector<TreeItem*> items;
-    items.reserve(size_t(before.size()));
-    for (const QModelIndex& index : before)
-        items.push_back(static_cast<TreeItem*>(index.internalPointer()));
-    std::vector<TreeItem*> pending{m_tree->getRootItem().get()};
-    while (!pending.empty()) {
-        TreeItem* at = pending.back();
-        pending.pop_back();
-        std::vector<TreeItemPtr> rows(at->m_sChildItems.begin(), at->m_sChildItems.end());
-        if (rows.size() > 1)
-            sortWorkspaceRows(rows, by, way);
-        for (size_t i = 0; i < rows.size(); ++i) {
-            at->m_sChildItems[i] = rows[i];
-            if (!rows[i]->m_sChildItems.empty())
-                pending.push_back(rows[i].get());
+    reorderRows([&] {
+        std::vector<TreeItem*> pending{m_tree->getRootItem().get()};
+        while (!pending.empty()) {
+            TreeItem* at = pending.back();
+            pending.pop_back();
+            std::vector<TreeItemPtr> rows(at->m_sChildItems.begin(), at->m_sChildItems.end());
+            if (rows.size() > 1)
+                sortWorkspaceRows(rows, by, way);
+            for (size_t i = 0; i < rows.size(); ++i) {
+                at->m_sChildItems[i] = rows[i];
+                if (!rows[i]->m_sChildItems.empty())
+                    pending.push_back(rows[i].get());
+            }
         }
-    }
-    m_rowCache.clear();
-    QModelIndexList after;
-    after.reserve(before.size());
-    for (qsizetype i = 0; i < before.size(); ++i) {
-        TreeItem* item = items[size_t(i)];
-        const TreeItemPtr parent = item->getParentItem();
-        const int row = parent ? m_rowCache.rowOf(parent.get(), item) : -1;
-        after.append(row < 0 ? QModelIndex() : createIndex(row, before[i].column(), item));
-    }
-    changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    });
 }
 
 TreeItemPtr WorkspaceModel::appendRoot(FileInfoPtr row)

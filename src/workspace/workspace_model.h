@@ -1,8 +1,7 @@
 #pragma once
 
-#include "browser/tree_row_cache.h"
+#include "browser/tree_item_model.h"
 #include "model/settings_enums.h"
-#include "model/tree_item_rows.h"
 #include "model/zip_tree.h"
 
 #include <QAbstractItemModel>
@@ -17,7 +16,7 @@
 // ends; after that they are read again only on `refreshItem`. Counting rows never touches the disk.
 // Whether an unread folder shows an expand arrow is one quick probe per row, also off the GUI thread
 // (the arrow shows until the probe finds nothing), kept until the row is refreshed.
-class WorkspaceModel : public QAbstractItemModel, public TreeItemRows {
+class WorkspaceModel : public TreeItemModel {
     Q_OBJECT
 public:
     explicit WorkspaceModel(QObject* parent = nullptr);
@@ -44,22 +43,13 @@ public:
     // Takes an item (and its subtree) out of the tree, with the views told.
     void removeItem(const TreeItemPtr& item);
 
-    TreeItemPtr itemFromIndex(const QModelIndex& index) const;
-    // The row of an item of the tree; invalid for the root and items that are not in the tree.
-    QModelIndex indexForItem(const TreeItemPtr& item) const;
     // A read of this folder is under way.
     bool isReading(const QModelIndex& index) const;
     // No read or probe is under way anywhere.
     bool isIdle() const { return m_reading.isEmpty() && m_probing.isEmpty(); }
 
-    // TreeItemRows: the rows that in-place renaming reads and redraws.
-    TreeItemPtr treeItemAt(const QModelIndex& index) const override { return itemFromIndex(index); }
-    QModelIndex indexOfTreeItem(const TreeItemPtr& item) const override { return indexForItem(item); }
     void reloadTreeItem(const TreeItemPtr& item) override;
 
-    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
-    QModelIndex parent(const QModelIndex& child) const override;
-    int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     bool hasChildren(const QModelIndex& parent = {}) const override;
     bool canFetchMore(const QModelIndex& parent) const override;
@@ -73,7 +63,7 @@ signals:
     void folderRead(const QModelIndex& index);
 
 private:
-    TreeItem* itemAt(const QModelIndex& index) const;
+    TreeItem* topItem() const override { return m_tree ? m_tree->getRootItem().get() : nullptr; }
     // Forgets every mark of the item (read, reading, probed).
     void forget(const TreeItem* item);
     // Asks off the GUI thread whether the unread folder has anything to show below it.
@@ -99,5 +89,4 @@ private:
     // The probe's answer per unread folder, and the probes under way with the ticket that counts.
     QHash<const TreeItem*, bool> m_probe;
     QHash<const TreeItem*, quint64> m_probing;
-    TreeRowCache m_rowCache;
 };
