@@ -197,6 +197,15 @@ TEST_F(ArchivePreviewTest, ASingleTopFolderIsExpandedOneLevel)
     EXPECT_TRUE(table.table()->isExpanded(project));
     EXPECT_EQ(rowNames(model, project), (QStringList{"src", "readme.txt"}));
     EXPECT_FALSE(table.table()->isExpanded(rowNamed(model, "src", project)));
+
+    // The third volume of a set lists the whole set from its first volume.
+    writeBytes(dir + "/project/noise.bin", QByteArray::number(qint64(0x9E3779B97F4A7C15), 16).repeated(800));
+    ASSERT_EQ(reference7z({"a", "-bd", "-mx=0", "-v4k", dir + "/set.7z", dir + "/project"}), 0);
+    ASSERT_TRUE(QFileInfo::exists(dir + "/set.7z.003"));
+    ArchivePreviewTable volume(order);
+    ASSERT_EQ(list(volume, dir + "/set.7z.003"), ArchivePreviewStatus::ok);
+    EXPECT_EQ(rowNames(*volume.model()), (QStringList{"project"}));
+    EXPECT_EQ(rowNames(*volume.model(), volume.model()->index(0, 0)), (QStringList{"src", "noise.bin", "readme.txt"}));
 }
 
 TEST_F(ArchivePreviewTest, CompressedFilesListWhatTheyHold)
@@ -213,6 +222,9 @@ TEST_F(ArchivePreviewTest, CompressedFilesListWhatTheyHold)
                                     "open('notes.txt.gz', 'wb').write(gzip.compress(b'hello\\n'))\n")
                          .arg(QLatin1Char('\'') + dir + QLatin1Char('\''))),
               0);
+    ASSERT_EQ(brambole::test::runCommand("lzip -k -c '" + (dir + "/data.tar").toStdString() + "' > '"
+                                         + (dir + "/data.tar.lz").toStdString() + "'"),
+              0);
 
     struct Case {
         const char* file;
@@ -222,6 +234,7 @@ TEST_F(ArchivePreviewTest, CompressedFilesListWhatTheyHold)
     const Case cases[] = {
         {"data.tar.gz", {"inner"}, true},
         {"data.txz", {"inner"}, true},
+        {"data.tar.lz", {"inner"}, true},
         // The stream records the name of the tar it holds.
         {"renamed.gz", {"inner"}, true},
         // A compressed text file is not unpacked: its one entry is shown.
