@@ -4,6 +4,7 @@
 //   READY x y w h       once the window is on screen (its frame in screen coordinates), and
 //   HIGHLIGHT r g b     the style's selection colour, which the script uses to find selected rows;
 //   ENTER <formats>     when a drag enters;
+//   LEFT                when it leaves without a drop (the lower half of the window refuses drops);
 //   URL <url>           for each URL of a drop, read from its text/uri-list;
 //   FILE <path> <sha256>, DIR <path> or MISSING <path>
 //                       for everything found at and below each local URL at the moment of the drop,
@@ -76,7 +77,21 @@ protected:
             event->acceptProposedAction();
     }
 
-    void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
+    // The lower half refuses drops, as a read-only folder would: a source must not make its files
+    // for a drag that ends there.
+    void dragMoveEvent(QDragMoveEvent* event) override
+    {
+        if (event->position().y() < height() / 2)
+            event->acceptProposedAction();
+        else
+            event->ignore();
+    }
+
+    void dragLeaveEvent(QDragLeaveEvent* event) override
+    {
+        QWidget::dragLeaveEvent(event);
+        say(QStringLiteral("LEFT"));
+    }
 
     void dropEvent(QDropEvent* event) override
     {

@@ -10,7 +10,8 @@ the selected row on a screenshot by the style's selection colour (which the drop
 1. Out: the workspace folder is shown, an archive in it is opened, and its entries are dragged onto
    the drop target program: a folder and a file of a zip, then the folder of a .tar.gz (listed
    through the tar inside it). The target reads the text/uri-list at the drop and must find the
-   entries extracted, whole and with the archive's content, in a private folder of that drag.
+   entries extracted, whole and with the archive's content, in a private folder of that drag; a
+   drag first dropped on the half of the target that refuses drops makes no files.
 2. In: the drag source program drags local files onto the archive pane showing the workspace folder.
    Plain files run the configured way (copy): dropped below the rows, the copies appear in the shown
    folder and the originals stay; dropped on a folder's row, in that folder. An archive with a plain
@@ -338,16 +339,25 @@ def main():
         open_archive("sample.zip")
         # The archive's two top-level rows, the folder first.
         start = select_row(session, window, window.archive, highlight, "docs", rows=2)
+        # Dropped on the target's refusing half first: nothing asks for the files, so none are made.
         since = target.mark()
-        drag(session, start, (tx + tw // 2, ty + th // 2))
+        drag(session, start, (tx + tw // 2, ty + th * 3 // 4))
+        target.wait_line("LEFT", "the refused drag to leave the target", since)
+        if target.seen("DROPPED ", since):
+            fail("the target's refusing half took a drop")
+        since = target.mark()
+        drag(session, start, (tx + tw // 2, ty + th // 4))
         first = check_drag_out(target, since, 2, zipped)
-        print("ok: a folder and a file dragged out of a zip reached the target extracted", flush=True)
+        copies = sorted(base for base, _, files in os.walk(root) if "note.md" in files)
+        if copies != sorted([os.path.join(root, "archived", "docs", "deep"), os.path.join(first, "docs", "deep")]):
+            fail("entries were extracted outside the drag that was dropped on the target: %s" % copies)
+        print("ok: a folder and a file dragged out of a zip reached the target extracted, and only then", flush=True)
 
         # A compressed tar is listed through the tar inside it; its entries come from there.
         open_archive("bundle.tar.gz")
         start = select_row(session, window, window.archive, highlight, "project")
         since = target.mark()
-        drag(session, start, (tx + tw // 2, ty + th // 2))
+        drag(session, start, (tx + tw // 2, ty + th // 4))
         second = check_drag_out(target, since, 1, tarred)
         if second == first:
             fail("two drags shared the folder " + first)
