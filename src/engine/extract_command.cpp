@@ -127,7 +127,7 @@ int runExtractCommand(CommandContext& context)
         g_sZipResult.dwTotalSize.store(total, std::memory_order_relaxed);
     }
 
-    std::wstring password = utf8ToWide(options.password);
+    std::wstring password = utf8ToHandlerText(options.password);
     const WipeOnExit wipePassword(password);
     const NameFilter filter(options.names, options.includes, options.excludes, options.recursion);
     const std::string outputDir = options.outputDir && !options.outputDir->empty() ? *options.outputDir : ".";

@@ -282,7 +282,7 @@ int runListCommand(CommandContext& context)
             continue;
         }
 
-        auto callback = makeComObject<OpenCallback>(options.passwordDefined, utf8ToWide(options.password));
+        auto callback = makeComObject<OpenCallback>(options.passwordDefined, utf8ToHandlerText(options.password));
         callback->setSeveralArchives(paths.size() > 1);
         ArchiveLink link;
         const HRESULT status = link.open(path, openOptions, *callback);

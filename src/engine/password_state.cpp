@@ -56,7 +56,7 @@ void PasswordState::askHookOnce()
     if (ZipGetPasswordCallback hook = g_pZipGetPasswordCallback.load())
         hook(buffer, kZipPasswordBufferSize);
     buffer[kZipPasswordBufferSize - 1] = '\0';
-    m_password = utf8ToWide(std::string_view(buffer, std::strlen(buffer)));
+    m_password = utf8ToHandlerText(std::string_view(buffer, std::strlen(buffer)));
     explicit_bzero(buffer, sizeof buffer);
     m_defined = true;
 }

@@ -61,6 +61,23 @@ std::wstring utf8ToWide(std::string_view text)
     return result;
 }
 
+std::wstring utf8ToHandlerText(std::string_view text)
+{
+    const std::wstring wide = utf8ToWide(text);
+    std::wstring result;
+    result.reserve(wide.size());
+    for (const wchar_t unit : wide) {
+        const auto c = static_cast<char32_t>(static_cast<unsigned>(unit));
+        if (c > 0xFFFF && c <= 0x10FFFF) {
+            result.push_back(static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10)));
+            result.push_back(static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            result.push_back(unit);
+        }
+    }
+    return result;
+}
+
 void appendUtf8(std::string& out, char32_t c)
 {
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))

@@ -10,6 +10,13 @@ namespace brambole::engine {
 // UTF-8 to wide text; a text that is not valid UTF-8 is taken byte by byte (one unit per byte).
 std::wstring utf8ToWide(std::string_view text);
 
+// UTF-8 to the wide text the format handlers take: as utf8ToWide, but a character above U+FFFF becomes
+// its UTF-16 surrogate pair, one unit each, as the reference command hands it over. The 7z handler
+// stores names and derives keys from passwords 16 bits a unit, so a whole code point would lose its
+// upper bits (a name changed, an archive that other 7z programs cannot decrypt); the handlers that
+// write UTF-8 or local bytes join the pairs.
+std::wstring utf8ToHandlerText(std::string_view text);
+
 // A stored name byte that no encoding explains travels in wide text as the unit U+EF00 + byte (bytes
 // 0x80 to 0xFF): the handlers of byte-named formats (tar, cpio, ...) hand over such bytes this way,
 // and the engine keeps undecoded legacy names so.

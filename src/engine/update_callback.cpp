@@ -38,7 +38,7 @@ void setTime(PROPVARIANT* value, const timespec& time)
 HRESULT newItemProperty(const SourceItem& source, PROPID id, PROPVARIANT* value)
 {
     switch (id) {
-    case kpidPath: return setVariantString(value, utf8ToWide(source.archivePath));
+    case kpidPath: return setVariantString(value, utf8ToHandlerText(source.archivePath));
     case kpidIsDir: setVariantBool(value, source.isDir()); break;
     case kpidSize: setVariantUInt64(value, source.size); break;
     case kpidMTime: setTime(value, source.mtime); break;
@@ -47,7 +47,7 @@ HRESULT newItemProperty(const SourceItem& source, PROPID id, PROPVARIANT* value)
     case kpidIsAnti: setVariantBool(value, false); break;
     case kpidSymLink:
         if (source.isLink())
-            return setVariantString(value, utf8ToWide(source.linkTarget));
+            return setVariantString(value, utf8ToHandlerText(source.linkTarget));
         break;
     default: break;
     }
@@ -57,7 +57,7 @@ HRESULT newItemProperty(const SourceItem& source, PROPID id, PROPVARIANT* value)
 HRESULT renamedItemProperty(const ItemProperties& old, PROPID id, PROPVARIANT* value)
 {
     switch (id) {
-    case kpidPath: return setVariantString(value, utf8ToWide(old.path));
+    case kpidPath: return setVariantString(value, utf8ToHandlerText(old.path));
     case kpidIsDir: setVariantBool(value, old.isDir); break;
     case kpidSize:
         if (old.hasSize)
@@ -78,7 +78,7 @@ HRESULT renamedItemProperty(const ItemProperties& old, PROPID id, PROPVARIANT* v
     case kpidIsAnti: setVariantBool(value, false); break;
     case kpidSymLink:
         if (!old.symlink.empty())
-            return setVariantString(value, utf8ToWide(old.symlink));
+            return setVariantString(value, utf8ToHandlerText(old.symlink));
         break;
     default: break;
     }

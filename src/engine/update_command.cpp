@@ -268,7 +268,7 @@ int runUpdateCommand(CommandContext& context)
         throw SystemError{status};
 
     const bool passwordGiven = options.passwordDefined && !options.password.empty();
-    PasswordState password(passwordGiven, utf8ToWide(options.password), options.passwordDefined && !passwordGiven);
+    PasswordState password(passwordGiven, utf8ToHandlerText(options.password), options.passwordDefined && !passwordGiven);
 
     g_StdStream << (old ? "Updating archive: " : "Creating archive: ") << archivePath << "\n";
     g_StdStream.flush();

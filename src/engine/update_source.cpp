@@ -33,7 +33,7 @@ std::unique_ptr<UpdateSource> openUpdateSource(CommandContext& context, const st
     auto source = std::make_unique<OpenedArchive>();
     // Opening takes the password only when the switch gives one; the hook is for new archives.
     const bool passwordGiven = options.passwordDefined && !options.password.empty();
-    ComPtr<OpenCallback> callback = makeComObject<OpenCallback>(passwordGiven, utf8ToWide(options.password));
+    ComPtr<OpenCallback> callback = makeComObject<OpenCallback>(passwordGiven, utf8ToHandlerText(options.password));
     callback->setArchivePath(path);
     OpenOptions openOptions;
     openOptions.registry = &context.registry;

@@ -404,3 +404,52 @@ TEST(EngineCommands, UpdateReplacesOnlyNewerFiles)
     EXPECT_EQ(brambole::test::readWholeFile(out / "docs/empty.txt"), "");
     EXPECT_EQ(brambole::test::readWholeFile(out / "docs/added.txt"), "added");
 }
+
+// Characters above U+FFFF in names and passwords reach the handlers as the reference command hands
+// them over, so both programs read each other's archives: the 7z handler keeps 16 bits a unit. (Zip
+// passwords must be ASCII for both programs.)
+TEST(EngineCommands, NamesAndPasswordsBeyondTheBasicPlaneMatchTheReference)
+{
+    Workspace ws;
+    const fs::path src = ws.dir / "astral";
+    fs::create_directories(src);
+    const std::string name = "smile \xF0\x9F\x98\x80 \xF0\x9D\x84\x9E.txt";  // U+1F600, U+1D11E
+    std::ofstream(src / name) << "data";
+    // The reference command reads its arguments and the file system as UTF-8 only in such a locale.
+    const std::string utf8Reference = "LC_ALL=C.UTF-8 " + kReference;
+    struct Case {
+        const char* type;
+        std::string password;
+    };
+    const Case cases[] = {{"7z", "key\xF0\x9F\x94\x91"}, {"zip", ""}};  // U+1F511
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string type = c.type;
+        const std::string password = c.password.empty() ? "" : " -p" + shellQuote(c.password);
+        std::vector<std::string> passwordArgument;
+        if (!c.password.empty())
+            passwordArgument.push_back("-p" + c.password);
+
+        const std::string ours = ws.path("ours." + type);
+        std::vector<std::string> add{"a", "-t" + type, "-y"};
+        add.insert(add.end(), passwordArgument.begin(), passwordArgument.end());
+        add.insert(add.end(), {"--", ours, (src / name).string()});
+        ASSERT_EQ(runEngine(add), 0);
+        const fs::path theirsOut = ws.dir / ("theirs-out-" + type);
+        EXPECT_EQ(runCommand(utf8Reference + " x -y" + password + " -o" + shellQuote(theirsOut) + " " +
+                             shellQuote(ours) + " >/dev/null 2>&1"),
+                  0);
+        EXPECT_EQ(folderNames(theirsOut), std::vector<std::string>{name});
+
+        const std::string theirs = ws.path("theirs." + type);
+        ASSERT_EQ(runCommand("cd " + shellQuote(src) + " && " + utf8Reference + " a -t" + type + password + " " +
+                             shellQuote(theirs) + " " + shellQuote(name) + " >/dev/null"),
+                  0);
+        const fs::path oursOut = ws.dir / ("ours-out-" + type);
+        std::vector<std::string> extract{"x", "-o" + oursOut.string(), "-y"};
+        extract.insert(extract.end(), passwordArgument.begin(), passwordArgument.end());
+        extract.insert(extract.end(), {"--", theirs});
+        EXPECT_EQ(runEngine(extract), 0);
+        EXPECT_EQ(folderNames(oursOut), std::vector<std::string>{name});
+    }
+}
