@@ -5,6 +5,7 @@
 #include "model/strings.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QLabel>
 #include <QWidget>
 
@@ -21,14 +22,21 @@ void fillAlert(QMessageBox* alert, const QString& title, const QString& info)
     alert->setWindowTitle(applicationDisplayName());
     alert->setText(title);
     setPlainInformativeText(alert, info);
-    if (title.isEmpty()) {
-        // No empty headline above the message, and a message that reads as a line rather than a
-        // narrow column.
-        if (auto* headline = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+    if (auto* headline = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        if (title.isEmpty()) {
+            // No empty headline above the message.
             headline->hide();
-        if (auto* label = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-            label->setMinimumWidth(std::min(label->fontMetrics().horizontalAdvance(info) + 8, 380));
+        } else {
+            // The headline (an archive's name, say) stands out from the message under it.
+            QFont bold = headline->font();
+            bold.setBold(true);
+            headline->setFont(bold);
+        }
     }
+    // The message reads as a line rather than a narrow column, also under a short headline, which
+    // would otherwise set the box's width.
+    if (auto* label = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setMinimumWidth(std::min(label->fontMetrics().horizontalAdvance(info) + 8, 380));
 }
 
 QMessageBox* openSheet(QWidget* sheetWindow, const QString& title, const QString& info)

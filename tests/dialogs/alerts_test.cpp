@@ -43,8 +43,17 @@ TEST(AlertsTest, SheetAlertShowsItsTextOnceUnderTheApplicationsNameWithOneButton
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(alert);
 
-    QPointer<QMessageBox> titled = popupPromptInfoSheetModal(&window, QStringLiteral("Test"), QStringLiteral("ok"));
-    EXPECT_EQ(titled->text(), QStringLiteral("Test"));
+    // Under a short headline (an archive's name) the message still reads as one line, and the
+    // headline stands out.
+    const QString message = QStringLiteral("The archive was tested and is all right.");
+    QPointer<QMessageBox> titled = popupPromptInfoSheetModal(&window, QStringLiteral("a.7z"), message);
+    EXPECT_EQ(titled->text(), QStringLiteral("a.7z"));
+    QLabel* headline = titled->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_TRUE(headline);
+    EXPECT_TRUE(headline->font().bold());
+    QLabel* info = titled->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_TRUE(info);
+    EXPECT_GE(info->width(), info->fontMetrics().horizontalAdvance(message));
     titled->close();
 }
 
