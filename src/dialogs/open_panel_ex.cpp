@@ -124,6 +124,10 @@ void OpenPanelEx::setCanCreateDirectories(bool can)
 void OpenPanelEx::setPrompt(const QString& strPrompt)
 {
     m_strPrompt = strPrompt;
+    // The title names what the panel is for, in the words of its button, instead of the plain
+    // dialog's "Find Directory".
+    if (!strPrompt.isEmpty())
+        setWindowTitle(strPrompt);
     keepPrompt();
 }
 
@@ -146,8 +150,14 @@ void OpenPanelEx::setMessage(const QString& strMessage)
 
 void OpenPanelEx::setDirectoryPath(const QString& strPath)
 {
-    if (!strPath.isEmpty())
-        setDirectory(strPath);
+    if (strPath.isEmpty())
+        return;
+    // A folder that is gone (or a Desktop that was never made) opens its nearest existing parent, not
+    // wherever the process happens to run.
+    QString path = QDir::cleanPath(strPath);
+    while (!QFileInfo(path).isDir() && !QDir(path).isRoot() && path.contains(u'/'))
+        path = QFileInfo(path).path();
+    setDirectory(QFileInfo(path).isDir() ? path : QDir::homePath());
 }
 
 void OpenPanelEx::updateMode()

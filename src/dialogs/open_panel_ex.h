@@ -36,10 +36,11 @@ public:
     void setCanChooseDirectories(bool can);
     void setAllowsMultipleSelection(bool allows);
     void setCanCreateDirectories(bool can);
-    // The confirm button's text.
+    // The confirm button's text, which is the panel's title too.
     void setPrompt(const QString& strPrompt);
     // A line of explanation above the file list (empty: none).
     void setMessage(const QString& strMessage);
+    // Where the panel opens; a folder that does not exist opens its nearest existing parent.
     void setDirectoryPath(const QString& strPath);
     // Only this folder may be chosen; empty allows any (m_sOnlyAllowUrl).
     void setOnlyAllowPath(const QString& strPath) { m_strOnlyAllowPath = strPath; }

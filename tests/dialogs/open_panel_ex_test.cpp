@@ -82,6 +82,26 @@ TEST(OpenPanelEx, FolderPanelChoosesOneFolderAndRefusesWhatItsFiltersRefuse)
     }
 }
 
+TEST(OpenPanelEx, TitleFollowsThePromptAndAMissingStartFolderOpensItsParent)
+{
+    const QString root = scratch("panelstart");
+    QDir(root).mkpath(QStringLiteral("a"));
+    OpenPanelEx panel;
+    panel.setCanChooseFiles(false);
+    panel.setCanChooseDirectories(true);
+    panel.setPrompt(QStringLiteral("Compress"));
+    EXPECT_EQ(panel.windowTitle(), QStringLiteral("Compress"));
+    const std::pair<QString, QString> starts[] = {
+        {root + "/a", root + "/a"},
+        {root + "/a/gone/deeper", root + "/a"},
+        {root + "/Desktop", root},
+    };
+    for (const auto& [asked, opened] : starts) {
+        panel.setDirectoryPath(asked);
+        EXPECT_EQ(panel.directory().absolutePath(), opened) << asked.toStdString();
+    }
+}
+
 TEST(OpenPanelEx, AccessCheckAndGrantsAfterTheChoice)
 {
     const QString root = scratch("panelgrant");
