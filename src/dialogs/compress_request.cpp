@@ -109,6 +109,10 @@ CompressCheck checkCompressInput(const CompressDialogInput& input, const Compres
 
     // A relative path would be read against whatever folder the program runs in.
     const QString& folder = request.strStorePath;
+    // An empty field (the dialog's first use) asks for a folder: "<path> is not an existing folder"
+    // would have no path to begin with.
+    if (folder.trimmed().isEmpty())
+        return refuse(CompressRefusal::saveEmpty, msg("msg.saveAlert"));
     if (!QDir::isAbsolutePath(folder) || !globalDirectoryIsExist(folder))
         return refuse(CompressRefusal::folderNotExist, (folder + msg("msg.folderNotExistInfo")).trimmed());
     const bool access = services.verifyAccess ? services.verifyAccess(folder) : [&] {
@@ -145,9 +149,6 @@ CompressCheck checkCompressInput(const CompressDialogInput& input, const Compres
             return refuse(CompressRefusal::nameInvalid, msg("msg.nameInvalidAlert"));
         request.strStoreName = nameWithFormatExtension(request.strStoreName, request.iFormat);
     }
-
-    if (QDir::cleanPath(folder).isEmpty())
-        return refuse(CompressRefusal::saveEmpty, msg("msg.saveAlert"));
 
     if (request.bSupportVolume) {
         bool ok = false;

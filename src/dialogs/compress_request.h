@@ -53,7 +53,7 @@ enum class CompressRefusal {
     nameInvalid,       // holds "/" or NUL, or is "." or ".."
     folderUnreadable,  // the one folder to compress item by item cannot be listed (the dialog closes)
     folderEmpty,       // the one folder to compress item by item holds nothing to compress
-    saveEmpty,
+    saveEmpty,         // the destination field is empty
     volumeSize,        // volumes on and no size, or 0, or not a number
     volumeTooLarge,    // the size in bytes does not fit 64 bits
     passwordEmpty,

@@ -135,8 +135,8 @@ TEST_F(CompressCheckTest, RefusedInputs)
     };
     const QString vanished = root + "gone";
     const Row rows[] = {
-        {"empty destination", [](auto& in) { in.strPosition.clear(); }, CompressRefusal::folderNotExist,
-         msg("msg.folderNotExistInfo").trimmed()},
+        {"empty destination", [](auto& in) { in.strPosition.clear(); }, CompressRefusal::saveEmpty, msg("msg.saveAlert")},
+        {"blank destination", [](auto& in) { in.strPosition = "  "; }, CompressRefusal::saveEmpty, msg("msg.saveAlert")},
         {"missing destination", [&](auto& in) { in.strPosition = vanished; }, CompressRefusal::folderNotExist,
          vanished + msg("msg.folderNotExistInfo")},
         {"relative destination", [](auto& in) { in.strPosition = "out"; }, CompressRefusal::folderNotExist,
@@ -164,7 +164,7 @@ TEST_F(CompressCheckTest, RefusedInputs)
          msg("msg.passwordAlert")},
         // Separate archives of several items use no name: it is not checked, the destination still is.
         {"destination checked before the name", [](auto& in) { in.strName.clear(); in.strPosition.clear(); },
-         CompressRefusal::folderNotExist, msg("msg.folderNotExistInfo").trimmed()},
+         CompressRefusal::saveEmpty, msg("msg.saveAlert")},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.why);
