@@ -14,6 +14,7 @@
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
 #include <QPdfView>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -250,6 +251,13 @@ TEST(ImageBrowser, PreviewPaneBrowsesAnimationsAndDocumentPages)
         EXPECT_EQ(browser->positionLabel()->text(), QStringLiteral("Page 3 of 3"));
         area->pdfView()->pageNavigator()->jump(1, QPointF());
         EXPECT_EQ(browser->currentIndex(), 1);
+        // Scrolling the document to its end moves the strip's selection along.
+        QScrollBar* scroll = area->pdfView()->verticalScrollBar();
+        scroll->setValue(scroll->maximum());
+        for (int round = 0; round < 200 && browser->currentIndex() != 2; ++round)
+            QTest::qWait(50);
+        EXPECT_EQ(browser->currentIndex(), 2);
+        EXPECT_TRUE(browser->items().at(2)->isSelected());
     }
 }
 
