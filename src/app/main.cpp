@@ -1,4 +1,5 @@
 #include "browser/archive_view_controller.h"
+#include "browser/drag_folders.h"
 #include "browser/operations_backend.h"
 #include "browser/result_rows.h"
 #include "dialogs/folder_panel_picker.h"
@@ -64,6 +65,8 @@ int main(int argc, char* argv[])
         return 0;
     platform::SingleInstanceServer server;
     server.listen(socketPath);
+    // Files an earlier run made for drags out and could not tidy away (it ended abruptly).
+    drag_folders::removeStale();
 
     const QStringList sounds = APPSound::share().sSoundNames;
     initConfig(SettingsLoadContext{globalGetUserDownloadsPath(), qint64(sounds.size()), sounds});
@@ -126,6 +129,7 @@ int main(int argc, char* argv[])
 
     const int status = QApplication::exec();
     setApplicationQuitting(true);
+    drag_folders::removeAll();
     // A job still running is cancelled and waited for; remembered passwords are wiped.
     ZipManager::share().shutdown();
     ZipManager::share().setHost(nullptr);

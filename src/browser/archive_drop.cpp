@@ -1,6 +1,7 @@
 #include "browser/archive_drop.h"
 
 #include "browser/archive_view_controller.h"
+#include "browser/drag_out.h"
 #include "browser/drag_view_controller.h"
 #include "browser/drop_access.h"
 #include "browser/file_drag_view.h"
@@ -10,6 +11,7 @@
 #include "model/compress_format.h"
 #include "operations/compress_launchers.h"
 #include "operations/extract_chosen_items.h"
+#include "operations/file_transfer_job.h"
 #include "operations/launcher_services.h"
 #include "operations/operation_results.h"
 #include "services/app_sound.h"
@@ -66,32 +68,26 @@ void showResultsAndTrash(ArchiveViewController* pane, const QList<ResultInfo>& r
     }
 }
 
-// Copy or move within the call: the new items become rows; a moved source's row (when the pane shows
-// it and it is still in the tree) leaves.
-void copyOrMove(ArchiveViewController& pane, bool move, const QStringList& sources, const QString& folder)
+// Copy or move on the engine worker under the progress sheet; back on the GUI thread the new items
+// become rows and a moved source's row (when the pane shows it and it is still in the tree) leaves.
+bool copyOrMove(ArchiveViewController& pane, bool move, const QStringList& sources, const QString& folder)
 {
     // A source that is already gone is never counted as moved, and its row is not touched.
     QStringList present;
     for (const QString& source : sources)
         if (globalIsPathExist(source))
             present << source;
-    QList<FileInfoPtr> made;
-    globalMoveOrCopyFileToPath(move, present, folder, made);
-    QList<ResultInfo> results;
-    for (const FileInfoPtr& record : made)
-        results.append({sources, record->m_strFilePath});
-    if (move && pane.m_model && pane.m_model->tree()) {
-        const QString shown = pane.m_sViewContentInfo.strContentPath;
-        for (const QString& source : present) {
-            if (globalIsPathExist(source))
-                continue;
-            const TreeItemPtr item = globalFindTreeItemFromTable(pane.m_model->showItem(), shown, source);
-            if (item && item->getParentItem())
-                pane.m_model->removeItem(item);
-        }
-    }
-    ArchiveResultRows(&pane).showResultInTable(results);
-    APPSound::playMoveCopySound();
+    QPointer<ArchiveViewController> guard(&pane);
+    return executeMoveOrCopyOperate(move, present, folder, [guard, sources](const FileTransferOutcome& outcome) {
+        if (!guard)
+            return;
+        QList<ResultInfo> results;
+        for (const FileInfoPtr& record : outcome.sNewFileInfos)
+            results.append({sources, record->m_strFilePath});
+        globalRemoveRowsOfPaths(*guard, outcome.sMovedSources);
+        ArchiveResultRows(guard).showResultInTable(results);
+        APPSound::playMoveCopySound();
+    });
 }
 
 bool extractInto(ArchiveViewController& pane, const QStringList& archives, const QString& folder)
@@ -157,7 +153,14 @@ bool processDragFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr&
                                  const QStringList& sSelectFiles, const DragDropConfig& sDragDropConfig,
                                  const QString& strDropFolder)
 {
-    const QStringList sources = globalTopLevelDragPaths(sSelectFiles);
+    return processDragFromOutsideToApp(pane, sTreeItem, DragSet(sSelectFiles), sDragDropConfig, strDropFolder);
+}
+
+bool processDragFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr& sTreeItem,
+                                 const DragSet& sSelectFiles, const DragDropConfig& sDragDropConfig,
+                                 const QString& strDropFolder)
+{
+    const QStringList& sources = sSelectFiles.paths();
     if (sources.isEmpty())
         return false;
     const QString folder = strDropFolder.isEmpty() ? globalDropFolderOfItem(pane, sTreeItem) : strDropFolder;
@@ -172,10 +175,8 @@ bool processDragFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr&
     case DragExecution::ask:
         return true;
     case DragExecution::copy:
-    case DragExecution::move: {
-        copyOrMove(pane, way == DragExecution::move, sources, folder);
-        return true;
-    }
+    case DragExecution::move:
+        return !refuseWhileBusy() && copyOrMove(pane, way == DragExecution::move, sources, folder);
     case DragExecution::extract:
         return !refuseWhileBusy() && extractInto(pane, sources, folder);
     case DragExecution::compress:
@@ -187,9 +188,9 @@ bool processDragFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr&
 }
 
 bool dragFilesFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr& sDragToItem,
-                               const QStringList& sSelectFiles, const QRect& rPopover, const QString& strDropFolder)
+                               const DragSet& sSelectFiles, const QRect& rPopover, const QString& strDropFolder)
 {
-    const QStringList sources = globalTopLevelDragPaths(sSelectFiles);
+    const QStringList& sources = sSelectFiles.paths();
     const QString folder = strDropFolder.isEmpty() ? globalDropFolderOfItem(pane, sDragToItem) : strDropFolder;
     if (folder.isEmpty() || sources.isEmpty())
         return false;
@@ -201,7 +202,13 @@ bool dragFilesFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr& s
         popupDragViewController(DragType::OutsideToApp, &pane, sDragToItem, sources, folder, rPopover);
         return true;
     }
-    return processDragFromOutsideToApp(pane, sDragToItem, sources, config, strDropFolder);
+    return processDragFromOutsideToApp(pane, sDragToItem, sSelectFiles, config, strDropFolder);
+}
+
+bool dragFilesFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr& sDragToItem,
+                               const QStringList& sSelectFiles, const QRect& rPopover, const QString& strDropFolder)
+{
+    return dragFilesFromOutsideToApp(pane, sDragToItem, DragSet(sSelectFiles), rPopover, strDropFolder);
 }
 
 ArchiveDropTarget::ArchiveDropTarget(ArchiveViewController* pane) : QObject(pane), m_pane(pane)
@@ -242,7 +249,7 @@ bool ArchiveDropTarget::acceptDrop(QDropEvent* event)
     if (m_pane->isShowingUserSelectList()) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
-        m_pane->dropFilesOnUserSelectList(globalTopLevelDragPaths(paths));
+        m_pane->dropFilesOnUserSelectList(DragSet(paths).paths());
         return true;
     }
     ZipOutlineView* view = m_pane->m_ctrlArchiveTable;
@@ -256,7 +263,9 @@ bool ArchiveDropTarget::acceptDrop(QDropEvent* event)
         popover = QRect(event->position().toPoint(), QSize(1, 1));
     }
     const QString folder = globalDropFolderOfItem(*m_pane, target);
-    const QStringList sources = globalTopLevelDragPaths(paths);
+    // The set is reduced to its top-level items here, once for the whole drop.
+    const DragSet set(paths);
+    const QStringList& sources = set.paths();
     if (folder.isEmpty() || globalIsAllFilesInSameDirectory(sources, folder)
         || globalIsDestinationInsideDragSet(sources, folder)) {
         event->ignore();
@@ -268,7 +277,7 @@ bool ArchiveDropTarget::acceptDrop(QDropEvent* event)
     if (globalDropFolderNeedsGrant(folder))
         globalGrantAccessThenDrop(*m_pane, target, sources, folder, popover);
     else
-        dragFilesFromOutsideToApp(*m_pane, target, sources, popover);
+        dragFilesFromOutsideToApp(*m_pane, target, set, popover);
     return true;
 }
 

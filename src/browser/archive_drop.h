@@ -27,15 +27,24 @@ QString globalDropArchiveName(const QStringList& sources, CompressFormat format)
 
 // Carries out a drop on the item with the ways of sDragDropConfig.sOutsideToApp (ask-me is never
 // resolved here). False when nothing could be done: no paths, no folder, a folder inside the dropped
-// set, or a job already running. Copy and move finish within the call; extract, compress and package
-// only start here and put their rows in when the job ends. The files go to the item's drop folder, or to
-// strDropFolder when one is given (a folder the user chose because that one may not be written).
+// set, or a job already running. Every way runs as a job of the operations manager (copy and move on its
+// worker too, under the progress sheet) and puts its rows in when the job ends. The files go to the
+// item's drop folder, or to strDropFolder when one is given (a folder the user chose because that one
+// may not be written).
+bool processDragFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr& sTreeItem,
+                                 const DragSet& sSelectFiles, const DragDropConfig& sDragDropConfig,
+                                 const QString& strDropFolder = {});
+// The same for paths not yet reduced to their top-level items.
 bool processDragFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr& sTreeItem,
                                  const QStringList& sSelectFiles, const DragDropConfig& sDragDropConfig,
                                  const QString& strDropFolder = {});
 
 // The way choice for a drop: runs the configured way at once, or opens the drop choice panel at
 // rPopover (in the outline's viewport) when the way is ask-me or a move of undeletable files.
+bool dragFilesFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr& sDragToItem,
+                               const DragSet& sSelectFiles, const QRect& rPopover,
+                               const QString& strDropFolder = {});
+// The same for paths not yet reduced to their top-level items.
 bool dragFilesFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr& sDragToItem,
                                const QStringList& sSelectFiles, const QRect& rPopover,
                                const QString& strDropFolder = {});

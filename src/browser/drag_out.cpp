@@ -1,103 +1,145 @@
 #include "browser/drag_out.h"
 
 #include "browser/archive_view_controller.h"
+#include "browser/drag_folders.h"
 #include "browser/drag_sets.h"
+#include "browser/drag_view_controller.h"
+#include "browser/outline_model.h"
+#include "browser/result_rows.h"
 #include "operations/extract_chosen_items.h"
-#include "services/standard_folders.h"
+#include "services/file_queries.h"
 
+#include <QAbstractItemView>
+#include <QCursor>
 #include <QDir>
-#include <QEventLoop>
+#include <QDrag>
 #include <QSet>
-#include <QTemporaryDir>
 
 namespace {
+
+DragExecutor g_executor;
 
 bool isEntry(const FileInfoPtr& row)
 {
     return row && (row->m_iType == OperateFileType::ArchiveSubFile || row->m_iType == OperateFileType::ArchiveSubDir);
 }
 
+// What rows of the shown archive hold: every item below a folder row counts, and the files' sizes.
+void measureTreeItems(const QList<TreeItemPtr>& items, qint64& size, qint64& count)
+{
+    QList<TreeItemPtr> pending = items;
+    while (!pending.isEmpty()) {
+        const TreeItemPtr item = pending.takeLast();
+        if (!item)
+            continue;
+        ++count;
+        if (const FileInfoPtr& info = item->getItemData(); info && !info->isDirectory())
+            size += info->m_dwSize;
+        for (int i = 0; i < item->getChildItemCount(); ++i)
+            pending << item->getChildItem(i);
+    }
+}
+
+// Where the drop choice panel opens over the view: at its current row, else at the pointer.
+QRect panelPlace(QWidget* view)
+{
+    if (auto* outline = qobject_cast<QAbstractItemView*>(view)) {
+        const QModelIndex current = outline->currentIndex();
+        if (current.isValid() && outline->selectionModel()
+            && outline->selectionModel()->isRowSelected(current.row(), current.parent()))
+            return outline->visualRect(current.siblingAtColumn(0));
+        view = outline->viewport();
+    }
+    return QRect(view->mapFromGlobal(QCursor::pos()), QSize(1, 1));
+}
+
+QWidget* panelParent(QWidget* view)
+{
+    auto* outline = qobject_cast<QAbstractItemView*>(view);
+    return outline ? outline->viewport() : view;
+}
+
+Qt::DropAction runDrag(QWidget* source, ArchiveDragMimeData* data)
+{
+    if (!source) {
+        delete data;
+        return Qt::IgnoreAction;
+    }
+    // Folders of earlier drags whose receivers had their time go now.
+    drag_folders::sweep();
+    DragOutPlan plan = data->plan();
+    if (plan.makesFiles() && plan.sEntries.isEmpty()) {
+        globalMeasureDragSources(plan.sSources, plan.dwTotalSize, plan.iItemCount);
+        data->setKnownSize(plan.dwTotalSize, plan.iItemCount);
+    }
+    const bool move = plan.iWay == DragExecution::move && (data->supportedActions() & Qt::MoveAction);
+    // Only files that are there when the drag starts can be moved by it.
+    QStringList present;
+    if (move)
+        for (const QString& path : plan.sSources)
+            if (globalIsPathExist(path))
+                present << path;
+    // A receiver waits only a few seconds for the data: a large drag is made first, in front of the user.
+    if (globalIsLargeDrag(plan) && !data->prepare()) {
+        delete data;
+        return Qt::IgnoreAction;
+    }
+    const DragOutRequest request = data->request();
+    const Qt::DropActions actions = data->supportedActions();
+    QPointer<QDrag> drag = new QDrag(source);
+    drag->setMimeData(data);
+    QPointer<ArchiveDragMimeData> dataGuard(data);
+    const Qt::DropAction preferred = move ? Qt::MoveAction : Qt::CopyAction;
+    const Qt::DropAction action = g_executor ? g_executor(*drag, actions, preferred) : drag->exec(actions, preferred);
+    if (dataGuard)
+        dataGuard->finish(action);
+    if (drag)
+        drag->deleteLater();
+    if (move && action == Qt::MoveAction && request.removeMovedRows) {
+        // The receiver moved the files: the rows of those that are gone leave; a file that is still
+        // there (the receiver only copied it) keeps its row.
+        QStringList moved;
+        for (const QString& path : present)
+            if (!globalIsPathExist(path))
+                moved << path;
+        if (!moved.isEmpty())
+            request.removeMovedRows(moved);
+    }
+    return action;
+}
+
 }  // namespace
 
-ArchiveDragMimeData::ArchiveDragMimeData(ArchiveViewController* pane, const QList<FileInfoPtr>& sRows,
-                                         const QAbstractItemView* sOutline)
-    : m_pane(pane), m_outline(sOutline), m_rows(sRows)
+DragOutPlan globalDragOutPlan(const DragOutRequest& request, const DragWayConfig& sWays)
 {
-    for (const FileInfoPtr& row : sRows)
-        m_inArchive = m_inArchive || isEntry(row);
-    if (m_inArchive && pane) {
-        m_archive = pane->getCurrentArchiveFilePath();
-        m_tempTar = pane->m_sViewContentInfo.getTempTarPath();
+    DragOutPlan plan;
+    plan.iWay = DragExecution::none;
+    bool entries = false;
+    for (const FileInfoPtr& row : request.sRows)
+        entries = entries || isEntry(row);
+    if (entries) {
+        // Entries of the shown archive are always extracted; the ways are for files on disk.
+        if (!request.sArchivePane)
+            return plan;
+        plan.strArchive = request.sArchivePane->getCurrentArchiveFilePath();
+        plan.strTempTar = request.sArchivePane->m_sViewContentInfo.getTempTarPath();
+        for (const FileInfoPtr& row : request.sRows)
+            if (isEntry(row))
+                plan.sEntries << row;
+        if (plan.strArchive.isEmpty() || plan.sEntries.isEmpty())
+            return plan;
+        plan.iWay = DragExecution::extract;
+        plan.dwTotalSize = getChooseFileTotalSize(plan.sEntries);
+        plan.iItemCount = plan.sEntries.size();
+        return plan;
     }
-}
-
-QStringList ArchiveDragMimeData::formats() const
-{
-    return {QStringLiteral("text/uri-list")};
-}
-
-bool ArchiveDragMimeData::hasFormat(const QString& mimeType) const
-{
-    return mimeType == QLatin1String("text/uri-list");
-}
-
-QVariant ArchiveDragMimeData::retrieveData(const QString& mimeType, QMetaType type) const
-{
-    if (mimeType != QLatin1String("text/uri-list"))
-        return {};
-    QList<QUrl> urls;
-    if (m_inArchive) {
-        extractEntries();
-        urls = m_extracted;
-    } else {
-        for (const FileInfoPtr& row : m_rows)
-            if (row && !row->m_strFilePath.isEmpty())
-                urls << QUrl::fromLocalFile(row->m_strFilePath);
-    }
-    if (urls.isEmpty())
-        return {};
-    if (type.id() == QMetaType::QByteArray || type.id() == QMetaType::QString) {
-        QByteArray list;
-        for (const QUrl& url : urls)
-            list += url.toEncoded() + "\r\n";
-        return type.id() == QMetaType::QString ? QVariant(QString::fromUtf8(list)) : QVariant(list);
-    }
-    QVariantList list;
-    for (const QUrl& url : urls)
-        list << url;
-    return list;
-}
-
-void ArchiveDragMimeData::extractEntries() const
-{
-    if (m_tried)
-        return;
-    m_tried = true;
-    const QString scratch = globalGetTemporaryPath();
-    if (scratch.isEmpty() || m_archive.isEmpty())
-        return;
-    // One private folder per drag (mode 0700), so drags never see each other's files.
-    QTemporaryDir folder(scratch + QStringLiteral("drag-XXXXXX"));
-    if (!folder.isValid())
-        return;
-    folder.setAutoRemove(false);
-    QEventLoop loop;
-    bool done = false;
-    QStringList made;
-    const bool started = uncompressChooseFileFromArchiveTable(m_rows, folder.path(), m_archive, m_tempTar,
-                                                              [&](const QStringList& paths) {
-                                                                  made = paths;
-                                                                  done = true;
-                                                                  loop.quit();
-                                                              },
-                                                              false);
-    if (!started)
-        return;
-    // The receiver waits for the data; the engine works on its own thread meanwhile.
-    if (!done)
-        loop.exec();
-    for (const QString& path : made)
-        m_extracted << QUrl::fromLocalFile(path);
+    QStringList paths;
+    for (const FileInfoPtr& row : request.sRows)
+        if (row && !row->m_strFilePath.isEmpty())
+            paths << row->m_strFilePath;
+    plan.sSources = DragSet(paths).paths();
+    plan.iWay = globalDragExecutionFor(plan.sSources, sWays);
+    return plan;
 }
 
 ArchiveDragMimeData* globalOutlineViewWriteItems(ArchiveViewController* pane, const QAbstractItemView* sOutline,
@@ -116,16 +158,90 @@ ArchiveDragMimeData* globalOutlineViewWriteItems(ArchiveViewController* pane, co
     if (!isEntry(rows.first()))
         kept = globalTopLevelDragPaths(kept);
     QSet<QString> left(kept.begin(), kept.end());
-    QList<FileInfoPtr> chosen;
+    DragOutRequest request;
     for (const FileInfoPtr& row : rows)
         if (left.remove(isEntry(row) ? row->m_strFilePath : QDir::cleanPath(row->m_strFilePath)))
-            chosen << row;
-    return new ArchiveDragMimeData(pane, chosen, sOutline);
+            request.sRows << row;
+    request.sArchivePane = pane;
+    request.sOutline = sOutline;
+    if (pane) {
+        QPointer<ArchiveViewController> guard(pane);
+        request.removeMovedRows = [guard](const QStringList& paths) {
+            if (guard)
+                globalRemoveRowsOfPaths(*guard, paths);
+        };
+    }
+    DragOutPlan plan = globalDragOutPlan(request, _G_.sDragDropConfig.sAppToOutside);
+    if (plan.iWay == DragExecution::none)
+        return nullptr;
+    return new ArchiveDragMimeData(std::move(request), std::move(plan));
 }
 
 ArchiveDragMimeData* globalDragDataForSelection(ArchiveViewController* pane)
 {
     if (!pane)
         return nullptr;
-    return globalOutlineViewWriteItems(pane, pane->m_ctrlArchiveTable, pane->selectedFileInfos());
+    const QList<TreeItemPtr> items = pane->selectedTreeItems();
+    QList<FileInfoPtr> rows;
+    for (const TreeItemPtr& item : items)
+        rows << (item ? item->getItemData() : FileInfoPtr());
+    ArchiveDragMimeData* data = globalOutlineViewWriteItems(pane, pane->m_ctrlArchiveTable, rows);
+    if (data && !data->plan().sEntries.isEmpty()) {
+        // Folders of the archive hold more than their rows tell: their items count for "large".
+        QList<TreeItemPtr> chosen;
+        for (const TreeItemPtr& item : items)
+            if (item && data->request().sRows.contains(item->getItemData()))
+                chosen << item;
+        qint64 size = 0;
+        qint64 count = 0;
+        measureTreeItems(chosen, size, count);
+        data->setKnownSize(size, count);
+    }
+    return data;
+}
+
+Qt::DropAction globalExecDragOut(QWidget* sSourceView, ArchiveDragMimeData* data)
+{
+    if (!data)
+        return Qt::IgnoreAction;
+    if (data->plan().iWay == DragExecution::ask) {
+        DragOutRequest request = data->request();
+        request.sSourceView = sSourceView;
+        const QStringList files = data->plan().sSources;
+        const Qt::DropActions allowed = data->supportedActions();
+        delete data;
+        if (sSourceView)
+            popupDragOutPanel(request, files, allowed, panelParent(sSourceView), panelPlace(sSourceView));
+        return Qt::IgnoreAction;
+    }
+    return runDrag(sSourceView, data);
+}
+
+Qt::DropAction processDragFromAppToOutside(const DragOutRequest& request, const DragDropConfig& sDragDropConfig,
+                                           Qt::DropActions allowed)
+{
+    DragOutPlan plan = globalDragOutPlan(request, sDragDropConfig.sAppToOutside);
+    if (plan.iWay == DragExecution::none || plan.iWay == DragExecution::ask)
+        return Qt::IgnoreAction;
+    auto* data = new ArchiveDragMimeData(request, std::move(plan));
+    data->setSupportedActions((data->supportedActions() & allowed) | (allowed & Qt::LinkAction));
+    return runDrag(request.sSourceView, data);
+}
+
+void setDragExecutor(DragExecutor executor)
+{
+    g_executor = std::move(executor);
+}
+
+void globalRemoveRowsOfPaths(ArchiveViewController& pane, const QStringList& sPaths)
+{
+    if (!pane.m_model || !pane.m_model->tree())
+        return;
+    const QString shown = pane.m_sViewContentInfo.strContentPath;
+    for (const QString& path : sPaths) {
+        // Looked up now: a row that left the tree meanwhile is never used.
+        const TreeItemPtr item = globalFindTreeItemFromTable(pane.m_model->showItem(), shown, path);
+        if (item && item->getParentItem())
+            pane.m_model->removeItem(item);
+    }
 }

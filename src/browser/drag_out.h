@@ -1,63 +1,63 @@
 #pragma once
 
 // Rows dragged out of the panes that list files (the archive pane and the workspace): one shared writer
-// makes the drag data for both. Local files and folders leave as their file URLs (the receiver copies
-// them). Entries of the shown archive leave as file URLs too, but the files are made only when
-// the receiver asks for the data: the entries are then extracted into a private folder of this drag
-// under the application's private scratch folder, and the URLs name what was extracted.
+// makes the drag data for both, and one runner carries the drag out. What leaves depends on the rows and
+// on the application-to-outside way of the drag settings:
+// - entries of the shown archive are always extracted for the receiver;
+// - local files and folders leave as themselves for copy (the receiver copies them) and for move (the
+//   receiver may move them; rows whose files it took away leave the archive pane);
+// - for extract, compress and package the drag makes its result in a private folder of its own and
+//   hands that over; a large drag makes it before it starts, under the progress sheet with Cancel;
+// - for ask, the drop choice panel opens at the dragged row and the drag starts from its OK.
+// See drag_out_data.h for the data the receiver reads.
 
+#include "browser/drag_out_data.h"
 #include "model/file_info.h"
+#include "model/settings_records.h"
 
-#include <QMimeData>
 #include <QPointer>
-#include <QUrl>
+#include <QRect>
+#include <QWidget>
+
+#include <functional>
 
 class ArchiveViewController;
 class QAbstractItemView;
+class QDrag;
 
-class ArchiveDragMimeData : public QMimeData {
-    Q_OBJECT
-public:
-    // The rows to drag (a folder standing for everything below it), from the pane's archive or disk.
-    ArchiveDragMimeData(ArchiveViewController* pane, const QList<FileInfoPtr>& sRows,
-                        const QAbstractItemView* sOutline = nullptr);
-
-    QStringList formats() const override;
-    bool hasFormat(const QString& mimeType) const override;
-    // The entries extracted so far (empty until the receiver asked, or after a failure).
-    QList<QUrl> extractedUrls() const { return m_extracted; }
-
-    // What the receiver may do with the files: a copy unless the drag's way says more, so that the receiver
-    // never removes the rows' files unasked. A drag whose files must stay where they are offers no move.
-    Qt::DropActions supportedActions() const { return m_actions; }
-    void setSupportedActions(Qt::DropActions actions) { m_actions = actions; }
-    // The outline the rows were dragged out of.
-    const QAbstractItemView* sourceOutline() const { return m_outline; }
-
-protected:
-    QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
-
-private:
-    // Extracts the entries into this drag's private folder, once, waiting for the job.
-    void extractEntries() const;
-
-    QPointer<ArchiveViewController> m_pane;
-    QPointer<const QAbstractItemView> m_outline;
-    Qt::DropActions m_actions = Qt::CopyAction;
-    QList<FileInfoPtr> m_rows;
-    bool m_inArchive = false;
-    QString m_archive;
-    QString m_tempTar;
-    mutable bool m_tried = false;
-    mutable QList<QUrl> m_extracted;
-};
-
-// The shared writer: the drag data for rows of an outline, given in outline order. A folder stands for
-// the rows below it and a path is carried once. pane is the archive pane when the rows may be entries of
-// the archive it shows, null for rows of local files only (the workspace). Null when nothing can be
-// dragged (no row, or only rows without a path).
+// The shared writer: the drag data for rows of an outline, given in outline order, with the settings'
+// ways. A folder stands for the rows below it and a path is carried once. pane is the archive pane when
+// the rows may be entries of the archive it shows, null for rows of local files only (the workspace).
+// Null when nothing can be dragged (no row, or only rows without a path). The data offers a copy, and
+// a move too when the way is move; for the way ask it carries nothing yet (see globalExecDragOut).
 ArchiveDragMimeData* globalOutlineViewWriteItems(ArchiveViewController* pane, const QAbstractItemView* sOutline,
                                                  const QList<FileInfoPtr>& sRows);
 
 // The drag data for the archive pane's selected rows; null when nothing is selected.
 ArchiveDragMimeData* globalDragDataForSelection(ArchiveViewController* pane);
+
+// The runner: carries out a drag of the data (which it takes over) out of the view, with the actions
+// the data offers. The way ask opens the drop choice panel at the view's current row instead; its OK
+// starts the drag with the choice. A large drag that makes files makes them first; its Cancel means
+// no drag and nothing left behind. Returns the action the receiver took (IgnoreAction also when the
+// panel opened or nothing was dragged).
+Qt::DropAction globalExecDragOut(QWidget* sSourceView, ArchiveDragMimeData* data);
+
+// The panel's OK: the drag of the request with the ways of sDragDropConfig.sAppToOutside (ask is never
+// resolved here: it drags nothing), offering no more than `allowed` of copy and move (plus a link when
+// allowed holds one).
+Qt::DropAction processDragFromAppToOutside(const DragOutRequest& request, const DragDropConfig& sDragDropConfig,
+                                           Qt::DropActions allowed);
+
+// The plan for a request with the given ways; its way is `ask` when the panel must ask, `none` when
+// nothing can be dragged.
+DragOutPlan globalDragOutPlan(const DragOutRequest& request, const DragWayConfig& sWays);
+
+// Runs a drag to its end and returns the receiver's action; tests put a stand-in receiver here
+// (nullptr restores QDrag::exec).
+using DragExecutor = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions actions, Qt::DropAction preferred)>;
+void setDragExecutor(DragExecutor executor);
+
+// Takes the rows of the given paths out of the archive pane, where it shows them and they are still in
+// its tree.
+void globalRemoveRowsOfPaths(ArchiveViewController& pane, const QStringList& sPaths);

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 bool isBelow(const QString& path, const QString& folder)
@@ -51,31 +53,48 @@ bool globalIsAllFilesInSameDirectory(const QStringList& sFilePaths, const QStrin
 QStringList globalTopLevelDragPaths(const QStringList& sFilePaths)
 {
     QStringList cleaned;
-    QSet<QString> all;
+    QSet<QString> seen;
     for (const QString& path : sFilePaths) {
         if (path.isEmpty())
             continue;
         const QString clean = QDir::cleanPath(path);
-        if (!all.contains(clean)) {
-            all.insert(clean);
+        if (!seen.contains(clean)) {
+            seen.insert(clean);
             cleaned << clean;
         }
     }
-    // A path is left out when one of its folders is in the set: one look-up per level, so that a drag
-    // of many thousand rows costs about as much as their paths.
-    QStringList kept;
-    for (const QString& path : cleaned) {
-        bool below = false;
-        for (qsizetype cut = path.lastIndexOf(u'/'); cut >= 0 && !below; cut = path.lastIndexOf(u'/', cut - 1)) {
-            const QString folder = cut == 0 ? QStringLiteral("/") : path.left(cut);
-            below = folder != path && all.contains(folder);
-            if (cut == 0)
-                break;
+    // In an order where "/" sorts before every other character, everything below a path follows it
+    // directly ("/a/dir/x" right after "/a/dir", before "/a/dir-2"), so one pass finds what is below a
+    // kept path.
+    QStringList order = cleaned;
+    std::sort(order.begin(), order.end(), [](const QString& a, const QString& b) {
+        const qsizetype n = std::min(a.size(), b.size());
+        for (qsizetype i = 0; i < n; ++i) {
+            if (a[i] == b[i])
+                continue;
+            if (a[i] == u'/')
+                return true;
+            if (b[i] == u'/')
+                return false;
+            return a[i] < b[i];
         }
-        if (!below)
-            kept << path;
+        return a.size() < b.size();
+    });
+    QSet<QString> below;
+    QString kept;
+    for (const QString& path : order) {
+        if (!kept.isEmpty() && isBelow(path, kept))
+            below.insert(path);
+        else
+            kept = path;
     }
-    return kept;
+    if (below.isEmpty())
+        return cleaned;
+    QStringList result;
+    for (const QString& path : cleaned)
+        if (!below.contains(path))
+            result << path;
+    return result;
 }
 
 bool globalIsDestinationInsideDragSet(const QStringList& sFilePaths, const QString& strDestination)

@@ -21,6 +21,19 @@ bool globalIsAllFilesInSameDirectory(const QStringList& sFilePaths, const QStrin
 // the set (a folder brings its contents along, so they are never handled twice).
 QStringList globalTopLevelDragPaths(const QStringList& sFilePaths);
 
+// A set of dragged paths, reduced to its top-level items once, when the drag is taken; every step of
+// the drag then works on the same reduced list.
+class DragSet {
+public:
+    DragSet() = default;
+    explicit DragSet(const QStringList& sFilePaths) : m_paths(globalTopLevelDragPaths(sFilePaths)) {}
+    const QStringList& paths() const { return m_paths; }
+    bool isEmpty() const { return m_paths.isEmpty(); }
+
+private:
+    QStringList m_paths;
+};
+
 // True when the folder is one of the paths or lies inside one of them: nothing may be put into
 // itself.
 bool globalIsDestinationInsideDragSet(const QStringList& sFilePaths, const QString& strDestination);

@@ -15,7 +15,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QApplication>
 
 namespace {
 
@@ -204,6 +206,13 @@ void DragViewController::clickOKButton()
     if (m_iDragType == DragType::OutsideToApp && m_sArchiveViewController && !m_sDragTreeItems.isEmpty())
         processDragFromOutsideToApp(*m_sArchiveViewController, m_sDragTreeItems.first(), m_sDragFiles, config,
                                     m_strDropDesPath);
+    if (m_iDragType == DragType::AppToOutside && m_sDragOutRequest.sSourceView) {
+        // The drag starts once the panel is gone, so that nothing of it stands between the pointer and
+        // the place where the user drops.
+        QTimer::singleShot(0, qApp, [request = m_sDragOutRequest, config, allowed = m_allowedActions] {
+            processDragFromAppToOutside(request, config, allowed);
+        });
+    }
     close();
 }
 
@@ -223,6 +232,22 @@ DragViewController* popupDragViewController(DragType iDragType, ArchiveViewContr
     panel->initCtrl();
     panel->adjustSize();
     QWidget* at = sViewController->m_ctrlArchiveTable->viewport();
+    panel->move(at->mapToGlobal(QPoint(rPopover.left(), rPopover.bottom())));
+    panel->show();
+    return panel;
+}
+
+DragViewController* popupDragOutPanel(const DragOutRequest& sRequest, const QStringList& sDragFiles,
+                                      Qt::DropActions allowed, QWidget* at, const QRect& rPopover)
+{
+    if (!at)
+        return nullptr;
+    auto* panel = new DragViewController(at);
+    panel->setDragParameter(DragType::AppToOutside, sRequest.sArchivePane, {}, sDragFiles,
+                            localizedString(QStringLiteral("msg.dropPlace")));
+    panel->setDragOutRequest(sRequest, allowed);
+    panel->initCtrl();
+    panel->adjustSize();
     panel->move(at->mapToGlobal(QPoint(rPopover.left(), rPopover.bottom())));
     panel->show();
     return panel;

@@ -4,6 +4,7 @@
 // compress or package; for archives copy, move or extract), runs the chosen way once, and with its
 // default box stores the choice as the drag setting for that kind and direction.
 
+#include "browser/drag_out.h"
 #include "model/settings_records.h"
 #include "model/tree_item.h"
 
@@ -27,6 +28,12 @@ public:
     void setDragParameter(DragType iDragType, ArchiveViewController* sArchiveViewController,
                           const QList<TreeItemPtr>& sDragItems, const QStringList& sDragFiles,
                           const QString& strDropDesPath);
+    // For a drag out: the drag to start from OK with the chosen way, and the actions it may offer.
+    void setDragOutRequest(const DragOutRequest& sRequest, Qt::DropActions allowed)
+    {
+        m_sDragOutRequest = sRequest;
+        m_allowedActions = allowed;
+    }
     void initCtrl();
 
     DragModel getDragModel() const;
@@ -58,6 +65,8 @@ private:
     DragModel m_iDragModel = DragModel::none;
     QList<TreeItemPtr> m_sDragTreeItems;
     QPointer<ArchiveViewController> m_sArchiveViewController;
+    DragOutRequest m_sDragOutRequest;
+    Qt::DropActions m_allowedActions = Qt::CopyAction;
 };
 
 // Opens a fresh panel for the drag at rPopover (in the pane's outline viewport). For a drop the items
@@ -65,3 +74,8 @@ private:
 DragViewController* popupDragViewController(DragType iDragType, ArchiveViewController* sViewController,
                                             const TreeItemPtr& sDragItem, const QStringList& sDragFiles,
                                             const QString& strDropDesPath, const QRect& rPopover);
+
+// Opens a fresh panel for a drag out of a pane, at rPopover in `at`; its OK starts the drag with the
+// chosen way, offering no more than `allowed`. The destination is where the user then drops the files.
+DragViewController* popupDragOutPanel(const DragOutRequest& sRequest, const QStringList& sDragFiles,
+                                      Qt::DropActions allowed, QWidget* at, const QRect& rPopover);

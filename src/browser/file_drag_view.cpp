@@ -1,5 +1,7 @@
 #include "browser/file_drag_view.h"
 
+#include "browser/drag_out_data.h"
+
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
@@ -12,7 +14,9 @@ FileDragView::FileDragView(QWidget* parent) : QWidget(parent)
 
 QStringList FileDragView::droppedFilePaths(const QMimeData* data)
 {
-    if (!data || !data->hasUrls())
+    // A drag of this application whose files are made only at the drop carries no files to take yet;
+    // reading it would make them while the pointer merely passes over.
+    if (!data || globalIsPromisedDragData(data) || !data->hasUrls())
         return {};
     QStringList paths;
     for (QUrl url : data->urls()) {

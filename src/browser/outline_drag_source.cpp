@@ -53,11 +53,8 @@ bool OutlineDragSource::eventFilter(QObject* watched, QEvent* event)
             return true;
         m_armed = false;
         m_heldPress.reset();
-        if (ArchiveDragMimeData* data = m_makeData ? m_makeData() : nullptr) {
-            auto* drag = new QDrag(m_view);
-            drag->setMimeData(data);
-            drag->exec(data->supportedActions(), Qt::CopyAction);
-        }
+        if (ArchiveDragMimeData* data = m_makeData ? m_makeData() : nullptr)
+            globalExecDragOut(m_view, data);
         return true;
     }
     default:

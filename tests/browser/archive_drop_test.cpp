@@ -3,8 +3,9 @@
 #include "browser/archive_drop.h"
 #include "browser/drag_view_controller.h"
 #include "browser/outline_model.h"
-#include "browser_fixtures.h"
+#include "drag_fixtures.h"
 #include "model/settings_records.h"
+#include "platform/progress_sheet.h"
 #include "operations/zip_manager.h"
 
 #include <QCheckBox>
@@ -18,33 +19,6 @@
 using namespace browser_test;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 120000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-// The names the reference command lists in an archive.
-QStringList archiveNames(const QString& archive)
-{
-    QProcess p;
-    p.start(QStringLiteral(BRAMBOLE_REFERENCE_7Z), {"l", "-slt", "-ba", "--", archive});
-    p.waitForFinished(60000);
-    QStringList names;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
-        if (line.startsWith(QLatin1String("Path = ")))
-            names << line.mid(7).trimmed();
-    names.sort();
-    return names;
-}
 
 class ArchiveDrop : public ::testing::Test {
 protected:
@@ -87,6 +61,8 @@ protected:
         QDropEvent event(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
         event.setDropAction(Qt::MoveAction);
         QCoreApplication::sendEvent(viewport, &event);
+        // Every way runs as a job; its rows come when it ends.
+        EXPECT_TRUE(settle());
         return {event.isAccepted(), event.dropAction()};
     }
     std::pair<bool, Qt::DropAction> drop(const QStringList& paths, const QString& rowName = {})
@@ -96,14 +72,8 @@ protected:
             urls << QUrl::fromLocalFile(p);
         return drop(urls, rowName);
     }
-    QStringList rowNames() const
-    {
-        QStringList names;
-        for (int r = 0; r < pane.m_model->rowCount(); ++r)
-            names << pane.m_model->data(pane.m_model->index(r, 0)).toString();
-        names.sort();
-        return names;
-    }
+    static bool settle() { return waitIdle(); }
+    QStringList rowNames() const { return browser_test::rowNames(pane); }
     void setWays(ArchiveFileDragWay archives, NorArchiveFileDragWay others, NorArchiveFileDragWay mixed)
     {
         _G_.sDragDropConfig.sOutsideToApp = {archives, others, mixed};
@@ -112,10 +82,7 @@ protected:
     {
         const QString archive = root + "Out/" + name;
         writeFile(root + "zipsrc/" + content);
-        QProcess p;
-        p.setWorkingDirectory(root + "zipsrc");
-        p.start(QStringLiteral(BRAMBOLE_REFERENCE_7Z), {"a", "-tzip", "--", archive, content});
-        p.waitForFinished(60000);
+        browser_test::makeZip(archive, root + "zipsrc", {content});
         return archive;
     }
 
@@ -182,6 +149,32 @@ TEST_F(ArchiveDrop, RefusedDrops)
     EXPECT_FALSE(processDragFromOutsideToApp(pane, pane.m_model->showItem(), {root}, _G_.sDragDropConfig));
 }
 
+TEST_F(ArchiveDrop, CopyAndMoveRunOnTheWorkerUnderTheProgressSheet)
+{
+    RecordingSheets sheets;
+    setWays(ArchiveFileDragWay::copy, NorArchiveFileDragWay::copy, NorArchiveFileDragWay::copy);
+    EXPECT_TRUE(processDragFromOutsideToApp(pane, pane.m_model->showItem(), {root + "Out/a.txt", root + "Out/dir"},
+                                            _G_.sDragDropConfig));
+    // The call returns with the job running; while it runs no second job starts.
+    EXPECT_TRUE(ZipManager::share().isWork());
+    EXPECT_FALSE(processDragFromOutsideToApp(pane, pane.m_model->showItem(), {root + "Out/b.txt"}, _G_.sDragDropConfig));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(sheets.messages, QStringList{localizedString("msg.copyingFiles")});
+    EXPECT_TRUE(QFileInfo::exists(shown + "/dir/c.txt"));
+    EXPECT_EQ(rowNames(), (QStringList{"a.txt", "dir", "here.txt", "sub"}));
+
+    // A moved file's row that left the tree while the job ran is not touched again, and no other row goes.
+    setWays(ArchiveFileDragWay::copy, NorArchiveFileDragWay::move, NorArchiveFileDragWay::copy);
+    const TreeItemPtr here = itemNamed(pane, "here.txt");
+    ASSERT_TRUE(here);
+    EXPECT_TRUE(processDragFromOutsideToApp(pane, itemNamed(pane, "sub"), {shown + "/here.txt"}, _G_.sDragDropConfig));
+    pane.m_model->removeItem(here);
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(QFileInfo::exists(shown + "/sub/here.txt"));
+    EXPECT_EQ(sheets.messages.last(), localizedString("msg.movingFiles"));
+    EXPECT_EQ(rowNames(), (QStringList{"a.txt", "dir", "sub"}));
+}
+
 TEST_F(ArchiveDrop, MissingSourceIsNeverCountedAsMoved)
 {
     setWays(ArchiveFileDragWay::copy, NorArchiveFileDragWay::move, NorArchiveFileDragWay::copy);
@@ -190,6 +183,7 @@ TEST_F(ArchiveDrop, MissingSourceIsNeverCountedAsMoved)
     QFile::remove(shown + "/here.txt");
     EXPECT_TRUE(processDragFromOutsideToApp(pane, pane.m_model->showItem(),
                                             {shown + "/here.txt", root + "Out/a.txt"}, _G_.sDragDropConfig));
+    ASSERT_TRUE(settle());
     EXPECT_TRUE(QFileInfo::exists(shown + "/a.txt"));
     EXPECT_TRUE(rowNames().contains("here.txt"));
     EXPECT_FALSE(QFileInfo::exists(shown + "/here 2.txt"));
@@ -226,7 +220,7 @@ TEST_F(ArchiveDrop, AskOpensTheChoicePanelWhoseOkRunsTheChoiceOnce)
 {
     setWays(ArchiveFileDragWay::askMe, NorArchiveFileDragWay::askMe, NorArchiveFileDragWay::askMe);
     EXPECT_TRUE(drop(QStringList{root + "Out/a.txt", root + "Out/b.txt"}).first);
-    auto* panel = pane.findChild<DragViewController*>();
+    auto* panel = openPanel(pane);
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(QFileInfo::exists(shown + "/a.txt"));
     EXPECT_TRUE(panel->m_ctrlCompressOrExtract->isChecked());
@@ -234,15 +228,16 @@ TEST_F(ArchiveDrop, AskOpensTheChoicePanelWhoseOkRunsTheChoiceOnce)
     EXPECT_TRUE(panel->m_ctrlDragDstPath->text().endsWith(shown));
     panel->m_ctrlCopy->setChecked(true);
     panel->findChild<QPushButton*>("ok")->click();
+    ASSERT_TRUE(settle());
     EXPECT_TRUE(QFileInfo::exists(shown + "/a.txt"));
     EXPECT_TRUE(QFileInfo::exists(shown + "/b.txt"));
     // OK runs the choice once and leaves the settings alone.
     EXPECT_EQ(_G_.sDragDropConfig.sOutsideToApp.iNorArchiveDragWay, NorArchiveFileDragWay::askMe);
-    waitFor([&] { return pane.findChild<DragViewController*>() == nullptr; }, 2000);
+    EXPECT_EQ(openPanel(pane), nullptr);
 
     // The default box stores the choice at once, even when the panel is then cancelled.
     drop(QStringList{root + "Out/dir"});
-    panel = pane.findChild<DragViewController*>();
+    panel = openPanel(pane);
     ASSERT_NE(panel, nullptr);
     panel->m_ctrlMove->setChecked(true);
     panel->findChild<QCheckBox*>("defaultBox")->setChecked(true);
@@ -262,6 +257,11 @@ TEST(DragSets, TopLevelPathsKindsAndNames)
     EXPECT_FALSE(globalIsAllFilesInSameDirectory({"/a/x", "/b/y"}, "/a"));
     // Identity is exact: the case of a name matters.
     EXPECT_FALSE(globalIsAllFilesInSameDirectory({"/A/x"}, "/a"));
+    // Order kept; a sibling whose name starts like a folder's is no child of it; the root holds all.
+    EXPECT_EQ(globalTopLevelDragPaths({"/b/dir-2/y", "/b/dir/x", "/b/dir-2", "/b/dir", "/a"}),
+              (QStringList{"/b/dir-2", "/b/dir", "/a"}));
+    EXPECT_EQ(globalTopLevelDragPaths({"/a", "/", "/b/c"}), QStringList{"/"});
+    EXPECT_EQ(DragSet({"/x/a", "/x/a/b", ""}).paths(), QStringList{"/x/a"});
     EXPECT_EQ(globalDropArchiveName({"/etc", "/usr"}, CompressFormat::zip), "Archive.zip");
     EXPECT_EQ(globalDropArchiveName({"/x/y/a.txt", "/x/y/b.txt"}, CompressFormat::zip), "y.zip");
 }

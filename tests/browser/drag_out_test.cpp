@@ -1,31 +1,27 @@
-#include "operations/operation_host.h"
-#include "operations/zip_manager.h"
-// Rows dragged out of the archive pane: the drag data, asked for as a receiver asks, with the real engine.
+// Rows dragged out of the archive pane, with a stand-in receiver that reads the drag as a file manager
+// does (asks for the URLs, then copies or moves what they name), and the real engine.
 
+#include "browser/drag_folders.h"
 #include "browser/drag_out.h"
+#include "browser/drag_view_controller.h"
+#include "browser/file_drag_view.h"
 #include "browser/operations_backend.h"
-#include "browser/outline_model.h"
-#include "browser_fixtures.h"
+#include "browser/result_rows.h"
+#include "drag_fixtures.h"
+#include "operations/operation_host.h"
 #include "operations/operations_startup.h"
+#include "operations/operation_results.h"
 
-#include <QProcess>
+#include <QDrag>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace browser_test;
 
 namespace {
-
-void selectRows(ArchiveViewController& pane, const QStringList& names)
-{
-    auto* selection = pane.m_ctrlArchiveTable->selectionModel();
-    selection->clearSelection();
-    for (int r = 0; r < pane.m_model->rowCount(); ++r) {
-        const QModelIndex index = pane.m_model->index(r, 0);
-        if (names.contains(pane.m_model->data(index).toString()))
-            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
-}
 
 // Records what the operations would show the user in the file manager.
 class RecordingHost : public OperationHost {
@@ -37,35 +33,139 @@ public:
     QStringList revealed;
 };
 
+// What the stand-in receiver saw and did.
+struct Receiver {
+    // The action it reports; for MoveAction it moves the files (when `really`), else it copies them.
+    Qt::DropAction action = Qt::CopyAction;
+    bool reallyMove = true;
+    QString into;
+    int drags = 0;
+    Qt::DropActions offered;
+    bool madeBeforeAsked = false;
+    QList<QUrl> urls;
+    std::function<void()> meanwhile;
+};
+
+bool copyTree(const QString& from, const QString& to)
+{
+    if (!QFileInfo(from).isDir())
+        return QFile::copy(from, to);
+    QDir().mkpath(to);
+    for (const QString& name : QDir(from).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        if (!copyTree(from + u'/' + name, to + u'/' + name))
+            return false;
+    return true;
+}
+
+class DragOut : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = _G_;
+        initOperations();
+        setBrowserArchiveBackend(&backend);
+        setResultPane(&resultRows);
+        drag_folders::setGraceSeconds(0);
+        root = scratch("dragout") + u'/';
+        src = root + "src";
+        for (const char* name : {"src/top.txt", "src/dir/inner.txt", "src/-n.txt", "src/other.txt"})
+            writeFile(root + name, QByteArray("data of ") + name);
+        ASSERT_TRUE(makeZip(root + "a.zip", src, {"top.txt", "dir", "-n.txt"}));
+        ASSERT_TRUE(makeZip(src + "/b.zip", src, {"top.txt"}));
+        ASSERT_TRUE(makeZip(src + "/c.zip", src, {"dir", "other.txt"}));
+        QDir().mkpath(root + "receiver");
+        receiver.into = root + "receiver";
+        setDragExecutor([this](QDrag& drag, Qt::DropActions actions, Qt::DropAction) { return receive(drag, actions); });
+        pane.resize(800, 600);
+        pane.show();
+        pane.m_iSortBy = SortBy::name;
+        show(src);
+    }
+    void TearDown() override
+    {
+        waitIdle();
+        setDragExecutor(nullptr);
+        setLargeDragLimits({});
+        drag_folders::removeAll();
+        drag_folders::setGraceSeconds(60);
+        setResultPane(nullptr);
+        setBrowserArchiveBackend(nullptr);
+        _G_ = saved;
+    }
+
+    void show(const QString& path)
+    {
+        pane.showLocalFileContent(path);
+        ASSERT_TRUE(waitLoaded(pane));
+    }
+
+    Qt::DropAction receive(QDrag& drag, Qt::DropActions actions)
+    {
+        ++receiver.drags;
+        receiver.offered = actions;
+        auto* data = qobject_cast<ArchiveDragMimeData*>(drag.mimeData());
+        receiver.madeBeforeAsked = data && !data->extractedUrls().isEmpty();
+        receiver.urls = drag.mimeData()->urls();
+        if (receiver.meanwhile)
+            receiver.meanwhile();
+        for (const QUrl& url : receiver.urls) {
+            const QString from = url.toLocalFile();
+            const QString to = receiver.into + u'/' + QFileInfo(from).fileName();
+            if (receiver.action == Qt::MoveAction && receiver.reallyMove)
+                QFile::rename(from, to);
+            else if (receiver.action != Qt::IgnoreAction)
+                copyTree(from, to);
+        }
+        return receiver.urls.isEmpty() ? Qt::IgnoreAction : receiver.action;
+    }
+
+    // Drags the rows (by name) out with the settings' ways.
+    Qt::DropAction dragOut(const QStringList& names)
+    {
+        selectRows(pane, names);
+        return globalExecDragOut(pane.m_ctrlArchiveTable, globalDragDataForSelection(&pane));
+    }
+
+    void setWays(ArchiveFileDragWay archives, NorArchiveFileDragWay others, NorArchiveFileDragWay mixed)
+    {
+        _G_.sDragDropConfig.sAppToOutside = {archives, others, mixed};
+    }
+
+    // The drag folders of this run that are still there.
+    static QStringList dragFolders()
+    {
+        return QDir(drag_folders::root()).entryList({QStringLiteral("drag-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+    QStringList received() const
+    {
+        QStringList names = QDir(receiver.into).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    }
+
+    GlobalConfig saved;
+    OperationsArchiveBackend backend;
+    ArchiveViewController pane;
+    ArchiveResultRows resultRows{&pane};
+    Receiver receiver;
+    QString root;
+    QString src;
+};
+
 }  // namespace
 
-TEST(DragOut, EntriesAreExtractedIntoAPrivateFolderWhenAskedForAndLocalFilesLeaveAsThemselves)
+TEST_F(DragOut, EntriesAreExtractedIntoAPrivateFolderWhenAskedFor)
 {
     RecordingHost revealer;
-    const QString root = scratch("dragout") + u'/';
-    writeFile(root + "src/top.txt", "top");
-    writeFile(root + "src/dir/inner.txt", "inner");
-    writeFile(root + "src/-n.txt", "dash");
-    QProcess p;
-    p.setWorkingDirectory(root + "src");
-    p.start(QStringLiteral(BRAMBOLE_REFERENCE_7Z), {"a", "-tzip", "--", root + "a.zip", "top.txt", "dir", "-n.txt"});
-    ASSERT_TRUE(p.waitForFinished(60000));
-
-    initOperations();
-    OperationsArchiveBackend backend;
-    setBrowserArchiveBackend(&backend);
-    ArchiveViewController pane;
-    pane.resize(800, 600);
-    pane.show();
-    pane.m_iSortBy = SortBy::name;
-    pane.showLocalFileContent(root + "a.zip");
-    ASSERT_TRUE(waitLoaded(pane));
+    show(root + "a.zip");
     selectRows(pane, {"dir", "-n.txt"});
 
     std::unique_ptr<ArchiveDragMimeData> data(globalDragDataForSelection(&pane));
     ASSERT_NE(data, nullptr);
     EXPECT_TRUE(data->hasFormat("text/uri-list"));
-    // Nothing is extracted before the receiver asks.
+    // Nothing is extracted before the receiver asks, and the application's drop places do not ask.
+    EXPECT_TRUE(FileDragView::droppedFilePaths(data.get()).isEmpty());
     EXPECT_TRUE(data->extractedUrls().isEmpty());
     const QList<QUrl> urls = data->urls();
     ASSERT_EQ(urls.size(), 2);
@@ -75,25 +175,231 @@ TEST(DragOut, EntriesAreExtractedIntoAPrivateFolderWhenAskedForAndLocalFilesLeav
     for (const QUrl& url : urls) {
         ASSERT_TRUE(url.isLocalFile());
         names << QFileInfo(url.toLocalFile()).fileName();
-        // Under the private scratch root, in a folder of this drag that only the user may enter.
-        EXPECT_TRUE(url.toLocalFile().startsWith(globalGetTemporaryPath()));
+        // In the drag root, in a folder of this drag that only the user may enter.
+        EXPECT_EQ(QFileInfo(QFileInfo(url.toLocalFile()).path()).path() + u'/', drag_folders::root());
         EXPECT_EQ(QFileInfo(QFileInfo(url.toLocalFile()).path()).permissions() & (QFile::ReadGroup | QFile::ReadOther),
                   QFile::Permissions());
     }
     names.sort();
+    // An entry whose name starts with "-" is an entry, not an option.
     EXPECT_EQ(names, (QStringList{"-n.txt", "dir"}));
     for (const QUrl& url : urls)
-        if (url.fileName() == "dir")
+        if (url.fileName() == "dir") {
             EXPECT_TRUE(QFileInfo::exists(url.toLocalFile() + "/inner.txt"));
+        }
     // Asked again, the same files: the extraction runs once per drag.
     EXPECT_EQ(data->urls(), urls);
+}
 
-    // Local rows leave as their own URLs.
-    pane.showLocalFileContent(root + "src");
-    ASSERT_TRUE(waitLoaded(pane));
-    selectRows(pane, {"top.txt"});
-    std::unique_ptr<ArchiveDragMimeData> local(globalDragDataForSelection(&pane));
-    ASSERT_NE(local, nullptr);
-    EXPECT_EQ(local->urls(), QList<QUrl>{QUrl::fromLocalFile(root + "src/top.txt")});
-    setBrowserArchiveBackend(nullptr);
+TEST_F(DragOut, EveryWayOfLocalRows)
+{
+    _G_.sCompressConfig.iFormat = CompressFormat::_7z;
+    _G_.sPackageConfig.iFormat = CompressFormat::zip;
+    _G_.sGeneralConfig.bSaveIgnoreExtension = true;
+    struct Case {
+        const char* name;
+        DragWayConfig ways;
+        QStringList rows;
+        QStringList received;      // what the receiver ends up with
+        QStringList archived;      // for compress and package: the archive's names
+        bool madeByTheDrag;        // the URLs name files of the drag's folder
+    };
+    using A = ArchiveFileDragWay;
+    using N = NorArchiveFileDragWay;
+    const QList<Case> cases = {
+        {"copy", {A::copy, N::copy, N::copy}, {"top.txt", "dir"}, {"dir", "top.txt"}, {}, false},
+        // Named after the first dragged row (the outline's order), in the compress format.
+        {"compress", {A::copy, N::compress, N::copy}, {"top.txt", "other.txt", "dir"}, {"dir.7z"},
+         {"dir", "dir/inner.txt", "other.txt", "top.txt"}, true},
+        // A mixture goes by the mixed way: a package of everything, archives included.
+        // A file's name loses its extension (the general setting is on here).
+        {"package", {A::copy, N::copy, N::package}, {"b.zip", "other.txt"}, {"b.zip"},
+         {"b.zip", "other.txt"}, true},
+        // Each archive extracted: one item lands as itself, several in a folder of their own.
+        {"extract", {A::uncompressOnly, N::copy, N::copy}, {"b.zip", "c.zip"}, {"c", "top.txt"}, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(receiver.into).removeRecursively();
+        QDir().mkpath(receiver.into);
+        _G_.sDragDropConfig.sAppToOutside = c.ways;
+        EXPECT_EQ(dragOut(c.rows), Qt::CopyAction);
+        EXPECT_EQ(receiver.offered, Qt::DropActions(Qt::CopyAction));
+        EXPECT_FALSE(receiver.madeBeforeAsked);
+        EXPECT_EQ(received(), c.received);
+        for (const QUrl& url : receiver.urls)
+            EXPECT_EQ(url.toLocalFile().startsWith(drag_folders::root()), c.madeByTheDrag) << url.toString().toStdString();
+        if (!c.archived.isEmpty())
+            EXPECT_EQ(archiveNames(receiver.into + u'/' + c.received.first()), c.archived);
+        // The dragged files stay where they were.
+        for (const QString& row : c.rows)
+            EXPECT_TRUE(QFileInfo::exists(src + u'/' + row));
+    }
+    EXPECT_EQ(received(), (QStringList{"c", "top.txt"}));
+    EXPECT_TRUE(QFileInfo::exists(receiver.into + "/c/dir/inner.txt"));
+    // The folders of finished drags go at the next drag once the receiver had its time (none here).
+    EXPECT_FALSE(dragFolders().isEmpty());
+    drag_folders::sweep();
+    EXPECT_TRUE(dragFolders().isEmpty());
+}
+
+TEST_F(DragOut, MoveLeavesTheRowsOfWhatTheReceiverTookAway)
+{
+    setWays(ArchiveFileDragWay::move, NorArchiveFileDragWay::move, NorArchiveFileDragWay::move);
+    receiver.action = Qt::MoveAction;
+    // Both actions are offered; the receiver moves; the rows of the moved files leave.
+    EXPECT_EQ(dragOut({"top.txt", "dir"}), Qt::MoveAction);
+    EXPECT_EQ(receiver.offered, Qt::CopyAction | Qt::MoveAction);
+    EXPECT_EQ(received(), (QStringList{"dir", "top.txt"}));
+    EXPECT_FALSE(rowNames(pane).contains("top.txt"));
+    EXPECT_FALSE(rowNames(pane).contains("dir"));
+
+    // A receiver that says "move" but leaves the file: the row stays.
+    receiver.reallyMove = false;
+    EXPECT_EQ(dragOut({"other.txt"}), Qt::MoveAction);
+    EXPECT_TRUE(rowNames(pane).contains("other.txt"));
+
+    // A file that was already gone when the drag started never counts as moved.
+    receiver.reallyMove = true;
+    QFile::remove(src + "/-n.txt");
+    EXPECT_EQ(dragOut({"-n.txt", "b.zip"}), Qt::MoveAction);
+    EXPECT_TRUE(rowNames(pane).contains("-n.txt"));
+    EXPECT_FALSE(rowNames(pane).contains("b.zip"));
+
+    // A row that left the tree while the drag ran is not used again, and no other row goes.
+    receiver.meanwhile = [this] { pane.m_model->removeItem(itemNamed(pane, "c.zip")); };
+    const QStringList before = rowNames(pane);
+    EXPECT_EQ(dragOut({"c.zip"}), Qt::MoveAction);
+    EXPECT_EQ(rowNames(pane), QStringList(before).filter(QRegularExpression("^(?!c\\.zip$)")));
+    // Nothing was made for a move.
+    EXPECT_TRUE(dragFolders().isEmpty());
+}
+
+TEST_F(DragOut, AskOpensThePanelWhoseOkStartsTheDragWithTheChoice)
+{
+    setWays(ArchiveFileDragWay::askMe, NorArchiveFileDragWay::askMe, NorArchiveFileDragWay::askMe);
+    _G_.sPackageConfig.iFormat = CompressFormat::tar;
+    _G_.sGeneralConfig.bSaveIgnoreExtension = false;
+    EXPECT_EQ(dragOut({"top.txt"}), Qt::IgnoreAction);
+    auto* panel = openPanel(pane);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(receiver.drags, 0);
+    EXPECT_EQ(panel->m_ctrlDragDstPath->text(), localizedString("msg.toColon") + localizedString("msg.dropPlace"));
+    panel->m_ctrlPackageOrView->setChecked(true);
+    panel->findChild<QPushButton*>("ok")->click();
+    ASSERT_TRUE(waitFor([&] { return receiver.drags == 1; }, 20000));
+    EXPECT_EQ(received(), QStringList{"top.txt.tar"});
+    EXPECT_EQ(archiveNames(receiver.into + "/top.txt.tar"), QStringList{"top.txt"});
+    // OK used the choice once; the setting still asks.
+    EXPECT_EQ(_G_.sDragDropConfig.sAppToOutside.iNorArchiveDragWay, NorArchiveFileDragWay::askMe);
+
+    // Archives: copy, move, extract; Cancel drags nothing.
+    dragOut({"b.zip"});
+    panel = openPanel(pane);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->m_ctrlPackageOrView->isHidden());
+    EXPECT_EQ(panel->m_ctrlCompressOrExtract->text(), localizedString("msg.extract"));
+    panel->clickCancelButton();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(receiver.drags, 1);
+}
+
+TEST_F(DragOut, LargeDragsAreMadeBeforeTheDragUnderTheSheetAndCancelLeavesNothing)
+{
+    _G_.sCompressConfig.iFormat = CompressFormat::zip;
+    _G_.sCompressConfig.bDeleteSource = true;
+    setWays(ArchiveFileDragWay::copy, NorArchiveFileDragWay::compress, NorArchiveFileDragWay::copy);
+    setLargeDragLimits({1, 1});
+    {
+        // Made first, under the sheet; the receiver finds it ready.
+        RecordingSheets sheets;
+        EXPECT_EQ(dragOut({"other.txt"}), Qt::CopyAction);
+        EXPECT_TRUE(receiver.madeBeforeAsked);
+        EXPECT_EQ(sheets.messages, QStringList{localizedString("msg.compressingFiles")});
+        EXPECT_EQ(received(), QStringList{"other.zip"});
+        // A taken drop is a finished operation: with delete-source on, the source goes to the Trash.
+        EXPECT_FALSE(QFileInfo::exists(src + "/other.txt"));
+    }
+    {
+        // Nobody takes the drag: what was made goes at once and the source stays.
+        receiver.action = Qt::IgnoreAction;
+        dragOut({"top.txt"});
+        EXPECT_TRUE(dragFolders().isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(src + "/top.txt"));
+        receiver.action = Qt::CopyAction;
+    }
+    struct Case {
+        const char* name;
+        QString shown;
+        QStringList rows;
+        QString sheet;
+    };
+    const QList<Case> cases = {
+        {"compress", src, {"top.txt", "dir"}, "msg.compressingFiles"},
+        {"entries", root + "a.zip", {"dir", "top.txt"}, "msg.extractingFiles"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        show(c.shown);
+        RecordingSheets cancelling(true);
+        const int drags = receiver.drags;
+        EXPECT_EQ(dragOut(c.rows), Qt::IgnoreAction);
+        EXPECT_EQ(cancelling.messages, QStringList{localizedString(c.sheet)});
+        // Cancel: no drag, and nothing left behind.
+        EXPECT_EQ(receiver.drags, drags);
+        EXPECT_TRUE(dragFolders().isEmpty());
+    }
+    EXPECT_TRUE(QFileInfo::exists(src + "/top.txt"));
+    EXPECT_TRUE(QFileInfo::exists(src + "/dir/inner.txt"));
+}
+
+TEST(DragFolders, OnlyDragFoldersOfEndedRunsOrOfThisRunAreRemoved)
+{
+    const QString dragRoot = drag_folders::root();
+    ASSERT_FALSE(dragRoot.isEmpty());
+    EXPECT_EQ(QFileInfo(dragRoot).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
+              QFile::Permissions());
+    // A process that has ended: its pid names no process now.
+    QProcess ended;
+    ended.start("true");
+    ASSERT_TRUE(ended.waitForStarted(60000));
+    const QString deadPid = QString::number(ended.processId());
+    ASSERT_TRUE(ended.waitForFinished(60000));
+    const QString outside = scratch("outside");
+    writeFile(outside + "/keep.txt");
+    const QString stale = dragRoot + "drag-" + deadPid + "-abc123";
+    writeFile(stale + "/old.txt");
+    QDir().mkpath(dragRoot + "not-a-drag");
+    const QString alive = dragRoot + "drag-" + QString::number(QCoreApplication::applicationPid()) + "-xyz789";
+    QDir().mkpath(alive);
+    ASSERT_TRUE(QFile::link(outside, dragRoot + "drag-" + deadPid + "-link00"));
+
+    drag_folders::removeStale();
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(dragRoot + "not-a-drag"));
+    EXPECT_TRUE(QFileInfo::exists(alive));
+    // A link is never followed out of the drag root.
+    EXPECT_TRUE(QFileInfo::exists(outside + "/keep.txt"));
+
+    // This run's folders: kept while the drag needs them and for the grace after it; discarded at once.
+    drag_folders::setGraceSeconds(3600);
+    const QString first = drag_folders::create();
+    const QString second = drag_folders::create();
+    ASSERT_FALSE(first.isEmpty());
+    drag_folders::release(first);
+    drag_folders::sweep();
+    EXPECT_TRUE(QFileInfo::exists(first));
+    drag_folders::setGraceSeconds(0);
+    drag_folders::sweep();
+    EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_TRUE(QFileInfo::exists(second));
+    // A path that is no folder of this run is not touched.
+    drag_folders::discard(outside);
+    drag_folders::discard(alive);
+    EXPECT_TRUE(QFileInfo::exists(outside + "/keep.txt"));
+    EXPECT_TRUE(QFileInfo::exists(alive));
+    drag_folders::removeAll();
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_TRUE(QFileInfo::exists(alive));
+    drag_folders::setGraceSeconds(60);
 }

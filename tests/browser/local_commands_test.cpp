@@ -5,7 +5,7 @@
 #include "browser/drag_view_controller.h"
 #include "browser/outline_model.h"
 #include "browser/result_rows.h"
-#include "browser_fixtures.h"
+#include "drag_fixtures.h"
 #include "model/settings_records.h"
 #include "operations/launcher_services.h"
 #include "platform/file_revealer.h"
@@ -137,6 +137,8 @@ protected:
         QDropEvent event(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(viewport, &event);
         QCoreApplication::processEvents();
+        // A copy runs as a job; its files are there when it ends.
+        EXPECT_TRUE(waitIdle());
         return event.isAccepted();
     }
 
@@ -230,6 +232,7 @@ TEST_F(LocalCommands, DropOnAFolderThatMayNotBeWrittenAsksForAGrantFirst)
     ASSERT_TRUE(panel);
     panel->m_ctrlCopy->setChecked(true);
     panel->clickOKButton();
+    ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(QFileInfo::exists(root + "Out/Asked/new.txt"));
 
     // A folder that may be written is not asked about.

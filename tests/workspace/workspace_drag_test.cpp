@@ -2,6 +2,7 @@
 // folders never moved away, and the archive pane refusing what comes from the workspace.
 
 #include "browser/archive_view_controller.h"
+#include "browser/drag_folders.h"
 #include "browser/drag_out.h"
 #include "browser/outline_drag_source.h"
 #include "model/settings_records.h"
@@ -32,7 +33,8 @@ bool waitLoaded(ArchiveViewController& browser)
 QStringList handedOver(QMimeData* data)
 {
     QStringList out;
-    const QString scratch = globalGetTemporaryPath();
+    // Files made for a drag lie in a folder of their own under the drag root.
+    const QString scratch = drag_folders::root();
     for (const QUrl& url : data->urls()) {
         const QString path = url.toLocalFile();
         out << (!scratch.isEmpty() && path.startsWith(scratch) ? QStringLiteral("drag:") + QFileInfo(path).fileName() : path);
@@ -143,6 +145,7 @@ TEST_F(WorkspaceDrag, TheWorkspaceWritesWhatTheArchivePaneWritesForTheSameRows)
         }
     }
     // The same folder reached under two workspace folders is carried once.
+    _G_.sDragDropConfig.sAppToOutside = ways[0];
     startWith({folder.root, folder.root + "/a_dir"});
     std::unique_ptr<ArchiveDragMimeData> twice(pane.dragDataForItems(items({childRow(rootRowOf(folder.root), "a_dir"), rootRowOf(folder.root + "/a_dir")})));
     ASSERT_TRUE(twice);
@@ -215,6 +218,9 @@ TEST_F(WorkspaceDrag, TheArchivePaneShowsALinkForWorkspaceRowsAndNeverTakesThem)
 
 TEST_F(WorkspaceDrag, PressingASelectedRowKeepsTheSelectionForTheDragAndAClickStillSelectsOneRow)
 {
+    // Files leave as themselves (other ways make files for the receiver).
+    _G_.sDragDropConfig.sAppToOutside = {ArchiveFileDragWay::copy, NorArchiveFileDragWay::copy,
+                                         NorArchiveFileDragWay::copy};
     startWith({folder.root});
     const QModelIndex root = rootRow(0);
     pane.m_ctrlWorkspaceTable->expand(root);

@@ -1,0 +1,42 @@
+#pragma once
+
+// The private folders in which files dragged out of the application are made for the receiver (entries
+// extracted from an archive, an archive made on the way). They live in the application's own drag root
+// under the user's cache folder, one folder of mode 0700 per drag, named after the process that made it,
+// so that a later run can tell its own folders from those of an earlier run that ended without tidying.
+//
+// A drag's folder is kept while the drag runs and for a while after it ended, because the receiver
+// copies the files after the drop; it is removed at the next drag once that while has passed, by a
+// timer after a longer while, at the end of the run, or at once when the drag never began. Nothing
+// outside the drag root is ever removed. GUI thread only.
+
+#include <QString>
+
+namespace drag_folders {
+
+// The drag root with a trailing "/" (made on first use, mode 0700); empty when it cannot be made or is
+// not a plain folder of this user.
+QString root();
+
+// A new, empty folder for one drag; empty on failure.
+QString create();
+
+// The drag no longer needs its folder: it is removed once `graceSeconds` have passed (see sweep).
+void release(const QString& folder);
+
+// Removes a folder of this run at once (a drag that never began: its files were never handed over).
+void discard(const QString& folder);
+
+// Removes the released folders whose grace has passed. Runs when a drag starts and on a timer.
+void sweep();
+
+// Removes every folder of this run (the application ends).
+void removeAll();
+
+// Removes the folders that earlier runs left behind: those whose process no longer runs.
+void removeStale();
+
+// How long a released folder is kept, in seconds (tests shorten it).
+void setGraceSeconds(int seconds);
+
+}  // namespace drag_folders
