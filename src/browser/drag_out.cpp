@@ -13,7 +13,11 @@
 #include <QCursor>
 #include <QDir>
 #include <QDrag>
+#include <QApplication>
 #include <QSet>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -59,6 +63,33 @@ QWidget* panelParent(QWidget* view)
     return outline ? outline->viewport() : view;
 }
 
+// The receiver moves the files after the drop, in its own time: the rows of those that are gone leave
+// as they go; a file that is still there when the watch ends (the receiver only copied it) keeps its row.
+constexpr int kMoveWatchMs = 250;
+constexpr int kMoveWatchRounds = 240;
+
+void watchMovedFiles(QStringList present, std::function<void(const QStringList&)> remove)
+{
+    auto check = [present, remove]() mutable {
+        QStringList moved;
+        for (qsizetype i = present.size() - 1; i >= 0; --i)
+            if (!globalIsPathExist(present[i]))
+                moved << present.takeAt(i);
+        if (!moved.isEmpty())
+            remove(moved);
+        return present.isEmpty();
+    };
+    if (check())
+        return;
+    auto* timer = new QTimer(qApp);
+    auto rounds = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, check, rounds]() mutable {
+        if (check() || ++*rounds >= kMoveWatchRounds)
+            timer->deleteLater();
+    });
+    timer->start(kMoveWatchMs);
+}
+
 Qt::DropAction runDrag(QWidget* source, ArchiveDragMimeData* data)
 {
     if (!source) {
@@ -90,21 +121,13 @@ Qt::DropAction runDrag(QWidget* source, ArchiveDragMimeData* data)
     drag->setMimeData(data);
     QPointer<ArchiveDragMimeData> dataGuard(data);
     const Qt::DropAction preferred = move ? Qt::MoveAction : Qt::CopyAction;
+    // The platform keeps the drag (and its data) until the receiver has read it, which may be after exec
+    // returns. A stand-in receiver leaves the drag to its source view.
     const Qt::DropAction action = g_executor ? g_executor(*drag, actions, preferred) : drag->exec(actions, preferred);
     if (dataGuard)
         dataGuard->finish(action);
-    if (drag)
-        drag->deleteLater();
-    if (move && action == Qt::MoveAction && request.removeMovedRows) {
-        // The receiver moved the files: the rows of those that are gone leave; a file that is still
-        // there (the receiver only copied it) keeps its row.
-        QStringList moved;
-        for (const QString& path : present)
-            if (!globalIsPathExist(path))
-                moved << path;
-        if (!moved.isEmpty())
-            request.removeMovedRows(moved);
-    }
+    if (move && action == Qt::MoveAction && request.removeMovedRows)
+        watchMovedFiles(present, request.removeMovedRows);
     return action;
 }
 

@@ -107,8 +107,8 @@ void ArchiveDragMimeData::setKnownSize(qint64 dwTotalSize, qint64 iItemCount)
 
 ArchiveDragMimeData::~ArchiveDragMimeData()
 {
-    // A drag that was never finished (its data dropped without an end) is tidied like one nobody took.
-    if (!m_finished && !m_folder.isEmpty())
+    // The receiver may still be copying from the folder: it goes after its grace, like any other.
+    if (!m_handedOver && !m_folder.isEmpty())
         drag_folders::release(m_folder);
 }
 
@@ -138,8 +138,8 @@ QVariant ArchiveDragMimeData::retrieveData(const QString& mimeType, QMetaType ty
     if (m_plan.iWay == DragExecution::ask || m_plan.iWay == DragExecution::none) {
         // Nothing is handed over before the user chose the way.
     } else if (m_plan.makesFiles()) {
-        // Files are made for a drag that runs (or before it starts), never after it ended.
-        if (!m_finished)
+        // Files are made for a drag that runs or was taken, never for one nobody took.
+        if (m_end != End::refused)
             makeFiles();
         urls = m_extracted;
     } else {
@@ -235,21 +235,15 @@ void ArchiveDragMimeData::makeFiles() const
     }
     for (const QString& path : made)
         m_extracted << QUrl::fromLocalFile(path);
+    if (m_end == End::taken)
+        handOver();
 }
 
-void ArchiveDragMimeData::finish(Qt::DropAction action)
+void ArchiveDragMimeData::handOver() const
 {
-    if (m_finished)
+    if (m_handedOver || m_folder.isEmpty())
         return;
-    m_finished = true;
-    if (m_folder.isEmpty())
-        return;
-    if (action == Qt::IgnoreAction) {
-        // Nobody took what was made before the drag: it goes at once, and the sources stay.
-        drag_folders::discard(m_folder);
-        m_folder.clear();
-        return;
-    }
+    m_handedOver = true;
     // A finished operation like any other: rows where their folder is shown, sources to the Trash when
     // the settings ask for it.
     if (m_compressed)
@@ -257,6 +251,24 @@ void ArchiveDragMimeData::finish(Qt::DropAction action)
     if (m_uncompressed)
         globalProcessUncompressResultInTable(m_uncompressed);
     drag_folders::release(m_folder);
+}
+
+void ArchiveDragMimeData::finish(Qt::DropAction action)
+{
+    if (m_end != End::running)
+        return;
+    if (action == Qt::IgnoreAction) {
+        m_end = End::refused;
+        // Nobody took what was made before the drag: it goes at once, and the sources stay.
+        if (!m_folder.isEmpty())
+            drag_folders::discard(m_folder);
+        m_folder.clear();
+        m_extracted.clear();
+        return;
+    }
+    m_end = End::taken;
+    if (m_tried)
+        handOver();
 }
 
 bool globalIsPromisedDragData(const QMimeData* data)

@@ -112,9 +112,11 @@ public:
     // The drag's private folder; empty before anything was made.
     QString folder() const { return m_folder; }
 
-    // The drag ended with this action (IgnoreAction: nobody took it). What a taken drop made is handed
-    // on as a finished operation (the sources go to the Trash when the settings ask for it); the folder
-    // is kept for the receiver to copy from and tidied later, or removed at once when nobody took it.
+    // The drag ended with this action (IgnoreAction: nobody took it). A receiver that took the drop may
+    // still ask for the data afterwards (the display system lets the drag end before it does): the files
+    // are made then. What a taken drop made is handed on as a finished operation (the sources go to the
+    // Trash when the settings ask for it) and its folder is kept for the receiver to copy from and tidied
+    // later; when nobody took the drag, what was made goes at once and nothing more is made.
     void finish(Qt::DropAction action);
 
 protected:
@@ -123,6 +125,8 @@ protected:
 private:
     // Makes the files once, waiting for the job.
     void makeFiles() const;
+    // The drop was taken and the files are made: results on, folder released (once).
+    void handOver() const;
 
     DragOutRequest m_request;
     DragOutPlan m_plan;
@@ -132,7 +136,9 @@ private:
     mutable QList<QUrl> m_extracted;
     mutable std::shared_ptr<CompressResult> m_compressed;
     mutable std::shared_ptr<UncompressResult> m_uncompressed;
-    bool m_finished = false;
+    enum class End { running, taken, refused };
+    End m_end = End::running;
+    mutable bool m_handedOver = false;
 };
 
 // Whether the data is a drag of this application whose files are made for the receiver (rather than

@@ -44,6 +44,9 @@ struct Receiver {
     bool madeBeforeAsked = false;
     QList<QUrl> urls;
     std::function<void()> meanwhile;
+    // Takes the drop first and reads the data only after the drag ended, as X11 receivers may.
+    bool readsLate = false;
+    QPointer<QMimeData> late;
 };
 
 bool copyTree(const QString& from, const QString& to)
@@ -105,6 +108,10 @@ protected:
         receiver.offered = actions;
         auto* data = qobject_cast<ArchiveDragMimeData*>(drag.mimeData());
         receiver.madeBeforeAsked = data && !data->extractedUrls().isEmpty();
+        if (receiver.readsLate) {
+            receiver.late = drag.mimeData();
+            return receiver.action;
+        }
         receiver.urls = drag.mimeData()->urls();
         if (receiver.meanwhile)
             receiver.meanwhile();
@@ -241,6 +248,28 @@ TEST_F(DragOut, EveryWayOfLocalRows)
     EXPECT_FALSE(dragFolders().isEmpty());
     drag_folders::sweep();
     EXPECT_TRUE(dragFolders().isEmpty());
+}
+
+TEST_F(DragOut, AReceiverThatReadsAfterTheDragEndedStillGetsTheFiles)
+{
+    _G_.sCompressConfig.iFormat = CompressFormat::zip;
+    _G_.sCompressConfig.bDeleteSource = true;
+    setWays(ArchiveFileDragWay::copy, NorArchiveFileDragWay::compress, NorArchiveFileDragWay::copy);
+    receiver.readsLate = true;
+    EXPECT_EQ(dragOut({"other.txt"}), Qt::CopyAction);
+    ASSERT_TRUE(receiver.late);
+    const QList<QUrl> urls = receiver.late->urls();
+    ASSERT_EQ(urls.size(), 1);
+    EXPECT_EQ(archiveNames(urls.first().toLocalFile()), QStringList{"other.txt"});
+    // Taken and made: a finished operation, whose source goes to the Trash as the settings ask.
+    EXPECT_FALSE(QFileInfo::exists(src + "/other.txt"));
+
+    // A drag nobody took makes nothing, even when asked afterwards.
+    receiver.action = Qt::IgnoreAction;
+    dragOut({"top.txt"});
+    ASSERT_TRUE(receiver.late);
+    EXPECT_TRUE(receiver.late->urls().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(src + "/top.txt"));
 }
 
 TEST_F(DragOut, MoveLeavesTheRowsOfWhatTheReceiverTookAway)
