@@ -45,6 +45,12 @@ bool OutlineDragSource::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
+    case QEvent::MouseButtonDblClick:
+        // The double click stands for the second press of the pair: replayed after it, that press would
+        // land on whatever the double click opened (a row of the folder now shown) and select it.
+        m_armed = false;
+        m_heldPress.reset();
+        return false;
     case QEvent::MouseMove: {
         if (!m_armed)
             return false;

@@ -756,3 +756,27 @@ TEST(RunnableFiles, ProgramsScriptsAndDesktopEntriesAreShownNotOpened)
         EXPECT_EQ(isRunnableFile(path), c.runnable);
     }
 }
+
+TEST_F(Navigation, ADoubleClickThatOpensAFolderSelectsNothingInIt)
+{
+    pane.show();
+    pane.autoJudgeShowContent(root, "Docs", OperateFileType::LocalDirectory, ContentSources::workspace);
+    ASSERT_TRUE(waitLoaded(pane));
+    open("a.zip", true);
+    const QModelIndex dir = rowNamed("dir");
+    ASSERT_TRUE(dir.isValid());
+    QWidget* viewport = pane.m_ctrlArchiveTable->viewport();
+    const QPoint at = pane.m_ctrlArchiveTable->visualRect(dir).center();
+    // What the window system sends for a double click: press, release, press, double click, release.
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &twice);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(value(), "Docs/a.zip/dir");
+    EXPECT_TRUE(pane.m_ctrlArchiveTable->selectionModel()->selectedRows().isEmpty())
+        << "the second press of the double click is not replayed on the folder opened";
+}
