@@ -247,6 +247,12 @@ DragViewController* popupDragOutPanel(const DragOutRequest& sRequest, const QStr
                             localizedString(QStringLiteral("msg.dropPlace")));
     panel->setDragOutRequest(sRequest, allowed);
     panel->initCtrl();
+    // Files the pane keeps where they are (its own folders) are never offered to be moved.
+    if (!(allowed & Qt::MoveAction) && !panel->m_ctrlMove->isHidden()) {
+        if (panel->m_ctrlMove->isChecked())
+            panel->m_ctrlCompressOrExtract->setChecked(true);
+        panel->m_ctrlMove->hide();
+    }
     panel->adjustSize();
     panel->move(at->mapToGlobal(QPoint(rPopover.left(), rPopover.bottom())));
     panel->show();

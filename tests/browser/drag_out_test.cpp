@@ -331,6 +331,15 @@ TEST_F(DragOut, AskOpensThePanelWhoseOkStartsTheDragWithTheChoice)
     panel->clickCancelButton();
     QCoreApplication::processEvents();
     EXPECT_EQ(receiver.drags, 1);
+
+    // A pane that keeps its files in place (no move among the actions) is offered no move either.
+    _G_.sDragDropConfig.sAppToOutside.iNorArchiveDragWay = NorArchiveFileDragWay::move;
+    DragOutRequest request;
+    panel = popupDragOutPanel(request, {src + "/top.txt"}, Qt::CopyAction, pane.m_ctrlArchiveTable->viewport(), {});
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->m_ctrlMove->isHidden());
+    EXPECT_TRUE(panel->m_ctrlCompressOrExtract->isChecked());
+    panel->clickCancelButton();
 }
 
 TEST_F(DragOut, LargeDragsAreMadeBeforeTheDragUnderTheSheetAndCancelLeavesNothing)
