@@ -22,21 +22,10 @@ void fillAlert(QMessageBox* alert, const QString& title, const QString& info)
     alert->setWindowTitle(applicationDisplayName());
     alert->setText(title);
     setPlainInformativeText(alert, info);
-    if (auto* headline = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-        if (title.isEmpty()) {
-            // No empty headline above the message.
+    // No empty headline above the message.
+    if (title.isEmpty())
+        if (auto* headline = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
             headline->hide();
-        } else {
-            // The headline (an archive's name, say) stands out from the message under it.
-            QFont bold = headline->font();
-            bold.setBold(true);
-            headline->setFont(bold);
-        }
-    }
-    // The message reads as a line rather than a narrow column, also under a short headline, which
-    // would otherwise set the box's width.
-    if (auto* label = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-        label->setMinimumWidth(std::min(label->fontMetrics().horizontalAdvance(info) + 8, 380));
 }
 
 QMessageBox* openSheet(QWidget* sheetWindow, const QString& title, const QString& info)
@@ -68,6 +57,15 @@ void setPlainInformativeText(QMessageBox* alert, const QString& text)
     if (auto* label = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
         label->setTextFormat(Qt::PlainText);
         label->setOpenExternalLinks(false);
+        // The message reads as a line rather than a narrow column, also under a short headline (an
+        // archive's name), which would otherwise set the box's width.
+        label->setMinimumWidth(std::min(label->fontMetrics().horizontalAdvance(text) + 8, 380));
+    }
+    // The headline stands out from the message under it.
+    if (auto* headline = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        QFont bold = headline->font();
+        bold.setBold(true);
+        headline->setFont(bold);
     }
 }
 

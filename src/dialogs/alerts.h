@@ -18,7 +18,8 @@ QMessageBox* popupPromptInfoSheetModal(QWidget* sheetWindow, const QString& strT
 void globalPopupAlertMessageInModel(QWidget* displayArea, const QString& strInfo);
 void globalPopupAlertMessageInModel(QWidget* displayArea, const QString& strTitle, const QString& strInfo);
 
-// Sets the box's informative text, shown as it stands (never as markup, no links).
+// Sets the box's informative text, shown as it stands (never as markup, no links), wide enough to
+// read as a line, under a bold headline.
 void setPlainInformativeText(QMessageBox* alert, const QString& text);
 
 // The application's name as alerts show it.

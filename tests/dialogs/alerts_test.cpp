@@ -55,6 +55,17 @@ TEST(AlertsTest, SheetAlertShowsItsTextOnceUnderTheApplicationsNameWithOneButton
     ASSERT_TRUE(info);
     EXPECT_GE(info->width(), info->fontMetrics().horizontalAdvance(message));
     titled->close();
+
+    // The same for a box that an action builds itself (the test report) with the shared helper.
+    QMessageBox own(&window);
+    own.setText(QStringLiteral("a.7z"));
+    setPlainInformativeText(&own, message);
+    own.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(own.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->font().bold());
+    QLabel* ownInfo = own.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_TRUE(ownInfo);
+    EXPECT_GE(ownInfo->width(), ownInfo->fontMetrics().horizontalAdvance(message));
 }
 
 // The label that shows the given text, if any.
