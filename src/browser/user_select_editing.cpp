@@ -52,6 +52,9 @@ void ArchiveViewController::dropFilesOnUserSelectList(const QStringList& sFilePa
         // The files' details are read from their folder, which the user may have to open to us first.
         if (!globalVerifyGrantAccessOptional(globalGetParentDirectoryPath(sFilePaths.first()), ReadWriteAccess::readOnly))
             return;
+        // The prompt may have been open long enough for the pane to go or show something else.
+        if (!self || !self->isShowingUserSelectList())
+            return;
         self->addUserSelectNewFilesToTable(globalUserSelectRecords(sFilePaths));
     });
 }

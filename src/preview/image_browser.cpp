@@ -289,7 +289,11 @@ void DisplayViewController::present(int index, const QImage& frame)
         fitFrame();
     }
     if (std::exchange(m_playWhenShown, false)) {
-        play();
+        // A browser out of sight starts when it is shown, not before.
+        if (isVisible())
+            play();
+        else
+            m_resumeWhenVisible = true;
     } else if (m_playing) {
         m_timerDue = false;
         m_timer->start(qRound(m_source->getGifImageDurationTime(index) * 1000));
@@ -367,8 +371,10 @@ void DisplayViewController::chooseExportPath()
                                                 .arg(QFileInfo(m_source->path()).completeBaseName())
                                                 .arg(m_current + 1)
                                                 .arg(QString::fromLatin1(format)));
+    QPointer<DisplayViewController> self(this);
     const QString path = QFileDialog::getSaveFileName(this, localizedString(QStringLiteral("msg.imageBrowserSaveTitle")), suggested);
-    if (path.isEmpty())
+    // The preview may have moved on to another file while the dialog was open.
+    if (!self || path.isEmpty())
         return;
     connect(this, &DisplayViewController::exportFinished, this, [this, path](bool ok) {
         if (ok)

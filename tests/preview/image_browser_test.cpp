@@ -144,6 +144,16 @@ TEST(ImageBrowser, AnimationsPlayEachFrameForItsOwnDelayAndStepOnRequest)
         browser.show();
         EXPECT_TRUE(browser.isPlaying());
 
+        // A browser that is out of sight when its first frame arrives waits to be shown before it plays.
+        DisplayViewController hidden;
+        QSignalSpy firstFrame(&hidden, &DisplayViewController::frameShown);
+        hidden.showFrames(source);
+        ASSERT_TRUE(!firstFrame.isEmpty() || firstFrame.wait(20000));
+        EXPECT_FALSE(hidden.isPlaying());
+        hidden.show();
+        EXPECT_TRUE(hidden.isPlaying());
+        hidden.hide();
+
         // Picking or stepping stops the animation and shows that frame with its delay.
         QTest::mouseClick(browser.items().at(2), Qt::LeftButton);
         EXPECT_FALSE(browser.isPlaying());
