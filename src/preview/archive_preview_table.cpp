@@ -5,6 +5,7 @@
 #include "model/strings.h"
 #include "services/path_strings.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,6 +13,8 @@
 #include <QSignalBlocker>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -56,7 +59,6 @@ ArchivePreviewTable::ArchivePreviewTable(ArchiveTableOrder& order, QWidget* pare
     QHeaderView* header = m_table->header();
     header->setMinimumSectionSize(60);
     header->setStretchLastSection(false);
-    header->setSectionResizeMode(int(ColumnIdentifier::fileName), QHeaderView::Stretch);
     // The pane is narrow: the other columns take what their usual texts need and the name the rest.
     const QFontMetrics metrics(m_table->font());
     const int padding = 3 * metrics.averageCharWidth();
@@ -70,6 +72,7 @@ ArchivePreviewTable::ArchivePreviewTable(ArchiveTableOrder& order, QWidget* pare
     // order in effect once the click has been handled.
     connect(header, &QHeaderView::sortIndicatorChanged, this, [this] { showSortOrder(); });
     connect(m_model, &OutlineModel::sortRequested, this, &ArchivePreviewTable::applySort);
+    m_table->viewport()->installEventFilter(this);
     showSortOrder();
 
     auto* layout = new QVBoxLayout(this);
@@ -128,6 +131,26 @@ void ArchivePreviewTable::showNotice(ArchivePreviewStatus status, const QString&
     m_notice->setText(text);
     m_notice->setToolTip(text);
     m_notice->show();
+}
+
+bool ArchivePreviewTable::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        fitNameColumn();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ArchivePreviewTable::fitNameColumn()
+{
+    // The name takes what the other columns leave; in a narrow pane it keeps most of the width and the
+    // other columns are scrolled to, since a table of cut-off names tells nothing.
+    QHeaderView* header = m_table->header();
+    const int others = header->sectionSize(int(ColumnIdentifier::modifyTime))
+                       + header->sectionSize(int(ColumnIdentifier::size))
+                       + header->sectionSize(int(ColumnIdentifier::kind));
+    const int room = m_table->viewport()->width();
+    const int least = std::max(header->minimumSectionSize(), room * 3 / 5);
+    header->resizeSection(int(ColumnIdentifier::fileName), std::max(room - others, least));
 }
 
 void ArchivePreviewTable::applySort(SortBy by, SortWay way)

@@ -43,7 +43,11 @@ public:
 signals:
     void listingFinished(ArchivePreviewStatus status);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void fitNameColumn();
     void finish(const QString& strFilePath, ArchivePreviewOutcome outcome);
     void showNotice(ArchivePreviewStatus status, const QString& strFilePath);
     void applySort(SortBy by, SortWay way);

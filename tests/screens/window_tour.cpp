@@ -15,6 +15,9 @@
 #include "shell/main_window.h"
 #include "shell/window_operation_host.h"
 #include "operations/zip_manager.h"
+#include "preview/archive_preview_table.h"
+#include "preview/preview_controller.h"
+#include "preview/viewer_area.h"
 #include "shell/selection_hooks.h"
 #include "shell/toolbar_launchers.h"
 
@@ -79,7 +82,14 @@ int main(int argc, char* argv[])
     _G_.sUserLastSelect.strCompressStorePath = scratch.path();
 
     auto* archivePane = new ArchiveViewController;
-    MainWindowController window(new MainViewController(MainViewController::Panes{nullptr, archivePane, nullptr}, nullptr));
+    auto* previewPane = new PreviewController;
+    MainWindowController window(
+        new MainViewController(MainViewController::Panes{nullptr, archivePane, previewPane}, nullptr));
+    archivePane->m_hooks.isPreviewCollapsed = [&window] { return window.mainViewController()->isPreviewCollapsed(); };
+    archivePane->m_hooks.previewFile = [previewPane](const QString& path, OperateFileType type, const TreeItemPtr& item) {
+        previewPane->previewFile(path, type, item);
+    };
+    archivePane->m_hooks.clearPreview = [previewPane] { previewPane->clearup(); };
     connectArchivePaneToToolbar(archivePane);
     OperationsArchiveBackend archives;
     setBrowserArchiveBackend(&archives);
@@ -161,6 +171,29 @@ int main(int argc, char* argv[])
         QTest::qWait(100);
     popUpOnRow(1, false);
     shoot("9-context-menu-archive-entry");
+    while (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+
+    // The archive selected in its folder: the preview pane, opened, lists it.
+    window.mainViewController()->clickRightButton();
+    archivePane->showLocalFileContent(root);
+    QTest::qWait(600);
+    QTreeView* table = archivePane->m_ctrlArchiveTable;
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        const QModelIndex index = table->model()->index(row, 0);
+        if (index.data().toString() == QLatin1String("photos.zip"))
+            table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    archivePane->clickArchiveTable();
+    for (int i = 0; i < 100; ++i) {
+        ArchivePreviewTable* listing = previewPane->viewerArea()->archiveTable();
+        if (listing && listing->status())
+            break;
+        QTest::qWait(100);
+    }
+    if (ArchivePreviewTable* listing = previewPane->viewerArea()->archiveTable())
+        listing->table()->expandAll();
+    shoot("10-preview-archive");
     setFolderPicker(nullptr);
     ZipManager::share().setHost(nullptr);
     setBrowserArchiveBackend(nullptr);
