@@ -37,6 +37,9 @@ PasswordWindow::PasswordWindow(QWidget* parent)
     auto* prompt = new QLabel(localizedString(QStringLiteral("msg.inputPassword")), this);
     prompt->setTextFormat(Qt::PlainText);
     prompt->setWordWrap(true);
+    // The request reads as one line where it fits a window of a usual width, not as a column wrapped
+    // at the window's smallest width.
+    prompt->setMinimumWidth(std::min(prompt->fontMetrics().horizontalAdvance(prompt->text()) + 8, 460));
     m_field->setEchoMode(QLineEdit::Password);
     m_eye->setIcon(QIcon(QStringLiteral(":/icons/eyeClose.svg")));
     m_eye->setToolTip(localizedString(QStringLiteral("msg.showPassword")));

@@ -1,8 +1,10 @@
 #include "dialogs/password_window.h"
 
+#include "model/strings.h"
 #include "services/dispatch.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -199,6 +201,10 @@ TEST(PasswordWindowTest, WindowStandsOverTheAnchorViewAndFollowsIt)
     PasswordWindow::setAnchorView(&mainView);
     QPoint placed, moved;
     runPrompt({[&](PasswordWindow* w) {
+                   // The request stands on one line.
+                   for (QLabel* label : w->findChildren<QLabel*>())
+                       if (label->text() == localizedString(QStringLiteral("msg.inputPassword")))
+                           EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
                    placed = w->pos();
                    const QPoint top = mainView.mapToGlobal(QPoint(0, 0));
                    EXPECT_EQ(placed.x(), top.x() + (mainView.width() - w->frameGeometry().width()) / 2);
