@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -411,6 +412,44 @@ ArchiveDragMimeData* WorkspaceViewController::dragDataForItems(const QList<TreeI
         actions &= ~Qt::MoveAction;
     data->setSupportedActions(actions);
     return data;
+}
+
+void WorkspaceViewController::removeRowsOfMovedPaths(const QStringList& sPaths)
+{
+    if (!m_sWorkspaceTree || sPaths.isEmpty())
+        return;
+    QSet<QString> moved;
+    for (const QString& path : sPaths)
+        if (!path.isEmpty() && !globalIsPathExist(path))
+            moved.insert(QDir::cleanPath(path));
+    if (moved.isEmpty())
+        return;
+    // The same folder may be shown under two workspace folders: every row of it goes.
+    QList<TreeItemPtr> rows;
+    std::vector<TreeItemPtr> pending;
+    for (const TreeItemPtr& root : m_sWorkspaceTree->getRootItem()->m_sChildItems)
+        pending.insert(pending.end(), root->m_sChildItems.begin(), root->m_sChildItems.end());
+    while (!pending.empty()) {
+        const TreeItemPtr item = pending.back();
+        pending.pop_back();
+        const FileInfoPtr& info = item->getItemData();
+        if (info && moved.contains(QDir::cleanPath(info->m_strFilePath)))
+            rows << item;
+        else
+            pending.insert(pending.end(), item->m_sChildItems.begin(), item->m_sChildItems.end());
+    }
+    if (rows.isEmpty())
+        return;
+    const std::optional<QString> shown =
+        g_sArchiveViewController ? g_sArchiveViewController->getLocalPathInPathControl() : std::nullopt;
+    QList<FileInfoPtr> gone;
+    for (const TreeItemPtr& item : rows) {
+        gone << item->getItemData();
+        m_model->removeItem(item);
+    }
+    if (m_hooks.itemsRemoved)
+        m_hooks.itemsRemoved(rows);
+    closeArchivePaneShowing(shown, gone);
 }
 
 QStringList WorkspaceViewController::selectedPaths() const

@@ -107,6 +107,9 @@ public:
     // it writes for the same paths. A drag that holds a workspace folder never moves it away (only a
     // copy is offered), and every drag offers a link, which the archive pane shows and then refuses.
     ArchiveDragMimeData* dragDataForItems(const QList<TreeItemPtr>& sItems) const;
+    // A receiver moved these files away: their rows leave (never a workspace folder's own row, and only
+    // rows whose files are gone), and the archive pane closes when it showed one of them.
+    void removeRowsOfMovedPaths(const QStringList& sPaths);
 
     // The selected rows from the top down, a row below a selected row left out (it goes with it).
     QList<TreeItemPtr> selectedItems() const;

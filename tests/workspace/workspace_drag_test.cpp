@@ -185,6 +185,36 @@ TEST_F(WorkspaceDrag, AWorkspaceFolderIsNeverMovedAway)
     }
 }
 
+TEST_F(WorkspaceDrag, RowsOfFilesAReceiverMovedAwayLeaveAndWorkspaceFoldersStay)
+{
+    const QString inner = folder.root + "/a_dir";
+    startWith({folder.root, inner});
+    const QModelIndex outer = rootRowOf(folder.root);
+    childRow(outer, "a_dir");
+    childRow(rootRowOf(inner), "sub");
+    const QPersistentModelIndex zip = childRow(outer, "b.zip");
+    const QPersistentModelIndex sevenZip = childRow(outer, "e.7z");
+    const QPersistentModelIndex subUnderOuter = childRow(childRow(outer, "a_dir"), "sub");
+    const QPersistentModelIndex subUnderInner = childRow(rootRowOf(inner), "sub");
+    QList<TreeItemPtr> removed;
+    pane.m_hooks.itemsRemoved = [&](const QList<TreeItemPtr>& rows) { removed << rows; };
+
+    const QString away = folder.temp.path() + "/away";
+    makeDir(away);
+    ASSERT_TRUE(QFile::rename(folder.root + "/b.zip", away + "/b.zip"));
+    ASSERT_TRUE(QDir().rename(inner + "/sub", away + "/sub"));
+    // e.7z is still there (the receiver copied it); a workspace folder is never taken out this way.
+    pane.removeRowsOfMovedPaths({folder.root + "/b.zip", folder.root + "/e.7z", inner + "/sub", inner});
+    EXPECT_FALSE(zip.isValid());
+    EXPECT_TRUE(sevenZip.isValid());
+    // The moved folder's rows go under both workspace folders that showed it.
+    EXPECT_FALSE(subUnderOuter.isValid());
+    EXPECT_FALSE(subUnderInner.isValid());
+    EXPECT_EQ(removed.size(), 3);
+    EXPECT_EQ(model().rowCount(), 2);
+    EXPECT_EQ(g_sWorkspaceDirs, (QStringList{folder.root, inner}));
+}
+
 TEST_F(WorkspaceDrag, TheArchivePaneShowsALinkForWorkspaceRowsAndNeverTakesThem)
 {
     const QString shown = folder.temp.path() + "/shown";
