@@ -87,6 +87,11 @@ public:
     ~ArchiveDragMimeData() override;
 
     const DragOutRequest& request() const { return m_request; }
+    // What takes away the rows of files a receiver moved away, for a pane that sets its own.
+    void setRemoveMovedRows(std::function<void(const QStringList& sMovedPaths)> remove)
+    {
+        m_request.removeMovedRows = std::move(remove);
+    }
     const DragOutPlan& plan() const { return m_plan; }
     // What the drag holds, when the pane knows better than the rows tell (folders of the shown archive).
     void setKnownSize(qint64 dwTotalSize, qint64 iItemCount);

@@ -411,6 +411,12 @@ ArchiveDragMimeData* WorkspaceViewController::dragDataForItems(const QList<TreeI
     if (holdsRoot)
         actions &= ~Qt::MoveAction;
     data->setSupportedActions(actions);
+    // What a receiver moved away leaves the workspace too.
+    QPointer<WorkspaceViewController> guard(const_cast<WorkspaceViewController*>(this));
+    data->setRemoveMovedRows([guard](const QStringList& paths) {
+        if (guard)
+            guard->removeRowsOfMovedPaths(paths);
+    });
     return data;
 }
 

@@ -215,6 +215,44 @@ TEST_F(WorkspaceDrag, RowsOfFilesAReceiverMovedAwayLeaveAndWorkspaceFoldersStay)
     EXPECT_EQ(g_sWorkspaceDirs, (QStringList{folder.root, inner}));
 }
 
+TEST_F(WorkspaceDrag, AMoveWayDragMovesRowsOutButOnlyCopiesAWorkspaceFolder)
+{
+    const QString inner = folder.root + "/a_dir";
+    startWith({folder.root, inner});
+    _G_.sDragDropConfig.sAppToOutside = {ArchiveFileDragWay::move, NorArchiveFileDragWay::move,
+                                         NorArchiveFileDragWay::move};
+    const QString target = folder.temp.path() + "/target";
+    makeDir(target);
+    // A receiver that does what the drag offers: a move when it may, else a copy.
+    setDragExecutor([&](QDrag& drag, Qt::DropActions actions, Qt::DropAction) {
+        const bool move = actions & Qt::MoveAction;
+        for (const QUrl& url : drag.mimeData()->urls()) {
+            const QString from = url.toLocalFile();
+            const QString to = target + "/" + QFileInfo(from).fileName();
+            if (move)
+                EXPECT_TRUE(QDir().rename(from, to));
+            else
+                EXPECT_TRUE(QFileInfo(from).isDir() ? QDir().mkpath(to) : QFile::copy(from, to));
+        }
+        return move ? Qt::MoveAction : Qt::CopyAction;
+    });
+    const QModelIndex outer = rootRowOf(folder.root);
+    const QPersistentModelIndex zip = childRow(outer, "b.zip");
+    const QPersistentModelIndex rootOfInner = rootRowOf(inner);
+
+    EXPECT_EQ(globalExecDragOut(pane.m_ctrlWorkspaceTable, pane.dragDataForItems(items({zip}))), Qt::MoveAction);
+    EXPECT_TRUE(QFileInfo::exists(target + "/b.zip"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !zip.isValid(); }, 10000)) << "the moved file's row leaves";
+
+    EXPECT_EQ(globalExecDragOut(pane.m_ctrlWorkspaceTable, pane.dragDataForItems(items({rootOfInner}))),
+              Qt::CopyAction);
+    EXPECT_TRUE(QFileInfo(inner).isDir());
+    EXPECT_TRUE(QFileInfo(target + "/a_dir").isDir());
+    EXPECT_TRUE(rootOfInner.isValid());
+    EXPECT_EQ(g_sWorkspaceDirs, (QStringList{folder.root, inner}));
+    setDragExecutor(nullptr);
+}
+
 TEST_F(WorkspaceDrag, TheArchivePaneShowsALinkForWorkspaceRowsAndNeverTakesThem)
 {
     const QString shown = folder.temp.path() + "/shown";
