@@ -4,6 +4,7 @@
 #include "browser/archive_view_controller.h"
 #include "browser/drag_folders.h"
 #include "browser/drag_out.h"
+#include "browser/drag_view_controller.h"
 #include "browser/outline_drag_source.h"
 #include "model/settings_records.h"
 #include "operations/operations_startup.h"
@@ -14,6 +15,7 @@
 
 #include <QDrag>
 #include <QDropEvent>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QUrl>
@@ -250,6 +252,20 @@ TEST_F(WorkspaceDrag, AMoveWayDragMovesRowsOutButOnlyCopiesAWorkspaceFolder)
     EXPECT_TRUE(QFileInfo(target + "/a_dir").isDir());
     EXPECT_TRUE(rootOfInner.isValid());
     EXPECT_EQ(g_sWorkspaceDirs, (QStringList{folder.root, inner}));
+
+    // Asked, the drop choice panel offers no move of a workspace folder, and does for other rows.
+    _G_.sDragDropConfig.sAppToOutside = {ArchiveFileDragWay::askMe, NorArchiveFileDragWay::askMe,
+                                         NorArchiveFileDragWay::askMe};
+    for (const auto& [row, movable] : {std::pair{QPersistentModelIndex(rootOfInner), false},
+                                       std::pair{QPersistentModelIndex(childRow(outer, "e.7z")), true}}) {
+        select({row});
+        EXPECT_EQ(globalExecDragOut(pane.m_ctrlWorkspaceTable, pane.dragDataForItems(pane.selectedItems())),
+                  Qt::IgnoreAction);
+        const QList<DragViewController*> panels = pane.findChildren<DragViewController*>();
+        ASSERT_EQ(panels.size(), 1);
+        EXPECT_EQ(!panels.first()->m_ctrlMove->isHidden(), movable);
+        delete panels.first();
+    }
     setDragExecutor(nullptr);
 }
 
