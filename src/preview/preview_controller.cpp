@@ -48,8 +48,8 @@ QFrame* line(QWidget* parent)
 PreviewController::PreviewController(QWidget* parent)
     : QWidget(parent), m_ctrlFileIconImage(new QToolButton(this)), m_ctrlFileNameLabel(plainLabel(this, true)),
       m_ctrlFileInfoLabel(plainLabel(this, true)), m_ctrlTopLine(line(this)), M_ctrlCreatedLabel(plainLabel(this)),
-      m_ctrlDateCreatedLabel(plainLabel(this)), m_ctrlModifiedLabel(plainLabel(this)),
-      m_ctrlDateModifiedLabel(plainLabel(this)), m_ctrlMoreInfoLabel(plainLabel(this, true)),
+      m_ctrlDateCreatedLabel(plainLabel(this, true)), m_ctrlModifiedLabel(plainLabel(this)),
+      m_ctrlDateModifiedLabel(plainLabel(this, true)), m_ctrlMoreInfoLabel(plainLabel(this, true)),
       m_ctrlShareButton(new QToolButton(this)), m_ctrlBottomLine(line(this)), m_viewers(new ViewerArea(this))
 {
     setObjectName(QStringLiteral("previewPane"));
