@@ -27,6 +27,16 @@ QMimeType preferredTypeForExtension(const QString& path)
     return types.isEmpty() ? QMimeType() : types.first();
 }
 
+// The type's description as a kind shown beside the application's own kinds ("Folder", "File"):
+// the shared MIME database writes them in lower case ("folder", "plain text document").
+QString kindOf(const QMimeType& type)
+{
+    QString text = type.comment();
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
+}
+
 }  // namespace
 
 const QString& g_strFileLocalizedString()
@@ -61,7 +71,7 @@ QString globalGetUTIIdentifierDescription(const QString& strUTIIdentifier)
     const QMimeType type = QMimeDatabase().mimeTypeForName(strUTIIdentifier);
     if (!type.isValid() || type.comment().isEmpty())
         return unknown;
-    return type.comment();
+    return kindOf(type);
 }
 
 QString globalGetTypeDescriptionByFileType(const QString& strPath)
@@ -71,13 +81,13 @@ QString globalGetTypeDescriptionByFileType(const QString& strPath)
     const QMimeType type = preferredTypeForExtension(strPath);
     if (!type.isValid() || type.comment().isEmpty())
         return g_strFileLocalizedString();
-    return type.comment();
+    return kindOf(type);
 }
 
 QString globalGetTypeDescription(const QString& strPath)
 {
     const QMimeType type = typeOfLocalItem(strPath);
-    return type.isValid() ? type.comment() : QString();
+    return type.isValid() ? kindOf(type) : QString();
 }
 
 FileType globalGetPathType(const QString& strPath)

@@ -86,8 +86,13 @@ TEST(FileKinds, LocalItemsAreAskedByContentAndName)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         EXPECT_EQ(globalGetUTIIdentifier(c.path), QString::fromLatin1(c.identifier));
-        EXPECT_FALSE(globalGetTypeDescription(c.path).isEmpty());
+        const QString kind = globalGetTypeDescription(c.path);
+        ASSERT_FALSE(kind.isEmpty());
+        // Written like the application's own kinds, "Folder" and "File".
+        EXPECT_TRUE(kind.at(0).isUpper()) << kind.toStdString();
     }
+    EXPECT_EQ(globalGetTypeDescription(dir), g_strFolderLocalizedString());
+    EXPECT_TRUE(globalGetTypeDescriptionByFileType(QStringLiteral("a.txt")).at(0).isUpper());
     for (const QString& path : {QString(), dir + QStringLiteral("/missing.txt")}) {
         EXPECT_EQ(globalGetUTIIdentifier(path), QString());
         EXPECT_EQ(globalGetTypeDescription(path), QString());
