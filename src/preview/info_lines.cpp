@@ -91,6 +91,14 @@ PreviewInfoLines readPreviewInfoLines(const QString& strPath, OperateFileType iT
     };
     lines.modified = date(attributes->modificationDate);
     lines.created = date(attributes->creationDate);
+    if (iType == OperateFileType::ArchiveSubFile) {
+        // The path is the entry's extracted copy, made just now: the entry's own record holds its date, and
+        // archive entries record only when they were modified.
+        const FileInfoPtr info = sTreeItem ? sTreeItem->getItemData() : nullptr;
+        if (info && !info->m_strModifyDateTime.isEmpty())
+            lines.modified = info->m_strModifyDateTime;
+        lines.created = lines.modified;
+    }
     if (iType != OperateFileType::LocalDirectory)
         lines.kind += QStringLiteral(" - ") + sizeText(attributes->size);
     return lines;

@@ -122,6 +122,24 @@ TEST(PreviewInfoLines, ArchiveFolderUsesTheRecordedSizes)
     EXPECT_TRUE(pane.modifiedText().isEmpty());
 }
 
+// An archive entry is previewed from a copy extracted just now; its dates are the entry's, not the copy's.
+TEST(PreviewInfoLines, ArchiveEntryDatesAreTheRecordedOnes)
+{
+    const QString copy = scratchDir("entry") + QStringLiteral("/notes.txt");
+    writeBytes(copy, "words\n");
+    const QString recorded = QStringLiteral("2001-02-03 04:05:06");
+    auto entry = std::make_shared<TreeItem>(browser_test::row(QStringLiteral("docs/notes.txt"),
+                                                              OperateFileType::ArchiveSubFile, 6, recorded));
+    PreviewController pane;
+    pane.previewFile(copy, OperateFileType::ArchiveSubFile, entry);
+    EXPECT_EQ(pane.modifiedText(), recorded);
+    EXPECT_EQ(pane.createdText(), recorded);
+    // Without a record the copy's modification date stands for both.
+    pane.previewFile(copy, OperateFileType::ArchiveSubFile, nullptr);
+    EXPECT_FALSE(pane.modifiedText().isEmpty());
+    EXPECT_EQ(pane.createdText(), pane.modifiedText());
+}
+
 TEST(PreviewInfoLines, PictureAndMediumLines)
 {
     const QString dir = scratchDir("lines");
