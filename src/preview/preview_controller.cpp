@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -50,7 +51,7 @@ PreviewController::PreviewController(QWidget* parent)
       m_ctrlFileInfoLabel(plainLabel(this, true)), m_ctrlTopLine(line(this)), M_ctrlCreatedLabel(plainLabel(this)),
       m_ctrlDateCreatedLabel(plainLabel(this, true)), m_ctrlModifiedLabel(plainLabel(this)),
       m_ctrlDateModifiedLabel(plainLabel(this, true)), m_ctrlMoreInfoLabel(plainLabel(this, true)),
-      m_ctrlShareButton(new QToolButton(this)), m_ctrlBottomLine(line(this)), m_viewers(new ViewerArea(this))
+      m_ctrlShareButton(new QPushButton(this)), m_ctrlBottomLine(line(this)), m_viewers(new ViewerArea(this))
 {
     setObjectName(QStringLiteral("previewPane"));
     setMinimumWidth(120);
@@ -63,8 +64,6 @@ PreviewController::PreviewController(QWidget* parent)
     M_ctrlCreatedLabel->setText(localizedString(QStringLiteral("msg.previewCreated")));
     m_ctrlModifiedLabel->setText(localizedString(QStringLiteral("msg.previewModified")));
     m_ctrlShareButton->setText(localizedString(QStringLiteral("msg.previewShare")));
-    m_ctrlShareButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_ctrlShareButton->setPopupMode(QToolButton::InstantPopup);
 
     auto* menu = new QMenu(m_ctrlShareButton);
     QAction* open = menu->addAction(localizedString(QStringLiteral("msg.previewOpenWithApp")));

@@ -12,6 +12,7 @@
 
 class QFrame;
 class QLabel;
+class QPushButton;
 class QToolButton;
 class ViewerArea;
 
@@ -39,7 +40,7 @@ public:
     QString modifiedText() const;
     QString moreInfoText() const;
     bool associateControlsHidden() const;
-    QToolButton* shareButton() const { return m_ctrlShareButton; }
+    QPushButton* shareButton() const { return m_ctrlShareButton; }
 
 signals:
     // The more-information line got its final text (after "…" where it was computed on a worker).
@@ -65,7 +66,7 @@ private:
     QLabel* m_ctrlModifiedLabel;
     QLabel* m_ctrlDateModifiedLabel;
     QLabel* m_ctrlMoreInfoLabel;
-    QToolButton* m_ctrlShareButton;
+    QPushButton* m_ctrlShareButton;
     QFrame* m_ctrlBottomLine;
     ViewerArea* m_viewers;
 };
