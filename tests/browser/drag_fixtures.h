@@ -8,6 +8,7 @@
 #include "browser_fixtures.h"
 #include "operations/zip_manager.h"
 #include "platform/progress_sheet.h"
+#include "support/wait_until.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -17,15 +18,7 @@ namespace browser_test {
 
 inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 120000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
+    return brambole::test::waitUntil(condition, timeoutMs);
 }
 
 inline bool waitIdle()

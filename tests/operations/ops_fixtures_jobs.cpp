@@ -1,6 +1,7 @@
 #include "ops_fixtures_jobs.h"
 
 #include "operations/engine_callbacks.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,15 +12,7 @@ namespace opstest {
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
+    return brambole::test::waitUntil(condition, timeoutMs);
 }
 
 JobTest::JobTest()

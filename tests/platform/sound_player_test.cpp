@@ -36,16 +36,23 @@ QByteArray silentWave()
     return wave;
 }
 
+// Writes the silent WAV into the folder; its path, or nothing when it cannot be written.
+QString writeSilentWave(const QString& dir)
+{
+    const QString wave = dir + QStringLiteral("/silence.wav");
+    QFile file(wave);
+    if (!file.open(QIODevice::WriteOnly) || file.write(silentWave()) != silentWave().size())
+        return {};
+    return wave;
+}
+
 // The test machine has no audio device: playing must neither fail nor block, from the GUI thread or
 // from a worker, and for files that are missing or not sounds.
 TEST(SoundPlayer, PlaysWithoutAnAudioDeviceWithoutFailing)
 {
     const QString dir = QString::fromStdString(brambole::test::makeScratchDir("sound"));
-    const QString wave = dir + QStringLiteral("/silence.wav");
-    QFile file(wave);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(silentWave());
-    file.close();
+    const QString wave = writeSilentWave(dir);
+    ASSERT_FALSE(wave.isEmpty());
     const QString text = dir + QStringLiteral("/text.wav");
     QFile other(text);
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
@@ -89,11 +96,8 @@ TEST(SoundPlayerChild, PlaysAndQuits)
 TEST(SoundPlayer, TheProcessEndsWhileASoundStarts)
 {
     const QString dir = QString::fromStdString(brambole::test::makeScratchDir("sound-exit"));
-    const QString wave = dir + QStringLiteral("/silence.wav");
-    QFile file(wave);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(silentWave());
-    file.close();
+    const QString wave = writeSilentWave(dir);
+    ASSERT_FALSE(wave.isEmpty());
     for (int run = 0; run < 20; ++run) {
         SCOPED_TRACE(run);
         QProcess child;
