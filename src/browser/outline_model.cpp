@@ -161,23 +161,6 @@ bool OutlineModel::isUnreadFolder(const TreeItem* item) const
     return info && info->m_iType == OperateFileType::LocalDirectory && !m_readFolders.contains(item);
 }
 
-void OutlineModel::forgetDescendants(const TreeItem* item)
-{
-    if (m_readFolders.isEmpty())
-        return;
-    // Explicit stack: archive trees can be very deep.
-    std::vector<const TreeItem*> pending{item};
-    while (!pending.empty()) {
-        const TreeItem* at = pending.back();
-        pending.pop_back();
-        for (const TreeItemPtr& child : at->m_sChildItems) {
-            m_readFolders.remove(child.get());
-            if (!child->m_sChildItems.empty())
-                pending.push_back(child.get());
-        }
-    }
-}
-
 int OutlineModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() && parent.column() != 0 ? 0 : columnCount_;
@@ -246,13 +229,7 @@ void OutlineModel::refreshItem(const QModelIndex& index)
         || item->getItemData()->m_iType != OperateFileType::LocalDirectory)
         return;
     const QModelIndex parent = index.siblingAtColumn(0);
-    if (!item->m_sChildItems.empty()) {
-        beginRemoveRows(parent, 0, int(item->m_sChildItems.size()) - 1);
-        forgetDescendants(item);
-        item->deleteAllChildItems();
-        m_rowCache.clear();
-        endRemoveRows();
-    }
+    removeChildRows(parent, item);
     m_readFolders.remove(item);
     fetchMore(parent);
 }
@@ -283,20 +260,6 @@ TreeItemPtr OutlineModel::insertItemAfter(const TreeItemPtr& anchor, FileInfoPtr
     m_rowCache.clear();
     endInsertRows();
     return item;
-}
-
-void OutlineModel::removeItem(const TreeItemPtr& item)
-{
-    const QModelIndex index = indexForItem(item);
-    if (!index.isValid())
-        return;
-    const TreeItemPtr parent = item->getParentItem();
-    beginRemoveRows(index.parent(), index.row(), index.row());
-    forgetDescendants(item.get());
-    m_readFolders.remove(item.get());
-    parent->deleteChildItem(item);
-    m_rowCache.clear();
-    endRemoveRows();
 }
 
 void OutlineModel::sortTree(SortBy by, SortWay way, bool wholeTree)

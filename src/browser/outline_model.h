@@ -60,9 +60,8 @@ public:
 
     // Reads a folder row's children from disk again (rows removed, then inserted).
     void refreshItem(const QModelIndex& index);
-    // Adds rows under an item, or takes an item out of the tree, with the views told.
+    // Adds rows under an item, with the views told (removeItem takes one out).
     void appendChildren(const QModelIndex& parent, const std::vector<FileInfoPtr>& rows);
-    void removeItem(const TreeItemPtr& item);
     // A new row right after `anchor` among its siblings (never sorted into place); null when the anchor
     // is no row.
     TreeItemPtr insertItemAfter(const TreeItemPtr& anchor, FileInfoPtr row);
@@ -88,9 +87,9 @@ private:
     TreeItem* topItem() const override { return m_showItem ? m_showItem.get() : (m_tree ? m_tree->getRootItem().get() : nullptr); }
     TreeItemPtr topItemPtr() const { return m_showItem ? m_showItem : (m_tree ? m_tree->getRootItem() : nullptr); }
     bool isUnreadFolder(const TreeItem* item) const;
-    // Drops the read marks of the item's descendants, which are about to be freed: a later item at the
-    // same address must not count as read.
-    void forgetDescendants(const TreeItem* item);
+    // A freed item's read mark goes with it: a later item at the same address must not count as read.
+    void forgetItem(const TreeItem* item) override { m_readFolders.remove(item); }
+    bool remembersItems() const override { return !m_readFolders.isEmpty(); }
     QIcon iconFor(const FileInfo& info) const;
     QString kindFor(const FileInfo& info) const;
 
@@ -99,7 +98,7 @@ private:
     SortBy m_folderSortBy = SortBy::kind;
     SortWay m_folderSortWay = SortWay::ascend;
     // Folders on disk whose children have been read, by address: an item taken out of the tree takes its
-    // whole subtree's marks with it (forgetDescendants).
+    // whole subtree's marks with it (forgetItem).
     QSet<const TreeItem*> m_readFolders;
     // Bumped by every reset: a folder read that was queued before it is dropped.
     quint64 m_generation = 0;

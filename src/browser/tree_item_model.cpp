@@ -81,3 +81,45 @@ void TreeItemModel::reorderRows(const std::function<void()>& reorder)
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
+
+void TreeItemModel::removeItem(const TreeItemPtr& item)
+{
+    const QModelIndex index = indexForItem(item);
+    if (!index.isValid())
+        return;
+    const TreeItemPtr parent = item->getParentItem();
+    beginRemoveRows(index.parent(), index.row(), index.row());
+    forgetDescendants(item.get());
+    forgetItem(item.get());
+    parent->deleteChildItem(item);
+    m_rowCache.clear();
+    endRemoveRows();
+}
+
+void TreeItemModel::removeChildRows(const QModelIndex& parent, TreeItem* item)
+{
+    if (item->m_sChildItems.empty())
+        return;
+    beginRemoveRows(parent, 0, int(item->m_sChildItems.size()) - 1);
+    forgetDescendants(item);
+    item->deleteAllChildItems();
+    m_rowCache.clear();
+    endRemoveRows();
+}
+
+void TreeItemModel::forgetDescendants(const TreeItem* item)
+{
+    if (!remembersItems())
+        return;
+    // Explicit stack: archive trees can be very deep.
+    std::vector<const TreeItem*> pending{item};
+    while (!pending.empty()) {
+        const TreeItem* at = pending.back();
+        pending.pop_back();
+        for (const TreeItemPtr& child : at->m_sChildItems) {
+            forgetItem(child.get());
+            if (!child->m_sChildItems.empty())
+                pending.push_back(child.get());
+        }
+    }
+}

@@ -23,6 +23,9 @@ public:
     TreeItemPtr treeItemAt(const QModelIndex& index) const override { return itemFromIndex(index); }
     QModelIndex indexOfTreeItem(const TreeItemPtr& item) const override { return indexForItem(item); }
 
+    // Takes the item's row out of the tree with everything below it; nothing for an item that is no row.
+    void removeItem(const TreeItemPtr& item);
+
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -35,6 +38,16 @@ protected:
     // Runs `reorder`, which re-orders child lists in place, as one layout change: every persistent
     // index (selection, expansion, the current row) follows its item.
     void reorderRows(const std::function<void()>& reorder);
+
+    // Takes out every row below the item (at `parent`), forgetting what the model kept of them.
+    void removeChildRows(const QModelIndex& parent, TreeItem* item);
+    // Forgets what the model keeps of each item below this one, which are about to be freed (a later
+    // item may get the same address).
+    void forgetDescendants(const TreeItem* item);
+    // What the model keeps of one item (read marks, reads under way), dropped before the item is freed.
+    virtual void forgetItem(const TreeItem* /*item*/) {}
+    // False when the model keeps nothing of any item, so that freeing a large tree needs no walk.
+    virtual bool remembersItems() const { return true; }
 
     TreeRowCache m_rowCache;
 };

@@ -44,26 +44,12 @@ void WorkspaceModel::setFolderOrder(SortBy by, SortWay way)
     m_sortWay = way;
 }
 
-void WorkspaceModel::forget(const TreeItem* item)
+void WorkspaceModel::forgetItem(const TreeItem* item)
 {
     m_read.remove(item);
     m_reading.remove(item);
     m_probe.remove(item);
     m_probing.remove(item);
-}
-
-void WorkspaceModel::forgetDescendants(const TreeItem* item)
-{
-    std::vector<const TreeItem*> pending{item};
-    while (!pending.empty()) {
-        const TreeItem* at = pending.back();
-        pending.pop_back();
-        for (const TreeItemPtr& child : at->m_sChildItems) {
-            forget(child.get());
-            if (!child->m_sChildItems.empty())
-                pending.push_back(child.get());
-        }
-    }
 }
 
 bool WorkspaceModel::isReading(const QModelIndex& index) const
@@ -203,14 +189,8 @@ void WorkspaceModel::deliver(const std::weak_ptr<TreeItem>& weak, quint64 ticket
 
 void WorkspaceModel::dropChildren(const QModelIndex& index, TreeItem* item)
 {
-    if (!item->m_sChildItems.empty()) {
-        beginRemoveRows(index, 0, int(item->m_sChildItems.size()) - 1);
-        forgetDescendants(item);
-        item->deleteAllChildItems();
-        m_rowCache.clear();
-        endRemoveRows();
-    }
-    forget(item);
+    removeChildRows(index, item);
+    forgetItem(item);
 }
 
 void WorkspaceModel::refreshItem(const QModelIndex& index, bool readNow)
@@ -274,20 +254,6 @@ TreeItemPtr WorkspaceModel::appendRoot(FileInfoPtr row)
     m_rowCache.forgetParent(root.get());
     endInsertRows();
     return item;
-}
-
-void WorkspaceModel::removeItem(const TreeItemPtr& item)
-{
-    const QModelIndex index = indexForItem(item);
-    if (!index.isValid())
-        return;
-    const TreeItemPtr parent = item->getParentItem();
-    beginRemoveRows(index.parent(), index.row(), index.row());
-    forgetDescendants(item.get());
-    forget(item.get());
-    parent->deleteChildItem(item);
-    m_rowCache.clear();
-    endRemoveRows();
 }
 
 QVariant WorkspaceModel::data(const QModelIndex& index, int role) const

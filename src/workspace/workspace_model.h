@@ -40,8 +40,6 @@ public:
 
     // Appends a workspace folder at the end of the top level.
     TreeItemPtr appendRoot(FileInfoPtr row);
-    // Takes an item (and its subtree) out of the tree, with the views told.
-    void removeItem(const TreeItemPtr& item);
 
     // A read of this folder is under way.
     bool isReading(const QModelIndex& index) const;
@@ -65,14 +63,11 @@ signals:
 private:
     TreeItem* topItem() const override { return m_tree ? m_tree->getRootItem().get() : nullptr; }
     // Forgets every mark of the item (read, reading, probed).
-    void forget(const TreeItem* item);
+    void forgetItem(const TreeItem* item) override;
     // Asks off the GUI thread whether the unread folder has anything to show below it.
     void startProbe(const QModelIndex& index);
     // Puts rows just read into the current order, each row's probe answer going with it.
     void sortRowsWithProbes(std::vector<TreeItemPtr>& rows, std::vector<char>& hasChildren) const;
-    // Forgets every mark of the item's descendants, which are about to be freed (a later item may get
-    // the same address).
-    void forgetDescendants(const TreeItem* item);
     void dropChildren(const QModelIndex& index, TreeItem* item);
     void deliver(const std::weak_ptr<TreeItem>& weak, quint64 ticket, std::vector<TreeItemPtr> rows,
                  std::vector<char> hasChildren, const QString& error);
