@@ -17,6 +17,14 @@ namespace {
 // Sound files larger than this are not cues; they are not read.
 constexpr qint64 kMaxSoundFileSize = 32 * 1024 * 1024;
 
+std::optional<WaveSound> readSoundFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSoundFileSize)
+        return std::nullopt;
+    return readWaveSound(file.readAll());
+}
+
 // The sounds that play now, on the application's thread. Each plays through its own audio sink,
 // which goes when the sound has played.
 //
@@ -27,22 +35,16 @@ class PlayingSounds final : public QObject {
 public:
     explicit PlayingSounds(QObject* parent) : QObject(parent) {}
 
-    void play(const QString& path)
+    void play(const WaveSound& sound)
     {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSoundFileSize)
-            return;
-        std::optional<WaveSound> sound = readWaveSound(file.readAll());
-        if (!sound)
-            return;
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull() || !device.isFormatSupported(sound->format))
+        if (device.isNull() || !device.isFormatSupported(sound.format))
             return;
 
         auto* buffer = new QBuffer(this);
-        buffer->setData(sound->samples);
+        buffer->setData(sound.samples);
         buffer->open(QIODevice::ReadOnly);
-        auto* sink = new QAudioSink(device, sound->format, buffer);
+        auto* sink = new QAudioSink(device, sound.format, buffer);
         connect(sink, &QAudioSink::stateChanged, buffer, [sink, buffer](QAudio::State state) {
             if (state == QAudio::IdleState || state == QAudio::StoppedState)
                 finish(sink, buffer);
@@ -66,13 +68,17 @@ public:
     void play(const QString& path) override
     {
         QCoreApplication* app = QCoreApplication::instance();
-        if (path.isEmpty() || !app || !isPlayableSoundFile(path))
+        if (path.isEmpty() || !app)
             return;
-        QMetaObject::invokeMethod(app, [this, app, path] {
+        // The file is read on the caller's thread; only the playing is the application thread's.
+        std::optional<WaveSound> sound = readSoundFile(path);
+        if (!sound)
+            return;
+        QMetaObject::invokeMethod(app, [this, app, sound = std::move(*sound)] {
             // Owned by the application, so sounds still playing stop when it ends.
             if (!m_sounds)
                 m_sounds = new PlayingSounds(app);
-            m_sounds->play(path);
+            m_sounds->play(sound);
         }, Qt::AutoConnection);
     }
 
