@@ -1,5 +1,5 @@
 #include "browser/archive_view_controller.h"
-#include "browser/drag_folders.h"
+#include "dragdrop/drag_folders.h"
 #include "browser/operations_backend.h"
 #include "browser/result_rows.h"
 #include "dialogs/folder_panel_picker.h"

@@ -1,8 +1,8 @@
 // The archive pane's context menu and column header menu.
 
 #include "browser/archive_view_controller.h"
-#include "browser/selection_paths.h"
-#include "browser/share_services.h"
+#include "itemviews/selection_paths.h"
+#include "itemviews/share_services.h"
 #include "model/strings.h"
 #include "operations/compress_launchers.h"
 #include "operations/extract_launchers.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "browser/outline_model.h"
-#include "browser/outline_view.h"
+#include "itemviews/outline_model.h"
+#include "itemviews/outline_view.h"
 #include "browser/view_content_info.h"
 #include "model/settings_enums.h"
 #include "model/zip_tree.h"

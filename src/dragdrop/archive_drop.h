@@ -4,7 +4,7 @@
 // folder, the drag settings (or the drop choice panel) give the way, and the files are copied, moved,
 // extracted, compressed or packaged there; the results become rows of the pane.
 
-#include "browser/drag_sets.h"
+#include "dragdrop/drag_sets.h"
 #include "model/compress_format.h"
 #include "model/settings_records.h"
 #include "model/tree_item.h"

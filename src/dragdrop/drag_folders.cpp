@@ -1,4 +1,4 @@
-#include "browser/drag_folders.h"
+#include "dragdrop/drag_folders.h"
 
 #include "platform/private_folders.h"
 

@@ -11,7 +11,7 @@
 // - for ask, the drop choice panel opens at the dragged row and the drag starts from its OK.
 // See drag_out_data.h for the data the receiver reads.
 
-#include "browser/drag_out_data.h"
+#include "dragdrop/drag_out_data.h"
 #include "model/file_info.h"
 #include "model/settings_records.h"
 

@@ -1,6 +1,6 @@
-#include "browser/drag_out_data.h"
+#include "dragdrop/drag_out_data.h"
 
-#include "browser/drag_folders.h"
+#include "dragdrop/drag_folders.h"
 #include "model/operation_results.h"
 #include "model/settings_records.h"
 #include "operations/compress_launchers.h"

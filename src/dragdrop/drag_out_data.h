@@ -7,7 +7,7 @@
 // into one archive). Those are made when the receiver first asks for the data, or before the drag starts
 // when the drag is large, since a receiver waits only a few seconds for the data.
 
-#include "browser/drag_sets.h"
+#include "dragdrop/drag_sets.h"
 #include "model/compress_format.h"
 #include "model/file_info.h"
 

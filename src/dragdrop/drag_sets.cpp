@@ -1,4 +1,4 @@
-#include "browser/drag_sets.h"
+#include "dragdrop/drag_sets.h"
 
 #include "operations/zip_manager.h"
 #include "services/file_queries.h"

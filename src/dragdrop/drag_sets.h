@@ -3,7 +3,7 @@
 // What a set of dragged paths is and what a drag of it may do: its kind, the way the drag settings give
 // for that kind, and the checks that keep a drop from acting on a folder twice or on itself.
 
-#include "browser/selection_kinds.h"
+#include "itemviews/selection_kinds.h"
 #include "model/settings_records.h"
 
 #include <QString>

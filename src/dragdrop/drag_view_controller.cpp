@@ -1,6 +1,6 @@
-#include "browser/drag_view_controller.h"
+#include "dragdrop/drag_view_controller.h"
 
-#include "browser/archive_drop.h"
+#include "dragdrop/archive_drop.h"
 #include "browser/archive_view_controller.h"
 #include "model/settings_saving.h"
 #include "model/settings_store.h"

@@ -4,7 +4,7 @@
 // compress or package; for archives copy, move or extract), runs the chosen way once, and with its
 // default box stores the choice as the drag setting for that kind and direction.
 
-#include "browser/drag_out.h"
+#include "dragdrop/drag_out.h"
 #include "model/settings_records.h"
 #include "model/tree_item.h"
 

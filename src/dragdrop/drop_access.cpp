@@ -1,6 +1,6 @@
-#include "browser/drop_access.h"
+#include "dragdrop/drop_access.h"
 
-#include "browser/archive_drop.h"
+#include "dragdrop/archive_drop.h"
 #include "browser/archive_view_controller.h"
 #include "model/strings.h"
 #include "operations/launcher_services.h"

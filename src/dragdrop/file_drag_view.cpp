@@ -1,6 +1,6 @@
-#include "browser/file_drag_view.h"
+#include "dragdrop/file_drag_view.h"
 
-#include "browser/drag_out_data.h"
+#include "dragdrop/drag_out_data.h"
 
 #include <QDir>
 #include <QDropEvent>

@@ -1,6 +1,6 @@
-#include "browser/outline_drag_source.h"
+#include "dragdrop/outline_drag_source.h"
 
-#include "browser/drag_out.h"
+#include "dragdrop/drag_out.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

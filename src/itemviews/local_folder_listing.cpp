@@ -1,4 +1,4 @@
-#include "browser/local_folder_listing.h"
+#include "itemviews/local_folder_listing.h"
 
 #include "services/file_queries.h"
 #include "services/local_file_attributes.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/tree_sorting.h"
+#include "itemviews/tree_sorting.h"
 
 #include <QString>
 #include <QStringList>

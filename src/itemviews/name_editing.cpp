@@ -1,6 +1,6 @@
-#include "browser/name_editing.h"
+#include "itemviews/name_editing.h"
 
-#include "browser/outline_view.h"
+#include "itemviews/outline_view.h"
 #include "dialogs/alerts.h"
 #include "model/strings.h"
 #include "services/local_file_attributes.h"

@@ -1,4 +1,4 @@
-#include "browser/name_order.h"
+#include "itemviews/name_order.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "browser/open_panel.h"
+#include "itemviews/open_panel.h"
 
 OpenPanel::OpenPanel(const QString& strPrompt, QWidget* parent) : OpenPanelEx(parent)
 {

@@ -1,7 +1,7 @@
-#include "browser/outline_model.h"
+#include "itemviews/outline_model.h"
 
-#include "browser/local_folder_listing.h"
-#include "browser/tree_sorting.h"
+#include "itemviews/local_folder_listing.h"
+#include "itemviews/tree_sorting.h"
 #include "model/strings.h"
 #include "services/file_icons.h"
 #include "services/file_kind.h"

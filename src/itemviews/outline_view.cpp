@@ -1,4 +1,4 @@
-#include "browser/outline_view.h"
+#include "itemviews/outline_view.h"
 
 #include <QContextMenuEvent>
 #include <QLineEdit>

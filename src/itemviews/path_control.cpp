@@ -1,4 +1,4 @@
-#include "browser/path_control.h"
+#include "itemviews/path_control.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "browser/selection_kinds.h"
+#include "itemviews/selection_kinds.h"
 
 #include "services/file_kind.h"
 #include "services/file_queries.h"

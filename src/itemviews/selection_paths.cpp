@@ -1,4 +1,4 @@
-#include "browser/selection_paths.h"
+#include "itemviews/selection_paths.h"
 
 #include <QSet>
 

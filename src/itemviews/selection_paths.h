@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/selection_kinds.h"
+#include "itemviews/selection_kinds.h"
 #include "model/tree_item.h"
 
 #include <QList>

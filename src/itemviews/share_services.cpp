@@ -1,4 +1,4 @@
-#include "browser/share_services.h"
+#include "itemviews/share_services.h"
 
 #include "model/strings.h"
 #include "platform/desktop_applications.h"

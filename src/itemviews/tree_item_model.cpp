@@ -1,4 +1,4 @@
-#include "browser/tree_item_model.h"
+#include "itemviews/tree_item_model.h"
 
 #include <vector>
 

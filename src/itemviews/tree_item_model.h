@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/tree_row_cache.h"
+#include "itemviews/tree_row_cache.h"
 #include "model/tree_item_rows.h"
 
 #include <QAbstractItemModel>

@@ -1,6 +1,6 @@
-#include "browser/tree_sorting.h"
+#include "itemviews/tree_sorting.h"
 
-#include "browser/name_order.h"
+#include "itemviews/name_order.h"
 #include "services/file_kind.h"
 #include "services/path_strings.h"
 

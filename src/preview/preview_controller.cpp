@@ -1,6 +1,5 @@
 #include "preview/preview_controller.h"
 
-#include "browser/archive_view_controller.h"
 #include "model/strings.h"
 #include "platform/file_revealer.h"
 #include "preview/dynamic_image.h"

@@ -1,6 +1,6 @@
-#include "browser/quick_look_window.h"
+#include "preview/quick_look_window.h"
 
-#include "browser/outline_model.h"
+#include "itemviews/outline_model.h"
 #include "services/file_icons.h"
 #include "services/file_kind.h"
 #include "services/file_queries.h"

@@ -1,7 +1,7 @@
 #include "shell/toolbar_launchers.h"
 
 #include "browser/archive_view_controller.h"
-#include "browser/name_editing.h"
+#include "itemviews/name_editing.h"
 #include "browser/result_rows.h"
 #include "dialogs/compress_view_controller.h"
 #include "model/strings.h"

@@ -1,8 +1,8 @@
 // The workspace row's context menu and the commands it carries.
 
 #include "browser/archive_view_controller.h"
-#include "browser/name_editing.h"
-#include "browser/share_services.h"
+#include "itemviews/name_editing.h"
+#include "itemviews/share_services.h"
 #include "services/path_strings.h"
 #include "model/strings.h"
 #include "operations/compress_launchers.h"

@@ -1,5 +1,5 @@
 #include "browser/operations_backend.h"
-#include "browser/path_control.h"
+#include "itemviews/path_control.h"
 #include "browser/view_content_info.h"
 #include "browser_fixtures.h"
 #include "operations/operations_startup.h"

@@ -1,7 +1,7 @@
 // The chosen-file list: files dropped on it (synthetic drop events), the add and remove commands, and
 // the list's rows and toolbar selection after each edit.
 
-#include "browser/outline_model.h"
+#include "itemviews/outline_model.h"
 #include "browser/user_select_list.h"
 #include "browser_fixtures.h"
 

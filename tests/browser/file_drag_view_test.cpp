@@ -1,5 +1,5 @@
-#include "browser/file_drag_view.h"
-#include "browser/path_control.h"
+#include "dragdrop/file_drag_view.h"
+#include "itemviews/path_control.h"
 #include "browser/prompt_view.h"
 #include "browser_fixtures.h"
 

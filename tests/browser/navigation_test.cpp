@@ -1,7 +1,7 @@
-#include "browser/path_control.h"
+#include "itemviews/path_control.h"
 #include "platform/file_opener.h"
 #include "browser/prompt_view.h"
-#include "browser/quick_look_window.h"
+#include "preview/quick_look_window.h"
 #include "browser_fixtures.h"
 
 #include <QAbstractItemModelTester>

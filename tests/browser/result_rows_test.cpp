@@ -1,5 +1,5 @@
-#include "browser/outline_model.h"
-#include "browser/outline_view.h"
+#include "itemviews/outline_model.h"
+#include "itemviews/outline_view.h"
 #include "browser/result_rows.h"
 #include "browser_fixtures.h"
 #include "model/settings_records.h"

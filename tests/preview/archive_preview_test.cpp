@@ -1,7 +1,7 @@
 // The archive table of the preview pane with the real engine, on archives made at test time by the
 // reference 7z command and python3.
 
-#include "browser/outline_model.h"
+#include "itemviews/outline_model.h"
 #include "operations/engine_callbacks.h"
 #include "operations/operation_host.h"
 #include "operations/password_store.h"

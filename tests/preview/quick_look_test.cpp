@@ -1,6 +1,6 @@
 // The browser's quick preview window with the pane's viewers in it.
 
-#include "browser/quick_look_window.h"
+#include "preview/quick_look_window.h"
 #include "preview/quick_look_viewers.h"
 #include "preview/viewer_area.h"
 #include "preview_fixtures.h"

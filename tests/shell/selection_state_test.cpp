@@ -1,5 +1,5 @@
 #include "browser/archive_view_controller.h"
-#include "browser/path_control.h"
+#include "itemviews/path_control.h"
 #include "browser/user_select_list.h"
 #include "operations/zip_manager.h"
 #include "services/local_file_attributes.h"
