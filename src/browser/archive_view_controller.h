@@ -3,6 +3,7 @@
 #include "itemviews/outline_model.h"
 #include "itemviews/outline_view.h"
 #include "browser/view_content_info.h"
+#include "dragdrop/drop_pane.h"
 #include "model/settings_enums.h"
 #include "model/zip_tree.h"
 
@@ -46,7 +47,10 @@ struct ArchiveViewHooks {
 //
 // Everything runs on the GUI thread. Archive and folder listings run elsewhere and fill private trees
 // that are swapped in when they end; a listing that ends after the pane has moved on is dropped.
-class ArchiveViewController : public QWidget, public ZipOutlineViewDelegate, public ZipTableHeaderViewDelegate {
+class ArchiveViewController : public QWidget,
+                              public ZipOutlineViewDelegate,
+                              public ZipTableHeaderViewDelegate,
+                              public DropPane {
     Q_OBJECT
 public:
     explicit ArchiveViewController(QWidget* parent = nullptr);
@@ -212,6 +216,18 @@ public:
     void uncompressChooseFileFromArchiveTable(const QString& strStorePath);
     void uncompressChooseAsCustom(const QString& strStorePath, bool bIsGrantAccess);
 
+    // ---- what drag and drop asks of the pane (archive_pane_dragdrop.cpp) --------------------------------
+    QWidget* dropPaneWidget() override { return this; }
+    QWidget* dropPanelAnchor() override;
+    std::optional<QString> shownLocalPath() const override { return getLocalPathInPathControl(); }
+    TreeItemPtr shownFolderItem() const override;
+    bool isShownFolderItem(const TreeItemPtr& item) const override;
+    QString shownArchivePath() const override { return getCurrentArchiveFilePath(); }
+    QString shownTempTarPath() const override { return m_sViewContentInfo.getTempTarPath(); }
+    void insertResultRows(const QList<ResultInfo>& results) override;
+    void trashSourceRows(const QList<ResultInfo>& results) override;
+    void removeRowsOfPaths(const QStringList& paths) override;
+
 signals:
     // The content finished loading (an archive or folder listing was swapped in, or failed).
     void contentLoaded(bool bSuccess);
@@ -245,8 +261,9 @@ private:
 // "." or ".." components, so that nothing derived from an entry name ever points outside the folder.
 QString confinedEntryPath(const QString& strFolder, const QString& strEntryPath);
 
+// The drag data for the archive pane's selected rows; null when nothing is selected.
+class ArchiveDragMimeData;
+ArchiveDragMimeData* globalDragDataForSelection(ArchiveViewController* pane);
+
 // The archive browser of the run, once it exists.
 extern QPointer<ArchiveViewController> g_sArchiveViewController;
-
-// Files that must be shown rather than handed to another program: programs, scripts, desktop entries.
-bool isRunnableFile(const QString& strPath);

@@ -1,13 +1,7 @@
 #include "dragdrop/archive_drop.h"
 
-#include "browser/archive_view_controller.h"
-#include "dragdrop/drag_out.h"
 #include "dragdrop/drag_view_controller.h"
-#include "dragdrop/drop_access.h"
-#include "dragdrop/file_drag_view.h"
-#include "dragdrop/outline_drag_source.h"
-#include "itemviews/outline_model.h"
-#include "browser/result_rows.h"
+#include "dragdrop/drop_pane.h"
 #include "model/compress_format.h"
 #include "operations/compress_launchers.h"
 #include "operations/extract_chosen_items.h"
@@ -30,12 +24,6 @@ namespace {
 // name to lend.
 const QString kRootArchiveName = QStringLiteral("Archive");
 
-bool isShownFolderItem(const ArchiveViewController& pane, const TreeItemPtr& item)
-{
-    return item && pane.m_sTableTree
-           && (item == pane.m_sTableTree->getRootItem() || (pane.m_model && item == pane.m_model->showItem()));
-}
-
 }  // namespace
 
 QString globalDropArchiveName(const QStringList& sources, CompressFormat format)
@@ -50,13 +38,12 @@ namespace {
 // New rows for finished results (in the pane's folder of each destination), then the sources to the
 // Trash when asked for: the rows of sources the pane shows go with them; sources elsewhere are only
 // files. A result without sources or destination moves nothing.
-void showResultsAndTrash(ArchiveViewController* pane, const QList<ResultInfo>& results, bool deleteSources)
+void showResultsAndTrash(DropPane* pane, const QList<ResultInfo>& results, bool deleteSources)
 {
     if (pane) {
-        ArchiveResultRows rows(pane);
-        rows.showResultInTable(results);
+        pane->insertResultRows(results);
         if (deleteSources)
-            rows.moveSourceFilesToTrash(results);
+            pane->trashSourceRows(results);
     }
     if (!deleteSources)
         return;
@@ -70,27 +57,27 @@ void showResultsAndTrash(ArchiveViewController* pane, const QList<ResultInfo>& r
 
 // Copy or move on the engine worker under the progress sheet; back on the GUI thread the new items
 // become rows and a moved source's row (when the pane shows it and it is still in the tree) leaves.
-bool copyOrMove(ArchiveViewController& pane, bool move, const QStringList& sources, const QString& folder)
+bool copyOrMove(DropPane& pane, bool move, const QStringList& sources, const QString& folder)
 {
     // A source that is already gone is never counted as moved, and its row is not touched.
     QStringList present;
     for (const QString& source : sources)
         if (globalIsPathExist(source))
             present << source;
-    QPointer<ArchiveViewController> guard(&pane);
+    const DropPaneRef guard(&pane);
     return executeMoveOrCopyOperate(move, present, folder, [guard, sources](const FileTransferOutcome& outcome) {
         if (!guard)
             return;
         QList<ResultInfo> results;
         for (const FileInfoPtr& record : outcome.sNewFileInfos)
             results.append({sources, record->m_strFilePath});
-        globalRemoveRowsOfPaths(*guard, outcome.sMovedSources);
-        ArchiveResultRows(guard).showResultInTable(results);
+        guard->removeRowsOfPaths(outcome.sMovedSources);
+        guard->insertResultRows(results);
         APPSound::playMoveCopySound();
     });
 }
 
-bool extractInto(ArchiveViewController& pane, const QStringList& archives, const QString& folder)
+bool extractInto(DropPane& pane, const QStringList& archives, const QString& folder)
 {
     QList<UncompressFileInfo> requests;
     for (const QString& archive : archives) {
@@ -100,16 +87,16 @@ bool extractInto(ArchiveViewController& pane, const QStringList& archives, const
         info.bEnableNotify = true;
         requests.append(info);
     }
-    QPointer<ArchiveViewController> guard(&pane);
+    const DropPaneRef guard(&pane);
     return launcherServices().executeUncompressOperate(requests, true, [guard](std::shared_ptr<UncompressResult> r) {
         QList<ResultInfo> results;
         if (r)
             globalConvertUncompressResult(*r, results);
-        showResultsAndTrash(guard, results, _G_.sUncompressConfig.bDeleteSource);
+        showResultsAndTrash(guard.get(), results, _G_.sUncompressConfig.bDeleteSource);
     });
 }
 
-bool compressInto(ArchiveViewController& pane, const QStringList& sources, const QString& folder, bool compress)
+bool compressInto(DropPane& pane, const QStringList& sources, const QString& folder, bool compress)
 {
     CompressFileInfo info;
     info.bIsCompress = compress;
@@ -120,25 +107,25 @@ bool compressInto(ArchiveViewController& pane, const QStringList& sources, const
     info.iFormat = compress ? _G_.sCompressConfig.iFormat : _G_.sPackageConfig.iFormat;
     info.iModel = compress ? _G_.sCompressConfig.iModel : CompressModel::none;
     info.strStoreName = globalDropArchiveName(sources, info.iFormat);
-    QPointer<ArchiveViewController> guard(&pane);
+    const DropPaneRef guard(&pane);
     return launcherServices().executeCompressOperate(info, [guard, compress](std::shared_ptr<CompressResult> r) {
         QList<ResultInfo> results;
         if (r)
             globalConvertCompressResult(*r, results);
         // The setting is read now: a change made while the job ran counts.
         const bool del = compress ? _G_.sCompressConfig.bDeleteSource : _G_.sPackageConfig.bDeleteSource;
-        showResultsAndTrash(guard, results, del);
+        showResultsAndTrash(guard.get(), results, del);
     });
 }
 
 }  // namespace
 
-QString globalDropFolderOfItem(const ArchiveViewController& pane, const TreeItemPtr& sTreeItem)
+QString globalDropFolderOfItem(const DropPane& pane, const TreeItemPtr& sTreeItem)
 {
     if (!sTreeItem)
         return {};
-    if (isShownFolderItem(pane, sTreeItem)) {
-        const std::optional<QString> shown = pane.getLocalPathInPathControl();
+    if (pane.isShownFolderItem(sTreeItem)) {
+        const std::optional<QString> shown = pane.shownLocalPath();
         if (!shown || shown->isEmpty())
             return {};
         return globalIsLocalFilePath(*shown) ? globalGetParentDirectoryPath(*shown) : *shown;
@@ -149,14 +136,14 @@ QString globalDropFolderOfItem(const ArchiveViewController& pane, const TreeItem
     return info->isDirectory() ? info->m_strFilePath : globalGetParentDirectoryPath(info->m_strFilePath);
 }
 
-bool processDragFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr& sTreeItem,
+bool processDragFromOutsideToApp(DropPane& pane, const TreeItemPtr& sTreeItem,
                                  const QStringList& sSelectFiles, const DragDropConfig& sDragDropConfig,
                                  const QString& strDropFolder)
 {
     return processDragFromOutsideToApp(pane, sTreeItem, DragSet(sSelectFiles), sDragDropConfig, strDropFolder);
 }
 
-bool processDragFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr& sTreeItem,
+bool processDragFromOutsideToApp(DropPane& pane, const TreeItemPtr& sTreeItem,
                                  const DragSet& sSelectFiles, const DragDropConfig& sDragDropConfig,
                                  const QString& strDropFolder)
 {
@@ -187,7 +174,7 @@ bool processDragFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr&
     return false;
 }
 
-bool dragFilesFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr& sDragToItem,
+bool dragFilesFromOutsideToApp(DropPane& pane, const TreeItemPtr& sDragToItem,
                                const DragSet& sSelectFiles, const QRect& rPopover, const QString& strDropFolder)
 {
     const QStringList& sources = sSelectFiles.paths();
@@ -199,110 +186,21 @@ bool dragFilesFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr& s
     if (way == DragExecution::none)
         return false;
     if (way == DragExecution::ask) {
-        popupDragViewController(DragType::OutsideToApp, &pane, sDragToItem, sources, folder, rPopover);
+        // The panel hands back the chosen ways; the drop runs with them while the pane is still there.
+        const DropPaneRef guard(&pane);
+        popupDragViewController(DragType::OutsideToApp, &pane, sources, folder, rPopover,
+                                [guard, sDragToItem, sources, folder](const DragDropConfig& chosen) {
+                                    if (guard)
+                                        processDragFromOutsideToApp(*guard.get(), sDragToItem, sources, chosen,
+                                                                    folder);
+                                });
         return true;
     }
     return processDragFromOutsideToApp(pane, sDragToItem, sSelectFiles, config, strDropFolder);
 }
 
-bool dragFilesFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr& sDragToItem,
+bool dragFilesFromOutsideToApp(DropPane& pane, const TreeItemPtr& sDragToItem,
                                const QStringList& sSelectFiles, const QRect& rPopover, const QString& strDropFolder)
 {
     return dragFilesFromOutsideToApp(pane, sDragToItem, DragSet(sSelectFiles), rPopover, strDropFolder);
-}
-
-ArchiveDropTarget::ArchiveDropTarget(ArchiveViewController* pane) : QObject(pane), m_pane(pane)
-{
-    m_pane->m_ctrlArchiveTable->setAcceptDrops(true);
-    m_pane->m_ctrlArchiveTable->viewport()->setAcceptDrops(true);
-    m_pane->m_ctrlArchiveTable->setDropIndicatorShown(true);
-    m_pane->m_ctrlArchiveTable->viewport()->installEventFilter(this);
-}
-
-QStringList ArchiveDropTarget::acceptablePaths(const QDropEvent* event) const
-{
-    // Rows dragged within the pane, or out of the workspace, are never dropped on it.
-    if (globalDragComesFromOutline(event, m_pane->m_ctrlArchiveTable)
-        || globalDragComesFromOutline(event, g_sWorkspaceOutline))
-        return {};
-    if (!(event->possibleActions() & Qt::CopyAction))
-        return {};
-    if (m_pane->isShowingUserSelectList())
-        return FileDragView::droppedFilePaths(event->mimeData());
-    // While an archive's contents, or a folder or archive opened from the chosen-file list, are shown
-    // nothing is dropped into the pane.
-    if (m_pane->m_sViewContentInfo.iContentSources == ContentSources::userSelect)
-        return {};
-    const std::optional<QString> shown = m_pane->getLocalPathInPathControl();
-    if (!shown || shown->isEmpty() || !globalIsLocalDirectoryPath(m_pane->m_sViewContentInfo.strContentPath))
-        return {};
-    return FileDragView::droppedFilePaths(event->mimeData());
-}
-
-bool ArchiveDropTarget::acceptDrop(QDropEvent* event)
-{
-    const QStringList paths = acceptablePaths(event);
-    if (paths.isEmpty()) {
-        event->ignore();
-        return false;
-    }
-    if (m_pane->isShowingUserSelectList()) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-        m_pane->dropFilesOnUserSelectList(DragSet(paths).paths());
-        return true;
-    }
-    ZipOutlineView* view = m_pane->m_ctrlArchiveTable;
-    const QModelIndex index = view->indexAt(event->position().toPoint());
-    TreeItemPtr target = index.isValid() ? m_pane->m_model->itemFromIndex(index.siblingAtColumn(0)) : nullptr;
-    QRect popover;
-    if (target) {
-        popover = view->visualRect(index.siblingAtColumn(0));
-    } else {
-        target = m_pane->m_model->showItem() ? m_pane->m_model->showItem() : m_pane->m_sTableTree->getRootItem();
-        popover = QRect(event->position().toPoint(), QSize(1, 1));
-    }
-    const QString folder = globalDropFolderOfItem(*m_pane, target);
-    // The set is reduced to its top-level items here, once for the whole drop.
-    const DragSet set(paths);
-    const QStringList& sources = set.paths();
-    if (folder.isEmpty() || globalIsAllFilesInSameDirectory(sources, folder)
-        || globalIsDestinationInsideDragSet(sources, folder)) {
-        event->ignore();
-        return false;
-    }
-    // The source is told "copy" whatever runs here, so that it never removes what it dragged.
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    if (globalDropFolderNeedsGrant(folder))
-        globalGrantAccessThenDrop(*m_pane, target, sources, folder, popover);
-    else
-        dragFilesFromOutsideToApp(*m_pane, target, set, popover);
-    return true;
-}
-
-bool ArchiveDropTarget::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* drag = static_cast<QDropEvent*>(event);
-        // Rows of the workspace are shown a link over the pane, and are never dropped on it.
-        if (globalDragComesFromOutline(drag, g_sWorkspaceOutline)) {
-            drag->setDropAction(Qt::LinkAction);
-            drag->accept();
-        } else if (acceptablePaths(drag).isEmpty()) {
-            drag->ignore();
-        } else {
-            drag->setDropAction(Qt::CopyAction);
-            drag->accept();
-        }
-        return true;
-    }
-    case QEvent::Drop:
-        acceptDrop(static_cast<QDropEvent*>(event));
-        return true;
-    default:
-        return QObject::eventFilter(watched, event);
-    }
 }

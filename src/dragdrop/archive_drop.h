@@ -1,25 +1,23 @@
 #pragma once
 
-// Files dropped from outside the application on the archive pane's outline: the drop place gives the
-// folder, the drag settings (or the drop choice panel) give the way, and the files are copied, moved,
-// extracted, compressed or packaged there; the results become rows of the pane.
+// Files dropped from outside the application on a pane's outline: the drop place gives the folder, the
+// drag settings (or the drop choice panel) give the way, and the files are copied, moved, extracted,
+// compressed or packaged there; the results become rows of the pane.
 
 #include "dragdrop/drag_sets.h"
 #include "model/compress_format.h"
 #include "model/settings_records.h"
 #include "model/tree_item.h"
 
-#include <QObject>
 #include <QRect>
 #include <QStringList>
 
-class ArchiveViewController;
-class QDropEvent;
+class DropPane;
 
 // The folder a drop on the item goes to: the shown folder for the tree's root (the folder of the shown
 // file when the path control names a file), a folder row itself, else the folder that holds the row's
 // file. Empty when there is none.
-QString globalDropFolderOfItem(const ArchiveViewController& pane, const TreeItemPtr& sTreeItem);
+QString globalDropFolderOfItem(const DropPane& pane, const TreeItemPtr& sTreeItem);
 
 // The name of the one archive a drop makes: as the compress launchers name it, and "Archive" for several
 // items at the root of the file system, which has no folder name to lend.
@@ -31,41 +29,20 @@ QString globalDropArchiveName(const QStringList& sources, CompressFormat format)
 // worker too, under the progress sheet) and puts its rows in when the job ends. The files go to the
 // item's drop folder, or to strDropFolder when one is given (a folder the user chose because that one
 // may not be written).
-bool processDragFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr& sTreeItem,
+bool processDragFromOutsideToApp(DropPane& pane, const TreeItemPtr& sTreeItem,
                                  const DragSet& sSelectFiles, const DragDropConfig& sDragDropConfig,
                                  const QString& strDropFolder = {});
 // The same for paths not yet reduced to their top-level items.
-bool processDragFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr& sTreeItem,
+bool processDragFromOutsideToApp(DropPane& pane, const TreeItemPtr& sTreeItem,
                                  const QStringList& sSelectFiles, const DragDropConfig& sDragDropConfig,
                                  const QString& strDropFolder = {});
 
 // The way choice for a drop: runs the configured way at once, or opens the drop choice panel at
 // rPopover (in the outline's viewport) when the way is ask-me or a move of undeletable files.
-bool dragFilesFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr& sDragToItem,
+bool dragFilesFromOutsideToApp(DropPane& pane, const TreeItemPtr& sDragToItem,
                                const DragSet& sSelectFiles, const QRect& rPopover,
                                const QString& strDropFolder = {});
 // The same for paths not yet reduced to their top-level items.
-bool dragFilesFromOutsideToApp(ArchiveViewController& pane, const TreeItemPtr& sDragToItem,
+bool dragFilesFromOutsideToApp(DropPane& pane, const TreeItemPtr& sDragToItem,
                                const QStringList& sSelectFiles, const QRect& rPopover,
                                const QString& strDropFolder = {});
-
-// The outline's drop target: offers a copy for drags of local files while the pane shows a folder on
-// disk or the chosen-file list, and hands the drop on: to the list, to the grant panel when the drop
-// folder may not be written, else to the way choice. A drop the application handles is always reported
-// to the source as a copy, so the source never deletes what it dragged.
-class ArchiveDropTarget : public QObject {
-public:
-    explicit ArchiveDropTarget(ArchiveViewController* pane);
-
-    // The drop as the outline saw it; true when it was taken.
-    bool acceptDrop(QDropEvent* event);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    // The dropped local paths when the pane may take them now; empty otherwise.
-    QStringList acceptablePaths(const QDropEvent* event) const;
-
-    ArchiveViewController* m_pane;
-};

@@ -1,11 +1,10 @@
 #include "dragdrop/drag_out.h"
 
-#include "browser/archive_view_controller.h"
 #include "dragdrop/drag_folders.h"
 #include "dragdrop/drag_sets.h"
 #include "dragdrop/drag_view_controller.h"
-#include "itemviews/outline_model.h"
-#include "browser/result_rows.h"
+#include "dragdrop/drop_pane.h"
+#include "model/strings.h"
 #include "operations/extract_chosen_items.h"
 #include "services/file_queries.h"
 
@@ -14,6 +13,7 @@
 #include <QDir>
 #include <QDrag>
 #include <QApplication>
+#include <QRadioButton>
 #include <QSet>
 #include <QTimer>
 
@@ -26,22 +26,6 @@ DragExecutor g_executor;
 bool isEntry(const FileInfoPtr& row)
 {
     return row && (row->m_iType == OperateFileType::ArchiveSubFile || row->m_iType == OperateFileType::ArchiveSubDir);
-}
-
-// What rows of the shown archive hold: every item below a folder row counts, and the files' sizes.
-void measureTreeItems(const QList<TreeItemPtr>& items, qint64& size, qint64& count)
-{
-    QList<TreeItemPtr> pending = items;
-    while (!pending.isEmpty()) {
-        const TreeItemPtr item = pending.takeLast();
-        if (!item)
-            continue;
-        ++count;
-        if (const FileInfoPtr& info = item->getItemData(); info && !info->isDirectory())
-            size += info->m_dwSize;
-        for (int i = 0; i < item->getChildItemCount(); ++i)
-            pending << item->getChildItem(i);
-    }
 }
 
 // Where the drop choice panel opens over the view: at its current row, else at the pointer.
@@ -144,8 +128,8 @@ DragOutPlan globalDragOutPlan(const DragOutRequest& request, const DragWayConfig
         // Entries of the shown archive are always extracted; the ways are for files on disk.
         if (!request.sArchivePane)
             return plan;
-        plan.strArchive = request.sArchivePane->getCurrentArchiveFilePath();
-        plan.strTempTar = request.sArchivePane->m_sViewContentInfo.getTempTarPath();
+        plan.strArchive = request.sArchivePane->shownArchivePath();
+        plan.strTempTar = request.sArchivePane->shownTempTarPath();
         for (const FileInfoPtr& row : request.sRows)
             if (isEntry(row))
                 plan.sEntries << row;
@@ -165,7 +149,7 @@ DragOutPlan globalDragOutPlan(const DragOutRequest& request, const DragWayConfig
     return plan;
 }
 
-ArchiveDragMimeData* globalOutlineViewWriteItems(ArchiveViewController* pane, const QAbstractItemView* sOutline,
+ArchiveDragMimeData* globalOutlineViewWriteItems(DropPane* pane, const QAbstractItemView* sOutline,
                                                  const QList<FileInfoPtr>& sRows)
 {
     QList<FileInfoPtr> rows;
@@ -188,39 +172,16 @@ ArchiveDragMimeData* globalOutlineViewWriteItems(ArchiveViewController* pane, co
     request.sArchivePane = pane;
     request.sOutline = sOutline;
     if (pane) {
-        QPointer<ArchiveViewController> guard(pane);
+        const DropPaneRef guard(pane);
         request.removeMovedRows = [guard](const QStringList& paths) {
             if (guard)
-                globalRemoveRowsOfPaths(*guard, paths);
+                guard->removeRowsOfPaths(paths);
         };
     }
     DragOutPlan plan = globalDragOutPlan(request, _G_.sDragDropConfig.sAppToOutside);
     if (plan.iWay == DragExecution::none)
         return nullptr;
     return new ArchiveDragMimeData(std::move(request), std::move(plan));
-}
-
-ArchiveDragMimeData* globalDragDataForSelection(ArchiveViewController* pane)
-{
-    if (!pane)
-        return nullptr;
-    const QList<TreeItemPtr> items = pane->selectedTreeItems();
-    QList<FileInfoPtr> rows;
-    for (const TreeItemPtr& item : items)
-        rows << (item ? item->getItemData() : FileInfoPtr());
-    ArchiveDragMimeData* data = globalOutlineViewWriteItems(pane, pane->m_ctrlArchiveTable, rows);
-    if (data && !data->plan().sEntries.isEmpty()) {
-        // Folders of the archive hold more than their rows tell: their items count for "large".
-        QList<TreeItemPtr> chosen;
-        for (const TreeItemPtr& item : items)
-            if (item && data->request().sRows.contains(item->getItemData()))
-                chosen << item;
-        qint64 size = 0;
-        qint64 count = 0;
-        measureTreeItems(chosen, size, count);
-        data->setKnownSize(size, count);
-    }
-    return data;
 }
 
 Qt::DropAction globalExecDragOut(QWidget* sSourceView, ArchiveDragMimeData* data)
@@ -256,15 +217,31 @@ void setDragExecutor(DragExecutor executor)
     g_executor = std::move(executor);
 }
 
-void globalRemoveRowsOfPaths(ArchiveViewController& pane, const QStringList& sPaths)
+DragViewController* popupDragOutPanel(const DragOutRequest& sRequest, const QStringList& sDragFiles,
+                                      Qt::DropActions allowed, QWidget* at, const QRect& rPopover)
 {
-    if (!pane.m_model || !pane.m_model->tree())
-        return;
-    const QString shown = pane.m_sViewContentInfo.strContentPath;
-    for (const QString& path : sPaths) {
-        // Looked up now: a row that left the tree meanwhile is never used.
-        const TreeItemPtr item = globalFindTreeItemFromTable(pane.m_model->showItem(), shown, path);
-        if (item && item->getParentItem())
-            pane.m_model->removeItem(item);
+    if (!at)
+        return nullptr;
+    auto* panel = new DragViewController(at);
+    panel->setDragParameter(DragType::AppToOutside, sDragFiles, localizedString(QStringLiteral("msg.dropPlace")));
+    panel->setOnChosen([sRequest, allowed](const DragDropConfig& config) {
+        if (!sRequest.sSourceView)
+            return;
+        // The drag starts once the panel is gone, so that nothing of it stands between the pointer and
+        // the place where the user drops.
+        QTimer::singleShot(0, qApp, [sRequest, config, allowed] {
+            processDragFromAppToOutside(sRequest, config, allowed);
+        });
+    });
+    panel->initCtrl();
+    // Files the pane keeps where they are (its own folders) are never offered to be moved.
+    if (!(allowed & Qt::MoveAction) && !panel->m_ctrlMove->isHidden()) {
+        if (panel->m_ctrlMove->isChecked())
+            panel->m_ctrlCompressOrExtract->setChecked(true);
+        panel->m_ctrlMove->hide();
     }
+    panel->adjustSize();
+    panel->move(at->mapToGlobal(QPoint(rPopover.left(), rPopover.bottom())));
+    panel->show();
+    return panel;
 }

@@ -21,7 +21,8 @@
 
 #include <functional>
 
-class ArchiveViewController;
+class DragViewController;
+class DropPane;
 class QAbstractItemView;
 class QDrag;
 
@@ -30,11 +31,8 @@ class QDrag;
 // the rows may be entries of the archive it shows, null for rows of local files only (the workspace).
 // Null when nothing can be dragged (no row, or only rows without a path). The data offers a copy, and
 // a move too when the way is move; for the way ask it carries nothing yet (see globalExecDragOut).
-ArchiveDragMimeData* globalOutlineViewWriteItems(ArchiveViewController* pane, const QAbstractItemView* sOutline,
+ArchiveDragMimeData* globalOutlineViewWriteItems(DropPane* pane, const QAbstractItemView* sOutline,
                                                  const QList<FileInfoPtr>& sRows);
-
-// The drag data for the archive pane's selected rows; null when nothing is selected.
-ArchiveDragMimeData* globalDragDataForSelection(ArchiveViewController* pane);
 
 // The runner: carries out a drag of the data (which it takes over) out of the view, with the actions
 // the data offers. The way ask opens the drop choice panel at the view's current row instead; its OK
@@ -58,6 +56,7 @@ DragOutPlan globalDragOutPlan(const DragOutRequest& request, const DragWayConfig
 using DragExecutor = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions actions, Qt::DropAction preferred)>;
 void setDragExecutor(DragExecutor executor);
 
-// Takes the rows of the given paths out of the archive pane, where it shows them and they are still in
-// its tree.
-void globalRemoveRowsOfPaths(ArchiveViewController& pane, const QStringList& sPaths);
+// Opens a fresh panel for a drag out of a pane, at rPopover in `at`; its OK starts the drag with the
+// chosen way, offering no more than `allowed`. The destination is where the user then drops the files.
+DragViewController* popupDragOutPanel(const DragOutRequest& sRequest, const QStringList& sDragFiles,
+                                      Qt::DropActions allowed, QWidget* at, const QRect& rPopover);

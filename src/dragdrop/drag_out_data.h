@@ -8,6 +8,7 @@
 // when the drag is large, since a receiver waits only a few seconds for the data.
 
 #include "dragdrop/drag_sets.h"
+#include "dragdrop/drop_pane.h"
 #include "model/compress_format.h"
 #include "model/file_info.h"
 
@@ -23,14 +24,13 @@
 
 #include <functional>
 
-class ArchiveViewController;
 class CompressResult;
 class UncompressResult;
 
 // What a pane hands a drag out: the rows and where they come from.
 struct DragOutRequest {
     // The archive pane, for rows of the archive it shows (null from a pane without archives).
-    QPointer<ArchiveViewController> sArchivePane;
+    DropPaneRef sArchivePane;
     // The outline the rows were dragged out of.
     QPointer<const QAbstractItemView> sOutline;
     // The view the drag leaves (set when it starts); the drop choice panel opens over it.

@@ -1,7 +1,6 @@
 #include "dragdrop/drag_view_controller.h"
 
-#include "dragdrop/archive_drop.h"
-#include "browser/archive_view_controller.h"
+#include "dragdrop/drop_pane.h"
 #include "model/settings_saving.h"
 #include "model/settings_store.h"
 #include "model/strings.h"
@@ -15,9 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <QApplication>
 
 namespace {
 
@@ -68,13 +65,10 @@ DragViewController::DragViewController(QWidget* parent) : QFrame(parent, Qt::Pop
     connect(cancel, &QPushButton::clicked, this, &DragViewController::clickCancelButton);
 }
 
-void DragViewController::setDragParameter(DragType iDragType, ArchiveViewController* sArchiveViewController,
-                                          const QList<TreeItemPtr>& sDragItems, const QStringList& sDragFiles,
+void DragViewController::setDragParameter(DragType iDragType, const QStringList& sDragFiles,
                                           const QString& strDropDesPath)
 {
     m_iDragType = iDragType;
-    m_sArchiveViewController = sArchiveViewController;
-    m_sDragTreeItems = sDragItems;
     m_sDragFiles = sDragFiles;
     m_strDropDesPath = strDropDesPath;
 }
@@ -203,16 +197,8 @@ void DragViewController::clickOKButton()
 {
     DragDropConfig config = _G_.sDragDropConfig;
     getUserSelectOperate(config);
-    if (m_iDragType == DragType::OutsideToApp && m_sArchiveViewController && !m_sDragTreeItems.isEmpty())
-        processDragFromOutsideToApp(*m_sArchiveViewController, m_sDragTreeItems.first(), m_sDragFiles, config,
-                                    m_strDropDesPath);
-    if (m_iDragType == DragType::AppToOutside && m_sDragOutRequest.sSourceView) {
-        // The drag starts once the panel is gone, so that nothing of it stands between the pointer and
-        // the place where the user drops.
-        QTimer::singleShot(0, qApp, [request = m_sDragOutRequest, config, allowed = m_allowedActions] {
-            processDragFromAppToOutside(request, config, allowed);
-        });
-    }
+    if (m_onChosen)
+        m_onChosen(config);
     close();
 }
 
@@ -221,39 +207,18 @@ void DragViewController::clickCancelButton()
     close();
 }
 
-DragViewController* popupDragViewController(DragType iDragType, ArchiveViewController* sViewController,
-                                            const TreeItemPtr& sDragItem, const QStringList& sDragFiles,
-                                            const QString& strDropDesPath, const QRect& rPopover)
+DragViewController* popupDragViewController(DragType iDragType, DropPane* sPane, const QStringList& sDragFiles,
+                                            const QString& strDropDesPath, const QRect& rPopover,
+                                            DragWayChosen onChosen)
 {
-    if (!sViewController)
+    if (!sPane)
         return nullptr;
-    auto* panel = new DragViewController(sViewController);
-    panel->setDragParameter(iDragType, sViewController, {sDragItem}, sDragFiles, strDropDesPath);
+    auto* panel = new DragViewController(sPane->dropPaneWidget());
+    panel->setDragParameter(iDragType, sDragFiles, strDropDesPath);
+    panel->setOnChosen(std::move(onChosen));
     panel->initCtrl();
     panel->adjustSize();
-    QWidget* at = sViewController->m_ctrlArchiveTable->viewport();
-    panel->move(at->mapToGlobal(QPoint(rPopover.left(), rPopover.bottom())));
-    panel->show();
-    return panel;
-}
-
-DragViewController* popupDragOutPanel(const DragOutRequest& sRequest, const QStringList& sDragFiles,
-                                      Qt::DropActions allowed, QWidget* at, const QRect& rPopover)
-{
-    if (!at)
-        return nullptr;
-    auto* panel = new DragViewController(at);
-    panel->setDragParameter(DragType::AppToOutside, sRequest.sArchivePane, {}, sDragFiles,
-                            localizedString(QStringLiteral("msg.dropPlace")));
-    panel->setDragOutRequest(sRequest, allowed);
-    panel->initCtrl();
-    // Files the pane keeps where they are (its own folders) are never offered to be moved.
-    if (!(allowed & Qt::MoveAction) && !panel->m_ctrlMove->isHidden()) {
-        if (panel->m_ctrlMove->isChecked())
-            panel->m_ctrlCompressOrExtract->setChecked(true);
-        panel->m_ctrlMove->hide();
-    }
-    panel->adjustSize();
+    QWidget* at = sPane->dropPanelAnchor();
     panel->move(at->mapToGlobal(QPoint(rPopover.left(), rPopover.bottom())));
     panel->show();
     return panel;

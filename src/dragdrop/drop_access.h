@@ -10,7 +10,7 @@
 #include <QRect>
 #include <QStringList>
 
-class ArchiveViewController;
+class DropPane;
 
 // True when the drop folder exists and may not be written (a folder that does not exist is not asked
 // about here: the drop itself fails on it).
@@ -18,5 +18,5 @@ bool globalDropFolderNeedsGrant(const QString& strDropFolder);
 
 // Opens the grant panel on the drop folder; once a writable folder is confirmed the drop goes on there,
 // by the drag settings or the drop choice panel, as if made on it. Cancel handles nothing.
-void globalGrantAccessThenDrop(ArchiveViewController& pane, const TreeItemPtr& sDragToItem,
+void globalGrantAccessThenDrop(DropPane& pane, const TreeItemPtr& sDragToItem,
                                const QStringList& sSelectFiles, const QString& strDropFolder, const QRect& rPopover);

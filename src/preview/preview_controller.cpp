@@ -1,11 +1,13 @@
 #include "preview/preview_controller.h"
 
+#include "itemviews/outline_model.h"
 #include "model/strings.h"
 #include "platform/file_revealer.h"
 #include "preview/dynamic_image.h"
 #include "preview/info_lines.h"
 #include "preview/viewer_area.h"
 #include "services/dispatch.h"
+#include "services/runnable_files.h"
 #include "services/file_attributes.h"
 #include "services/file_kind.h"
 #include "services/file_opening.h"

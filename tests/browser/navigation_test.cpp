@@ -2,6 +2,7 @@
 #include "platform/file_opener.h"
 #include "browser/prompt_view.h"
 #include "preview/quick_look_window.h"
+#include "services/runnable_files.h"
 #include "browser_fixtures.h"
 
 #include <QAbstractItemModelTester>
