@@ -76,7 +76,7 @@ public:
     PromptView* m_ctrlPromptView = nullptr;
     QWidget* m_ctrlBar = nullptr;
 
-    // ---- content ----------------------------------------------------------------------------------
+    // ---- content (archive_content.cpp) ------------------------------------------------------------
     void autoJudgeShowContent(const QString& strRootPath, const QString& strSubPath, OperateFileType iFileType,
                               ContentSources iContentSources);
     void initViewContentInfo(const QString& strRootPath, const QString& strSubPath, const QString& strContentPath,
@@ -108,7 +108,7 @@ public:
     // nothing happens.
     void didFinishDrag(const QStringList& sFilePaths);
 
-    // ---- navigation ----------------------------------------------------------------------------------
+    // ---- navigation (archive_navigation.cpp) ---------------------------------------------------------
     void doubleClickArchiveTable();
     void doubleClickArchiveFileContent(const FileInfoPtr& sFileInfo);
     void showLocalFileContent(const QString& strPath, const QString& strPrevLocalPath = {});
@@ -128,14 +128,14 @@ public:
     static TreeItemPtr findItemInTable(const TreeItemPtr& sParentItem, const QString& strFindItemName);
     void globalSelectTableRow(const QList<TreeItemPtr>& sItems);
 
-    // ---- path control --------------------------------------------------------------------------------
+    // ---- path control (archive_navigation.cpp) -------------------------------------------------------
     void updatePathControl(const QString& strRootPath, const QString& strSubPath, const QString& strArchiveSubPath = {});
     void updatePathControlForUserSources(const QString& strFilePath, const QString& strArchiveSubPath = {});
     void clickPathControll(const QString& strLocation);
     std::optional<QString> getLocalPathInPathControl() const;
     QString getCurrentArchiveFilePath() const;
 
-    // ---- preview ------------------------------------------------------------------------------------
+    // ---- entry preview hook and quick look (archive_entry_preview.cpp) ------------------------------
     void clickArchiveTable();
     void clickArchiveFileContent(const FileInfoPtr& sFileInfo, bool bUsePreviewPannel);
     void quickLookAtMenu();
@@ -147,6 +147,7 @@ public:
     QuickLookWindow* quickLookWindow() const { return m_quickLook; }
     void showFileInPreviewPanel();
 
+    // ---- selection read-outs (archive_selection.cpp) -----------------------------------------------------
     // The selected rows on screen (rows inside a collapsed folder do not count), from the top of the
     // outline down, a folder standing for its selected direct children.
     QList<FileInfoPtr> selectedFileInfos() const;
