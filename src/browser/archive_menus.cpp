@@ -7,8 +7,8 @@
 #include "operations/compress_launchers.h"
 #include "operations/extract_launchers.h"
 #include "operations/zip_manager.h"
-#include "services/file_queries.h"
 #include "services/file_opening.h"
+#include "services/file_queries.h"
 #include "services/path_strings.h"
 #include "services/standard_folders.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "itemviews/outline_model.h"
-#include "itemviews/outline_view.h"
 #include "browser/view_content_info.h"
 #include "dragdrop/drop_pane.h"
+#include "itemviews/outline_model.h"
+#include "itemviews/outline_view.h"
 #include "model/settings_enums.h"
 #include "model/zip_tree.h"
 

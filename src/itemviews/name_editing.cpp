@@ -1,7 +1,7 @@
 #include "itemviews/name_editing.h"
 
-#include "itemviews/outline_view.h"
 #include "dialogs/alerts.h"
+#include "itemviews/outline_view.h"
 #include "model/strings.h"
 #include "services/local_file_attributes.h"
 #include "services/path_strings.h"

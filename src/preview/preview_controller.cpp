@@ -7,11 +7,11 @@
 #include "preview/info_lines.h"
 #include "preview/viewer_area.h"
 #include "services/dispatch.h"
-#include "services/runnable_files.h"
 #include "services/file_attributes.h"
 #include "services/file_kind.h"
 #include "services/file_opening.h"
 #include "services/file_queries.h"
+#include "services/runnable_files.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,10 +3,10 @@
 #include "dragdrop/archive_drop.h"
 #include "dragdrop/drag_view_controller.h"
 #include "itemviews/outline_model.h"
-#include "drag_fixtures.h"
 #include "model/settings_records.h"
-#include "platform/progress_sheet.h"
 #include "operations/zip_manager.h"
+#include "platform/progress_sheet.h"
+#include "drag_fixtures.h"
 
 #include <QCheckBox>
 #include <QMimeData>

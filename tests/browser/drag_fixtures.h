@@ -5,10 +5,10 @@
 
 #include "dragdrop/drag_view_controller.h"
 #include "itemviews/outline_model.h"
-#include "browser_fixtures.h"
 #include "operations/zip_manager.h"
 #include "platform/progress_sheet.h"
 #include "support/wait_until.h"
+#include "browser_fixtures.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

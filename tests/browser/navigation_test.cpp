@@ -1,6 +1,6 @@
+#include "browser/prompt_view.h"
 #include "itemviews/path_control.h"
 #include "platform/file_opener.h"
-#include "browser/prompt_view.h"
 #include "preview/quick_look_window.h"
 #include "services/runnable_files.h"
 #include "browser_fixtures.h"

@@ -1,8 +1,8 @@
+#include "browser/result_rows.h"
 #include "itemviews/outline_model.h"
 #include "itemviews/outline_view.h"
-#include "browser/result_rows.h"
-#include "browser_fixtures.h"
 #include "model/settings_records.h"
+#include "browser_fixtures.h"
 
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>

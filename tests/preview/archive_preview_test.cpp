@@ -9,9 +9,9 @@
 #include "preview/archive_preview_table.h"
 #include "preview/preview_controller.h"
 #include "preview/viewer_area.h"
-#include "preview_fixtures.h"
 #include "support/reference_7z.h"
 #include "support/scripted_password_prompt.h"
+#include "preview_fixtures.h"
 
 #include <QHeaderView>
 #include <QProcess>
