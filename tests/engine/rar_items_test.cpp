@@ -229,9 +229,11 @@ TEST(RarItems, DamagedArchiveKeepsWhatCouldBeExtracted)
 // The cancel flag set while libarchive writes the big file: the command stops and the file goes.
 TEST(RarItems, CancelLeavesNoPartialFile)
 {
-    const fs::path out = fs::path(brambole::test::makeScratchDir("rar-cancel")) / "out";
+    const fs::path dir = brambole::test::makeScratchDir("rar-cancel");
+    ASSERT_EQ(runCommand(std::string(BRAMBOLE_FIXTURE_SCRIPTS) + "/rar_archives.py " + shellQuote(dir) + " --big 32"), 0);
+    const fs::path out = dir / "out";
     const fs::path big = out / "big.bin";
-    const std::string source = archive("big5v2.rar");
+    const std::string source = (dir / "big5v2.rar").string();
     ZipBeginCommand();
     std::atomic<bool> stop{false};
     std::atomic<bool> fired{false};
