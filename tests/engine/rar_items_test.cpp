@@ -255,3 +255,25 @@ TEST(RarItems, CancelLeavesNoPartialFile)
     EXPECT_FALSE(fs::exists(big));
     ZipBeginCommand();  // leave no cancel flag to the tests that follow in this process
 }
+
+// Encrypted items stay with the plug-in, libarchive decoding no RAR encryption: one it cannot
+// decode is an item error that leaves no empty file behind; one it can is decrypted by it even when
+// every other item goes through libarchive, and a missing or wrong password is the password result.
+TEST(RarItems, EncryptedItemsStayWithThePlugin)
+{
+    const fs::path dir = brambole::test::makeScratchDir("rar-encrypted");
+    for (const char* password : {"-ppw", "-pbad"}) {
+        SCOPED_TRACE(password);
+        const fs::path out = dir / (std::string("undecodable") + password);
+        int result = 0;
+        const std::string errors =
+            engineErrors({"x", "-o" + out.string(), "-y", password, "--", archive("enc5v2.rar")}, false, result);
+        EXPECT_EQ(result, 12);
+        EXPECT_NE(errors.find("Unsupported Method : secret.txt"), std::string::npos) << errors;
+        EXPECT_FALSE(fs::exists(out / "secret.txt"));
+    }
+    const fs::path out = dir / "decrypted";
+    EXPECT_EQ(inProcess({"x", "-o" + out.string(), "-y", "-ppw", "--", archive("enc5.rar")}, true), 0);
+    EXPECT_EQ(readWholeFile(out / "secret.txt"), "secret text\n");
+    EXPECT_EQ(inProcess({"t", "-pbad", "--", archive("enc5.rar")}, true), 10);
+}
