@@ -222,9 +222,17 @@ int runExtractCommand(CommandContext& context)
                          : archive->Extract(indices.data(), static_cast<UInt32>(indices.size()), testMode ? 1 : 0,
                                             callback.get());
         // RAR items the plug-in could not decode: a second reader, into the same callback and writer.
+        // The plug-in's own failure stays the archive's error; its items still get their second read,
+        // unless the user cancelled or the disk is full.
         const std::vector<UInt32> setAside = callback->takeSetAside();
-        if (status == S_OK && !setAside.empty())
-            status = extractRarItems(link.volumePaths(), archive, setAside, *callback, testMode);
+        if (!setAside.empty() && status != E_ABORT && !ZipIsNeedCancelProcess() &&
+            !(writer && writer->lastWriteErrno() != 0)) {
+            if (status != S_OK)
+                callback->abortInFlight();
+            const HRESULT second = extractRarItems(link.volumePaths(), archive, setAside, *callback, testMode);
+            if (status == S_OK || second == E_ABORT)
+                status = second;
+        }
         if (status == E_ABORT || ZipIsNeedCancelProcess()) {
             // The plug-in leaves the item in flight without a result: its partial file goes.
             callback->abortInFlight();

@@ -116,6 +116,7 @@ public:
         }
         m_total += item.size;
         m_wanted[pathKey(props.path)].push_back(item);
+        m_byPosition[index] = pathKey(props.path);
     }
 
     HRESULT run(const std::vector<std::string>& files)
@@ -143,12 +144,12 @@ public:
                     leftResult = kOpResDataError;
                     break;
                 }
-                const char* name = ::archive_entry_pathname_utf8(entry);
-                auto found = name ? m_wanted.find(pathKey(name)) : m_wanted.end();
-                if (found == m_wanted.end() || found->second.empty())
+                const UInt32 position = m_position++;
+                std::deque<Wanted>* candidates = matching(entry, position);
+                if (!candidates)
                     continue;
-                const Wanted item = found->second.front();
-                found->second.pop_front();
+                const Wanted item = candidates->front();
+                candidates->pop_front();
                 bool broken = false;
                 if (HRESULT status = extractOne(reader.handle, entry, item, broken); status != S_OK)
                     return status;
@@ -169,6 +170,27 @@ public:
     }
 
 private:
+    // The items an entry stands for: those of its name; failing that (a name in a legacy code page
+    // that the two readers decode differently), the item at the entry's position in the listing
+    // when it is still wanted and of the same size. The listed CRC catches a wrong pairing.
+    std::deque<Wanted>* matching(struct archive_entry* entry, UInt32 position)
+    {
+        const char* name = ::archive_entry_pathname_utf8(entry);
+        if (name) {
+            auto found = m_wanted.find(pathKey(name));
+            if (found != m_wanted.end() && !found->second.empty())
+                return &found->second;
+        }
+        const auto at = m_byPosition.find(position);
+        if (at == m_byPosition.end())
+            return nullptr;
+        std::deque<Wanted>& items = m_wanted[at->second];
+        if (items.empty() || items.front().index != position ||
+            static_cast<uint64_t>(::archive_entry_size(entry)) != items.front().size)
+            return nullptr;
+        return &items;
+    }
+
     HRESULT settle(UInt32 index, Int32 result)
     {
         ComPtr<ISequentialOutStream> out;
@@ -261,6 +283,9 @@ private:
     ExtractCallback& m_callback;
     bool m_testMode;
     std::map<std::string, std::deque<Wanted>> m_wanted;
+    // Listing index -> the name key of a wanted item.
+    std::map<UInt32, std::string> m_byPosition;
+    UInt32 m_position = 0;
     uint64_t m_total = 0;
     UInt64 m_completed = 0;
 };

@@ -277,3 +277,15 @@ TEST(RarItems, EncryptedItemsStayWithThePlugin)
     EXPECT_EQ(readWholeFile(out / "secret.txt"), "secret text\n");
     EXPECT_EQ(inProcess({"t", "-pbad", "--", archive("enc5.rar")}, true), 10);
 }
+
+// A name in a legacy code page without a Unicode form: libarchive gives no name for it, so the item
+// is paired with its entry by position and lands under the name the plug-in gives.
+TEST(RarItems, LegacyCodePageNamePairedByPosition)
+{
+    const fs::path out = fs::path(brambole::test::makeScratchDir("rar-legacy")) / "out";
+    EXPECT_EQ(inProcess({"x", "-o" + out.string(), "-y", "--", archive("legacy4.rar")}, true), 0);
+    const std::vector<std::string> names = brambole::test::folderNames(out);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(readWholeFile(out / names[0]), "legacy name\n");
+    EXPECT_EQ(names[0], "\x8F\xE0\xA8\xA2\xA5\xE2 \xAC\xA8\xE0.txt");  // the stored bytes
+}
