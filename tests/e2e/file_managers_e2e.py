@@ -293,7 +293,7 @@ def nautilus(judge, prefix, env):
         return command
     judge.compress("nautilus-python Compress with Brambole", activate("Compress with Brambole"))
     judge.extract("nautilus-python Extract with Brambole", activate("Extract with Brambole"))
-    judge.extract("nautilus-python Extract Here", activate("Extract Here"))
+    judge.extract("nautilus-python Extract Here with Brambole", activate("Extract Here with Brambole"))
     _, paths = judge.fresh_selection()
     labels = [i.label for i in provider.get_file_items([FakeFile(p) for p in paths])]
     if labels != ["Compress with Brambole"]:

@@ -1,5 +1,5 @@
 """Brambole's entries in the context menu of GNOME Files: "Compress with Brambole" on any selection of
-local files and folders, "Extract with Brambole" and "Extract Here" on a selection of archives.
+local files and folders, "Extract with Brambole" and "Extract Here with Brambole" on a selection of archives.
 
 The selected paths reach Brambole as an argument list (no shell), after "--"."""
 
@@ -46,7 +46,7 @@ class BramboleMenuProvider(GObject.GObject, Nautilus.MenuProvider):
         entries = [("compress", "Compress with Brambole", "--compress")]
         if all(_is_archive(f) for f in files):
             entries += [("extract", "Extract with Brambole", "--extract"),
-                        ("extract-here", "Extract Here", "--extract-here")]
+                        ("extract-here", "Extract Here with Brambole", "--extract-here")]
         items = []
         for name, label, verb in entries:
             item = Nautilus.MenuItem(name="Brambole::" + name, label=label)
