@@ -55,7 +55,7 @@ int main(int argc, char* argv[])
     const CommandLineParse parsed = parseCommandLine(QApplication::arguments().mid(1), QDir::currentPath());
     if (!parsed.request) {
         // The arguments themselves are not echoed: command lines are never written out.
-        std::fputs("usage: brambole [--compress | --extract] [FILE...]\n", stderr);
+        std::fputs("usage: brambole [--compress | --extract | --extract-here] [FILE...]\n", stderr);
         return 2;
     }
 
@@ -121,6 +121,7 @@ int main(int argc, char* argv[])
     AppDelegate delegate(&window);
     delegate.setUncompressAsDefault(&globalUncompressAsDefault);
     delegate.setCompressAsDefault(&globalCompressAsDefault);
+    delegate.setUncompressHere(&globalUncompressHere);
     QObject::connect(&server, &platform::SingleInstanceServer::requestReceived, &delegate, &AppDelegate::handleRequest);
 
     window.show();
