@@ -167,3 +167,9 @@ qint64 calculateSizeForArchiveDirectory(const TreeItemPtr& sArchiveItem)
     }
     return total;
 }
+
+QSize shownPictureSize(QSize storedSize, int orientationDegrees)
+{
+    const int quarter = ((orientationDegrees % 360) + 360) % 360;
+    return quarter == 90 || quarter == 270 ? storedSize.transposed() : storedSize;
+}

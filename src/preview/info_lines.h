@@ -34,6 +34,10 @@ QString convertSecondsToString(qint64 iSeconds);
 // number of seconds, or is negative, shows as "00:00:00"; fractions of a second are dropped.
 QString mediaInfoLine(double durationSeconds, std::optional<QSize> pictureSize);
 
+// A video's picture as it is shown: the stored size with its sides swapped when the stream's
+// orientation turns it a quarter (90 or 270 degrees, any multiple of 360 added, either sign).
+QSize shownPictureSize(QSize storedSize, int orientationDegrees);
+
 // A picture's line: "WxH | " when both sides are above 0, the colour model and the profile each followed
 // by " | " when not empty, then the file's size when it is above 0.
 QString imageInfoLine(const ImageAttribute& attribute, qint64 fileSize);
