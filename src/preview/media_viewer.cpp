@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QVideoSink>
 #include <QVideoWidget>
 
 #include <cmath>
@@ -74,6 +75,10 @@ MediaViewer::MediaViewer(QWidget* parent)
             reportInfo();
     });
     connect(m_player, &QMediaPlayer::errorOccurred, this, [this] { reportInfo(); });
+    connect(m_player, &QMediaPlayer::metaDataChanged, this, &MediaViewer::refreshInfo);
+    connect(m_player, &QMediaPlayer::tracksChanged, this, &MediaViewer::refreshInfo);
+    if (m_video->videoSink())
+        connect(m_video->videoSink(), &QVideoSink::videoSizeChanged, this, &MediaViewer::refreshInfo, Qt::QueuedConnection);
     applyControlsStyle();
 }
 
@@ -175,31 +180,55 @@ void MediaViewer::showPosition(qint64 positionMs)
                     + convertSecondsToString(m_player->duration() / 1000));
 }
 
+double MediaViewer::durationSeconds() const
+{
+    const qint64 duration = m_player->duration();
+    return duration > 0 ? double(duration) / 1000.0 : std::numeric_limits<double>::quiet_NaN();
+}
+
+std::optional<QSize> MediaViewer::pictureSize() const
+{
+    if (!m_player->hasVideo())
+        return std::nullopt;
+    // The stream's own size where the container does not state one; left out when neither knows.
+    QSize resolution = m_player->metaData().value(QMediaMetaData::Resolution).toSize();
+    const QList<QMediaMetaData> tracks = m_player->videoTracks();
+    const int track = qMax(0, m_player->activeVideoTrack());
+    if (!resolution.isValid() && track < tracks.size())
+        resolution = tracks.at(track).value(QMediaMetaData::Resolution).toSize();
+    // Else the size of the decoded pictures, once the first one has come.
+    if ((!resolution.isValid() || resolution.isEmpty()) && m_video->videoSink())
+        resolution = m_video->videoSink()->videoSize();
+    if (!resolution.isValid() || resolution.isEmpty())
+        return std::nullopt;
+    // A portrait clip is often stored sideways with an orientation that turns it upright.
+    QVariant orientation = m_player->metaData().value(QMediaMetaData::Orientation);
+    if (!orientation.isValid() && track < tracks.size())
+        orientation = tracks.at(track).value(QMediaMetaData::Orientation);
+    return shownPictureSize(resolution, orientationDegrees(orientation));
+}
+
 void MediaViewer::reportInfo()
 {
     if (m_reported)
         return;
     m_reported = true;
-    const qint64 duration = m_player->duration();
-    const double seconds = duration > 0 ? double(duration) / 1000.0 : std::numeric_limits<double>::quiet_NaN();
-    std::optional<QSize> picture;
-    if (m_player->hasVideo()) {
-        // The stream's own size where the container does not state one; left out when neither knows.
-        QSize resolution = m_player->metaData().value(QMediaMetaData::Resolution).toSize();
-        const QList<QMediaMetaData> tracks = m_player->videoTracks();
-        const int track = qMax(0, m_player->activeVideoTrack());
-        if (!resolution.isValid() && track < tracks.size())
-            resolution = tracks.at(track).value(QMediaMetaData::Resolution).toSize();
-        // A portrait clip is often stored sideways with an orientation that turns it upright.
-        QVariant orientation = m_player->metaData().value(QMediaMetaData::Orientation);
-        if (!orientation.isValid() && track < tracks.size())
-            orientation = tracks.at(track).value(QMediaMetaData::Orientation);
-        if (resolution.isValid() && !resolution.isEmpty())
-            picture = shownPictureSize(resolution, orientation.toInt());
-        // Pausing a loaded medium shows its first picture without starting it.
-        if (m_player->playbackState() == QMediaPlayer::StoppedState)
-            m_player->pause();
-    }
+    m_reportedPicture = pictureSize();
+    // Pausing a loaded medium shows its first picture without starting it.
+    if (m_player->hasVideo() && m_player->playbackState() == QMediaPlayer::StoppedState)
+        m_player->pause();
     showPosition(m_player->position());
-    emit mediaInfoReady(seconds, picture);
+    emit mediaInfoReady(durationSeconds(), m_reportedPicture);
+}
+
+void MediaViewer::refreshInfo()
+{
+    // Some media name their picture's size only once the first picture is decoded.
+    if (!m_reported)
+        return;
+    const std::optional<QSize> picture = pictureSize();
+    if (picture == m_reportedPicture)
+        return;
+    m_reportedPicture = picture;
+    emit mediaInfoReady(durationSeconds(), picture);
 }

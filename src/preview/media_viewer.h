@@ -40,7 +40,8 @@ public:
 
 signals:
     // Once the medium is loaded (or failed to load): its length in seconds (NaN when unknown) and the
-    // size of its picture (none for sound only).
+    // size of its picture as shown (none for sound only, or while unknown); again when the picture's
+    // size becomes known or changes later.
     void mediaInfoReady(double durationSeconds, std::optional<QSize> pictureSize);
 
 protected:
@@ -52,6 +53,9 @@ private:
     void applyControlsStyle();
     void showPosition(qint64 positionMs);
     void reportInfo();
+    void refreshInfo();
+    double durationSeconds() const;
+    std::optional<QSize> pictureSize() const;
     void showPicture(bool hasVideo);
 
     QMediaPlayer* m_player;
@@ -64,5 +68,6 @@ private:
     QToolButton* m_fullScreen;
     QWidget* m_filler;
     bool m_reported = false;
+    std::optional<QSize> m_reportedPicture;
     bool m_isFullScreen = false;
 };

@@ -242,4 +242,19 @@ TEST(PreviewInfoLines, RotatedVideoReportsItsSizeAsShown)
         EXPECT_EQ(shownPictureSize(QSize(1920, 1080), c.degrees), c.shown);
     }
     EXPECT_EQ(mediaInfoLine(10.0, shownPictureSize(QSize(1920, 1080), 90)), QStringLiteral("1080x1920 | 00:00:10"));
+    // The player hands the orientation over as a number or in the media framework's text form.
+    const struct {
+        QVariant value;
+        int degrees;
+    } values[] = {{QVariant(90), 90},
+                  {QVariant(QStringLiteral("rotate-90")), 90},
+                  {QVariant(QStringLiteral("rotate-270")), 270},
+                  {QVariant(QStringLiteral("flip-rotate-90")), 90},
+                  {QVariant(QStringLiteral("rotate-0")), 0},
+                  {QVariant(QStringLiteral("sideways")), 0},
+                  {QVariant(), 0}};
+    for (const auto& v : values) {
+        SCOPED_TRACE(v.value.toString().toStdString());
+        EXPECT_EQ(orientationDegrees(v.value), v.degrees);
+    }
 }

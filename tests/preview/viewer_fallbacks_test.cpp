@@ -278,3 +278,26 @@ TEST_F(ViewerFallbacks, SoundShowsTheBarAloneAndVideoTogglesFullScreen)
     QTest::keyClick(media, Qt::Key_F);
     EXPECT_FALSE(media->isFullScreenView());
 }
+
+TEST_F(ViewerFallbacks, PortraitClipReportsItsRotatedSize)
+{
+    // A 160x120 clip whose track matrix turns it a quarter, as phones store portrait video.
+    const QString stored = dir + QStringLiteral("/stored.mov");
+    ASSERT_EQ(brambole::test::runCommand("gst-launch-1.0 -q videotestsrc num-buffers=15 ! "
+                                         "video/x-raw,width=160,height=120,framerate=15/1 ! jpegenc ! qtmux ! "
+                                         "filesink location='" + stored.toStdString() + "'"),
+              0);
+    const QString clip = dir + QStringLiteral("/portrait.mov");
+    ASSERT_EQ(brambole::test::runCommand(
+                  "python3 -c \"import struct,sys; d=bytearray(open(sys.argv[1],'rb').read()); m=d.find(b'tkhd')+44; "
+                  "d[m:m+36]=struct.pack('>9I',0,0x10000,0,0xFFFF0000,0,0,0,0,0x40000000); open(sys.argv[2],'wb').write(d)\" '"
+                  + stored.toStdString() + "' '" + clip.toStdString() + "'"),
+              0);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    QSignalSpy info(&pane, &PreviewController::moreInfoReady);
+    EXPECT_EQ(show(clip), PreviewViewer::audiovisual);
+    ASSERT_TRUE(info.wait(20000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return pane.moreInfoText().startsWith(QStringLiteral("120x160 | ")); }, 10000))
+        << pane.moreInfoText().toStdString();
+}
