@@ -12,6 +12,7 @@
 #include "preview/text_loading.h"
 #include "services/dispatch.h"
 #include "services/file_icons.h"
+#include "services/office_text.h"
 #include "services/path_strings.h"
 #include "services/thumbnails.h"
 
@@ -289,6 +290,11 @@ void ViewerArea::showOffice(const QString& strPath, const QImage& thumbnail)
     m_text->setReadOnly(true);
     m_text->setUndoRedoEnabled(false);
     m_text->setPlaceholderText(localizedString(QStringLiteral("msg.previewOfficeReading")));
+    // A sheet's rows stay rows: its cells line up at the tab stops instead of wrapping.
+    const QString extension = fileExtensionNoDot(strPath).toLower();
+    if (officeFormatOfPath(strPath) == OfficeFormat::spreadsheet || extension == QLatin1String("ods")
+        || extension == QLatin1String("ots"))
+        m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     layout->addWidget(m_text, 1);
     m_current = box;
     m_textComplete = false;

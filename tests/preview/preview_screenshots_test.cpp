@@ -110,14 +110,7 @@ TEST(PreviewScreenshots, OfficeDocumentsSvgAndSound)
         QStringLiteral("Sales rose by twelve percent in the third quarter, led by the northern stores."),
         QStringLiteral("The new warehouse opened in August and now ships two thirds of all orders."),
         QStringLiteral("Next steps: hire two drivers, renew the lease, and review prices in January.")};
-    auto office = [&](const QString& name) {
-        std::string command = std::string("python3 '") + BRAMBOLE_FIXTURE_SCRIPTS + "/make_office_docs.py' '"
-                              + (dir + u'/' + name).toStdString() + "'";
-        for (const QString& paragraph : paragraphs)
-            command += " '" + paragraph.toStdString() + "'";
-        EXPECT_EQ(brambole::test::runCommand(command), 0);
-        return dir + u'/' + name;
-    };
+    auto office = [&](const QString& name) { return writeOfficeDocument(dir + u'/' + name, paragraphs); };
     const QString svg = writeBytes(dir + QStringLiteral("/logo.svg"),
                                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"200\" viewBox=\"0 0 300 200\">"
                                    "<rect x=\"10\" y=\"10\" width=\"280\" height=\"180\" rx=\"24\" fill=\"#2a6fb0\"/>"

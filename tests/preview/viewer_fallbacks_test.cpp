@@ -28,27 +28,6 @@ using namespace preview_test;
 
 namespace {
 
-struct QuietHost : OperationHost {
-    void revealFiles(const QStringList&) override {}
-    void showMessage(const QString& text) override { messages << text; }
-    QStringList messages;
-};
-
-QString officeDocument(const QString& path, const QStringList& paragraphs)
-{
-    std::string command = std::string("python3 '") + BRAMBOLE_FIXTURE_SCRIPTS + "/make_office_docs.py' '" + path.toStdString() + "'";
-    for (const QString& paragraph : paragraphs)
-        command += " '" + paragraph.toStdString() + "'";
-    return brambole::test::runCommand(command) == 0 ? path : QString();
-}
-
-QString lockedPdf(const QString& path, const char* password)
-{
-    const std::string command = std::string("python3 '") + BRAMBOLE_FIXTURE_SCRIPTS + "/make_locked_pdf.py' '"
-                                + path.toStdString() + "' " + password + " 'first page' 'second page'";
-    return brambole::test::runCommand(command) == 0 ? path : QString();
-}
-
 class ViewerFallbacks : public ::testing::Test {
 protected:
     void SetUp() override
@@ -106,7 +85,7 @@ TEST_F(ViewerFallbacks, OfficeDocumentsShowTheirTextReadByTheEngine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = officeDocument(dir + u'/' + QLatin1String(c.name), QStringList{QStringLiteral("Heading")} + paragraphs);
+        const QString path = writeOfficeDocument(dir + u'/' + QLatin1String(c.name), QStringList{QStringLiteral("Heading")} + paragraphs);
         ASSERT_FALSE(path.isEmpty());
         EXPECT_EQ(show(path), PreviewViewer::office);
         EXPECT_EQ(shownText(), c.text);
@@ -182,7 +161,7 @@ TEST_F(ViewerFallbacks, PicturesThatCannotBeShownSaySo)
 
 TEST_F(ViewerFallbacks, LockedPdfAsksForItsPassword)
 {
-    const QString pdf = lockedPdf(dir + QStringLiteral("/locked.pdf"), "s3cret");
+    const QString pdf = writeLockedPdf(dir + QStringLiteral("/locked.pdf"), "s3cret");
     ASSERT_FALSE(pdf.isEmpty());
     struct Case {
         const char* name;
