@@ -1,10 +1,13 @@
-// The application's entry-name decoder on raw bytes, as the engine hands them over: the bytes and a
-// terminating zero, an output area of the engine's size, and once more a small one that many
-// readings do not fit. A decoded name is a nonempty run of Unicode scalar values ended by a 0 unit
-// inside the area.
+// The application's entry-name decoders on raw bytes, as the engine hands them over. One name: the
+// bytes and a terminating zero, an output area of the engine's size, and once more a small one that
+// many readings do not fit; a decoded name is a nonempty run of Unicode scalar values ended by a 0
+// unit inside the area. The names of an archive: the bytes split at their zero bytes, each name
+// followed by a zero, an output area of the engine's size for them and once more a small one; the
+// decoder writes only scalar values inside the area.
 
 #include "services/entry_name_decoder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +40,36 @@ void decode(const std::string& bytes, int32_t capacity)
         requireName(output, capacity);
 }
 
+void requireScalars(const std::vector<char32_t>& output)
+{
+    for (const char32_t c : output) {
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            std::fprintf(stderr, "\nfuzz: decoded names hold U+%X, no scalar value\n", static_cast<unsigned>(c));
+            std::abort();
+        }
+    }
+}
+
+void decodeArchive(std::string names, size_t smallCapacity)
+{
+    if (names.empty() || names.back() != '\0')
+        names.push_back('\0');
+    const auto count = static_cast<int32_t>(std::count(names.begin(), names.end(), '\0'));
+    // The engine's area: twice the bytes and one unit. The canary past the small area must stay.
+    for (const size_t capacity : {names.size() * 2 + 1, smallCapacity}) {
+        std::vector<char32_t> output(capacity + 1, 0);
+        output[capacity] = 0x7FFFFFFF;
+        globalDecodeArchiveEntryNames(names.data(), static_cast<int32_t>(names.size()), count, output.data(),
+                                      static_cast<int32_t>(capacity));
+        if (output[capacity] != 0x7FFFFFFF) {
+            std::fprintf(stderr, "\nfuzz: the archive decoder wrote past its area\n");
+            std::abort();
+        }
+        output.pop_back();
+        requireScalars(output);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -44,5 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     decode(bytes, static_cast<int32_t>(kEntryNameOutputUnits));
     decode(bytes, static_cast<int32_t>(1 + size % 16));
+    decodeArchive(bytes, 1 + size % 16);
     return 0;
 }

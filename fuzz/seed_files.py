@@ -58,7 +58,10 @@ def names(outdir):
     for name, codec in readings:
         write_seed(outdir, name.encode(codec))
     for raw in [b"with-\xff-byte.txt", b"\xb0" * 40, b"\xe4\xb8", b"\xc0\x80.txt", b"\xed\xa0\x80",
-                b"\xf4\x90\x80\x80", b"a\x00\xb0\xb1", b"\x1b$B$F$9$H\x1b(B.txt", b"+AGEAYgBj-.txt"]:
+                b"\xf4\x90\x80\x80", b"a\x00\xb0\xb1", b"\x1b$B$F$9$H\x1b(B.txt", b"+AGEAYgBj-.txt",
+                # The names of one archive: CP932 whose second bytes 0x5C became "/", KOI8-R.
+                "表だよ\\漢字.txt".encode("cp932").replace(b"\\", b"/") + b"\0" + "ソフト.txt".encode("cp932").replace(b"\\", b"/"),
+                "Документы/Отчёт.txt".encode("koi8_r") + b"\0" + "привет мир.txt".encode("koi8_r")]:
         write_seed(outdir, raw)
 
 

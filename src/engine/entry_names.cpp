@@ -17,12 +17,54 @@ namespace brambole::engine {
 
 namespace {
 
-bool markedUtf8(IInArchive* archive, UInt32 index)
+// The words of an item's characteristics ("UTF8", "up NTFS", ...).
+bool characteristicsHold(std::wstring_view characts, std::wstring_view word)
+{
+    for (size_t start = 0; start < characts.size();) {
+        size_t end = characts.find(L' ', start);
+        if (end == std::wstring_view::npos)
+            end = characts.size();
+        if (characts.substr(start, end - start) == word)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// A zip name the handler read as Unicode: stored with the UTF-8 flag, or taken from an Info-ZIP
+// Unicode Path field ("up") whose check sum matched the stored name. The handler marks a field it
+// could not take (a check sum of other bytes, a version it does not know, text that is not UTF-8)
+// with "Extra_ERROR" and then hands over the stored bytes.
+bool zipNameIsUnicode(IInArchive* archive, UInt32 index)
 {
     PropVariant characts;
     if (archive->GetProperty(index, kpidCharacts, characts.put()) != S_OK)
         return false;
-    return characts.string().find(L"UTF8") != std::wstring_view::npos;
+    const std::wstring_view words = characts.string();
+    if (characteristicsHold(words, L"UTF8"))
+        return true;
+    return characteristicsHold(words, L"up") && !characteristicsHold(words, L"Extra_ERROR");
+}
+
+// How a format's handler hands over names that were stored as bytes.
+enum class ByteNames {
+    // Zip: one unit per stored byte, unless the name is marked as Unicode.
+    Zip,
+    // cpio, ar, lha and cab: one unit per stored byte, and nothing marks a name as bytes or as text.
+    Unmarked,
+    // Every other format: byte escapes or byte units that show themselves (see gatherRawNames).
+    Shown,
+};
+
+ByteNames byteNamesOf(const std::string& formatName)
+{
+    if (equalsIgnoreAsciiCase(formatName, "zip"))
+        return ByteNames::Zip;
+    for (const char* unmarked : {"Cpio", "Ar", "Lzh", "Cab"}) {
+        if (equalsIgnoreAsciiCase(formatName, unmarked))
+            return ByteNames::Unmarked;
+    }
+    return ByteNames::Shown;
 }
 
 bool isAscii(std::wstring_view text)
@@ -118,7 +160,7 @@ std::wstring undecodedName(std::string_view bytes)
     return name;
 }
 
-std::vector<RawName> gatherRawNames(IInArchive* archive, bool zip)
+std::vector<RawName> gatherRawNames(IInArchive* archive, ByteNames kind)
 {
     std::vector<RawName> raw;
     std::vector<RawName> readAsUtf8;
@@ -137,8 +179,8 @@ std::vector<RawName> gatherRawNames(IInArchive* archive, bool zip)
         int length = 0;
         const bool unitsAreBytes = isNeedCheckCharset(path.data(), path.size(), bytes.data(), bytes.size(), length);
         bytes.resize(unitsAreBytes ? static_cast<size_t>(length) : 0);
-        if (zip) {
-            if (unitsAreBytes && !markedUtf8(archive, i))
+        if (kind != ByteNames::Shown) {
+            if (unitsAreBytes && (kind == ByteNames::Unmarked || !zipNameIsUnicode(archive, i)))
                 raw.push_back({i, bytes});
             else if (holdsByteEscape(path))
                 raw.push_back({i, wideToNativeName(path)});
@@ -211,7 +253,7 @@ std::vector<std::u32string> decodeOneByOne(ZipAutoConvertStringCallback hook, co
 void scan(ArchiveNames& names)
 {
     names.scanned = true;
-    const std::vector<RawName> raw = gatherRawNames(names.archive, equalsIgnoreAsciiCase(names.formatName, "zip"));
+    const std::vector<RawName> raw = gatherRawNames(names.archive, byteNamesOf(names.formatName));
     if (raw.empty())
         return;
     std::vector<std::u32string> decoded(raw.size());

@@ -2,13 +2,17 @@
 
 // Entry names stored as bytes in an undeclared legacy encoding, decoded once per archive.
 //
-// A name is raw bytes when the handler says so in its own way: a zip name without the UTF-8 flag
-// arrives one unit per stored byte; some byte-named formats (tar, ...) read names as UTF-8 and hand
-// every byte that is not UTF-8 over as a byte escape (U+EF00 + byte), so once one name of such an
-// archive holds an escape, every non-ASCII name of it is bytes read as UTF-8. Other handlers (cpio,
-// ...) hand legacy names over one unit per byte, like zip but unmarked: once a name of units below
-// 256 holds a C1 control (U+0080 to U+009F), which no real name holds, every such name of the archive
-// is bytes.
+// A name is raw bytes when the handler says so in its own way: a zip name arrives one unit per
+// stored byte unless it has the UTF-8 flag or the handler took it from an Info-ZIP Unicode Path
+// field whose check sum matched; cpio, ar, lha and cab names arrive one unit per stored byte and
+// nothing marks them, so every name of such an archive whose units are all bytes is bytes (the
+// decision reads them as UTF-8 when all of them are; a cab or lha name stored as Unicode whose
+// characters all lie below U+0100 cannot be told from bytes and goes with them); some byte-named
+// formats (tar, ...) read names as UTF-8 and hand every byte that is not UTF-8 over as a byte
+// escape (U+EF00 + byte), so once one name of such an archive holds an escape, every non-ASCII name
+// of it is bytes read as UTF-8. Other handlers hand legacy names over one unit per byte, unmarked:
+// once a name of units below 256 holds a C1 control (U+0080 to U+009F), which no real name holds,
+// every such name of the archive is bytes.
 // Every other name is real Unicode and is never decoded again (a 7z name "àéî" stays as it is).
 //
 // The first time a path of an archive is read, all its raw names are gathered and handed to the

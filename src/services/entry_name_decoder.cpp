@@ -68,6 +68,79 @@ QList<QByteArray> choiceSample(const QList<QByteArrayView>& names)
     return sample;
 }
 
+// Each name read in `encoding`; an empty name where it does not read in it, or reads with a control
+// character.
+QList<QString> readAll(const QList<QByteArrayView>& names, StringEncoding encoding)
+{
+    QList<QString> readings;
+    readings.reserve(names.size());
+    for (QByteArrayView bytes : names) {
+        std::optional<QString> name = globalDecodeText(bytes, encoding);
+        readings.append(name && isCleanName(*name) ? std::move(*name) : QString());
+    }
+    return readings;
+}
+
+// Each name takes its place in order, followed by a 0 unit; an empty name (the 0 unit alone) leaves it
+// undecoded, and so does the end of the area.
+void writeNames(const QList<QString>& names, char32_t* pOutput, qsizetype capacity)
+{
+    qsizetype written = 0;
+    for (const QString& name : names) {
+        if (written >= capacity)
+            return;
+        char32_t* const out = pOutput + written;
+        if (!name.isEmpty() && writeScalars(name, out, capacity - written)) {
+            written += name.toUcs4().size() + 1;
+        } else {
+            *out = 0;
+            ++written;
+        }
+    }
+}
+
+bool isShiftJisLeadByte(char b)
+{
+    const auto u = static_cast<unsigned char>(b);
+    return (u >= 0x81 && u <= 0x9F) || (u >= 0xE0 && u <= 0xFC);
+}
+
+// Handlers of formats written on Windows (lha, cab) turn every byte 0x5C, the Windows path separator,
+// into "/", also where it is the second byte of a CP932 character ("表" is 0x95 0x5C): the name then
+// holds a lead byte followed by "/", which no CP932 text holds, and falls apart into false folders.
+// The names with each such "/" read as 0x5C again, read in CP932, when some name held one and the
+// archive's names, so restored, read as CP932 taken together and every one of them reads in it. No
+// value otherwise, and when every name is UTF-8: then the "/" were separators after all.
+std::optional<QList<QString>> readWithShiftJisTrailsRestored(const QList<QByteArrayView>& names)
+{
+    QList<QByteArray> restored;
+    restored.reserve(names.size());
+    bool repaired = false;
+    for (QByteArrayView name : names) {
+        QByteArray bytes = name.toByteArray();
+        for (qsizetype i = 0; i + 1 < bytes.size(); ++i) {
+            if (!isShiftJisLeadByte(bytes[i]))
+                continue;
+            if (bytes[i + 1] == '/') {
+                bytes[i + 1] = '\\';
+                repaired = true;
+            }
+            ++i;  // the second byte of the character
+        }
+        restored.append(std::move(bytes));
+    }
+    if (!repaired || std::all_of(names.begin(), names.end(), isStrictUtf8Name))
+        return std::nullopt;
+    const QList<QByteArrayView> views(restored.begin(), restored.end());
+    const StringEncoding shiftJis = StringEncodings::fromBaseEncoding(StringEncodings::kBaseShiftJIS);
+    if (globalChooseEntryNamesEncoding(views) != shiftJis)
+        return std::nullopt;
+    QList<QString> readings = readAll(views, shiftJis);
+    if (std::any_of(readings.begin(), readings.end(), [](const QString& name) { return name.isEmpty(); }))
+        return std::nullopt;
+    return readings;
+}
+
 }  // namespace
 
 bool globalDecodeEntryName(const char* pContent, std::int32_t iContentLen, char32_t* pOutput,
@@ -130,23 +203,13 @@ bool globalDecodeArchiveEntryNames(const char* pNames, std::int32_t iNamesLen, s
     if (names.size() != iCount)
         return false;
 
+    if (const std::optional<QList<QString>> restored = readWithShiftJisTrailsRestored(names)) {
+        writeNames(*restored, pOutput, iOutputCapacity);
+        return true;
+    }
     const StringEncoding encoding = globalChooseEntryNamesEncoding(names);
     if (encoding == StringEncodings::unknown)
         return false;
-    // Each name takes its place in order; one that does not read in the archive's encoding stays an
-    // empty name, which leaves it undecoded.
-    qsizetype written = 0;
-    for (QByteArrayView bytes : names) {
-        if (written >= iOutputCapacity)
-            return true;
-        char32_t* const out = pOutput + written;
-        const std::optional<QString> name = globalDecodeText(bytes, encoding);
-        if (name && isCleanName(*name) && writeScalars(*name, out, iOutputCapacity - written)) {
-            written += name->toUcs4().size() + 1;
-        } else {
-            *out = 0;
-            ++written;
-        }
-    }
+    writeNames(readAll(names, encoding), pOutput, iOutputCapacity);
     return true;
 }

@@ -41,6 +41,8 @@ StringEncoding globalChooseEntryNamesEncoding(const QList<QByteArrayView>& names
 // by a zero byte, in `pNames` (`iNamesLen` bytes); writes each name decoded in the archive's one
 // encoding, followed by a 0 unit, into `pOutput` (`iOutputCapacity` units), in order. A name that is
 // not valid in that encoding, or whose reading holds a control character, gets an empty name (the
-// engine keeps its bytes). False, with nothing decoded, when no encoding reads the names.
+// engine keeps its bytes). Names in which a handler turned the second byte 0x5C of CP932 characters
+// into "/" (lha, cab) are read with those bytes restored when the archive, so restored, reads as
+// CP932. False, with nothing decoded, when no encoding reads the names.
 bool globalDecodeArchiveEntryNames(const char* pNames, std::int32_t iNamesLen, std::int32_t iCount,
                                    char32_t* pOutput, std::int32_t iOutputCapacity);

@@ -1,98 +1,19 @@
 #include "services/name_plausibility.h"
 
+#include "services/name_common_characters.h"
+
 #include <QChar>
 #include <QList>
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <string_view>
 #include <vector>
 
 namespace {
 
 using namespace StringEncodings;
-
-// ---------------------------------------------------------------------------------------------------
-// The common characters of each East Asian character set, in tiers. The national standards order
-// their ideographs by frequency: GB 2312 level 1 holds the 3755 most used simplified characters,
-// Big5's first block the 5401 most used traditional ones, JIS X 0208 level 1 the 2965 most used
-// kanji, KS X 1001 the 2350 Hangul syllables in everyday use. Those blocks are read out of the
-// decoders once, so they agree with the readings they rate. They are large, so a character in them
-// is weak evidence; the lists of the characters used most (name_frequent_characters.inc) are the
-// strong evidence that tells a Korean name from the Chinese reading of its bytes.
-
-using CharacterSet = std::bitset<0x10000>;
-
-#include "services/name_frequent_characters.inc"
-
-struct CommonCharacters {
-    // The standards' common blocks.
-    CharacterSet simplified;
-    CharacterSet traditional;
-    CharacterSet japanese;
-    CharacterSet hangul;
-    // The characters used most within them; for Chinese, the 500 used most of all apart.
-    CharacterSet mostFrequentSimplified;
-    CharacterSet mostFrequentTraditional;
-    CharacterSet frequentSimplified;
-    CharacterSet frequentTraditional;
-    CharacterSet frequentJapanese;
-    CharacterSet frequentHangul;
-};
-
-constexpr std::size_t kMostFrequentCount = 500;
-
-void addCharacters(CharacterSet& set, std::u16string_view characters)
-{
-    for (char16_t c : characters)
-        set.set(c);
-}
-
-struct CodeBlock {
-    unsigned char firstLead;
-    unsigned char lastLead;
-    unsigned char firstTrail;
-    unsigned char lastTrail;
-};
-
-// Adds every character that the two-byte codes of `block` decode to, one code at a time so that an
-// unassigned code leaves out only itself.
-void addBlock(CharacterSet& set, StringEncoding encoding, CodeBlock block)
-{
-    for (int lead = block.firstLead; lead <= block.lastLead; ++lead) {
-        for (int trail = block.firstTrail; trail <= block.lastTrail; ++trail) {
-            const char code[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-            const std::optional<QString> text = globalDecodeText(QByteArrayView(code, 2), encoding);
-            if (text && text->size() == 1)
-                set.set(text->at(0).unicode());
-        }
-    }
-}
-
-CommonCharacters readCommonCharacters()
-{
-    CommonCharacters common;
-    addBlock(common.simplified, fromBaseEncoding(kBaseGB18030), {0xB0, 0xD7, 0xA1, 0xFE});
-    addBlock(common.traditional, fromBaseEncoding(kBaseBig5), {0xA4, 0xC5, 0x40, 0x7E});
-    addBlock(common.traditional, fromBaseEncoding(kBaseBig5), {0xA4, 0xC5, 0xA1, 0xFE});
-    addBlock(common.traditional, fromBaseEncoding(kBaseBig5), {0xC6, 0xC6, 0x40, 0x7E});
-    addBlock(common.japanese, eucJP, {0xB0, 0xCF, 0xA1, 0xFE});
-    addBlock(common.hangul, fromBaseEncoding(kBaseEUCKR), {0xB0, 0xC8, 0xA1, 0xFE});
-    addCharacters(common.mostFrequentSimplified, kFrequentSimplified.substr(0, kMostFrequentCount));
-    addCharacters(common.mostFrequentTraditional, kFrequentTraditional.substr(0, kMostFrequentCount));
-    addCharacters(common.frequentSimplified, kFrequentSimplified);
-    addCharacters(common.frequentTraditional, kFrequentTraditional);
-    addCharacters(common.frequentJapanese, kFrequentKanji);
-    addCharacters(common.frequentHangul, kFrequentHangul);
-    return common;
-}
-
-const CommonCharacters& commonCharacters()
-{
-    static const CommonCharacters common = readCommonCharacters();
-    return common;
-}
+using namespace NameCharacters;
 
 // ---------------------------------------------------------------------------------------------------
 // The script a reading is rated against.
@@ -427,7 +348,9 @@ double caseScore(const std::vector<char32_t>& word)
     return score;
 }
 
-double cyrillicWordScore(const std::vector<char32_t>& word)
+// `inCapitals`: the name's plain Latin letters are capitals ("ОТЧЕТ.DOC"), so a word in capitals is
+// how the name was written.
+double cyrillicWordScore(const std::vector<char32_t>& word, bool inCapitals)
 {
     int letters = 0;
     int vowels = 0;
@@ -460,8 +383,9 @@ double cyrillicWordScore(const std::vector<char32_t>& word)
         }
     }
     // Names in capitals exist but are rarer than names in small letters, while a double-byte name
-    // read as Windows-1251 gives capitals for most lead bytes.
-    if (letters >= 3 && std::all_of(word.begin(), word.end(), [](char32_t c) { return !QChar::isLower(c); }))
+    // read as Windows-1251 gives capitals for most lead bytes; and Windows-1251 capitals read as
+    // KOI8-R small letters, and the reverse, so beside a Latin part in capitals they are no sign.
+    if (!inCapitals && letters >= 3 && std::all_of(word.begin(), word.end(), [](char32_t c) { return !QChar::isLower(c); }))
         score -= 0.3 * letters;
     if (letters >= 3 && vowels == 0)
         score -= 2.0;
@@ -541,7 +465,7 @@ double strayLatinScore(const std::vector<char32_t>& word)
     return score;
 }
 
-double wordScore(const std::vector<char32_t>& word, Script script, bool amongWords)
+double wordScore(const std::vector<char32_t>& word, Script script, bool amongWords, bool inCapitals)
 {
     double score = caseScore(word);
     // A change of alphabet inside a word (Latin, Cyrillic, Greek, Arabic, Hebrew; East Asian
@@ -554,7 +478,7 @@ double wordScore(const std::vector<char32_t>& word, Script script, bool amongWor
     }
     score += strayLatinScore(word);
     if (script == Script::Cyrillic || script == Script::Other)
-        score += cyrillicWordScore(word);
+        score += cyrillicWordScore(word, inCapitals);
     if (script == Script::Western)
         score += westernWordScore(word, amongWords);
     return score;
@@ -609,6 +533,18 @@ bool hasSpacedLatinWord(const QList<uint>& text)
             return true;
     }
     return false;
+}
+
+// Whether the name has two or more plain Latin letters and all of them are capitals ("ОТЧЕТ.DOC").
+bool latinLettersInCapitals(const QList<uint>& text)
+{
+    int capitals = 0;
+    for (uint c : text) {
+        if (inRange(c, 'a', 'z'))
+            return false;
+        capitals += inRange(c, 'A', 'Z') ? 1 : 0;
+    }
+    return capitals >= 2;
 }
 
 // Space between two ideographs: Chinese and Japanese write none, Korean does.
@@ -688,6 +624,7 @@ std::optional<double> globalNamePlausibility(const QString& name, StringEncoding
     const Profile profile = profileOf(encoding);
     const QList<uint> text = name.toUcs4();
     const bool amongLatinWords = hasSpacedLatinWord(text);
+    const bool inCapitals = latinLettersInCapitals(text);
     double score = 0;
     std::vector<char32_t> word;
     double wordLetters = 0;  // the ratings of the current word's letters
@@ -700,7 +637,7 @@ std::optional<double> globalNamePlausibility(const QString& name, StringEncoding
         } else if (!word.empty()) {
             // Letters in a word whose case breaks the rules are no evidence for their script.
             score += caseScore(word) < 0 ? std::min(wordLetters, 0.0) : wordLetters;
-            score += wordScore(word, profile.script, amongLatinWords);
+            score += wordScore(word, profile.script, amongLatinWords, inCapitals);
             word.clear();
             wordLetters = 0;
         }

@@ -105,6 +105,20 @@ const std::string& rawNameArchives()
     return folder;
 }
 
+// The archives of byte_name_archives.py, made once per test process.
+const std::string& byteNameArchives()
+{
+    static const std::string folder = [] {
+        const std::string dir = makeScratchDir("byte-names");
+        const std::string make =
+            std::string(BRAMBOLE_FIXTURE_SCRIPTS "/byte_name_archives.py ") + shellQuote(dir) + " >/dev/null";
+        if (std::system(make.c_str()) != 0)
+            throw std::runtime_error("byte_name_archives.py failed");
+        return dir;
+    }();
+    return folder;
+}
+
 // The names written below `root`, every level, relative and sorted, as bytes.
 std::set<std::string> writtenTree(const std::string& root)
 {
@@ -249,6 +263,40 @@ TEST(NameHook, ArchiveHookDecodesAllRawNamesOfAnArchiveAtOnce)
     ASSERT_EQ(runEngine({"x", "-y", "-o" + chosen, "--", archive, decodedFile}), ZIP_RESULT_SUCCESS);
     EXPECT_EQ(writtenTree(chosen), (std::set<std::string>{decodedFolder, decodedFile}));
     EXPECT_TRUE(g_hookInputs.empty());
+}
+
+// cpio, ar, lha and cab mark no name as bytes: every name of byte units goes to the archive hook,
+// though none holds a C1 control (KOI8-R), as the handler hands it over (lha and cab turn the CP932
+// second byte 0x5C into "/"). A name that the handler read as Unicode does not: a cab name with the
+// UTF-8 attribute, a zip name taken from its Unicode Path field; a field whose check sum is of other
+// bytes leaves the stored name, which does.
+TEST(NameHook, NamesOfFormatsThatMarkNoneGoToTheArchiveHook)
+{
+    struct Case {
+        const char* archive;
+        std::vector<std::string> handed;
+    };
+    const std::string report = "\xEF\xD4\xDE\xA3\xD4";  // KOI8-R Отчёт
+    const Case cases[] = {
+        {"koi8-r.cpio", {"\xE4\xCF\xCB\xD5\xCD\xC5\xCE\xD4\xD9/" + report + ".txt",
+                         "\xD0\xD2\xC9\xD7\xC5\xD4 \xCD\xC9\xD2.txt"}},
+        {"koi8-r.ar", {"\xCF\xD4\xDE\xA3\xD4.txt", "\xD0\xD2\xC9\xD7\xC5\xD4.txt"}},
+        {"cp932-level0.lzh", {"\x95/\x82\xBE\x82\xE6/\x8A\xBF\x8E\x9A.txt", "\x83/\x83t\x83g.txt"}},
+        {"cp932.cab", {"\x95/\x82\xBE\x82\xE6/\x8A\xBF\x8E\x9A.txt", "\x83/\x83t\x83g.txt"}},
+        {"unicode-path.zip", {"Gr\x94\xE1" "e.txt", "\x8Erger.txt", "Se\xA4or.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        ArchiveHookScope hooks({});
+        const ListRun run = runEngineList({"l", "--", byteNameArchives() + "/" + c.archive});
+        ASSERT_EQ(run.result, ZIP_RESULT_SUCCESS);
+        EXPECT_EQ(g_archiveCalls, (std::vector<std::vector<std::string>>{c.handed}));
+    }
+    // The names the handler read as Unicode stand as it read them.
+    ArchiveHookScope hooks({});
+    const ListRun run = runEngineList({"l", "--", byteNameArchives() + "/unicode-path.zip"});
+    EXPECT_TRUE(pathsOf(run).count("R\xC3\xA9sum\xC3\xA9.txt"));
+    EXPECT_TRUE(pathsOf(run).count("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82.txt"));
 }
 
 // Links name entries of their own archive in its code page: their targets follow the decoded names,

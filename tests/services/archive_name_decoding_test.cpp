@@ -74,6 +74,33 @@ TEST(ArchiveNameDecoding, OneCodePageForAllNamesOfAnArchive)
     }
 }
 
+// The lha and cab handlers turn every byte 0x5C into "/", also the second byte of CP932 characters
+// ("表" is 0x95 0x5C, "ソ" 0x83 0x5C). Such names read whole again when the archive, so restored, reads
+// as CP932; a lead byte before a real separator ("é" of "Café" is one) and names that are all UTF-8
+// keep their folders.
+TEST(ArchiveNameDecoding, Cp932SecondBytesTurnedIntoSlashesAreRestored)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        QStringList expected;
+    };
+    const std::string folder = "\x95/\x82\xbe\x82\xe6";  // 表だよ as the handler hands it over
+    const Case cases[] = {
+        {"file in a folder, and a file", {folder + "/\x8a\xbf\x8e\x9a.txt", "\x83/\x83t\x83g.txt"},
+         texts({"表だよ/漢字.txt", "ソフト.txt"})},
+        {"folder entry", {folder, folder + "/\x8a\xbf\x8e\x9a.txt"}, texts({"表だよ", "表だよ/漢字.txt"})},
+        {"Western folder", {"Caf\xe9/menu.txt"}, texts({"Café/menu.txt"})},
+        {"Western names", {"Caf\xe9/R\xe9sum\xe9.txt", "Gr\xf6\xdf" "e.txt"}, texts({"Café/Résumé.txt", "Größe.txt"})},
+        // "ぁ" is E3 81 81 in UTF-8: 0x81 is a CP932 lead byte.
+        {"UTF-8 names", {"\xe3\x81\x81/x.txt", "caf\xc3\xa9.txt"}, texts({"ぁ/x.txt", "café.txt"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(decodeArchive(c.names), c.expected);
+    }
+}
+
 // No decoding puts a control character into a name: UTF-8 that encodes a C1 control is not taken as
 // UTF-8, and a name that reads only with one (a byte Windows-1252 leaves undefined) stays undecoded
 // while the archive's other names decode.

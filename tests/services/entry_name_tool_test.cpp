@@ -60,6 +60,35 @@ QStringList listedPaths(const ToolRun& list)
     return listed;
 }
 
+// Lists and extracts `archive` with brambole-7z: it must list `names` (folder entries end in "/",
+// listed without it) in order and write them, every folder level included, and print no error.
+void expectListedAndWrittenAs(const QString& archive, const QStringList& names, const QString& out)
+{
+    QStringList expected;  // listed paths: folders without their slash
+    QStringList tree;      // what extraction writes, every folder level included
+    for (const QString& name : names) {
+        QString path = name;
+        if (path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        expected.append(path);
+        for (qsizetype slash = path.indexOf(QLatin1Char('/')); slash > 0; slash = path.indexOf(QLatin1Char('/'), slash + 1))
+            tree.append(path.left(slash));
+        tree.append(path);
+    }
+    tree.removeDuplicates();
+    tree.sort();
+
+    const ToolRun list = runTool({QStringLiteral("l"), QStringLiteral("--"), archive});
+    ASSERT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.err, QByteArray());
+    EXPECT_EQ(listedPaths(list), expected);
+
+    const ToolRun extract = runTool({QStringLiteral("x"), QStringLiteral("-o") + out, QStringLiteral("--"), archive});
+    ASSERT_EQ(extract.exitCode, 0);
+    EXPECT_EQ(extract.err, QByteArray());
+    EXPECT_EQ(treeOf(out), tree);
+}
+
 // brambole-7z installs the application's entry-name decoders: a zip or tar whose names are stored in
 // one legacy code page lists and extracts under the names it was written with, a folder and the
 // entries inside it alike, and detection prints nothing.
@@ -74,34 +103,36 @@ TEST(EntryNameTool, LegacyCodePagesListAndExtractAsWritten)
     for (const QString& row : table) {
         QStringList names = row.split(QLatin1Char('\t'));
         const QString codePage = names.takeFirst();
-        QStringList expected;  // listed paths: folders without their slash
-        QStringList tree;      // what extraction writes, every folder level included
-        for (const QString& name : names) {
-            QString path = name;
-            if (path.endsWith(QLatin1Char('/')))
-                path.chop(1);
-            expected.append(path);
-            for (qsizetype slash = path.indexOf(QLatin1Char('/')); slash > 0; slash = path.indexOf(QLatin1Char('/'), slash + 1))
-                tree.append(path.left(slash));
-            tree.append(path);
-        }
-        tree.removeDuplicates();
-        tree.sort();
         for (const QString& format : {QStringLiteral("zip"), QStringLiteral("tar")}) {
             SCOPED_TRACE((codePage + QLatin1Char('.') + format).toStdString());
-            const QString archive = dir + QLatin1Char('/') + codePage + QLatin1Char('.') + format;
-
-            const ToolRun list = runTool({QStringLiteral("l"), QStringLiteral("--"), archive});
-            ASSERT_EQ(list.exitCode, 0);
-            EXPECT_EQ(list.err, QByteArray());
-            EXPECT_EQ(listedPaths(list), expected);
-
-            const QString out = dir + QStringLiteral("/out-") + codePage + QLatin1Char('-') + format;
-            const ToolRun extract = runTool({QStringLiteral("x"), QStringLiteral("-o") + out, QStringLiteral("--"), archive});
-            ASSERT_EQ(extract.exitCode, 0);
-            EXPECT_EQ(extract.err, QByteArray());
-            EXPECT_EQ(treeOf(out), tree);
+            expectListedAndWrittenAs(dir + QLatin1Char('/') + codePage + QLatin1Char('.') + format, names,
+                                     dir + QStringLiteral("/out-") + codePage + QLatin1Char('-') + format);
         }
+    }
+}
+
+// Formats whose names are bytes that nothing marks (cpio, ar, lha, cab, the first tar format) list
+// and extract as written, though no name shows a C1 control: KOI8-R names no longer read as
+// Latin-1, while real Latin-1 and UTF-8 names keep their reading. CP932 names whose second byte 0x5C
+// the lha and cab handlers turned into "/" read whole, with no false folder; a zip name taken from
+// its Unicode Path field stands, and a field of other bytes leaves the stored name.
+TEST(EntryNameTool, UnmarkedByteNamesListAndExtractAsWritten)
+{
+    if (!QFile::exists(QStringLiteral(BRAMBOLE_BINARY_DIR "/tools/brambole-7z")))
+        GTEST_SKIP() << "brambole-7z is not built";
+    const QString dir = QString::fromStdString(brambole::test::makeScratchDir("byte-names"));
+    QProcess fixture;
+    fixture.start(QStringLiteral("python3"), {QStringLiteral(BRAMBOLE_FIXTURE_SCRIPTS "/byte_name_archives.py"), dir});
+    ASSERT_TRUE(fixture.waitForFinished(60000));
+    ASSERT_EQ(fixture.exitCode(), 0);
+    const QStringList table =
+        QString::fromUtf8(fixture.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(table.size(), 13);
+    for (const QString& row : table) {
+        QStringList names = row.split(QLatin1Char('\t'));
+        const QString file = names.takeFirst();
+        SCOPED_TRACE(file.toStdString());
+        expectListedAndWrittenAs(dir + QLatin1Char('/') + file, names, dir + QStringLiteral("/out-") + file);
     }
 }
 

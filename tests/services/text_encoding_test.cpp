@@ -183,6 +183,18 @@ const ShortName kShortNames[] = {
     {"koi8_r", "\xe4\xd2\xd5\xda\xd8\xd1", "Друзья"},
     {"big5", "\xc0\xa3\xc1Y\xc0\xc9", "壓縮檔"},
     {"cp932", "\x8eq\x8b\x9f", "子供"},
+    // Names in capitals, as DOS wrote them: Windows-1251 capitals are KOI8-R small letters and the
+    // reverse, and the Latin part in capitals tells which; East Asian names keep their reading.
+    {"cp1251", "\xcf\xd0\xc8\xc2\xc5\xd2.TXT", "ПРИВЕТ.TXT"},
+    {"cp1251", "\xce\xd2\xd7\xc5\xd2.DOC", "ОТЧЕТ.DOC"},
+    {"cp1251", "\xd4\xce\xd2\xce.JPG", "ФОТО.JPG"},
+    {"cp1251", "\xcf\xc8\xd1\xdc\xcc\xce.TXT", "ПИСЬМО.TXT"},
+    {"koi8_r", "\xf0\xf2\xe9\xf7\xe5\xf4.TXT", "ПРИВЕТ.TXT"},
+    {"koi8_r", "\xe6\xef\xf4\xef.JPG", "ФОТО.JPG"},
+    {"gbk", "\xcb\xb5\xc3\xf7.DOC", "说明.DOC"},
+    {"big5", "\xb3\xf8\xa7i\xae\xd1.DOC", "報告書.DOC"},
+    {"cp932", "\x8e\xca\x90^.JPG", "写真.JPG"},
+    {"cp949", "\xbb\xe7\xc1\xf8.JPG", "사진.JPG"},
 };
 
 // Two ideographs whose bytes are frequent characters in two sets: Big5 "測試" is GBK "代刚". Nothing
