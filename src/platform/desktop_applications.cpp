@@ -13,27 +13,7 @@
 
 #include <algorithm>
 
-namespace {
-
-QStringList applicationFolders()
-{
-    QStringList folders;
-    QString home = qEnvironmentVariable("XDG_DATA_HOME");
-    if (home.isEmpty())
-        home = QDir::homePath() + QStringLiteral("/.local/share");
-    folders << home;
-    QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
-    if (dirs.isEmpty())
-        dirs = QStringLiteral("/usr/local/share:/usr/share");
-    for (const QString& dir : dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
-        folders << dir;
-    for (QString& folder : folders)
-        folder += QStringLiteral("/applications");
-    return folders;
-}
-
-// The [Desktop Entry] group of a file: keys without a locale.
-QHash<QString, QString> readDesktopEntry(const QString& path)
+QHash<QString, QString> readDesktopEntryGroup(const QString& path, const QString& strGroup)
 {
     QHash<QString, QString> keys;
     QFile file(path);
@@ -46,7 +26,7 @@ QHash<QString, QString> readDesktopEntry(const QString& path)
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {
-            inEntry = line == QLatin1String("[Desktop Entry]");
+            inEntry = line == QLatin1Char('[') + strGroup + QLatin1Char(']');
             continue;
         }
         const qsizetype equals = line.indexOf(QLatin1Char('='));
@@ -57,6 +37,36 @@ QHash<QString, QString> readDesktopEntry(const QString& path)
             keys.insert(key, line.mid(equals + 1).trimmed());
     }
     return keys;
+}
+
+QStringList xdgDataFolders()
+{
+    QStringList folders;
+    QString home = qEnvironmentVariable("XDG_DATA_HOME");
+    if (home.isEmpty())
+        home = QDir::homePath() + QStringLiteral("/.local/share");
+    folders << home;
+    QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dirs.isEmpty())
+        dirs = QStringLiteral("/usr/local/share:/usr/share");
+    for (const QString& dir : dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        folders << dir;
+    return folders;
+}
+
+namespace {
+
+QStringList applicationFolders()
+{
+    QStringList folders = xdgDataFolders();
+    for (QString& folder : folders)
+        folder += QStringLiteral("/applications");
+    return folders;
+}
+
+QHash<QString, QString> readDesktopEntry(const QString& path)
+{
+    return readDesktopEntryGroup(path, QStringLiteral("Desktop Entry"));
 }
 
 // A string value with its escapes (\s \n \t \r \\) resolved.
@@ -97,15 +107,20 @@ bool isShown(const QHash<QString, QString>& keys)
     if (keys.value(QStringLiteral("Type")) != QLatin1String("Application") || isTrue(keys.value(QStringLiteral("Hidden")))
         || isTrue(keys.value(QStringLiteral("NoDisplay"))) || keys.value(QStringLiteral("Exec")).isEmpty())
         return false;
-    const QString tryExec = unescapeValue(keys.value(QStringLiteral("TryExec")));
+    return isTryExecFound(keys.value(QStringLiteral("TryExec")));
+}
+
+}  // namespace
+
+bool isTryExecFound(const QString& strTryExec)
+{
+    const QString tryExec = unescapeValue(strTryExec);
     return tryExec.isEmpty()
            || !(tryExec.startsWith(QLatin1Char('/')) ? QStandardPaths::findExecutable(QFileInfo(tryExec).fileName(),
                                                                                         {QFileInfo(tryExec).path()})
                                                      : QStandardPaths::findExecutable(tryExec))
                    .isEmpty();
 }
-
-}  // namespace
 
 QStringList splitDesktopExec(const QString& strExec)
 {

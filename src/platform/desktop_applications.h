@@ -4,6 +4,7 @@
 // and starting one of them on files. Programs are started with an argument list made from the entry's
 // Exec line, never through a shell, so a file name is always one argument whatever it holds.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,16 @@ struct DesktopApplication {
     QString strIconName;  // its Icon
     QStringList sExec;    // its Exec line split into arguments, field codes still in place
 };
+
+// $XDG_DATA_HOME, then each $XDG_DATA_DIRS folder (with the standard defaults).
+QStringList xdgDataFolders();
+
+// The keys of one group ("Desktop Entry", "Thumbnailer Entry") of a desktop-entry style file, without
+// the localized ones; the first of a repeated key counts. Empty for a missing or oversized file.
+QHash<QString, QString> readDesktopEntryGroup(const QString& path, const QString& strGroup);
+
+// Whether a TryExec value is empty or names a program that exists (by absolute path or in PATH).
+bool isTryExecFound(const QString& strTryExec);
 
 // Splits an Exec value by the desktop entry quoting rules; empty for a value that is not well formed.
 QStringList splitDesktopExec(const QString& strExec);

@@ -8,6 +8,7 @@
 #include "services/path_strings.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <vector>
@@ -166,4 +167,20 @@ qint64 calculateSizeForArchiveDirectory(const TreeItemPtr& sArchiveItem)
         }
     }
     return total;
+}
+
+QSize shownPictureSize(QSize storedSize, int orientationDegrees)
+{
+    const int quarter = ((orientationDegrees % 360) + 360) % 360;
+    return quarter == 90 || quarter == 270 ? storedSize.transposed() : storedSize;
+}
+
+int orientationDegrees(const QVariant& orientation)
+{
+    if (orientation.typeId() == QMetaType::QString) {
+        static const QRegularExpression rotated(QStringLiteral("rotate-(\\d+)$"));
+        const QRegularExpressionMatch match = rotated.match(orientation.toString());
+        return match.hasMatch() ? match.captured(1).toInt() : 0;
+    }
+    return orientation.toInt();
 }

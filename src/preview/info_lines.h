@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QSize>
 #include <QString>
+#include <QVariant>
 
 #include <atomic>
 #include <optional>
@@ -33,6 +34,13 @@ QString convertSecondsToString(qint64 iSeconds);
 // A medium's line: "WxH | " before the length when it has a picture. A length that is not a finite
 // number of seconds, or is negative, shows as "00:00:00"; fractions of a second are dropped.
 QString mediaInfoLine(double durationSeconds, std::optional<QSize> pictureSize);
+
+// A video's picture as it is shown: the stored size with its sides swapped when the stream's
+// orientation turns it a quarter (90 or 270 degrees, any multiple of 360 added, either sign).
+QSize shownPictureSize(QSize storedSize, int orientationDegrees);
+// A medium's orientation value in degrees: a number, or the player's text form ("rotate-90",
+// "flip-rotate-270"); 0 when it says nothing usable.
+int orientationDegrees(const QVariant& orientation);
 
 // A picture's line: "WxH | " when both sides are above 0, the colour model and the profile each followed
 // by " | " when not empty, then the file's size when it is above 0.

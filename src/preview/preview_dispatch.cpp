@@ -2,6 +2,7 @@
 
 #include "preview/file_kind_rules.h"
 #include "services/file_kind.h"
+#include "services/office_text.h"
 #include "services/text_file_attributes.h"
 
 #include <QFile>
@@ -17,7 +18,9 @@ bool isPreviewableRegularFile(const QString& strPath)
 
 PreviewViewer chooseViewerForRegularFile(const QString& strPath)
 {
-    switch (globalGetPathType(strPath)) {
+    if (officeFormatOfPath(strPath) != OfficeFormat::none)
+        return PreviewViewer::office;
+    switch (globalGetFileKind(strPath)) {
     case FileType::image:
         return PreviewViewer::image;
     case FileType::text:

@@ -16,7 +16,10 @@ enum class PreviewViewer {
     pdf,
     audiovisual,
     programIcon,   // programs and libraries: their icon at 96 by 96, never their contents
-    fileIcon,      // no viewer knows the file: its icon at its own size
+    fileIcon,      // no viewer knows the file, nor a thumbnail: its icon at its own size
+    thumbnail,     // no viewer knows the file: its thumbnail from the desktop's cache or thumbnailers
+    office,        // an OpenDocument or Office Open XML document: its thumbnail (if any) and its text
+    message,       // the viewer could not show the file and says why (a damaged picture, a locked PDF)
 };
 
 // A regular file, or a link to one: the only kind of item whose contents the preview reads.
@@ -25,6 +28,7 @@ bool isPreviewableRegularFile(const QString& strPath);
 // The viewer for a row's path and kind. Only a regular file (or a link to one) reaches a content viewer.
 PreviewViewer choosePreviewViewer(const QString& strPath, OperateFileType iType);
 
-// The kind rules alone, for a regular file: by the extension's type, then by name; `fileIcon` when
-// neither places it, unless the file-type probe calls it text.
+// The kind rules alone, for a regular file: office documents first, then the extension's type (the
+// contents deciding between types that share the extension), then the name; `fileIcon` when none
+// places it, unless the file-type probe calls it text.
 PreviewViewer chooseViewerForRegularFile(const QString& strPath);

@@ -7,11 +7,18 @@
 #include "preview/image_view.h"
 #include "preview/media_viewer.h"
 #include "preview/multi_frame_image.h"
+#include "preview/office_text_job.h"
+#include "preview/pdf_loading.h"
 #include "preview/text_loading.h"
 #include "services/dispatch.h"
 #include "services/file_icons.h"
+#include "services/office_text.h"
+#include "services/path_strings.h"
+#include "services/thumbnails.h"
 
+#include <QImageReader>
 #include <QLabel>
+#include <QPushButton>
 #include <QLocale>
 #include <QCoreApplication>
 #include <QPdfDocument>
@@ -28,6 +35,10 @@ struct ViewerArea::Loaded {
     bool cut = false;
     QStringList textChunks;
     QImage image;
+    QImage thumbnail;
+    // What the message viewer says, and whether it offers the password window again.
+    QString message;
+    bool offerUnlock = false;
     // Frames of a multi-image picture or the pages of a document of more than one page.
     std::shared_ptr<const MultiFrameImage> frames;
     std::shared_ptr<QPdfDocument> pdf;
@@ -35,7 +46,53 @@ struct ViewerArea::Loaded {
 
 namespace {
 
-ViewerArea::Loaded loadForViewer(const QString& strPath, OperateFileType iType)
+QString named(const char* key, const QString& strPath)
+{
+    return localizedString(QLatin1String(key)).arg(globalGetNameOfFilePath(strPath));
+}
+
+// A picture that did not decode: a thumbnailer may still draw it (EPS, camera formats); otherwise the
+// pane says whether the format is unknown here or the file is damaged.
+void explainPicture(const QString& strPath, ViewerArea::Loaded& loaded)
+{
+    loaded.thumbnail = fileThumbnail(strPath, defaultThumbnailSources());
+    if (!loaded.thumbnail.isNull()) {
+        loaded.viewer = PreviewViewer::thumbnail;
+        return;
+    }
+    // A format this application reads, by content or by name, that still failed is a damaged file.
+    QImageReader reader(strPath);
+    reader.setDecideFormatFromContent(true);
+    const bool known = reader.canRead()
+                       || QImageReader::supportedImageFormats().contains(fileExtensionNoDot(strPath).toLower().toLatin1());
+    loaded.viewer = PreviewViewer::message;
+    loaded.message = named(known ? "msg.previewPictureDamaged" : "msg.previewPictureUnsupported", strPath);
+}
+
+void loadPdf(const QString& strPath, const std::atomic_bool& cancel, ViewerArea::Loaded& loaded)
+{
+    PdfForPreview opened = openPdfForPreview(strPath, cancel);
+    switch (opened.iOpening) {
+    case PdfOpening::ok:
+        loaded.pdf = std::move(opened.pdf);
+        loaded.frames = std::move(opened.pages);
+        return;
+    case PdfOpening::locked:
+        loaded.message = named("msg.previewPdfLocked", strPath);
+        loaded.offerUnlock = true;
+        break;
+    case PdfOpening::refused:
+        loaded.message = named("msg.previewPdfRefused", strPath);
+        loaded.offerUnlock = true;
+        break;
+    case PdfOpening::damaged:
+        loaded.message = named("msg.previewPdfDamaged", strPath);
+        break;
+    }
+    loaded.viewer = PreviewViewer::message;
+}
+
+ViewerArea::Loaded loadForViewer(const QString& strPath, OperateFileType iType, const std::atomic_bool& cancel)
 {
     ViewerArea::Loaded loaded;
     loaded.viewer = choosePreviewViewer(strPath, iType);
@@ -53,22 +110,21 @@ ViewerArea::Loaded loadForViewer(const QString& strPath, OperateFileType iType)
         loaded.frames = openFramesForBrowser(strPath);
         if (!loaded.frames)
             loaded.image = loadPreviewImage(strPath);
+        if (!loaded.frames && loaded.image.isNull())
+            explainPicture(strPath, loaded);
         break;
-    case PreviewViewer::pdf: {
+    case PreviewViewer::pdf:
         // Loaded here, not on the GUI thread: a large document takes long to open.
-        auto pdf = std::make_unique<QPdfDocument>();
-        pdf->load(strPath);
-        pdf->moveToThread(QCoreApplication::instance()->thread());
-        if (pdf->pageCount() > 1) {
-            auto pages = std::make_shared<MultiFrameImage>();
-            ImageInfo info;
-            info.strImagePath = strPath;
-            if (pages->initImage(info) == ImageOpenResult::ok)
-                loaded.frames = std::move(pages);
-        }
-        loaded.pdf = std::move(pdf);
+        loadPdf(strPath, cancel, loaded);
         break;
-    }
+    case PreviewViewer::fileIcon:
+        loaded.thumbnail = fileThumbnail(strPath, defaultThumbnailSources());
+        if (!loaded.thumbnail.isNull())
+            loaded.viewer = PreviewViewer::thumbnail;
+        break;
+    case PreviewViewer::office:
+        loaded.thumbnail = fileThumbnail(strPath, defaultThumbnailSources());
+        break;
     default:
         break;
     }
@@ -95,9 +151,10 @@ void ViewerArea::showFile(const QString& strPath, OperateFileType iType)
         return;
     const quint64 generation = m_generation;
     m_loading = true;
+    m_cancel = std::make_shared<std::atomic_bool>(false);
     QPointer<ViewerArea> self(this);
-    backgroundTask([self, generation, strPath, iType] {
-        Loaded loaded = loadForViewer(strPath, iType);
+    backgroundTask([self, generation, strPath, iType, cancel = m_cancel] {
+        Loaded loaded = loadForViewer(strPath, iType, *cancel);
         mainTaskAsync([self, generation, strPath, loaded = std::move(loaded)]() mutable {
             if (!self || self->m_generation != generation)
                 return;
@@ -110,6 +167,9 @@ void ViewerArea::showFile(const QString& strPath, OperateFileType iType)
 void ViewerArea::clear()
 {
     ++m_generation;
+    if (m_cancel)
+        m_cancel->store(true, std::memory_order_relaxed);
+    m_cancel.reset();
     m_loading = false;
     takeDown();
 }
@@ -132,6 +192,7 @@ void ViewerArea::takeDown()
     m_pdfView = nullptr;
     m_media = nullptr;
     m_archive = nullptr;
+    m_message = nullptr;
     m_viewer = PreviewViewer::none;
     m_textComplete = true;
 }
@@ -194,6 +255,76 @@ void ViewerArea::putIcon(const QIcon& icon, int side, PreviewViewer viewer)
     m_viewer = viewer;
 }
 
+void ViewerArea::showMessage(const QString& strPath, const QString& text, bool offerUnlock)
+{
+    auto* box = new QWidget(this);
+    auto* layout = new QVBoxLayout(box);
+    layout->addStretch(1);
+    m_message = new QLabel(text, box);
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setWordWrap(true);
+    m_message->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_message);
+    if (offerUnlock) {
+        auto* unlock = new QPushButton(localizedString(QStringLiteral("msg.previewUnlock")), box);
+        connect(unlock, &QPushButton::clicked, this, [this, strPath] { showFile(strPath, OperateFileType::LocalNormalFile); });
+        layout->addWidget(unlock, 0, Qt::AlignHCenter);
+    }
+    layout->addStretch(2);
+    m_current = box;
+}
+
+void ViewerArea::showOffice(const QString& strPath, const QImage& thumbnail)
+{
+    // The thumbnail (when the desktop has one) above the document's text, which the engine reads.
+    auto* box = new QWidget(this);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (!thumbnail.isNull()) {
+        m_image = new ImageView(box);
+        m_image->setImage(thumbnail);
+        m_image->setFixedHeight(qMin(thumbnail.height(), 200));
+        layout->addWidget(m_image);
+    }
+    m_text = new QPlainTextEdit(box);
+    m_text->setReadOnly(true);
+    m_text->setUndoRedoEnabled(false);
+    m_text->setPlaceholderText(localizedString(QStringLiteral("msg.previewOfficeReading")));
+    // A sheet's rows stay rows: its cells line up at the tab stops instead of wrapping.
+    const QString extension = fileExtensionNoDot(strPath).toLower();
+    if (officeFormatOfPath(strPath) == OfficeFormat::spreadsheet || extension == QLatin1String("ods")
+        || extension == QLatin1String("ots"))
+        m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    layout->addWidget(m_text, 1);
+    m_current = box;
+    m_textComplete = false;
+    const quint64 generation = m_generation;
+    QPointer<ViewerArea> self(this);
+    startOfficeTextJob(strPath, [self, generation, strPath](OfficeTextOutcome outcome) {
+        if (!self || self->m_generation != generation || !self->m_text)
+            return;
+        const char* problem = nullptr;
+        switch (outcome.iStatus) {
+        case OfficeTextStatus::ok:
+            break;
+        case OfficeTextStatus::unreadable:
+            problem = "msg.previewOfficeUnreadable";
+            break;
+        case OfficeTextStatus::tooLarge:
+            problem = "msg.previewOfficeTooLarge";
+            break;
+        case OfficeTextStatus::busy:
+            problem = "msg.previewOfficeBusy";
+            break;
+        }
+        if (problem)
+            self->m_text->setPlaceholderText(named(problem, strPath));
+        else if (outcome.strText.isEmpty())
+            self->m_text->setPlaceholderText(QString());
+        self->feedText(std::make_shared<QStringList>(previewTextChunks(outcome.strText)), 0);
+    });
+}
+
 void ViewerArea::browsePages(std::shared_ptr<const MultiFrameImage> pages)
 {
     // The strip of pages below the document: a picked page scrolls into view, and scrolling the
@@ -226,6 +357,17 @@ void ViewerArea::present(const QString& strPath, Loaded loaded)
     case PreviewViewer::text:
     case PreviewViewer::doc:
         showText(std::move(loaded.textChunks), loaded.cut);
+        break;
+    case PreviewViewer::thumbnail:
+        m_image = new ImageView(this);
+        m_image->setImage(loaded.thumbnail);
+        m_current = m_image;
+        break;
+    case PreviewViewer::office:
+        showOffice(strPath, loaded.thumbnail);
+        break;
+    case PreviewViewer::message:
+        showMessage(strPath, loaded.message, loaded.offerUnlock);
         break;
     case PreviewViewer::image:
         if (loaded.frames) {

@@ -5,11 +5,13 @@
 #include "preview/preview_dispatch.h"
 
 #include <QIcon>
+#include <QImage>
 #include <QSize>
 #include <QWidget>
 
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -57,6 +59,8 @@ public:
     DisplayViewController* imageBrowser() const { return m_browser; }
     MediaViewer* mediaViewer() const { return m_media; }
     ArchivePreviewTable* archiveTable() const { return m_archive; }
+    // What the message viewer says (a picture or PDF that cannot be shown).
+    QLabel* messageLabel() const { return m_message; }
 
 signals:
     // The worker's answer for the latest request is on show.
@@ -73,6 +77,8 @@ private:
     void putIcon(const QIcon& icon, int side, PreviewViewer viewer);
     void showText(QStringList chunks, bool cut);
     void feedText(std::shared_ptr<QStringList> chunks, qsizetype next);
+    void showMessage(const QString& strPath, const QString& text, bool offerUnlock);
+    void showOffice(const QString& strPath, const QImage& thumbnail);
 
     QVBoxLayout* m_layout;
     quint64 m_generation = 0;
@@ -88,6 +94,9 @@ private:
     DisplayViewController* m_browser = nullptr;
     MediaViewer* m_media = nullptr;
     ArchivePreviewTable* m_archive = nullptr;
+    QLabel* m_message = nullptr;
+    // Set when the request is dropped: a worker then no longer asks for a password.
+    std::shared_ptr<std::atomic_bool> m_cancel;
     // Kept across listings: a header click sets the order of every later archive table.
     ArchiveTableOrder m_archiveOrder;
 };

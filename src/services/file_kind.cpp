@@ -3,6 +3,7 @@
 #include "model/strings.h"
 #include "services/path_strings.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 
@@ -90,23 +91,15 @@ QString globalGetTypeDescription(const QString& strPath)
     return type.isValid() ? kindOf(type) : QString();
 }
 
-FileType globalGetPathType(const QString& strPath)
+namespace {
+
+// The kind of one type. Scripts, markup and source code are text first, whatever else they are, but
+// a scalable picture is a picture although it is written in XML.
+FileType kindOfType(const QMimeType& type)
 {
-    // The last extension of the name: "a.tar.gz" is judged as "gz", ".profile" has none.
-    const QString name = globalGetNameOfFilePath(strPath);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot > 0 ? name.mid(dot + 1) : QString();
-    if (extension.isEmpty())
-        return FileType::unknow;
-    // Playlists of streamed media are named by the extension before any type is looked up.
-    if (extension.compare(QLatin1String("m3u8"), Qt::CaseInsensitive) == 0)
-        return FileType::audiovisual;
-    const QList<QMimeType> types = QMimeDatabase().mimeTypesForFileName(QStringLiteral("x.") + extension);
-    if (types.isEmpty())
-        return FileType::unknow;
-    const QMimeType& type = types.first();
     const QString mime = type.name();
-    // Scripts, markup and source code are text first, whatever else they are.
+    if (mime == QLatin1String("image/svg+xml") || mime == QLatin1String("image/svg+xml-compressed"))
+        return FileType::image;
     if (type.inherits(QStringLiteral("text/plain")) || mime.startsWith(QLatin1String("text/")))
         return FileType::text;
     if (type.inherits(QStringLiteral("application/msword")))
@@ -118,4 +111,60 @@ FileType globalGetPathType(const QString& strPath)
     if (type.inherits(QStringLiteral("application/pdf")))
         return FileType::pdf;
     return FileType::unknow;
+}
+
+// The last extension of the name: "a.tar.gz" is judged as "gz", ".profile" has none.
+QString lastExtensionOf(const QString& strPath)
+{
+    const QString name = globalGetNameOfFilePath(strPath);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.mid(dot + 1) : QString();
+}
+
+bool isPlaylistExtension(const QString& extension)
+{
+    // Playlists of streamed media are named by the extension before any type is looked up.
+    return extension.compare(QLatin1String("m3u8"), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+FileType globalGetPathType(const QString& strPath)
+{
+    const QString extension = lastExtensionOf(strPath);
+    if (extension.isEmpty())
+        return FileType::unknow;
+    if (isPlaylistExtension(extension))
+        return FileType::audiovisual;
+    const QList<QMimeType> types = QMimeDatabase().mimeTypesForFileName(QStringLiteral("x.") + extension);
+    return types.isEmpty() ? FileType::unknow : kindOfType(types.first());
+}
+
+FileType globalGetFileKind(const QString& strPath)
+{
+    const QString extension = lastExtensionOf(strPath);
+    if (extension.isEmpty() || isPlaylistExtension(extension))
+        return globalGetPathType(strPath);
+    const QList<QMimeType> types = QMimeDatabase().mimeTypesForFileName(QStringLiteral("x.") + extension);
+    bool ambiguous = false;
+    for (const QMimeType& type : types)
+        ambiguous = ambiguous || kindOfType(type) != kindOfType(types.first());
+    if (!ambiguous)
+        return globalGetPathType(strPath);
+    // The types the name allows, told apart by the file's first bytes: the database's content rules
+    // where one matches, else text when the bytes read as text, else the first kind that is not text.
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return kindOfType(types.first());
+    const QByteArray head = file.read(16 * 1024);
+    const QMimeDatabase database;
+    const QMimeType byContent = database.mimeTypeForData(head);
+    for (const QMimeType& type : types)
+        if (byContent == type || byContent.inherits(type.name()))
+            return kindOfType(type);
+    const bool text = byContent.inherits(QStringLiteral("text/plain"));
+    for (const QMimeType& type : types)
+        if ((kindOfType(type) == FileType::text) == text)
+            return kindOfType(type);
+    return kindOfType(types.first());
 }

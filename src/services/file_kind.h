@@ -29,4 +29,9 @@ QString globalGetTypeDescription(const QString& strPath);
 // picks its viewer by it; the browser's View command opens Word documents in their application.
 // `exe` and `library` come only from the preview's rules by name (Windows programs, code libraries).
 enum class FileType { unknow, image, text, doc, pdf, audiovisual, exe, library };
+// A scalable picture (SVG) is an image, not the XML text it is written in.
 FileType globalGetPathType(const QString& strPath);
+// The kind of an existing file: as above, but where the extension belongs to types of different kinds
+// (".ts" an MPEG transport stream or a Qt translation source, ".dot" a Word template or a Graphviz
+// graph) the file's first bytes decide. Reads the file: call it on a worker.
+FileType globalGetFileKind(const QString& strPath);

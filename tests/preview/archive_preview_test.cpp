@@ -26,12 +26,6 @@ using brambole::test::reference7z;
 
 namespace {
 
-struct QuietHost : OperationHost {
-    void revealFiles(const QStringList&) override {}
-    void showMessage(const QString& text) override { messages << text; }
-    QStringList messages;
-};
-
 int python(const QString& script)
 {
     QProcess p;

@@ -122,7 +122,14 @@ TEST(PreviewDispatch, EachKindOfFileReachesItsViewer)
             EXPECT_EQ(area->imageView()->image().deviceIndependentSize().toSize(), QSize(96, 96));
             break;
         case PreviewViewer::fileIcon:
+        case PreviewViewer::thumbnail:
             ASSERT_NE(area->imageView(), nullptr);
+            break;
+        case PreviewViewer::office:
+            ASSERT_NE(area->textView(), nullptr);
+            break;
+        case PreviewViewer::message:
+            ASSERT_NE(area->messageLabel(), nullptr);
             break;
         case PreviewViewer::pdf:
             ASSERT_NE(area->pdfDocument(), nullptr);

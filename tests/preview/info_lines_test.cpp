@@ -229,3 +229,32 @@ TEST(PreviewInfoLines, TextIsFedInPiecesWithOverlongLinesBroken)
     const QStringList pieces = previewTextChunks(QStringLiteral("aa\nbb\ncc\n"), 4, 10);
     EXPECT_EQ(pieces, (QStringList{QStringLiteral("aa\nbb\n"), QStringLiteral("cc\n")}));
 }
+
+TEST(PreviewInfoLines, RotatedVideoReportsItsSizeAsShown)
+{
+    const struct {
+        int degrees;
+        QSize shown;
+    } cases[] = {{0, {1920, 1080}}, {90, {1080, 1920}}, {180, {1920, 1080}}, {270, {1080, 1920}},
+                 {-90, {1080, 1920}}, {450, {1080, 1920}}, {45, {1920, 1080}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        EXPECT_EQ(shownPictureSize(QSize(1920, 1080), c.degrees), c.shown);
+    }
+    EXPECT_EQ(mediaInfoLine(10.0, shownPictureSize(QSize(1920, 1080), 90)), QStringLiteral("1080x1920 | 00:00:10"));
+    // The player hands the orientation over as a number or in the media framework's text form.
+    const struct {
+        QVariant value;
+        int degrees;
+    } values[] = {{QVariant(90), 90},
+                  {QVariant(QStringLiteral("rotate-90")), 90},
+                  {QVariant(QStringLiteral("rotate-270")), 270},
+                  {QVariant(QStringLiteral("flip-rotate-90")), 90},
+                  {QVariant(QStringLiteral("rotate-0")), 0},
+                  {QVariant(QStringLiteral("sideways")), 0},
+                  {QVariant(), 0}};
+    for (const auto& v : values) {
+        SCOPED_TRACE(v.value.toString().toStdString());
+        EXPECT_EQ(orientationDegrees(v.value), v.degrees);
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/browser_fixtures.h"
+#include "operations/operation_host.h"
 #include "support/test_env.h"
 
 #include <QByteArray>
@@ -24,6 +25,13 @@
 #include <sys/stat.h>
 
 namespace preview_test {
+
+// The operations manager's host for jobs the pane starts: messages are kept for the test to read.
+struct QuietHost : OperationHost {
+    void revealFiles(const QStringList&) override {}
+    void showMessage(const QString& text) override { messages << text; }
+    QStringList messages;
+};
 
 inline QString scratchDir(const char* hint)
 {
@@ -112,6 +120,25 @@ inline QString writeWordDoc(const QString& path, const QString& text)
 {
     const std::string command = std::string("python3 '") + BRAMBOLE_FIXTURE_SCRIPTS + "/make_word_doc.py' '"
         + path.toStdString() + "' '" + text.toStdString() + "'";
+    return brambole::test::runCommand(command) == 0 ? path : QString();
+}
+
+// An office document (.docx, .odt, .xlsx, .pptx, .odp) whose first paragraph is the title, made by the
+// fixture script with Python's zipfile.
+inline QString writeOfficeDocument(const QString& path, const QStringList& paragraphs)
+{
+    std::string command = std::string("python3 '") + BRAMBOLE_FIXTURE_SCRIPTS + "/make_office_docs.py' '"
+                          + path.toStdString() + "'";
+    for (const QString& paragraph : paragraphs)
+        command += " '" + paragraph.toStdString() + "'";
+    return brambole::test::runCommand(command) == 0 ? path : QString();
+}
+
+// A PDF locked with a user password, two pages, made by the fixture script.
+inline QString writeLockedPdf(const QString& path, const char* password)
+{
+    const std::string command = std::string("python3 '") + BRAMBOLE_FIXTURE_SCRIPTS + "/make_locked_pdf.py' '"
+                                + path.toStdString() + "' " + password + " 'first page' 'second page'";
     return brambole::test::runCommand(command) == 0 ? path : QString();
 }
 

@@ -3,6 +3,8 @@
 //       --gtest_filter='PreviewScreenshots.*'
 // (one command line). The video clip is made with gst-launch-1.0.
 
+#include "operations/engine_callbacks.h"
+#include "operations/zip_manager.h"
 #include "preview/image_browser.h"
 #include "preview/preview_controller.h"
 #include "preview/viewer_area.h"
@@ -92,5 +94,49 @@ TEST(PreviewScreenshots, AnimationAndPageBrowsers)
             pane.viewerArea()->imageBrowser()->pick(1);
         QTest::qWait(800);
         EXPECT_TRUE(pane.screen()->grabWindow(pane.winId()).save(shots + QStringLiteral("/preview-%1.png").arg(QLatin1String(name))));
+    }
+}
+
+TEST(PreviewScreenshots, OfficeDocumentsSvgAndSound)
+{
+    const QString shots = qEnvironmentVariable("BRAMBOLE_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "BRAMBOLE_SCREENSHOT_DIR is not set";
+    QDir().mkpath(shots);
+    installEngineCallbacks();
+    const QString dir = scratchDir("office-shots");
+    const QStringList paragraphs{
+        QStringLiteral("Quarterly report"),
+        QStringLiteral("Sales rose by twelve percent in the third quarter, led by the northern stores."),
+        QStringLiteral("The new warehouse opened in August and now ships two thirds of all orders."),
+        QStringLiteral("Next steps: hire two drivers, renew the lease, and review prices in January.")};
+    auto office = [&](const QString& name) { return writeOfficeDocument(dir + u'/' + name, paragraphs); };
+    const QString svg = writeBytes(dir + QStringLiteral("/logo.svg"),
+                                   "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"200\" viewBox=\"0 0 300 200\">"
+                                   "<rect x=\"10\" y=\"10\" width=\"280\" height=\"180\" rx=\"24\" fill=\"#2a6fb0\"/>"
+                                   "<circle cx=\"100\" cy=\"100\" r=\"50\" fill=\"#f2c12e\"/>"
+                                   "<text x=\"170\" y=\"115\" font-size=\"40\" fill=\"white\">SVG</text></svg>");
+    const QString sound = writeWav(dir + QStringLiteral("/voice-memo.wav"), 95);
+
+    PreviewController pane;
+    pane.resize(420, 640);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    const std::pair<QString, const char*> shotsToTake[] = {
+        {office(QStringLiteral("report.docx")), "docx"}, {office(QStringLiteral("report.odt")), "odt"},
+        {office(QStringLiteral("figures.xlsx")), "xlsx"}, {svg, "svg"}, {sound, "audio"}};
+    for (const auto& [path, name] : shotsToTake) {
+        SCOPED_TRACE(name);
+        QSignalSpy ready(pane.viewerArea(), &ViewerArea::viewerReady);
+        QSignalSpy info(&pane, &PreviewController::moreInfoReady);
+        pane.previewFile(path, OperateFileType::LocalNormalFile);
+        ASSERT_TRUE(ready.wait(20000));
+        ViewerArea* area = pane.viewerArea();
+        EXPECT_TRUE(QTest::qWaitFor([area] { return area->isTextComplete(); }, 20000));
+        if (path == sound)
+            info.wait(20000);
+        QTest::qWait(800);
+        EXPECT_TRUE(pane.screen()->grabWindow(pane.winId()).save(shots + QStringLiteral("/preview-%1.png").arg(QLatin1String(name))));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !ZipManager::share().isWork(); }, 20000));
     }
 }

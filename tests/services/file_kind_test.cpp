@@ -252,3 +252,55 @@ TEST(TextFileDetection, AsksTheFileToolAboutTheFile)
 }
 
 }  // namespace
+
+TEST(FileKinds, SharedExtensionsAreDecidedByContent)
+{
+    const std::string dir = brambole::test::makeScratchDir("kinds-by-content");
+    const auto write = [&dir](const char* name, const QByteArray& bytes) {
+        const QString path = QString::fromStdString(dir) + u'/' + QLatin1String(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return path;
+    };
+    // Three MPEG transport stream packets: the sync byte every 188 bytes.
+    QByteArray stream;
+    for (int packet = 0; packet < 8; ++packet) {
+        QByteArray bytes(188, '\xff');
+        bytes[0] = '\x47';
+        bytes[1] = '\x40';
+        bytes[2] = '\x00';
+        bytes[3] = '\x10';
+        stream += bytes;
+    }
+    // The compound-file header that Word templates start with.
+    QByteArray ole = QByteArray::fromHex("d0cf11e0a1b11ae1") + QByteArray(504, '\0');
+    struct Case {
+        QString path;
+        FileType byName;
+        FileType byContent;
+    };
+    const Case cases[] = {
+        {write("clip.ts", stream), FileType::text, FileType::audiovisual},
+        {write("app_de.ts", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE TS>\n<TS version=\"2.1\" "
+                            "language=\"de\">\n<context><name>Main</name></context>\n</TS>\n"),
+         FileType::text, FileType::text},
+        {write("main.ts", "export function add(a: number, b: number): number {\n  return a + b;\n}\n"), FileType::text,
+         FileType::text},
+        {write("graph.dot", "digraph G {\n  a -> b;\n  b -> c;\n}\n"), globalGetPathType(QStringLiteral("x.dot")),
+         FileType::text},
+        {write("letter.dot", ole), globalGetPathType(QStringLiteral("x.dot")), FileType::doc},
+        {write("drawing.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>"),
+         FileType::image, FileType::image},
+        {write("photo.jpg", "not a jpeg at all"), FileType::image, FileType::image},
+        {write("notes.txt", QByteArray("\x00\x01\x02", 3)), FileType::text, FileType::text},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(globalGetPathType(c.path), c.byName);
+        EXPECT_EQ(globalGetFileKind(c.path), c.byContent);
+    }
+    // A missing file keeps the kind of its name.
+    EXPECT_EQ(globalGetFileKind(QString::fromStdString(dir) + QStringLiteral("/gone.ts")),
+              globalGetPathType(QStringLiteral("gone.ts")));
+}
