@@ -178,7 +178,8 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
             m_writer->abort();
             m_writing = false;
         }
-        if (m_writing && m_writer && !m_writer->end() && result == kOpResOK) {
+        // An item whose data failed its check keeps the file it replaces.
+        if (m_writing && m_writer && !m_writer->end(result == kOpResOK) && result == kOpResOK) {
             itemError(m_writer->lastError());
             m_failed = true;
         }

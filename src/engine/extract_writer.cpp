@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -121,7 +122,9 @@ bool ExtractWriter::open(std::string& error)
     std::filesystem::create_directories(destination_, ec);
     int fd = ::open(destination_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        error = "Can not create output directory: " + destination_;
+        // The reason the folder could not be made, else why the one there cannot be opened.
+        const int err = ec ? ec.value() : errno;
+        error = "Can not create output directory: " + destination_ + ": " + errnoText(err);
         return false;
     }
     root_.reset(fd);
@@ -230,15 +233,57 @@ void ExtractWriter::remember(const std::string& key, int fd, std::string_view pa
     dirCache_.emplace(key, fd);
 }
 
-// Removes an existing non-folder entry so that it can be written anew.
-bool ExtractWriter::removeForReplace(int parent, const std::string& name)
+bool ExtractWriter::replaceable(int parent, const std::string& name)
 {
     struct stat st;
-    if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT;
-    if (S_ISDIR(st.st_mode))
+    return ::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode);
+}
+
+std::string ExtractWriter::makeUnderTemporaryName(const std::function<int(const std::string&)>& make)
+{
+    static std::atomic<unsigned> counter{0};
+    // Hidden, and named for the program that left it should a kill stop the item half-way.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = ".brambole-part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        if (make(name) == 0)
+            return name;
+        if (errno != EEXIST)
+            return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
+bool ExtractWriter::renameOver(int parent, const std::string& temporary, const std::string& name)
+{
+    if (::renameat(parent, temporary.c_str(), parent, name.c_str()) != 0) {
+        const int err = errno;
+        ::unlinkat(parent, temporary.c_str(), 0);
+        errno = err;
         return false;
-    return ::unlinkat(parent, name.c_str(), 0) == 0 || errno == ENOENT;
+    }
+    // Two names of one file (a hard link made again over itself): the rename leaves both.
+    struct stat st;
+    if (::fstatat(parent, temporary.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        ::unlinkat(parent, temporary.c_str(), 0);
+    return true;
+}
+
+void ExtractWriter::deferLink(DeferredLink link)
+{
+    if (overwrite_ == ExistingFiles::Replace)
+        pendingLinks_[joinComps(link.comps, link.comps.size())] = links_.size();
+    links_.push_back(std::move(link));
+}
+
+void ExtractWriter::dropPendingLink(const std::vector<std::string>& comps)
+{
+    if (pendingLinks_.empty())
+        return;
+    if (auto it = pendingLinks_.find(joinComps(comps, comps.size())); it != pendingLinks_.end()) {
+        links_[it->second].dropped = true;
+        pendingLinks_.erase(it);
+    }
 }
 
 std::string ExtractWriter::renameForExisting(int parent, const std::string& name, const std::string& path)
@@ -269,6 +314,9 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
     lastError_.clear();
     std::vector<std::string> comps = safeComponents(item.path);
 
+    if (overwrite_ == ExistingFiles::Replace)
+        dropPendingLink(comps);
+
     if (item.isDir) {
         if (comps.empty())
             return Begin::Ok;  // the destination itself
@@ -292,7 +340,7 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
         link.target = link.hard ? item.hardLinkTarget : item.symlinkTarget;
         link.hasMTime = item.hasMTime;
         link.mtime = item.mtime;
-        links_.push_back(std::move(link));
+        deferLink(std::move(link));
         return Begin::Ok;
     }
 
@@ -319,10 +367,16 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
             return Begin::Failed;
         }
         if (overwrite_ == ExistingFiles::Replace) {
-            if (!removeForReplace(parent, name)) {
+            if (!replaceable(parent, name)) {
                 fail("Can not replace " + item.path);
                 return Begin::Failed;
             }
+            current_.parent.reset(::fcntl(parent, F_DUPFD_CLOEXEC, 0));
+            if (current_.parent)
+                current_.tempName = makeUnderTemporaryName([&](const std::string& temporary) {
+                    fd = ::openat(parent, temporary.c_str(), flags, 0666);
+                    return fd < 0 ? -1 : 0;
+                });
         } else {
             std::string target = renameForExisting(parent, name, item.path);
             if (target.empty()) {
@@ -330,8 +384,8 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
                 return Begin::Failed;
             }
             name = std::move(target);
+            fd = ::openat(parent, name.c_str(), flags, 0666);
         }
-        fd = ::openat(parent, name.c_str(), flags, 0666);
     }
     if (fd < 0) {
         fail("Can not open output file " + item.path + ": " + errnoText(errno));
@@ -373,7 +427,7 @@ bool ExtractWriter::write(const void* data, size_t size)
     return true;
 }
 
-bool ExtractWriter::end()
+bool ExtractWriter::end(bool complete)
 {
     if (!current_.active)
         return true;
@@ -389,7 +443,7 @@ bool ExtractWriter::end()
         link.target = std::move(cur.linkBuffer);
         link.hasMTime = cur.item.hasMTime;
         link.mtime = cur.item.mtime;
-        links_.push_back(std::move(link));
+        deferLink(std::move(link));
         return true;
     }
     const int fd = cur.fd.get();
@@ -401,6 +455,17 @@ bool ExtractWriter::end()
             ::fchmod(fd, st.st_mode & 0555);
     }
     applyTimes(fd, cur.item.hasMTime, cur.item.mtime);
+    if (!cur.tempName.empty()) {
+        cur.fd.reset();
+        if (cur.writeFailed || !complete) {
+            ::unlinkat(cur.parent.get(), cur.tempName.c_str(), 0);
+            return false;
+        }
+        if (!renameOver(cur.parent.get(), cur.tempName, cur.comps.back())) {
+            fail("Can not replace " + cur.item.path + ": " + errnoText(errno));
+            return false;
+        }
+    }
     return !cur.writeFailed;
 }
 
@@ -413,6 +478,11 @@ void ExtractWriter::abort()
     if (cur.linkData)
         return;
     cur.fd.reset();
+    // A replacement in progress: the old entry stays as it was.
+    if (!cur.tempName.empty()) {
+        ::unlinkat(cur.parent.get(), cur.tempName.c_str(), 0);
+        return;
+    }
     // The file was created by this writer (O_EXCL), so removing it touches nothing else.
     int parent = openDir(cur.comps, cur.comps.size() - 1, false);
     if (parent >= 0)
@@ -592,9 +662,12 @@ ExtractWriter::Placed ExtractWriter::placeLink(int parent, std::string& name, co
             return Placed::Failed;
         }
         if (overwrite_ == ExistingFiles::Replace) {
-            if (!removeForReplace(parent, name))
+            if (!replaceable(parent, name))
                 break;
-            continue;
+            const std::string temporary = makeUnderTemporaryName(make);
+            if (temporary.empty() || !renameOver(parent, temporary, name))
+                break;
+            return Placed::Made;
         }
         std::string target = renameForExisting(parent, name, path);
         if (target.empty()) {
@@ -692,11 +765,14 @@ void ExtractWriter::finish()
     if (!root_)
         return;
     for (const DeferredLink& link : links_) {
+        if (link.dropped)
+            continue;
         std::string error;
         if (!makeLink(link, error))
             finishErrors_.push_back(std::move(error));
     }
     links_.clear();
+    pendingLinks_.clear();
     for (std::string& error : removeLinksLeadingOut())
         finishErrors_.push_back(std::move(error));
 
@@ -708,8 +784,10 @@ void ExtractWriter::finish()
         int fd = openDir(dir.comps, dir.comps.size(), false);
         if (fd < 0)
             continue;
+        // So that the user can list and remove what was extracted (a folder stored as 000
+        // becomes 0700, as with the reference command).
         if (dir.hasMode)
-            ::fchmod(fd, permissionBits(dir.mode));
+            ::fchmod(fd, permissionBits(dir.mode) | S_IRWXU);
         applyTimes(fd, dir.hasMTime, dir.mtime);
     }
     dirs_.clear();

@@ -37,7 +37,7 @@ struct ExtractItem {
 
 enum class ExistingFiles {
     Refuse,   // an existing file is an item error (no question is ever asked)
-    Replace,  // "-y": an existing file or link is removed and written anew (never a folder)
+    Replace,  // "-y": an existing file or link is replaced by the new one (never a folder)
     Skip,     // existing files are left alone
     RenameNew,       // "-aou": the extracted item takes the first free name "name_1.ext", "name_2.ext", ...
     RenameExisting,  // "-aot": the existing item is moved to that free name and the new one takes its place
@@ -52,16 +52,19 @@ std::string autoRenamedName(const std::string& name, const std::function<bool(co
 //   an absolute path becomes relative;
 // - every folder on the way is opened relative to the destination with O_NOFOLLOW, so no file is
 //   ever written through a link, whether the link came from the archive or was already there;
-// - files are created exclusively; replacing removes the old entry first (a link is replaced,
-//   never followed);
+// - files are created exclusively; a replacement is written under a temporary name beside the
+//   old entry and renamed over it only once it is whole, so that a failed or cancelled item leaves
+//   the old entry as it was (a link is replaced, never followed);
+// - under Replace, the later of two items of the same name wins, as with tar: a link that waits
+//   for the end is dropped when a later item takes its name;
 // - links are created last, after every file, and only when their target resolves inside the
 //   destination (following the links already there); others are item errors. A hard link names
 //   the file this extraction wrote, under the free name it took (RenameNew), never an existing file
 //   that kept the name; a symbolic link keeps its target text as stored, as the reference command
 //   does. Once all are placed, every link made is checked again (a later link may have changed
 //   what an earlier one passes through) and removed when it now leads out;
-// - folder modes and times are applied at the very end, deepest first, so that a read-only folder
-//   does not stop the files inside it and writing files does not disturb the folder times.
+// - folder modes and times are applied at the very end, deepest first, so that writing files does
+//   not disturb the folder times; the owner always keeps reading, writing and searching a folder.
 // The writer is used by one extraction at a time; the plug-in calls it from its worker threads,
 // one call after another.
 class ExtractWriter {
@@ -81,8 +84,9 @@ public:
     Begin begin(const ExtractItem& item);
     bool write(const void* data, size_t size);
     // Ends the item that begin() started: closes the file and sets its mode and time. False (with
-    // lastError) for a link whose target could not be taken.
-    bool end();
+    // lastError) for a link whose target could not be taken. `complete` false (the data failed its
+    // check) keeps the partial file of a new item but never lets it replace an existing one.
+    bool end(bool complete = true);
     // Drops the item in flight: its partial file is removed (cancel).
     void abort();
     // Creates the deferred links, then applies folder modes and times.
@@ -101,6 +105,8 @@ public:
 private:
     struct DeferredLink {
         std::vector<std::string> comps;
+        // A later item of the same name took its place.
+        bool dropped = false;
         std::string target;
         bool hard = false;
         bool hasMTime = false;
@@ -121,11 +127,23 @@ private:
         ExtractItem item;
         std::string linkBuffer;
         bool writeFailed = false;
+        // A replacement: the data goes to `tempName` in `parent` until the item is whole.
+        UniqueFd parent;
+        std::string tempName;
     };
 
     int openDir(const std::vector<std::string>& comps, size_t count, bool create);
     void remember(const std::string& key, int fd, std::string_view parentKey);
-    bool removeForReplace(int parent, const std::string& name);
+    // Runs `make` (0 on success, errno set otherwise) under a fresh hidden name in `parent` and
+    // returns that name, or "" with errno set.
+    static std::string makeUnderTemporaryName(const std::function<int(const std::string&)>& make);
+    // Renames the temporary entry over `name`; false with errno set when it cannot.
+    static bool renameOver(int parent, const std::string& temporary, const std::string& name);
+    // Whether an existing entry at `name` is one a new item may replace (anything but a folder).
+    static bool replaceable(int parent, const std::string& name);
+    void deferLink(DeferredLink link);
+    // Replace: a link still waiting for the end at this path is dropped, the later item winning.
+    void dropPendingLink(const std::vector<std::string>& comps);
     // Settles an existing entry at `name` by the rename modes: the new item's name (changed for
     // RenameNew), or "" with lastError set when no free name could be had.
     std::string renameForExisting(int parent, const std::string& name, const std::string& path);
@@ -164,6 +182,8 @@ private:
     size_t dirCacheBytes_ = 0;
     Current current_;
     std::vector<DeferredLink> links_;
+    // Item path (plain components joined) -> its waiting link in links_.
+    std::unordered_map<std::string, size_t> pendingLinks_;
     std::vector<std::vector<std::string>> placedLinks_;
     // Item path (plain components joined) -> the name it was written under, for the items that
     // took another name than their own.

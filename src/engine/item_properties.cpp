@@ -64,10 +64,7 @@ ItemProperties readItemProperties(IInArchive* archive, UInt32 index, const std::
 {
     ItemProperties item;
     std::wstring path;
-    if (readItemPath(archive, index, path) != S_OK || path.empty())
-        path = defaultPath;
-    // The name the file gets on disk: stored bytes that nothing decoded are written as they are.
-    item.path = wideToNativeName(path);
+    const bool named = readItemPath(archive, index, path) == S_OK && !path.empty();
     PropVariant value;
     if (archive->GetProperty(index, kpidIsDir, value.put()) == S_OK)
         item.isDir = value.boolean().value_or(false);
@@ -99,6 +96,12 @@ ItemProperties readItemProperties(IInArchive* archive, UInt32 index, const std::
     }
     if (const uint32_t mode = item.unixMode(); mode != 0 && S_ISDIR(mode))
         item.isDir = true;
+    // A folder without a name (a tar's "/") is the root of the archive, not an item of its own; the
+    // default name is for the one stream of formats that store no name.
+    if (!named && !item.isDir)
+        path = defaultPath;
+    // The name the file gets on disk: stored bytes that nothing decoded are written as they are.
+    item.path = wideToNativeName(path);
     item.symlink = linkTarget(archive, index, kpidSymLink);
     item.hardLink = linkTarget(archive, index, kpidHardLink);
     return item;

@@ -33,7 +33,8 @@ struct ItemProperties {
 };
 
 // Reads the item's properties; the path goes through the entry-name decoding of listings, and an
-// item without a path (single-stream formats) gets defaultPath.
+// item without a path (single-stream formats) gets defaultPath, unless it is a folder (the
+// archive's root, "/" in a tar: the destination itself).
 ItemProperties readItemProperties(plugin::IInArchive* archive, plugin::UInt32 index,
                                   const std::wstring& defaultPath = std::wstring());
 

@@ -274,7 +274,7 @@ int runListCommand(CommandContext& context)
             ++counters.errors;
             continue;
         }
-        if (S_ISDIR(st.st_mode)) {
+        if (!S_ISREG(st.st_mode)) {
             g_StdStream.flush();
             g_ErrStream << "\nERROR: " << path << " is not a file\n\n";
             g_ErrStream.flush();
@@ -291,11 +291,14 @@ int runListCommand(CommandContext& context)
         if (status != S_OK) {
             g_StdStream.flush();
             g_ErrStream << "\nERROR: " << path << " : ";
-            if (status == S_FALSE) {
-                if (callback->passwordWasAsked()) {
-                    g_sZipResult.iResult.store(ZIP_RESULT_PASSWORD, std::memory_order_relaxed);
-                    g_ErrStream << "Can not open encrypted archive. Wrong password?";
-                } else if (link.nonOpenFormat() >= 0) {
+            if (callback->passwordWasAsked()) {
+                // The handler fails in its own way when no password was given: the password is
+                // what the user has to know about, not the handler's status.
+                g_sZipResult.iResult.store(ZIP_RESULT_PASSWORD, std::memory_order_relaxed);
+                g_ErrStream << (options.passwordDefined ? "Can not open encrypted archive. Wrong password?"
+                                                        : "Can not open encrypted archive: a password is needed");
+            } else if (status == S_FALSE) {
+                if (link.nonOpenFormat() >= 0) {
                     g_ErrStream << "Can not open the file as [" << context.registry.formats()[link.nonOpenFormat()].name
                                 << "] archive";
                 } else {

@@ -100,15 +100,14 @@ HRESULT OpenCallback::GetStream(const wchar_t* name, IInStream** stream)
             appendUtf8(fileName, static_cast<char32_t>(c));
     }
     const std::string path = m_folder + fileName;
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return S_FALSE;
     int err = 0;
-    auto file = InFileStream::open(path, err);
+    auto file = InFileStream::openRegular(path, err);
     if (!file)
         return S_FALSE;
+    UInt64 size = 0;
+    file->GetSize(&size);
     m_volumePaths.push_back(path);
-    m_volumesSize += static_cast<UInt64>(st.st_size);
+    m_volumesSize += size;
     *stream = file.detach();
     return S_OK;
 }

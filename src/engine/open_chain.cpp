@@ -103,8 +103,14 @@ HRESULT embeddedCandidates(IInStream* stream, const std::vector<FormatInfo>& for
                            const std::vector<int>& excluded, std::vector<int>& candidates)
 {
     candidates.clear();
-    std::string window(kMaxCheckStartPosition + 64, '\0');
-    HRESULT status = stream->Seek(0, kSeekSet, nullptr);
+    // As large as the stream, at most the part the handlers may search: most files are far
+    // smaller than that, and a window of the full size for each would cost its clearing every open.
+    UInt64 size = 0;
+    HRESULT status = stream->Seek(0, kSeekEnd, &size);
+    if (status != S_OK)
+        return status;
+    std::string window(static_cast<size_t>(std::min<UInt64>(size, kMaxCheckStartPosition + 64)), '\0');
+    status = stream->Seek(0, kSeekSet, nullptr);
     size_t filled = 0;
     while (status == S_OK && filled < window.size()) {
         UInt32 got = 0;
@@ -411,7 +417,7 @@ HRESULT ArchiveLink::open(const std::string& path, const OpenOptions& options, O
 {
     close();
     int err = 0;
-    auto file = InFileStream::open(path, err);
+    auto file = InFileStream::openRegular(path, err);
     if (!file)
         return hresultFromErrno(err);
     const auto slash = path.rfind('/');

@@ -306,8 +306,11 @@ int runUpdateCommand(CommandContext& context)
     warnings.insert(warnings.end(), readWarnings.begin(), readWarnings.end());
     reportWarnings(warnings);
     g_sZipResult.iWarningCount.store(static_cast<int32_t>(warnings.size()), std::memory_order_relaxed);
-    g_StdStream << "\nFiles read from disk: " << filesRead << "\nArchive size: " << output.size()
-                << " bytes\nEverything is Ok\n";
+    g_StdStream << "\nFiles read from disk: " << filesRead << "\nArchive size: " << output.size() << " bytes\n";
+    if (warnings.empty())
+        g_StdStream << "Everything is Ok\n";
+    else
+        g_StdStream << "Warnings: " << warnings.size() << '\n';
     g_StdStream.flush();
     return warnings.empty() ? kExitSuccess : kExitWarning;
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -180,4 +182,50 @@ TEST(ExtractOutcomes, FullDiskSaysSo)
     EXPECT_NE(errors.find("No space left on device"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("Unspecified error"), std::string::npos) << errors;
     EXPECT_FALSE(fs::exists(small / "big.bin"));
+}
+
+// A folder entry named "/" is the destination itself and is skipped, as the reference skips it.
+// Every folder made keeps the owner's read, write and search bits whatever its stored mode, as
+// with the reference (a folder stored as 000 becomes 0700), so that the user can list and remove
+// what was extracted.
+TEST(ExtractOutcomes, RootEntryAndFolderModesMatchTheReference)
+{
+    const fs::path dir = brambole::test::makeScratchDir("root-and-modes");
+    ASSERT_EQ(runCommand("cd " + shellQuote(dir) + " && python3 -c \"import io, tarfile\n"
+                         "def add(t, name, kind=tarfile.REGTYPE, mode=0o644, data=b''):\n"
+                         "    i = tarfile.TarInfo(name); i.type = kind; i.mode = mode; i.size = len(data)\n"
+                         "    t.addfile(i, io.BytesIO(data) if data else None)\n"
+                         "with tarfile.open('modes.tar', 'w') as t:\n"
+                         "    add(t, '/', tarfile.DIRTYPE, 0o755)\n"
+                         "    add(t, 'f.txt', data=b'f')\n"
+                         "    add(t, 'none/in.txt', data=b'in')\n"
+                         "    add(t, 'none', tarfile.DIRTYPE, 0)\n"
+                         "    add(t, 'rx', tarfile.DIRTYPE, 0o555)\n"
+                         "    add(t, 'wx', tarfile.DIRTYPE, 0o300)\n"
+                         "\""),
+              0);
+    const std::string archive = (dir / "modes.tar").string();
+    const fs::path ours = dir / "ours";
+    const fs::path theirs = dir / "theirs";
+    EXPECT_EQ(runEngine({"x", "-y", "-o" + ours.string(), "--", archive}), 0);
+    ASSERT_EQ(reference("x -y -o" + shellQuote(theirs) + " " + shellQuote(archive)), 0);
+    EXPECT_EQ(brambole::test::folderNames(ours), (std::vector<std::string>{"f.txt", "none", "rx", "wx"}));
+    EXPECT_EQ(snapshot(ours), snapshot(theirs));
+    const struct {
+        const char* folder;
+        fs::perms mode;
+    } folders[] = {
+        {"none", fs::perms::owner_all},
+        {"rx", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                   fs::perms::others_exec},
+        {"wx", fs::perms::owner_all},
+    };
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const auto& f : folders) {
+        SCOPED_TRACE(f.folder);
+        const fs::perms expected = f.mode & ~static_cast<fs::perms>(mask & 077);
+        EXPECT_EQ(fs::status(ours / f.folder).permissions(), expected);
+        EXPECT_EQ(fs::status(theirs / f.folder).permissions(), expected);
+    }
 }

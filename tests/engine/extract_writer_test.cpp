@@ -291,14 +291,16 @@ TEST(ExtractWriter, RenamedItemsAreTheTargetsOfHardLinks)
     EXPECT_EQ(fs::read_symlink(box.dest / "s_1"), "f");
 }
 
-// A link "s" that another link passed through is replaced afterwards: the links that now lead out
+// A link "s" already in the destination, that links of the archive pass through, is replaced by the
+// archive's own "s" afterwards (two links of one name in the archive no longer do this: the later
+// one alone is made): the links that now lead out
 // are removed, and what that removal changes for the others depends on the order they were made
 // in (a link through a removed one that was checked first goes too; one checked after it points
 // at nothing and stays).
 TEST(ExtractWriter, LinksLeadingOutAfterAReplacementAreRemovedInOrder)
 {
     struct Case {
-        std::vector<std::pair<const char*, const char*>> links;  // made in this order, after s -> d1/d2
+        std::vector<std::pair<const char*, const char*>> links;  // made in this order, s -> d1/d2 being there
         std::vector<const char*> kept;
         size_t removed;
     };
@@ -310,10 +312,10 @@ TEST(ExtractWriter, LinksLeadingOutAfterAReplacementAreRemovedInOrder)
     for (const Case& c : cases) {
         Sandbox box;
         fs::create_directories(box.dest / "d1/d2");
+        fs::create_symlink("d1/d2", box.dest / "s");
         ExtractWriter w(box.dest.string(), ExistingFiles::Replace);
         std::string error;
         ASSERT_TRUE(w.open(error));
-        put(w, symlinkItem("s", "d1/d2"));
         for (const auto& [name, target] : c.links)
             put(w, symlinkItem(name, target));
         put(w, symlinkItem("s", "."));
@@ -361,8 +363,9 @@ TEST(ExtractWriter, ModesAndTimesIncludingReadOnlyFolders)
     EXPECT_EQ(st.st_mtim.tv_nsec, 5);
     ASSERT_EQ(::stat((box.dest / "ro/readonly").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0222, 0u);
+    // The owner keeps writing the folder stored as read-only.
     ASSERT_EQ(::stat((box.dest / "ro").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0555u);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
     EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
     EXPECT_EQ(st.st_mtim.tv_nsec, 123456700);
     fs::permissions(box.dest / "ro", fs::perms::owner_all);

@@ -64,6 +64,39 @@ ComPtr<InFileStream> InFileStream::open(const std::string& path, int& err)
     return adopt(fd);
 }
 
+ComPtr<InFileStream> InFileStream::openRegular(const std::string& path, int& err)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        err = errno;
+        return {};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        err = EINVAL;
+        return {};
+    }
+    // Not waiting in the open should the name have become a FIFO since; the type is checked
+    // again on what was opened.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+        return {};
+    }
+    int flags = -1;
+    if (::fstat(fd, &st) != 0) {
+        err = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        err = EINVAL;
+    } else if ((flags = ::fcntl(fd, F_GETFL)) < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        err = errno;
+    } else {
+        err = 0;
+        return adopt(fd);
+    }
+    ::close(fd);
+    return {};
+}
+
 ComPtr<InFileStream> InFileStream::adopt(int fd)
 {
     return makeComObject<InFileStream>(fd);

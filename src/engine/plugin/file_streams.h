@@ -14,6 +14,10 @@ class InFileStream final : public ComObject<IInStream, IStreamGetSize> {
 public:
     // Opens path read-only. On failure returns an empty pointer and sets err to the errno value.
     static ComPtr<InFileStream> open(const std::string& path, int& err);
+    // Opens path read-only when it is a regular file, the one kind an archive or a volume can be:
+    // a FIFO, a socket or a device is refused at once (EINVAL), before an open or a read of it
+    // could wait for ever.
+    static ComPtr<InFileStream> openRegular(const std::string& path, int& err);
     // Takes ownership of an open descriptor.
     static ComPtr<InFileStream> adopt(int fd);
 

@@ -1,0 +1,119 @@
+// Failures say why: the system's reason, the password that is missing, the source that could not
+// be read (and the exit code a command line expects for it).
+
+#include "engine/zip_engine.h"
+
+#include "engine_test_util.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using brambole::test::readWholeFile;
+using brambole::test::runCommand;
+using brambole::test::runEngine;
+using brambole::test::shellQuote;
+
+namespace {
+
+const std::string kReference = BRAMBOLE_REFERENCE_7Z;
+const std::string kTool = std::string(BRAMBOLE_BINARY_DIR) + "/tools/brambole-7z";
+
+std::string engineErrors(const std::vector<std::string>& args, int& result)
+{
+    testing::internal::CaptureStderr();
+    result = runEngine(args);
+    return testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
+
+TEST(EngineMessages, AnOutputFolderThatCannotBeMadeSaysWhy)
+{
+    const fs::path dir = brambole::test::makeScratchDir("output-folder");
+    std::ofstream(dir / "a.txt") << "a";
+    std::ofstream(dir / "file") << "in the way";
+    const std::string archive = (dir / "a.7z").string();
+    ASSERT_EQ(runEngine({"a", "-y", "--", archive, (dir / "a.txt").string()}), 0);
+    const std::string out = (dir / "file/out").string();
+    int result = 0;
+    const std::string errors = engineErrors({"x", "-y", "-o" + out, "--", archive}, result);
+    EXPECT_EQ(result, ZIP_RESULT_FAILED);
+    EXPECT_NE(errors.find("Can not create output directory: " + out + ": Not a directory"), std::string::npos)
+        << errors;
+}
+
+// Encrypted names: without a password the listing says that one is needed (not the handler's
+// "Unspecified error"), with a wrong one that it is wrong; both give the password result.
+TEST(EngineMessages, EncryptedNamesListedWithoutAPasswordAskForOne)
+{
+    const fs::path dir = brambole::test::makeScratchDir("encrypted-names");
+    std::ofstream(dir / "a.txt") << "a";
+    const std::string archive = (dir / "secret.7z").string();
+    ASSERT_EQ(runEngine({"a", "-t7z", "-y", "-psecret", "-mhe", "--", archive, (dir / "a.txt").string()}), 0);
+    const struct {
+        std::vector<std::string> args;
+        const char* text;
+    } cases[] = {
+        {{"l", "--", archive}, "Can not open encrypted archive: a password is needed"},
+        {{"l", "-pwrong", "--", archive}, "Can not open encrypted archive. Wrong password?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        int result = 0;
+        const std::string errors = engineErrors(c.args, result);
+        EXPECT_EQ(result, ZIP_RESULT_PASSWORD);
+        EXPECT_NE(errors.find(c.text), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("Unspecified error"), std::string::npos) << errors;
+    }
+}
+
+// A source that is missing or cannot be read is a warning: the archive holds the rest, the
+// command line exits 1 as the reference does and does not say "Everything is Ok"; the engine's
+// callers get a success with the warning counted.
+TEST(EngineMessages, ASourceThatCannotBeReadExitsWithTheWarningCode)
+{
+    const fs::path dir = brambole::test::makeScratchDir("unread-source");
+    std::ofstream(dir / "a.txt") << "a";
+    std::ofstream(dir / "locked.txt") << "locked";
+    fs::permissions(dir / "locked.txt", fs::perms::none);
+    // Without the right to pass over file permissions, which root has.
+    const std::string unprivileged =
+        ::geteuid() == 0 ? "setpriv --inh-caps=-dac_override,-dac_read_search "
+                           "--bounding-set=-dac_override,-dac_read_search "
+                         : "";
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"missing.txt", "missing.txt : No such file or directory"},
+        {"locked.txt", "locked.txt : Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string sources = shellQuote((dir / "a.txt").string()) + " " + shellQuote((dir / c.name).string());
+        const fs::path ours = dir / (std::string("ours-") + c.name + ".7z");
+        const fs::path theirs = dir / (std::string("theirs-") + c.name + ".7z");
+        const int result = runCommand(unprivileged + shellQuote(kTool) + " a -y -- " + shellQuote(ours) + " " +
+                                      sources + " >" + shellQuote(dir / "out.txt") + " 2>" +
+                                      shellQuote(dir / "errors.txt"));
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(runCommand(unprivileged + kReference + " a -y " + shellQuote(theirs) + " " + sources +
+                             " </dev/null >/dev/null 2>&1"),
+                  1);
+        const std::string errors = readWholeFile(dir / "errors.txt");
+        EXPECT_NE(errors.find("WARNING: "), std::string::npos) << errors;
+        EXPECT_NE(errors.find(c.text), std::string::npos) << errors;
+        EXPECT_EQ(readWholeFile(dir / "out.txt").find("Everything is Ok"), std::string::npos);
+        EXPECT_EQ(runCommand(kReference + " t " + shellQuote(ours) + " a.txt >/dev/null"), 0);
+    }
+    EXPECT_EQ(runEngine({"a", "-y", "--", (dir / "in-process.7z").string(), (dir / "a.txt").string(),
+                         (dir / "missing.txt").string()}),
+              ZIP_RESULT_SUCCESS);
+    EXPECT_EQ(g_sZipResult.iWarningCount.load(), 1);
+}

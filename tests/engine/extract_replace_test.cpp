@@ -1,0 +1,188 @@
+// What replacing existing files keeps: the user's file until the new one is whole, and of two
+// items of the same name in one archive the later one, as tar and the reference command do.
+
+#include "engine/extract_writer.h"
+#include "engine/zip_engine.h"
+
+#include "engine_test_util.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using brambole::engine::ExistingFiles;
+using brambole::engine::ExtractItem;
+using brambole::engine::ExtractWriter;
+using brambole::test::folderNames;
+using brambole::test::readWholeFile;
+using brambole::test::runCommand;
+using brambole::test::runEngine;
+using brambole::test::shellQuote;
+
+namespace {
+
+const std::string kReference = BRAMBOLE_REFERENCE_7Z;
+const std::string kFixtures = BRAMBOLE_FIXTURE_SCRIPTS;
+
+}  // namespace
+
+// An item that is cancelled, or whose data fails its check, leaves the file it was to replace as it
+// was and nothing beside it; a whole one replaces it, mode and time included.
+TEST(ExtractReplace, TheOldFileStaysUntilTheNewOneIsWhole)
+{
+    enum class Ending { Abort, Incomplete, Whole };
+    const struct {
+        Ending ending;
+        const char* content;
+    } cases[] = {
+        {Ending::Abort, "old"},
+        {Ending::Incomplete, "old"},
+        {Ending::Whole, "new data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.ending));
+        const fs::path dest = brambole::test::makeScratchDir("replace-whole");
+        std::ofstream(dest / "f") << "old";
+        ExtractWriter w(dest.string(), ExistingFiles::Replace);
+        std::string error;
+        ASSERT_TRUE(w.open(error));
+        ExtractItem item;
+        item.path = "f";
+        item.hasMode = true;
+        item.mode = S_IFREG | 0600;
+        ASSERT_EQ(w.begin(item), ExtractWriter::Begin::Ok);
+        ASSERT_TRUE(w.write("new ", 4));
+        // The old file is still there while the new one is written.
+        EXPECT_EQ(readWholeFile(dest / "f"), "old");
+        if (c.ending == Ending::Abort) {
+            w.abort();
+        } else {
+            w.write("data", 4);
+            EXPECT_EQ(w.end(c.ending == Ending::Whole), c.ending == Ending::Whole);
+        }
+        w.finish();
+        EXPECT_EQ(readWholeFile(dest / "f"), c.content);
+        EXPECT_EQ(folderNames(dest), std::vector<std::string>{"f"});
+        if (c.ending == Ending::Whole)
+            EXPECT_EQ(fs::status(dest / "f").permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
+// Through the engine: a damaged item extracted with "-y" over a file of the same name leaves that
+// file; the sound item beside it is still replaced.
+TEST(ExtractReplace, ADamagedItemKeepsTheFileItWouldReplace)
+{
+    const fs::path dir = brambole::test::makeScratchDir("replace-damaged");
+    ASSERT_EQ(runCommand(kFixtures + "/item_error_zips.py " + shellQuote(dir)), 0);
+    const fs::path out = dir / "out";
+    fs::create_directories(out);
+    std::ofstream(out / "bad.txt") << "the user's own\n";
+    std::ofstream(out / "ok.txt") << "old\n";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runEngine({"x", "-y", "-o" + out.string(), "--", (dir / "crc.zip").string()}), ZIP_RESULT_FAILED);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("CRC Failed : bad.txt"), std::string::npos) << errors;
+    EXPECT_EQ(readWholeFile(out / "bad.txt"), "the user's own\n");
+    EXPECT_EQ(readWholeFile(out / "ok.txt"), "fine\n");
+    EXPECT_EQ(folderNames(out), (std::vector<std::string>{"bad.txt", "ok.txt"}));
+}
+
+// A disk that fills up while the new file is written leaves the old one. The small file system is
+// a tmpfs of 64 KiB; where this process may not mount one, the case is skipped.
+TEST(ExtractReplace, AFullDiskKeepsTheFileItWouldReplace)
+{
+    const fs::path dir = brambole::test::makeScratchDir("replace-full");
+    const fs::path small = dir / "small";
+    fs::create_directories(small);
+    if (runCommand("mount -t tmpfs -o size=64k tmpfs " + shellQuote(small) + " 2>/dev/null") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { runCommand("umount " + shellQuote(at)); }
+    } unmount{small};
+    ASSERT_EQ(runCommand("head -c 300000 /dev/urandom > " + shellQuote(dir / "big.bin") + " && cd " +
+                         shellQuote(dir) + " && " + kReference + " a -mx=0 big.7z big.bin >/dev/null"),
+              0);
+    std::ofstream(small / "big.bin") << "the user's own\n";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runEngine({"x", "-y", "-o" + small.string(), "--", (dir / "big.7z").string()}), ZIP_RESULT_FAILED);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("No space left on device"), std::string::npos) << errors;
+    EXPECT_EQ(readWholeFile(small / "big.bin"), "the user's own\n");
+    EXPECT_EQ(folderNames(small), std::vector<std::string>{"big.bin"});
+}
+
+// A tar holding a symbolic link "y" then a file "y", and a hard link "h" then a file "h": the
+// files win, as with GNU tar and the reference command, whether or not a file was there before.
+// The other way round, the later link wins.
+TEST(ExtractReplace, TheLaterItemOfTheSameNameWins)
+{
+    const fs::path dir = brambole::test::makeScratchDir("later-wins");
+    ASSERT_EQ(runCommand("cd " + shellQuote(dir) + " && python3 -c \"import io, tarfile\n"
+                         "def add(t, name, kind=tarfile.REGTYPE, data=b'', link=''):\n"
+                         "    i = tarfile.TarInfo(name); i.type = kind; i.linkname = link; i.size = len(data)\n"
+                         "    t.addfile(i, io.BytesIO(data) if data else None)\n"
+                         "with tarfile.open('files-last.tar', 'w') as t:\n"
+                         "    add(t, 'sub', tarfile.DIRTYPE)\n"
+                         "    add(t, 'a.txt', data=b'first')\n"
+                         "    add(t, 'y', tarfile.SYMTYPE, link='sub')\n"
+                         "    add(t, 'y', data=b'file y')\n"
+                         "    add(t, 'h', tarfile.LNKTYPE, link='a.txt')\n"
+                         "    add(t, 'h', data=b'file h')\n"
+                         "with tarfile.open('links-last.tar', 'w') as t:\n"
+                         "    add(t, 'a.txt', data=b'first')\n"
+                         "    add(t, 'y', data=b'file y')\n"
+                         "    add(t, 'y', tarfile.SYMTYPE, link='a.txt')\n"
+                         "\""),
+              0);
+    // Every name below the folder, with a link's target or a file's content.
+    const auto contents = [](const fs::path& folder) {
+        std::string text;
+        for (const std::string& name : folderNames(folder)) {
+            const fs::path path = folder / name;
+            text += name;
+            if (fs::is_symlink(fs::symlink_status(path)))
+                text += " -> " + fs::read_symlink(path).string();
+            else if (fs::is_regular_file(path))
+                text += " = " + readWholeFile(path);
+            text += '\n';
+        }
+        return text;
+    };
+    const struct {
+        const char* archive;
+        const char* expected;
+    } cases[] = {
+        {"files-last.tar", "a.txt = first\nh = file h\nsub\ny = file y\n"},
+        {"links-last.tar", "a.txt = first\ny -> a.txt\n"},
+    };
+    for (const auto& c : cases) {
+        for (const bool existing : {false, true}) {
+            SCOPED_TRACE(std::string(c.archive) + (existing ? " over existing files" : ""));
+            const fs::path out = dir / (std::string("out-") + c.archive + (existing ? "-existing" : ""));
+            if (existing) {
+                fs::create_directories(out);
+                for (const char* name : {"y", "h"})
+                    std::ofstream(out / name) << "old";
+            }
+            const std::string archive = (dir / c.archive).string();
+            EXPECT_EQ(runEngine({"x", "-y", "-o" + out.string(), "--", archive}), ZIP_RESULT_SUCCESS);
+            std::string expected = c.expected;
+            if (existing && expected.find("h = ") == std::string::npos)
+                expected.insert(expected.find("y "), "h = old\n");
+            EXPECT_EQ(contents(out), expected);
+            if (fs::exists(out / "h"))
+                EXPECT_EQ(fs::hard_link_count(out / "h"), 1u);
+        }
+        // The reference command ends with the same files (it reports the links it could not
+        // make over them as errors).
+        const fs::path theirs = dir / (std::string("theirs-") + c.archive);
+        runCommand(kReference + " x -y -o" + shellQuote(theirs) + " " + shellQuote((dir / c.archive).string()) +
+                   " </dev/null >/dev/null 2>&1");
+        EXPECT_EQ(contents(theirs), c.expected);
+    }
+}
