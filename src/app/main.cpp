@@ -8,11 +8,13 @@
 #include "platform/notifier.h"
 #include "platform/password_prompt.h"
 #include "platform/progress_sheet.h"
+#include "platform/quit_signals.h"
 #include "platform/single_instance.h"
 #include "preview/preview_controller.h"
 #include "preview/quick_look_viewers.h"
 #include "model/settings_loading.h"
 #include "services/dispatch.h"
+#include "services/run_leftovers.h"
 #include "services/standard_folders.h"
 #include "settings/window_access_prompter.h"
 #include "shell/app_delegate.h"
@@ -65,8 +67,10 @@ int main(int argc, char* argv[])
         return 0;
     platform::SingleInstanceServer server;
     server.listen(socketPath);
-    // Files an earlier run made for drags out and could not tidy away (it ended abruptly).
+    // What earlier runs that ended abruptly could not tidy away: drag folders, scratch folders and
+    // extraction staging folders.
     drag_folders::removeStale();
+    run_leftovers::sweepEndedRuns();
 
     const QStringList sounds = APPSound::share().sSoundNames;
     initConfig(SettingsLoadContext{globalGetUserDownloadsPath(), qint64(sounds.size()), sounds});
@@ -121,7 +125,14 @@ int main(int argc, char* argv[])
     AppDelegate delegate(&window);
     delegate.setUncompressAsDefault(&globalUncompressAsDefault);
     delegate.setCompressAsDefault(&globalCompressAsDefault);
+    // A start or a file-manager action that comes while a job runs (or the user is being asked about
+    // one) waits for it instead of being turned away.
+    delegate.setBusyCheck([] { return ZipManager::share().isWork() || QApplication::activeModalWidget() != nullptr; });
     QObject::connect(&server, &platform::SingleInstanceServer::requestReceived, &delegate, &AppDelegate::handleRequest);
+
+    // A termination signal ends the run as Quit does, so that it still cleans up.
+    platform::QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &platform::QuitSignals::received, &window, &MainWindowController::quitWithoutAsking);
 
     window.show();
     if (!parsed.request->paths.isEmpty())
@@ -141,5 +152,6 @@ int main(int argc, char* argv[])
     platform::setPasswordPrompt(nullptr);
     platform::setProgressSheetPresenter(nullptr);
     setBrowserArchiveBackend(nullptr);
+    run_leftovers::forgetOwnNotes();
     return status;
 }
