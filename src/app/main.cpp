@@ -65,6 +65,9 @@ int main(int argc, char* argv[])
     const QString socketPath = platform::singleInstanceSocketPath();
     if (platform::forwardToRunningInstance(socketPath, *parsed.request))
         return 0;
+    // A termination signal ends the run as Quit does, so that it still cleans up; one that comes
+    // during the start waits until the window can act on it.
+    platform::QuitSignals quitSignals;
     platform::SingleInstanceServer server;
     server.listen(socketPath);
     // What earlier runs that ended abruptly could not tidy away: drag folders, scratch folders and
@@ -130,8 +133,6 @@ int main(int argc, char* argv[])
     delegate.setBusyCheck([] { return ZipManager::share().isWork() || QApplication::activeModalWidget() != nullptr; });
     QObject::connect(&server, &platform::SingleInstanceServer::requestReceived, &delegate, &AppDelegate::handleRequest);
 
-    // A termination signal ends the run as Quit does, so that it still cleans up.
-    platform::QuitSignals quitSignals;
     QObject::connect(&quitSignals, &platform::QuitSignals::received, &window, &MainWindowController::quitWithoutAsking);
 
     window.show();

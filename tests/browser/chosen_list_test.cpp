@@ -261,7 +261,7 @@ TEST(UserSelectList, TheRootAndTheSystemFoldersAreNeverAdded)
         bool added;
     };
     const Case cases[] = {
-        {"/", false}, {"//", false}, {"/System", false}, {"/Library/", false}, {"/r/G", true},
+        {"/", false}, {"//", false}, {"/System", false}, {"/Library/", false}, {"/r/H", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
