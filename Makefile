@@ -3,7 +3,7 @@
 #   make test   installs what is missing, builds, runs every test
 # make bench builds and runs the benchmarks against the reference 7z command.
 # make install builds and installs for the current user under ~/.local (no root needed); PREFIX=/usr/local
-# (as root) installs for every user.
+# (as root) installs for every user; make uninstall removes what the last install put there.
 # make fuzz builds the fuzzing harnesses with clang and runs each for FUZZ_SECONDS.
 
 BUILD      ?= build
@@ -16,7 +16,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 PREFIX     ?= $(HOME)/.local
 
-.PHONY: all deps build build-asan build-fuzz run test test-asan fuzz bench clean
+.PHONY: all deps build build-asan build-fuzz run test test-asan fuzz bench clean install uninstall
 
 all: build
 
@@ -63,6 +63,9 @@ fuzz: build-fuzz
 
 install: build
 	cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	scripts/uninstall $(BUILD)/install_manifest.txt
 
 bench: build
 	bench/run $(BUILD)

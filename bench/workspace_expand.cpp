@@ -3,7 +3,7 @@
 // from the click until the rows were in and painted, the wall time of the whole expansion, and the
 // rows shown. The folder is read off the GUI thread; what is left on it is putting the rows in.
 
-#include "browser/outline_view.h"
+#include "itemviews/outline_view.h"
 #include "workspace/workspace_model.h"
 
 #include <QApplication>

@@ -1,7 +1,9 @@
 # Installation under CMAKE_INSTALL_PREFIX (the Makefile's `make install` passes ~/.local unless PREFIX
 # says otherwise): the program and the two tools, the desktop entry with its MIME types and its Compress
-# and Extract actions, and the application icon in the hicolor theme. The desktop and icon caches are
-# refreshed when their tools exist and nothing is staged under DESTDIR.
+# and Extract actions, the application icon in the hicolor theme, and the context-menu entries of the
+# common file managers (see cmake/InstallFileManagers.cmake). The desktop and icon caches are refreshed
+# when their tools exist and nothing is staged under DESTDIR. Every file lands in install_manifest.txt,
+# which `make uninstall` reads.
 
 include(GNUInstallDirs)
 
@@ -15,25 +17,18 @@ endforeach()
 install(FILES "${PROJECT_SOURCE_DIR}/resources/icons/brambole.svg"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 
-# The entry's Exec lines name the installed program by its absolute path: a prefix such as ~/.local/bin
-# is often not on the desktop session's PATH. The path is quoted as the desktop entry format wants it.
-install(CODE "set(BRAMBOLE_DESKTOP_SOURCE \"${PROJECT_SOURCE_DIR}/resources/brambole.desktop\")")
+# The entries name the installed program by its absolute path (a prefix such as ~/.local/bin is often not
+# on the desktop session's PATH), so they are written at install time, when the prefix is known.
+install(CODE "
+  set(BRAMBOLE_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")
+  set(BRAMBOLE_STAGING_DIR \"${CMAKE_CURRENT_BINARY_DIR}/install-staging\")
+")
+install(SCRIPT "${PROJECT_SOURCE_DIR}/cmake/InstallFileManagers.cmake")
 install(CODE [[
-  set(bin "${CMAKE_INSTALL_PREFIX}/bin/brambole")
-  string(REGEX REPLACE "([\"`$\\\\])" "\\\\\\1" quoted "${bin}")
-  if(bin MATCHES "[ \t\n\"'\\\\><~|&;$*?#()`]")
-    set(quoted "\"${quoted}\"")
-  endif()
-  file(READ "${BRAMBOLE_DESKTOP_SOURCE}" entry)
-  string(REGEX REPLACE "\nExec=brambole" "\nExec=${quoted}" entry "${entry}")
-  set(dir "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/share/applications")
-  file(MAKE_DIRECTORY "${dir}")
-  message(STATUS "Installing: ${dir}/brambole.desktop")
-  file(WRITE "${dir}/brambole.desktop" "${entry}")
   if("$ENV{DESTDIR}" STREQUAL "")
     find_program(update_desktop update-desktop-database)
     if(update_desktop)
-      execute_process(COMMAND "${update_desktop}" -q "${dir}")
+      execute_process(COMMAND "${update_desktop}" -q "${CMAKE_INSTALL_PREFIX}/share/applications")
     endif()
     find_program(update_icons gtk-update-icon-cache)
     if(update_icons AND EXISTS "${CMAKE_INSTALL_PREFIX}/share/icons/hicolor")

@@ -1,10 +1,16 @@
 #include "browser/archive_view_controller.h"
-#include "browser/drag_folders.h"
 #include "browser/operations_backend.h"
 #include "browser/result_rows.h"
 #include "dialogs/folder_panel_picker.h"
 #include "dialogs/password_window.h"
 #include "dialogs/progress_sheet_dialog.h"
+#include "dragdrop/drag_folders.h"
+#include "model/settings_loading.h"
+#include "operations/compress_launchers.h"
+#include "operations/extract_launchers.h"
+#include "operations/launcher_services.h"
+#include "operations/operations_startup.h"
+#include "operations/zip_manager.h"
 #include "platform/notifier.h"
 #include "platform/password_prompt.h"
 #include "platform/progress_sheet.h"
@@ -12,20 +18,14 @@
 #include "platform/single_instance.h"
 #include "preview/preview_controller.h"
 #include "preview/quick_look_viewers.h"
-#include "model/settings_loading.h"
+#include "services/app_sound.h"
+#include "services/bookmark_manager.h"
 #include "services/dispatch.h"
 #include "services/run_leftovers.h"
 #include "services/standard_folders.h"
 #include "settings/window_access_prompter.h"
 #include "shell/app_delegate.h"
 #include "shell/close_while_blocked.h"
-#include "operations/compress_launchers.h"
-#include "operations/extract_launchers.h"
-#include "operations/launcher_services.h"
-#include "operations/operations_startup.h"
-#include "operations/zip_manager.h"
-#include "services/app_sound.h"
-#include "services/bookmark_manager.h"
 #include "shell/main_view.h"
 #include "shell/main_window.h"
 #include "shell/selection_hooks.h"
@@ -57,7 +57,7 @@ int main(int argc, char* argv[])
     const CommandLineParse parsed = parseCommandLine(QApplication::arguments().mid(1), QDir::currentPath());
     if (!parsed.request) {
         // The arguments themselves are not echoed: command lines are never written out.
-        std::fputs("usage: brambole [--compress | --extract] [FILE...]\n", stderr);
+        std::fputs("usage: brambole [--compress | --extract | --extract-here] [FILE...]\n", stderr);
         return 2;
     }
 
@@ -128,6 +128,7 @@ int main(int argc, char* argv[])
     AppDelegate delegate(&window);
     delegate.setUncompressAsDefault(&globalUncompressAsDefault);
     delegate.setCompressAsDefault(&globalCompressAsDefault);
+    delegate.setUncompressHere(&globalUncompressHere);
     // A start or a file-manager action that comes while a job runs (or the user is being asked about
     // one) waits for it instead of being turned away.
     delegate.setBusyCheck([] { return ZipManager::share().isWork() || QApplication::activeModalWidget() != nullptr; });

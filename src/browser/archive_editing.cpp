@@ -2,10 +2,10 @@
 // Trash and file-manager commands of the context menu.
 
 #include "browser/archive_view_controller.h"
-#include "browser/name_editing.h"
 #include "browser/result_rows.h"
-#include "browser/selection_paths.h"
 #include "dialogs/comment_view_controller.h"
+#include "itemviews/name_editing.h"
+#include "itemviews/selection_paths.h"
 #include "platform/file_revealer.h"
 #include "services/file_queries.h"
 #include "services/free_names.h"

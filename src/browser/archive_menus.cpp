@@ -1,14 +1,14 @@
 // The archive pane's context menu and column header menu.
 
 #include "browser/archive_view_controller.h"
-#include "browser/selection_paths.h"
-#include "browser/share_services.h"
+#include "itemviews/selection_paths.h"
+#include "itemviews/share_services.h"
 #include "model/strings.h"
 #include "operations/compress_launchers.h"
 #include "operations/extract_launchers.h"
 #include "operations/zip_manager.h"
-#include "services/file_queries.h"
 #include "services/file_opening.h"
+#include "services/file_queries.h"
 #include "services/path_strings.h"
 #include "services/standard_folders.h"
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "browser/outline_model.h"
-#include "browser/outline_view.h"
 #include "browser/view_content_info.h"
+#include "dragdrop/drop_pane.h"
+#include "itemviews/outline_model.h"
+#include "itemviews/outline_view.h"
 #include "model/settings_enums.h"
 #include "model/zip_tree.h"
 
@@ -46,7 +47,10 @@ struct ArchiveViewHooks {
 //
 // Everything runs on the GUI thread. Archive and folder listings run elsewhere and fill private trees
 // that are swapped in when they end; a listing that ends after the pane has moved on is dropped.
-class ArchiveViewController : public QWidget, public ZipOutlineViewDelegate, public ZipTableHeaderViewDelegate {
+class ArchiveViewController : public QWidget,
+                              public ZipOutlineViewDelegate,
+                              public ZipTableHeaderViewDelegate,
+                              public DropPane {
     Q_OBJECT
 public:
     explicit ArchiveViewController(QWidget* parent = nullptr);
@@ -72,7 +76,7 @@ public:
     PromptView* m_ctrlPromptView = nullptr;
     QWidget* m_ctrlBar = nullptr;
 
-    // ---- content ----------------------------------------------------------------------------------
+    // ---- content (archive_content.cpp) ------------------------------------------------------------
     void autoJudgeShowContent(const QString& strRootPath, const QString& strSubPath, OperateFileType iFileType,
                               ContentSources iContentSources);
     void initViewContentInfo(const QString& strRootPath, const QString& strSubPath, const QString& strContentPath,
@@ -104,7 +108,7 @@ public:
     // nothing happens.
     void didFinishDrag(const QStringList& sFilePaths);
 
-    // ---- navigation ----------------------------------------------------------------------------------
+    // ---- navigation (archive_navigation.cpp) ---------------------------------------------------------
     void doubleClickArchiveTable();
     void doubleClickArchiveFileContent(const FileInfoPtr& sFileInfo);
     void showLocalFileContent(const QString& strPath, const QString& strPrevLocalPath = {});
@@ -124,14 +128,14 @@ public:
     static TreeItemPtr findItemInTable(const TreeItemPtr& sParentItem, const QString& strFindItemName);
     void globalSelectTableRow(const QList<TreeItemPtr>& sItems);
 
-    // ---- path control --------------------------------------------------------------------------------
+    // ---- path control (archive_navigation.cpp) -------------------------------------------------------
     void updatePathControl(const QString& strRootPath, const QString& strSubPath, const QString& strArchiveSubPath = {});
     void updatePathControlForUserSources(const QString& strFilePath, const QString& strArchiveSubPath = {});
     void clickPathControll(const QString& strLocation);
     std::optional<QString> getLocalPathInPathControl() const;
     QString getCurrentArchiveFilePath() const;
 
-    // ---- preview ------------------------------------------------------------------------------------
+    // ---- entry preview hook and quick look (archive_entry_preview.cpp) ------------------------------
     void clickArchiveTable();
     void clickArchiveFileContent(const FileInfoPtr& sFileInfo, bool bUsePreviewPannel);
     void quickLookAtMenu();
@@ -143,6 +147,7 @@ public:
     QuickLookWindow* quickLookWindow() const { return m_quickLook; }
     void showFileInPreviewPanel();
 
+    // ---- selection read-outs (archive_selection.cpp) -----------------------------------------------------
     // The selected rows on screen (rows inside a collapsed folder do not count), from the top of the
     // outline down, a folder standing for its selected direct children.
     QList<FileInfoPtr> selectedFileInfos() const;
@@ -212,6 +217,18 @@ public:
     void uncompressChooseFileFromArchiveTable(const QString& strStorePath);
     void uncompressChooseAsCustom(const QString& strStorePath, bool bIsGrantAccess);
 
+    // ---- what drag and drop asks of the pane (archive_pane_dragdrop.cpp) --------------------------------
+    QWidget* dropPaneWidget() override { return this; }
+    QWidget* dropPanelAnchor() override;
+    std::optional<QString> shownLocalPath() const override { return getLocalPathInPathControl(); }
+    TreeItemPtr shownFolderItem() const override;
+    bool isShownFolderItem(const TreeItemPtr& item) const override;
+    QString shownArchivePath() const override { return getCurrentArchiveFilePath(); }
+    QString shownTempTarPath() const override { return m_sViewContentInfo.getTempTarPath(); }
+    void insertResultRows(const QList<ResultInfo>& results) override;
+    void trashSourceRows(const QList<ResultInfo>& results) override;
+    void removeRowsOfPaths(const QStringList& paths) override;
+
 signals:
     // The content finished loading (an archive or folder listing was swapped in, or failed).
     void contentLoaded(bool bSuccess);
@@ -245,8 +262,9 @@ private:
 // "." or ".." components, so that nothing derived from an entry name ever points outside the folder.
 QString confinedEntryPath(const QString& strFolder, const QString& strEntryPath);
 
+// The drag data for the archive pane's selected rows; null when nothing is selected.
+class ArchiveDragMimeData;
+ArchiveDragMimeData* globalDragDataForSelection(ArchiveViewController* pane);
+
 // The archive browser of the run, once it exists.
 extern QPointer<ArchiveViewController> g_sArchiveViewController;
-
-// Files that must be shown rather than handed to another program: programs, scripts, desktop entries.
-bool isRunnableFile(const QString& strPath);

@@ -2,7 +2,7 @@
 // the operations' chosen-items extraction.
 
 #include "browser/archive_view_controller.h"
-#include "browser/selection_paths.h"
+#include "itemviews/selection_paths.h"
 #include "model/strings.h"
 #include "operations/extract_chosen_items.h"
 #include "operations/launcher_services.h"

@@ -1,8 +1,8 @@
 #include "browser/result_rows.h"
 
 #include "browser/archive_view_controller.h"
-#include "browser/outline_model.h"
-#include "browser/outline_view.h"
+#include "itemviews/outline_model.h"
+#include "itemviews/outline_view.h"
 #include "services/app_sound.h"
 #include "services/file_queries.h"
 #include "services/file_removal.h"

@@ -2,10 +2,10 @@
 // taking entries off the list (the user's files stay where they are).
 
 #include "browser/archive_view_controller.h"
-#include "browser/selection_paths.h"
 #include "browser/user_select_list.h"
 #include "dialogs/open_panel_ex.h"
 #include "dialogs/sheet_placement.h"
+#include "itemviews/selection_paths.h"
 #include "model/strings.h"
 #include "services/access_check.h"
 #include "services/access_verification.h"

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace brambole::engine {
 
@@ -98,6 +99,7 @@ HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int
         return status;
     std::lock_guard lock(m_mutex);
     ItemProperties props = readItemProperties(m_archive, index, m_defaultPath);
+    m_index = index;
     m_path = props.path;
     m_encrypted = props.encrypted;
     m_isDir = props.isDir;
@@ -157,6 +159,25 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
 {
     {
         std::lock_guard lock(m_mutex);
+        // Encrypted items stay with the plug-in: the other reader decodes no encryption, and the
+        // password result they get is the one to report.
+        if (m_setAside && !m_isDir && !m_encrypted && (result == kOpResUnsupportedMethod || m_setAsideAll)) {
+            if (m_writing || !m_writer) {
+                if (m_writing)
+                    m_writer->abort();
+                m_writing = false;
+                m_setAsideItems.push_back(m_index);
+                return checkBreak();
+            }
+            // Skipped, refused or a link kept for the end: the writer settled the item already.
+            if (result == kOpResUnsupportedMethod)
+                result = kOpResOK;
+        }
+        // Nothing was decoded: no empty file stands for the item.
+        if (result == kOpResUnsupportedMethod && m_writing) {
+            m_writer->abort();
+            m_writing = false;
+        }
         if (m_writing && m_writer && !m_writer->end() && result == kOpResOK) {
             itemError(m_writer->lastError());
             m_failed = true;
@@ -200,6 +221,21 @@ void ExtractCallback::abortInFlight()
     if (m_writer)
         m_writer->abort();
     m_writing = false;
+}
+
+void ExtractCallback::setAsideUndecodable(bool enable, bool all)
+{
+    std::lock_guard lock(m_mutex);
+    m_setAside = enable;
+    m_setAsideAll = enable && all;
+}
+
+std::vector<UInt32> ExtractCallback::takeSetAside()
+{
+    std::lock_guard lock(m_mutex);
+    m_setAside = false;
+    m_setAsideAll = false;
+    return std::exchange(m_setAsideItems, {});
 }
 
 void ExtractCallback::addItemError(const std::string& text)

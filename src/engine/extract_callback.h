@@ -9,6 +9,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace brambole::engine {
 
@@ -45,6 +46,13 @@ public:
     // Counts an error that happened outside an item result (links refused at the end).
     void addItemError(const std::string& text);
 
+    // RAR items the plug-in reports it cannot decode are set aside (their empty file removed, no
+    // error counted) for a second reader that calls this callback again for each of them
+    // (rar_items.h). `all` sets aside every item with data, whatever the plug-in said.
+    void setAsideUndecodable(bool enable, bool all);
+    // The items set aside, in the plug-in's order; setting aside stops.
+    std::vector<plugin::UInt32> takeSetAside();
+
 private:
     void itemError(const std::string& text);
 
@@ -58,7 +66,11 @@ private:
     bool m_reportProgress;
     std::wstring m_defaultPath;
     ExtractCounters m_counters;
+    bool m_setAside = false;
+    bool m_setAsideAll = false;
+    std::vector<plugin::UInt32> m_setAsideItems;
     // The current item.
+    plugin::UInt32 m_index = 0;
     std::string m_path;
     bool m_encrypted = false;
     bool m_isDir = false;

@@ -12,6 +12,7 @@
 #include "engine/name_filter.h"
 #include "engine/open_chain.h"
 #include "engine/password_state.h"
+#include "engine/rar_items.h"
 #include "engine/text_convert.h"
 #include "engine/zip_engine.h"
 
@@ -213,11 +214,25 @@ int runExtractCommand(CommandContext& context)
         defaultPath = defaultItemPath(defaultPath, format.extensions, format.addExtensions);
         ComPtr<ExtractCallback> callback = makeComObject<ExtractCallback>(
             archive, writer.get(), options.passwordDefined, password, fullPaths, !several, defaultPath);
+        const bool rarReadable = rarItemsReadable(link);
+        callback->setAsideUndecodable(rarReadable, rarReadable && rarItemsAlwaysThroughLibarchive());
         HRESULT status = S_OK;
         if (all || !indices.empty())
             status = all ? archive->Extract(nullptr, 0xFFFFFFFFu, testMode ? 1 : 0, callback.get())
                          : archive->Extract(indices.data(), static_cast<UInt32>(indices.size()), testMode ? 1 : 0,
                                             callback.get());
+        // RAR items the plug-in could not decode: a second reader, into the same callback and writer.
+        // The plug-in's own failure stays the archive's error; its items still get their second read,
+        // unless the user cancelled or the disk is full.
+        const std::vector<UInt32> setAside = callback->takeSetAside();
+        if (!setAside.empty() && status != E_ABORT && !ZipIsNeedCancelProcess() &&
+            !(writer && writer->lastWriteErrno() != 0)) {
+            if (status != S_OK)
+                callback->abortInFlight();
+            const HRESULT second = extractRarItems(link.volumePaths(), archive, setAside, *callback, testMode);
+            if (status == S_OK || second == E_ABORT)
+                status = second;
+        }
         if (status == E_ABORT || ZipIsNeedCancelProcess()) {
             // The plug-in leaves the item in flight without a result: its partial file goes.
             callback->abortInFlight();

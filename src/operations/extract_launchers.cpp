@@ -11,6 +11,8 @@
 
 #include <QDir>
 
+#include <optional>
+
 namespace {
 
 bool isSameDirectory(const QString& a, const QString& b)
@@ -27,6 +29,23 @@ UncompressFileInfo extractRequest(const QString& archive, const QString& storePa
     info.bEnableNotify = true;
     info.bFixStoreName = false;
     return info;
+}
+
+// The one folder that holds every archive (an empty text when none has a parent), or nothing when they
+// lie in several folders: then each goes next to itself and no folder is checked up front.
+std::optional<QString> sharedParentFolder(const QStringList& paths)
+{
+    QString shared;
+    for (const QString& path : paths) {
+        const QString parent = globalGetParentDirectoryPath(path);
+        if (parent.isEmpty())
+            continue;
+        if (shared.isEmpty())
+            shared = parent;
+        else if (!isSameDirectory(parent, shared))
+            return std::nullopt;
+    }
+    return shared;
 }
 
 void runExtractJob(const QList<UncompressFileInfo>& requests)
@@ -69,31 +88,31 @@ void globalUncompressAsDefault(const QStringList& sSelectFiles)
     }
 
     // The folder whose access is checked: the saved one, or the one folder that holds every archive.
-    QString testFolder;
-    bool test = true;
-    if (config.iSaveWay == SaveWay::custom) {
-        testFolder = config.strSavePath;
-    } else {
-        for (const QString& path : sSelectFiles) {
-            const QString parent = globalGetParentDirectoryPath(path);
-            if (parent.isEmpty())
-                continue;
-            if (testFolder.isEmpty()) {
-                testFolder = parent;
-            } else if (!isSameDirectory(parent, testFolder)) {
-                test = false;
-                break;
-            }
-        }
-    }
-    if (test && !launcherServices().checkAccess(testFolder)) {
-        globalUncompressAsCustom(nullptr, sSelectFiles, testFolder, false);
+    const std::optional<QString> testFolder =
+        config.iSaveWay == SaveWay::custom ? std::optional<QString>(config.strSavePath) : sharedParentFolder(sSelectFiles);
+    if (testFolder && !launcherServices().checkAccess(*testFolder)) {
+        globalUncompressAsCustom(nullptr, sSelectFiles, *testFolder, false);
         return;
     }
 
     QList<UncompressFileInfo> requests;
     for (const QString& path : sSelectFiles)
         requests.append(extractRequest(path, globalGetUncompressFileDefaultStorePath(path)));
+    runExtractJob(requests);
+}
+
+void globalUncompressHere(const QStringList& sSelectFiles)
+{
+    if (refuseWhileBusy() || sSelectFiles.isEmpty())
+        return;
+    const std::optional<QString> folder = sharedParentFolder(sSelectFiles);
+    if (folder && !launcherServices().checkAccess(*folder)) {
+        globalUncompressAsCustom(nullptr, sSelectFiles, *folder, false);
+        return;
+    }
+    QList<UncompressFileInfo> requests;
+    for (const QString& path : sSelectFiles)
+        requests.append(extractRequest(path, globalGetParentDirectoryPath(path)));
     runExtractJob(requests);
 }
 

@@ -21,6 +21,10 @@ class QWidget;
 // itself and no folder is checked up front.
 void globalUncompressAsDefault(const QStringList& sSelectFiles);
 
+// Extracts each archive next to itself whatever the extract settings say (the file managers' "Extract
+// Here"). When the archives share one folder and it may not be written, the panel opens there instead.
+void globalUncompressHere(const QStringList& sSelectFiles);
+
 // Extracts each archive into the user's Desktop folder (the panel opens there when it may not be written).
 void globalUncompressAsDesktop(const QStringList& sSelectFiles);
 

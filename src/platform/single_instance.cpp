@@ -25,13 +25,14 @@ const char* verbText(InstanceVerb verb)
     case InstanceVerb::Open: return "open";
     case InstanceVerb::Compress: return "compress";
     case InstanceVerb::Extract: return "extract";
+    case InstanceVerb::ExtractHere: return "extract-here";
     }
     return "open";
 }
 
 std::optional<InstanceVerb> verbFromText(const QByteArray& text)
 {
-    for (InstanceVerb v : {InstanceVerb::Open, InstanceVerb::Compress, InstanceVerb::Extract})
+    for (InstanceVerb v : {InstanceVerb::Open, InstanceVerb::Compress, InstanceVerb::Extract, InstanceVerb::ExtractHere})
         if (text == verbText(v))
             return v;
     return std::nullopt;

@@ -15,7 +15,7 @@ class QLocalSocket;
 
 namespace platform {
 
-enum class InstanceVerb { Open, Compress, Extract };
+enum class InstanceVerb { Open, Compress, Extract, ExtractHere };
 
 struct InstanceRequest {
     InstanceVerb verb = InstanceVerb::Open;

@@ -1,7 +1,7 @@
 #include "preview/archive_preview_table.h"
 
-#include "browser/outline_model.h"
-#include "browser/tree_sorting.h"
+#include "itemviews/outline_model.h"
+#include "itemviews/tree_sorting.h"
 #include "model/strings.h"
 #include "services/path_strings.h"
 

@@ -1,6 +1,6 @@
 #include "preview/info_lines.h"
 
-#include "browser/outline_model.h"
+#include "itemviews/outline_model.h"
 #include "services/date_text.h"
 #include "services/file_attributes.h"
 #include "services/file_icons.h"

@@ -1,6 +1,6 @@
 #include "preview/preview_controller.h"
 
-#include "browser/archive_view_controller.h"
+#include "itemviews/outline_model.h"
 #include "model/strings.h"
 #include "platform/file_revealer.h"
 #include "preview/dynamic_image.h"
@@ -11,6 +11,7 @@
 #include "services/file_kind.h"
 #include "services/file_opening.h"
 #include "services/file_queries.h"
+#include "services/runnable_files.h"
 
 #include <QApplication>
 #include <QClipboard>

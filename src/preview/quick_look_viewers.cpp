@@ -1,6 +1,6 @@
 #include "preview/quick_look_viewers.h"
 
-#include "browser/quick_look_window.h"
+#include "preview/quick_look_window.h"
 #include "preview/viewer_area.h"
 #include "services/file_queries.h"
 

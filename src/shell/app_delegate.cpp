@@ -16,11 +16,16 @@ CommandLineParse parseCommandLine(const QStringList& arguments, const QString& w
                 optionsEnded = true;
                 continue;
             }
-            const bool compress = argument == QLatin1String("--compress");
-            const bool extract = argument == QLatin1String("--extract");
-            if ((!compress && !extract) || verbGiven || !request.paths.isEmpty())
+            std::optional<platform::InstanceVerb> verb;
+            if (argument == QLatin1String("--compress"))
+                verb = platform::InstanceVerb::Compress;
+            else if (argument == QLatin1String("--extract"))
+                verb = platform::InstanceVerb::Extract;
+            else if (argument == QLatin1String("--extract-here"))
+                verb = platform::InstanceVerb::ExtractHere;
+            if (!verb || verbGiven || !request.paths.isEmpty())
                 return {std::nullopt, argument};
-            request.verb = compress ? platform::InstanceVerb::Compress : platform::InstanceVerb::Extract;
+            request.verb = *verb;
             verbGiven = true;
             continue;
         }
@@ -86,6 +91,7 @@ void AppDelegate::runRequest(const platform::InstanceRequest& request)
     case platform::InstanceVerb::Open: openFiles(request.paths); break;
     case platform::InstanceVerb::Compress: handleCompressFile(request.paths); break;
     case platform::InstanceVerb::Extract: handleUncompressFile(request.paths); break;
+    case platform::InstanceVerb::ExtractHere: handleUncompressHere(request.paths); break;
     }
 }
 
@@ -100,6 +106,13 @@ void AppDelegate::handleUncompressFile(const QStringList& paths)
     const QStringList kept = existingPaths(paths);
     if (!kept.isEmpty() && m_uncompress)
         m_uncompress(kept);
+}
+
+void AppDelegate::handleUncompressHere(const QStringList& paths)
+{
+    const QStringList kept = existingPaths(paths);
+    if (!kept.isEmpty() && m_uncompressHere)
+        m_uncompressHere(kept);
 }
 
 void AppDelegate::handleCompressFile(const QStringList& paths)

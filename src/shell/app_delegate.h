@@ -13,7 +13,8 @@
 class QWidget;
 
 // What a start of the application asks for: `brambole FILES` opens (extracts) the files,
-// `brambole --compress FILES` and `brambole --extract FILES` are the two file-manager actions.
+// `brambole --compress FILES` and `brambole --extract FILES` are the two file-manager actions, and
+// `brambole --extract-here FILES` the file managers' "Extract Here".
 // Relative paths are made absolute against the start's working folder. Nothing is checked on disk.
 struct CommandLineParse {
     std::optional<platform::InstanceRequest> request;  // none: the command line is wrong
@@ -33,6 +34,7 @@ public:
     // The operations' default launchers; a request for an action without a launcher does nothing.
     void setUncompressAsDefault(Launcher launcher) { m_uncompress = std::move(launcher); }
     void setCompressAsDefault(Launcher launcher) { m_compress = std::move(launcher); }
+    void setUncompressHere(Launcher launcher) { m_uncompressHere = std::move(launcher); }
     // Whether the application is busy with a job (or a question about one): a request that arrives
     // then waits, with the ones before it, and runs once the application is free again, in the order
     // they came. Without a check every request runs at once.
@@ -47,6 +49,8 @@ public:
     // The two actions: paths that no longer exist are dropped; nothing happens when none is left.
     void handleUncompressFile(const QStringList& paths);
     void handleCompressFile(const QStringList& paths);
+    // "Extract Here": each archive into its own folder, whatever the extract settings say.
+    void handleUncompressHere(const QStringList& paths);
 
 private:
     void raiseWindow();
@@ -56,6 +60,7 @@ private:
     QPointer<QWidget> m_mainWindow;
     Launcher m_uncompress;
     Launcher m_compress;
+    Launcher m_uncompressHere;
     std::function<bool()> m_busy;
     QList<platform::InstanceRequest> m_waiting;
     QTimer* m_waitTimer;

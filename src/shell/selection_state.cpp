@@ -1,7 +1,7 @@
 #include "shell/selection_state.h"
 
 #include "browser/archive_view_controller.h"
-#include "browser/selection_kinds.h"
+#include "itemviews/selection_kinds.h"
 #include "operations/zip_manager.h"
 #include "services/local_file_attributes.h"
 #include "shell/main_window.h"

@@ -1,9 +1,9 @@
 #include "shell/toolbar_launchers.h"
 
 #include "browser/archive_view_controller.h"
-#include "browser/name_editing.h"
 #include "browser/result_rows.h"
 #include "dialogs/compress_view_controller.h"
+#include "itemviews/name_editing.h"
 #include "model/strings.h"
 #include "operations/compress_launchers.h"
 #include "operations/extract_launchers.h"

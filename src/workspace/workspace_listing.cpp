@@ -1,7 +1,7 @@
 #include "workspace/workspace_listing.h"
 
-#include "browser/local_folder_listing.h"
-#include "browser/tree_sorting.h"
+#include "itemviews/local_folder_listing.h"
+#include "itemviews/tree_sorting.h"
 #include "operations/zip_manager.h"
 #include "services/date_text.h"
 #include "services/file_queries.h"

@@ -1,6 +1,6 @@
 #include "workspace/workspace_model.h"
 
-#include "browser/local_folder_listing.h"
+#include "itemviews/local_folder_listing.h"
 #include "services/file_icons.h"
 #include "services/path_strings.h"
 #include "workspace/workspace_listing.h"

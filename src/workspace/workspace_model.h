@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/tree_item_model.h"
+#include "itemviews/tree_item_model.h"
 #include "model/settings_enums.h"
 #include "model/zip_tree.h"
 

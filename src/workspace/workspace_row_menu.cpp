@@ -1,9 +1,8 @@
 // The workspace row's context menu and the commands it carries.
 
 #include "browser/archive_view_controller.h"
-#include "browser/name_editing.h"
-#include "browser/share_services.h"
-#include "services/path_strings.h"
+#include "itemviews/name_editing.h"
+#include "itemviews/share_services.h"
 #include "model/strings.h"
 #include "operations/compress_launchers.h"
 #include "operations/extract_launchers.h"
@@ -11,6 +10,7 @@
 #include "platform/file_revealer.h"
 #include "services/file_opening.h"
 #include "services/file_queries.h"
+#include "services/path_strings.h"
 #include "workspace/workspace_model.h"
 #include "workspace/workspace_roots.h"
 #include "workspace/workspace_view_controller.h"

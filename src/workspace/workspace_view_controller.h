@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/outline_view.h"
+#include "itemviews/outline_view.h"
 #include "model/settings_enums.h"
 #include "model/zip_tree.h"
 

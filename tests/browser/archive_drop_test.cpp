@@ -1,12 +1,12 @@
 // Files dropped on the archive pane's outline, with synthetic drop events and the real engine.
 
-#include "browser/archive_drop.h"
-#include "browser/drag_view_controller.h"
-#include "browser/outline_model.h"
-#include "drag_fixtures.h"
+#include "dragdrop/archive_drop.h"
+#include "dragdrop/drag_view_controller.h"
+#include "itemviews/outline_model.h"
 #include "model/settings_records.h"
-#include "platform/progress_sheet.h"
 #include "operations/zip_manager.h"
+#include "platform/progress_sheet.h"
+#include "drag_fixtures.h"
 
 #include <QCheckBox>
 #include <QMimeData>

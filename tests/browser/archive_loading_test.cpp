@@ -1,9 +1,9 @@
 #include "browser/operations_backend.h"
-#include "browser/path_control.h"
 #include "browser/view_content_info.h"
-#include "browser_fixtures.h"
+#include "itemviews/path_control.h"
 #include "operations/operations_startup.h"
 #include "operations/zip_manager.h"
+#include "browser_fixtures.h"
 
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The chosen-file list: files dropped on it (synthetic drop events), the add and remove commands, and
 // the list's rows and toolbar selection after each edit.
 
-#include "browser/outline_model.h"
 #include "browser/user_select_list.h"
 #include "dialogs/open_panel_ex.h"
+#include "itemviews/outline_model.h"
 #include "browser_fixtures.h"
 
 #include <QAbstractItemModelTester>

@@ -3,12 +3,12 @@
 // Shared pieces of the drag and drop tests: waiting for jobs, the sheets they show, the reference
 // command's view of an archive, and the pane's rows by name.
 
-#include "browser/drag_view_controller.h"
-#include "browser/outline_model.h"
-#include "browser_fixtures.h"
+#include "dragdrop/drag_view_controller.h"
+#include "itemviews/outline_model.h"
 #include "operations/zip_manager.h"
 #include "platform/progress_sheet.h"
 #include "support/wait_until.h"
+#include "browser_fixtures.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

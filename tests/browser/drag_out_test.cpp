@@ -1,16 +1,16 @@
 // Rows dragged out of the archive pane, with a stand-in receiver that reads the drag as a file manager
 // does (asks for the URLs, then copies or moves what they name), and the real engine.
 
-#include "browser/drag_folders.h"
-#include "browser/drag_out.h"
-#include "browser/drag_view_controller.h"
-#include "browser/file_drag_view.h"
 #include "browser/operations_backend.h"
 #include "browser/result_rows.h"
-#include "drag_fixtures.h"
+#include "dragdrop/drag_folders.h"
+#include "dragdrop/drag_out.h"
+#include "dragdrop/drag_view_controller.h"
+#include "dragdrop/file_drag_view.h"
 #include "operations/operation_host.h"
-#include "operations/operations_startup.h"
 #include "operations/operation_results.h"
+#include "operations/operations_startup.h"
+#include "drag_fixtures.h"
 
 #include <QDrag>
 #include <QLabel>

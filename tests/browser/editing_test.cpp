@@ -1,10 +1,10 @@
 // The archive pane's context menus and editing: the menu by selection, the header menu, in-place
 // rename, new files and folders, comments and refresh.
 
-#include "browser/name_editing.h"
-#include "browser/selection_paths.h"
-#include "browser/share_services.h"
 #include "dialogs/comment_view_controller.h"
+#include "itemviews/name_editing.h"
+#include "itemviews/selection_paths.h"
+#include "itemviews/share_services.h"
 #include "platform/comment_store.h"
 #include "browser_fixtures.h"
 

@@ -1,6 +1,6 @@
-#include "browser/file_drag_view.h"
-#include "browser/path_control.h"
 #include "browser/prompt_view.h"
+#include "dragdrop/file_drag_view.h"
+#include "itemviews/path_control.h"
 #include "browser_fixtures.h"
 
 #include <QApplication>

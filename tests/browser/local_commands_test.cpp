@@ -1,16 +1,16 @@
 // The archive pane's commands on local rows (Trash, show in the file manager, rename) and a drop on a
 // folder that may not be written, on temporary folders.
 
-#include "browser/archive_drop.h"
-#include "browser/drag_view_controller.h"
-#include "browser/outline_model.h"
 #include "browser/result_rows.h"
-#include "drag_fixtures.h"
+#include "dragdrop/archive_drop.h"
+#include "dragdrop/drag_view_controller.h"
+#include "itemviews/outline_model.h"
 #include "model/settings_records.h"
 #include "operations/launcher_services.h"
 #include "platform/file_revealer.h"
 #include "platform/sound_player.h"
 #include "platform/trash.h"
+#include "drag_fixtures.h"
 
 #include <QLineEdit>
 #include <QMimeData>

@@ -1,6 +1,6 @@
-#include "browser/open_panel.h"
-#include "browser/path_control.h"
 #include "browser/prompt_view.h"
+#include "itemviews/open_panel.h"
+#include "itemviews/path_control.h"
 #include "browser_fixtures.h"
 
 #include <QAbstractItemView>

@@ -1,6 +1,6 @@
-#include "browser/local_folder_listing.h"
-#include "browser/outline_model.h"
-#include "browser/outline_view.h"
+#include "itemviews/local_folder_listing.h"
+#include "itemviews/outline_model.h"
+#include "itemviews/outline_view.h"
 #include "browser_fixtures.h"
 
 #include <QAbstractItemModelTester>

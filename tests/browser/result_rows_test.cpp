@@ -1,8 +1,8 @@
-#include "browser/outline_model.h"
-#include "browser/outline_view.h"
 #include "browser/result_rows.h"
-#include "browser_fixtures.h"
+#include "itemviews/outline_model.h"
+#include "itemviews/outline_view.h"
 #include "model/settings_records.h"
+#include "browser_fixtures.h"
 
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>

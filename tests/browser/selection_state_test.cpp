@@ -1,7 +1,7 @@
 // What a set of rows is, for the menus and the toolbar: its kind, whether a file in it is an image or a
 // PDF, and whether every local item in it may be deleted.
 
-#include "browser/selection_kinds.h"
+#include "itemviews/selection_kinds.h"
 #include "browser_fixtures.h"
 
 #include <gtest/gtest.h>

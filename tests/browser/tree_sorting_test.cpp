@@ -1,5 +1,5 @@
-#include "browser/name_order.h"
-#include "browser/tree_sorting.h"
+#include "itemviews/name_order.h"
+#include "itemviews/tree_sorting.h"
 #include "browser_fixtures.h"
 
 #include <gtest/gtest.h>

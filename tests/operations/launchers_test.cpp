@@ -118,6 +118,12 @@ TEST_F(Launchers, ExtractDestinationFollowsTheSaveWayAndTheAccessCheck)
         {"Desktop", SaveWay::askMe, oneFolder, {}, globalUncompressAsDesktop, {desktop}, {}, {desktop, desktop}},
         {"Desktop read-only: panel there", SaveWay::sameToSource, oneFolder, {desktop}, globalUncompressAsDesktop,
          {desktop}, desktop, {"/picked", "/picked"}},
+        {"here, whatever the settings say", SaveWay::custom, oneFolder, {}, globalUncompressHere, {"/a/"}, {},
+         {"/a/", "/a/"}},
+        {"here, two folders: each next to itself", SaveWay::askMe, twoFolders, {"/a/", "/b/"}, globalUncompressHere, {},
+         {}, {"/a/", "/b/"}},
+        {"here, read-only: panel there", SaveWay::custom, oneFolder, {"/a/"}, globalUncompressHere, {"/a/"}, "/a/",
+         {"/picked", "/picked"}},
         {"custom: panel on the last folder", SaveWay::sameToSource, oneFolder, {},
          [](const QStringList& p) { globalUncompressAsCustom(nullptr, p); }, {}, "/last", {"/picked", "/picked"}},
     };

@@ -34,6 +34,7 @@ TEST(SingleInstanceTest, RequestsSurviveTheWire)
         {InstanceVerb::Open, {}},
         {InstanceVerb::Extract, {QStringLiteral("/home/u/a.zip"), QStringLiteral("/home/u/ü b/c d.7z")}},
         {InstanceVerb::Compress, {QStringLiteral("/tmp/--switch-like"), QStringLiteral("/x/*?[")}},
+        {InstanceVerb::ExtractHere, {QStringLiteral("/home/u/$(touch x) 'q'.zip")}},
     };
     for (const auto& r : requests) {
         const QByteArray message = encodeInstanceRequest(r);

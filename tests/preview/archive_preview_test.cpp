@@ -1,7 +1,7 @@
 // The archive table of the preview pane with the real engine, on archives made at test time by the
 // reference 7z command and python3.
 
-#include "browser/outline_model.h"
+#include "itemviews/outline_model.h"
 #include "operations/engine_callbacks.h"
 #include "operations/operation_host.h"
 #include "operations/password_store.h"
@@ -9,9 +9,9 @@
 #include "preview/archive_preview_table.h"
 #include "preview/preview_controller.h"
 #include "preview/viewer_area.h"
-#include "preview_fixtures.h"
 #include "support/reference_7z.h"
 #include "support/scripted_password_prompt.h"
+#include "preview_fixtures.h"
 
 #include <QHeaderView>
 #include <QProcess>

@@ -1,6 +1,6 @@
 // The information block's texts and the bounded readers behind the viewers.
 
-#include "browser/outline_model.h"
+#include "itemviews/outline_model.h"
 #include "preview/dynamic_image.h"
 #include "preview/file_kind_rules.h"
 #include "preview/info_lines.h"

@@ -1,7 +1,7 @@
 // The browser's quick preview window with the pane's viewers in it.
 
-#include "browser/quick_look_window.h"
 #include "preview/quick_look_viewers.h"
+#include "preview/quick_look_window.h"
 #include "preview/viewer_area.h"
 #include "preview_fixtures.h"
 

@@ -30,6 +30,8 @@ TEST(AppDelegateTest, CommandLinesBecomeRequests)
         {"files open", {"a.zip", "/abs/b.7z"}, true, InstanceVerb::Open, {"/home/u/work/a.zip", "/abs/b.7z"}},
         {"compress", {"--compress", "x", "../y"}, true, InstanceVerb::Compress, {"/home/u/work/x", "/home/u/y"}},
         {"extract", {"--extract", "/a.zip"}, true, InstanceVerb::Extract, {"/a.zip"}},
+        {"extract here, names after --", {"--extract-here", "--", "-a.zip"}, true, InstanceVerb::ExtractHere,
+         {"/home/u/work/-a.zip"}},
         {"names like switches after --", {"--", "--extract", "-x"}, true, InstanceVerb::Open,
          {"/home/u/work/--extract", "/home/u/work/-x"}},
         {"unknown option", {"--delete", "a"}, false, InstanceVerb::Open, {}},
@@ -48,10 +50,11 @@ TEST(AppDelegateTest, CommandLinesBecomeRequests)
 }
 
 struct Launches {
-    QList<QStringList> extracted, compressed;
+    QList<QStringList> extracted, compressed, extractedHere;
     void attach(AppDelegate& d)
     {
         d.setUncompressAsDefault([this](const QStringList& p) { extracted << p; });
+        d.setUncompressHere([this](const QStringList& p) { extractedHere << p; });
         d.setCompressAsDefault([this](const QStringList& p) { compressed << p; });
     }
 };
@@ -73,6 +76,10 @@ TEST(AppDelegateTest, ActionsDropVanishedFilesAndOpenPassesAllOn)
     EXPECT_EQ(l.compressed, (QList<QStringList>{QStringList{one, three}}));
 
     delegate.handleRequest({InstanceVerb::Extract, {two}});
+    EXPECT_TRUE(l.extracted.isEmpty());
+
+    delegate.handleRequest({InstanceVerb::ExtractHere, {two, three}});
+    EXPECT_EQ(l.extractedHere, (QList<QStringList>{QStringList{three}}));
     EXPECT_TRUE(l.extracted.isEmpty());
 
     delegate.handleRequest({InstanceVerb::Open, {two, one}});

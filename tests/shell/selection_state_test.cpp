@@ -1,6 +1,6 @@
 #include "browser/archive_view_controller.h"
-#include "browser/path_control.h"
 #include "browser/user_select_list.h"
+#include "itemviews/path_control.h"
 #include "operations/zip_manager.h"
 #include "services/local_file_attributes.h"
 #include "shell/main_view.h"

@@ -2,10 +2,10 @@
 // folders never moved away, and the archive pane refusing what comes from the workspace.
 
 #include "browser/archive_view_controller.h"
-#include "browser/drag_folders.h"
-#include "browser/drag_out.h"
-#include "browser/drag_view_controller.h"
-#include "browser/outline_drag_source.h"
+#include "dragdrop/drag_folders.h"
+#include "dragdrop/drag_out.h"
+#include "dragdrop/drag_view_controller.h"
+#include "dragdrop/outline_drag_source.h"
 #include "model/settings_records.h"
 #include "operations/operations_startup.h"
 #include "operations/zip_manager.h"

@@ -1,0 +1,291 @@
+// The archive pane's content display: a local folder, an archive's entries, or the chosen-file list.
+
+#include "browser/archive_view_controller.h"
+
+#include "browser/archive_backend.h"
+#include "browser/archive_pane_paths.h"
+#include "browser/prompt_view.h"
+#include "dialogs/alerts.h"
+#include "dialogs/sheet_placement.h"
+#include "itemviews/local_folder_listing.h"
+#include "itemviews/path_control.h"
+#include "itemviews/tree_sorting.h"
+#include "model/strings.h"
+#include "platform/progress_sheet.h"
+#include "services/access_verification.h"
+#include "services/dispatch.h"
+#include "services/file_removal.h"
+#include "services/local_file_attributes.h"
+#include "services/path_strings.h"
+
+#include <QDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdint>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+using archive_pane::kUntitled;
+using archive_pane::withoutTrailingSlash;
+
+// A listing of a big archive leaves much freed memory behind (the engine's buffers, the folder index,
+// the sort's tables): hand it back to the system instead of keeping it for the rest of the run.
+void releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
+void ArchiveViewController::showArchiveTable(ContentSources)
+{
+    m_ctrlPromptView->hide();
+    m_ctrlArchiveTable->show();
+    m_ctrlBar->show();
+    m_ctrlCloseButton->show();
+    m_ctrlPathControl->show();
+    m_ctrlGoUpButton->show();
+}
+
+void ArchiveViewController::hideArchiveTable()
+{
+    m_ctrlArchiveTable->hide();
+    m_ctrlBar->hide();
+    m_ctrlPromptView->show();
+    m_ctrlPromptView->raise();
+    movePromptViewPosition();
+}
+
+void ArchiveViewController::onlyRefreshTable()
+{
+    m_model->setTree(m_sTableTree, getShowTreeItem());
+    const TreeItemPtr root = m_sTableTree->getRootItem();
+    if (root->getChildItemCount() == 1)
+        m_ctrlArchiveTable->expand(m_model->index(0, 0));
+}
+
+// ---- content --------------------------------------------------------------------------------------------
+
+void ArchiveViewController::initViewContentInfo(const QString& strRootPath, const QString& strSubPath,
+                                                const QString& strContentPath, ContentSources iContentSources)
+{
+    m_sViewContentInfo.strRootPath = strRootPath;
+    m_sViewContentInfo.strSubPath = strSubPath;
+    m_sViewContentInfo.strContentPath = strContentPath;
+    m_sViewContentInfo.setTempTarPath({});
+    m_sViewContentInfo.iContentSources = iContentSources;
+    // New content: the copies extracted for the previous one go.
+    m_sViewContentInfo.strTempViewRootPath.clear();
+    if (!g_strTempViewPath().isEmpty())
+        globalDeleteAllInDirectory(g_strTempViewPath());
+}
+
+void ArchiveViewController::updateViewContentInfo(const QString& strRootPath, const QString& strSubPath,
+                                                  const QString& strContentPath)
+{
+    const bool otherContent = strContentPath != m_sViewContentInfo.strContentPath;
+    m_sViewContentInfo.strRootPath = strRootPath;
+    m_sViewContentInfo.strSubPath = strSubPath;
+    m_sViewContentInfo.strContentPath = strContentPath;
+    m_sViewContentInfo.setTempTarPath({});
+    // Copies extracted from one archive must never stand in for entries of another with the same path.
+    if (otherContent) {
+        m_sViewContentInfo.strTempViewRootPath.clear();
+        if (!g_strTempViewPath().isEmpty())
+            globalDeleteAllInDirectory(g_strTempViewPath());
+    }
+}
+
+void ArchiveViewController::autoJudgeShowContent(const QString& strRootPath, const QString& strSubPath,
+                                                 OperateFileType, ContentSources iContentSources)
+{
+    const QString path = pathByAppendingComponent(strRootPath, strSubPath);
+    // A chosen-file list stands at its files' folder but does not show that folder: opening the folder
+    // from the workspace replaces the list.
+    if (const auto current = getLocalPathInPathControl();
+        current && m_sViewContentInfo.iContentSources != ContentSources::userSelect
+        && withoutTrailingSlash(*current) == withoutTrailingSlash(path)) {
+        if (!isArchive(path))
+            return;
+        if (m_sTableTree->getRootItem()->getChildItemCount() > 0 || m_loading)
+            return;
+    }
+    initViewContentInfo(strRootPath, strSubPath, path, iContentSources);
+    // The table lets go of the list's rows before they are deleted.
+    clearupTable();
+    clearupUserSelectFileTree();
+    showLocalFileContent(path, {});
+}
+
+void ArchiveViewController::ShowLocalDirectoryContent(const QString& strDirPath, const QString& strNeedSelectPath)
+{
+    if (strDirPath.isEmpty())
+        return;
+    clearupTable();
+    setTableTree(createNewTableTree(TreeType::LocalDirectory));
+    const quint64 generation = ++m_loadGeneration;
+    m_loading = true;
+    const SortBy by = m_iSortBy;
+    const SortWay way = m_iSortWay;
+    const ProgressToken sheet = globalPopupProgressBar(globalGetNameOfFilePath(strDirPath),
+                                                       localizedString(QStringLiteral("msg.loading")), false);
+    QPointer<ArchiveViewController> self(this);
+    backgroundTask([self, generation, strDirPath, strNeedSelectPath, by, way, sheet] {
+        globalUpgradeProgressBar(10);
+        auto listing = std::make_shared<FolderListing>(contentsOfDirectory(
+            strDirPath, by, way, FolderListingOption::skipsHiddenFiles,
+            [shown = 10](qsizetype done, qsizetype count) mutable {
+                // A big folder moves the sheet some eighty times, not once per entry.
+                const int value = int(done * 80 / count) + 10;
+                if (value != shown)
+                    globalUpgradeProgressBar(std::uint32_t(shown = value));
+            }));
+        globalUpgradeProgressBar(100);
+        mainTaskAsync([self, generation, strDirPath, strNeedSelectPath, listing, sheet] {
+            globalHideProgressBar(sheet);
+            if (!self || self->m_loadGeneration != generation)
+                return;
+            self->m_loading = false;
+            if (!listing->ok())
+                printFolderListingError(listing->strError);
+            auto tree = self->createNewTableTree(TreeType::LocalDirectory);
+            for (auto& item : listing->sItems)
+                addChildItem(tree->getRootItem(), item);
+            self->setTableTree(tree);
+            if (!strNeedSelectPath.isEmpty()) {
+                const QString parent = withoutTrailingSlash(globalGetParentDirectoryPath(strNeedSelectPath));
+                if (parent == withoutTrailingSlash(strDirPath))
+                    self->selectItemInTable(tree->getRootItem(), strNeedSelectPath);
+                else if (self->m_hooks.selectionChanged)
+                    self->m_hooks.selectionChanged({});  // the item left lies elsewhere: nothing to act on
+            }
+            emit self->contentLoaded(listing->ok());
+        });
+    });
+}
+
+void ArchiveViewController::ShowArchiveFileContent(const QString& strFilePath)
+{
+    if (strFilePath.isEmpty())
+        return;
+    const QString first = browserArchiveBackend().initialVolumeFile(strFilePath);
+    clearupTable();
+    setTableTree(createNewTableTree(TreeType::LocalArchiveFile));
+    const quint64 generation = ++m_loadGeneration;
+    QPointer<ArchiveViewController> self(this);
+    auto done = [self, generation](ArchiveListing listing) {
+        if (!self || self->m_loadGeneration != generation) {
+            // The pane moved on while this archive was listed; its inner tar is nobody's now.
+            removeTempTar(listing.strTempTarPath);
+            return;
+        }
+        self->m_loading = false;
+        if (!listing.strTempTarPath.isEmpty())
+            self->m_sViewContentInfo.setTempTarPath(listing.strTempTarPath);
+        ZipTreePtr tree = self->createNewTableTree(TreeType::LocalArchiveFile);
+        if (listing.bSuccess && listing.sTree) {
+            tree = listing.sTree;
+            tree->setTreeType(TreeType::LocalArchiveFile);
+            // The tree is still private to this completion: its folders are sorted side by side.
+            sortPrivateTreeInParallel(tree->getRootItem(), self->m_iSortBy, self->m_iSortWay);
+        }
+        self->m_sTableTree = tree;
+        self->onlyRefreshTable();
+        // After the rows are on screen, not before.
+        QTimer::singleShot(0, self, [] { releaseFreedMemory(); });
+        emit self->contentLoaded(listing.bSuccess);
+    };
+    m_loading = true;
+    if (first.isEmpty() || !browserArchiveBackend().listArchive(first, done)) {
+        m_loading = false;
+        emit contentLoaded(false);
+    }
+}
+
+void ArchiveViewController::ShowUserSelectFilesInTable(const QStringList& sFilePaths, ContentSources iContentSources)
+{
+    if (sFilePaths.isEmpty())
+        return;
+    const QString first = QDir::cleanPath(sFilePaths.first());
+    const QString folder = globalGetParentDirectoryPath(first);
+    if (!globalVerifyGrantAccessOptional(folder, ReadWriteAccess::readOnly))
+        return;
+    ++m_loadGeneration;
+    m_loading = false;
+    showArchiveTable(iContentSources);
+    // The table lets go of the previous list's rows before they are deleted.
+    clearupTable();
+    clearupUserSelectFileTree();
+    for (const QString& path : sFilePaths) {
+        auto info = std::make_shared<FileInfo>();
+        info->m_strFilePath = QDir::cleanPath(path);
+        globalGetLocalFileAttribute(*info);
+        addChildItem(m_sUserSelectFileTree.getRootItem(), std::move(info));
+    }
+    auto tree = createNewTableTree(TreeType::LocalDirectory);
+    tree->m_sRootItem = m_sUserSelectFileTree.getRootItem();
+    if (tree->getRootItem()->getChildItemCount() > 1)
+        globalSortAllTreeItem(tree->getRootItem(), m_iSortBy, m_iSortWay, true);
+    QString sub;
+    QString content;
+    if (folder == QLatin1String("/")) {
+        sub = globalGetNameOfFilePath(first);
+        content = QStringLiteral("/");
+    } else {
+        sub = globalGetNameOfFilePath(folder);
+        content = withoutTrailingSlash(folder);
+    }
+    initViewContentInfo({}, sub, content, iContentSources);
+    m_strUserSelectFolder = content;
+    updateWindowTitle(kUntitled);
+    updatePathControlForUserSources({}, {});
+    setTableTree(tree);
+    // Every chosen row is what the toolbar acts on, a single archive too, before it is opened.
+    const QList<TreeItemPtr> all(tree->getRootItem()->m_sChildItems.begin(), tree->getRootItem()->m_sChildItems.end());
+    if (m_hooks.selectionChanged)
+        m_hooks.selectionChanged(all);
+    if (sFilePaths.size() == 1 && isArchive(first)) {
+        showLocalFileContentForUserSources(first, {});
+        return;
+    }
+    globalSelectTableRow(all);
+}
+
+// ---- sorting --------------------------------------------------------------------------------------------
+
+void ArchiveViewController::applySort(SortBy by, SortWay way)
+{
+    if (!getLocalPathInPathControl())
+        return;
+    // Child lists of folders on disk are read once and kept, so they are re-ordered in place like the
+    // folders of an archive: the whole tree in both cases.
+    m_model->sortTree(by, way, true);
+    m_iSortBy = by;
+    m_iSortWay = way;
+    showSortOrder();
+}
+
+void ArchiveViewController::showSortOrder()
+{
+    const int column = sortColumnFor(m_iSortBy);
+    QHeaderView* header = m_ctrlArchiveTable->header();
+    // Quietly: a change of the indicator is a sort request for the view.
+    const QSignalBlocker quiet(header);
+    header->setSortIndicator(column, m_iSortWay == SortWay::ascend ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+// ---- navigation -----------------------------------------------------------------------------------------
+
+void ArchiveViewController::updateWindowTitle(const QString& strTitle)
+{
+    if (QWidget* w = window(); w && w != this)
+        w->setWindowTitle(strTitle);
+    setWindowTitle(strTitle);
+}

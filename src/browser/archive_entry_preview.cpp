@@ -1,0 +1,173 @@
+// The archive pane's entry preview hook and quick look: entries are extracted for viewing and shown in
+// the preview pane or the quick look window.
+
+#include "browser/archive_view_controller.h"
+
+#include "browser/archive_backend.h"
+#include "preview/quick_look_window.h"
+#include "services/file_kind.h"
+#include "services/file_opening.h"
+#include "services/file_queries.h"
+#include "services/file_removal.h"
+#include "services/path_strings.h"
+#include "services/runnable_files.h"
+
+#include <QDir>
+
+QString confinedEntryPath(const QString& strFolder, const QString& strEntryPath)
+{
+    if (strFolder.isEmpty() || strEntryPath.isEmpty() || strEntryPath.startsWith(u'/'))
+        return {};
+    QStringList comps;
+    globalGetDirectoryLevel(strEntryPath, comps);
+    for (const QString& comp : comps)
+        if (comp == QLatin1String("..") || comp == QLatin1String("."))
+            return {};
+    const QString root = QDir::cleanPath(strFolder);
+    const QString copy = QDir::cleanPath(pathByAppendingComponent(strFolder, strEntryPath));
+    return copy.startsWith(root + u'/') ? copy : QString();
+}
+
+void ArchiveViewController::openExtractedEntry(const QString& strPath)
+{
+    // An entry from an archive is data, never a program: what would run is shown instead.
+    if (isRunnableFile(strPath)) {
+        if (!m_quickLook)
+            m_quickLook = new QuickLookWindow(this);
+        m_quickLook->showPath(strPath);
+        m_quickLook->show();
+        m_quickLook->raise();
+        return;
+    }
+    globalOpenLocalFile(strPath);
+}
+
+void ArchiveViewController::extractForViewing(const FileInfoPtr& sFileInfo, std::function<void(const QString&)> then)
+{
+    const QString archive = getCurrentArchiveFilePath();
+    if (archive.isEmpty() || g_strTempViewPath().isEmpty())
+        return;
+    UncompressFileInfo request;
+    // A compressed tar is read through the inner tar its listing unpacked, whose entries are the rows.
+    request.strArchiveFilePath = archive;
+    if (archive == m_sViewContentInfo.strContentPath && browserArchiveBackend().isTarCompressFilePackage(archive)
+        && !m_sViewContentInfo.getTempTarPath().isEmpty())
+        request.strArchiveFilePath = m_sViewContentInfo.getTempTarPath();
+    request.strStorePath = g_strTempViewPath();
+    request.bEnableNotify = false;
+    request.bFixStoreName = true;
+    request.sSpecifyFiles = {sFileInfo->m_strFilePath};
+    globalCreateDirectory(g_strTempViewPath());
+    const quint64 generation = m_loadGeneration;
+    QPointer<ArchiveViewController> self(this);
+    browserArchiveBackend().extractEntries(request, [self, generation, sFileInfo, then](bool ok, const QString& store) {
+        if (!self || !ok || self->m_loadGeneration != generation)
+            return;
+        self->m_sViewContentInfo.strTempViewRootPath = store;
+        const QString copy = self->extractedCopyPath(*sFileInfo);
+        if (!copy.isEmpty())
+            then(copy);
+    });
+}
+
+QString ArchiveViewController::extractedCopyPath(const FileInfo& sFileInfo) const
+{
+    return confinedEntryPath(m_sViewContentInfo.strTempViewRootPath, sFileInfo.m_strFilePath);
+}
+
+bool ArchiveViewController::hasExtractedCopy(const FileInfo& sFileInfo) const
+{
+    const QString copy = extractedCopyPath(sFileInfo);
+    return !copy.isEmpty() && globalIsPathExist(copy);
+}
+
+void ArchiveViewController::clickArchiveTable()
+{
+    if (m_hooks.rowSelectionChanged)
+        m_hooks.rowSelectionChanged(selectedTreeItems());
+    // The row the click added to the selection is the current one; a click that took the current row
+    // out of the selection (Ctrl) previews nothing.
+    const QModelIndex current = m_ctrlArchiveTable->currentIndex();
+    if (!current.isValid() || !m_ctrlArchiveTable->selectionModel()->isSelected(current.siblingAtColumn(0))
+        || !isRowShown(current))
+        return;
+    const TreeItemPtr item = m_model->itemFromIndex(current);
+    const FileInfoPtr info = item ? item->getItemData() : nullptr;
+    if (!info)
+        return;
+    if (!m_hooks.isPreviewCollapsed || m_hooks.isPreviewCollapsed())
+        return;
+    if (info->m_iType == OperateFileType::ArchiveSubFile) {
+        clickArchiveFileContent(info, false);
+        return;
+    }
+    if (m_hooks.previewFile)
+        m_hooks.previewFile(info->m_strFilePath, info->m_iType, item);
+}
+
+void ArchiveViewController::clickArchiveFileContent(const FileInfoPtr& sFileInfo, bool bUsePreviewPannel)
+{
+    // An entry whose path would leave the copy folder is neither extracted nor shown.
+    if (!sFileInfo || confinedEntryPath(g_strTempViewPath(), sFileInfo->m_strFilePath).isEmpty())
+        return;
+    auto show = [this, bUsePreviewPannel](const QString& copy) {
+        if (bUsePreviewPannel)
+            showFileInPreviewPanel();
+        else if (m_hooks.previewFile)
+            m_hooks.previewFile(copy, OperateFileType::ArchiveSubFile, nullptr);
+    };
+    if (hasExtractedCopy(*sFileInfo)) {
+        show(extractedCopyPath(*sFileInfo));
+        return;
+    }
+    extractForViewing(sFileInfo, show);
+}
+
+QString ArchiveViewController::quickLookPath() const
+{
+    const QList<FileInfoPtr> selection = selectedFileInfos();
+    if (selection.isEmpty())
+        return {};
+    const FileInfoPtr& first = selection.first();
+    if (first->m_iType == OperateFileType::ArchiveSubFile)
+        return hasExtractedCopy(*first) ? extractedCopyPath(*first) : QString();
+    return first->m_strFilePath;
+}
+
+void ArchiveViewController::showFileInPreviewPanel()
+{
+    if (!m_quickLook)
+        m_quickLook = new QuickLookWindow(this);
+    if (m_quickLook->isVisible()) {
+        m_quickLook->hide();
+        return;
+    }
+    m_quickLook->showPath(quickLookPath());
+    m_quickLook->show();
+    m_quickLook->raise();
+}
+
+void ArchiveViewController::quickLookAtMenu()
+{
+    const QList<FileInfoPtr> selection = selectedFileInfos();
+    if (selection.isEmpty())
+        return;
+    const QString path = selection.first()->m_strFilePath;
+    if (isArchive(path)) {
+        showLocalFileContent(path, {});
+        return;
+    }
+    // A Word document opens in its application; anything that would run there is shown instead.
+    if (globalGetPathType(path) == FileType::doc && !isRunnableFile(path)) {
+        globalOpenLocalFile(path);
+        return;
+    }
+    showFileInPreviewPanel();
+}
+
+void ArchiveViewController::quickLookArchiveFileAtMenu()
+{
+    const QList<FileInfoPtr> selection = selectedFileInfos();
+    if (!selection.isEmpty())
+        clickArchiveFileContent(selection.first(), true);
+}

@@ -1,0 +1,421 @@
+// The archive pane's navigation: the path control, going up, double clicks, and selecting rows.
+
+#include "browser/archive_view_controller.h"
+
+#include "browser/archive_pane_paths.h"
+#include "itemviews/path_control.h"
+#include "services/file_icons.h"
+#include "services/file_opening.h"
+#include "services/file_queries.h"
+#include "services/path_strings.h"
+#include "services/tree_builders.h"
+
+#include <QItemSelectionModel>
+
+#include <cstdio>
+
+namespace {
+
+using archive_pane::kUntitled;
+using archive_pane::withoutTrailingSlash;
+
+QString joinedFrom(const QStringList& comps, qsizetype first)
+{
+    QString out;
+    for (qsizetype i = first; i < comps.size(); ++i)
+        out += comps[i] + u'/';
+    return out;
+}
+
+void printDiagnostic(const QString& line)
+{
+    std::printf("%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
+QIcon folderIcon()
+{
+    return QIcon::fromTheme(QStringLiteral("folder"));
+}
+
+}  // namespace
+
+QString ArchiveViewController::getSubPath(const QString& strDirPath, const QString& strRootPath)
+{
+    return strDirPath.size() <= strRootPath.size() ? QString() : strDirPath.mid(strRootPath.size());
+}
+
+void ArchiveViewController::showLocalFileContent(const QString& strPath, const QString& strPrevLocalPath)
+{
+    if (strPath.isEmpty())
+        return;
+    if (m_sViewContentInfo.iContentSources == ContentSources::userSelect) {
+        showLocalFileContentForUserSources(strPath, strPrevLocalPath);
+        return;
+    }
+    const QString sub = getSubPath(strPath, m_sViewContentInfo.strRootPath);
+    showArchiveTable(m_sViewContentInfo.iContentSources);
+    updateWindowTitle(globalGetNameOfFilePath(strPath));
+    updateViewContentInfo(m_sViewContentInfo.strRootPath, sub, strPath);
+    updatePathControl(m_sViewContentInfo.strRootPath, sub, {});
+    if (isArchive(strPath))
+        ShowArchiveFileContent(strPath);
+    else
+        ShowLocalDirectoryContent(strPath, strPrevLocalPath);
+}
+
+void ArchiveViewController::showLocalFileContentForUserSources(const QString& strPath, const QString& strPrevLocalPath)
+{
+    if (strPath.isEmpty())
+        return;
+    showArchiveTable(m_sViewContentInfo.iContentSources);
+    updateWindowTitle(globalGetNameOfFilePath(strPath));
+    updateViewContentInfo(m_sViewContentInfo.strRootPath, globalGetNameOfFilePath(strPath), strPath);
+    updatePathControlForUserSources(strPath, {});
+    if (isArchive(strPath))
+        ShowArchiveFileContent(strPath);
+    else
+        ShowLocalDirectoryContent(strPath, strPrevLocalPath);
+}
+
+void ArchiveViewController::showUserSelectFilesContent(const QString& strPath, const QString&)
+{
+    if (strPath.isEmpty() || m_sViewContentInfo.iContentSources != ContentSources::userSelect)
+        return;
+    ++m_loadGeneration;
+    m_loading = false;
+    showArchiveTable(m_sViewContentInfo.iContentSources);
+    updateWindowTitle(strPath);
+    // The title names the list; where it stands is still its files' folder.
+    updateViewContentInfo(m_sViewContentInfo.strRootPath, {}, m_strUserSelectFolder);
+    updatePathControlForUserSources({}, {});
+    clearupTable();
+    auto tree = createNewTableTree(TreeType::LocalDirectory);
+    tree->m_sRootItem = m_sUserSelectFileTree.getRootItem();
+    setTableTree(tree);
+}
+
+void ArchiveViewController::showCurrentArchiveItemContent(const TreeItemPtr& sShowItem)
+{
+    if (!sShowItem)
+        return;
+    const auto& info = sShowItem->getItemData();
+    updatePathControl(m_sViewContentInfo.strRootPath, m_sViewContentInfo.strSubPath,
+                      info ? info->m_strFilePath : QString());
+    m_sCurShowTreeItem = sShowItem;
+    m_model->setShowItem(getShowTreeItem());
+}
+
+void ArchiveViewController::showTreeItemContent(const QString& strArchiveSubPath)
+{
+    if (strArchiveSubPath.isEmpty() || !m_sTableTree)
+        return;
+    QStringList comps;
+    globalGetDirectoryLevel(strArchiveSubPath, comps);
+    TreeItemPtr at = m_sTableTree->getRootItem();
+    TreeItemPtr last;
+    for (const QString& comp : comps) {
+        last = findChildTreeItem(at, comp);
+        if (last)
+            at = last;
+    }
+    if (last)
+        showCurrentArchiveItemContent(last);
+}
+
+QString ArchiveViewController::getArchiveContentSubPath(const QString& strFullPath)
+{
+    QStringList comps;
+    globalGetDirectoryLevel(strFullPath, comps);
+    if (strFullPath.isEmpty() || comps.isEmpty())
+        return {};
+    QString acc = QStringLiteral("/");
+    for (qsizetype i = 0; i < comps.size(); ++i) {
+        acc += comps[i];
+        if (!globalIsLocalPath(acc))
+            return withoutTrailingSlash(joinedFrom(comps, i));
+        acc += u'/';
+    }
+    return {};
+}
+
+void ArchiveViewController::showCurrentPathContent(const QString& strPath, const QString& strPrevShowPath)
+{
+    if (strPath.isEmpty())
+        return;
+    const QString rel = withoutTrailingSlash(strPath);
+    const QString& root = m_sViewContentInfo.strRootPath;
+    const QString full = root + rel;
+    QStringList comps;
+    globalGetDirectoryLevel(rel, comps);
+    QString acc = root;
+    QString lastLocal;
+    qsizetype missing = -1;
+    for (qsizetype i = 0; i < comps.size(); ++i) {
+        acc += comps[i];
+        if (!globalIsLocalPath(acc)) {
+            missing = i;
+            break;
+        }
+        lastLocal = acc;
+        acc += u'/';
+    }
+    if (missing < 0) {
+        if (lastLocal.isEmpty())
+            return;
+        if (globalIsLocalDirectoryPath(lastLocal)) {
+            if (m_sViewContentInfo.iContentSources == ContentSources::userSelect)
+                showUserSelectFilesContent(full, strPrevShowPath);
+            else
+                showLocalFileContent(full, strPrevShowPath);
+        } else if (isArchive(lastLocal)) {
+            showCurrentArchiveItemContent(m_sTableTree->getRootItem());
+            selectItemInTable(getShowTreeItem(), globalGetNameOfFilePath(strPrevShowPath));
+        }
+        return;
+    }
+    if (lastLocal.isEmpty())
+        return;
+    if (!globalIsLocalFilePath(lastLocal)) {
+        printDiagnostic(lastLocal + QStringLiteral(" is not file, can't process."));
+        return;
+    }
+    if (!isArchive(lastLocal)) {
+        printDiagnostic(lastLocal + QStringLiteral(" is not archive file, can't process."));
+        return;
+    }
+    const QString sub = joinedFrom(comps, missing);
+    showTreeItemContent(sub);
+    const QString prevSub = getArchiveContentSubPath(strPrevShowPath);
+    if (!prevSub.isEmpty())
+        judgeSelectPrevItemInTable(sub, prevSub);
+}
+
+void ArchiveViewController::judgeSelectPrevItemInTable(const QString& strCurPath, const QString& strPrevPath)
+{
+    if (strCurPath.isEmpty() || strPrevPath.isEmpty())
+        return;
+    if (withoutTrailingSlash(globalGetParentDirectoryPath(strPrevPath)) == withoutTrailingSlash(strCurPath))
+        selectItemInTable(getShowTreeItem(), strPrevPath);
+}
+
+TreeItemPtr ArchiveViewController::findItemInTable(const TreeItemPtr& sParentItem, const QString& strFindItemName)
+{
+    if (!sParentItem)
+        return nullptr;
+    for (const auto& child : sParentItem->m_sChildItems) {
+        const auto& info = child->getItemData();
+        if (info && info->m_strFilePath == strFindItemName)
+            return child;
+    }
+    return nullptr;
+}
+
+TreeItemPtr ArchiveViewController::selectItemInTable(const TreeItemPtr& sParentItem, const QString& strItemPath)
+{
+    TreeItemPtr item = findItemInTable(sParentItem, strItemPath);
+    if (item) {
+        globalSelectTableRow({item});
+        if (m_hooks.selectionChanged)
+            m_hooks.selectionChanged({item});
+    }
+    return item;
+}
+
+void ArchiveViewController::globalSelectTableRow(const QList<TreeItemPtr>& sItems)
+{
+    QItemSelection selection;
+    QModelIndex lowest;
+    for (const auto& item : sItems) {
+        const QModelIndex index = m_model->indexForItem(item);
+        if (!index.isValid() || (index.parent().isValid() && !m_ctrlArchiveTable->isExpanded(index.parent())))
+            continue;
+        selection.select(index, index.siblingAtColumn(OutlineModel::columnCount_ - 1));
+        if (!lowest.isValid() || m_ctrlArchiveTable->visualRect(index).top() > m_ctrlArchiveTable->visualRect(lowest).top())
+            lowest = index;
+    }
+    if (!lowest.isValid())
+        return;
+    m_ctrlArchiveTable->scrollTo(lowest);
+    m_ctrlArchiveTable->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_ctrlArchiveTable->selectionModel()->setCurrentIndex(lowest, QItemSelectionModel::NoUpdate);
+}
+
+void ArchiveViewController::doubleClickArchiveTable()
+{
+    const QModelIndex current = m_ctrlArchiveTable->currentIndex();
+    if (!current.isValid() || !m_ctrlArchiveTable->selectionModel()->isSelected(current.siblingAtColumn(0)))
+        return;
+    const TreeItemPtr item = m_model->itemFromIndex(current);
+    const FileInfoPtr info = item ? item->getItemData() : nullptr;
+    if (!info)
+        return;
+    const bool userList = m_sViewContentInfo.iContentSources == ContentSources::userSelect;
+    switch (info->m_iType) {
+    case OperateFileType::LocalArchiveFile:
+        if (userList)
+            showLocalFileContentForUserSources(info->m_strFilePath, {});
+        else
+            showLocalFileContent(info->m_strFilePath, {});
+        break;
+    case OperateFileType::LocalDirectory:
+    case OperateFileType::ArchiveSubDir:
+        if (userList) {
+            const QModelIndex index = current.siblingAtColumn(0);
+            m_ctrlArchiveTable->setExpanded(index, !m_ctrlArchiveTable->isExpanded(index));
+        } else if (info->m_iType == OperateFileType::LocalDirectory) {
+            showLocalFileContent(info->m_strFilePath, {});
+        } else {
+            showCurrentArchiveItemContent(item);
+        }
+        break;
+    case OperateFileType::LocalNormalFile:
+        globalOpenLocalFile(info->m_strFilePath);
+        break;
+    case OperateFileType::ArchiveSubFile:
+        doubleClickArchiveFileContent(info);
+        break;
+    case OperateFileType::Unknow:
+        break;
+    }
+}
+
+void ArchiveViewController::doubleClickArchiveFileContent(const FileInfoPtr& sFileInfo)
+{
+    // An entry whose path would leave the copy folder is neither extracted nor shown.
+    if (!sFileInfo || confinedEntryPath(g_strTempViewPath(), sFileInfo->m_strFilePath).isEmpty())
+        return;
+    if (hasExtractedCopy(*sFileInfo)) {
+        openExtractedEntry(extractedCopyPath(*sFileInfo));
+        return;
+    }
+    extractForViewing(sFileInfo, [this](const QString& copy) { openExtractedEntry(copy); });
+}
+
+void ArchiveViewController::closeContentView()
+{
+    clearup();
+    if (m_hooks.clearPreview)
+        m_hooks.clearPreview();
+}
+
+void ArchiveViewController::clickGoUpButton()
+{
+    const QString value = m_ctrlPathControl->stringValue();
+    QString parent = globalGetParentDirectoryPath(value);
+    if (parent.isEmpty())
+        return;
+    if (m_sViewContentInfo.iContentSources == ContentSources::userSelect) {
+        removeLastPathSeparator(parent);
+        showUserSelectFilesContent(parent, {});
+        return;
+    }
+    showCurrentPathContent(parent, pathByAppendingComponent(m_sViewContentInfo.strRootPath, value));
+}
+
+// ---- path control ---------------------------------------------------------------------------------------
+
+void ArchiveViewController::updatePathControl(const QString& strRootPath, const QString& strSubPath,
+                                              const QString& strArchiveSubPath)
+{
+    const QString sub = withoutTrailingSlash(strSubPath);
+    m_ctrlPathControl->setStringValue(strArchiveSubPath.isEmpty() ? sub : sub + u'/' + strArchiveSubPath);
+    const int n = m_ctrlPathControl->itemCount();
+    QString acc = strRootPath.isEmpty() ? QStringLiteral("/") : strRootPath;
+    const QString localEnd = strRootPath + sub;
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+        acc += m_ctrlPathControl->itemTitle(i);
+        m_ctrlPathControl->setItemImage(i, globalGetFileIcon(acc));
+        if (acc == localEnd) {
+            k = i + 1;
+            break;
+        }
+        acc += u'/';
+    }
+    for (int i = k; i < n; ++i)
+        m_ctrlPathControl->setItemImage(i, folderIcon());
+}
+
+void ArchiveViewController::updatePathControlForUserSources(const QString& strFilePath, const QString& strArchiveSubPath)
+{
+    QString value = kUntitled;
+    if (!strFilePath.isEmpty()) {
+        appendPathComponent(value, globalGetNameOfFilePath(strFilePath));
+        removeLastPathSeparator(value);
+    }
+    if (!strArchiveSubPath.isEmpty())
+        value += u'/' + strArchiveSubPath;
+    m_ctrlPathControl->setStringValue(value);
+    const int n = m_ctrlPathControl->itemCount();
+    int k = 1;
+    if (n > 0)
+        m_ctrlPathControl->setItemImage(0, folderIcon());
+    if (!strFilePath.isEmpty() && n > 1) {
+        m_ctrlPathControl->setItemImage(1, globalGetFileIcon(strFilePath));
+        k = 2;
+    }
+    for (int i = k; i < n; ++i)
+        m_ctrlPathControl->setItemImage(i, folderIcon());
+}
+
+void ArchiveViewController::clickPathControll(const QString& strLocation)
+{
+    if (strLocation.isEmpty())
+        return;
+    QString clicked = strLocation;
+    if (clicked.startsWith(u'/'))
+        clicked.remove(0, 1);
+    const QString value = m_ctrlPathControl->stringValue();
+    if (m_sViewContentInfo.iContentSources == ContentSources::userSelect) {
+        if (clicked == value)
+            return;
+        removeLastPathSeparator(clicked);
+        showUserSelectFilesContent(clicked, {});
+        return;
+    }
+    const QString prev = pathByAppendingComponent(m_sViewContentInfo.strRootPath, value);
+    m_ctrlArchiveTable->setFocus(Qt::OtherFocusReason);
+    showCurrentPathContent(clicked, prev);
+}
+
+std::optional<QString> ArchiveViewController::getLocalPathInPathControl() const
+{
+    if (m_sViewContentInfo.iContentSources == ContentSources::userSelect)
+        return m_sViewContentInfo.strContentPath;
+    const QString value = withoutTrailingSlash(m_ctrlPathControl->stringValue());
+    if (value.isEmpty())
+        return std::nullopt;
+    QStringList comps;
+    globalGetDirectoryLevel(value, comps);
+    QString acc = m_sViewContentInfo.strRootPath;
+    QString last = acc;
+    for (const QString& comp : comps) {
+        appendPathComponent(acc, comp);
+        if (!globalIsLocalPath(acc))
+            break;
+        last = acc;
+    }
+    return last;
+}
+
+QString ArchiveViewController::getCurrentArchiveFilePath() const
+{
+    if (m_sViewContentInfo.iContentSources == ContentSources::userSelect)
+        return m_sViewContentInfo.strContentPath;
+    QString value = m_ctrlPathControl->stringValue();
+    if (value.isEmpty())
+        return {};
+    if (value.endsWith(u'/'))
+        value.chop(1);
+    QString candidate = m_sViewContentInfo.strRootPath + value;
+    while (!globalIsLocalPath(candidate)) {
+        const qsizetype slash = candidate.lastIndexOf(u'/');
+        if (slash < 0)
+            break;
+        candidate.truncate(slash);
+    }
+    return !candidate.isEmpty() && isArchive(candidate) ? candidate : QString();
+}
+
+// ---- preview --------------------------------------------------------------------------------------------

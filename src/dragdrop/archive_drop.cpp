@@ -1,0 +1,206 @@
+#include "dragdrop/archive_drop.h"
+
+#include "dragdrop/drag_view_controller.h"
+#include "dragdrop/drop_pane.h"
+#include "model/compress_format.h"
+#include "operations/compress_launchers.h"
+#include "operations/extract_chosen_items.h"
+#include "operations/file_transfer_job.h"
+#include "operations/launcher_services.h"
+#include "operations/operation_results.h"
+#include "services/app_sound.h"
+#include "services/file_queries.h"
+#include "services/file_removal.h"
+#include "services/path_strings.h"
+
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPointer>
+
+namespace {
+
+// The name of an archive made from several files at the root of the file system, which has no folder
+// name to lend.
+const QString kRootArchiveName = QStringLiteral("Archive");
+
+}  // namespace
+
+QString globalDropArchiveName(const QStringList& sources, CompressFormat format)
+{
+    if (sources.size() > 1 && globalGetParentDirectoryPath(sources.first()) == QLatin1String("/"))
+        return kRootArchiveName + fileExtension(format);
+    return globalDefaultArchiveName(sources, format, _G_.sGeneralConfig.bSaveIgnoreExtension);
+}
+
+namespace {
+
+// New rows for finished results (in the pane's folder of each destination), then the sources to the
+// Trash when asked for: the rows of sources the pane shows go with them; sources elsewhere are only
+// files. A result without sources or destination moves nothing.
+void showResultsAndTrash(DropPane* pane, const QList<ResultInfo>& results, bool deleteSources)
+{
+    if (pane) {
+        pane->insertResultRows(results);
+        if (deleteSources)
+            pane->trashSourceRows(results);
+    }
+    if (!deleteSources)
+        return;
+    for (const ResultInfo& result : results) {
+        if (result.sSrcPaths.isEmpty() || result.strDstPath.isEmpty())
+            continue;
+        for (const QString& source : result.sSrcPaths)
+            globalMoveToTrash(source);
+    }
+}
+
+// Copy or move on the engine worker under the progress sheet; back on the GUI thread the new items
+// become rows and a moved source's row (when the pane shows it and it is still in the tree) leaves.
+bool copyOrMove(DropPane& pane, bool move, const QStringList& sources, const QString& folder)
+{
+    // A source that is already gone is never counted as moved, and its row is not touched.
+    QStringList present;
+    for (const QString& source : sources)
+        if (globalIsPathExist(source))
+            present << source;
+    const DropPaneRef guard(&pane);
+    return executeMoveOrCopyOperate(move, present, folder, [guard, sources](const FileTransferOutcome& outcome) {
+        if (!guard)
+            return;
+        QList<ResultInfo> results;
+        for (const FileInfoPtr& record : outcome.sNewFileInfos)
+            results.append({sources, record->m_strFilePath});
+        guard->removeRowsOfPaths(outcome.sMovedSources);
+        guard->insertResultRows(results);
+        APPSound::playMoveCopySound();
+    });
+}
+
+bool extractInto(DropPane& pane, const QStringList& archives, const QString& folder)
+{
+    QList<UncompressFileInfo> requests;
+    for (const QString& archive : archives) {
+        UncompressFileInfo info;
+        info.strArchiveFilePath = archive;
+        info.strStorePath = folder;
+        info.bEnableNotify = true;
+        requests.append(info);
+    }
+    const DropPaneRef guard(&pane);
+    return launcherServices().executeUncompressOperate(requests, true, [guard](std::shared_ptr<UncompressResult> r) {
+        QList<ResultInfo> results;
+        if (r)
+            globalConvertUncompressResult(*r, results);
+        showResultsAndTrash(guard.get(), results, _G_.sUncompressConfig.bDeleteSource);
+    });
+}
+
+bool compressInto(DropPane& pane, const QStringList& sources, const QString& folder, bool compress)
+{
+    CompressFileInfo info;
+    info.bIsCompress = compress;
+    info.sSourcePaths = sources;
+    info.bSingleFile = true;
+    info.iStoreWay = SaveWay::custom;
+    info.strStorePath = folder;
+    info.iFormat = compress ? _G_.sCompressConfig.iFormat : _G_.sPackageConfig.iFormat;
+    info.iModel = compress ? _G_.sCompressConfig.iModel : CompressModel::none;
+    info.strStoreName = globalDropArchiveName(sources, info.iFormat);
+    const DropPaneRef guard(&pane);
+    return launcherServices().executeCompressOperate(info, [guard, compress](std::shared_ptr<CompressResult> r) {
+        QList<ResultInfo> results;
+        if (r)
+            globalConvertCompressResult(*r, results);
+        // The setting is read now: a change made while the job ran counts.
+        const bool del = compress ? _G_.sCompressConfig.bDeleteSource : _G_.sPackageConfig.bDeleteSource;
+        showResultsAndTrash(guard.get(), results, del);
+    });
+}
+
+}  // namespace
+
+QString globalDropFolderOfItem(const DropPane& pane, const TreeItemPtr& sTreeItem)
+{
+    if (!sTreeItem)
+        return {};
+    if (pane.isShownFolderItem(sTreeItem)) {
+        const std::optional<QString> shown = pane.shownLocalPath();
+        if (!shown || shown->isEmpty())
+            return {};
+        return globalIsLocalFilePath(*shown) ? globalGetParentDirectoryPath(*shown) : *shown;
+    }
+    const FileInfoPtr& info = sTreeItem->getItemData();
+    if (!info || info->m_iType == OperateFileType::ArchiveSubFile || info->m_iType == OperateFileType::ArchiveSubDir)
+        return {};
+    return info->isDirectory() ? info->m_strFilePath : globalGetParentDirectoryPath(info->m_strFilePath);
+}
+
+bool processDragFromOutsideToApp(DropPane& pane, const TreeItemPtr& sTreeItem,
+                                 const QStringList& sSelectFiles, const DragDropConfig& sDragDropConfig,
+                                 const QString& strDropFolder)
+{
+    return processDragFromOutsideToApp(pane, sTreeItem, DragSet(sSelectFiles), sDragDropConfig, strDropFolder);
+}
+
+bool processDragFromOutsideToApp(DropPane& pane, const TreeItemPtr& sTreeItem,
+                                 const DragSet& sSelectFiles, const DragDropConfig& sDragDropConfig,
+                                 const QString& strDropFolder)
+{
+    const QStringList& sources = sSelectFiles.paths();
+    if (sources.isEmpty())
+        return false;
+    const QString folder = strDropFolder.isEmpty() ? globalDropFolderOfItem(pane, sTreeItem) : strDropFolder;
+    if (folder.isEmpty() || globalIsDestinationInsideDragSet(sources, folder))
+        return false;
+    if (globalIsAllFilesInSameDirectory(sources, folder))
+        return true;
+    const DragExecution way = globalDragExecutionFor(sources, sDragDropConfig.sOutsideToApp);
+    switch (way) {
+    case DragExecution::none:
+        return false;
+    case DragExecution::ask:
+        return true;
+    case DragExecution::copy:
+    case DragExecution::move:
+        return !refuseWhileBusy() && copyOrMove(pane, way == DragExecution::move, sources, folder);
+    case DragExecution::extract:
+        return !refuseWhileBusy() && extractInto(pane, sources, folder);
+    case DragExecution::compress:
+    case DragExecution::package: {
+        return !refuseWhileBusy() && compressInto(pane, sources, folder, way == DragExecution::compress);
+    }
+    }
+    return false;
+}
+
+bool dragFilesFromOutsideToApp(DropPane& pane, const TreeItemPtr& sDragToItem,
+                               const DragSet& sSelectFiles, const QRect& rPopover, const QString& strDropFolder)
+{
+    const QStringList& sources = sSelectFiles.paths();
+    const QString folder = strDropFolder.isEmpty() ? globalDropFolderOfItem(pane, sDragToItem) : strDropFolder;
+    if (folder.isEmpty() || sources.isEmpty())
+        return false;
+    const DragDropConfig config = _G_.sDragDropConfig;
+    const DragExecution way = globalDragExecutionFor(sources, config.sOutsideToApp);
+    if (way == DragExecution::none)
+        return false;
+    if (way == DragExecution::ask) {
+        // The panel hands back the chosen ways; the drop runs with them while the pane is still there.
+        const DropPaneRef guard(&pane);
+        popupDragViewController(DragType::OutsideToApp, &pane, sources, folder, rPopover,
+                                [guard, sDragToItem, sources, folder](const DragDropConfig& chosen) {
+                                    if (guard)
+                                        processDragFromOutsideToApp(*guard.get(), sDragToItem, sources, chosen,
+                                                                    folder);
+                                });
+        return true;
+    }
+    return processDragFromOutsideToApp(pane, sDragToItem, sSelectFiles, config, strDropFolder);
+}
+
+bool dragFilesFromOutsideToApp(DropPane& pane, const TreeItemPtr& sDragToItem,
+                               const QStringList& sSelectFiles, const QRect& rPopover, const QString& strDropFolder)
+{
+    return dragFilesFromOutsideToApp(pane, sDragToItem, DragSet(sSelectFiles), rPopover, strDropFolder);
+}

@@ -1,0 +1,247 @@
+#include "dragdrop/drag_out.h"
+
+#include "dragdrop/drag_folders.h"
+#include "dragdrop/drag_sets.h"
+#include "dragdrop/drag_view_controller.h"
+#include "dragdrop/drop_pane.h"
+#include "model/strings.h"
+#include "operations/extract_chosen_items.h"
+#include "services/file_queries.h"
+
+#include <QAbstractItemView>
+#include <QCursor>
+#include <QDir>
+#include <QDrag>
+#include <QApplication>
+#include <QRadioButton>
+#include <QSet>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+DragExecutor g_executor;
+
+bool isEntry(const FileInfoPtr& row)
+{
+    return row && (row->m_iType == OperateFileType::ArchiveSubFile || row->m_iType == OperateFileType::ArchiveSubDir);
+}
+
+// Where the drop choice panel opens over the view: at its current row, else at the pointer.
+QRect panelPlace(QWidget* view)
+{
+    if (auto* outline = qobject_cast<QAbstractItemView*>(view)) {
+        const QModelIndex current = outline->currentIndex();
+        if (current.isValid() && outline->selectionModel()
+            && outline->selectionModel()->isRowSelected(current.row(), current.parent()))
+            return outline->visualRect(current.siblingAtColumn(0));
+        view = outline->viewport();
+    }
+    return QRect(view->mapFromGlobal(QCursor::pos()), QSize(1, 1));
+}
+
+QWidget* panelParent(QWidget* view)
+{
+    auto* outline = qobject_cast<QAbstractItemView*>(view);
+    return outline ? outline->viewport() : view;
+}
+
+// The receiver moves the files after the drop, in its own time: the rows of those that are gone leave
+// as they go; a file that is still there when the watch ends (the receiver only copied it) keeps its row.
+constexpr int kMoveWatchMs = 250;
+constexpr int kMoveWatchRounds = 240;
+
+void watchMovedFiles(QStringList present, std::function<void(const QStringList&)> remove)
+{
+    auto check = [present, remove]() mutable {
+        QStringList moved;
+        for (qsizetype i = present.size() - 1; i >= 0; --i)
+            if (!globalIsPathExist(present[i]))
+                moved << present.takeAt(i);
+        if (!moved.isEmpty())
+            remove(moved);
+        return present.isEmpty();
+    };
+    if (check())
+        return;
+    auto* timer = new QTimer(qApp);
+    auto rounds = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, check, rounds]() mutable {
+        if (check() || ++*rounds >= kMoveWatchRounds)
+            timer->deleteLater();
+    });
+    timer->start(kMoveWatchMs);
+}
+
+Qt::DropAction runDrag(QWidget* source, ArchiveDragMimeData* data)
+{
+    if (!source) {
+        delete data;
+        return Qt::IgnoreAction;
+    }
+    // Folders of earlier drags whose receivers had their time go now.
+    drag_folders::sweep();
+    DragOutPlan plan = data->plan();
+    if (plan.makesFiles() && plan.sEntries.isEmpty()) {
+        globalMeasureDragSources(plan.sSources, plan.dwTotalSize, plan.iItemCount);
+        data->setKnownSize(plan.dwTotalSize, plan.iItemCount);
+    }
+    const bool move = plan.iWay == DragExecution::move && (data->supportedActions() & Qt::MoveAction);
+    // Only files that are there when the drag starts can be moved by it.
+    QStringList present;
+    if (move)
+        for (const QString& path : plan.sSources)
+            if (globalIsPathExist(path))
+                present << path;
+    // A receiver waits only a few seconds for the data: a large drag is made first, in front of the user.
+    if (globalIsLargeDrag(plan) && !data->prepare()) {
+        delete data;
+        return Qt::IgnoreAction;
+    }
+    const DragOutRequest request = data->request();
+    const Qt::DropActions actions = data->supportedActions();
+    QPointer<QDrag> drag = new QDrag(source);
+    drag->setMimeData(data);
+    QPointer<ArchiveDragMimeData> dataGuard(data);
+    const Qt::DropAction preferred = move ? Qt::MoveAction : Qt::CopyAction;
+    // The platform keeps the drag (and its data) until the receiver has read it, which may be after exec
+    // returns. A stand-in receiver leaves the drag to its source view.
+    const Qt::DropAction action = g_executor ? g_executor(*drag, actions, preferred) : drag->exec(actions, preferred);
+    if (dataGuard)
+        dataGuard->finish(action);
+    if (move && action == Qt::MoveAction && request.removeMovedRows)
+        watchMovedFiles(present, request.removeMovedRows);
+    return action;
+}
+
+}  // namespace
+
+DragOutPlan globalDragOutPlan(const DragOutRequest& request, const DragWayConfig& sWays)
+{
+    DragOutPlan plan;
+    plan.iWay = DragExecution::none;
+    bool entries = false;
+    for (const FileInfoPtr& row : request.sRows)
+        entries = entries || isEntry(row);
+    if (entries) {
+        // Entries of the shown archive are always extracted; the ways are for files on disk.
+        if (!request.sArchivePane)
+            return plan;
+        plan.strArchive = request.sArchivePane->shownArchivePath();
+        plan.strTempTar = request.sArchivePane->shownTempTarPath();
+        for (const FileInfoPtr& row : request.sRows)
+            if (isEntry(row))
+                plan.sEntries << row;
+        if (plan.strArchive.isEmpty() || plan.sEntries.isEmpty())
+            return plan;
+        plan.iWay = DragExecution::extract;
+        plan.dwTotalSize = getChooseFileTotalSize(plan.sEntries);
+        plan.iItemCount = plan.sEntries.size();
+        return plan;
+    }
+    QStringList paths;
+    for (const FileInfoPtr& row : request.sRows)
+        if (row && !row->m_strFilePath.isEmpty())
+            paths << row->m_strFilePath;
+    plan.sSources = DragSet(paths).paths();
+    plan.iWay = globalDragExecutionFor(plan.sSources, sWays);
+    return plan;
+}
+
+ArchiveDragMimeData* globalOutlineViewWriteItems(DropPane* pane, const QAbstractItemView* sOutline,
+                                                 const QList<FileInfoPtr>& sRows)
+{
+    QList<FileInfoPtr> rows;
+    for (const FileInfoPtr& row : sRows)
+        if (row && !row->m_strFilePath.isEmpty())
+            rows << row;
+    if (rows.isEmpty())
+        return nullptr;
+    // A folder and rows below it: the folder alone.
+    QStringList kept;
+    globalAnalyseExtractFileItem(rows, kept);
+    // Local rows by their paths too: the workspace can show one folder under two of its folders.
+    if (!isEntry(rows.first()))
+        kept = globalTopLevelDragPaths(kept);
+    QSet<QString> left(kept.begin(), kept.end());
+    DragOutRequest request;
+    for (const FileInfoPtr& row : rows)
+        if (left.remove(isEntry(row) ? row->m_strFilePath : QDir::cleanPath(row->m_strFilePath)))
+            request.sRows << row;
+    request.sArchivePane = pane;
+    request.sOutline = sOutline;
+    if (pane) {
+        const DropPaneRef guard(pane);
+        request.removeMovedRows = [guard](const QStringList& paths) {
+            if (guard)
+                guard->removeRowsOfPaths(paths);
+        };
+    }
+    DragOutPlan plan = globalDragOutPlan(request, _G_.sDragDropConfig.sAppToOutside);
+    if (plan.iWay == DragExecution::none)
+        return nullptr;
+    return new ArchiveDragMimeData(std::move(request), std::move(plan));
+}
+
+Qt::DropAction globalExecDragOut(QWidget* sSourceView, ArchiveDragMimeData* data)
+{
+    if (!data)
+        return Qt::IgnoreAction;
+    if (data->plan().iWay == DragExecution::ask) {
+        DragOutRequest request = data->request();
+        request.sSourceView = sSourceView;
+        const QStringList files = data->plan().sSources;
+        const Qt::DropActions allowed = data->supportedActions();
+        delete data;
+        if (sSourceView)
+            popupDragOutPanel(request, files, allowed, panelParent(sSourceView), panelPlace(sSourceView));
+        return Qt::IgnoreAction;
+    }
+    return runDrag(sSourceView, data);
+}
+
+Qt::DropAction processDragFromAppToOutside(const DragOutRequest& request, const DragDropConfig& sDragDropConfig,
+                                           Qt::DropActions allowed)
+{
+    DragOutPlan plan = globalDragOutPlan(request, sDragDropConfig.sAppToOutside);
+    if (plan.iWay == DragExecution::none || plan.iWay == DragExecution::ask)
+        return Qt::IgnoreAction;
+    auto* data = new ArchiveDragMimeData(request, std::move(plan));
+    data->setSupportedActions((data->supportedActions() & allowed) | (allowed & Qt::LinkAction));
+    return runDrag(request.sSourceView, data);
+}
+
+void setDragExecutor(DragExecutor executor)
+{
+    g_executor = std::move(executor);
+}
+
+DragViewController* popupDragOutPanel(const DragOutRequest& sRequest, const QStringList& sDragFiles,
+                                      Qt::DropActions allowed, QWidget* at, const QRect& rPopover)
+{
+    if (!at)
+        return nullptr;
+    auto* panel = new DragViewController(at);
+    panel->setDragParameter(DragType::AppToOutside, sDragFiles, localizedString(QStringLiteral("msg.dropPlace")));
+    panel->setOnChosen([sRequest, allowed](const DragDropConfig& config) {
+        if (!sRequest.sSourceView)
+            return;
+        // The drag starts once the panel is gone, so that nothing of it stands between the pointer and
+        // the place where the user drops.
+        QTimer::singleShot(0, qApp, [sRequest, config, allowed] {
+            processDragFromAppToOutside(sRequest, config, allowed);
+        });
+    });
+    panel->initCtrl();
+    // Files the pane keeps where they are (its own folders) are never offered to be moved.
+    if (!(allowed & Qt::MoveAction) && !panel->m_ctrlMove->isHidden()) {
+        if (panel->m_ctrlMove->isChecked())
+            panel->m_ctrlCompressOrExtract->setChecked(true);
+        panel->m_ctrlMove->hide();
+    }
+    panel->adjustSize();
+    panel->move(at->mapToGlobal(QPoint(rPopover.left(), rPopover.bottom())));
+    panel->show();
+    return panel;
+}

@@ -1,0 +1,278 @@
+#include "dragdrop/drag_out_data.h"
+
+#include "dragdrop/drag_folders.h"
+#include "model/operation_results.h"
+#include "model/settings_records.h"
+#include "operations/compress_launchers.h"
+#include "operations/extract_chosen_items.h"
+#include "operations/launcher_services.h"
+#include "operations/operation_results.h"
+#include "services/path_strings.h"
+
+#include <QDirIterator>
+#include <QEventLoop>
+#include <QFileInfo>
+
+namespace {
+
+LargeDragLimits g_limits;
+
+const QString kUriList = QStringLiteral("text/uri-list");
+
+// The name of an archive made from the root of the file system, which has no name to lend.
+const QString kRootArchiveName = QStringLiteral("Archive");
+
+// The archive a drag makes lies in the drag's private folder, which is no place to show the user: the
+// reveal setting is set aside while the job is handed its request (the job reads it then).
+class RevealSetAside {
+public:
+    explicit RevealSetAside(bool compress)
+        : m_flag(compress ? _G_.sCompressConfig.bShowInFinder : _G_.sPackageConfig.bShowInFinder), m_saved(m_flag)
+    {
+        m_flag = false;
+    }
+    ~RevealSetAside() { m_flag = m_saved; }
+    RevealSetAside(const RevealSetAside&) = delete;
+    RevealSetAside& operator=(const RevealSetAside&) = delete;
+
+private:
+    bool& m_flag;
+    const bool m_saved;
+};
+
+}  // namespace
+
+LargeDragLimits largeDragLimits()
+{
+    return g_limits;
+}
+
+void setLargeDragLimits(const LargeDragLimits& limits)
+{
+    g_limits = limits;
+}
+
+bool globalIsLargeDrag(const DragOutPlan& plan)
+{
+    return plan.makesFiles() && (plan.dwTotalSize >= g_limits.dwBytes || plan.iItemCount >= g_limits.iItems);
+}
+
+void globalMeasureDragSources(const QStringList& sSources, qint64& dwTotalSize, qint64& iItemCount)
+{
+    dwTotalSize = 0;
+    iItemCount = 0;
+    auto enough = [&] { return dwTotalSize >= g_limits.dwBytes && iItemCount >= g_limits.iItems; };
+    for (const QString& source : sSources) {
+        const QFileInfo info(source);
+        ++iItemCount;
+        if (!info.isDir() || info.isSymLink()) {
+            dwTotalSize += info.isSymLink() ? 0 : info.size();
+            continue;
+        }
+        QDirIterator it(source, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext() && !enough()) {
+            it.next();
+            ++iItemCount;
+            const QFileInfo entry = it.fileInfo();
+            if (entry.isFile() && !entry.isSymLink())
+                dwTotalSize += entry.size();
+        }
+        if (enough())
+            return;
+    }
+}
+
+QString globalDragOutArchiveName(const QStringList& sSources, CompressFormat iFormat)
+{
+    if (sSources.isEmpty())
+        return {};
+    if (globalGetNameOfFilePath(sSources.first()).isEmpty())
+        return kRootArchiveName + fileExtension(iFormat);
+    return globalDefaultArchiveName({sSources.first()}, iFormat, _G_.sGeneralConfig.bSaveIgnoreExtension);
+}
+
+ArchiveDragMimeData::ArchiveDragMimeData(DragOutRequest request, DragOutPlan plan)
+    : m_request(std::move(request)), m_plan(std::move(plan))
+{
+    if (m_plan.iWay == DragExecution::move || m_plan.iWay == DragExecution::ask)
+        m_actions = Qt::CopyAction | Qt::MoveAction;
+}
+
+void ArchiveDragMimeData::setKnownSize(qint64 dwTotalSize, qint64 iItemCount)
+{
+    m_plan.dwTotalSize = dwTotalSize;
+    m_plan.iItemCount = iItemCount;
+}
+
+ArchiveDragMimeData::~ArchiveDragMimeData()
+{
+    // The receiver may still be copying from the folder: it goes after its grace, like any other.
+    if (!m_handedOver && !m_folder.isEmpty())
+        drag_folders::release(m_folder);
+}
+
+QStringList ArchiveDragMimeData::formats() const
+{
+    return {kUriList};
+}
+
+bool ArchiveDragMimeData::hasFormat(const QString& mimeType) const
+{
+    return mimeType == kUriList;
+}
+
+bool ArchiveDragMimeData::prepare()
+{
+    if (!m_plan.makesFiles())
+        return true;
+    makeFiles();
+    return !m_extracted.isEmpty();
+}
+
+QVariant ArchiveDragMimeData::retrieveData(const QString& mimeType, QMetaType type) const
+{
+    if (mimeType != kUriList)
+        return {};
+    QList<QUrl> urls;
+    if (m_plan.iWay == DragExecution::ask || m_plan.iWay == DragExecution::none) {
+        // Nothing is handed over before the user chose the way.
+    } else if (m_plan.makesFiles()) {
+        // Files are made for a drag that runs or was taken, never for one nobody took.
+        if (m_end != End::refused)
+            makeFiles();
+        urls = m_extracted;
+    } else {
+        for (const QString& source : m_plan.sSources)
+            urls << QUrl::fromLocalFile(source);
+    }
+    if (urls.isEmpty())
+        return {};
+    if (type.id() == QMetaType::QByteArray || type.id() == QMetaType::QString) {
+        QByteArray list;
+        for (const QUrl& url : urls)
+            list += url.toEncoded() + "\r\n";
+        return type.id() == QMetaType::QString ? QVariant(QString::fromUtf8(list)) : QVariant(list);
+    }
+    QVariantList list;
+    for (const QUrl& url : urls)
+        list << url;
+    return list;
+}
+
+void ArchiveDragMimeData::makeFiles() const
+{
+    if (m_tried)
+        return;
+    m_tried = true;
+    // One private folder per drag (mode 0700), so drags never see each other's files.
+    m_folder = drag_folders::create();
+    if (m_folder.isEmpty())
+        return;
+    QEventLoop loop;
+    bool done = false;
+    QStringList made;
+    auto finished = [&] {
+        done = true;
+        loop.quit();
+    };
+    bool started = false;
+    const DragOutPlan& plan = m_plan;
+    if (!plan.sEntries.isEmpty()) {
+        started = uncompressChooseFileFromArchiveTable(plan.sEntries, m_folder, plan.strArchive, plan.strTempTar,
+                                                       [&](const QStringList& paths) {
+                                                           made = paths;
+                                                           finished();
+                                                       },
+                                                       false);
+    } else if (plan.iWay == DragExecution::extract) {
+        QList<UncompressFileInfo> requests;
+        for (const QString& archive : plan.sSources) {
+            UncompressFileInfo info;
+            info.strArchiveFilePath = archive;
+            info.strStorePath = m_folder;
+            // The files are the receiver's: the private folder is neither announced nor revealed.
+            info.bEnableNotify = false;
+            requests.append(info);
+        }
+        started = launcherServices().executeUncompressOperate(requests, true, [&](std::shared_ptr<UncompressResult> r) {
+            m_uncompressed = r;
+            for (const auto& state : r ? r->sFileStates : decltype(r->sFileStates){})
+                if (state && state->iResultCode == AppResultCode::SUCCESS && !state->strStorePath.isEmpty())
+                    made << state->strStorePath;
+            finished();
+        });
+    } else if (plan.iWay == DragExecution::compress || plan.iWay == DragExecution::package) {
+        const bool compress = plan.iWay == DragExecution::compress;
+        CompressFileInfo info;
+        info.bIsCompress = compress;
+        info.sSourcePaths = plan.sSources;
+        info.bSingleFile = true;
+        info.iStoreWay = SaveWay::custom;
+        info.strStorePath = m_folder;
+        info.iFormat = compress ? _G_.sCompressConfig.iFormat : _G_.sPackageConfig.iFormat;
+        info.iModel = compress ? _G_.sCompressConfig.iModel : CompressModel::none;
+        info.strStoreName = globalDragOutArchiveName(plan.sSources, info.iFormat);
+        const RevealSetAside noReveal(compress);
+        started = launcherServices().executeCompressOperate(info, [&](std::shared_ptr<CompressResult> r) {
+            m_compressed = r;
+            for (const CompressFileState& state : r ? r->sFileStates : std::vector<CompressFileState>{})
+                if (state.iResultCode == AppResultCode::SUCCESS && !state.strDstPath.isEmpty())
+                    made << state.strDstPath;
+            finished();
+        });
+    }
+    // The receiver (or the user, for a large drag) waits; the engine works on its own thread meanwhile.
+    if (started && !done)
+        loop.exec();
+    // Only what the job made is handed over: a cancelled or failed job leaves nothing behind.
+    if (made.isEmpty()) {
+        drag_folders::discard(m_folder);
+        m_folder.clear();
+        m_compressed.reset();
+        m_uncompressed.reset();
+        return;
+    }
+    for (const QString& path : made)
+        m_extracted << QUrl::fromLocalFile(path);
+    if (m_end == End::taken)
+        handOver();
+}
+
+void ArchiveDragMimeData::handOver() const
+{
+    if (m_handedOver || m_folder.isEmpty())
+        return;
+    m_handedOver = true;
+    // A finished operation like any other: rows where their folder is shown, sources to the Trash when
+    // the settings ask for it.
+    if (m_compressed)
+        globalProcessCompressResult(m_compressed, m_plan.iWay == DragExecution::compress);
+    if (m_uncompressed)
+        globalProcessUncompressResultInTable(m_uncompressed);
+    drag_folders::release(m_folder);
+}
+
+void ArchiveDragMimeData::finish(Qt::DropAction action)
+{
+    if (m_end != End::running)
+        return;
+    if (action == Qt::IgnoreAction) {
+        m_end = End::refused;
+        // Nobody took what was made before the drag: it goes at once, and the sources stay.
+        if (!m_folder.isEmpty())
+            drag_folders::discard(m_folder);
+        m_folder.clear();
+        m_extracted.clear();
+        return;
+    }
+    m_end = End::taken;
+    if (m_tried)
+        handOver();
+}
+
+bool globalIsPromisedDragData(const QMimeData* data)
+{
+    const auto* drag = qobject_cast<const ArchiveDragMimeData*>(data);
+    return drag && drag->plan().makesFiles();
+}

@@ -1,0 +1,225 @@
+#include "dragdrop/drag_view_controller.h"
+
+#include "dragdrop/drop_pane.h"
+#include "model/settings_saving.h"
+#include "model/settings_store.h"
+#include "model/strings.h"
+#include "operations/zip_manager.h"
+#include "services/file_queries.h"
+#include "services/path_strings.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString text(const char* key)
+{
+    return localizedString(QString::fromLatin1(key));
+}
+
+}  // namespace
+
+DragViewController::DragViewController(QWidget* parent) : QFrame(parent, Qt::Popup)
+{
+    setObjectName(QStringLiteral("DragViewController"));
+    setFrameShape(QFrame::StyledPanel);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    m_ctrlFileLabel = new QLabel(this);
+    m_ctrlDragDstPath = new QLabel(this);
+    // File names are shown as they are, never as markup.
+    m_ctrlFileLabel->setTextFormat(Qt::PlainText);
+    m_ctrlDragDstPath->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_ctrlFileLabel);
+    layout->addWidget(m_ctrlDragDstPath);
+    // One radio group; a hidden button simply leaves the column, so the others close the gap.
+    auto* group = new QButtonGroup(this);
+    m_ctrlCopy = new QRadioButton(text("msg.copy"), this);
+    m_ctrlMove = new QRadioButton(text("msg.move"), this);
+    m_ctrlCompressOrExtract = new QRadioButton(text("msg.compress"), this);
+    m_ctrlPackageOrView = new QRadioButton(text("msg.package"), this);
+    for (QRadioButton* button : {m_ctrlCopy, m_ctrlMove, m_ctrlCompressOrExtract, m_ctrlPackageOrView}) {
+        group->addButton(button);
+        layout->addWidget(button);
+    }
+    auto* defaultBox = new QCheckBox(text("msg.setAsDefaultDragWay"), this);
+    defaultBox->setObjectName(QStringLiteral("defaultBox"));
+    layout->addWidget(defaultBox);
+    auto* buttons = new QHBoxLayout;
+    auto* cancel = new QPushButton(text("msg.cancel"), this);
+    auto* ok = new QPushButton(text("msg.ok"), this);
+    ok->setObjectName(QStringLiteral("ok"));
+    ok->setDefault(true);
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    layout->addLayout(buttons);
+    connect(defaultBox, &QCheckBox::toggled, this, &DragViewController::clickDefaultButton);
+    connect(ok, &QPushButton::clicked, this, &DragViewController::clickOKButton);
+    connect(cancel, &QPushButton::clicked, this, &DragViewController::clickCancelButton);
+}
+
+void DragViewController::setDragParameter(DragType iDragType, const QStringList& sDragFiles,
+                                          const QString& strDropDesPath)
+{
+    m_iDragType = iDragType;
+    m_sDragFiles = sDragFiles;
+    m_strDropDesPath = strDropDesPath;
+}
+
+void DragViewController::initCtrl()
+{
+    if (m_sDragFiles.isEmpty())
+        return;
+    m_iDragModel = getDragModel();
+    const bool supportMove = globalIsAllFilesDeletable(m_sDragFiles);
+    switch (m_iDragModel) {
+    case DragModel::singleNormalFile:
+    case DragModel::multiNormalFile:
+    case DragModel::multiMixFile: showNormalFileControls(supportMove); break;
+    case DragModel::singleArchiveFile:
+    case DragModel::multiArchiveFile: showArchiveFileControls(supportMove); break;
+    case DragModel::none: break;
+    }
+    QString what = text("msg.dragAndDropColon") + globalGetNameOfFilePath(m_sDragFiles.first());
+    if (m_sDragFiles.size() > 1)
+        what += text("msg.moreFilesThumbnail");
+    m_ctrlFileLabel->setText(what);
+    m_ctrlDragDstPath->setText(text("msg.toColon") + m_strDropDesPath);
+}
+
+DragModel DragViewController::getDragModel() const
+{
+    bool archive = false;
+    bool other = false;
+    for (const QString& path : m_sDragFiles) {
+        if (path.isEmpty())
+            continue;
+        (ZipManager::isArchiveFilePackage(path) ? archive : other) = true;
+    }
+    if (archive && other)
+        return DragModel::multiMixFile;
+    if (other)
+        return m_sDragFiles.size() < 2 ? DragModel::singleNormalFile : DragModel::multiNormalFile;
+    if (archive)
+        return m_sDragFiles.size() < 2 ? DragModel::singleArchiveFile : DragModel::multiArchiveFile;
+    return DragModel::none;
+}
+
+const DragWayConfig& DragViewController::currentHalf(const DragDropConfig& config) const
+{
+    return m_iDragType == DragType::OutsideToApp ? config.sOutsideToApp : config.sAppToOutside;
+}
+
+void DragViewController::showNormalFileControls(bool bSupportMove)
+{
+    m_ctrlCompressOrExtract->setText(text("msg.compress"));
+    m_ctrlPackageOrView->setText(text("msg.package"));
+    // A mixture is preselected from the other-files way, while the choice is stored as the mixed way.
+    NorArchiveFileDragWay way = currentHalf(_G_.sDragDropConfig).iNorArchiveDragWay;
+    if (!bSupportMove && way == NorArchiveFileDragWay::move)
+        way = NorArchiveFileDragWay::compress;
+    switch (way) {
+    case NorArchiveFileDragWay::copy: m_ctrlCopy->setChecked(true); break;
+    case NorArchiveFileDragWay::move: m_ctrlMove->setChecked(true); break;
+    case NorArchiveFileDragWay::package: m_ctrlPackageOrView->setChecked(true); break;
+    default: m_ctrlCompressOrExtract->setChecked(true); break;
+    }
+    m_ctrlMove->setVisible(bSupportMove);
+}
+
+void DragViewController::showArchiveFileControls(bool bSupportMove)
+{
+    m_ctrlCompressOrExtract->setText(
+        text(m_iDragType == DragType::OutsideToApp ? "msg.extractOnly" : "msg.extract"));
+    m_ctrlPackageOrView->hide();
+    ArchiveFileDragWay way = currentHalf(_G_.sDragDropConfig).iArchiveDragWay;
+    // Moving files that may not be deleted is not offered: extract takes its place.
+    if (!bSupportMove && way == ArchiveFileDragWay::move)
+        way = ArchiveFileDragWay::uncompressOnly;
+    switch (way) {
+    case ArchiveFileDragWay::copy: m_ctrlCopy->setChecked(true); break;
+    case ArchiveFileDragWay::move: m_ctrlMove->setChecked(true); break;
+    default: m_ctrlCompressOrExtract->setChecked(true); break;
+    }
+    m_ctrlMove->setVisible(bSupportMove);
+}
+
+NorArchiveFileDragWay DragViewController::getSingleNormalFileSelectOpreate() const
+{
+    if (m_ctrlCopy->isChecked())
+        return NorArchiveFileDragWay::copy;
+    if (m_ctrlMove->isChecked() && !m_ctrlMove->isHidden())
+        return NorArchiveFileDragWay::move;
+    if (m_ctrlCompressOrExtract->isChecked())
+        return NorArchiveFileDragWay::compress;
+    return NorArchiveFileDragWay::package;
+}
+
+ArchiveFileDragWay DragViewController::getSingleArchiveFileSelectOpreate() const
+{
+    if (m_ctrlCopy->isChecked())
+        return ArchiveFileDragWay::copy;
+    if (m_ctrlMove->isChecked() && !m_ctrlMove->isHidden())
+        return ArchiveFileDragWay::move;
+    return ArchiveFileDragWay::uncompressOnly;
+}
+
+void DragViewController::getUserSelectOperate(DragDropConfig& sDragDropConfig) const
+{
+    DragWayConfig& half =
+        m_iDragType == DragType::OutsideToApp ? sDragDropConfig.sOutsideToApp : sDragDropConfig.sAppToOutside;
+    switch (m_iDragModel) {
+    case DragModel::singleNormalFile:
+    case DragModel::multiNormalFile: half.iNorArchiveDragWay = getSingleNormalFileSelectOpreate(); break;
+    case DragModel::singleArchiveFile:
+    case DragModel::multiArchiveFile: half.iArchiveDragWay = getSingleArchiveFileSelectOpreate(); break;
+    case DragModel::multiMixFile: half.iMixFileDragWay = getSingleNormalFileSelectOpreate(); break;
+    case DragModel::none: break;
+    }
+}
+
+void DragViewController::clickDefaultButton(bool bChecked)
+{
+    if (!bChecked)
+        return;
+    getUserSelectOperate(_G_.sDragDropConfig);
+    saveSettingsGroup(settingsStore(), _G_.sDragDropConfig);
+}
+
+void DragViewController::clickOKButton()
+{
+    DragDropConfig config = _G_.sDragDropConfig;
+    getUserSelectOperate(config);
+    if (m_onChosen)
+        m_onChosen(config);
+    close();
+}
+
+void DragViewController::clickCancelButton()
+{
+    close();
+}
+
+DragViewController* popupDragViewController(DragType iDragType, DropPane* sPane, const QStringList& sDragFiles,
+                                            const QString& strDropDesPath, const QRect& rPopover,
+                                            DragWayChosen onChosen)
+{
+    if (!sPane)
+        return nullptr;
+    auto* panel = new DragViewController(sPane->dropPaneWidget());
+    panel->setDragParameter(iDragType, sDragFiles, strDropDesPath);
+    panel->setOnChosen(std::move(onChosen));
+    panel->initCtrl();
+    panel->adjustSize();
+    QWidget* at = sPane->dropPanelAnchor();
+    panel->move(at->mapToGlobal(QPoint(rPopover.left(), rPopover.bottom())));
+    panel->show();
+    return panel;
+}

@@ -1,0 +1,330 @@
+#include "engine/rar_items.h"
+
+#include "engine/item_properties.h"
+#include "engine/plugin/property_ids.h"
+#include "engine/plugin/variant.h"
+#include "engine/text_convert.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <locale.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <deque>
+#include <map>
+
+namespace brambole::engine {
+
+using namespace brambole::plugin;
+
+namespace {
+
+bool isRarFormat(const std::string& name)
+{
+    return equalsIgnoreAsciiCase(name, "Rar") || equalsIgnoreAsciiCase(name, "Rar5");
+}
+
+// An item's path as the writer will reduce it, so that names spelt with "./", "//" or a trailing
+// '/' by one reader and not by the other still meet.
+std::string pathKey(std::string_view path)
+{
+    std::string key;
+    for (const std::string& comp : ExtractWriter::safeComponents(path)) {
+        if (!key.empty())
+            key += '/';
+        key += comp;
+    }
+    return key;
+}
+
+// CRC-32 (the polynomial of zip and RAR), eight bytes a step: the check runs over every byte read.
+uint32_t crc32Update(uint32_t crc, const unsigned char* data, size_t size)
+{
+    using Tables = std::array<std::array<uint32_t, 256>, 8>;
+    static const Tables tables = [] {
+        Tables t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[0][i] = c;
+        }
+        for (uint32_t i = 0; i < 256; ++i)
+            for (size_t k = 1; k < 8; ++k)
+                t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+        return t;
+    }();
+    crc = ~crc;
+    for (; size >= 8; size -= 8, data += 8) {
+        const uint32_t low = crc ^ (uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 |
+                                    uint32_t(data[3]) << 24);
+        crc = tables[7][low & 0xFF] ^ tables[6][(low >> 8) & 0xFF] ^ tables[5][(low >> 16) & 0xFF] ^
+              tables[4][low >> 24] ^ tables[3][data[4]] ^ tables[2][data[5]] ^ tables[1][data[6]] ^
+              tables[0][data[7]];
+    }
+    for (; size > 0; --size, ++data)
+        crc = tables[0][(crc ^ *data) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+// libarchive turns the UTF-16 names of RAR 4 into the thread's locale; a C locale loses every name
+// outside ASCII. UTF-8 is set for this thread only, for the time of the read.
+class Utf8NamesScope {
+public:
+    Utf8NamesScope()
+    {
+        m_locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+        if (m_locale)
+            m_previous = ::uselocale(m_locale);
+    }
+    ~Utf8NamesScope()
+    {
+        if (m_locale) {
+            ::uselocale(m_previous);
+            ::freelocale(m_locale);
+        }
+    }
+    Utf8NamesScope(const Utf8NamesScope&) = delete;
+    Utf8NamesScope& operator=(const Utf8NamesScope&) = delete;
+
+private:
+    locale_t m_locale = static_cast<locale_t>(0);
+    locale_t m_previous = static_cast<locale_t>(0);
+};
+
+struct ArchiveReader {
+    struct archive* handle = ::archive_read_new();
+    ~ArchiveReader()
+    {
+        if (handle)
+            ::archive_read_free(handle);
+    }
+};
+
+struct Wanted {
+    UInt32 index = 0;
+    uint64_t size = 0;
+    bool hasCrc = false;
+    uint32_t crc = 0;
+};
+
+class ItemRun {
+public:
+    ItemRun(IInArchive* archive, ExtractCallback& callback, bool testMode)
+        : m_archive(archive), m_callback(callback), m_testMode(testMode)
+    {
+    }
+
+    void want(UInt32 index)
+    {
+        const ItemProperties props = readItemProperties(m_archive, index);
+        Wanted item{index, props.size, false, 0};
+        PropVariant crc;
+        if (m_archive->GetProperty(index, kpidCRC, crc.put()) == S_OK && crc.vt == VT_UI4) {
+            item.hasCrc = true;
+            item.crc = crc.ulVal;
+        }
+        m_total += item.size;
+        m_wanted[pathKey(props.path)].push_back(item);
+        m_byPosition[index] = pathKey(props.path);
+    }
+
+    HRESULT run(const std::vector<std::string>& files)
+    {
+        if (HRESULT status = m_callback.SetTotal(m_total); status != S_OK)
+            return status;
+        const Utf8NamesScope utf8;
+        ArchiveReader reader;
+        if (!reader.handle)
+            return E_OUTOFMEMORY;
+        ::archive_read_support_format_rar(reader.handle);
+        ::archive_read_support_format_rar5(reader.handle);
+        std::vector<const char*> names;
+        for (const std::string& file : files)
+            names.push_back(file.c_str());
+        names.push_back(nullptr);
+        Int32 leftResult = kOpResUnsupportedMethod;
+        if (::archive_read_open_filenames(reader.handle, names.data(), 1 << 20) == ARCHIVE_OK) {
+            for (;;) {
+                struct archive_entry* entry = nullptr;
+                const int r = ::archive_read_next_header(reader.handle, &entry);
+                if (r == ARCHIVE_EOF)
+                    break;
+                if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
+                    leftResult = kOpResDataError;
+                    break;
+                }
+                const UInt32 position = m_position++;
+                std::deque<Wanted>* candidates = matching(entry, position);
+                if (!candidates)
+                    continue;
+                const Wanted item = candidates->front();
+                candidates->pop_front();
+                bool broken = false;
+                if (HRESULT status = extractOne(reader.handle, entry, item, broken); status != S_OK)
+                    return status;
+                if (broken) {
+                    leftResult = kOpResDataError;
+                    break;
+                }
+            }
+        }
+        // What libarchive did not reach keeps a result: the plug-in's, or the damage that stopped it.
+        for (auto& [key, items] : m_wanted) {
+            for (const Wanted& item : items) {
+                if (HRESULT status = settle(item.index, leftResult); status != S_OK)
+                    return status;
+            }
+        }
+        return S_OK;
+    }
+
+private:
+    // The items an entry stands for: those of its name; failing that (a name in a legacy code page
+    // that the two readers decode differently), the item at the entry's position in the listing
+    // when it is still wanted and of the same size. The listed CRC catches a wrong pairing.
+    std::deque<Wanted>* matching(struct archive_entry* entry, UInt32 position)
+    {
+        const char* name = ::archive_entry_pathname_utf8(entry);
+        if (name) {
+            auto found = m_wanted.find(pathKey(name));
+            if (found != m_wanted.end() && !found->second.empty())
+                return &found->second;
+        }
+        const auto at = m_byPosition.find(position);
+        if (at == m_byPosition.end())
+            return nullptr;
+        std::deque<Wanted>& items = m_wanted[at->second];
+        if (items.empty() || items.front().index != position ||
+            static_cast<uint64_t>(::archive_entry_size(entry)) != items.front().size)
+            return nullptr;
+        return &items;
+    }
+
+    HRESULT settle(UInt32 index, Int32 result)
+    {
+        ComPtr<ISequentialOutStream> out;
+        if (HRESULT status = m_callback.GetStream(index, out.put(), kAskSkip); status != S_OK)
+            return status;
+        return m_callback.SetOperationResult(result);
+    }
+
+    HRESULT extractOne(struct archive* reader, struct archive_entry* entry, const Wanted& item, bool& broken)
+    {
+        const Int32 askMode = m_testMode ? kAskTest : kAskExtract;
+        ComPtr<ISequentialOutStream> out;
+        if (HRESULT status = m_callback.GetStream(item.index, out.put(), askMode); status != S_OK)
+            return status;
+        if (HRESULT status = m_callback.PrepareOperation(askMode); status != S_OK)
+            return status;
+        Int32 result = kOpResOK;
+        const mode_t type = ::archive_entry_filetype(entry);
+        if (type == AE_IFLNK) {
+            // RAR 4 keeps a link's target as the item's data, which libarchive gives as the target.
+            const char* target = ::archive_entry_symlink_utf8(entry);
+            const std::string text = target ? target : "";
+            if (out && !text.empty()) {
+                if (HRESULT status = write(*out, text.data(), text.size()); status != S_OK)
+                    return status;
+            }
+        } else if (type == AE_IFREG) {
+            uint32_t crc = 0;
+            const void* block = nullptr;
+            size_t size = 0;
+            la_int64_t offset = 0;
+            uint64_t position = 0;
+            for (;;) {
+                const int r = ::archive_read_data_block(reader, &block, &size, &offset);
+                if (r == ARCHIVE_EOF)
+                    break;
+                if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
+                    result = kOpResDataError;
+                    broken = r == ARCHIVE_FATAL;
+                    break;
+                }
+                // Holes are not expected in RAR; should one come, it is written as zeros.
+                static const std::array<unsigned char, 4096> zeros{};
+                while (position < static_cast<uint64_t>(offset)) {
+                    const size_t n = static_cast<size_t>(
+                        std::min<uint64_t>(zeros.size(), static_cast<uint64_t>(offset) - position));
+                    if (HRESULT status = deliver(out.get(), zeros.data(), n, crc); status != S_OK)
+                        return status;
+                    position += n;
+                }
+                if (HRESULT status = deliver(out.get(), static_cast<const unsigned char*>(block), size, crc);
+                    status != S_OK)
+                    return status;
+                position += size;
+            }
+            if (result == kOpResOK && item.hasCrc && crc != item.crc)
+                result = kOpResCRCError;
+        }
+        return m_callback.SetOperationResult(result);
+    }
+
+    HRESULT deliver(ISequentialOutStream* out, const unsigned char* data, size_t size, uint32_t& crc)
+    {
+        crc = crc32Update(crc, data, size);
+        if (out) {
+            if (HRESULT status = write(*out, data, size); status != S_OK)
+                return status;
+        }
+        m_completed += size;
+        return m_callback.SetCompleted(&m_completed);
+    }
+
+    static HRESULT write(ISequentialOutStream& out, const void* data, size_t size)
+    {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        while (size > 0) {
+            const UInt32 chunk = static_cast<UInt32>(std::min<size_t>(size, 1u << 20));
+            UInt32 done = 0;
+            if (HRESULT status = out.Write(bytes, chunk, &done); status != S_OK)
+                return status;
+            if (done == 0)
+                return E_FAIL;
+            bytes += done;
+            size -= done;
+        }
+        return S_OK;
+    }
+
+    IInArchive* m_archive;
+    ExtractCallback& m_callback;
+    bool m_testMode;
+    std::map<std::string, std::deque<Wanted>> m_wanted;
+    // Listing index -> the name key of a wanted item.
+    std::map<UInt32, std::string> m_byPosition;
+    UInt32 m_position = 0;
+    uint64_t m_total = 0;
+    UInt64 m_completed = 0;
+};
+
+}  // namespace
+
+bool rarItemsReadable(const ArchiveLink& link)
+{
+    const std::vector<ArchiveLevel>& levels = link.levels();
+    if (levels.empty() || !isRarFormat(levels.back().formatName))
+        return false;
+    return levels.size() == 1 || (levels.size() == 2 && equalsIgnoreAsciiCase(levels.front().formatName, "Split"));
+}
+
+bool rarItemsAlwaysThroughLibarchive()
+{
+    const char* value = std::getenv("BRAMBOLE_RAR_THROUGH_LIBARCHIVE");
+    return value && std::string_view(value) == "1";
+}
+
+HRESULT extractRarItems(const std::vector<std::string>& files, IInArchive* archive, const std::vector<UInt32>& items,
+                        ExtractCallback& callback, bool testMode)
+{
+    ItemRun run(archive, callback, testMode);
+    for (UInt32 index : items)
+        run.want(index);
+    return run.run(files);
+}
+
+}  // namespace brambole::engine

@@ -1,0 +1,31 @@
+#pragma once
+
+// RAR items through libarchive. Debian's build of the plug-in lists RAR and RAR5 archives but has
+// no RAR decoder: it reports "Unsupported Method" for every compressed item. Those items are read
+// a second time by libarchive and handed to the same extract callback, item by item, as if the
+// plug-in had decoded them, so the writer, the counters, progress and cancel do not change.
+
+#include "engine/extract_callback.h"
+#include "engine/open_chain.h"
+
+#include <string>
+#include <vector>
+
+namespace brambole::engine {
+
+// Whether the opened archive is a RAR (4 or 5) that libarchive can read from its files: RAR at the
+// top, or inside a split set only.
+bool rarItemsReadable(const ArchiveLink& link);
+
+// Tests set BRAMBOLE_RAR_THROUGH_LIBARCHIVE=1 to send every RAR item with data this way: the
+// archives they can write hold stored items, which the plug-in decodes itself.
+bool rarItemsAlwaysThroughLibarchive();
+
+// Reads the archive's files (its volumes in order) with libarchive and runs the callback for each
+// item of `items` (indices of the plug-in's listing, matched by path), then settles the items it
+// did not find with the plug-in's own result. Returns the first status that stops the run (E_ABORT
+// on cancel, a write error), else S_OK; item results go to the callback.
+HRESULT extractRarItems(const std::vector<std::string>& files, plugin::IInArchive* archive,
+                        const std::vector<plugin::UInt32>& items, ExtractCallback& callback, bool testMode);
+
+}  // namespace brambole::engine

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "itemviews/tree_sorting.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// Reading one level of a local folder from disk. Nothing is cached or watched: every call reads anew.
+// Safe on any thread; only the tree-item refill touches shared state (the item), which belongs to the
+// caller's thread.
+
+enum class FolderListingOption { none = 0, skipsHiddenFiles = 1 };
+
+struct FolderListing {
+    // The folder's entries as rows (kind, size, dates and comment read from disk), in display order.
+    std::vector<TreeItemPtr> sItems;
+    // Empty when the folder was read; the platform's description of the failure otherwise.
+    QString strError;
+    bool ok() const { return strError.isEmpty(); }
+};
+
+// Called with the number of rows filled so far and the number of entries, after each row.
+using FolderListingProgress = std::function<void(qsizetype iDone, qsizetype iCount)>;
+
+// The entries of one folder as rows (paths cleaned), ordered by the key and direction. Hidden entries
+// (names beginning with ".") are skipped unless asked for. The rows have no parent yet.
+FolderListing contentsOfDirectory(const QString& strDirPath, SortBy iSortBy, SortWay iSortWay,
+                                  FolderListingOption sOptions = FolderListingOption::skipsHiddenFiles,
+                                  const FolderListingProgress& progress = {});
+
+// Replaces the item's children with the folder's current visible entries in the given order. An item
+// without a row does nothing; a folder that cannot be read prints "get file path eror=" and the reason
+// and leaves the item without children.
+void getAllChildFileAndDirectoryInTreeItem(const TreeItemPtr& sItem, SortBy iSortBy, SortWay iSortWay);
+
+// True when the path is an existing folder with at least one entry that exists, hidden ones included
+// (a dangling link does not count); false, after printing the reason, when the folder cannot be read.
+bool globalHasSubDirectoryOrFileInDirPath(const QString& strDirPath);
+
+// The paths of the plain files directly in the folder (not sorted); empty when it cannot be read.
+void globalGetAllFilesInDirectory(const QString& strDirPath, QStringList& sFileArray,
+                                  FolderListingOption sOptions = FolderListingOption::skipsHiddenFiles);
+
+// The diagnostic line printed when a folder cannot be read.
+void printFolderListingError(const QString& strError);

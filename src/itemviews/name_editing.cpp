@@ -1,0 +1,188 @@
+#include "itemviews/name_editing.h"
+
+#include "dialogs/alerts.h"
+#include "itemviews/outline_view.h"
+#include "model/strings.h"
+#include "services/local_file_attributes.h"
+#include "services/path_strings.h"
+#include "services/renaming.h"
+
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+TreeItemRows* rowsOf(ZipOutlineView* view)
+{
+    return view ? dynamic_cast<TreeItemRows*>(view->model()) : nullptr;
+}
+
+// The row shows its record again, leaves editing and becomes the only selection.
+void closeEditedRow(ZipOutlineView* view, const TreeItemPtr& item)
+{
+    TreeItemRows* rows = rowsOf(view);
+    if (!rows)
+        return;
+    const QModelIndex index = rows->indexOfTreeItem(item);
+    globalSetTableTextEditable(view, index, false);
+    rows->reloadTreeItem(item);
+    if (index.isValid() && view->selectionModel()) {
+        view->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    }
+}
+
+void restoreRow(ZipOutlineView* view, const TreeItemPtr& item)
+{
+    if (TreeItemRows* rows = rowsOf(view))
+        rows->reloadTreeItem(item);
+}
+
+// A rename the user typed failed: the cell opens again with the typed text, so that it can be
+// corrected instead of typed anew. Queued: the editor that brought the text is still closing.
+void reopenWithTypedText(ZipOutlineView* view, const TreeItemPtr& item, const QString& typed)
+{
+    if (!view || !view->isEndingNameEditing())
+        return;
+    QPointer<ZipOutlineView> target(view);
+    std::weak_ptr<TreeItem> weak = item;
+    QMetaObject::invokeMethod(
+        view,
+        [target, weak, typed] {
+            const TreeItemPtr row = weak.lock();
+            TreeItemRows* rows = rowsOf(target);
+            if (!row || !rows || target->nameEditor())
+                return;
+            if (QLineEdit* editor = target->beginNameEditing(rows->indexOfTreeItem(row).siblingAtColumn(0))) {
+                editor->setText(typed);
+                editor->selectAll();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+// A name that only repeats the old name's extension is what is left after the selected name part
+// was deleted: nothing to rename. A name of its own that starts with a dot (".gitignore") is a name.
+bool isLeftoverExtension(const QString& oldName, const QString& typed)
+{
+    return globalIsNeedRestoreDefaultText(typed) && (typed.isEmpty() || typed == fileExtension(oldName));
+}
+
+// Something is at the path; a link counts as itself, so a dangling link takes its name too.
+bool entryAt(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// Two paths that name one file: a case-only rename on a file system that ignores case.
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat sa {}, sb {};
+    return ::lstat(QFile::encodeName(a).constData(), &sa) == 0
+           && ::lstat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev
+           && sa.st_ino == sb.st_ino;
+}
+
+// The rows already read below a renamed folder still name the old folder: they follow it, so that a
+// later action on one of them finds its file.
+void movePathsBelow(const TreeItemPtr& folder, const QString& oldPath, const QString& newPath)
+{
+    std::vector<TreeItem*> stack{folder.get()};
+    while (!stack.empty()) {
+        TreeItem* item = stack.back();
+        stack.pop_back();
+        for (const TreeItemPtr& child : item->m_sChildItems) {
+            if (const FileInfoPtr& info = child->getItemData();
+                info && info->m_strFilePath.startsWith(oldPath + QLatin1Char('/')))
+                info->m_strFilePath = newPath + info->m_strFilePath.mid(oldPath.size());
+            stack.push_back(child.get());
+        }
+    }
+}
+
+}  // namespace
+
+void globalSetTableTextEditable(ZipOutlineView* sOutlineView, const QModelIndex& iRow, bool bEditable)
+{
+    if (!sOutlineView || !iRow.isValid())
+        return;
+    const QModelIndex nameCell = iRow.siblingAtColumn(0);
+    if (!bEditable) {
+        sOutlineView->endNameEditing(nameCell);
+        return;
+    }
+    QLineEdit* editor = sOutlineView->beginNameEditing(nameCell);
+    if (!editor)
+        return;
+    const QString base = nameNoExtension(editor->text());
+    if (!base.isEmpty())
+        editor->setSelection(0, int(base.size()));
+}
+
+bool globalIsAcceptableItemName(const QString& strDirPath, const QString& strName)
+{
+    if (strName.isEmpty() || strName == QLatin1String(".") || strName == QLatin1String("..")
+        || strName.contains(QLatin1Char('/')) || strName.contains(QChar(0)))
+        return false;
+    long limit = ::pathconf(QFile::encodeName(strDirPath).constData(), _PC_NAME_MAX);
+    if (limit <= 0)
+        limit = NAME_MAX;
+    return QFile::encodeName(strName).size() <= limit;
+}
+
+bool globalEditTableItemText(ZipOutlineView* sOutlineView, const TreeItemPtr& sEditItem, const QString& strNewText)
+{
+    const FileInfoPtr info = sEditItem ? sEditItem->getItemData() : nullptr;
+    if (!info) {
+        closeEditedRow(sOutlineView, sEditItem);
+        return false;
+    }
+    const QString oldPath = info->m_strFilePath;
+    if (isLeftoverExtension(globalGetNameOfFilePath(oldPath), strNewText)) {
+        restoreRow(sOutlineView, sEditItem);
+        return false;
+    }
+    if (globalGetNameOfFilePath(oldPath) == strNewText)
+        return false;
+
+    QWidget* window = sOutlineView ? sOutlineView->window() : nullptr;
+    const QString folder = globalGetParentDirectoryPath(oldPath);
+    if (!globalIsAcceptableItemName(folder, strNewText)) {
+        restoreRow(sOutlineView, sEditItem);
+        reopenWithTypedText(sOutlineView, sEditItem, strNewText);
+        globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.nameNotAllowed")));
+        return false;
+    }
+    const QString newPath = pathByAppendingComponent(folder, strNewText);
+    if (entryAt(newPath) && !sameFile(oldPath, newPath)) {
+        restoreRow(sOutlineView, sEditItem);
+        reopenWithTypedText(sOutlineView, sEditItem, strNewText);
+        globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.nameIsToken1")) + strNewText
+                                                        + localizedString(QStringLiteral("msg.nameIsToken2")));
+        return false;
+    }
+    if (!globalRenamePath(oldPath, newPath)) {
+        restoreRow(sOutlineView, sEditItem);
+        reopenWithTypedText(sOutlineView, sEditItem, strNewText);
+        globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.renameFail")));
+        return false;
+    }
+
+    FileInfo fresh;
+    fresh.m_strFilePath = newPath;
+    globalGetLocalFileAttribute(fresh);
+    info->m_strFilePath = newPath;
+    info->m_iType = fresh.m_iType;
+    if (info->isDirectory())
+        movePathsBelow(sEditItem, oldPath, newPath);
+    closeEditedRow(sOutlineView, sEditItem);
+    return true;
+}

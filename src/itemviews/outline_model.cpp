@@ -1,0 +1,379 @@
+#include "itemviews/outline_model.h"
+
+#include "itemviews/local_folder_listing.h"
+#include "itemviews/tree_sorting.h"
+#include "model/strings.h"
+#include "services/file_icons.h"
+#include "services/file_kind.h"
+#include "services/path_strings.h"
+
+#include <QLocale>
+
+#include <vector>
+
+namespace {
+
+struct ColumnText {
+    ColumnIdentifier id;
+    const char* raw;
+    const char* titleKey;
+};
+
+constexpr ColumnText kColumns[] = {
+    {ColumnIdentifier::fileName, "FILENAME", "msg.name"},
+    {ColumnIdentifier::modifyTime, "MDATETIME", "msg.dateModified"},
+    {ColumnIdentifier::size, "SIZE", "msg.size"},
+    {ColumnIdentifier::kind, "TYPE", "msg.kind"},
+    {ColumnIdentifier::comment, "COMMENT", "msg.comments"},
+};
+
+struct SortKeyText {
+    TableSortKey key;
+    const char* raw;
+    SortBy by;
+};
+
+// Declared order: kind before size. The columns hold name, date, size, kind.
+constexpr SortKeyText kSortKeys[] = {
+    {TableSortKey::name, "name", SortBy::name},
+    {TableSortKey::modifyTime, "modifyTime", SortBy::modifytime},
+    {TableSortKey::kind, "kind", SortBy::kind},
+    {TableSortKey::size, "size", SortBy::size},
+};
+
+const QString kNoValue = QStringLiteral("--");
+
+// The part of an entry's name that decides its kind and icon (see the kind order's cache).
+QString suffixKey(const QString& name)
+{
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot < 0)
+        return {};
+    return dot == 0 ? QStringLiteral("^") + name : name.mid(dot);
+}
+
+}  // namespace
+
+QString columnIdentifierRawValue(ColumnIdentifier column)
+{
+    return QString::fromLatin1(kColumns[int(column)].raw);
+}
+
+std::optional<ColumnIdentifier> columnIdentifierFromRawValue(const QString& rawValue)
+{
+    for (const auto& c : kColumns)
+        if (rawValue == QLatin1String(c.raw))
+            return c.id;
+    return std::nullopt;
+}
+
+QString tableSortKeyRawValue(TableSortKey key)
+{
+    for (const auto& k : kSortKeys)
+        if (k.key == key)
+            return QString::fromLatin1(k.raw);
+    return {};
+}
+
+std::optional<TableSortKey> tableSortKeyFromRawValue(const QString& rawValue)
+{
+    for (const auto& k : kSortKeys)
+        if (rawValue == QLatin1String(k.raw))
+            return k.key;
+    return std::nullopt;
+}
+
+std::optional<TableSortKey> tableSortKeyForColumn(int column)
+{
+    switch (column) {
+    case 0:
+        return TableSortKey::name;
+    case 1:
+        return TableSortKey::modifyTime;
+    case 2:
+        return TableSortKey::size;
+    case 3:
+        return TableSortKey::kind;
+    default:
+        return std::nullopt;
+    }
+}
+
+SortBy sortByForKey(TableSortKey key)
+{
+    for (const auto& k : kSortKeys)
+        if (k.key == key)
+            return k.by;
+    return SortBy::name;
+}
+
+int sortColumnFor(SortBy by)
+{
+    for (int column = 0; column < OutlineModel::columnCount_; ++column)
+        if (const auto key = tableSortKeyForColumn(column); key && sortByForKey(*key) == by)
+            return column;
+    return -1;
+}
+
+QString globalConvertSize(qint64 dwSize)
+{
+    return QLocale().formattedDataSize(dwSize, 1, QLocale::DataSizeSIFormat);
+}
+
+OutlineModel::OutlineModel(QObject* parent) : TreeItemModel(parent) {}
+
+void OutlineModel::setTree(const ZipTreePtr& tree, const TreeItemPtr& showItem)
+{
+    beginResetModel();
+    m_tree = tree;
+    m_showItem = showItem;
+    m_readFolders.clear();
+    ++m_generation;
+    m_rowCache.clear();
+    endResetModel();
+}
+
+TreeItemPtr OutlineModel::showItem() const
+{
+    if (m_showItem)
+        return m_showItem;
+    return m_tree ? m_tree->getRootItem() : nullptr;
+}
+
+void OutlineModel::setShowItem(const TreeItemPtr& item)
+{
+    beginResetModel();
+    m_showItem = item;
+    ++m_generation;
+    m_rowCache.clear();
+    endResetModel();
+}
+
+void OutlineModel::setFolderOrder(SortBy by, SortWay way)
+{
+    m_folderSortBy = by;
+    m_folderSortWay = way;
+}
+
+bool OutlineModel::isUnreadFolder(const TreeItem* item) const
+{
+    const auto& info = item->getItemData();
+    return info && info->m_iType == OperateFileType::LocalDirectory && !m_readFolders.contains(item);
+}
+
+int OutlineModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() && parent.column() != 0 ? 0 : columnCount_;
+}
+
+bool OutlineModel::hasChildren(const QModelIndex& parent) const
+{
+    if (parent.isValid() && parent.column() != 0)
+        return false;
+    const TreeItem* item = itemAt(parent);
+    if (!item)
+        return false;
+    if (!item->m_sChildItems.empty())
+        return true;
+    const auto& info = item->getItemData();
+    if (parent.isValid() && info && info->m_iType == OperateFileType::LocalDirectory)
+        return globalHasSubDirectoryOrFileInDirPath(info->m_strFilePath);
+    return false;
+}
+
+bool OutlineModel::canFetchMore(const QModelIndex& parent) const
+{
+    if (!parent.isValid() || parent.column() != 0)
+        return false;
+    return isUnreadFolder(itemAt(parent));
+}
+
+void OutlineModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    TreeItem* item = itemAt(parent);
+    m_readFolders.insert(item);
+    auto listing = std::make_shared<FolderListing>(
+        contentsOfDirectory(item->getItemData()->m_strFilePath, m_folderSortBy, m_folderSortWay));
+    if (!listing->ok()) {
+        printFolderListingError(listing->strError);
+        return;
+    }
+    if (listing->sItems.empty())
+        return;
+    // The rows go in on the next turn of the event loop: views ask for more while they handle other
+    // notifications (a reset, a layout change), and a model must not start an insertion inside those.
+    const std::weak_ptr<TreeItem> weak = itemFromIndex(parent);
+    const quint64 generation = m_generation;
+    QMetaObject::invokeMethod(this, [this, weak, generation, listing] {
+        const TreeItemPtr folder = weak.lock();
+        if (!folder || generation != m_generation || !folder->m_sChildItems.empty())
+            return;
+        const QModelIndex index = indexForItem(folder);
+        if (!index.isValid())
+            return;
+        beginInsertRows(index, 0, int(listing->sItems.size()) - 1);
+        for (auto& child : listing->sItems)
+            addChildItem(folder, child);
+        m_rowCache.forgetParent(folder.get());
+        endInsertRows();
+        emit folderRead(index);
+    }, Qt::QueuedConnection);
+}
+
+void OutlineModel::refreshItem(const QModelIndex& index)
+{
+    TreeItem* item = itemAt(index);
+    if (!index.isValid() || !item || !item->getItemData()
+        || item->getItemData()->m_iType != OperateFileType::LocalDirectory)
+        return;
+    const QModelIndex parent = index.siblingAtColumn(0);
+    removeChildRows(parent, item);
+    m_readFolders.remove(item);
+    fetchMore(parent);
+}
+
+void OutlineModel::appendChildren(const QModelIndex& parent, const std::vector<FileInfoPtr>& rows)
+{
+    const TreeItemPtr self = parent.isValid() ? itemFromIndex(parent) : topItemPtr();
+    TreeItem* item = self.get();
+    if (!item || rows.empty())
+        return;
+    const int first = int(item->m_sChildItems.size());
+    beginInsertRows(parent, first, first + int(rows.size()) - 1);
+    for (const auto& row : rows)
+        addChildItem(self, row);
+    m_rowCache.forgetParent(item);
+    endInsertRows();
+}
+
+TreeItemPtr OutlineModel::insertItemAfter(const TreeItemPtr& anchor, FileInfoPtr row)
+{
+    const QModelIndex at = indexForItem(anchor);
+    if (!at.isValid())
+        return nullptr;
+    const TreeItemPtr parent = anchor->getParentItem();
+    beginInsertRows(at.parent(), at.row() + 1, at.row() + 1);
+    int index = 0;
+    TreeItemPtr item = insertChildItem(parent, anchor, std::move(row), index);
+    m_rowCache.clear();
+    endInsertRows();
+    return item;
+}
+
+void OutlineModel::sortTree(SortBy by, SortWay way, bool wholeTree)
+{
+    if (!m_tree)
+        return;
+    m_folderSortBy = by;
+    m_folderSortWay = way;
+    reorderRows([&] { globalSortAllTreeItem(m_tree->getRootItem(), by, way, !wholeTree); });
+}
+
+QIcon OutlineModel::iconFor(const FileInfo& info) const
+{
+    switch (info.m_iType) {
+    case OperateFileType::LocalArchiveFile:
+    case OperateFileType::LocalDirectory:
+    case OperateFileType::LocalNormalFile:
+        return globalGetFileIcon(info.m_strFilePath);
+    case OperateFileType::ArchiveSubDir:
+        return QIcon::fromTheme(QStringLiteral("folder"));
+    default:
+        break;
+    }
+    const QString name = globalGetNameOfFilePath(info.m_strFilePath);
+    const QString key = suffixKey(name);
+    auto it = m_entryIcons.constFind(key);
+    if (it == m_entryIcons.constEnd())
+        it = m_entryIcons.insert(key, globalGetIconForFileType(fileExtension(name)));
+    return it.value();
+}
+
+QString OutlineModel::kindFor(const FileInfo& info) const
+{
+    switch (info.m_iType) {
+    case OperateFileType::ArchiveSubDir:
+        return g_strFolderLocalizedString();
+    case OperateFileType::ArchiveSubFile: {
+        const QString name = globalGetNameOfFilePath(info.m_strFilePath);
+        const QString key = suffixKey(name);
+        auto it = m_entryKinds.constFind(key);
+        if (it == m_entryKinds.constEnd())
+            it = m_entryKinds.insert(key, globalGetTypeDescriptionByFileType(name));
+        return it.value();
+    }
+    default:
+        return globalGetTypeDescription(info.m_strFilePath);
+    }
+}
+
+QVariant OutlineModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const auto& info = static_cast<TreeItem*>(index.internalPointer())->getItemData();
+    if (!info)
+        return {};
+    const auto column = ColumnIdentifier(index.column());
+    if (role == Qt::DecorationRole)
+        return column == ColumnIdentifier::fileName ? QVariant(iconFor(*info)) : QVariant();
+    if (role == Qt::TextAlignmentRole && column == ColumnIdentifier::size)
+        return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::EditRole)
+        return column == ColumnIdentifier::fileName ? QVariant(globalGetNameOfFilePath(info->m_strFilePath)) : QVariant();
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
+    switch (column) {
+    case ColumnIdentifier::fileName:
+        return globalGetNameOfFilePath(info->m_strFilePath);
+    case ColumnIdentifier::modifyTime:
+        return info->m_strModifyDateTime.isEmpty() ? kNoValue : info->m_strModifyDateTime.toString();
+    case ColumnIdentifier::size:
+        return info->isDirectory() ? kNoValue : globalConvertSize(info->m_dwSize);
+    case ColumnIdentifier::kind:
+        return kindFor(*info);
+    case ColumnIdentifier::comment:
+        return info->m_strComment.toString();
+    }
+    return {};
+}
+
+QVariant OutlineModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount_)
+        return {};
+    return localizedString(QString::fromLatin1(kColumns[section].titleKey));
+}
+
+Qt::ItemFlags OutlineModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // Local names may be edited; the view opens an editor only when the pane asks (no edit triggers).
+    if (index.column() == 0) {
+        const TreeItem* item = itemAt(index);
+        const FileInfoPtr& info = item ? item->getItemData() : FileInfoPtr();
+        if (info && info->m_iType != OperateFileType::ArchiveSubFile && info->m_iType != OperateFileType::ArchiveSubDir
+            && info->m_iType != OperateFileType::Unknow)
+            flags |= Qt::ItemIsEditable;
+    }
+    return flags;
+}
+
+void OutlineModel::reloadTreeItem(const TreeItemPtr& item)
+{
+    const QModelIndex at = indexForItem(item);
+    if (at.isValid())
+        emit dataChanged(at.siblingAtColumn(0), at.siblingAtColumn(columnCount_ - 1));
+}
+
+void OutlineModel::sort(int column, Qt::SortOrder order)
+{
+    const auto key = tableSortKeyForColumn(column);
+    if (!key)
+        return;
+    emit sortRequested(sortByForKey(*key), order == Qt::AscendingOrder ? SortWay::ascend : SortWay::descend);
+}

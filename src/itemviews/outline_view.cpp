@@ -1,0 +1,176 @@
+#include "itemviews/outline_view.h"
+
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Name cells are edited in a plain line edit; the view keeps track of the one it opened.
+class NameCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        m_lastEditor = editor;
+        return editor;
+    }
+    mutable QPointer<QLineEdit> m_lastEditor;
+};
+
+}  // namespace
+
+ZipOutlineView::ZipOutlineView(QWidget* parent) : QTreeView(parent)
+{
+    setHeader(new ZipTableHeaderView(this));
+    setUniformRowHeights(true);
+    setAlternatingRowColors(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new NameCellDelegate(this));
+    setSortingEnabled(false);
+}
+
+QLineEdit* ZipOutlineView::beginNameEditing(const QModelIndex& nameCell)
+{
+    if (!nameCell.isValid() || !(nameCell.flags() & Qt::ItemIsEditable))
+        return nullptr;
+    if (m_nameEditor)
+        endNameEditing(m_editedCell);
+    scrollTo(nameCell);
+    setCurrentIndex(nameCell);
+    m_editedCell = nameCell;
+    m_nameBeforeEditing = nameCell.data(Qt::EditRole).toString();
+    if (m_delegate)
+        m_delegate->textBeginEditing(this, nameCell);
+    if (!edit(nameCell, QAbstractItemView::AllEditTriggers, nullptr)) {
+        m_editedCell = QPersistentModelIndex();
+        return nullptr;
+    }
+    if (auto* delegate = dynamic_cast<NameCellDelegate*>(itemDelegateForIndex(nameCell)))
+        m_nameEditor = delegate->m_lastEditor;
+    return m_nameEditor;
+}
+
+void ZipOutlineView::endNameEditing(const QModelIndex& nameCell)
+{
+    if (!m_nameEditor || (nameCell.isValid() && nameCell.siblingAtColumn(0) != QModelIndex(m_editedCell)))
+        return;
+    QWidget* editor = m_nameEditor;
+    m_nameEditor = nullptr;
+    m_editedCell = QPersistentModelIndex();
+    QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void ZipOutlineView::finishNameEditing(const QString& text)
+{
+    const QModelIndex cell = m_editedCell;
+    m_nameEditor = nullptr;
+    m_editedCell = QPersistentModelIndex();
+    if (!m_delegate)
+        return;
+    m_endingNameEditing = true;
+    m_delegate->textEndEditing(this, cell, text);
+    m_endingNameEditing = false;
+}
+
+void ZipOutlineView::commitData(QWidget* editor)
+{
+    // The typed text goes to the pane, not into the model: a rename on disk decides what the row shows.
+    if (editor && editor == m_nameEditor)
+        finishNameEditing(m_nameEditor->text());
+}
+
+void ZipOutlineView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Cancelled (Escape): the edit ends with the name as it was.
+    if (editor && editor == m_nameEditor)
+        finishNameEditing(m_nameBeforeEditing);
+    QTreeView::closeEditor(editor, hint);
+}
+
+QMenu* ZipOutlineView::menuForPoint(const QPoint& viewportPoint)
+{
+    return menuForIndex(indexAt(viewportPoint));
+}
+
+QMenu* ZipOutlineView::menuForIndex(const QModelIndex& index)
+{
+    const int row = index.isValid() ? index.row() : -1;
+    if (index.isValid()) {
+        if (window() && window()->focusWidget() != this)
+            setFocus(Qt::MouseFocusReason);
+        if (selectionModel() && !selectionModel()->isRowSelected(index.row(), index.parent())) {
+            selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        }
+    }
+    if (!m_delegate)
+        return nullptr;
+    return m_delegate->menuForItem(this, index.isValid() ? index.siblingAtColumn(0) : QModelIndex(), row);
+}
+
+void ZipOutlineView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        // A click reaches this handler through the viewport: its position is already in viewport
+        // coordinates.
+        if (QMenu* menu = menuForPoint(event->pos()); menu && !menu->isEmpty())
+            menu->popup(event->globalPos());
+        return;
+    }
+    // From the keyboard: the menu of the current row, opened on that row; of the view itself when
+    // there is none or it lies in a collapsed folder (which the menu key must not open).
+    QModelIndex current = currentIndex();
+    if (current.isValid() && visualRect(current).isNull())
+        current = QModelIndex();
+    QPoint at = viewport()->rect().topLeft();
+    if (current.isValid()) {
+        scrollTo(current);
+        at = visualRect(current).center();
+    }
+    if (QMenu* menu = menuForIndex(current); menu && !menu->isEmpty())
+        menu->popup(viewport()->mapToGlobal(at));
+}
+
+ZipTableHeaderView::ZipTableHeaderView(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    setSectionsClickable(true);
+    setSortIndicatorShown(true);
+    setSectionsMovable(false);
+    setStretchLastSection(true);
+}
+
+QMenu* ZipTableHeaderView::menuForPosition(int x)
+{
+    const int column = logicalIndexAt(x);
+    if (column < 0 || column >= count() || !m_sHeaderViewDelegate)
+        return nullptr;
+    auto* table = qobject_cast<QTreeView*>(parentWidget());
+    if (!table)
+        return nullptr;
+    return m_sHeaderViewDelegate->menuForColumn(table, column);
+}
+
+void ZipTableHeaderView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (QMenu* menu = menuForPosition(event->pos().x()); menu && !menu->isEmpty())
+        menu->popup(event->globalPos());
+}
+
+int childIndexEx(const TreeItemPtr& item)
+{
+    if (!item)
+        return -1;
+    const TreeItemPtr parent = item->getParentItem();
+    if (!parent)
+        return -1;
+    for (int i = 0; i < parent->getChildItemCount(); ++i)
+        if (parent->m_sChildItems[size_t(i)] == item)
+            return i;
+    return -1;
+}

@@ -1,0 +1,235 @@
+#include "itemviews/tree_sorting.h"
+
+#include "itemviews/name_order.h"
+#include "services/file_kind.h"
+#include "services/path_strings.h"
+
+#include <QHash>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <span>
+
+namespace {
+
+enum class Order { name, date, size, kind };
+
+struct Row {
+    TreeItemPtr item;
+    const FileInfo* info = nullptr;
+    QString name;
+    QString nameKey;
+    QString date;  // date order only
+    QString kindId;  // kind order only
+    bool isDirectory = false;
+};
+
+Order orderFor(SortBy by, SortRows rows)
+{
+    switch (by) {
+    case SortBy::modifytime:
+        return Order::date;
+    case SortBy::addTime:
+    case SortBy::createTime:
+        return rows == SortRows::folderListing ? Order::date : Order::name;
+    case SortBy::size:
+        return Order::size;
+    case SortBy::kind:
+        return Order::kind;
+    case SortBy::name:
+    case SortBy::path:
+        break;
+    }
+    return Order::name;
+}
+
+const QString& dateOf(const FileInfo& info, SortBy by)
+{
+    if (by == SortBy::addTime)
+        return info.m_strAddDateTime;
+    if (by == SortBy::createTime)
+        return info.m_strCreateDateTime;
+    return info.m_strModifyDateTime;
+}
+
+int sign(int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); }
+
+// The type identifier of an archive entry depends on its name's suffixes only, so rows that share the
+// text from the first dot on share the look-up: a 200,000-entry archive asks the MIME database a few
+// dozen times instead of 200,000.
+class EntryKindCache {
+public:
+    QString identifier(const QString& name)
+    {
+        const qsizetype dot = name.indexOf(u'.');
+        if (dot < 0)
+            return {};
+        QString key = dot == 0 ? QStringLiteral("^") + name : name.mid(dot);
+        auto it = m_ids.constFind(key);
+        if (it == m_ids.constEnd())
+            it = m_ids.insert(key, globalGetUTIIdentifierByFileType(name));
+        return it.value();
+    }
+
+private:
+    QHash<QString, QString> m_ids;
+};
+
+class RowComparer {
+public:
+    RowComparer(Order order, SortWay way, SortRows rows) : m_order(order), m_dir(way == SortWay::ascend ? 1 : -1), m_rows(rows) {}
+
+    // True when a goes before b.
+    bool operator()(const Row& a, const Row& b) const
+    {
+        if (!a.info || !b.info)
+            return a.info && !b.info;
+        return compare(a, b) < 0;
+    }
+
+private:
+    int byName(const Row& a, const Row& b) const
+    {
+        int c = sign(QString::compare(a.nameKey, b.nameKey, Qt::CaseSensitive));
+        if (c == 0)
+            c = sign(QString::compare(a.name, b.name, Qt::CaseSensitive));
+        if (c == 0)
+            c = sign(QString::compare(a.info->m_strFilePath, b.info->m_strFilePath, Qt::CaseSensitive));
+        return c;
+    }
+
+    int compare(const Row& a, const Row& b) const
+    {
+        switch (m_order) {
+        case Order::name:
+            return m_dir * byName(a, b);
+        case Order::date: {
+            if (m_rows == SortRows::folderListing && a.date.isEmpty() != b.date.isEmpty())
+                return a.date.isEmpty() ? 1 : -1;
+            const int c = sign(QString::compare(a.date, b.date, Qt::CaseSensitive));
+            return c != 0 ? m_dir * c : m_dir * byName(a, b);
+        }
+        case Order::size:
+            if (a.isDirectory && b.isDirectory)
+                return byName(a, b);
+            if (a.isDirectory != b.isDirectory)
+                return (a.isDirectory ? -1 : 1) * m_dir;
+            if (a.info->m_dwSize != b.info->m_dwSize)
+                return m_dir * (a.info->m_dwSize < b.info->m_dwSize ? -1 : 1);
+            return byName(a, b);
+        case Order::kind: {
+            if (a.isDirectory != b.isDirectory)
+                return a.isDirectory ? -1 : 1;
+            if (a.isDirectory)
+                return m_dir * byName(a, b);
+            const int c = sign(QString::compare(a.kindId, b.kindId, Qt::CaseInsensitive));
+            return c != 0 ? m_dir * c : m_dir * byName(a, b);
+        }
+        }
+        return 0;
+    }
+
+    Order m_order;
+    int m_dir;
+    SortRows m_rows;
+};
+
+void sortRows(std::span<TreeItemPtr> items, SortBy by, SortWay way, SortRows rows, EntryKindCache& kinds)
+{
+    if (items.size() < 2)
+        return;
+    const Order order = orderFor(by, rows);
+    std::vector<Row> table;
+    table.reserve(items.size());
+    for (auto& item : items) {
+        Row row;
+        row.item = std::move(item);
+        row.info = row.item ? row.item->getItemData().get() : nullptr;
+        if (row.info) {
+            row.name = globalGetNameOfFilePath(row.info->m_strFilePath);
+            row.nameKey = nameOrderKey(row.name);
+            row.isDirectory = row.info->isDirectory();
+            if (order == Order::date)
+                row.date = dateOf(*row.info, by);
+            else if (order == Order::kind && !row.isDirectory)
+                row.kindId = row.info->m_iType == OperateFileType::ArchiveSubFile
+                                 ? kinds.identifier(row.name)
+                                 : globalGetUTIIdentifier(row.info->m_strFilePath);
+        }
+        table.push_back(std::move(row));
+    }
+    std::stable_sort(table.begin(), table.end(), RowComparer(order, way, rows));
+    for (size_t i = 0; i < table.size(); ++i)
+        items[i] = std::move(table[i].item);
+}
+
+}  // namespace
+
+void sortTreeItems(std::vector<TreeItemPtr>& items, SortBy iSortBy, SortWay iSortWay, SortRows rows)
+{
+    EntryKindCache kinds;
+    sortRows(items, iSortBy, iSortWay, rows, kinds);
+}
+
+void globalSortAllTreeItem(const TreeItemPtr& sTreeItem, SortBy iSortBy, SortWay iSortWay,
+                           bool bSkipsSubItemDescendants)
+{
+    if (!sTreeItem)
+        return;
+    EntryKindCache kinds;
+    // Parent first, then its children in their new order: a stack that receives the children in
+    // reverse order pops them in order.
+    std::vector<TreeItem*> pending{sTreeItem.get()};
+    while (!pending.empty()) {
+        TreeItem* item = pending.back();
+        pending.pop_back();
+        if (item->m_sChildItems.empty())
+            continue;
+        sortRows(item->m_sChildItems, iSortBy, iSortWay, SortRows::tree, kinds);
+        if (bSkipsSubItemDescendants)
+            break;
+        for (auto it = item->m_sChildItems.rbegin(); it != item->m_sChildItems.rend(); ++it)
+            if (*it && !(*it)->m_sChildItems.empty())
+                pending.push_back(it->get());
+    }
+}
+
+void sortPrivateTreeInParallel(const TreeItemPtr& sTreeItem, SortBy iSortBy, SortWay iSortWay)
+{
+    if (!sTreeItem)
+        return;
+    // Every child list is sorted on its own, so the lists can go to different threads in any order.
+    std::vector<TreeItem*> lists;
+    size_t rows = 0;
+    std::vector<TreeItem*> pending{sTreeItem.get()};
+    while (!pending.empty()) {
+        TreeItem* item = pending.back();
+        pending.pop_back();
+        if (item->m_sChildItems.size() > 1) {
+            lists.push_back(item);
+            rows += item->m_sChildItems.size();
+        }
+        for (const auto& child : item->m_sChildItems)
+            if (child && !child->m_sChildItems.empty())
+                pending.push_back(child.get());
+    }
+    // Chunks of about equal row counts, one kind cache per chunk.
+    const size_t chunks = size_t(std::max(1, QThread::idealThreadCount())) * 2;
+    const size_t perChunk = std::max<size_t>(1, rows / chunks + 1);
+    std::vector<std::vector<TreeItem*>> work(1);
+    size_t filled = 0;
+    for (TreeItem* item : lists) {
+        if (filled >= perChunk) {
+            work.emplace_back();
+            filled = 0;
+        }
+        work.back().push_back(item);
+        filled += item->m_sChildItems.size();
+    }
+    QtConcurrent::blockingMap(work, [iSortBy, iSortWay](const std::vector<TreeItem*>& chunk) {
+        EntryKindCache kinds;
+        for (TreeItem* item : chunk)
+            sortRows(item->m_sChildItems, iSortBy, iSortWay, SortRows::tree, kinds);
+    });
+}

@@ -1,0 +1,291 @@
+// RAR 4 and RAR5 archives written by tests/fixtures/rar_archives.py (stored items), extracted and
+// tested in process and through the brambole-7z tool. The "v2" RAR5 archives carry a compression
+// version the plug-in does not know, so it reports "Unsupported Method" for their items, as it does
+// for every compressed RAR item, and libarchive reads them. The others the plug-in decodes itself;
+// BRAMBOLE_RAR_THROUGH_LIBARCHIVE=1 sends them to libarchive too (RAR 4 names, links and volumes).
+
+#include "engine/zip_engine.h"
+
+#include "engine_fixtures.h"
+#include "engine_test_util.h"
+#include "support/test_env.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+namespace fs = std::filesystem;
+using brambole::test::readWholeFile;
+using brambole::test::runCommand;
+using brambole::test::shellQuote;
+using brambole::test::snapshot;
+
+namespace {
+
+int32_t (*const engine)(const std::vector<std::string>&) = brambole::test::runEngine;
+
+const std::string kTool = std::string(BRAMBOLE_BINARY_DIR) + "/tools/brambole-7z";
+constexpr const char* kForceVariable = "BRAMBOLE_RAR_THROUGH_LIBARCHIVE";
+
+const fs::path& fixtures()
+{
+    static const fs::path dir = [] {
+        const fs::path made = brambole::test::makeScratchDir("rar-fixtures");
+        if (runCommand(std::string(BRAMBOLE_FIXTURE_SCRIPTS) + "/rar_archives.py " + shellQuote(made)) != 0)
+            throw std::runtime_error("rar_archives.py failed");
+        return made;
+    }();
+    return dir;
+}
+
+std::string archive(const std::string& name)
+{
+    return (fixtures() / name).string();
+}
+
+// Sends every RAR item through libarchive while it lives.
+class ForceLibarchive {
+public:
+    explicit ForceLibarchive(bool on) : m_on(on)
+    {
+        if (m_on)
+            ::setenv(kForceVariable, "1", 1);
+    }
+    ~ForceLibarchive()
+    {
+        if (m_on)
+            ::unsetenv(kForceVariable);
+    }
+
+private:
+    bool m_on;
+};
+
+int tool(const std::vector<std::string>& args, bool force)
+{
+    std::string line = std::string(force ? kForceVariable + std::string("=1 ") : "") + shellQuote(kTool);
+    for (const std::string& arg : args)
+        line += " " + shellQuote(arg);
+    return runCommand(line + " </dev/null >/dev/null 2>&1");
+}
+
+int inProcess(const std::vector<std::string>& args, bool force)
+{
+    const ForceLibarchive scope(force);
+    return engine(args);
+}
+
+std::string engineErrors(const std::vector<std::string>& args, bool force, int& result)
+{
+    testing::internal::CaptureStderr();
+    result = inProcess(args, force);
+    return testing::internal::GetCapturedStderr();
+}
+
+struct Route {
+    const char* archive;
+    bool force;
+};
+
+// The archives of every kind, each with the reader it goes through.
+const Route kRoutes[] = {
+    {"rar5v2.rar", false},       // the plug-in says "Unsupported Method": libarchive
+    {"vol5v2.part1.rar", false},  // the same over two volumes, a file split between them
+    {"rar4.rar", true},
+    {"vol4.rar", true},          // old volume names: vol4.rar, vol4.r00
+    {"rar5.rar", true},
+    {"vol5.part1.rar", true},
+    {"rar4.rar", false},         // stored items the plug-in decodes itself
+    {"rar5.rar", false},
+};
+
+std::string routeName(const Route& route)
+{
+    return std::string(route.archive) + (route.force ? " through libarchive" : "");
+}
+
+}  // namespace
+
+// Before anything is extracted: the plug-in lists what the generator wrote, names included.
+TEST(RarItems, PluginListsTheGeneratedArchives)
+{
+    const std::set<std::string> expected = {"docs", "docs/readme.txt", "docs/empty.txt", "docs/Ünïcødé ☃.txt",
+                                            "docs/link", "top.bin"};
+    for (const char* name : {"rar4.rar", "rar5.rar", "rar5v2.rar", "vol4.rar", "vol5v2.part1.rar"}) {
+        SCOPED_TRACE(name);
+        const brambole::test::ListRun listed = brambole::test::runEngineList({"l", "--", archive(name)});
+        EXPECT_EQ(listed.result, 0);
+        std::set<std::string> paths;
+        for (const brambole::test::ListedItem& item : listed.items)
+            paths.insert(item.path);
+        EXPECT_EQ(paths, expected);
+    }
+}
+
+// "x" in process and through the tool gives the generator's tree (folder, empty file, link, UTF-8
+// name, the file split over volumes) with its time; "t" passes.
+TEST(RarItems, ExtractAndTestGiveTheGeneratorsTree)
+{
+    const std::string expected = snapshot(fixtures() / "tree");
+    ASSERT_FALSE(expected.empty());
+    const fs::path dir = brambole::test::makeScratchDir("rar-extract");
+    int n = 0;
+    for (const Route& route : kRoutes) {
+        SCOPED_TRACE(routeName(route));
+        const fs::path ours = dir / ("in-process-" + std::to_string(n));
+        const fs::path viaTool = dir / ("tool-" + std::to_string(n++));
+        EXPECT_EQ(inProcess({"x", "-o" + ours.string(), "-y", "--", archive(route.archive)}, route.force), 0);
+        EXPECT_EQ(snapshot(ours), expected);
+        struct stat st {};
+        ASSERT_EQ(::lstat((ours / "docs/readme.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mtime, 1600000000);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+        EXPECT_EQ(inProcess({"t", "--", archive(route.archive)}, route.force), 0);
+
+        EXPECT_EQ(tool({"x", "-o" + viaTool.string(), "-y", "--", archive(route.archive)}, route.force), 0);
+        EXPECT_EQ(snapshot(viaTool), expected);
+        EXPECT_EQ(tool({"t", "--", archive(route.archive)}, route.force), 0);
+    }
+}
+
+// An existing file under each overwrite mode, when the plug-in started the item and libarchive
+// writes it: the same outcome as a single reader gives.
+TEST(RarItems, OverwriteModesHoldForItemsReadAgain)
+{
+    struct Case {
+        const char* mode;
+        int result;
+        const char* readme;    // docs/readme.txt afterwards
+        const char* renamed;   // docs/readme_1.txt afterwards, "" when absent
+    };
+    const std::string fresh = "hello from a stored RAR entry\n";
+    const Case cases[] = {
+        {"", 12, "old\n", ""},                          // no question asked: an item error
+        {"-aos", 0, "old\n", ""},
+        {"-aou", 0, "old\n", "hello from a stored RAR entry\n"},
+        {"-aot", 0, "hello from a stored RAR entry\n", "old\n"},
+        {"-aoa", 0, "hello from a stored RAR entry\n", ""},
+    };
+    const fs::path dir = brambole::test::makeScratchDir("rar-overwrite");
+    int n = 0;
+    for (const Route& route : {Route{"rar5v2.rar", false}, Route{"rar4.rar", true}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(routeName(route) + " " + c.mode);
+            const fs::path out = dir / std::to_string(n++);
+            fs::create_directories(out / "docs");
+            std::ofstream(out / "docs/readme.txt") << "old\n";
+            std::vector<std::string> args = {"x", "-o" + out.string()};
+            if (*c.mode)
+                args.push_back(c.mode);
+            args.insert(args.end(), {"--", archive(route.archive)});
+            EXPECT_EQ(inProcess(args, route.force), c.result);
+            EXPECT_EQ(readWholeFile(out / "docs/readme.txt"), c.readme);
+            EXPECT_EQ(fs::exists(out / "docs/readme_1.txt") ? readWholeFile(out / "docs/readme_1.txt") : "",
+                      c.renamed);
+            EXPECT_FALSE(fs::exists(out / "docs/readme_2.txt"));
+            EXPECT_EQ(readWholeFile(out / "top.bin").size(), 10240u);
+        }
+    }
+}
+
+TEST(RarItems, EntryNamedUpStaysInside)
+{
+    const fs::path dir = brambole::test::makeScratchDir("rar-up");
+    for (const Route& route : {Route{"up5v2.rar", false}, Route{"up4.rar", true}, Route{"up5.rar", true}}) {
+        SCOPED_TRACE(routeName(route));
+        const fs::path out = dir / "out";
+        EXPECT_EQ(inProcess({"x", "-o" + out.string(), "-y", "--", archive(route.archive)}, route.force), 0);
+        EXPECT_EQ(readWholeFile(out / "x"), "up\n");
+        EXPECT_FALSE(fs::exists(dir / "x"));
+        fs::remove_all(out);
+    }
+}
+
+// libarchive does not check a stored item's CRC itself: the listed CRC catches the damage, the
+// file before it is whole, and the result says the archive has errors.
+TEST(RarItems, DamagedArchiveKeepsWhatCouldBeExtracted)
+{
+    const fs::path dir = brambole::test::makeScratchDir("rar-damaged");
+    for (const Route& route : {Route{"damaged5v2.rar", false}, Route{"damaged4.rar", true}}) {
+        SCOPED_TRACE(routeName(route));
+        const fs::path out = dir / route.archive;
+        int result = 0;
+        const std::string errors =
+            engineErrors({"x", "-o" + out.string(), "-y", "--", archive(route.archive)}, route.force, result);
+        EXPECT_EQ(result, 12);
+        EXPECT_NE(errors.find("CRC Failed : bad.txt"), std::string::npos) << errors;
+        EXPECT_EQ(readWholeFile(out / "good.txt"), "first file is fine\n");
+        EXPECT_EQ(inProcess({"t", "--", archive(route.archive)}, route.force), 12);
+    }
+}
+
+// The cancel flag set while libarchive writes the big file: the command stops and the file goes.
+TEST(RarItems, CancelLeavesNoPartialFile)
+{
+    const fs::path dir = brambole::test::makeScratchDir("rar-cancel");
+    ASSERT_EQ(runCommand(std::string(BRAMBOLE_FIXTURE_SCRIPTS) + "/rar_archives.py " + shellQuote(dir) + " --big 32"), 0);
+    const fs::path out = dir / "out";
+    const fs::path big = out / "big.bin";
+    const std::string source = (dir / "big5v2.rar").string();
+    ZipBeginCommand();
+    std::atomic<bool> stop{false};
+    std::atomic<bool> fired{false};
+    std::thread canceller([&] {
+        std::error_code error;
+        while (!stop.load()) {
+            if (fs::file_size(big, error) > (1u << 20) && !error) {
+                ZipSetCancelProcess();
+                fired = true;
+                return;
+            }
+            std::this_thread::yield();
+        }
+    });
+    EXPECT_EQ(engine({"x", "-o" + out.string(), "-y", "--", source}), 1);
+    stop = true;
+    canceller.join();
+    EXPECT_TRUE(fired.load());
+    EXPECT_FALSE(fs::exists(big));
+    ZipBeginCommand();  // leave no cancel flag to the tests that follow in this process
+}
+
+// Encrypted items stay with the plug-in, libarchive decoding no RAR encryption: one it cannot
+// decode is an item error that leaves no empty file behind; one it can is decrypted by it even when
+// every other item goes through libarchive, and a missing or wrong password is the password result.
+TEST(RarItems, EncryptedItemsStayWithThePlugin)
+{
+    const fs::path dir = brambole::test::makeScratchDir("rar-encrypted");
+    for (const char* password : {"-ppw", "-pbad"}) {
+        SCOPED_TRACE(password);
+        const fs::path out = dir / (std::string("undecodable") + password);
+        int result = 0;
+        const std::string errors =
+            engineErrors({"x", "-o" + out.string(), "-y", password, "--", archive("enc5v2.rar")}, false, result);
+        EXPECT_EQ(result, 12);
+        EXPECT_NE(errors.find("Unsupported Method : secret.txt"), std::string::npos) << errors;
+        EXPECT_FALSE(fs::exists(out / "secret.txt"));
+    }
+    const fs::path out = dir / "decrypted";
+    EXPECT_EQ(inProcess({"x", "-o" + out.string(), "-y", "-ppw", "--", archive("enc5.rar")}, true), 0);
+    EXPECT_EQ(readWholeFile(out / "secret.txt"), "secret text\n");
+    EXPECT_EQ(inProcess({"t", "-pbad", "--", archive("enc5.rar")}, true), 10);
+}
+
+// A name in a legacy code page without a Unicode form: libarchive gives no name for it, so the item
+// is paired with its entry by position and lands under the name the plug-in gives.
+TEST(RarItems, LegacyCodePageNamePairedByPosition)
+{
+    const fs::path out = fs::path(brambole::test::makeScratchDir("rar-legacy")) / "out";
+    EXPECT_EQ(inProcess({"x", "-o" + out.string(), "-y", "--", archive("legacy4.rar")}, true), 0);
+    const std::vector<std::string> names = brambole::test::folderNames(out);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(readWholeFile(out / names[0]), "legacy name\n");
+    EXPECT_EQ(names[0], "\x8F\xE0\xA8\xA2\xA5\xE2 \xAC\xA8\xE0.txt");  // the stored bytes
+}
