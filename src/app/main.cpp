@@ -14,12 +14,14 @@
 #include "platform/notifier.h"
 #include "platform/password_prompt.h"
 #include "platform/progress_sheet.h"
+#include "platform/quit_signals.h"
 #include "platform/single_instance.h"
 #include "preview/preview_controller.h"
 #include "preview/quick_look_viewers.h"
 #include "services/app_sound.h"
 #include "services/bookmark_manager.h"
 #include "services/dispatch.h"
+#include "services/run_leftovers.h"
 #include "services/standard_folders.h"
 #include "settings/window_access_prompter.h"
 #include "shell/app_delegate.h"
@@ -63,10 +65,15 @@ int main(int argc, char* argv[])
     const QString socketPath = platform::singleInstanceSocketPath();
     if (platform::forwardToRunningInstance(socketPath, *parsed.request))
         return 0;
+    // A termination signal ends the run as Quit does, so that it still cleans up; one that comes
+    // during the start waits until the window can act on it.
+    platform::QuitSignals quitSignals;
     platform::SingleInstanceServer server;
     server.listen(socketPath);
-    // Files an earlier run made for drags out and could not tidy away (it ended abruptly).
+    // What earlier runs that ended abruptly could not tidy away: drag folders, scratch folders and
+    // extraction staging folders.
     drag_folders::removeStale();
+    run_leftovers::sweepEndedRuns();
 
     const QStringList sounds = APPSound::share().sSoundNames;
     initConfig(SettingsLoadContext{globalGetUserDownloadsPath(), qint64(sounds.size()), sounds});
@@ -122,7 +129,12 @@ int main(int argc, char* argv[])
     delegate.setUncompressAsDefault(&globalUncompressAsDefault);
     delegate.setCompressAsDefault(&globalCompressAsDefault);
     delegate.setUncompressHere(&globalUncompressHere);
+    // A start or a file-manager action that comes while a job runs (or the user is being asked about
+    // one) waits for it instead of being turned away.
+    delegate.setBusyCheck([] { return ZipManager::share().isWork() || QApplication::activeModalWidget() != nullptr; });
     QObject::connect(&server, &platform::SingleInstanceServer::requestReceived, &delegate, &AppDelegate::handleRequest);
+
+    QObject::connect(&quitSignals, &platform::QuitSignals::received, &window, &MainWindowController::quitWithoutAsking);
 
     window.show();
     if (!parsed.request->paths.isEmpty())
@@ -142,5 +154,6 @@ int main(int argc, char* argv[])
     platform::setPasswordPrompt(nullptr);
     platform::setProgressSheetPresenter(nullptr);
     setBrowserArchiveBackend(nullptr);
+    run_leftovers::forgetOwnNotes();
     return status;
 }

@@ -7,6 +7,7 @@
 #include "dialogs/sheet_placement.h"
 #include "itemviews/selection_paths.h"
 #include "model/strings.h"
+#include "services/access_check.h"
 #include "services/access_verification.h"
 #include "services/dispatch.h"
 #include "services/path_strings.h"
@@ -66,6 +67,7 @@ void ArchiveViewController::addAtMenu()
     panel->setCanChooseDirectories(true);
     panel->setAllowsMultipleSelection(true);
     panel->setCanCreateDirectories(false);
+    panel->setShouldEnable(&globalPanelShouldEnable);
     panel->setPrompt(localizedString(QStringLiteral("msg.add")));
     makeSheetOf(panel, window());
     panel->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,5 +1,6 @@
 #include "browser/user_select_list.h"
 
+#include "services/access_check.h"
 #include "services/file_queries.h"
 #include "services/local_file_attributes.h"
 #include "services/path_strings.h"
@@ -44,7 +45,8 @@ QList<FileInfoPtr> globalNewUserSelectEntries(const QList<FileInfoPtr>& sPresent
     QList<FileInfoPtr> kept;
     for (const FileInfoPtr& record : sNewFileInfos) {
         const QString path = cleanedPath(record);
-        if (path.isEmpty())
+        // The whole disk or a system folder is never something to compress or extract from a list.
+        if (path.isEmpty() || !globalPanelShouldEnable(path))
             continue;
         bool covered = false;
         for (const FileInfoPtr& present : sPresent)

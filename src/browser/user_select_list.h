@@ -17,7 +17,8 @@ bool globalIsSubpathOfDirectory(const QString& strDir, const QString& strSubPath
 // The records of sNewFileInfos that the list does not hold yet, in their order: a record is left out when
 // a present entry has its path or is a folder that holds it, when an earlier new record has its path, or
 // when another new record is a folder that holds it (a set with a folder and items below it brings the
-// folder only). A present file inside a new folder does not keep the folder out.
+// folder only). A present file inside a new folder does not keep the folder out. "/" and the system
+// folders that no panel lets the user choose are always left out, whichever way they came.
 QList<FileInfoPtr> globalNewUserSelectEntries(const QList<FileInfoPtr>& sPresent, const QList<FileInfoPtr>& sNewFileInfos);
 
 // One record per path, in order, filled from the file (kind, size, dates, comment).

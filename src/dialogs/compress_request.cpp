@@ -13,28 +13,13 @@
 
 #include <limits>
 
-namespace {
-
-QString nameWithoutRealExtension(const QString& strFilePath)
-{
-    if (strFilePath.isEmpty())
-        return {};
-    const QString name = globalGetNameOfFilePath(strFilePath);
-    const QString extension = lastExtensionNoDot(name);
-    if (extension.isEmpty() || globalIsOnlyNumber(extension))
-        return name;
-    return nameNoLastExtension(name);
-}
-
-}  // namespace
-
 QString proposeArchiveBaseName(const QStringList& sSources, bool bSaveIgnoreExtension)
 {
     if (sSources.isEmpty())
         return {};
     const QString& first = sSources.first();
     if (sSources.size() >= 2 || (bSaveIgnoreExtension && globalIsLocalFilePath(first)))
-        return nameWithoutRealExtension(first);
+        return globalGetNameNoRealFileExtension(globalGetNameOfFilePath(first));
     return globalGetNameOfFilePath(first);
 }
 
@@ -47,10 +32,9 @@ QString nameForFormat(const QString& strName, CompressFormat iFormat)
 
 QString nameWithFormatExtension(const QString& strName, CompressFormat iFormat)
 {
-    const QString current = fileExtension(strName);
-    if (current.isEmpty() || current.compare(fileExtension(iFormat), Qt::CaseInsensitive) != 0)
-        return strName + fileExtension(iFormat);
-    return strName;
+    if (isExtensionOfFormat(fileExtensionNoDot(strName), iFormat))
+        return strName;
+    return strName + fileExtension(iFormat);
 }
 
 namespace {

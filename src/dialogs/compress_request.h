@@ -22,7 +22,8 @@ QString proposeArchiveBaseName(const QStringList& sSources, bool bSaveIgnoreExte
 QString nameForFormat(const QString& strName, CompressFormat iFormat);
 
 // The name of a single archive as it is written: the format's extension is appended unless the name
-// ends with it already, in any case ("backup.7Z" stays, "x.tar.gz" for gzip becomes "x.tar.gz.tgz").
+// ends with it already, in any case, or with another form of it ("backup.7Z" stays, and so does
+// "x.tar.gz" for gzip).
 QString nameWithFormatExtension(const QString& strName, CompressFormat iFormat);
 
 // ---- confirming -------------------------------------------------------------------------------------------

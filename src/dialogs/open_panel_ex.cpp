@@ -225,15 +225,17 @@ bool OpenPanelEx::isHaveAccessPermission(QWidget* sWindow, bool bFailPopupAlert,
     if (m_chosen.isEmpty())
         return false;
     const QString path = m_chosen.first();
-    if (!globalIsLocalDirectoryPath(path))
+    // A choice that is gone since (removed or renamed while the panel was up) can be used for nothing.
+    const bool gone = !QFileInfo::exists(path);
+    if (!gone && !globalIsLocalDirectoryPath(path))
         return true;  // a chosen file passes as it is
-    if (globalCheckAccessPermission(path, iAccessRight))
+    if (!gone && globalCheckAccessPermission(path, iAccessRight))
         return true;
     if (bFailPopupAlert) {
         QPointer<QWidget> window(sWindow);
-        mainTaskAsync([window] {
-            globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.dirNoWritePermission")));
-        });
+        const QString text = gone ? (path + localizedString(QStringLiteral("msg.folderNotExistInfo"))).trimmed()
+                                  : localizedString(QStringLiteral("msg.dirNoWritePermission"));
+        mainTaskAsync([window, text] { globalPopupAlertMessageInSheetModal(window, text); });
     }
     return false;
 }

@@ -23,6 +23,7 @@ QPointer<PasswordWindow> g_sAlertInputWindow;
 
 PasswordWindow::PasswordWindow(QWidget* parent)
     : QDialog(parent ? parent : g_anchorView.data() ? g_anchorView->window() : nullptr),
+      m_prompt(new QLabel(localizedString(QStringLiteral("msg.inputPassword")), this)),
       m_field(new QLineEdit(this)),
       m_eye(new QToolButton(this)),
       m_ok(new QPushButton(localizedString(QStringLiteral("msg.ok")), this)),
@@ -34,7 +35,7 @@ PasswordWindow::PasswordWindow(QWidget* parent)
     setWindowModality(Qt::ApplicationModal);
     setMinimumWidth(360);
 
-    auto* prompt = new QLabel(localizedString(QStringLiteral("msg.inputPassword")), this);
+    QLabel* prompt = m_prompt;
     prompt->setTextFormat(Qt::PlainText);
     prompt->setWordWrap(true);
     // The request reads as one line where it fits a window of a usual width, not as a column wrapped
@@ -88,6 +89,17 @@ PasswordWindow::~PasswordWindow()
     m_content.clear();
 }
 
+void PasswordWindow::setPromptText(const QString& text)
+{
+    m_prompt->setText(text);
+    m_prompt->setMinimumWidth(std::min(m_prompt->fontMetrics().horizontalAdvance(text) + 8, 460));
+}
+
+QString PasswordWindow::promptText() const
+{
+    return m_prompt->text();
+}
+
 void PasswordWindow::setAnchorView(QWidget* view)
 {
     g_anchorView = view;
@@ -138,10 +150,12 @@ void PasswordWindow::clickOKButton()
     accept();
 }
 
-bool PasswordWindow::popupInputPasswordWindow(QString& strPassword)
+bool PasswordWindow::popupInputPasswordWindow(QString& strPassword, const QString& message)
 {
     strPassword.clear();
     PasswordWindow window;
+    if (!message.isEmpty())
+        window.setPromptText(message);
     if (window.exec() != QDialog::Accepted)
         return false;
     // A buffer of its own: the window's buffers are overwritten when it goes.
@@ -150,14 +164,14 @@ bool PasswordWindow::popupInputPasswordWindow(QString& strPassword)
     return true;
 }
 
-bool PasswordWindowPrompt::askPassword(QString& password)
+bool PasswordWindowPrompt::askPassword(QString& password, const QString& message)
 {
     password.clear();
     bool confirmed = false;
     // Not run at all (false) once the application quits.
     mainTaskSync([&] {
         if (!isApplicationQuitting())
-            confirmed = PasswordWindow::popupInputPasswordWindow(password);
+            confirmed = PasswordWindow::popupInputPasswordWindow(password, message);
     });
     return confirmed;
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPointer>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -16,6 +17,10 @@ class PasswordWindow : public QDialog {
     Q_OBJECT
 public:
     explicit PasswordWindow(QWidget* parent = nullptr);
+
+    // The line above the field: the usual request, or what the job has to say (a wrong password).
+    void setPromptText(const QString& text);
+    QString promptText() const;
     ~PasswordWindow() override;
 
     // The text that OK took (empty until OK succeeded).
@@ -36,7 +41,8 @@ public:
     static void followAnchor();
 
     // GUI thread. Opens a new window, waits for the answer; true with the password on OK.
-    static bool popupInputPasswordWindow(QString& strPassword);
+    // A message, when given, stands in place of the usual request.
+    static bool popupInputPasswordWindow(QString& strPassword, const QString& message = QString());
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -47,6 +53,7 @@ private:
 
     bool m_viewPassword = false;
     QString m_content;
+    QLabel* m_prompt;
     QLineEdit* m_field;
     QToolButton* m_eye;
     QPushButton* m_ok;
@@ -58,5 +65,5 @@ private:
 // (the shell marks the quit with setApplicationQuitting before it waits for a job).
 class PasswordWindowPrompt : public platform::PasswordPrompt {
 public:
-    bool askPassword(QString& password) override;
+    bool askPassword(QString& password, const QString& message) override;
 };

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPointer>
 
 #include <climits>
 #include <sys/stat.h>
@@ -42,6 +43,36 @@ void restoreRow(ZipOutlineView* view, const TreeItemPtr& item)
 {
     if (TreeItemRows* rows = rowsOf(view))
         rows->reloadTreeItem(item);
+}
+
+// A rename the user typed failed: the cell opens again with the typed text, so that it can be
+// corrected instead of typed anew. Queued: the editor that brought the text is still closing.
+void reopenWithTypedText(ZipOutlineView* view, const TreeItemPtr& item, const QString& typed)
+{
+    if (!view || !view->isEndingNameEditing())
+        return;
+    QPointer<ZipOutlineView> target(view);
+    std::weak_ptr<TreeItem> weak = item;
+    QMetaObject::invokeMethod(
+        view,
+        [target, weak, typed] {
+            const TreeItemPtr row = weak.lock();
+            TreeItemRows* rows = rowsOf(target);
+            if (!row || !rows || target->nameEditor())
+                return;
+            if (QLineEdit* editor = target->beginNameEditing(rows->indexOfTreeItem(row).siblingAtColumn(0))) {
+                editor->setText(typed);
+                editor->selectAll();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+// A name that only repeats the old name's extension is what is left after the selected name part
+// was deleted: nothing to rename. A name of its own that starts with a dot (".gitignore") is a name.
+bool isLeftoverExtension(const QString& oldName, const QString& typed)
+{
+    return globalIsNeedRestoreDefaultText(typed) && (typed.isEmpty() || typed == fileExtension(oldName));
 }
 
 // Something is at the path; a link counts as itself, so a dangling link takes its name too.
@@ -114,11 +145,11 @@ bool globalEditTableItemText(ZipOutlineView* sOutlineView, const TreeItemPtr& sE
         closeEditedRow(sOutlineView, sEditItem);
         return false;
     }
-    if (globalIsNeedRestoreDefaultText(strNewText)) {
+    const QString oldPath = info->m_strFilePath;
+    if (isLeftoverExtension(globalGetNameOfFilePath(oldPath), strNewText)) {
         restoreRow(sOutlineView, sEditItem);
         return false;
     }
-    const QString oldPath = info->m_strFilePath;
     if (globalGetNameOfFilePath(oldPath) == strNewText)
         return false;
 
@@ -126,18 +157,21 @@ bool globalEditTableItemText(ZipOutlineView* sOutlineView, const TreeItemPtr& sE
     const QString folder = globalGetParentDirectoryPath(oldPath);
     if (!globalIsAcceptableItemName(folder, strNewText)) {
         restoreRow(sOutlineView, sEditItem);
+        reopenWithTypedText(sOutlineView, sEditItem, strNewText);
         globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.nameNotAllowed")));
         return false;
     }
     const QString newPath = pathByAppendingComponent(folder, strNewText);
     if (entryAt(newPath) && !sameFile(oldPath, newPath)) {
         restoreRow(sOutlineView, sEditItem);
+        reopenWithTypedText(sOutlineView, sEditItem, strNewText);
         globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.nameIsToken1")) + strNewText
                                                         + localizedString(QStringLiteral("msg.nameIsToken2")));
         return false;
     }
     if (!globalRenamePath(oldPath, newPath)) {
         restoreRow(sOutlineView, sEditItem);
+        reopenWithTypedText(sOutlineView, sEditItem, strNewText);
         globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.renameFail")));
         return false;
     }

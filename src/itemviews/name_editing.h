@@ -22,7 +22,9 @@ bool globalIsAcceptableItemName(const QString& strDirPath, const QString& strNam
 
 // Gives the item's file or folder the new name (with its extension) in the same folder. Never replaces:
 // a name that is taken is refused with an alert, as is a name that cannot be used and a rename the file
-// system refuses. Empty or extension-only text and an unchanged name change nothing, without a message.
+// system refuses; when the user typed the name, the cell then opens again with the typed text. Empty
+// text, text that only repeats the old extension and an unchanged name change nothing, without a
+// message; another name that starts with a dot (".gitignore") is a name like any other.
 // A case-only change is a rename like any other. On success the record (and the records of rows read
 // below a renamed folder) take the new path, the row shows it and is selected; returns true then.
 bool globalEditTableItemText(ZipOutlineView* sOutlineView, const TreeItemPtr& sEditItem, const QString& strNewText);

@@ -71,8 +71,11 @@ void ZipOutlineView::finishNameEditing(const QString& text)
     const QModelIndex cell = m_editedCell;
     m_nameEditor = nullptr;
     m_editedCell = QPersistentModelIndex();
-    if (m_delegate)
-        m_delegate->textEndEditing(this, cell, text);
+    if (!m_delegate)
+        return;
+    m_endingNameEditing = true;
+    m_delegate->textEndEditing(this, cell, text);
+    m_endingNameEditing = false;
 }
 
 void ZipOutlineView::commitData(QWidget* editor)

@@ -49,6 +49,8 @@ public:
     // Closes the name cell's editor without telling the delegate.
     void endNameEditing(const QModelIndex& nameCell);
     QLineEdit* nameEditor() const { return m_nameEditor; }
+    // True while the delegate is told that the user ended typing a name (Return, leaving the cell).
+    bool isEndingNameEditing() const { return m_endingNameEditing; }
 
 protected:
     void commitData(QWidget* editor) override;
@@ -66,6 +68,7 @@ private:
     QPointer<QLineEdit> m_nameEditor;
     QPersistentModelIndex m_editedCell;
     QString m_nameBeforeEditing;
+    bool m_endingNameEditing = false;
 };
 
 // The header of a pane's outline; its context menu comes from the delegate for the column under the

@@ -1,5 +1,7 @@
 #include "model/compress_format.h"
 
+#include <QStringList>
+
 namespace {
 
 struct FormatRow {
@@ -40,4 +42,16 @@ QString fileExtensionNoDot(CompressFormat format)
 QString typeName(CompressFormat format)
 {
     return QString::fromLatin1(row(format).typeName);
+}
+
+bool isExtensionOfFormat(const QString& extensionNoDot, CompressFormat format)
+{
+    QStringList names{fileExtensionNoDot(format)};
+    switch (format) {
+    case CompressFormat::gzip: names << QStringLiteral("tar.gz"); break;
+    case CompressFormat::bzip2: names << QStringLiteral("tar.bz2") << QStringLiteral("tbz") << QStringLiteral("tar.bz"); break;
+    case CompressFormat::xz: names << QStringLiteral("tar.xz"); break;
+    default: break;
+    }
+    return !extensionNoDot.isEmpty() && names.contains(extensionNoDot, Qt::CaseInsensitive);
 }

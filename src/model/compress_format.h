@@ -21,5 +21,9 @@ QString showName(CompressFormat format);
 // single-stream formats always hold a tar).
 QString fileExtension(CompressFormat format);
 QString fileExtensionNoDot(CompressFormat format);
+// Whether a name's extension (without its dot, any case) already names the format: the format's own
+// extension, or for the tar-holding streams their long and older forms ("tar.gz" for gzip, "tar.bz2"
+// and "tbz" for bzip2, "tar.xz" for xz).
+bool isExtensionOfFormat(const QString& extensionNoDot, CompressFormat format);
 // The engine's archive-type switch for the format, such as "-t7z".
 QString typeName(CompressFormat format);

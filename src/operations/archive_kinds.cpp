@@ -4,6 +4,8 @@
 #include "services/file_queries.h"
 #include "services/path_strings.h"
 
+#include <QFile>
+
 const QStringList& archiveSuffixes()
 {
     static const QStringList list{
@@ -67,4 +69,30 @@ bool ZipManager::isLZipFilePackage(const QString& strFilePath)
 bool ZipManager::isLzmaFilePackage(const QString& strFilePath)
 {
     return fileExtension(strFilePath).compare(QLatin1String(".lzma"), Qt::CaseInsensitive) == 0;
+}
+
+bool hasArchiveSignature(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(512);
+    struct Signature {
+        qsizetype offset;
+        QByteArrayView bytes;
+    };
+    static const Signature kSignatures[] = {
+        {0, QByteArrayView("7z\xBC\xAF\x27\x1C", 6)}, {0, QByteArrayView("PK\x03\x04", 4)},
+        {0, QByteArrayView("PK\x05\x06", 4)},           {0, QByteArrayView("PK\x07\x08", 4)},
+        {0, QByteArrayView("Rar!\x1A\x07", 6)},         {0, QByteArrayView("\x1F\x8B", 2)},
+        {0, QByteArrayView("BZh", 3)},                   {0, QByteArrayView("\xFD" "7zXZ\x00", 6)},
+        {0, QByteArrayView("LZIP", 4)},                  {0, QByteArrayView("\x28\xB5\x2F\xFD", 4)},
+        {0, QByteArrayView("MSCF", 4)},                  {0, QByteArrayView("!<arch>", 7)},
+        {0, QByteArrayView("07070", 5)},                 {257, QByteArrayView("ustar", 5)},
+    };
+    for (const Signature& signature : kSignatures)
+        if (head.size() >= signature.offset + signature.bytes.size()
+            && QByteArrayView(head).sliced(signature.offset, signature.bytes.size()) == signature.bytes)
+            return true;
+    return false;
 }

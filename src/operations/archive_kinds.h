@@ -12,3 +12,8 @@ const QStringList& archiveSuffixes();
 const QStringList& tarCompressSuffixes();
 // Files that go to the lzip tool.
 const QStringList& lzipSuffixes();
+
+// Whether the file begins as an archive or a compressed stream of a common format does (7z, zip,
+// rar, tar, gzip, bzip2, xz, lzip, zstd, cab, ar, cpio). Tells a damaged archive from a file that
+// never was one when the engine could not open either. False when the file cannot be read.
+bool hasArchiveSignature(const QString& path);

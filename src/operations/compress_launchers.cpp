@@ -29,7 +29,8 @@ QString globalGetNameNoRealFileExtension(const QString& strName)
     const QString extension = lastExtensionNoDot(strName);
     if (extension.isEmpty() || isOnlyNumber(extension))
         return strName;
-    const QString stem = nameNoLastExtension(strName);
+    // A compressed tar loses both of its extensions: "photos.tar.gz" -> "photos", not "photos.tar".
+    const QString stem = nameNoExtension(strName);
     return stem.isEmpty() ? strName : stem;
 }
 

@@ -15,6 +15,7 @@
 #include "services/free_names.h"
 #include "services/path_strings.h"
 #include "services/renaming.h"
+#include "services/run_leftovers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,7 +35,10 @@ QString makeStagingFolder(const QString& storePath)
     QByteArray pattern = QFile::encodeName(storePath) + kStagingTemplate;
     if (::mkdtemp(pattern.data()) == nullptr)
         return QString();
-    return QFile::decodeName(pattern);
+    const QString staging = QFile::decodeName(pattern);
+    // Should the run end before the job removes it, the next start finds it by this note.
+    run_leftovers::noteStagingFolder(staging);
+    return staging;
 }
 
 // The folder name of a multi-level archive: its name without extension and volume number.

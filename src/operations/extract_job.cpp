@@ -60,8 +60,9 @@ AppResultCode extractWithPasswords(const UncompressFileInfo& request, const QStr
         wipeString(run.strPassword);
         if (code != AppResultCode::E_PASSWORD)
             return code;
+        const bool wrong = needPassword;
         needPassword = true;
-        if (!alertInputPasswordWindowInSyncTask(password))
+        if (!ZipManager::share().askPassword(password, request.strArchiveFilePath, wrong))
             return AppResultCode::E_USER_CANCEL;
     }
 }

@@ -23,6 +23,7 @@ bool ZipManager::claimEngine()
 void ZipManager::readyToWork()
 {
     m_bUserCancelWork.store(false);
+    m_bPasswordDeclined.store(false);
     m_iCurOperate.store(ZipOperate::none);
     g_sZipResult.dwCompletedSize.store(0, std::memory_order_relaxed);
     g_sZipResult.dwTotalSize.store(0, std::memory_order_relaxed);

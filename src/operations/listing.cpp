@@ -6,6 +6,7 @@
 #include "engine/zip_engine.h"
 #include "model/strings.h"
 #include "model/zip_tree.h"
+#include "operations/archive_kinds.h"
 #include "operations/engine_callbacks.h"
 #include "operations/engine_commands.h"
 #include "operations/lzip_routes.h"
@@ -49,8 +50,13 @@ AppResultCode zipTestArchiveFile(const UncompressFileInfo& info)
     const AppResultCode code = ZipManager::share().executeCommand(buildTestCommand(info));
     if (code == AppResultCode::SUCCESS || code == AppResultCode::E_USER_CANCEL)
         return code;
+    // Read before the lzip tool's attempt clears the result record.
+    const bool opened = g_sZipResult.szArchiveType[0] != '\0';
     if (!lzipTested && zipTestLZipArchiveFile(info) == AppResultCode::SUCCESS)
         return AppResultCode::SUCCESS;
+    // Nothing opened it and it does not begin like an archive: it is none, rather than a damaged one.
+    if (code == AppResultCode::E_FAILED && !opened && !hasArchiveSignature(info.strArchiveFilePath))
+        return AppResultCode::E_NOT_ARCHIVE;
     return code;
 }
 
@@ -84,9 +90,10 @@ AppResultCode unpackInnerTar(const UncompressFileInfo& info, QString& tarPath)
 // Asks for a new password after a missing or wrong one. False when the user cancelled.
 bool askAgain(UncompressFileInfo& info)
 {
+    const bool wrong = info.bNeedPassword;
     info.bNeedPassword = true;
     wipeString(info.strPassword);
-    return alertInputPasswordWindowInSyncTask(info.strPassword);
+    return ZipManager::share().askPassword(info.strPassword, info.strArchiveFilePath, wrong);
 }
 
 }  // namespace
@@ -114,6 +121,20 @@ AppResultCode ZipManager::listArchiveFile(UncompressFileInfo& sFileInfo, bool* p
         if (!askAgain(sFileInfo))
             return AppResultCode::E_USER_CANCEL;
     }
+}
+
+bool ZipManager::askPassword(QString& password, const QString& archivePath, bool wrongPassword)
+{
+    password.clear();
+    if (m_bPasswordDeclined.load())
+        return false;
+    const QString message = wrongPassword ? localizedString(QStringLiteral("msg.wrongPasswordFor"))
+                                                .arg(globalGetNameOfFilePath(archivePath))
+                                          : QString();
+    if (alertInputPasswordWindowInSyncTask(password, message))
+        return true;
+    m_bPasswordDeclined.store(true);
+    return false;
 }
 
 AppResultCode ZipManager::executeTestArchiveFile(UncompressFileInfo sFileInfo)
@@ -185,11 +206,18 @@ bool ZipManager::executeTestOperate(const UncompressFileInfo& sFileInfo, TestCom
     frame.strTitle = globalGetNameOfFilePath(sFileInfo.strArchiveFilePath);
     frame.strMessage = localizedString(QStringLiteral("msg.testingFile"));
 
+    // A later volume of a set is tested as the whole set, which the engine reads from its first volume.
+    UncompressFileInfo request = sFileInfo;
+    bool isVolume = false;
+    QString firstVolume;
+    if (analyseArchiveVolumeInfo(sFileInfo.strArchiveFilePath, isVolume, firstVolume) && !firstVolume.isEmpty())
+        request.strArchiveFilePath = firstVolume;
+
     auto outcome = std::make_shared<TestOutcome>();
     return runJob(
         frame,
-        [this, outcome, sFileInfo] {
-            outcome->iResultCode = executeTestArchiveFile(sFileInfo);
+        [this, outcome, request] {
+            outcome->iResultCode = executeTestArchiveFile(request);
             outcome->strArchiveType = QString::fromLatin1(g_sZipResult.szArchiveType);
             outcome->bIsSplitArchive = g_sZipResult.iSplitArchive != 0;
         },

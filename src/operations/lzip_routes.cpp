@@ -41,5 +41,9 @@ AppResultCode ZipManager::uncompressLZipArchiveFile(const UncompressFileInfo& sF
 
 AppResultCode ZipManager::executeLunzipCommand(const QStringList& args)
 {
-    return runEngineEntry(args, &LunzipMain);
+    // As for the engine: the tool's messages are not the application's output.
+    QStringList quiet = args;
+    if (!quiet.isEmpty())
+        quiet.insert(1, QStringLiteral("-q"));
+    return runEngineEntry(quiet, &LunzipMain);
 }

@@ -118,5 +118,11 @@ AppResultCode ZipManager::runEngineEntry(const QStringList& args, int32_t (*entr
 
 AppResultCode ZipManager::executeCommand(const QStringList& args)
 {
-    return runEngineEntry(args, &ZipExecuteCommand);
+    // The engine's console text (listings, progress, its own error reports) is for its command-line
+    // tool: the application tells the user in its window and keeps its own output streams clean.
+    QStringList quiet = args;
+    if (quiet.size() >= 2)
+        for (const char* silent : {"-bsp0", "-bse0", "-bso0"})
+            quiet.insert(2, QString::fromLatin1(silent));
+    return runEngineEntry(quiet, &ZipExecuteCommand);
 }

@@ -133,6 +133,10 @@ public:
     // back with the password state of the last attempt. `pPasswordRejected`, when given, becomes true
     // once the engine has refused a password that an attempt carried (a wrong one, not a missing one).
     static AppResultCode listArchiveFile(UncompressFileInfo& sFileInfo, bool* pPasswordRejected = nullptr);
+    // Asks the user for the archive's password through the password prompt, saying "Wrong password for
+    // NAME" when `wrongPassword` (the attempt carried one that the engine refused). Once the user
+    // cancelled, the rest of the job is not asked again: false at once, without a window.
+    bool askPassword(QString& password, const QString& archivePath, bool wrongPassword);
     // Tests with the password prompt; the caller's request is not changed.
     AppResultCode executeTestArchiveFile(UncompressFileInfo sFileInfo);
     // Extracts an lzip or lzma file into `strStorePath` with the lzip tool.
@@ -212,6 +216,8 @@ private:
                                         QString& strTarFilePath);
 
     std::atomic<bool> m_bUserCancelWork{false};
+    // The user cancelled a password window of the running job.
+    std::atomic<bool> m_bPasswordDeclined{false};
     std::atomic<bool> m_bIsWork{false};
     std::atomic<ZipOperate> m_iCurOperate{ZipOperate::none};
     std::atomic<bool> m_bQuitting{false};

@@ -19,14 +19,14 @@ PasswordPrompt* passwordPrompt()
 
 }  // namespace platform
 
-bool alertInputPasswordWindowInSyncTask(QString& strPassword)
+bool alertInputPasswordWindowInSyncTask(QString& strPassword, const QString& message)
 {
     strPassword.clear();
     platform::PasswordPrompt* prompt = platform::passwordPrompt();
     if (!prompt)
         return false;
     QString answer;
-    const bool confirmed = prompt->askPassword(answer);
+    const bool confirmed = prompt->askPassword(answer, message);
     if (confirmed)
         strPassword = answer;
     answer.fill(QChar(0));

@@ -13,8 +13,9 @@ namespace platform {
 class PasswordPrompt {
 public:
     virtual ~PasswordPrompt() = default;
-    // Called on a worker thread. On true, password holds the user's text.
-    virtual bool askPassword(QString& password) = 0;
+    // Called on a worker thread. On true, password holds the user's text. `message` replaces the
+    // usual request when not empty (after a wrong password: which archive refused it).
+    virtual bool askPassword(QString& password, const QString& message) = 0;
 };
 
 // Installs the prompt (nullptr: every request is answered "cancelled"). Call before jobs run.
@@ -23,5 +24,6 @@ PasswordPrompt* passwordPrompt();
 
 }  // namespace platform
 
-// Worker threads only. Empties strPassword, asks, and returns the answer.
-bool alertInputPasswordWindowInSyncTask(QString& strPassword);
+// Worker threads only. Empties strPassword, asks (with the message in place of the usual request when
+// one is given), and returns the answer.
+bool alertInputPasswordWindowInSyncTask(QString& strPassword, const QString& message = QString());

@@ -2,6 +2,7 @@
 
 #include "platform/private_folders.h"
 #include "services/file_system_calls.h"
+#include "services/run_leftovers.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,8 +106,9 @@ QString globalGetTemporaryPath()
         fs::printLine(error);
         return QString();
     }
-    // mkdtemp makes a new folder of mode 0700 that nobody else can have prepared.
-    QByteArray templ = fs::nativePath(cache + QStringLiteral("/scratch-XXXXXX"));
+    // mkdtemp makes a new folder of mode 0700 that nobody else can have prepared. Its name carries the
+    // run's process id, so that a later start can tell whether it was left by a run that ended.
+    QByteArray templ = run_leftovers::scratchFolderTemplate(cache);
     if (!::mkdtemp(templ.data())) {
         fs::printLine(QStringLiteral("Cannot create a scratch folder in %1: %2").arg(cache, fs::errorText(errno)));
         return QString();

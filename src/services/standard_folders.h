@@ -24,6 +24,7 @@ QString globalGetDownloadsPath();
 
 // The application's private scratch folder, with a trailing "/" so that names can be appended
 // directly: a folder of mode 0700 made with mkdtemp under the user's cache folder once per run
-// (never the shared /tmp) and removed when the program ends. Empty, with the reason printed,
+// (never the shared /tmp) and removed when the program ends (by the next start when it ended abruptly:
+// see run_leftovers.h). Empty, with the reason printed,
 // when it cannot be made; callers must then not write anything.
 QString globalGetTemporaryPath();

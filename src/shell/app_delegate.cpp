@@ -45,11 +45,48 @@ QStringList existingPaths(const QStringList& paths)
     return kept;
 }
 
-AppDelegate::AppDelegate(QWidget* mainWindow, QObject* parent) : QObject(parent), m_mainWindow(mainWindow) {}
+namespace {
+// How often waiting requests look whether the job has ended: soon enough to feel immediate, rare
+// enough to cost nothing.
+constexpr int kWaitPollMs = 200;
+}  // namespace
+
+AppDelegate::AppDelegate(QWidget* mainWindow, QObject* parent)
+    : QObject(parent), m_mainWindow(mainWindow), m_waitTimer(new QTimer(this))
+{
+    m_waitTimer->setInterval(kWaitPollMs);
+    connect(m_waitTimer, &QTimer::timeout, this, &AppDelegate::runWaitingRequest);
+}
 
 void AppDelegate::handleRequest(const platform::InstanceRequest& request)
 {
     raiseWindow();
+    // A job holds the engine: the request is kept instead of being refused, and runs after it.
+    if (!m_waiting.isEmpty() || (m_busy && m_busy())) {
+        m_waiting.append(request);
+        m_waitTimer->start();
+        return;
+    }
+    runRequest(request);
+}
+
+void AppDelegate::runWaitingRequest()
+{
+    if (m_waiting.isEmpty()) {
+        m_waitTimer->stop();
+        return;
+    }
+    if (m_busy && m_busy())
+        return;
+    // One at a time: the next one waits for the job this one starts.
+    const platform::InstanceRequest request = m_waiting.takeFirst();
+    if (m_waiting.isEmpty())
+        m_waitTimer->stop();
+    runRequest(request);
+}
+
+void AppDelegate::runRequest(const platform::InstanceRequest& request)
+{
     switch (request.verb) {
     case platform::InstanceVerb::Open: openFiles(request.paths); break;
     case platform::InstanceVerb::Compress: handleCompressFile(request.paths); break;

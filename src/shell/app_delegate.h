@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -34,8 +35,14 @@ public:
     void setUncompressAsDefault(Launcher launcher) { m_uncompress = std::move(launcher); }
     void setCompressAsDefault(Launcher launcher) { m_compress = std::move(launcher); }
     void setUncompressHere(Launcher launcher) { m_uncompressHere = std::move(launcher); }
+    // Whether the application is busy with a job (or a question about one): a request that arrives
+    // then waits, with the ones before it, and runs once the application is free again, in the order
+    // they came. Without a check every request runs at once.
+    void setBusyCheck(std::function<bool()> busy) { m_busy = std::move(busy); }
 
     void handleRequest(const platform::InstanceRequest& request);
+    // Requests that wait for the running job.
+    qsizetype waitingRequests() const { return m_waiting.size(); }
 
     // Open files: the whole list, unchanged and in order, is extracted.
     void openFiles(const QStringList& paths);
@@ -47,11 +54,16 @@ public:
 
 private:
     void raiseWindow();
+    void runRequest(const platform::InstanceRequest& request);
+    void runWaitingRequest();
 
     QPointer<QWidget> m_mainWindow;
     Launcher m_uncompress;
     Launcher m_compress;
     Launcher m_uncompressHere;
+    std::function<bool()> m_busy;
+    QList<platform::InstanceRequest> m_waiting;
+    QTimer* m_waitTimer;
 };
 
 // The paths where something exists (a link counts by its target), in their order.

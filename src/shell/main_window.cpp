@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QTimer>
@@ -285,8 +286,24 @@ void MainWindowController::closeEvent(QCloseEvent* event)
     stopJobAndClose();
 }
 
+void MainWindowController::quitWithoutAsking()
+{
+    m_quitWhenClosed = true;
+    if (m_monitor && m_monitor->isWork()) {
+        stopJobAndClose();
+        return;
+    }
+    setApplicationQuitting(true);
+    m_readyToClose = true;
+    close();
+    // A dialog or an alert may still be open: the event loop ends all the same, its own included.
+    QCoreApplication::quit();
+}
+
 void MainWindowController::stopJobAndClose()
 {
+    if (m_waitTimer)
+        return;  // already stopping the job
     // A worker that waits for a password gets "cancelled"; later questions are not asked at all.
     setApplicationQuitting(true);
     if (PasswordWindow* prompt = PasswordWindow::current())
@@ -304,6 +321,8 @@ void MainWindowController::stopJobAndClose()
         m_waitTimer->stop();
         m_readyToClose = true;
         close();
+        if (m_quitWhenClosed)
+            QCoreApplication::quit();
     });
     m_waitTimer->start();
 }

@@ -91,6 +91,11 @@ public:
     // True while the window waits for a cancelled job to end before it closes.
     bool isClosingAfterJob() const { return m_waitTimer != nullptr; }
 
+    // Ends the application as Quit does, without asking (a termination signal): a running job is
+    // cancelled and waited for, then every window and question closes and the event loop ends, so
+    // that the run cleans up after itself.
+    void quitWithoutAsking();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -120,6 +125,7 @@ private:
     bool m_rightSidebarSelected = false;
     bool m_readyToClose = false;
     bool m_askingToQuit = false;
+    bool m_quitWhenClosed = false;
     QTimer* m_waitTimer = nullptr;
     QMenu* m_sFileMenu;
     QMenu* m_ctrlCompressMenu;

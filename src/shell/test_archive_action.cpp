@@ -35,7 +35,9 @@ void reportTest(const QPointer<QWidget>& window, const QString& strFilePath, con
     case AppResultCode::E_USER_CANCEL:
         break;
     case AppResultCode::E_NOT_ARCHIVE:
-        globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.notCompressFileAlert")));
+        // Told under the file's name, as a failed test is: the user may have tested several in turn.
+        popupPromptInfoSheetModal(window, globalGetNameOfFilePath(strFilePath),
+                                  localizedString(QStringLiteral("msg.notCompressFileAlert")));
         break;
     default:
         popupPromptInfoSheetModal(window, globalGetNameOfFilePath(strFilePath),

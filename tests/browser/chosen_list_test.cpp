@@ -2,6 +2,7 @@
 // the list's rows and toolbar selection after each edit.
 
 #include "browser/user_select_list.h"
+#include "dialogs/open_panel_ex.h"
 #include "itemviews/outline_model.h"
 #include "browser_fixtures.h"
 
@@ -248,4 +249,34 @@ TEST(UserSelectList, NewRecordsAreAlsoComparedWithEachOther)
     // A present file inside a new folder does not keep the folder out; both are listed then.
     EXPECT_EQ(globalNewUserSelectEntries({inFolder}, {folder}), QList<FileInfoPtr>{folder});
     EXPECT_EQ(globalNewUserSelectEntries({folder}, {inFolder, otherAgain, other}), QList<FileInfoPtr>{otherAgain});
+}
+
+// "/" and the system folders never join the list: neither from the Add… panel, which refuses them, nor
+// from a drop, which passes through the same adding rule.
+TEST(UserSelectList, TheRootAndTheSystemFoldersAreNeverAdded)
+{
+    const FileInfoPtr other = row("/r/G", OperateFileType::LocalNormalFile);
+    struct Case {
+        const char* path;
+        bool added;
+    };
+    const Case cases[] = {
+        {"/", false}, {"//", false}, {"/System", false}, {"/Library/", false}, {"/r/H", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const FileInfoPtr record = row(c.path, OperateFileType::LocalDirectory);
+        EXPECT_EQ(globalNewUserSelectEntries({other}, {record}).size(), c.added ? 1 : 0);
+    }
+}
+
+TEST_F(ChosenList, TheAddPanelRefusesTheRootFolder)
+{
+    pane.addAtMenu();
+    OpenPanelEx* panel = pane.window()->findChild<OpenPanelEx*>();
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->isChoosable(QStringLiteral("/")));
+    EXPECT_FALSE(panel->isChoosable(QStringLiteral("/System")));
+    EXPECT_TRUE(panel->isChoosable(root + "Folder"));
+    panel->reject();
 }

@@ -251,6 +251,9 @@ TEST_F(Editing, RenameOutcomes)
         {"new name", "note.txt", "plan.txt", true, nullptr},
         {"case only", "plan.txt", "Plan.txt", true, nullptr},
         {"to an archive name", "Plan.txt", "plan.zip", true, nullptr},
+        {"a dot-file name", "plan.zip", ".gitignore", true, nullptr},
+        {"another dot-file name", ".gitignore", ".env", true, nullptr},
+        {"back to a plain name", ".env", "plan.zip", true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,6 +309,46 @@ TEST_F(Editing, RenamingInTheCellSelectsTheNameAndEnterOrEscapeEndsIt)
     EXPECT_FALSE(QFileInfo::exists(docs + "/note.txt"));
     EXPECT_EQ(pane.selectedFileInfos().size(), 1);
     EXPECT_EQ(pane.selectedFileInfos().first()->m_strFilePath, docs + "/memo.txt");
+}
+
+// A rename that fails leaves the typed text in the cell, open for typing, so that it can be corrected.
+TEST_F(Editing, AFailedRenameKeepsTheTypedTextInTheEditor)
+{
+    showFolder();
+    struct Case {
+        const char* typed;
+        const char* alertKey;
+    };
+    const Case cases[] = {
+        {"taken.txt", "msg.nameIsToken1"},
+        {"x/y.txt", "msg.nameNotAllowed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        selectRows({"note.txt"});
+        pane.renameAtMenu();
+        QLineEdit* editor = pane.m_ctrlArchiveTable->nameEditor();
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, c.typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QMessageBox* alert = visibleAlert(pane);
+        ASSERT_TRUE(alert);
+        EXPECT_TRUE(alertText(*alert).contains(localizedString(c.alertKey)));
+        alert->close();
+        QCoreApplication::processEvents();
+        editor = pane.m_ctrlArchiveTable->nameEditor();
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->text(), c.typed);
+        EXPECT_TRUE(QFileInfo::exists(docs + "/note.txt"));
+        EXPECT_EQ(QFile(docs + "/taken.txt").size(), 5);
+        // Escape gives up: the old name stays.
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(pane.m_ctrlArchiveTable->nameEditor());
+        EXPECT_TRUE(QFileInfo::exists(docs + "/note.txt"));
+    }
 }
 
 TEST_F(Editing, RenamedFolderTakesTheRowsReadBelowIt)

@@ -51,6 +51,8 @@ TEST(CompressNames, ProposedChangedAndCompletedNames)
     writeFile(root + "report.pdf");
     writeFile(root + "data.001");
     writeFile(root + "x");
+    writeFile(root + "photos.tar.gz");
+    writeFile(root + "notes.v2.txt");
     QDir().mkpath(root + "My.Photos");
     struct Proposal {
         QStringList sources;
@@ -64,6 +66,9 @@ TEST(CompressNames, ProposedChangedAndCompletedNames)
         {{root + "My.Photos"}, true, "My.Photos"},  // a folder keeps its whole name
         {{root + "My.Photos", root + "x"}, false, "My"},  // several: the first without extension
         {{root + "x", root + "report.pdf"}, false, "x"},
+        {{root + "photos.tar.gz"}, true, "photos"},  // both extensions of a compressed tar go
+        {{root + "photos.tar.gz"}, false, "photos.tar.gz"},
+        {{root + "notes.v2.txt"}, true, "notes.v2"},
     };
     for (const Proposal& p : proposals) {
         SCOPED_TRACE(p.base);
@@ -80,7 +85,14 @@ TEST(CompressNames, ProposedChangedAndCompletedNames)
         {"x.tgz", CompressFormat::zip, "x.zip", "x.tgz.zip"},
         {"x", CompressFormat::zip, "x.zip", "x.zip"},
         {"x.tar.gz", CompressFormat::_7z, "x.tar.7z", "x.tar.gz.7z"},
-        {"x.tar.gz", CompressFormat::gzip, "x.tar.tgz", "x.tar.gz.tgz"},
+        {"x.tar.gz", CompressFormat::gzip, "x.tar.tgz", "x.tar.gz"},
+        {"mixed.tar.gz", CompressFormat::gzip, "mixed.tar.tgz", "mixed.tar.gz"},
+        {"MIXED.TAR.GZ", CompressFormat::gzip, "MIXED.TAR.tgz", "MIXED.TAR.GZ"},
+        {"x.tar.bz2", CompressFormat::bzip2, "x.tar.tbz2", "x.tar.bz2"},
+        {"x.tbz", CompressFormat::bzip2, "x.tbz2", "x.tbz"},
+        {"x.tar.xz", CompressFormat::xz, "x.tar.txz", "x.tar.xz"},
+        {"x.tar.gz", CompressFormat::xz, "x.tar.txz", "x.tar.gz.txz"},
+        {"x.tar", CompressFormat::gzip, "x.tgz", "x.tar.tgz"},
         {"backup", CompressFormat::_7z, "backup.7z", "backup.7z"},
         {"backup.7Z", CompressFormat::_7z, "backup.7z", "backup.7Z"},
         {"photo.jpg", CompressFormat::zip, "photo.zip", "photo.jpg.zip"},

@@ -155,3 +155,31 @@ TEST(OpenPanelEx, AccessCheckAndGrantsAfterTheChoice)
         }
     EXPECT_TRUE(told);
 }
+
+// The folder chosen in the panel is removed before the check runs (another program, a slow mount):
+// the check fails and says so instead of handing on a folder that is not there.
+TEST(OpenPanelEx, AChosenFolderThatVanishedFailsTheAccessCheck)
+{
+    const QString root = scratch("panelgone");
+    QDir(root).mkpath(QStringLiteral("g"));
+    QWidget window;
+    window.show();
+    OpenPanelEx panel;
+    panel.setCanChooseFiles(false);
+    panel.setCanChooseDirectories(true);
+    panel.setDirectoryPath(root);
+    panel.show();
+    chooseByName(panel, QStringLiteral("g"));
+    ASSERT_EQ(panel.chosenPaths(), QStringList{root + "/g"});
+    ASSERT_TRUE(panel.isHaveAccessPermission(&window, false));
+    ASSERT_TRUE(QDir(root).rmdir(QStringLiteral("g")));
+    EXPECT_FALSE(panel.isHaveAccessPermission(&window, true));
+    QCoreApplication::processEvents();
+    bool told = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+            told = box->text().contains(QStringLiteral("/g")) || box->informativeText().contains(QStringLiteral("/g"));
+            box->close();
+        }
+    EXPECT_TRUE(told);
+}

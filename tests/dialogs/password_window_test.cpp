@@ -183,7 +183,7 @@ TEST(PasswordWindowTest, WhileQuittingNoWindowOpensAndTheAnswerIsCancel)
     PasswordWindowPrompt prompt;
     QString password = QStringLiteral("x");
     bool answer = true;
-    std::thread worker([&] { answer = prompt.askPassword(password); });
+    std::thread worker([&] { answer = prompt.askPassword(password, QString()); });
     worker.join();
     setApplicationQuitting(false);
     EXPECT_FALSE(answer);
@@ -219,3 +219,33 @@ TEST(PasswordWindowTest, WindowStandsOverTheAnchorViewAndFollowsIt)
 }
 
 }  // namespace
+
+// The job's message (a wrong password, which archive) stands where the usual request stands.
+TEST(PasswordWindowTest, TheJobsMessageStandsInPlaceOfTheRequest)
+{
+    PasswordWindowPrompt prompt;
+    platform::setPasswordPrompt(&prompt);
+    QStringList seen;
+    QTimer user;
+    user.setInterval(10);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        PasswordWindow* w = PasswordWindow::current();
+        if (!w || !w->isVisible())
+            return;
+        seen << w->promptText();
+        w->reject();
+    });
+    user.start();
+    for (const QString& message : {QStringLiteral("Wrong password for a.7z"), QString()}) {
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            QString password;
+            alertInputPasswordWindowInSyncTask(password, message);
+            done = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 20000));
+        worker.join();
+    }
+    platform::setPasswordPrompt(nullptr);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Wrong password for a.7z"), localizedString("msg.inputPassword")}));
+}

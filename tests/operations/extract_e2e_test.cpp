@@ -84,13 +84,15 @@ public:
         QMutexLocker lock(&m_mutex);
         m_answers = std::move(answers);
         m_asked = 0;
+        m_messages.clear();
     }
-    bool askPassword(QString& password) override
+    bool askPassword(QString& password, const QString& message) override
     {
         Answer answer{false, QString(), {}};
         {
             QMutexLocker lock(&m_mutex);
             ++m_asked;
+            m_messages.append(message);
             if (!m_answers.empty()) {
                 answer = m_answers.front();
                 m_answers.erase(m_answers.begin());
@@ -106,11 +108,18 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_asked;
     }
+    // What each window said in place of the usual request ("" for the usual one).
+    QStringList messages() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_messages;
+    }
 
 private:
     mutable QMutex m_mutex;
     std::vector<Answer> m_answers;
     int m_asked = 0;
+    QStringList m_messages;
 };
 
 class ExtractEndToEnd : public ::testing::Test {
@@ -240,7 +249,9 @@ TEST_F(ExtractEndToEnd, SeveralArchivesInDescendingOrder)
     EXPECT_EQ(opstest::namesIn(dest), (QStringList{"a.txt", "b.txt", "c.txt"}));
 }
 
-TEST_F(ExtractEndToEnd, PasswordWindowCancelledOnTheSecondOfThree)
+// Cancel in a password window means the user gives up on passwords for this job: the archives after
+// it that need one are not asked for again (they end cancelled), the others are still extracted.
+TEST_F(ExtractEndToEnd, PasswordWindowCancelledOnTheSecondOfThreeAsksNoMore)
 {
     const QString dir = opstest::scratchDir("pw3");
     const QString dest = dir + "/dest";
@@ -249,13 +260,44 @@ TEST_F(ExtractEndToEnd, PasswordWindowCancelledOnTheSecondOfThree)
     const QString p2 = encrypted7z(dir + "/2", "p2.7z", true);
     const QString p3 = encrypted7z(dir + "/3", "p3.7z", true);
     // Descending order: p3, p2, p1.
+    opstest::writeFile(dir + "/4/src/open/plain.txt", "plain\n");
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", dir + "/0.7z", dir + "/4/src/open"}), 0);
+    // Descending order: p3, p2, p1, 0.
     prompt.script({{true, "pw", {}}, {false, QString(), {}}, {true, "pw", {}}});
-    const auto result = extract({request(p1, dest), request(p2, dest), request(p3, dest)});
-    ASSERT_EQ(result->sFileStates.size(), 3u);
+    const auto result =
+        extract({request(p1, dest), request(p2, dest), request(p3, dest), request(dir + "/0.7z", dest)});
+    ASSERT_EQ(result->sFileStates.size(), 4u);
     EXPECT_EQ(result->sFileStates[0]->iResultCode, AppResultCode::SUCCESS);
     EXPECT_EQ(result->sFileStates[1]->iResultCode, AppResultCode::E_USER_CANCEL);
-    EXPECT_EQ(result->sFileStates[2]->iResultCode, AppResultCode::SUCCESS);
-    EXPECT_EQ(treeOf(dest), (QStringList{"docs", "docs 2", "docs 2/secret.txt", "docs/secret.txt"}));
+    EXPECT_EQ(result->sFileStates[2]->iResultCode, AppResultCode::E_USER_CANCEL);
+    EXPECT_EQ(result->sFileStates[3]->iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(prompt.asked(), 2);
+    EXPECT_EQ(treeOf(dest), (QStringList{"docs", "docs/secret.txt", "open", "open/plain.txt"}));
+
+    // The next job asks again.
+    prompt.script({{true, "pw", {}}});
+    EXPECT_EQ(extract({request(p1, dest)})->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(prompt.asked(), 1);
+}
+
+// After a wrong password the window says so and names the archive, instead of asking the same again.
+TEST_F(ExtractEndToEnd, AWrongPasswordIsSaidInTheNextWindow)
+{
+    const QString dir = opstest::scratchDir("pwwrong");
+    const QString dest = dir + "/dest";
+    QDir().mkpath(dest);
+    const QString headers = encrypted7z(dir + "/h", "headers.7z", true);
+    const QString items = encrypted7z(dir + "/i", "items.7z", false);
+    const QString wrong = localizedString("msg.wrongPasswordFor");
+    ASSERT_TRUE(wrong.contains("%1"));
+    for (const QString& archive : {headers, items}) {
+        SCOPED_TRACE(archive.toStdString());
+        const QString name = QFileInfo(archive).fileName();
+        prompt.script({{true, "bad", {}}, {true, "worse", {}}, {true, "pw", {}}});
+        const auto result = extract({request(archive, dest)});
+        EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
+        EXPECT_EQ(prompt.messages(), (QStringList{QString(), wrong.arg(name), wrong.arg(name)}));
+    }
 }
 
 TEST_F(ExtractEndToEnd, SheetCancelOnTheSecondOfThreeStopsTheJob)

@@ -183,6 +183,7 @@ TEST_F(Launchers, ArchiveNamesFollowTheRoute)
     const QString a = opstest::writeFile(dir + "/a.txt");
     const QString b = opstest::writeFile(dir + "/b.txt");
     const QString data = opstest::writeFile(dir + "/data.001");
+    const QString tarball = opstest::writeFile(dir + "/photos.tar.gz");
     const QString photos = dir + "/Photos";
     opstest::writeFile(photos + "/p.jpg");
     struct Case {
@@ -198,6 +199,8 @@ TEST_F(Launchers, ArchiveNamesFollowTheRoute)
         {{a, b}, true, "Docs.zip", "a.zip"},
         {{a, b}, false, "Docs.zip", "a.zip"},
         {{data}, true, "data.001.zip", "data.001.zip"},
+        {{tarball}, true, "photos.zip", "photos.zip"},
+        {{tarball}, false, "photos.tar.gz.zip", "photos.tar.gz.zip"},
         {{dir + "/gone.txt"}, true, "gone.txt.zip", "gone.txt.zip"},  // not an existing file: kept whole
     };
     for (const Case& c : cases) {

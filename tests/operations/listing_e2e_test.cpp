@@ -2,6 +2,7 @@
 // by the reference 7z command, lzip and xz.
 
 #include "engine/zip_engine.h"
+#include "model/strings.h"
 #include "model/zip_tree.h"
 #include "operations/lzip_routes.h"
 #include "operations/password_store.h"
@@ -12,12 +13,15 @@
 #include "services/standard_folders.h"
 #include "support/test_env.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +43,39 @@ QString makeSources(const QString& dir)
     opstest::writeFile(dir + "/src/beta/inner.txt", QByteArray(5000, 'b'));
     return dir + "/src";
 }
+
+// Sends the process's standard output and error into a file while it lives, and gives back what
+// was written there.
+class CapturedOutput {
+public:
+    explicit CapturedOutput(const QString& file) : m_file(file)
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        m_savedOut = ::dup(1);
+        m_savedErr = ::dup(2);
+        FILE* sink = std::fopen(QFile::encodeName(file).constData(), "w");
+        ::dup2(::fileno(sink), 1);
+        ::dup2(::fileno(sink), 2);
+        std::fclose(sink);
+    }
+    QByteArray finish()
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::dup2(m_savedOut, 1);
+        ::dup2(m_savedErr, 2);
+        ::close(m_savedOut);
+        ::close(m_savedErr);
+        QFile f(m_file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no capture>");
+    }
+
+private:
+    QString m_file;
+    int m_savedOut = -1;
+    int m_savedErr = -1;
+};
 
 }  // namespace
 
@@ -76,6 +113,9 @@ TEST(ListingEndToEnd, PasswordPromptWrongThenRightThenRemembered)
     EXPECT_EQ(topLevelNames(first), (QStringList{"alpha.txt"}));
     EXPECT_TRUE(first.sFileInfo.bNeedPassword);
     EXPECT_EQ(first.sFileInfo.strPassword, "Right one");
+    // The second window says that the first password was wrong, and for which archive.
+    EXPECT_EQ(job.prompt.messages(),
+              (QStringList{QString(), localizedString("msg.wrongPasswordFor").arg("secret.7z")}));
 
     // The next listing of the same archive is offered the remembered password first.
     job.prompt.script({});
@@ -133,6 +173,10 @@ TEST(TestingEndToEnd, PasswordPromptWrongThenRight)
     job.prompt.script({{false, QString()}});
     EXPECT_EQ(job.test(archive).iResultCode, AppResultCode::E_USER_CANCEL);
     EXPECT_EQ(job.prompt.asked(), 1);
+
+    job.prompt.script({{true, "bad"}, {false, QString()}});
+    EXPECT_EQ(job.test(archive).iResultCode, AppResultCode::E_USER_CANCEL);
+    EXPECT_EQ(job.prompt.messages(), (QStringList{QString(), localizedString("msg.wrongPasswordFor").arg("secret.zip")}));
 }
 
 TEST(TestingEndToEnd, ResultsWithoutPrompt)
@@ -216,8 +260,58 @@ TEST(TestingEndToEnd, TheEngineAndTheLzipToolGiveSecondOpinions)
         EXPECT_EQ(outcome.iResultCode, c.result);
         EXPECT_EQ(outcome.strArchiveType, c.type);
     }
-    // Neither accepts it: the engine's result.
-    EXPECT_EQ(job.test(opstest::writeFile(dir + "/junk.lz", "junk")).iResultCode, AppResultCode::E_FAILED);
+    // Neither accepts it, and it does not begin like an archive: it is none.
+    EXPECT_EQ(job.test(opstest::writeFile(dir + "/junk.lz", "junk")).iResultCode, AppResultCode::E_NOT_ARCHIVE);
+    EXPECT_EQ(job.prompt.asked(), 0);
+}
+
+// A file that never was an archive is told apart from a damaged one; a later volume of a set is tested
+// as the whole set, from its first volume.
+TEST(TestingEndToEnd, NotAnArchiveDamagedAndALaterVolume)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("test-kinds");
+    QByteArray noise(60000, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    opstest::writeFile(dir + "/src/noise.bin", noise);
+    opstest::writeFile(dir + "/src/a.txt", "hello\n");
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", dir + "/whole.7z", dir + "/src"}), 0);
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-tzip", dir + "/whole.zip", dir + "/src"}), 0);
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-v25k", dir + "/set.7z", dir + "/src"}), 0);
+    ASSERT_TRUE(QFileInfo::exists(dir + "/set.7z.003"));
+    const auto half = [&](const char* from, const char* to) {
+        QFile in(dir + "/" + from);
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        opstest::writeFile(dir + "/" + to, in.read(in.size() / 2));
+    };
+    half("whole.7z", "half.7z");
+    half("whole.zip", "half.zip");
+    opstest::writeFile(dir + "/notes.txt", "This is a plain text file, not an archive.\n");
+    opstest::writeFile(dir + "/notes.zip", "This is a plain text file, not an archive.\n");
+    opstest::writeFile(dir + "/empty.7z", "");
+
+    struct Case {
+        const char* name;
+        AppResultCode result;
+        bool split;
+    };
+    const Case cases[] = {
+        {"notes.txt", AppResultCode::E_NOT_ARCHIVE, false},
+        {"notes.zip", AppResultCode::E_NOT_ARCHIVE, false},
+        {"empty.7z", AppResultCode::E_NOT_ARCHIVE, false},
+        {"half.7z", AppResultCode::E_FAILED, false},
+        {"half.zip", AppResultCode::E_FAILED, false},
+        {"set.7z.001", AppResultCode::SUCCESS, true},
+        {"set.7z.002", AppResultCode::SUCCESS, true},
+        {"set.7z.003", AppResultCode::SUCCESS, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestOutcome outcome = job.test(dir + "/" + c.name);
+        EXPECT_EQ(outcome.iResultCode, c.result);
+        if (c.result == AppResultCode::SUCCESS)
+            EXPECT_EQ(outcome.bIsSplitArchive, c.split);
+    }
     EXPECT_EQ(job.prompt.asked(), 0);
 }
 
@@ -263,4 +357,36 @@ TEST(ListingEndToEnd, ACompressedTarShowsProgressAndCanBeCancelled)
     EXPECT_FALSE(platform::currentProgressSheet()->supportCancel());
     ASSERT_TRUE(opstest::waitUntil([&] { return outcome && !ZipManager::share().isWork(); }));
     EXPECT_EQ(outcome->iResultCode, AppResultCode::SUCCESS);
+}
+
+// The engine and the lzip tool run inside the application: their console text (listings, progress,
+// error reports) must not end up on the application's own standard output or error.
+TEST(ConsoleOutput, NoEngineTextReachesTheApplicationsStreams)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("quiet");
+    const QString src = makeSources(dir);
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-tzip", dir + "/good.zip", src}), 0);
+    opstest::writeFile(dir + "/junk.7z", "junk");
+    opstest::writeFile(dir + "/junk.lz", "LZIP junk");
+    QFile whole(dir + "/good.zip");
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    opstest::writeFile(dir + "/half.zip", whole.read(whole.size() / 2));
+
+    CapturedOutput captured(dir + "/captured.txt");
+    for (const char* name : {"good.zip", "junk.7z", "junk.lz", "half.zip"}) {
+        const QString path = dir + "/" + name;
+        job.list(path);
+        job.test(path);
+        UncompressFileInfo info;
+        info.strArchiveFilePath = path;
+        info.strStorePath = dir + "/out";
+        info.bEnableNotify = false;
+        QDir().mkpath(info.strStorePath);
+        bool done = false;
+        ZipManager::share().executeUncompressOperate({info}, true, [&](std::shared_ptr<UncompressResult>) { done = true; });
+        opstest::waitUntil([&] { return done && !ZipManager::share().isWork(); });
+    }
+    const QByteArray text = captured.finish();
+    EXPECT_TRUE(text.isEmpty()) << text.left(2000).toStdString();
 }

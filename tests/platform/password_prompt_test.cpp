@@ -10,7 +10,7 @@ struct ScriptedPrompt : PasswordPrompt {
     bool answer = false;
     QString typed;
     int asked = 0;
-    bool askPassword(QString& password) override
+    bool askPassword(QString& password, const QString&) override
     {
         ++asked;
         password = typed;

@@ -89,6 +89,52 @@ TEST(AppDelegateTest, ActionsDropVanishedFilesAndOpenPassesAllOn)
     EXPECT_EQ(l.extracted.size(), 1);
 }
 
+// Requests that arrive while a job runs wait for it and then run in the order they came, one after
+// the other: none is dropped with a "please wait".
+TEST(AppDelegateTest, RequestsDuringAJobWaitAndRunInOrderAfterIt)
+{
+    const QString dir = QString::fromStdString(brambole::test::makeScratchDir("delegate-queue"));
+    const QString a = dir + QStringLiteral("/a.zip"), b = dir + QStringLiteral("/b.txt"), c = dir + QStringLiteral("/c.7z");
+    for (const QString& p : {a, b, c}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    AppDelegate delegate(nullptr);
+    QStringList order;
+    bool busy = true;
+    delegate.setUncompressAsDefault([&](const QStringList& paths) {
+        order << QStringLiteral("extract ") + paths.join(u',');
+        busy = true;  // the launcher starts a job
+    });
+    delegate.setCompressAsDefault([&](const QStringList& paths) {
+        order << QStringLiteral("compress ") + paths.join(u',');
+        busy = true;
+    });
+    delegate.setBusyCheck([&] { return busy; });
+
+    delegate.handleRequest({InstanceVerb::Extract, {a}});
+    delegate.handleRequest({InstanceVerb::Compress, {b}});
+    delegate.handleRequest({InstanceVerb::Open, {c}});
+    QTest::qWait(500);
+    EXPECT_TRUE(order.isEmpty()) << "nothing runs beside the job";
+    EXPECT_EQ(delegate.waitingRequests(), 3);
+
+    const QStringList expected{QStringLiteral("extract ") + a, QStringLiteral("compress ") + b, QStringLiteral("extract ") + c};
+    for (int step = 1; step <= 3; ++step) {
+        busy = false;  // the running job ends
+        ASSERT_TRUE(QTest::qWaitFor([&] { return order.size() == step; }, 5000)) << step;
+        QTest::qWait(300);
+        EXPECT_EQ(order.size(), step) << "the next one waits for the job this one started";
+    }
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(delegate.waitingRequests(), 0);
+
+    // Free again: a request runs at once.
+    busy = false;
+    delegate.handleRequest({InstanceVerb::Compress, {a}});
+    EXPECT_EQ(order.last(), QStringLiteral("compress ") + a);
+}
+
 TEST(AppDelegateTest, ASecondStartHandsItsFilesToTheRunningInstance)
 {
     const QString dir = QString::fromStdString(brambole::test::makeScratchDir("second-start"));

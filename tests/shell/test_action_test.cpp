@@ -115,17 +115,29 @@ TEST_F(TestAction, MisnamedArchiveIsOfferedItsExtensionAndTheRenameNeverReplaces
     EXPECT_EQ(buttonTexts(report), QStringList{"OK"});
     report->close();
 
-    // A file that no format opens is a failed test, told under its name.
+    // A file that no format opens and that does not begin like an archive is said to be none, under its
+    // name; an archive cut short is a failed test.
     QFile plain(dir + "/plain.txt");
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.write("just text\n");
     plain.close();
-    globalTestArchiveFile(&window, dir + "/plain.txt");
-    report = waitForAlert(window);
-    ASSERT_TRUE(report);
-    EXPECT_EQ(report->text() + " / " + report->informativeText(),
-              "plain.txt / The test failed: the archive is damaged or incomplete.");
-    report->close();
+    QFile whole(dir + "/report.zip");
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    QFile cut(dir + "/cut.zip");
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.read(whole.size() / 2));
+    cut.close();
+    const std::pair<const char*, const char*> cases[] = {
+        {"plain.txt", "plain.txt / This file is not an archive that Brambole can open."},
+        {"cut.zip", "cut.zip / The test failed: the archive is damaged or incomplete."},
+    };
+    for (const auto& [name, told] : cases) {
+        globalTestArchiveFile(&window, dir + u'/' + QString::fromLatin1(name));
+        report = waitForAlert(window);
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->text() + " / " + report->informativeText(), told);
+        report->close();
+    }
 }
 
 TEST_F(TestAction, RefusedWhileAJobRuns)

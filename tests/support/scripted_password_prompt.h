@@ -4,6 +4,7 @@
 
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 #include <vector>
@@ -19,12 +20,14 @@ public:
         QMutexLocker lock(&m_mutex);
         m_answers = std::move(answers);
         m_asked = 0;
+        m_messages.clear();
     }
 
-    bool askPassword(QString& password) override
+    bool askPassword(QString& password, const QString& message) override
     {
         QMutexLocker lock(&m_mutex);
         ++m_asked;
+        m_messages.append(message);
         if (m_answers.empty()) {
             password.clear();
             return false;
@@ -40,11 +43,18 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_asked;
     }
+    // What each prompt said in place of the usual request ("" for the usual one), in order.
+    QStringList messages() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_messages;
+    }
 
 private:
     mutable QMutex m_mutex;
     std::vector<std::pair<bool, QString>> m_answers;
     int m_asked = 0;
+    QStringList m_messages;
 };
 
 }  // namespace brambole::test

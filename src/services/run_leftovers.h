@@ -1,0 +1,26 @@
+#pragma once
+
+// What a run leaves behind when it ends without cleaning up (killed, crashed, the machine went down):
+// its scratch folder in the cache and the hidden staging folders that extractions make beside their
+// destinations. Each run marks what it makes with its process id; the next start removes what runs
+// that no longer exist left, and never touches the folders of a run that still goes on.
+
+#include <QString>
+
+namespace run_leftovers {
+
+// The mkdtemp template of this run's scratch folder in the cache folder: "CACHE/scratch-PID-XXXXXX".
+QByteArray scratchFolderTemplate(const QString& cacheFolder);
+
+// Notes a staging folder that this run made (any thread), so that a later start can remove it if this
+// run ends before it does. Only a folder named ".brambole-extract-XXXXXX" is ever removed that way.
+void noteStagingFolder(const QString& path);
+
+// This run ends cleanly and removed its staging folders itself: its notes go.
+void forgetOwnNotes();
+
+// Removes the scratch folders and the noted staging folders of runs whose process is gone. Only
+// plain folders of this user with the application's own names are removed; links are never followed.
+void sweepEndedRuns();
+
+}  // namespace run_leftovers
