@@ -6,11 +6,13 @@
 #include "dialogs/progress_sheet_dialog.h"
 #include "dragdrop/drag_folders.h"
 #include "model/settings_loading.h"
+#include "model/settings_records.h"
 #include "operations/compress_launchers.h"
 #include "operations/extract_launchers.h"
 #include "operations/launcher_services.h"
 #include "operations/operations_startup.h"
 #include "operations/zip_manager.h"
+#include "platform/file_revealer.h"
 #include "platform/notifier.h"
 #include "platform/password_prompt.h"
 #include "platform/progress_sheet.h"
@@ -113,6 +115,7 @@ int main(int argc, char* argv[])
     platform::setPasswordPrompt(&prompt);
     platform::DBusNotifier notifications;
     notifications.setSoundPlayer([](const QString& name) { APPSound::share().playSound(name); });
+    notifications.setRevealer([](const QString& path) { globalShowInFinder({path}); });
     platform::setNotifier(&notifications);
 
     CloseWhileBlockedFilter closeButton(&window);
@@ -136,7 +139,11 @@ int main(int argc, char* argv[])
 
     QObject::connect(&quitSignals, &platform::QuitSignals::received, &window, &MainWindowController::quitWithoutAsking);
 
-    window.show();
+    // Started to open files, the window comes up as it is; otherwise as the user set it.
+    if (_G_.sGeneralConfig.bMiniAtRun && parsed.request->paths.isEmpty())
+        window.showMinimized();
+    else
+        window.show();
     if (!parsed.request->paths.isEmpty())
         QTimer::singleShot(0, &delegate, [&] { delegate.handleRequest(*parsed.request); });
 

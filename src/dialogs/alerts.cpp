@@ -15,10 +15,10 @@ namespace {
 
 // The application's name stands in the title bar only; an alert without a title of its own shows its
 // message once, alone, rather than under a headline that repeats the name.
-void fillAlert(QMessageBox* alert, const QString& title, const QString& info)
+void fillAlert(QMessageBox* alert, const QString& title, const QString& info, AlertKind kind)
 {
     alert->setTextFormat(Qt::PlainText);
-    alert->setIcon(QMessageBox::Information);
+    setAlertKind(alert, kind);
     alert->setWindowTitle(applicationDisplayName());
     alert->setText(title);
     setPlainInformativeText(alert, info);
@@ -28,21 +28,21 @@ void fillAlert(QMessageBox* alert, const QString& title, const QString& info)
             headline->hide();
 }
 
-QMessageBox* openSheet(QWidget* sheetWindow, const QString& title, const QString& info)
+QMessageBox* openSheet(QWidget* sheetWindow, const QString& title, const QString& info, AlertKind kind)
 {
     auto* alert = new QMessageBox;
     makeSheetOf(alert, sheetWindow);
-    fillAlert(alert, title, info);
+    fillAlert(alert, title, info, kind);
     alert->addButton(localizedString(QStringLiteral("msg.ok")), QMessageBox::AcceptRole);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->open();
     return alert;
 }
 
-void runModalAlert(QWidget* displayArea, const QString& title, const QString& info)
+void runModalAlert(QWidget* displayArea, const QString& title, const QString& info, AlertKind kind)
 {
     AlertEx alert(displayArea ? displayArea->window() : nullptr);
-    fillAlert(&alert, title, info);
+    fillAlert(&alert, title, info, kind);
     alert.addResponseButton(localizedString(QStringLiteral("msg.ok")));
     alert.runModal(displayArea);
 }
@@ -75,28 +75,30 @@ QString applicationDisplayName()
     return name.isEmpty() ? QStringLiteral("Brambole") : name;
 }
 
-QMessageBox* globalPopupAlertMessageInSheetModal(QWidget* sheetWindow, const QString& strInfo)
+QMessageBox* globalPopupAlertMessageInSheetModal(QWidget* sheetWindow, const QString& strInfo, AlertKind kind)
 {
-    return openSheet(sheetWindow, {}, strInfo);
+    return openSheet(sheetWindow, {}, strInfo, kind);
 }
 
 QMessageBox* globalPopupAlertMessageInSheetModal(QWidget* sheetWindow, const QString& strMessageText,
-                                                 const QString& strInformativeText)
+                                                 const QString& strInformativeText, AlertKind kind)
 {
-    return openSheet(sheetWindow, strMessageText, strInformativeText);
+    return openSheet(sheetWindow, strMessageText, strInformativeText, kind);
 }
 
-QMessageBox* popupPromptInfoSheetModal(QWidget* sheetWindow, const QString& strTitle, const QString& strInfo)
+QMessageBox* popupPromptInfoSheetModal(QWidget* sheetWindow, const QString& strTitle, const QString& strInfo,
+                                       AlertKind kind)
 {
-    return openSheet(sheetWindow, strTitle, strInfo);
+    return openSheet(sheetWindow, strTitle, strInfo, kind);
 }
 
-void globalPopupAlertMessageInModel(QWidget* displayArea, const QString& strInfo)
+void globalPopupAlertMessageInModel(QWidget* displayArea, const QString& strInfo, AlertKind kind)
 {
-    runModalAlert(displayArea, {}, strInfo);
+    runModalAlert(displayArea, {}, strInfo, kind);
 }
 
-void globalPopupAlertMessageInModel(QWidget* displayArea, const QString& strTitle, const QString& strInfo)
+void globalPopupAlertMessageInModel(QWidget* displayArea, const QString& strTitle, const QString& strInfo,
+                                    AlertKind kind)
 {
-    runModalAlert(displayArea, strTitle, strInfo);
+    runModalAlert(displayArea, strTitle, strInfo, kind);
 }

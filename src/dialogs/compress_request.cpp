@@ -37,6 +37,18 @@ QString nameWithFormatExtension(const QString& strName, CompressFormat iFormat)
     return strName + fileExtension(iFormat);
 }
 
+QString initialSaveFolder(SaveWay iSaveWay, const QString& strCustomPath, const QString& strLastChosen,
+                          const QStringList& sSources)
+{
+    QString sourcesFolder = sSources.isEmpty() ? QString() : globalGetParentDirectoryPath(sSources.first());
+    removeLastPathSeparator(sourcesFolder);
+    if (iSaveWay == SaveWay::sameToSource)
+        return sourcesFolder;
+    if (iSaveWay == SaveWay::custom && !strCustomPath.isEmpty())
+        return strCustomPath;
+    return strLastChosen.isEmpty() ? sourcesFolder : strLastChosen;
+}
+
 namespace {
 
 CompressCheck refuse(CompressRefusal why, const QString& text, const QString& title = {})

@@ -26,6 +26,14 @@ QString nameForFormat(const QString& strName, CompressFormat iFormat);
 // "x.tar.gz" for gzip).
 QString nameWithFormatExtension(const QString& strName, CompressFormat iFormat);
 
+// ---- destination --------------------------------------------------------------------------------------
+
+// The folder "Save in" starts with: where the settings say archives go (the first source's folder for
+// "same folder as the originals", the set folder for a custom one); for "ask me", or a custom choice
+// without a folder, the folder the user chose last, else the first source's folder.
+QString initialSaveFolder(SaveWay iSaveWay, const QString& strCustomPath, const QString& strLastChosen,
+                          const QStringList& sSources);
+
 // ---- confirming -------------------------------------------------------------------------------------------
 
 // Everything the dialog's controls hold when the user confirms.

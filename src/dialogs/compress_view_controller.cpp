@@ -230,13 +230,16 @@ void CompressViewController::InitData()
 
     const QString base = proposeArchiveBaseName(m_sCompressFilePaths, _G_.sGeneralConfig.bSaveIgnoreExtension);
     m_iProposedNameLength = int(base.size());
-    m_ctrlFileName->setText(base + u'.' + m_ctrlFormatPopupButton->currentText());
+    m_ctrlFileName->setText(base + fileExtension(CompressFormat::zip));
     // Only the base name is selected, ready to be typed over.
     m_ctrlFileName->setSelection(0, m_iProposedNameLength);
     m_ctrlFileName->setFocus();
 
-    m_ctrlFilePosition->setText(compress ? _G_.sUserLastSelect.strCompressStorePath
-                                         : _G_.sUserLastSelect.strPackageStorePath);
+    m_ctrlFilePosition->setText(
+        compress ? initialSaveFolder(_G_.sCompressConfig.iSaveWay, _G_.sCompressConfig.strSavePath,
+                                     _G_.sUserLastSelect.strCompressStorePath, m_sCompressFilePaths)
+                 : initialSaveFolder(_G_.sPackageConfig.iSaveWay, _G_.sPackageConfig.strSavePath,
+                                     _G_.sUserLastSelect.strPackageStorePath, m_sCompressFilePaths));
     if (m_sCompressFilePaths.size() == 1 && globalIsLocalFilePath(m_sCompressFilePaths.first()))
         m_ctrlMultiFilesButton->setEnabled(false);
 }
@@ -378,10 +381,10 @@ void CompressViewController::clickOKButton()
     case CompressRefusal::folderUnreadable: {
         QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
         reject();
-        globalPopupAlertMessageInSheetModal(main, check.strAlertTitle, check.strAlertText);
+        globalPopupAlertMessageInSheetModal(main, check.strAlertTitle, check.strAlertText, AlertKind::warning);
         return;
     }
-    default: globalPopupAlertMessageInSheetModal(this, check.strAlertText); return;
+    default: globalPopupAlertMessageInSheetModal(this, check.strAlertText, AlertKind::warning); return;
     }
     m_sCompressFilePaths = check.request.sSourcePaths;
     const bool compress = check.request.bIsCompress;
@@ -392,7 +395,7 @@ void CompressViewController::clickOKButton()
         });
     if (!started) {
         // One job at a time: this one is not lost, the dialog stays for another try.
-        globalPopupAlertMessageInSheetModal(this, msg("msg.compressBusy"));
+        globalPopupAlertMessageInSheetModal(this, msg("msg.compressBusy"), AlertKind::warning);
         return;
     }
     accept();

@@ -3,6 +3,7 @@
 #include "dialogs/alerts.h"
 #include "model/strings.h"
 #include "services/access_check.h"
+#include "services/access_verification.h"
 #include "services/bookmark_manager.h"
 #include "services/dispatch.h"
 #include "services/file_queries.h"
@@ -233,9 +234,13 @@ bool OpenPanelEx::isHaveAccessPermission(QWidget* sWindow, bool bFailPopupAlert,
         return true;
     if (bFailPopupAlert) {
         QPointer<QWidget> window(sWindow);
+        // A destination is named and refused plainly; reading keeps the general text; a choice that is
+        // gone is named as gone.
         const QString text = gone ? (path + localizedString(QStringLiteral("msg.folderNotExistInfo"))).trimmed()
-                                  : localizedString(QStringLiteral("msg.dirNoWritePermission"));
-        mainTaskAsync([window, text] { globalPopupAlertMessageInSheetModal(window, text); });
+                             : iAccessRight == ReadWriteAccess::readAndWrite
+                                 ? globalFolderNotWritableText(path)
+                                 : localizedString(QStringLiteral("msg.dirNoWritePermission"));
+        mainTaskAsync([window, text] { globalPopupAlertMessageInSheetModal(window, text, AlertKind::error); });
     }
     return false;
 }

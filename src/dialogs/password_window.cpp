@@ -143,7 +143,8 @@ void PasswordWindow::clickOKButton()
 {
     const QString text = m_field->text();
     if (text.isEmpty()) {
-        globalPopupAlertMessageInSheetModal(this, localizedString(QStringLiteral("msg.passwordAlert")));
+        globalPopupAlertMessageInSheetModal(this, localizedString(QStringLiteral("msg.passwordAlert")),
+                                            AlertKind::warning);
         return;
     }
     m_content = text;

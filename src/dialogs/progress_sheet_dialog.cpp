@@ -18,6 +18,8 @@ ProgressSheetDialog::ProgressSheetDialog(std::shared_ptr<platform::ProgressSheet
       m_title(new QLabel(this)),
       m_message(new QLabel(this)),
       m_bar(new QProgressBar(this)),
+      m_figures(new QLabel(this)),
+      m_item(new QLabel(this)),
       m_cancel(new QPushButton(localizedString(QStringLiteral("msg.cancel")), this)),
       m_timer(new QTimer(this))
 {
@@ -30,6 +32,17 @@ ProgressSheetDialog::ProgressSheetDialog(std::shared_ptr<platform::ProgressSheet
     // Names of files reach these lines: never read them as markup.
     m_title->setTextFormat(Qt::PlainText);
     m_message->setTextFormat(Qt::PlainText);
+    m_figures->setTextFormat(Qt::PlainText);
+    m_item->setTextFormat(Qt::PlainText);
+    // A long name is cut in the middle by refresh; the sheet keeps its width.
+    m_item->setMinimumWidth(1);
+    m_item->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QFont small = m_figures->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    m_figures->setFont(small);
+    m_item->setFont(small);
+    m_figures->setForegroundRole(QPalette::PlaceholderText);
+    m_item->setForegroundRole(QPalette::PlaceholderText);
     QFont bold = m_title->font();
     bold.setBold(true);
     m_title->setFont(bold);
@@ -48,6 +61,8 @@ ProgressSheetDialog::ProgressSheetDialog(std::shared_ptr<platform::ProgressSheet
     layout->addWidget(m_title);
     layout->addWidget(m_message);
     layout->addWidget(m_bar);
+    layout->addWidget(m_figures);
+    layout->addWidget(m_item);
     layout->addLayout(buttons);
 
     // Quitting stays reachable while the sheet blocks its window: Ctrl+Q closes that window, which asks,
@@ -63,15 +78,23 @@ ProgressSheetDialog::ProgressSheetDialog(std::shared_ptr<platform::ProgressSheet
     m_timer->setInterval(kRedrawIntervalMs);
     connect(m_timer, &QTimer::timeout, this, &ProgressSheetDialog::refresh);
     m_timer->start();
+    m_clock.start();
     refresh();
 }
 
 void ProgressSheetDialog::refresh()
 {
     const platform::ProgressSheetState::Snapshot s = m_sheet->snapshot();
-    m_bar->setValue(int(s.value));
     m_message->setText(s.message);
     m_title->setText(s.title);
+    if (s.cancelled)
+        return;
+    m_estimate.add(m_clock.elapsed(), s.counters.completed, s.counters.total);
+    // The bar and the figures tell one share once the job has counted its work.
+    m_bar->setValue(progressPercent(s.counters).value_or(int(s.value)));
+    m_figures->setText(progressFiguresText(s.counters, m_estimate.secondsLeft()));
+    m_item->setText(m_item->fontMetrics().elidedText(s.counters.item, Qt::ElideMiddle, m_item->width()));
+    m_item->setToolTip(s.counters.item);
 }
 
 void ProgressSheetDialog::dismissSheet()

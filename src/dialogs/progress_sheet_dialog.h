@@ -1,8 +1,10 @@
 #pragma once
 
+#include "dialogs/progress_figures.h"
 #include "platform/progress_sheet.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 
@@ -13,13 +15,14 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 
-// The progress sheet on the main window: a title line, a message line, a bar from 0 to 100 and, when
-// the job can be stopped, Cancel. It shows what producers stored, twice a second; Cancel only records
-// the request and takes the sheet down, the job's poller does the stopping.
+// The progress sheet on the main window: a title line, a message line, a bar from 0 to 100, the figures
+// (share, size done of the total, time left), the item being worked on and, when the job can be
+// stopped, Cancel. It shows what producers stored, four times a second; Cancel only records the
+// request and takes the sheet down, the job's poller does the stopping.
 class ProgressSheetDialog : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int kRedrawIntervalMs = 500;
+    static constexpr int kRedrawIntervalMs = 250;
 
     ProgressSheetDialog(std::shared_ptr<platform::ProgressSheetState> sheet, QWidget* parent);
 
@@ -31,6 +34,8 @@ public:
     QLabel* titleLabel() const { return m_title; }
     QLabel* messageLabel() const { return m_message; }
     QProgressBar* progressBar() const { return m_bar; }
+    QLabel* figuresLabel() const { return m_figures; }
+    QLabel* itemLabel() const { return m_item; }
     QPushButton* cancelButton() const { return m_cancel; }
 
     // Copies the stored values onto the controls; the redraw timer calls it.
@@ -46,8 +51,12 @@ private:
     QLabel* m_title;
     QLabel* m_message;
     QProgressBar* m_bar;
+    QLabel* m_figures;
+    QLabel* m_item;
     QPushButton* m_cancel;
     QTimer* m_timer;
+    QElapsedTimer m_clock;
+    TimeLeftEstimate m_estimate;
 };
 
 // Shows each sheet as a window-modal dialog on the given window.

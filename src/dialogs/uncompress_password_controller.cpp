@@ -58,7 +58,8 @@ void UncompressPasswordController::clickOKButton()
     }
     const QString password = m_ctrlDecodePassword->text();
     if (password.isEmpty()) {
-        globalPopupAlertMessageInSheetModal(window(), localizedString(QStringLiteral("msg.passwordAlert")));
+        globalPopupAlertMessageInSheetModal(window(), localizedString(QStringLiteral("msg.passwordAlert")),
+                                            AlertKind::warning);
         return;
     }
     // Blanks are a password as typed.

@@ -106,6 +106,8 @@ HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int
     m_size = props.size;
     m_writing = false;
     m_failed = false;
+    if (m_reportProgress)
+        ZipSetCurrentItemName(props.path);
     if (mode != kAskExtract || !m_writer)
         return S_OK;
 

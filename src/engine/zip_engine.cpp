@@ -3,6 +3,8 @@
 #include "engine/entry_names.h"
 #include "engine/main_command.h"
 
+#include <mutex>
+
 std::atomic<bool> g_bCancelZipProcess{false};
 ZipResult g_sZipResult;
 std::atomic<ZipListArchiveCallback> g_pZipListArchiveCallback{nullptr};
@@ -10,6 +12,25 @@ std::atomic<ZipGetPasswordCallback> g_pZipGetPasswordCallback{nullptr};
 std::atomic<ZipConvertStringCallback> g_pZipConvertStringCallback{nullptr};
 std::atomic<ZipAutoConvertStringCallback> g_pZipAutoConvertStringCallback{nullptr};
 std::atomic<ZipAutoConvertArchiveCallback> g_pZipAutoConvertArchiveCallback{nullptr};
+
+namespace {
+
+std::mutex g_currentItemMutex;
+std::string g_currentItem;
+
+}  // namespace
+
+std::string ZipCurrentItemName()
+{
+    std::lock_guard lock(g_currentItemMutex);
+    return g_currentItem;
+}
+
+void ZipSetCurrentItemName(std::string_view name)
+{
+    std::lock_guard lock(g_currentItemMutex);
+    g_currentItem.assign(name);
+}
 
 void ZipBeginCommand()
 {
@@ -22,6 +43,7 @@ void ZipBeginCommand()
     g_sZipResult.dwCompletedSize.store(0, std::memory_order_relaxed);
     g_sZipResult.dwTotalSize.store(0, std::memory_order_relaxed);
     g_sZipResult.iWarningCount.store(0, std::memory_order_relaxed);
+    ZipSetCurrentItemName({});
     brambole::engine::forgetAllArchiveNames();
 }
 

@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // Engine result codes. The application compares them by raw value.
 enum ZipResultCode : uint32_t {
@@ -98,6 +100,12 @@ int32_t Test7Zip(void);
 // Clears the cancel flag and fills the result record with zeros: the start of every engine and lzip
 // command.
 void ZipBeginCommand();
+
+// The item the running command reads from an archive or writes into one, as the archive names it
+// (UTF-8), for the progress sheet; empty between commands and before the first item. Any thread: the
+// plug-in asks for streams from its own threads while the application polls.
+std::string ZipCurrentItemName();
+void ZipSetCurrentItemName(std::string_view name);
 
 extern std::atomic<bool> g_bCancelZipProcess;
 extern ZipResult g_sZipResult;

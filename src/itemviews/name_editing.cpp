@@ -158,7 +158,8 @@ bool globalEditTableItemText(ZipOutlineView* sOutlineView, const TreeItemPtr& sE
     if (!globalIsAcceptableItemName(folder, strNewText)) {
         restoreRow(sOutlineView, sEditItem);
         reopenWithTypedText(sOutlineView, sEditItem, strNewText);
-        globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.nameNotAllowed")));
+        globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.nameNotAllowed")),
+                                            AlertKind::warning);
         return false;
     }
     const QString newPath = pathByAppendingComponent(folder, strNewText);
@@ -166,13 +167,14 @@ bool globalEditTableItemText(ZipOutlineView* sOutlineView, const TreeItemPtr& sE
         restoreRow(sOutlineView, sEditItem);
         reopenWithTypedText(sOutlineView, sEditItem, strNewText);
         globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.nameIsToken1")) + strNewText
-                                                        + localizedString(QStringLiteral("msg.nameIsToken2")));
+                                                        + localizedString(QStringLiteral("msg.nameIsToken2")),
+                                            AlertKind::warning);
         return false;
     }
     if (!globalRenamePath(oldPath, newPath)) {
         restoreRow(sOutlineView, sEditItem);
         reopenWithTypedText(sOutlineView, sEditItem, strNewText);
-        globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.renameFail")));
+        globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.renameFail")), AlertKind::error);
         return false;
     }
 

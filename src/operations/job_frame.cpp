@@ -27,6 +27,7 @@ void ZipManager::readyToWork()
     m_iCurOperate.store(ZipOperate::none);
     g_sZipResult.dwCompletedSize.store(0, std::memory_order_relaxed);
     g_sZipResult.dwTotalSize.store(0, std::memory_order_relaxed);
+    ZipSetCurrentItemName({});
     m_dwFallbackTotal.store(0, std::memory_order_relaxed);
 }
 

@@ -8,6 +8,8 @@
 #include "services/app_sound.h"
 #include "services/path_strings.h"
 
+#include <QDir>
+
 namespace {
 
 constexpr int kTitleLimit = 30;
@@ -57,9 +59,16 @@ NoticePlan planOperationNotice(NoticeOperation operation, const QStringList& sou
             plan.title += QStringLiteral("...");
     }
     plan.messageKey = noticeMessageKey(operation, code);
+    plan.message = localizedString(plan.messageKey);
     plan.soundName = settings.soundName;
 
     if (code == AppResultCode::SUCCESS) {
+        if (operation != NoticeOperation::listing && !resultPath.isEmpty()) {
+            plan.showInFolderPath = resultPath;
+            plan.message += u'\n' + localizedString(QStringLiteral("msg.noticeWhere"))
+                                         .arg(globalGetNameOfFilePath(resultPath),
+                                              QDir::cleanPath(globalGetParentDirectoryPath(resultPath)));
+        }
         plan.bNotify = settings.bSuccessNotify;
         // A listing has no plain sound: only its notification, when success notices are on.
         plan.bPlaySound = !settings.bSuccessNotify && operation != NoticeOperation::listing;
@@ -75,10 +84,12 @@ NoticePlan planOperationNotice(NoticeOperation operation, const QStringList& sou
 void showOperationNotice(const NoticePlan& plan)
 {
     if (plan.bNotify)
-        globalShowScreenNotifyMessage(plan.title, localizedString(plan.messageKey), plan.soundName);
+        globalShowResultNotifyMessage(plan.title, plan.message, plan.soundName, plan.showInFolderPath);
     if (plan.bPlaySound)
         APPSound::share().playSound(plan.soundName);
     OperationHost* host = ZipManager::share().host();
+    if (host && plan.messageKey != QLatin1String("msg.analyzeFileSuccess"))
+        host->showNotice(plan.title, plan.message, plan.showInFolderPath);
     if (plan.bReveal && host)
         host->revealFiles({plan.revealPath});
 }

@@ -26,8 +26,13 @@ struct NoticePlan {
     bool bReveal = false;     // reveal revealPath in the file manager
     QString title;
     QString messageKey;
+    // What the notice says: the outcome, and after a success the result's name and folder.
+    QString message;
     QString soundName;
     QString revealPath;
+    // The result that "Show in Folder" shows: the archive made or the folder extracted into, after a
+    // success; empty otherwise.
+    QString showInFolderPath;
 };
 
 // The message key of an outcome.
@@ -40,8 +45,9 @@ NoticePlan planOperationNotice(NoticeOperation operation, const QStringList& sou
                                AppResultCode code, bool bShowInFinder, const NoticeSettings& settings);
 
 // Carries a plan out (GUI thread): the notification through the platform notifier, the sound through
-// the application's sound player, the reveal through the manager's host (without a host nothing is
-// revealed).
+// the application's sound player, the reveal and the notice in the window through the manager's host
+// (without a host nothing is revealed). The window's notice is given whatever the notification
+// settings: without a notification daemon it is the only trace of a finished job.
 void showOperationNotice(const NoticePlan& plan);
 
 // The settings of a notice, read from the settings record (GUI thread), with the completion sound of

@@ -20,4 +20,13 @@ public:
     // A plain-text message to the user: a refused job, a warning about sources that did not go into
     // an archive.
     virtual void showMessage(const QString& text) = 0;
+
+    // A finished job told in the window, beside any notification: the job's title, what happened and,
+    // after a success, the result to offer in its folder (else empty).
+    virtual void showNotice(const QString& title, const QString& message, const QString& showInFolderPath)
+    {
+        Q_UNUSED(title);
+        Q_UNUSED(message);
+        Q_UNUSED(showInFolderPath);
+    }
 };

@@ -14,6 +14,7 @@
 #include "model/operation_requests.h"
 #include "model/operation_results.h"
 #include "model/zip_operate.h"
+#include "platform/progress_sheet.h"
 
 class OperationHost;
 class QThreadPool;
@@ -81,6 +82,9 @@ public:
     // the bytes it read but names no total (a gzip or bzip2 stream) is measured against the size its
     // job gave with `setProgressFallbackTotal`.
     uint32_t getCompletedPercent() const;
+    // The engine's counters for the sheet's figures: bytes, except items while listing; the total
+    // with the same fallback as the percentage; the item the engine works on.
+    platform::ProgressCounters getProgressCounters() const;
     // The total for commands that name none, for the command about to run (engine worker); 0 clears it.
     void setProgressFallbackTotal(uint64_t total);
     // The same formula on given counters.

@@ -54,6 +54,13 @@ void ProgressSheetState::setMessage(const QString& message)
     m_message = message;
 }
 
+void ProgressSheetState::setCounters(const ProgressCounters& counters)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_cancelled)
+        m_counters = counters;
+}
+
 void ProgressSheetState::cancel()
 {
     QMutexLocker lock(&m_mutex);
@@ -70,7 +77,7 @@ bool ProgressSheetState::isCancelled() const
 ProgressSheetState::Snapshot ProgressSheetState::snapshot() const
 {
     QMutexLocker lock(&m_mutex);
-    return Snapshot{m_value, m_title, m_message, m_cancelled};
+    return Snapshot{m_value, m_title, m_message, m_cancelled, m_counters};
 }
 
 void setProgressSheetPresenter(ProgressSheetPresenter* presenter)
@@ -120,6 +127,12 @@ void globalUpgradeProgressBarTitle(const QString& strTitle)
 {
     if (auto sheet = currentProgressSheet())
         sheet->setTitle(strTitle);
+}
+
+void globalUpgradeProgressCounters(const ProgressCounters& counters)
+{
+    if (auto sheet = currentProgressSheet())
+        sheet->setCounters(counters);
 }
 
 bool globalIsUserCancelProgressBar()

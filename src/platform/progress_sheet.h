@@ -19,6 +19,17 @@ namespace platform {
 
 using ProgressToken = std::uint64_t;  // 0 names no sheet
 
+// What the running job has counted: its work done and in all (bytes, or items where `bytes` is false)
+// and the item it works on where the engine names it. A total of 0 means not counted yet.
+struct ProgressCounters {
+    std::uint64_t completed = 0;
+    std::uint64_t total = 0;
+    bool bytes = true;
+    QString item;
+
+    bool operator==(const ProgressCounters&) const = default;
+};
+
 class ProgressSheetState {
 public:
     ProgressSheetState(ProgressToken token, QString title, QString message, bool supportCancel);
@@ -31,6 +42,8 @@ public:
     void setValue(std::uint32_t percent, const QString& message);
     void setTitle(const QString& title);
     void setMessage(const QString& message);
+    // Ignored once the user cancelled, like the value.
+    void setCounters(const ProgressCounters& counters);
 
     // Records the user's Cancel (only when the sheet offers one); never undone.
     void cancel();
@@ -41,6 +54,7 @@ public:
         QString title;
         QString message;
         bool cancelled = false;
+        ProgressCounters counters;
     };
     Snapshot snapshot() const;
 
@@ -52,6 +66,7 @@ private:
     QString m_title;
     QString m_message;
     bool m_cancelled = false;
+    ProgressCounters m_counters;
 };
 
 // The GUI side that shows a sheet on the main window; installed by the application at start-up.
@@ -82,6 +97,8 @@ ProgressToken globalPopupProgressBar(const QString& strTitle, const QString& str
 void globalUpgradeProgressBar(std::uint32_t iPercentValue);
 void globalUpgradeProgressBar(std::uint32_t iPercentValue, const QString& strMessage);
 void globalUpgradeProgressBarTitle(const QString& strTitle);
+// The job's counters, from which the sheet writes its figures (size done, time left, current item).
+void globalUpgradeProgressCounters(const platform::ProgressCounters& counters);
 
 // Any thread. True from the user's Cancel until the job hides its sheet; false without a sheet.
 bool globalIsUserCancelProgressBar();

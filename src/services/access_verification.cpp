@@ -55,7 +55,21 @@ bool runGrantPanel(AccessPrompter& ask, const QString& path, ReadWriteAccess acc
     return false;
 }
 
+// The permissions of a destination refuse writing: said plainly, with no grant on offer.
+bool refuseDestination(AccessPrompter& ask, const QString& path)
+{
+    ask.showAccessRefused(globalFolderNotWritableText(path));
+    return false;
+}
+
 }  // namespace
+
+QString globalFolderNotWritableText(const QString& strDirPath)
+{
+    QString folder = globalGetParentDirectoryPath(strDirPath);
+    removeLastPathSeparator(folder);
+    return localizedString(QStringLiteral("msg.folderNotWritable")).arg(globalGetNameOfFilePath(strDirPath), folder);
+}
 
 bool globalVerifyGrantAccessOptional(const QString& strDirPath, ReadWriteAccess iReadWriteAccess)
 {
@@ -65,6 +79,8 @@ bool globalVerifyGrantAccessOptional(const QString& strDirPath, ReadWriteAccess 
     AccessPrompter* ask = prompter();
     if (!ask)
         return false;
+    if (iReadWriteAccess == ReadWriteAccess::readAndWrite)
+        return refuseDestination(*ask, strDirPath);
     const QString message = localizedString(QStringLiteral("msg.userChooseFolderBegin")) + globalGetNameOfFilePath(strDirPath)
                           + localizedString(QStringLiteral("msg.userChooseFolderEnd"));
     const AccessPrompter::Choice choice =
@@ -84,5 +100,7 @@ bool globalVerifyGrantAccess(const QString& strDirPath, ReadWriteAccess iReadWri
     if (opening != Opening::ask)
         return opening == Opening::allow;
     AccessPrompter* ask = prompter();
+    if (ask && iReadWriteAccess == ReadWriteAccess::readAndWrite)
+        return refuseDestination(*ask, strDirPath);
     return ask && runGrantPanel(*ask, strDirPath, iReadWriteAccess, &bReGrantAccessFlag);
 }

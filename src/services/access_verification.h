@@ -17,6 +17,14 @@
 // folder-access settings; the latter gives false at once while the settings stay open.
 bool globalVerifyGrantAccessOptional(const QString& strDirPath, ReadWriteAccess iReadWriteAccess);
 
+// A folder to write into whose permissions refuse it (an archive's or an extraction's destination) is
+// not offered a grant, which could not help: the user is told which folder cannot be written and that
+// another must be chosen, and the answer is false. Only reading is offered the grant flow.
+
 // As above, but goes straight to the grant panel. bReGrantAccessFlag is set to false on entry
 // and to true once the user confirmed the panel with a folder, whatever the re-check says.
 bool globalVerifyGrantAccess(const QString& strDirPath, ReadWriteAccess iReadWriteAccess, bool& bReGrantAccessFlag);
+
+// "The folder “Docs” in /home/u cannot be written: its permissions do not allow it. Choose another
+// folder." for a destination refused by its permissions.
+QString globalFolderNotWritableText(const QString& strDirPath);

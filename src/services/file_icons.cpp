@@ -3,9 +3,7 @@
 #include <QMimeDatabase>
 #include <QStandardPaths>
 
-namespace {
-
-QIcon iconFor(const QMimeType& type)
+void globalUseDesktopIconTheme()
 {
     static const bool themed = [] {
         // Without a desktop session (offscreen, minimal window managers) Qt knows neither the
@@ -25,6 +23,13 @@ QIcon iconFor(const QMimeType& type)
         return true;
     }();
     Q_UNUSED(themed);
+}
+
+namespace {
+
+QIcon iconFor(const QMimeType& type)
+{
+    globalUseDesktopIconTheme();
     const QIcon generic = QIcon::fromTheme(QStringLiteral("text-x-generic"));
     if (!type.isValid())
         return generic;

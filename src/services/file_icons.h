@@ -13,3 +13,7 @@ QIcon globalGetFileIcon(const QString& strPath);
 // ("application/zip") or a type identifier of the MIME database; the generic file icon for a
 // type it does not know.
 QIcon globalGetIconForFileType(const QString& strFileType);
+
+// Makes the desktop's icon theme reachable outside a desktop session (offscreen, bare window
+// managers), with Adwaita where the desktop names none. Once per process; GUI thread.
+void globalUseDesktopIconTheme();

@@ -1,8 +1,11 @@
 #include "settings/general_config_controller.h"
 
+#include "dialogs/alerts.h"
 #include "model/settings_saving.h"
+#include "platform/autostart.h"
 #include "settings/settings_pane_layout.h"
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -44,6 +47,30 @@ GeneralConfigController::GeneralConfigController(QWidget* parent) : QWidget(pare
     bind(m_ctrlRunAtStartup, &GeneralConfig::bRunAtStartup);
     bind(m_ctrlMiniAtStart, &GeneralConfig::bMiniAtRun);
     bind(m_ctrlSaveIgnoreExtension, &GeneralConfig::bSaveIgnoreExtension);
+    connect(m_ctrlShowStatusBar, &QCheckBox::clicked, this, [] {
+        emit GeneralConfigSignals::share().statusBarChanged(_G_.sGeneralConfig.bShowStatusBar);
+    });
+    connect(m_ctrlRunAtStartup, &QCheckBox::clicked, this, &GeneralConfigController::applyStartAtLogin);
+}
+
+GeneralConfigSignals& GeneralConfigSignals::share()
+{
+    static GeneralConfigSignals instance;
+    return instance;
+}
+
+void GeneralConfigController::applyStartAtLogin()
+{
+    const bool on = _G_.sGeneralConfig.bRunAtStartup;
+    const QString failure = platform::setStartAtLogin(on, QCoreApplication::applicationFilePath());
+    if (failure.isEmpty())
+        return;
+    // The switch says what is true: the entry was not changed.
+    _G_.sGeneralConfig.bRunAtStartup = !on;
+    m_ctrlRunAtStartup->setChecked(!on);
+    saveConfigValue();
+    globalPopupAlertMessageInSheetModal(window(), msg("msg.autostartFailed").arg(platform::autostartEntryPath(), failure),
+                                        AlertKind::error);
 }
 
 void GeneralConfigController::initCtrl()

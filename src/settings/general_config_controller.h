@@ -6,6 +6,15 @@
 
 class QCheckBox;
 
+// Tells the window that a general switch it follows (the status bar) has changed. One per process.
+class GeneralConfigSignals : public QObject {
+    Q_OBJECT
+public:
+    static GeneralConfigSignals& share();
+signals:
+    void statusBarChanged(bool shown);
+};
+
 // The general settings: notifications, start-up and window switches, and how new archives are
 // named. Every switch writes the whole "general" group at once.
 class GeneralConfigController : public QWidget {
@@ -29,4 +38,6 @@ private:
     void initCtrl();
     // A click sets the field to whether the box is on (a mixed state counts as off) and saves.
     void bind(QCheckBox* box, bool GeneralConfig::*field);
+    // "Start at login": the autostart entry follows the box; a failure is told and the box reverts.
+    void applyStartAtLogin();
 };

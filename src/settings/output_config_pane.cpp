@@ -2,6 +2,7 @@
 
 #include "dialogs/alerts.h"
 #include "services/access_check.h"
+#include "services/access_verification.h"
 #include "services/app_sound.h"
 #include "settings/folder_grant_store.h"
 #include "settings/settings_folder_panel.h"
@@ -125,7 +126,7 @@ void OutputConfigPane::clickCustomChooseButton()
     // Checked before anything is kept: a folder the user may not write is neither granted nor
     // taken, since a grant could not make it usable.
     if (!globalCheckAccessPermission(*chosen, ReadWriteAccess::readAndWrite)) {
-        globalPopupAlertMessageInSheetModal(window(), msg("msg.dirNoWritePermission"));
+        globalPopupAlertMessageInSheetModal(window(), globalFolderNotWritableText(*chosen), AlertKind::error);
         return;
     }
     if (!folderGrantStore().hasGrant(*chosen))

@@ -14,6 +14,7 @@ AccessPrompter::Choice WindowAccessPrompter::askHowToGrant(const QString& messag
                                                            const QString& folderAccessButton)
 {
     AlertEx alert(m_mainView ? m_mainView->window() : nullptr);
+    setAlertKind(&alert, AlertKind::question);
     alert.setText(messageText);
     setPlainInformativeText(&alert, informativeText);
     alert.addResponseButton(grantButton);
@@ -43,6 +44,6 @@ void WindowAccessPrompter::showAccessRefused(const QString& text)
     // After the current event: the caller is still inside the panel's completion.
     QTimer::singleShot(0, m_mainView.data(), [view = m_mainView, text] {
         if (view)
-            globalPopupAlertMessageInSheetModal(view->window(), text);
+            globalPopupAlertMessageInSheetModal(view->window(), text, AlertKind::error);
     });
 }

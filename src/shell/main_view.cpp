@@ -3,6 +3,7 @@
 #include "dialogs/sheet_placement.h"
 #include "settings/config_view_controller.h"
 #include "shell/pane_placeholder.h"
+#include "shell/pane_widths.h"
 #include "shell/progress_timer.h"
 #include "shell/split_view.h"
 #include "shell/theme.h"
@@ -11,6 +12,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QTimer>
 
 QPointer<MainViewController> g_sMainViewController;
 
@@ -37,9 +39,19 @@ MainViewController::MainViewController(const Panes& panes, QWidget* parent)
     m_splitView->setStretchFactor(2, 0);
     pane(1)->setMinimumWidth(int(kMiddleViewMinWidth));
     m_splitView->setConstraint([this](int p, int divider) { return int(constrainSplitPosition(p, divider)); });
-    connect(m_splitView, &SplitView::dividerDragged, this, [this](int divider, int) {
+    // The preview's width is the user's: kept once a drag has come to rest, not on every step of it.
+    auto* keepWidth = new QTimer(this);
+    keepWidth->setSingleShot(true);
+    keepWidth->setInterval(400);
+    connect(keepWidth, &QTimer::timeout, this, [this] {
+        if (m_curRightViewWidth > 0)
+            rememberPreviewWidth(m_curRightViewWidth);
+    });
+    connect(m_splitView, &SplitView::dividerDragged, this, [this, keepWidth](int divider, int) {
         if (divider == 0 && !m_splitView->isPaneCollapsed(0))
             m_curLeftViewWidth = paneWidth(0);
+        if (divider == 1)
+            keepWidth->start();
     });
 
     applyThemeChange();
@@ -76,7 +88,7 @@ void MainViewController::initLayout()
     m_splitView->setPaneCollapsed(2, true);
     m_splitView->setDividerPosition(0, int(kLeftDivideMinPosition));
     m_curLeftViewWidth = kLeftDivideMinPosition;
-    m_curRightViewWidth = 0;
+    m_curRightViewWidth = rememberedPreviewWidth();
     m_laidOut = true;
 }
 

@@ -3,7 +3,10 @@
 #include "dialogs/alert_runner.h"
 #include "dialogs/alerts.h"
 #include "dialogs/password_window.h"
+#include "model/settings_records.h"
 #include "model/strings.h"
+#include "platform/file_revealer.h"
+#include "settings/general_config_controller.h"
 #include "services/dispatch.h"
 #include "services/file_removal.h"
 #include "services/standard_folders.h"
@@ -13,6 +16,7 @@
 #include "shell/selection_state.h"
 #include "shell/split_view.h"
 #include "shell/update_checker.h"
+#include "shell/window_status_bar.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -44,6 +48,7 @@ MainWindowController::MainWindowController(MainViewController* mainView, QWidget
       m_toolbar(new QToolBar(this)),
       m_sidebar(new SegmentedControl(2)),
       m_updateChecker(new UpdateChecker(this, this)),
+      m_statusLine(new WindowStatusBar(this)),
       m_sFileMenu(new QMenu(this)),
       m_ctrlCompressMenu(new QMenu(this)),
       m_ctrlUncompressMenu(new QMenu(this))
@@ -113,6 +118,13 @@ MainWindowController::MainWindowController(MainViewController* mainView, QWidget
     quit->setShortcut(QKeySequence::Quit);
     connect(quit, &QAction::triggered, this, &QWidget::close);
     addActions({preferences, quit});
+
+    setStatusBar(m_statusLine);
+    m_statusLine->setShownByUser(_G_.sGeneralConfig.bShowStatusBar);
+    connect(&GeneralConfigSignals::share(), &GeneralConfigSignals::statusBarChanged, m_statusLine,
+            &WindowStatusBar::setShownByUser);
+    connect(m_statusLine, &WindowStatusBar::showInFolderRequested, this,
+            [](const QString& path) { globalShowInFinder({path}); });
 
     m_sidebar->setSegmentIcon(0, icon(QStringLiteral("leftSidebar_u")));
     applyThemeChanged();
@@ -274,6 +286,7 @@ void MainWindowController::closeEvent(QCloseEvent* event)
         return;  // already stopping the job, or already asking
     m_askingToQuit = true;
     AlertEx alert(this);
+    setAlertKind(&alert, AlertKind::question);
     alert.setWindowTitle(applicationDisplayName());
     alert.setText(localizedString(QStringLiteral("msg.quitWhileWorking")));
     alert.addResponseButton(localizedString(QStringLiteral("msg.stopAndQuit")));

@@ -14,6 +14,7 @@ class QToolBar;
 class QToolButton;
 class SegmentedControl;
 class UpdateChecker;
+class WindowStatusBar;
 
 // Positions of the main toolbar's items that work on the selection, and the update button.
 enum class MainToolbarPos { file = 0, compress = 1, uncompress = 2, test = 3, feedback = 4 };
@@ -33,6 +34,8 @@ public:
     QToolButton* toolbarButton(MainToolbarPos pos) const;
     QToolButton* settingsButton() const { return m_settingsButton; }
     UpdateChecker* updateChecker() const { return m_updateChecker; }
+    // The status bar: the selection when the settings ask for it, and the notices of finished jobs.
+    WindowStatusBar* statusLine() const { return m_statusLine; }
 
     // The running job, polled by the progress timer and asked before quitting.
     void setJobMonitor(JobMonitor* monitor);
@@ -120,6 +123,7 @@ private:
     QToolButton* m_feedbackButton;
     SegmentedControl* m_sidebar;
     UpdateChecker* m_updateChecker;
+    WindowStatusBar* m_statusLine;
     JobMonitor* m_monitor = nullptr;
     bool m_leftSidebarSelected = true;
     bool m_rightSidebarSelected = false;

@@ -5,13 +5,14 @@
 class JobMonitor;
 class QTimer;
 
-// Once a second, while a job runs: forwards a Cancel pressed in the progress sheet to the job, or
-// else feeds the sheet the job's percentage. A Cancel thus reaches the engine within one tick. The
+// Four times a second, while a job runs: forwards a Cancel pressed in the progress sheet to the job, or
+// else feeds the sheet the job's percentage and counters. A Cancel thus reaches the engine within one
+// tick. The
 // timer keeps running while menus, sheets and modal windows are open.
 class ProgressTimer : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kIntervalMs = 1000;
+    static constexpr int kIntervalMs = 250;
 
     explicit ProgressTimer(JobMonitor* monitor, QObject* parent = nullptr);
 

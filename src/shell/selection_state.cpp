@@ -5,6 +5,7 @@
 #include "operations/zip_manager.h"
 #include "services/local_file_attributes.h"
 #include "shell/main_window.h"
+#include "shell/window_status_bar.h"
 
 #include <QAbstractItemView>
 
@@ -82,6 +83,8 @@ void selectBrowsedArchive()
 void globalUpdateSelectTableInfoAndState(QWidget* sViewController, QAbstractItemView* sOutlineView,
                                          const QList<TreeItemPtr>& sSelectItems)
 {
+    if (MainWindowController* window = g_sMainWindowController)
+        window->statusLine()->showSelection(sSelectItems);
     if (sSelectItems.isEmpty()) {
         disableAll();
         return;
@@ -115,8 +118,11 @@ void globalUpdateSelectTableInfoAndState(QWidget* sViewController, QAbstractItem
 void globalUpdateSelectTableInfoAndStateFromRows(QWidget* sViewController, QAbstractItemView* sOutlineView,
                                                  const QList<TreeItemPtr>& sSelectedRows)
 {
-    if (sSelectedRows.isEmpty())
+    if (sSelectedRows.isEmpty()) {
+        if (MainWindowController* window = g_sMainWindowController)
+            window->statusLine()->showSelection({});
         selectBrowsedArchive();
+    }
     else
         globalUpdateSelectTableInfoAndState(sViewController, sOutlineView, sSelectedRows);
 }

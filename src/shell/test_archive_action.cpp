@@ -22,7 +22,8 @@ void renameToTypeExtension(QPointer<QWidget> window, const QString& path, const 
         return;
     const QString target = pathByAppendingComponent(globalGetParentDirectoryPath(path), newName);
     if (!globalRenamePath(path, target))
-        globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.renameNameTaken")).arg(newName));
+        globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.renameNameTaken")).arg(newName),
+                                           AlertKind::error);
 }
 
 void reportTest(const QPointer<QWidget>& window, const QString& strFilePath, const TestOutcome& outcome,
@@ -37,12 +38,13 @@ void reportTest(const QPointer<QWidget>& window, const QString& strFilePath, con
     case AppResultCode::E_NOT_ARCHIVE:
         // Told under the file's name, as a failed test is: the user may have tested several in turn.
         popupPromptInfoSheetModal(window, globalGetNameOfFilePath(strFilePath),
-                                  localizedString(QStringLiteral("msg.notCompressFileAlert")));
+                                  localizedString(QStringLiteral("msg.notCompressFileAlert")), AlertKind::warning);
         break;
     default:
         popupPromptInfoSheetModal(window, globalGetNameOfFilePath(strFilePath),
                                   localizedString(outcome.bIsSplitArchive ? QStringLiteral("msg.testFailCheckSplit")
-                                                                          : QStringLiteral("msg.testCompressFail")));
+                                                                          : QStringLiteral("msg.testCompressFail")),
+                                  AlertKind::error);
         break;
     }
 }
@@ -56,7 +58,8 @@ QMessageBox* showTestReport(QWidget* sWindow, const QString& strFilePath, const 
     const QString typeExtension = getZipArchiveTypeExtension(strArchiveType);
     auto* alert = new AlertEx(sWindow);
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setIcon(QMessageBox::Information);
+    // An archive whose name hides its type asks whether to rename it.
+    setAlertKind(alert, fits ? AlertKind::information : AlertKind::question);
     alert->setWindowTitle(applicationDisplayName());
     alert->setText(globalGetNameOfFilePath(strFilePath));
     alert->addResponseButton(localizedString(QStringLiteral("msg.ok")));

@@ -3,6 +3,7 @@
 #include "dialogs/alerts.h"
 #include "operations/zip_manager.h"
 #include "platform/file_revealer.h"
+#include "shell/window_status_bar.h"
 
 void WindowOperationHost::revealFiles(const QStringList& paths)
 {
@@ -11,7 +12,13 @@ void WindowOperationHost::revealFiles(const QStringList& paths)
 
 void WindowOperationHost::showMessage(const QString& text)
 {
-    globalPopupAlertMessageInSheetModal(m_window, text);
+    globalPopupAlertMessageInSheetModal(m_window, text, AlertKind::warning);
+}
+
+void WindowOperationHost::showNotice(const QString& title, const QString& message, const QString& showInFolderPath)
+{
+    if (auto* bar = m_window ? m_window->findChild<WindowStatusBar*>() : nullptr)
+        bar->showNotice(title, message, showInFolderPath);
 }
 
 bool ZipManagerJobMonitor::isWork() const
@@ -22,6 +29,11 @@ bool ZipManagerJobMonitor::isWork() const
 std::uint32_t ZipManagerJobMonitor::completedPercent() const
 {
     return ZipManager::share().getCompletedPercent();
+}
+
+platform::ProgressCounters ZipManagerJobMonitor::progressCounters() const
+{
+    return ZipManager::share().getProgressCounters();
 }
 
 void ZipManagerJobMonitor::userCancelWork()

@@ -14,6 +14,8 @@ public:
 
     void revealFiles(const QStringList& paths) override;
     void showMessage(const QString& text) override;
+    // The notice stands in the window's status bar.
+    void showNotice(const QString& title, const QString& message, const QString& showInFolderPath) override;
 
 private:
     QPointer<QWidget> m_window;
@@ -24,5 +26,6 @@ class ZipManagerJobMonitor final : public JobMonitor {
 public:
     bool isWork() const override;
     std::uint32_t completedPercent() const override;
+    platform::ProgressCounters progressCounters() const override;
     void userCancelWork() override;
 };

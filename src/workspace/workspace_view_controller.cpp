@@ -141,7 +141,7 @@ void WorkspaceViewController::initData(bool bBookmarksLoaded)
 void WorkspaceViewController::popupBookmarkExceptionInfo()
 {
     if (QWidget* w = window(); w && w->isVisible())
-        globalPopupAlertMessageInSheetModal(w, localizedString(QStringLiteral("msg.regrantAccessInfo")));
+        globalPopupAlertMessageInSheetModal(w, localizedString(QStringLiteral("msg.regrantAccessInfo")), AlertKind::warning);
 }
 
 void WorkspaceViewController::addWorkspaceDir(const QString& strPath)
@@ -233,7 +233,7 @@ bool WorkspaceViewController::checkFileExist(const TreeItemPtr& sFileItem)
     if (m_missingPrompt)
         return false;
     auto* alert = new QMessageBox(window());
-    alert->setIcon(QMessageBox::Information);
+    setAlertKind(alert, AlertKind::question);
     alert->setTextFormat(Qt::PlainText);
     alert->setText(u'"' + globalGetNameOfFilePath(path) + u'"');
     setPlainInformativeText(alert, localizedString(QStringLiteral("msg.notExistAskRemoveIt")));

@@ -1,3 +1,4 @@
+#include "dialogs/compress_request.h"
 #include "dialogs/compress_view_controller.h"
 #include "model/compress_model.h"
 #include "model/settings_records.h"
@@ -336,13 +337,14 @@ TEST_F(CompressDialogTest, OpensByModeAndSources)
 {
     _G_.sGeneralConfig.bSaveIgnoreExtension = true;
     auto* d = open(CompressViewSetModel::compress, {root + "report.pdf"});
-    EXPECT_EQ(items(d->m_ctrlFormatPopupButton), (QStringList{"tar", "zip", "7z", "xz", "gzip", "bzip2"}));
+    EXPECT_EQ(items(d->m_ctrlFormatPopupButton), (QStringList{"tar", "zip", "7z", "tar.xz", "tar.gz", "tar.bz2"}));
     EXPECT_EQ(d->m_ctrlFormatPopupButton->currentText(), "zip");
     EXPECT_EQ(d->m_ctrlModelPopupButton->count(), 6);
     EXPECT_EQ(d->m_ctrlModelPopupButton->currentText(), msg("msg.normal"));
     EXPECT_EQ(d->m_ctrlFileName->text(), "report.zip");
     EXPECT_EQ(d->m_ctrlFileName->selectedText(), "report");
-    EXPECT_EQ(d->m_ctrlFilePosition->text(), root);
+    // Archives go beside their originals by default: "Save in" names that folder.
+    EXPECT_EQ(d->m_ctrlFilePosition->text(), root.chopped(1));
     EXPECT_EQ(d->m_ctrlCompressButton->text(), msg("msg.compress"));
     // One file cannot be split into archives of its items.
     EXPECT_FALSE(d->m_ctrlMultiFilesButton->isEnabled());
@@ -363,8 +365,48 @@ TEST_F(CompressDialogTest, OpensByModeAndSources)
     EXPECT_TRUE(p->m_ctrlMultiFilesButton->isEnabled());
     EXPECT_EQ(p->m_ctrlMultiFilesButton->text(), msg("msg.packageSepratelyInFolder"));
     EXPECT_EQ(p->m_ctrlCompressButton->text(), msg("msg.package"));
-    EXPECT_TRUE(p->m_ctrlFilePosition->text().isEmpty());
+    EXPECT_EQ(p->m_ctrlFilePosition->text(), root.chopped(1));
     p->close();
+}
+
+// Where "Save in" starts, by the settings' destination rule.
+TEST(CompressSaveFolder, FollowsTheSettingsDestination)
+{
+    const QStringList sources{"/home/u/Docs/report.pdf", "/home/u/Other/b"};
+    const struct {
+        SaveWay way;
+        const char* custom;
+        const char* last;
+        QStringList sources;
+        const char* folder;
+    } cases[] = {
+        {SaveWay::sameToSource, "/custom", "/last", sources, "/home/u/Docs"},
+        {SaveWay::sameToSource, "", "", {"/top.txt"}, "/"},
+        {SaveWay::custom, "/mnt/archives", "/last", sources, "/mnt/archives"},
+        {SaveWay::custom, "", "/last", sources, "/last"},  // a custom rule with no folder set yet
+        {SaveWay::askMe, "/custom", "/last", sources, "/last"},
+        {SaveWay::askMe, "/custom", "", sources, "/home/u/Docs"},
+        {SaveWay::askMe, "", "", {}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(initialSaveFolder(c.way, c.custom, c.last, c.sources), QString::fromUtf8(c.folder))
+            << int(c.way) << " " << c.custom << " " << c.last;
+}
+
+TEST_F(CompressDialogTest, SaveInNamesTheFolderOfTheSettings)
+{
+    const GlobalConfig saved = _G_;
+    _G_.sCompressConfig.iSaveWay = SaveWay::custom;
+    _G_.sCompressConfig.strSavePath = root + "My.Photos";
+    auto* d = open(CompressViewSetModel::compress, {root + "report.pdf"});
+    EXPECT_EQ(d->m_ctrlFilePosition->text(), root + "My.Photos");
+    d->close();
+    _G_.sPackageConfig.iSaveWay = SaveWay::askMe;
+    _G_.sUserLastSelect.strPackageStorePath = "/tmp";
+    auto* p = open(CompressViewSetModel::package, {root + "report.pdf"});
+    EXPECT_EQ(p->m_ctrlFilePosition->text(), "/tmp");
+    p->close();
+    _G_ = saved;
 }
 
 TEST_F(CompressDialogTest, ControlsFollowEachOther)
@@ -390,7 +432,7 @@ TEST_F(CompressDialogTest, ControlsFollowEachOther)
     EXPECT_FALSE(d->m_ctrlNameCheckButton->isEnabled());
     chooseFormat("7z");
     EXPECT_TRUE(d->m_ctrlNameCheckButton->isEnabled());
-    chooseFormat("xz");
+    chooseFormat("tar.xz");
     EXPECT_FALSE(d->m_ctrlEncryptPassword->isEnabled());
     EXPECT_TRUE(d->m_ctrlPasswordLabel->isEnabled());
     EXPECT_TRUE(d->m_ctrlPasswordCheckButton->isChecked());

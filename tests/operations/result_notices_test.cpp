@@ -3,6 +3,7 @@
 #include "model/settings_records.h"
 #include "model/strings.h"
 #include "operations/zip_manager.h"
+#include "operations/notice_plan.h"
 #include "operations/operation_host.h"
 #include "platform/notifier.h"
 #include "platform/sound_player.h"
@@ -18,10 +19,15 @@ class FakeNotifier : public platform::Notifier {
 public:
     void notify(const QString& title, const QString& message, const QString& soundName) override
     {
-        shown.push_back({title, message, soundName});
+        shown.push_back({title, message, soundName, {}});
+    }
+    void notifyResult(const QString& title, const QString& message, const QString& soundName,
+                      const QString& showInFolderPath) override
+    {
+        shown.push_back({title, message, soundName, showInFolderPath});
     }
     struct Shown {
-        QString title, message, sound;
+        QString title, message, sound, showInFolder;
     };
     std::vector<Shown> shown;
 };
@@ -36,7 +42,12 @@ class FakeHost : public OperationHost {
 public:
     void revealFiles(const QStringList& paths) override { reveals << paths; }
     void showMessage(const QString&) override {}
+    void showNotice(const QString& title, const QString& message, const QString& showInFolderPath) override
+    {
+        notices << QStringList{title, message, showInFolderPath};
+    }
     QList<QStringList> reveals;
+    QList<QStringList> notices;
 };
 
 class Notices : public ::testing::Test {
@@ -104,15 +115,25 @@ TEST_F(Notices, ExtractDecisionTable)
         notifier.shown.clear();
         player.played.clear();
         host.reveals.clear();
+        host.notices.clear();
         _G_.sGeneralConfig.bSuccessNotify = c.successNotify;
         _G_.sGeneralConfig.bFailNotify = c.failNotify;
         _G_.sUncompressConfig.iAudioIndex = c.audioIndex;
         ZipManager::share().UncompressOverOperate(QStringLiteral("/in/photos-from-the-summer-holiday-2024.zip"),
                                                   QStringLiteral("/out/photos"), c.code, c.reveal);
         settle();
+        // A success names the folder made and where it is, and offers it in its folder.
+        const bool success = c.code == AppResultCode::SUCCESS;
+        const QString told = localizedString(noticeMessageKey(NoticeOperation::extract, c.code))
+                           + (success ? QStringLiteral("\n\u201cphotos\u201d in /out") : QString());
+        // The window is told in every case, notification or none.
+        ASSERT_EQ(host.notices.size(), 1);
+        EXPECT_EQ(host.notices[0].at(0).size(), 30);
+        EXPECT_EQ(host.notices[0].mid(1), (QStringList{told, success ? QStringLiteral("/out/photos") : QString()}));
         if (c.message) {
             ASSERT_EQ(notifier.shown.size(), 1u);
-            EXPECT_EQ(notifier.shown[0].message, localizedString(QString::fromLatin1(c.message)));
+            EXPECT_EQ(notifier.shown[0].message, told);
+            EXPECT_EQ(notifier.shown[0].showInFolder, success ? QStringLiteral("/out/photos") : QString());
             EXPECT_EQ(notifier.shown[0].sound, QString::fromLatin1(c.sound));
             EXPECT_EQ(notifier.shown[0].title.size(), 30);
         } else {

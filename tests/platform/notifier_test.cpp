@@ -25,8 +25,10 @@ public:
     };
     QList<Posted> posted;
     QList<uint> closed;
+    QStringList capabilities{QStringLiteral("body")};
 
 public slots:
+    QStringList GetCapabilities() { return capabilities; }
     uint Notify(const QString& appName, uint replacesId, const QString& icon, const QString& summary,
                 const QString& body, const QStringList& actions, const QVariantMap& hints, int timeout)
     {
@@ -96,6 +98,76 @@ TEST(NotifierTest, WithoutDaemonOrBusNothingIsShownAndNothingFails)
     setNotifier(nullptr);
     globalShowScreenNotifyMessage(QStringLiteral("t"), QStringLiteral("m"));
     SUCCEED();
+}
+
+// The daemon on its own connection, registered for the length of a test.
+struct DaemonOnBus {
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-daemon-actions");
+    FakeNotificationServer server;
+    DaemonOnBus()
+    {
+        bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server, QDBusConnection::ExportAllSlots);
+        bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
+    }
+    ~DaemonOnBus()
+    {
+        bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+        bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+        QDBusConnection::disconnectFromBus("fake-daemon-actions");
+    }
+    void emitAction(uint id, const QString& key)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                         QStringLiteral("org.freedesktop.Notifications"),
+                                                         QStringLiteral("ActionInvoked"));
+        signal << id << key;
+        bus.send(signal);
+    }
+};
+
+TEST(NotifierTest, ResultNoticeOffersShowInFolderWhereTheDaemonHasActions)
+{
+    if (!haveSessionBus())
+        GTEST_SKIP() << "no session bus (run the tests under dbus-run-session)";
+    DaemonOnBus daemon;
+    daemon.server.capabilities << QStringLiteral("actions");
+    DBusNotifier notifier(QDBusConnection::sessionBus(), std::chrono::seconds(30));
+    QStringList revealed;
+    notifier.setRevealer([&](const QString& path) { revealed << path; });
+    setNotifier(&notifier);
+    globalShowResultNotifyMessage(QStringLiteral("photos.7z"), QStringLiteral("Extracted."), QString(),
+                                  QStringLiteral("/home/u/photos"));
+    globalShowResultNotifyMessage(QStringLiteral("b.7z"), QStringLiteral("Extracted."), QString(),
+                                  QStringLiteral("/home/u/b"));
+    setNotifier(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return daemon.server.posted.size() == 2; }, 10000));
+    EXPECT_EQ(daemon.server.posted[0].actions, (QStringList{QStringLiteral("show-in-folder"), QStringLiteral("Show in Folder")}));
+
+    // Another application's action, or another key, opens nothing; ours opens the result of that notice.
+    QTest::qWait(200);  // the notifier learns the ids from the daemon's replies
+    daemon.emitAction(999, QStringLiteral("show-in-folder"));
+    daemon.emitAction(101, QStringLiteral("default"));
+    daemon.emitAction(102, QStringLiteral("show-in-folder"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !revealed.isEmpty(); }, 10000));
+    QTest::qWait(200);
+    EXPECT_EQ(revealed, QStringList{QStringLiteral("/home/u/b")});
+    // Once shown, that notice's action is spent.
+    daemon.emitAction(102, QStringLiteral("show-in-folder"));
+    QTest::qWait(200);
+    EXPECT_EQ(revealed.size(), 1);
+}
+
+TEST(NotifierTest, ResultNoticeWithoutActionsIsAPlainNotification)
+{
+    if (!haveSessionBus())
+        GTEST_SKIP() << "no session bus (run the tests under dbus-run-session)";
+    DaemonOnBus daemon;  // "body" only
+    DBusNotifier notifier(QDBusConnection::sessionBus(), std::chrono::seconds(30));
+    notifier.setRevealer([](const QString&) {});
+    notifier.notifyResult(QStringLiteral("a.zip"), QStringLiteral("Compressed."), QString(), QStringLiteral("/x/a.zip"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return daemon.server.posted.size() == 1; }, 10000));
+    EXPECT_TRUE(daemon.server.posted[0].actions.isEmpty());
+    EXPECT_EQ(daemon.server.posted[0].body, QStringLiteral("Compressed."));
 }
 
 }  // namespace

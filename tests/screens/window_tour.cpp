@@ -20,6 +20,7 @@
 #include "preview/viewer_area.h"
 #include "shell/selection_hooks.h"
 #include "shell/toolbar_launchers.h"
+#include "screen_shots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,15 +37,7 @@
 
 namespace {
 
-QString g_out;
-
-void shoot(const char* name)
-{
-    QTest::qWait(400);
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
-    shot.save(g_out + u'/' + QLatin1String(name) + QStringLiteral(".png"));
-    std::printf("%s\n", name);
-}
+using screens::shoot;
 
 QWidget* visibleTopLevel(const char* className)
 {
@@ -60,10 +53,8 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brambole"));
-    if (argc < 2)
+    if (!screens::setOutputFolder(argc, argv))
         return 2;
-    g_out = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(g_out);
     initOperations();
 
     QTemporaryDir scratch;

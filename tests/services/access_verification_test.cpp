@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
@@ -109,11 +111,31 @@ TEST(AccessVerification, AGrantCannotGiveWhatPermissionsDeny)
     // The grant is kept although it does not help now.
     EXPECT_TRUE(BookmarkManager::share().isBookmarkExist(QUrl::fromLocalFile(locked)));
 
-    prompter.shown.clear();
-    bool flag = false;
+}
+
+TEST(AccessVerification, ADestinationThatCannotBeWrittenIsNamedAndRefusedWithoutAGrant)
+{
+    ScratchFolder dir;
+    dir.folder("Locked");
+    const QString locked = dir.at("Locked");
+    ScriptedPrompter prompter;
+    prompter.panelAnswer = locked;
+    FakeAccessQuery query(0);
+    const QString told = "The folder \u201cLocked\u201d in " + QDir::cleanPath(dir.at()) +
+                         " cannot be written: its permissions do not allow it. Choose another folder.";
+
+    bool flag = true;
     EXPECT_FALSE(globalVerifyGrantAccess(locked, ReadWriteAccess::readAndWrite, flag));
-    EXPECT_TRUE(flag);
-    EXPECT_EQ(prompter.shown, (QStringList{"panel", "refused"}));
+    EXPECT_FALSE(flag);
+    EXPECT_EQ(prompter.shown, QStringList{"refused"});
+    EXPECT_EQ(prompter.refusal, told);
+    EXPECT_FALSE(prompter.refusal.contains("grant", Qt::CaseInsensitive));
+
+    prompter.shown.clear();
+    EXPECT_FALSE(globalVerifyGrantAccessOptional(locked, ReadWriteAccess::readAndWrite));
+    EXPECT_EQ(prompter.shown, QStringList{"refused"});
+    EXPECT_EQ(prompter.refusal, told);
+    EXPECT_FALSE(BookmarkManager::share().isBookmarkExist(QUrl::fromLocalFile(locked)));
 }
 
 TEST(AccessVerification, CancelledAndConfirmedPanels)
@@ -154,9 +176,9 @@ TEST(AccessVerification, RealDenialAfterAGrant)
         const QString path = QString::fromStdString(readOnly);
         if (!globalVerifyGrantAccess(path, ReadWriteAccess::readOnly, flag) || flag || !prompter.shown.isEmpty())
             return 1;
-        if (globalVerifyGrantAccess(path, ReadWriteAccess::readAndWrite, flag) || !flag)
+        if (globalVerifyGrantAccess(path, ReadWriteAccess::readAndWrite, flag) || flag)
             return 2;
-        return prompter.shown == QStringList{"panel", "refused"} ? 0 : 3;
+        return prompter.shown == QStringList{"refused"} && prompter.refusal.contains("read-only") ? 0 : 3;
     });
     EXPECT_EQ(status, 0);
 }

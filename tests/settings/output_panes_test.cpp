@@ -2,6 +2,7 @@
 
 #include "model/strings.h"
 #include "platform/access_query.h"
+#include "services/access_verification.h"
 #include "settings/general_config_controller.h"
 #include "settings/output_config_controllers.h"
 
@@ -10,6 +11,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -37,7 +40,7 @@ TEST_F(OutputPanes, TarLocksTheLevelAtNoCompressionAndAnyOtherFormatUnlocksItAtN
     _G_.sCompressConfig.iModel = CompressModel::none;
     CompressConfigController pane;
     QComboBox* level = pane.m_ctrlCompressModel;
-    EXPECT_EQ(items(pane.m_ctrlCompressFormat), (QStringList{"tar", "zip", "7z", "xz", "gzip", "bzip2"}));
+    EXPECT_EQ(items(pane.m_ctrlCompressFormat), (QStringList{"tar", "zip", "7z", "tar.xz", "tar.gz", "tar.bz2"}));
     EXPECT_EQ(level->count(), 6);
     EXPECT_FALSE(level->isEnabled()) << "a stored tar opens locked";
 
@@ -120,6 +123,36 @@ TEST_F(OutputPanes, FixedChoicesAreShownButNotOffered)
     EXPECT_FALSE(store->dictionary("general").has_value());
 }
 
+TEST_F(OutputPanes, StartAtLoginWritesAndRemovesTheSessionsAutostartEntry)
+{
+    // The test environment's XDG_CONFIG_HOME is a private folder.
+    const QString entry = qEnvironmentVariable("XDG_CONFIG_HOME") + "/autostart/brambole.desktop";
+    ASSERT_FALSE(qEnvironmentVariable("XDG_CONFIG_HOME").isEmpty());
+    QFile::remove(entry);
+    GeneralConfigController general;
+    general.m_ctrlRunAtStartup->click();
+    EXPECT_TRUE(_G_.sGeneralConfig.bRunAtStartup);
+    ASSERT_TRUE(QFileInfo::exists(entry));
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("Exec=" + QCoreApplication::applicationFilePath().toUtf8()));
+    general.m_ctrlRunAtStartup->click();
+    EXPECT_FALSE(_G_.sGeneralConfig.bRunAtStartup);
+    EXPECT_FALSE(QFileInfo::exists(entry));
+
+    // A folder that cannot be made: the switch goes back and the user is told.
+    QDir().rmdir(qEnvironmentVariable("XDG_CONFIG_HOME") + "/autostart");
+    QFile blocker(qEnvironmentVariable("XDG_CONFIG_HOME") + "/autostart");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    general.show();
+    general.m_ctrlRunAtStartup->click();
+    EXPECT_FALSE(general.m_ctrlRunAtStartup->isChecked());
+    EXPECT_FALSE(_G_.sGeneralConfig.bRunAtStartup);
+    EXPECT_NE(visibleAlert(&general), nullptr);
+    QFile::remove(blocker.fileName());
+}
+
 TEST_F(OutputPanes, AChosenFolderIsTakenOnlyAfterItsAccessCheckPasses)
 {
     const QString root = QString::fromStdString(brambole::test::makeScratchDir("out"));
@@ -165,7 +198,9 @@ TEST_F(OutputPanes, AChosenFolderIsTakenOnlyAfterItsAccessCheckPasses)
         QMessageBox* alert = visibleAlert(&pane);
         EXPECT_EQ(alert != nullptr, c.alert);
         if (alert) {
-            EXPECT_EQ(alert->informativeText(), localizedString("msg.dirNoWritePermission"));
+            // The refused folder is named; a grant is not offered.
+            EXPECT_EQ(alert->informativeText(), globalFolderNotWritableText(*c.answer));
+            EXPECT_TRUE(alert->informativeText().contains(u'\u201c' + QFileInfo(*c.answer).fileName() + u'\u201d'));
         }
         if (c.taken) {
             EXPECT_EQ(grants.folders, QStringList{good});

@@ -1,5 +1,6 @@
 #include "settings_fixture.h"
 
+#include "dialogs/alert_kinds.h"
 #include "dialogs/alert_runner.h"
 #include "model/strings.h"
 #include "platform/access_query.h"
@@ -12,6 +13,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -64,7 +66,7 @@ protected:
 TEST_F(WindowAccessPrompterTest, TheSecondAnswerOpensTheFolderAccessSheet)
 {
     pressAlertButton(localizedString("msg.fileAccess"));
-    EXPECT_FALSE(globalVerifyGrantAccessOptional(folder, ReadWriteAccess::readAndWrite));
+    EXPECT_FALSE(globalVerifyGrantAccessOptional(folder, ReadWriteAccess::readOnly));
     FileAccessController* pane = nullptr;
     for (QDialog* d : main.findChildren<QDialog*>())
         if (d->isVisible())
@@ -78,7 +80,7 @@ TEST_F(WindowAccessPrompterTest, TheGrantPanelIsLimitedToTheFolderAndARefusalIsE
 {
     answers.push_back(folder);
     pressAlertButton(localizedString("msg.grantAccess"));
-    EXPECT_FALSE(globalVerifyGrantAccessOptional(folder, ReadWriteAccess::readAndWrite));
+    EXPECT_FALSE(globalVerifyGrantAccessOptional(folder, ReadWriteAccess::readOnly));
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].strOnlyAllowPath, folder);
     EXPECT_EQ(requests[0].strStartFolder, folder);
@@ -88,4 +90,17 @@ TEST_F(WindowAccessPrompterTest, TheGrantPanelIsLimitedToTheFolderAndARefusalIsE
     EXPECT_EQ(visibleAlert(&main), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAlert(&main) != nullptr; }));
     EXPECT_EQ(visibleAlert(&main)->informativeText(), localizedString("msg.dirNoWritePermission"));
+}
+
+TEST_F(WindowAccessPrompterTest, ADestinationThatCannotBeWrittenIsAnErrorNamingTheFolder)
+{
+    EXPECT_FALSE(globalVerifyGrantAccessOptional(folder, ReadWriteAccess::readAndWrite));
+    EXPECT_TRUE(requests.empty()) << "no grant panel: a grant cannot make the folder writable";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAlert(&main) != nullptr; }));
+    QMessageBox* alert = visibleAlert(&main);
+    EXPECT_EQ(alert->informativeText(), globalFolderNotWritableText(folder));
+    EXPECT_TRUE(alert->informativeText().contains(QFileInfo(folder).fileName()));
+    EXPECT_FALSE(alert->informativeText().contains("grant", Qt::CaseInsensitive));
+    EXPECT_EQ(alert->property(kAlertKindProperty).toString(), QStringLiteral("dialog-error"));
+    EXPECT_EQ(alert->buttons().size(), 1);
 }

@@ -1,4 +1,7 @@
+#include "model/memory_settings_store.h"
+#include "model/settings_store.h"
 #include "shell/main_view.h"
+#include "shell/pane_widths.h"
 #include "shell/main_window.h"
 #include "shell/segmented_control.h"
 #include "shell/split_view.h"
@@ -207,6 +210,28 @@ TEST(MainViewTest, DraggingADividerGoesThroughTheRules)
         drag(v.split(), 1, v.S() - 50);
         EXPECT_TRUE(v.view.isPreviewCollapsed());
     }
+}
+
+TEST(MainViewTest, ThePreviewKeepsTheWidthTheUserDraggedItToAcrossStarts)
+{
+    setSettingsStore(std::make_unique<MemorySettingsStore>());
+    {
+        View v(1200);
+        v.view.clickRightButton();
+        EXPECT_EQ(v.view.curRightViewWidth(), MainViewController::kRightViewMinWidth);
+        drag(v.split(), 1, v.S() - 420);
+        EXPECT_EQ(v.view.curRightViewWidth(), 420.0);
+        ASSERT_TRUE(QTest::qWaitFor([] { return rememberedPreviewWidth() == 420.0; }, 5000));
+    }
+    {
+        // The next start: the preview opens as wide as it was left.
+        View v(1200);
+        EXPECT_TRUE(v.view.isPreviewCollapsed());
+        v.view.clickRightButton();
+        EXPECT_EQ(v.view.curRightViewWidth(), 420.0);
+        EXPECT_EQ(v.S() - v.divider(1), 420);
+    }
+    setSettingsStore(std::make_unique<MemorySettingsStore>());
 }
 
 TEST(MainViewTest, ResizingTheWindowChangesOnlyTheBrowser)

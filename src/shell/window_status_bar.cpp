@@ -1,0 +1,113 @@
+#include "shell/window_status_bar.h"
+
+#include "model/file_info.h"
+#include "model/strings.h"
+#include "services/path_strings.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTimer>
+
+QString selectionSummaryText(const QList<TreeItemPtr>& items)
+{
+    qint64 bytes = 0;
+    bool anyFile = false;
+    QString onlyName;
+    for (const TreeItemPtr& item : items) {
+        const FileInfoPtr info = item ? item->getItemData() : nullptr;
+        if (!info)
+            continue;
+        onlyName = globalGetNameOfFilePath(info->m_strFilePath);
+        if (!info->isDirectory()) {
+            anyFile = true;
+            bytes += info->m_dwSize;
+        }
+    }
+    if (items.isEmpty())
+        return {};
+    const QString size = QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    if (items.size() == 1)
+        return anyFile ? localizedString(QStringLiteral("msg.statusOneSelectedSize")).arg(onlyName, size)
+                       : localizedString(QStringLiteral("msg.statusOneSelected")).arg(onlyName);
+    return anyFile ? localizedString(QStringLiteral("msg.statusManySelectedSize")).arg(items.size()).arg(size)
+                   : localizedString(QStringLiteral("msg.statusManySelected")).arg(items.size());
+}
+
+QString noticeLineText(const QString& title, const QString& message)
+{
+    QString line = message;
+    line.replace(u'\n', QLatin1String(" "));
+    return title.isEmpty() ? line : title + QStringLiteral(": ") + line;
+}
+
+WindowStatusBar::WindowStatusBar(QWidget* parent)
+    : QStatusBar(parent),
+      m_notice(new QLabel(this)),
+      m_showInFolder(new QPushButton(localizedString(QStringLiteral("msg.showInFolder")), this)),
+      m_selection(new QLabel(this)),
+      m_noticeTimer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("windowStatusBar"));
+    setSizeGripEnabled(false);
+    // The lines stand clear of the window's edges, like the panes above them.
+    setContentsMargins(8, 0, 8, 2);
+    // Names of files reach both lines.
+    m_notice->setTextFormat(Qt::PlainText);
+    m_selection->setTextFormat(Qt::PlainText);
+    m_notice->setMinimumWidth(1);
+    m_notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_showInFolder->setFlat(true);
+    m_showInFolder->setCursor(Qt::PointingHandCursor);
+    m_showInFolder->hide();
+    addWidget(m_notice, 1);
+    addWidget(m_showInFolder);
+    addPermanentWidget(m_selection);
+    m_noticeTimer->setSingleShot(true);
+    m_noticeTimer->setInterval(kNoticeMs);
+    connect(m_noticeTimer, &QTimer::timeout, this, &WindowStatusBar::clearNotice);
+    connect(m_showInFolder, &QPushButton::clicked, this, [this] {
+        if (!m_target.isEmpty())
+            emit showInFolderRequested(m_target);
+    });
+    updateVisibility();
+}
+
+void WindowStatusBar::setShownByUser(bool shown)
+{
+    m_shownByUser = shown;
+    updateVisibility();
+}
+
+void WindowStatusBar::showSelection(const QList<TreeItemPtr>& items)
+{
+    m_selection->setText(selectionSummaryText(items));
+}
+
+void WindowStatusBar::showNotice(const QString& title, const QString& message, const QString& showInFolderPath)
+{
+    const QString line = noticeLineText(title, message);
+    m_notice->setText(line);
+    m_notice->setToolTip(line);
+    m_target = showInFolderPath;
+    m_showInFolder->setVisible(!m_target.isEmpty());
+    m_noticeTimer->start();
+    updateVisibility();
+}
+
+void WindowStatusBar::clearNotice()
+{
+    m_noticeTimer->stop();
+    m_notice->clear();
+    m_notice->setToolTip({});
+    m_target.clear();
+    m_showInFolder->hide();
+    updateVisibility();
+}
+
+void WindowStatusBar::updateVisibility()
+{
+    const bool notice = !m_notice->text().isEmpty();
+    m_selection->setVisible(m_shownByUser);
+    setVisible(m_shownByUser || notice);
+}

@@ -1,0 +1,114 @@
+#include "model/file_info.h"
+#include "model/memory_settings_store.h"
+#include "model/settings_store.h"
+#include "model/settings_records.h"
+#include "settings/general_config_controller.h"
+#include "shell/main_window.h"
+#include "shell/selection_state.h"
+#include "shell/window_status_bar.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TreeItemPtr row(const QString& path, qint64 size, OperateFileType type = OperateFileType::LocalNormalFile)
+{
+    auto info = std::make_shared<FileInfo>();
+    info->m_strFilePath = path;
+    info->m_dwSize = size;
+    info->m_iType = type;
+    return std::make_shared<TreeItem>(info);
+}
+
+class StatusBarTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        saved = _G_;
+        setSettingsStore(std::make_unique<MemorySettingsStore>());
+    }
+    void TearDown() override
+    {
+        _G_ = saved;
+        QLocale::setDefault(QLocale::system());
+    }
+    GlobalConfig saved;
+};
+
+TEST_F(StatusBarTest, SelectionReadsAsCountAndSizeOfItsFiles)
+{
+    const auto folder = OperateFileType::LocalDirectory;
+    const struct {
+        QList<TreeItemPtr> rows;
+        const char* text;
+    } cases[] = {
+        {{}, ""},
+        {{row("/d/a.txt", 1234)}, "\u201ca.txt\u201d selected (1.2 kB)"},
+        {{row("/d/Photos", 0, folder)}, "\u201cPhotos\u201d selected"},
+        {{row("/d/a.txt", 1000 * 1000), row("/d/b.txt", 500 * 1000), row("/d/Photos", 0, folder)},
+         "3 items selected (1.5 MB in files)"},
+        {{row("/d/x", 0, folder), row("/d/y", 0, folder)}, "2 items selected"},
+        {{row("photos/2024/a.jpg", 0, OperateFileType::ArchiveSubFile), row("photos/2024/b.jpg", 0, OperateFileType::ArchiveSubFile)},
+         "2 items selected (0 bytes in files)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(selectionSummaryText(c.rows), QString::fromUtf8(c.text)) << c.text;
+}
+
+TEST_F(StatusBarTest, TheSettingShowsTheBarWithTheSelectionAtOnce)
+{
+    _G_.sGeneralConfig.bShowStatusBar = false;
+    MainWindowController window;
+    window.show();
+    WindowStatusBar* bar = window.statusLine();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->isVisible()) << "off by default";
+
+    GeneralConfigController settings;
+    settings.m_ctrlShowStatusBar->click();
+    EXPECT_TRUE(_G_.sGeneralConfig.bShowStatusBar);
+    EXPECT_TRUE(bar->isVisible());
+
+    globalUpdateSelectTableInfoAndStateFromRows(nullptr, nullptr, {row("/d/a.txt", 2000), row("/d/b.txt", 3000)});
+    EXPECT_EQ(bar->selectionLabel()->text(), QStringLiteral("2 items selected (5.0 kB in files)"));
+    EXPECT_TRUE(bar->selectionLabel()->isVisible());
+
+    settings.m_ctrlShowStatusBar->click();
+    EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(StatusBarTest, ANoticeIsShownInTheWindowEvenWithTheBarSwitchedOff)
+{
+    QWidget window;
+    auto* line = new WindowStatusBar(&window);
+    WindowStatusBar& bar = *line;
+    bar.setShownByUser(false);
+    window.show();
+    EXPECT_FALSE(bar.isVisible());
+    QSignalSpy shown(&bar, &WindowStatusBar::showInFolderRequested);
+
+    bar.showNotice(QStringLiteral("photos.7z"), QStringLiteral("Extracted successfully.\n\u201cphotos\u201d in /dl"),
+                   QStringLiteral("/dl/photos"));
+    EXPECT_TRUE(bar.isVisible());
+    EXPECT_EQ(bar.noticeLabel()->text(), QStringLiteral("photos.7z: Extracted successfully. \u201cphotos\u201d in /dl"));
+    EXPECT_FALSE(bar.selectionLabel()->isVisible()) << "the selection stays the user's choice";
+    ASSERT_TRUE(bar.showInFolderButton()->isVisible());
+    bar.showInFolderButton()->click();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first().first().toString(), QStringLiteral("/dl/photos"));
+
+    // A failure offers nothing to show; the notice goes after a while and the bar with it.
+    bar.showNotice(QStringLiteral("b.zip"), QStringLiteral("Extraction failed."), QString());
+    EXPECT_FALSE(bar.showInFolderButton()->isVisible());
+    bar.clearNotice();
+    EXPECT_FALSE(bar.isVisible());
+}
+
+}  // namespace
