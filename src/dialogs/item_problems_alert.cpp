@@ -73,8 +73,12 @@ ItemProblemsAlert::ItemProblemsAlert(QWidget* window, const QString& title, cons
     m_list->setUniformItemSizes(true);
     m_list->setVisible(!lines.isEmpty());
     const int rowHeight = std::max(m_list->sizeHintForRow(0), m_list->fontMetrics().height());
+    // A few items take just their rows; many scroll in a list of kVisibleRows rows that may grow.
     const int rows = std::clamp(int(lines.size()), 1, kVisibleRows);
-    m_list->setMinimumHeight(rowHeight * rows + 2 * m_list->frameWidth() + 4);
+    const int height = rowHeight * rows + 2 * m_list->frameWidth() + 4;
+    m_list->setMinimumHeight(height);
+    if (lines.size() <= kVisibleRows)
+        m_list->setMaximumHeight(height);
     int widest = 0;
     for (const QString& line : lines)
         widest = std::max(widest, m_list->fontMetrics().horizontalAdvance(line));
