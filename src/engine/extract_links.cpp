@@ -137,7 +137,7 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
             const ssize_t n = ::readlinkat(targetParent.get(), target.back().c_str(), text.data(), text.size());
             if (n <= 0 || static_cast<size_t>(n) >= text.size() ||
                 !linkStaysInside(link, std::string_view(text.data(), static_cast<size_t>(n)))) {
-                error = "Link points outside the destination: " + path;
+                error = kLinkLeadsOutText + path;
                 return false;
             }
         }
@@ -169,7 +169,7 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
         return false;
     }
     if (!linkStaysInside(link, link.target)) {
-        error = "Link points outside the destination: " + path;
+        error = kLinkLeadsOutText + path;
         return false;
     }
     parent = openDir(link.comps, link.comps.size() - 1, true);
@@ -292,7 +292,7 @@ std::vector<std::string> ExtractWriter::removeLinksLeadingOut()
             if (parent >= 0)
                 ::unlinkat(parent, comps.back().c_str(), 0);
             const std::string path = joinComps(comps, comps.size());
-            removed.push_back("Link points outside the destination: " + path);
+            removed.push_back(kLinkLeadsOutText + path);
             gone[index] = true;
             if (auto it = dependents.find(path); it != dependents.end()) {
                 for (size_t dependent : it->second)

@@ -68,6 +68,10 @@ AppResultCode CheckArchiveFile::checkArchiveFile(UncompressFileInfo& sFileInfo)
     // progress sheet or the password window) and is passed on.
     if (code == AppResultCode::E_USER_CANCEL && m_bStoppedListing)
         return AppResultCode::SUCCESS;
+    // A damaged archive (cut short, a broken header) that still named items is extracted as far as
+    // it can be read: its sound items are kept and the extraction reports the rest.
+    if (code == AppResultCode::E_FAILED && m_iFileCount > 0)
+        return AppResultCode::SUCCESS;
     return code;
 }
 

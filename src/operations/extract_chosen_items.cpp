@@ -5,6 +5,7 @@
 #include "model/settings_records.h"
 #include "operations/destination_rule.h"
 #include "operations/entry_paths.h"
+#include "operations/item_transfer.h"
 #include "operations/operation_host.h"
 #include "operations/zip_manager.h"
 #include "services/app_sound.h"
@@ -38,48 +39,6 @@ bool isSameOrInside(const QString& folder, const QString& path)
     if (folder.isEmpty())
         return false;
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
-}
-
-// Copies an item to a path where nothing is: files with their contents, folders with everything in
-// them, links as links. Nothing existing is ever replaced.
-bool copyItem(const QString& source, const QString& target)
-{
-    const QFileInfo info(source);
-    if (info.isSymLink()) {
-        // The link's own text, not the path it resolves to.
-        QByteArray text(4096, '\0');
-        const ssize_t length = ::readlink(QFile::encodeName(source).constData(), text.data(), text.size());
-        if (length < 0 || length >= text.size())
-            return false;
-        text.truncate(length);
-        return ::symlink(text.constData(), QFile::encodeName(target).constData()) == 0;
-    }
-    if (!info.isDir())
-        return QFile::copy(source, target);
-    if (!QDir().mkdir(target))
-        return false;
-    bool ok = true;
-    const QStringList names =
-        QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names)
-        ok = copyItem(pathByAppendingComponent(source, name), pathByAppendingComponent(target, name)) && ok;
-    return ok;
-}
-
-FileInfoPtr newItemRecord(const QString& path)
-{
-    auto record = std::make_shared<FileInfo>();
-    record->m_strFilePath = path;
-    const QFileInfo info(path);
-    if (ZipManager::isArchiveFilePackage(path))
-        record->m_iType = OperateFileType::LocalArchiveFile;
-    else if (info.isDir())
-        record->m_iType = OperateFileType::LocalDirectory;
-    else
-        record->m_iType = OperateFileType::LocalNormalFile;
-    record->m_strModifyDateTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    record->m_dwSize = info.isDir() ? 0 : info.size();
-    return record;
 }
 
 void playExtractSound()
@@ -127,20 +86,7 @@ void globalMoveOrCopyFileToPath(bool bMoveOperate, const QStringList& sSrcFiles,
     if (sSrcFiles.isEmpty() || strDstPath.isEmpty())
         return;
     for (const QString& source : sSrcFiles) {
-        if (globalIsTheSamePath(globalGetParentDirectoryPath(QDir::cleanPath(source)), strDstPath))
-            continue;
-        const QString name = globalGetNameOfFilePath(source);
-        QString target;
-        if (bMoveOperate) {
-            target = moveToFreeName(source, strDstPath, name);
-        } else {
-            QString freeName;
-            if (globalGetUsableNameInDirectory(strDstPath, name, freeName)) {
-                const QString candidate = pathByAppendingComponent(strDstPath, freeName);
-                if (copyItem(source, candidate))
-                    target = candidate;
-            }
-        }
+        const QString target = transferItemInto(bMoveOperate, source, strDstPath);
         if (!target.isEmpty())
             sNewFileInfos << newItemRecord(target);
     }

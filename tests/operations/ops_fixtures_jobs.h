@@ -23,9 +23,21 @@ class FakeHost : public OperationHost {
 public:
     void revealFiles(const QStringList& paths) override { reveals << paths; }
     void showMessage(const QString& text) override { messages << text; }
+    void showItemProblems(const QString& title, const QString& message, const QStringList& lines,
+                          bool failed) override
+    {
+        problemAlerts.append({title, message, lines, failed});
+    }
 
+    struct ProblemAlert {
+        QString title;
+        QString message;
+        QStringList lines;
+        bool failed = false;
+    };
     QList<QStringList> reveals;
     QStringList messages;
+    QList<ProblemAlert> problemAlerts;
 };
 
 using brambole::test::ScriptedPrompt;
