@@ -499,6 +499,31 @@ TEST_F(ExtractEndToEnd, ADamagedArchiveKeepsWhatCouldBeExtracted)
     EXPECT_EQ(opstest::namesIn(dest), (QStringList{"good", "good 2"}));
 }
 
+// The user's namesake of the one top-level item cannot be moved aside (a name of 255 bytes has no
+// room for " 2"): the extracted item is not deleted but kept in a visible folder beside the
+// destination, and the window says where.
+TEST_F(ExtractEndToEnd, AnItemThatCannotBePublishedIsKeptAndTold)
+{
+    const QString dir = opstest::scratchDir("kept");
+    const std::string name(255, 'n');
+    const std::string script = "import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w'); z.writestr(sys.argv[2], 'archive data\\n'); z.close()";
+    ASSERT_EQ(brambole::test::runCommand("python3 -c \"" + script + "\" '" + dir.toStdString() + "/long.zip' " + name), 0);
+    const QString dest = dir + "/dest";
+    const QString longName = QString::fromStdString(name);
+    opstest::writeFile(dest + "/" + longName, "mine\n");
+
+    job.host.messages.clear();
+    const auto result = extract({request(dir + "/long.zip", dest)});
+    EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_FAILED);
+    const QString kept = dest + "/long (not moved)";
+    EXPECT_EQ(readAll(dest + "/" + longName), "mine\n");
+    EXPECT_EQ(readAll(kept + "/" + longName), "archive data\n");
+    EXPECT_EQ(opstest::namesIn(dest), (QStringList{"long (not moved)", longName}));
+    ASSERT_TRUE(opstest::waitUntil([&] { return !job.host.messages.isEmpty(); }, 10000));
+    EXPECT_TRUE(job.host.messages.last().contains(kept)) << job.host.messages.last().toStdString();
+    EXPECT_TRUE(job.host.messages.last().contains(dest)) << job.host.messages.last().toStdString();
+}
+
 TEST_F(ExtractEndToEnd, ACancelledExtractionLeavesTheNamesakeWhereItWas)
 {
     const QString dir = opstest::scratchDir("cancel-namesake");
