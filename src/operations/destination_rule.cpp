@@ -249,10 +249,14 @@ bool publishStagedItems(DestinationPlan& plan, QStringList& published)
 
 void tellKeptItems(const DestinationPlan& plan)
 {
-    if (plan.strKeptPath.isEmpty())
-        return;
+    if (!plan.strKeptPath.isEmpty())
+        tellKeptItems(plan.strStorePath, plan.iKeptError, plan.strKeptPath);
+}
+
+void tellKeptItems(const QString& destination, int error, const QString& keptPath)
+{
     const QString text = localizedString(QStringLiteral("msg.extractKeptIn"))
-                             .arg(plan.strStorePath, services::fs::errorText(plan.iKeptError), plan.strKeptPath);
+                             .arg(destination, services::fs::errorText(error), keptPath);
     mainTaskAsync([text] {
         if (OperationHost* host = ZipManager::share().host())
             host->showMessage(text);

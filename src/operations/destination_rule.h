@@ -51,6 +51,7 @@ bool publishStagedItems(DestinationPlan& plan, QStringList& published);
 // After a failed publication, tells the user in the window (any thread) into which folder the items
 // could not be moved, why, and where they are kept. Nothing when nothing was kept.
 void tellKeptItems(const DestinationPlan& plan);
+void tellKeptItems(const QString& destination, int error, const QString& keptPath);
 
 // Moves an item into a folder under `name` or, when that is taken, the first free numbered form of it
 // (files keep their extension: "a.txt" -> "a 2.txt"). Never replaces anything. The new path, or empty

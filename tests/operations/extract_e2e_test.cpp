@@ -4,6 +4,7 @@
 #include "model/strings.h"
 #include "operations/extract_chosen_items.h"
 #include "platform/notifier.h"
+#include "platform/sound_player.h"
 #include "operations/zip_manager.h"
 #include "ops_fixtures.h"
 #include "ops_fixtures_jobs.h"
@@ -442,6 +443,41 @@ TEST_F(ExtractEndToEnd, ChosenItemsLandDirectlyInTheDestination)
     const QString scratch = globalGetTemporaryPath() + "ChooseFileDir";
     EXPECT_TRUE(QFileInfo(scratch).isDir());
     EXPECT_TRUE(opstest::namesIn(scratch).isEmpty());
+}
+
+// A chosen item that cannot be moved out of the extraction root (its namesake takes the name, and a
+// name of 255 bytes has no room for " 2"): a failure, told with where the items are kept; the root is
+// kept in sight instead of deleted, and the success sound does not play.
+TEST_F(ExtractEndToEnd, AChosenItemThatCannotBeMovedOutIsAFailureAndKept)
+{
+    struct Sounds : platform::SoundPlayer {
+        void play(const QString& path) override { played << path; }
+        QStringList played;
+    } sounds;
+    platform::setSoundPlayer(&sounds);
+    const QString dir = opstest::scratchDir("chosen-kept");
+    const std::string name(255, 'n');
+    const std::string script = "import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w'); "
+                               "z.writestr('d/'+sys.argv[2], 'archive data\\n'); z.writestr('other.txt', 'o'); z.close()";
+    ASSERT_EQ(brambole::test::runCommand("python3 -c \"" + script + "\" '" + dir.toStdString() + "/long.zip' " + name), 0);
+    const QString dest = dir + "/dest";
+    const QString longName = QString::fromStdString(name);
+    QDir().mkpath(dest);
+
+    // Moved out when the name is free: the sound plays.
+    EXPECT_EQ(extractChosen(dir + "/long.zip", {row(("d/" + name).c_str(), false)}, dest), QStringList{dest + "/" + longName});
+    EXPECT_EQ(sounds.played.size(), 1);
+    EXPECT_EQ(opstest::namesIn(dest), QStringList{longName});
+
+    job.host.messages.clear();
+    EXPECT_EQ(extractChosen(dir + "/long.zip", {row(("d/" + name).c_str(), false)}, dest), QStringList());
+    platform::setSoundPlayer(nullptr);
+    EXPECT_EQ(sounds.played.size(), 1);
+    const QString kept = dest + "/long (not moved)";
+    EXPECT_EQ(opstest::namesIn(dest), (QStringList{"long (not moved)", longName}));
+    EXPECT_EQ(readAll(kept + "/d/" + longName), "archive data\n");
+    ASSERT_TRUE(opstest::waitUntil([&] { return !job.host.messages.isEmpty(); }, 10000));
+    EXPECT_TRUE(job.host.messages.last().contains(kept)) << job.host.messages.last().toStdString();
 }
 
 TEST_F(ExtractEndToEnd, AnEmptyRequestListCompletesWithoutAJob)
