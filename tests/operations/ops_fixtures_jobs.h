@@ -23,9 +23,14 @@ class FakeHost : public OperationHost {
 public:
     void revealFiles(const QStringList& paths) override { reveals << paths; }
     void showMessage(const QString& text) override { messages << text; }
+    void showNotice(const QString& title, const QString& message, const QString&) override
+    {
+        notices << title + ": " + message;
+    }
 
     QList<QStringList> reveals;
     QStringList messages;
+    QStringList notices;
 };
 
 using brambole::test::ScriptedPrompt;
