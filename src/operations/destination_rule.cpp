@@ -132,8 +132,7 @@ AppResultCode checkArchiveFileContent(CheckArchiveFile& sCheckArchiveFile, Uncom
     else
         plan.bFreeTopName = !topName.isEmpty() && !innerTar;
 
-    plan.strKeepName = localizedString(QStringLiteral("msg.extractKeptFolder"))
-                           .arg(archiveFolderName(sArchiveFile.strArchiveFilePath));
+    plan.strArchivePath = sArchiveFile.strArchiveFilePath;
     plan.strStaging = makeStagingFolder(store);
     if (plan.strStaging.isEmpty())
         return AppResultCode::E_FAILED;
@@ -189,15 +188,9 @@ namespace {
 // beside the destination; the plan no longer counts it among what the job made (and may delete).
 void keepStagingFolder(DestinationPlan& plan, int error)
 {
-    QString kept = plan.strStaging;
-    if (!plan.strKeepName.isEmpty()) {
-        const QString visible = moveToFreeName(plan.strStaging, plan.strStorePath, plan.strKeepName);
-        if (!visible.isEmpty())
-            kept = visible;
-    }
+    plan.strKeptPath = keepInSight(plan.strStaging, plan.strStorePath, plan.strArchivePath);
     plan.createdPaths.removeOne(plan.strStaging);
     plan.strStaging.clear();
-    plan.strKeptPath = kept;
     plan.iKeptError = error;
 }
 
@@ -245,6 +238,13 @@ bool publishStagedItems(DestinationPlan& plan, QStringList& published)
     plan.createdPaths.removeOne(plan.strStaging);
     plan.strStaging.clear();
     return true;
+}
+
+QString keepInSight(const QString& staging, const QString& destination, const QString& archivePath)
+{
+    const QString name = localizedString(QStringLiteral("msg.extractKeptFolder")).arg(archiveFolderName(archivePath));
+    const QString visible = moveToFreeName(staging, destination, name);
+    return visible.isEmpty() ? staging : visible;
 }
 
 void tellKeptItems(const DestinationPlan& plan)

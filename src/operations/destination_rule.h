@@ -32,8 +32,7 @@ struct DestinationPlan {
     // staging folder of chosen items.
     bool bMultilevel = false;
     QStringList createdPaths;  // what the rule created: the new folder or the staging folder
-    // The name of the visible folder that keeps what could not be published (see publishStagedItems).
-    QString strKeepName;
+    QString strArchivePath;  // the archive, which names the folder that keeps what was not published
     // After a failed publication: the folder that now holds what was not moved, and why it was not.
     QString strKeptPath;
     int iKeptError = 0;
@@ -43,10 +42,14 @@ struct DestinationPlan {
 // item into the store folder, never over anything, and removes the staging folder. Returns false when
 // the namesake of the top-level item could not be moved aside (nothing is published then) or an item
 // could not be moved. What was extracted is never deleted then: the staging folder, with what is left
-// in it, is renamed to a visible free name beside the destination (strKeepName; it stays hidden
-// under its own name should even that fail), and strKeptPath and iKeptError say where and why.
+// in it, is put in sight (keepInSight), and strKeptPath and iKeptError say where and why.
 // `published` receives the new paths; the plan's root becomes the path the top-level item got.
 bool publishStagedItems(DestinationPlan& plan, QStringList& published);
+
+// Renames a hidden staging folder whose items could not all be moved out to a visible free name in
+// the destination, named after the archive ("photos (not moved)"). The new path; the folder's own path
+// when even that rename fails.
+QString keepInSight(const QString& staging, const QString& destination, const QString& archivePath);
 
 // After a failed publication, tells the user in the window (any thread) into which folder the items
 // could not be moved, why, and where they are kept. Nothing when nothing was kept.

@@ -3,7 +3,6 @@
 #include "model/operation_requests.h"
 #include "model/operation_results.h"
 #include "model/settings_records.h"
-#include "model/strings.h"
 #include "operations/destination_rule.h"
 #include "operations/entry_paths.h"
 #include "operations/operation_host.h"
@@ -109,15 +108,7 @@ bool isRemovableRoot(const QString& root, const QString& destination)
 // staging name to a visible free one beside the destination, and the user told where it is.
 void keepRoot(const QString& root, const QString& destination, const QString& archive, int error)
 {
-    QString kept = root;
-    if (isRemovableRoot(root, destination)) {
-        const QString name = localizedString(QStringLiteral("msg.extractKeptFolder"))
-                                 .arg(nameNoExtension(globalGetNameOfFilePath(archive)));
-        const QString visible = moveToFreeName(root, destination, name);
-        if (!visible.isEmpty())
-            kept = visible;
-    }
-    tellKeptItems(destination, error, kept);
+    tellKeptItems(destination, error, isRemovableRoot(root, destination) ? keepInSight(root, destination, archive) : root);
 }
 
 }  // namespace

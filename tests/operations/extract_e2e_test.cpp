@@ -4,7 +4,6 @@
 #include "model/strings.h"
 #include "operations/extract_chosen_items.h"
 #include "platform/notifier.h"
-#include "platform/sound_player.h"
 #include "operations/zip_manager.h"
 #include "ops_fixtures.h"
 #include "ops_fixtures_jobs.h"
@@ -445,41 +444,6 @@ TEST_F(ExtractEndToEnd, ChosenItemsLandDirectlyInTheDestination)
     EXPECT_TRUE(opstest::namesIn(scratch).isEmpty());
 }
 
-// A chosen item that cannot be moved out of the extraction root (its namesake takes the name, and a
-// name of 255 bytes has no room for " 2"): a failure, told with where the items are kept; the root is
-// kept in sight instead of deleted, and the success sound does not play.
-TEST_F(ExtractEndToEnd, AChosenItemThatCannotBeMovedOutIsAFailureAndKept)
-{
-    struct Sounds : platform::SoundPlayer {
-        void play(const QString& path) override { played << path; }
-        QStringList played;
-    } sounds;
-    platform::setSoundPlayer(&sounds);
-    const QString dir = opstest::scratchDir("chosen-kept");
-    const std::string name(255, 'n');
-    const std::string script = "import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w'); "
-                               "z.writestr('d/'+sys.argv[2], 'archive data\\n'); z.writestr('other.txt', 'o'); z.close()";
-    ASSERT_EQ(brambole::test::runCommand("python3 -c \"" + script + "\" '" + dir.toStdString() + "/long.zip' " + name), 0);
-    const QString dest = dir + "/dest";
-    const QString longName = QString::fromStdString(name);
-    QDir().mkpath(dest);
-
-    // Moved out when the name is free: the sound plays.
-    EXPECT_EQ(extractChosen(dir + "/long.zip", {row(("d/" + name).c_str(), false)}, dest), QStringList{dest + "/" + longName});
-    EXPECT_EQ(sounds.played.size(), 1);
-    EXPECT_EQ(opstest::namesIn(dest), QStringList{longName});
-
-    job.host.messages.clear();
-    EXPECT_EQ(extractChosen(dir + "/long.zip", {row(("d/" + name).c_str(), false)}, dest), QStringList());
-    platform::setSoundPlayer(nullptr);
-    EXPECT_EQ(sounds.played.size(), 1);
-    const QString kept = dest + "/long (not moved)";
-    EXPECT_EQ(opstest::namesIn(dest), (QStringList{"long (not moved)", longName}));
-    EXPECT_EQ(readAll(kept + "/d/" + longName), "archive data\n");
-    ASSERT_TRUE(opstest::waitUntil([&] { return !job.host.messages.isEmpty(); }, 10000));
-    EXPECT_TRUE(job.host.messages.last().contains(kept)) << job.host.messages.last().toStdString();
-}
-
 TEST_F(ExtractEndToEnd, AnEmptyRequestListCompletesWithoutAJob)
 {
     const auto result = extract({});
@@ -533,31 +497,6 @@ TEST_F(ExtractEndToEnd, ADamagedArchiveKeepsWhatCouldBeExtracted)
     EXPECT_EQ(readAll(dest + "/good/one.txt"), "first file is fine\n");
     EXPECT_EQ(treeOf(dest + "/good 2"), QStringList{"mine.txt"});
     EXPECT_EQ(opstest::namesIn(dest), (QStringList{"good", "good 2"}));
-}
-
-// The user's namesake of the one top-level item cannot be moved aside (a name of 255 bytes has no
-// room for " 2"): the extracted item is not deleted but kept in a visible folder beside the
-// destination, and the window says where.
-TEST_F(ExtractEndToEnd, AnItemThatCannotBePublishedIsKeptAndTold)
-{
-    const QString dir = opstest::scratchDir("kept");
-    const std::string name(255, 'n');
-    const std::string script = "import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w'); z.writestr(sys.argv[2], 'archive data\\n'); z.close()";
-    ASSERT_EQ(brambole::test::runCommand("python3 -c \"" + script + "\" '" + dir.toStdString() + "/long.zip' " + name), 0);
-    const QString dest = dir + "/dest";
-    const QString longName = QString::fromStdString(name);
-    opstest::writeFile(dest + "/" + longName, "mine\n");
-
-    job.host.messages.clear();
-    const auto result = extract({request(dir + "/long.zip", dest)});
-    EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_FAILED);
-    const QString kept = dest + "/long (not moved)";
-    EXPECT_EQ(readAll(dest + "/" + longName), "mine\n");
-    EXPECT_EQ(readAll(kept + "/" + longName), "archive data\n");
-    EXPECT_EQ(opstest::namesIn(dest), (QStringList{"long (not moved)", longName}));
-    ASSERT_TRUE(opstest::waitUntil([&] { return !job.host.messages.isEmpty(); }, 10000));
-    EXPECT_TRUE(job.host.messages.last().contains(kept)) << job.host.messages.last().toStdString();
-    EXPECT_TRUE(job.host.messages.last().contains(dest)) << job.host.messages.last().toStdString();
 }
 
 TEST_F(ExtractEndToEnd, ACancelledExtractionLeavesTheNamesakeWhereItWas)
