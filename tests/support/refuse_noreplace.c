@@ -1,6 +1,7 @@
 // A preload library that plays a file system without RENAME_NOREPLACE (NFS, sshfs and other FUSE
-// mounts): renameat2 with that flag fails with EINVAL and does nothing. Every refusal adds a line to
-// the file named by BRAMBOLE_REFUSED_LOG, if set, so that a test can tell the preload was in effect.
+// mounts): renameat2 with that flag fails with EINVAL and does nothing. With BRAMBOLE_REFUSE_LINKS set,
+// linkat fails with EPERM as well, as on a file system without hard links. Every refusal adds a line
+// to the file named by BRAMBOLE_REFUSED_LOG, if set, so that a test can tell the preload was in effect.
 
 #define _GNU_SOURCE
 #include <errno.h>
@@ -8,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 static void noteRefusal(const char* from, const char* to)
@@ -37,4 +39,16 @@ __attribute__((visibility("default"))) int renameat2(int olddirfd, const char* o
         return -1;
     }
     return renameat(olddirfd, oldpath, newdirfd, newpath);
+}
+
+__attribute__((visibility("default"))) int linkat(int olddirfd, const char* oldpath, int newdirfd, const char* newpath,
+                                                  int flags)
+{
+    const char* refuse = getenv("BRAMBOLE_REFUSE_LINKS");
+    if (refuse && *refuse) {
+        noteRefusal(oldpath, newpath);
+        errno = EPERM;
+        return -1;
+    }
+    return (int)syscall(SYS_linkat, olddirfd, oldpath, newdirfd, newpath, flags);
 }
