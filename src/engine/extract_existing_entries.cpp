@@ -3,6 +3,7 @@
 
 #include "engine/extract_writer.h"
 #include "engine/extract_writer_helpers.h"
+#include "posix/no_replace_rename.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,8 +78,8 @@ std::string ExtractWriter::renameForExisting(int parent, const std::string& name
     }
     if (overwrite_ == ExistingFiles::RenameNew)
         return freeName;
-    // The existing entry moves aside; RENAME_NOREPLACE keeps a name taken meanwhile untouched.
-    if (::renameat2(parent, name.c_str(), parent, freeName.c_str(), RENAME_NOREPLACE) != 0) {
+    // The existing entry moves aside; a name taken meanwhile stays untouched.
+    if (posix::renameNoReplaceAt(parent, name.c_str(), parent, freeName.c_str()) != 0) {
         fail("Can not rename the existing " + path + ": " + errnoText(errno));
         return {};
     }

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +63,13 @@ bool isRemovableRoot(const QString& root, const QString& destination)
     return globalIsTheSamePath(globalGetParentDirectoryPath(QDir::cleanPath(root)), destination);
 }
 
+// The extraction root of chosen items that could not all be moved out: renamed from its hidden
+// staging name to a visible free one beside the destination, and the user told where it is.
+void keepRoot(const QString& root, const QString& destination, const QString& archive, int error)
+{
+    tellKeptItems(destination, error, isRemovableRoot(root, destination) ? keepInSight(root, destination, archive) : root);
+}
+
 }  // namespace
 
 void globalAnalyseExtractFileItem(const QList<FileInfoPtr>& sInFiles, QStringList& sOutFiles)
@@ -94,9 +102,11 @@ void globalMoveOrCopyFileToPath(bool bMoveOperate, const QStringList& sSrcFiles,
 
 void MoveExtractChooseFileToStorePath(const QString& strExtractDirPath, bool bArchiveHasMultilevelDir,
                                       const QStringList& sSelectFiles, const QString& strStorePath,
-                                      QStringList& sNewFilePaths)
+                                      QStringList& sNewFilePaths, int* error)
 {
     sNewFilePaths.clear();
+    if (error)
+        *error = 0;
     if (strExtractDirPath.isEmpty() || sSelectFiles.isEmpty() || strStorePath.isEmpty())
         return;
     QStringList sources;
@@ -112,10 +122,17 @@ void MoveExtractChooseFileToStorePath(const QString& strExtractDirPath, bool bAr
         }
         sources << confinedEntryPath(strExtractDirPath, components);
     }
-    QList<FileInfoPtr> moved;
-    globalMoveOrCopyFileToPath(true, sources, strStorePath, moved);
-    for (const FileInfoPtr& record : moved)
-        sNewFilePaths << record->m_strFilePath;
+    // As globalMoveOrCopyFileToPath moves, keeping why an item could not go.
+    for (const QString& source : sources) {
+        if (globalIsTheSamePath(globalGetParentDirectoryPath(QDir::cleanPath(source)), strStorePath))
+            continue;
+        int failure = 0;
+        const QString target = moveToFreeName(source, strStorePath, globalGetNameOfFilePath(source), &failure);
+        if (!target.isEmpty())
+            sNewFilePaths << target;
+        else if (error && *error == 0)
+            *error = failure ? failure : EIO;
+    }
 }
 
 qint64 getChooseFileTotalSize(const QList<FileInfoPtr>& sSelectFiles)
@@ -183,7 +200,17 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
             return;
         }
         QStringList newPaths;
-        MoveExtractChooseFileToStorePath(root, outcome.bArchiveHasMultilevelDirectory, entries, strStorePath, newPaths);
+        int error = 0;
+        MoveExtractChooseFileToStorePath(root, outcome.bArchiveHasMultilevelDirectory, entries, strStorePath, newPaths,
+                                         &error);
+        if (error != 0) {
+            // What could not be moved stays, with the root, in sight; the extraction is a failure.
+            keepRoot(root, strStorePath, strShownArchivePath, error);
+            ZipManager::share().UncompressOverOperate(strShownArchivePath, QString(), AppResultCode::E_FAILED, false);
+            if (finished)
+                finished({});
+            return;
+        }
         if (!newPaths.contains(root) && isRemovableRoot(root, strStorePath))
             globalDeleteDirectory(root);
         announce(newPaths);

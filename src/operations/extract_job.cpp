@@ -136,6 +136,7 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
         if (publish) {
             if (!publishStagedItems(plan, published) && code == AppResultCode::SUCCESS)
                 code = AppResultCode::E_FAILED;
+            tellKeptItems(plan);
             out.strRootPath = plan.strRootPath;
         } else if (code != AppResultCode::SUCCESS && !plan.strStaging.isEmpty()) {
             globalRemoveItem(plan.strStaging);

@@ -28,6 +28,10 @@ public:
     {
         problemAlerts.append({title, message, lines, failed});
     }
+    void showNotice(const QString& title, const QString& message, const QString&) override
+    {
+        notices << title + ": " + message;
+    }
 
     struct ProblemAlert {
         QString title;
@@ -38,6 +42,7 @@ public:
     QList<QStringList> reveals;
     QStringList messages;
     QList<ProblemAlert> problemAlerts;
+    QStringList notices;
 };
 
 using brambole::test::ScriptedPrompt;
