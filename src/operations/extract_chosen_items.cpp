@@ -184,7 +184,12 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
             result->sFileStates.front()->iResultCode != AppResultCode::SUCCESS) {
             if (!scratch.isEmpty())
                 globalDeleteAllInDirectory(scratch);
-            ZipManager::share().UncompressOverOperate(strShownArchivePath, QString(), AppResultCode::E_FAILED, false);
+            // A cancel stays a cancel; the failing items are named as a whole extraction names them.
+            const bool any = result && !result->sFileStates.empty();
+            const bool cancelled = any && result->sFileStates.front()->iResultCode == AppResultCode::E_USER_CANCEL;
+            ZipManager::share().UncompressOverOperate(strShownArchivePath, QString(),
+                                                      cancelled ? AppResultCode::E_USER_CANCEL : AppResultCode::E_FAILED,
+                                                      false, any ? result->sFileStates.front()->sProblems : ItemProblems());
             if (finished)
                 finished({});
             return;

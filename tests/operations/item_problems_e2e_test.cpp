@@ -3,6 +3,7 @@
 // Archives are made at test time with Python's zipfile and tarfile.
 
 #include "model/strings.h"
+#include "operations/extract_chosen_items.h"
 #include "operations/file_transfer_job.h"
 #include "operations/zip_manager.h"
 #include "ops_fixtures.h"
@@ -124,6 +125,30 @@ TEST_F(ItemProblemsEndToEnd, ACutZipKeepsItsWholeItemsAndTheAlertNamesTheFailing
     EXPECT_TRUE(alert.message.startsWith(localizedString("msg.extractFail")));
     const QString lines = alert.lines.join(u'\n');
     EXPECT_TRUE(lines.contains("Unexpected end of archive")) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QRegularExpression(R"(dir/f\d\.txt: \S)"))) << lines.toStdString();
+}
+
+// Chosen entries of a cut zip: the failure is told in the window with the items that failed, as a
+// whole extraction tells it.
+TEST_F(ItemProblemsEndToEnd, ChosenEntriesOfACutZipNameTheFailingItems)
+{
+    const QString dir = opstest::scratchDir("cut-chosen");
+    const QString cut = cutZip(dir);
+    const QString dest = dir + "/dest";
+    QDir().mkpath(dest);
+    auto folder = std::make_shared<FileInfo>();
+    folder->m_strFilePath = QStringLiteral("dir");
+    folder->m_iType = OperateFileType::ArchiveSubDir;
+    bool done = false;
+    ASSERT_TRUE(uncompressChooseFileFromArchiveTable({folder}, dest, cut, QString(), [&](const QStringList&) { done = true; }));
+    ASSERT_TRUE(opstest::waitUntil([&] { return done && !ZipManager::share().isWork(); }, 300000));
+    opstest::waitUntil([&] { return !job.host.problemAlerts.isEmpty(); }, 2000);
+
+    ASSERT_EQ(job.host.problemAlerts.size(), 1);
+    const auto& alert = job.host.problemAlerts.front();
+    EXPECT_TRUE(alert.failed);
+    EXPECT_EQ(alert.title, "cut.zip");
+    const QString lines = alert.lines.join(u'\n');
     EXPECT_TRUE(lines.contains(QRegularExpression(R"(dir/f\d\.txt: \S)"))) << lines.toStdString();
 }
 
