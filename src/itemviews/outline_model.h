@@ -66,6 +66,9 @@ public:
     // is no row.
     TreeItemPtr insertItemAfter(const TreeItemPtr& anchor, FileInfoPtr row);
 
+    // Work for the rows is under way off the GUI thread (none yet: everything runs in the calls).
+    bool isBusy() const { return false; }
+
     void reloadTreeItem(const TreeItemPtr& item) override;
 
     int columnCount(const QModelIndex& parent = {}) const override;
