@@ -95,6 +95,21 @@ FolderListing contentsOfDirectory(const QString& strDirPath, SortBy iSortBy, Sor
     return listing;
 }
 
+ProbedFolderListing contentsOfDirectoryWithProbes(const QString& strDirPath, SortBy iSortBy, SortWay iSortWay,
+                                                  const FolderListingProgress& progress)
+{
+    ProbedFolderListing listing;
+    static_cast<FolderListing&>(listing) =
+        contentsOfDirectory(strDirPath, iSortBy, iSortWay, FolderListingOption::skipsHiddenFiles, progress);
+    listing.hasChildren.reserve(listing.sItems.size());
+    for (const TreeItemPtr& row : listing.sItems) {
+        const FileInfo& info = *row->getItemData();
+        listing.hasChildren.push_back(info.m_iType == OperateFileType::LocalDirectory
+                                      && globalHasSubDirectoryOrFileInDirPath(info.m_strFilePath));
+    }
+    return listing;
+}
+
 void getAllChildFileAndDirectoryInTreeItem(const TreeItemPtr& sItem, SortBy iSortBy, SortWay iSortWay)
 {
     if (!sItem || !sItem->getItemData())
