@@ -74,11 +74,13 @@ public:
         QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         while (!done() && m_clock.elapsed() < 600000)
             QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        const qint64 total = m_clock.elapsed();
+        const qint64 seen = m_clock.elapsed();
         const bool ok = done();
-        // The first paints of the new rows belong to the step too.
-        while (m_clock.elapsed() < total + 200)
+        // The first paints of the new rows belong to the step too: a turn that overruns this short
+        // wait is counted in the total.
+        while (m_clock.elapsed() < seen + 200)
             QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        const qint64 total = std::max(seen, m_clock.elapsed() - 200);
         m_ticker.stop();
         std::printf("stall %s: max=%lld ms total=%lld ms rss=%lld MiB%s\n", name,
                     static_cast<long long>(m_largest / 1000000), static_cast<long long>(total),
@@ -91,6 +93,8 @@ private:
     void beat()
     {
         const qint64 now = m_clock.nsecsElapsed();
+        if (now - m_last > 20'000'000 && qEnvironmentVariableIsSet("BENCH_TRACE"))
+            std::fprintf(stderr, "gap %.1f ms ending at %.1f ms\n", (now - m_last) / 1e6, now / 1e6);
         m_largest = std::max(m_largest, now - m_last);
         m_last = now;
     }
@@ -160,6 +164,17 @@ int runBrowser(const QString& mode, const QString& path)
         ok = probe.run("chosen_15000_files", [&] { pane.ShowUserSelectFilesInTable(files, ContentSources::userSelect); },
                        [&] { return rowCountOf(pane) == files.size() && idle(pane.m_model); });
     } else {
+        // What the first open of a session costs once (the engine's library, the progress sheet's first
+        // showing) is paid on a small archive first, as in the browser's open benchmark.
+        if (qEnvironmentVariableIsSet("BENCH_FIRST_ARCHIVE")) {
+            const QFileInfo first(qEnvironmentVariable("BENCH_FIRST_ARCHIVE"));
+            pane.autoJudgeShowContent(first.absolutePath() + u'/', first.fileName(), OperateFileType::LocalArchiveFile,
+                                      ContentSources::workspace);
+            while (!loaded)
+                QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+            loaded = false;
+            settle(300);
+        }
         ok = probe.run("open_1000000_entries", [&] {
             pane.autoJudgeShowContent(parent, info.fileName(), OperateFileType::LocalArchiveFile, ContentSources::workspace);
         }, [&] { return loaded && idle(pane.m_model); });

@@ -34,5 +34,9 @@ python3 "$(dirname "$0")/../many_entries_zip.py" "$dir/half.zip" 500000
 "$tool" preview "$dir/half.zip" 2>/dev/null
 rm -f "$dir/half.zip"
 python3 "$(dirname "$0")/../many_entries_zip.py" "$dir/million.zip" 1000000
-"$tool" open "$dir/million.zip" 2>/dev/null
+python3 -c 'import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    for i in range(10):
+        z.writestr("docs/note%d.txt" % i, b"")' "$dir/first.zip"
+BENCH_FIRST_ARCHIVE="$dir/first.zip" "$tool" open "$dir/million.zip" 2>/dev/null
 rm -rf "$dir"
