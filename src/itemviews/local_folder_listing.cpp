@@ -70,7 +70,8 @@ FolderListing contentsOfDirectory(const QString& strDirPath, SortBy iSortBy, Sor
         return listing;
     }
     if (!globalIsLocalDirectoryPath(strDirPath)) {
-        listing.strError = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+        // A path that is gone says so, rather than that it is no folder.
+        listing.strError = QString::fromLocal8Bit(std::strerror(globalIsLocalPath(strDirPath) ? ENOTDIR : ENOENT));
         return listing;
     }
     // The names first, so that filling the rows (a few file-system reads each) can report its progress.

@@ -113,7 +113,8 @@ void ArchivePreviewTable::previewlocalArchiveFile(const QString& strFilePath)
 void ArchivePreviewTable::finish(const QString& strFilePath, ArchivePreviewOutcome outcome)
 {
     m_listing = false;
-    m_status = outcome.iStatus;
+    if (outcome.iStatus != ArchivePreviewStatus::ok)
+        m_status = outcome.iStatus;
     if (outcome.iStatus == ArchivePreviewStatus::ok) {
         // Still private to this listing: its folders are sorted side by side on the pool, and the sorted
         // tree is shown unless another listing has begun meanwhile.
@@ -128,6 +129,7 @@ void ArchivePreviewTable::finish(const QString& strFilePath, ArchivePreviewOutco
             if (generation != m_generation)
                 return;
             m_listing = false;
+            m_status = ArchivePreviewStatus::ok;
             if (by != m_order.iSortBy || way != m_order.iSortWay)
                 globalSortAllTreeItem(tree->getRootItem(), m_order.iSortBy, m_order.iSortWay, false);
             m_model->setTree(tree);
