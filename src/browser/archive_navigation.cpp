@@ -229,21 +229,31 @@ void ArchiveViewController::globalSelectTableRow(const QList<TreeItemPtr>& sItem
     // costs the view a walk over its rows for each.
     std::vector<std::pair<QModelIndex, QModelIndex>> rows;  // parent, row
     rows.reserve(size_t(sItems.size()));
-    QModelIndex lowest;
-    int lowestTop = 0;
+    bool oneParent = true;
     for (const auto& item : sItems) {
         const QModelIndex index = m_model->indexForItem(item);
         if (!index.isValid() || (index.parent().isValid() && !m_ctrlArchiveTable->isExpanded(index.parent())))
             continue;
         rows.emplace_back(index.parent(), index);
+        oneParent = oneParent && rows.front().first == rows.back().first;
+    }
+    if (rows.empty())
+        return;
+    // The row lowest on screen: among rows of one parent the last one, else the one the view puts lowest.
+    QModelIndex lowest = rows.front().second;
+    int lowestTop = oneParent ? 0 : m_ctrlArchiveTable->visualRect(lowest).top();
+    for (const auto& [parent, index] : rows) {
+        if (oneParent) {
+            if (index.row() > lowest.row())
+                lowest = index;
+            continue;
+        }
         const int top = m_ctrlArchiveTable->visualRect(index).top();
-        if (!lowest.isValid() || top > lowestTop) {
+        if (top > lowestTop) {
             lowest = index;
             lowestTop = top;
         }
     }
-    if (!lowest.isValid())
-        return;
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first < b.first : a.second.row() < b.second.row();
     });
