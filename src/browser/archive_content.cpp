@@ -5,6 +5,7 @@
 #include "browser/archive_backend.h"
 #include "browser/archive_pane_paths.h"
 #include "browser/prompt_view.h"
+#include "browser/user_select_list.h"
 #include "dialogs/alerts.h"
 #include "dialogs/sheet_placement.h"
 #include "itemviews/local_folder_listing.h"
@@ -19,6 +20,7 @@
 #include "services/path_strings.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QTimer>
 #include <QToolButton>
 
@@ -58,6 +60,7 @@ void ArchiveViewController::hideArchiveTable()
 {
     m_ctrlArchiveTable->hide();
     m_ctrlBar->hide();
+    m_ctrlFolderNotice->hide();
     m_ctrlPromptView->show();
     m_ctrlPromptView->raise();
     movePromptViewPosition();
@@ -112,8 +115,14 @@ void ArchiveViewController::autoJudgeShowContent(const QString& strRootPath, con
     if (const auto current = getLocalPathInPathControl();
         current && m_sViewContentInfo.iContentSources != ContentSources::userSelect
         && withoutTrailingSlash(*current) == withoutTrailingSlash(path)) {
-        if (!isArchive(path))
+        // The folder shown again: it is read again, and its rows updated in place.
+        if (!isArchive(path)) {
+            if (!m_loading) {
+                showFolderNotice({}, {});
+                m_model->rereadShownFolder(path);
+            }
             return;
+        }
         if (m_sTableTree->getRootItem()->getChildItemCount() > 0 || m_loading)
             return;
     }
@@ -129,6 +138,7 @@ void ArchiveViewController::ShowLocalDirectoryContent(const QString& strDirPath,
     if (strDirPath.isEmpty())
         return;
     clearupTable();
+    showFolderNotice({}, {});
     setTableTree(createNewTableTree(TreeType::LocalDirectory));
     const quint64 generation = ++m_loadGeneration;
     m_loading = true;
@@ -139,9 +149,8 @@ void ArchiveViewController::ShowLocalDirectoryContent(const QString& strDirPath,
     QPointer<ArchiveViewController> self(this);
     backgroundTask([self, generation, strDirPath, strNeedSelectPath, by, way, sheet] {
         globalUpgradeProgressBar(10);
-        auto listing = std::make_shared<FolderListing>(contentsOfDirectory(
-            strDirPath, by, way, FolderListingOption::skipsHiddenFiles,
-            [shown = 10](qsizetype done, qsizetype count) mutable {
+        auto listing = std::make_shared<ProbedFolderListing>(contentsOfDirectoryWithProbes(
+            strDirPath, by, way, [shown = 10](qsizetype done, qsizetype count) mutable {
                 // A big folder moves the sheet some eighty times, not once per entry.
                 const int value = int(done * 80 / count) + 10;
                 if (value != shown)
@@ -152,21 +161,27 @@ void ArchiveViewController::ShowLocalDirectoryContent(const QString& strDirPath,
             globalHideProgressBar(sheet);
             if (!self || self->m_loadGeneration != generation)
                 return;
-            self->m_loading = false;
-            if (!listing->ok())
+            if (!listing->ok()) {
                 printFolderListingError(listing->strError);
-            auto tree = self->createNewTableTree(TreeType::LocalDirectory);
-            for (auto& item : listing->sItems)
-                addChildItem(tree->getRootItem(), item);
-            self->setTableTree(tree);
-            if (!strNeedSelectPath.isEmpty()) {
-                const QString parent = withoutTrailingSlash(globalGetParentDirectoryPath(strNeedSelectPath));
-                if (parent == withoutTrailingSlash(strDirPath))
-                    self->selectItemInTable(tree->getRootItem(), strNeedSelectPath);
-                else if (self->m_hooks.selectionChanged)
-                    self->m_hooks.selectionChanged({});  // the item left lies elsewhere: nothing to act on
+                self->showFolderNotice(strDirPath, listing->strError);
             }
-            emit self->contentLoaded(listing->ok());
+            // The rows go in a piece at a time; the load ends when they are all in.
+            self->setTableTree(self->createNewTableTree(TreeType::LocalDirectory));
+            const ZipTreePtr tree = self->m_sTableTree;
+            self->m_model->fillShownFolder(std::move(listing->sItems), listing->hasChildren,
+                                           [self, generation, tree, strDirPath, strNeedSelectPath, ok = listing->ok()] {
+                if (!self || self->m_loadGeneration != generation || self->m_sTableTree != tree)
+                    return;
+                self->m_loading = false;
+                if (!strNeedSelectPath.isEmpty()) {
+                    const QString parent = withoutTrailingSlash(globalGetParentDirectoryPath(strNeedSelectPath));
+                    if (parent == withoutTrailingSlash(strDirPath))
+                        self->selectItemInTable(tree->getRootItem(), strNeedSelectPath);
+                    else if (self->m_hooks.selectionChanged)
+                        self->m_hooks.selectionChanged({});  // the item left lies elsewhere: nothing to act on
+                }
+                emit self->contentLoaded(ok);
+            });
         });
     });
 }
@@ -186,27 +201,55 @@ void ArchiveViewController::ShowArchiveFileContent(const QString& strFilePath)
             removeTempTar(listing.strTempTarPath);
             return;
         }
-        self->m_loading = false;
-        if (!listing.strTempTarPath.isEmpty())
-            self->m_sViewContentInfo.setTempTarPath(listing.strTempTarPath);
-        ZipTreePtr tree = self->createNewTableTree(TreeType::LocalArchiveFile);
-        if (listing.bSuccess && listing.sTree) {
-            tree = listing.sTree;
-            tree->setTreeType(TreeType::LocalArchiveFile);
-            // The tree is still private to this completion: its folders are sorted side by side.
-            sortPrivateTreeInParallel(tree->getRootItem(), self->m_iSortBy, self->m_iSortWay);
+        if (!listing.bSuccess || !listing.sTree) {
+            self->showListedArchive(generation, std::move(listing));
+            return;
         }
-        self->m_sTableTree = tree;
-        self->onlyRefreshTable();
-        // After the rows are on screen, not before.
-        QTimer::singleShot(0, self, [] { releaseFreedMemory(); });
-        emit self->contentLoaded(listing.bSuccess);
+        // The tree is still private to this load: its folders are sorted side by side on the pool, and
+        // the sorted tree is shown when the pane has not moved on meanwhile.
+        const SortBy by = self->m_iSortBy;
+        const SortWay way = self->m_iSortWay;
+        auto shared = std::make_shared<ArchiveListing>(std::move(listing));
+        backgroundTask([self, generation, shared, by, way] {
+            sortPrivateTreeInParallel(shared->sTree->getRootItem(), by, way);
+            mainTaskAsync([self, generation, shared, by, way] {
+                if (!self || self->m_loadGeneration != generation) {
+                    removeTempTar(shared->strTempTarPath);
+                    return;
+                }
+                // The order changed while the rows were sorted: the swap takes the new one too.
+                if (by != self->m_iSortBy || way != self->m_iSortWay)
+                    globalSortAllTreeItem(shared->sTree->getRootItem(), self->m_iSortBy, self->m_iSortWay, false);
+                self->showListedArchive(generation, std::move(*shared));
+            });
+        });
     };
     m_loading = true;
     if (first.isEmpty() || !browserArchiveBackend().listArchive(first, done)) {
         m_loading = false;
         emit contentLoaded(false);
     }
+}
+
+void ArchiveViewController::showListedArchive(quint64 generation, ArchiveListing listing)
+{
+    if (m_loadGeneration != generation) {
+        removeTempTar(listing.strTempTarPath);
+        return;
+    }
+    m_loading = false;
+    if (!listing.strTempTarPath.isEmpty())
+        m_sViewContentInfo.setTempTarPath(listing.strTempTarPath);
+    ZipTreePtr tree = createNewTableTree(TreeType::LocalArchiveFile);
+    if (listing.bSuccess && listing.sTree) {
+        tree = listing.sTree;
+        tree->setTreeType(TreeType::LocalArchiveFile);
+    }
+    m_sTableTree = tree;
+    onlyRefreshTable();
+    // After the rows are on screen, not before, and off the GUI thread: it walks the whole heap.
+    QTimer::singleShot(0, this, [] { backgroundTask([] { releaseFreedMemory(); }); });
+    emit contentLoaded(listing.bSuccess);
 }
 
 void ArchiveViewController::ShowUserSelectFilesInTable(const QStringList& sFilePaths, ContentSources iContentSources)
@@ -217,22 +260,44 @@ void ArchiveViewController::ShowUserSelectFilesInTable(const QStringList& sFileP
     const QString folder = globalGetParentDirectoryPath(first);
     if (!globalVerifyGrantAccessOptional(folder, ReadWriteAccess::readOnly))
         return;
-    ++m_loadGeneration;
+    const quint64 generation = ++m_loadGeneration;
+    m_loading = true;
+    // The files' details are read and the rows ordered on a worker; the rows shown so far stay until
+    // the list is ready.
+    const SortBy by = m_iSortBy;
+    const SortWay way = m_iSortWay;
+    QPointer<ArchiveViewController> self(this);
+    backgroundTask([self, generation, sFilePaths, iContentSources, by, way] {
+        auto rows = std::make_shared<std::vector<TreeItemPtr>>();
+        for (const FileInfoPtr& info : globalUserSelectRecords(sFilePaths))
+            rows->push_back(std::make_shared<TreeItem>(info));
+        if (rows->size() > 1)
+            sortTreeItems(*rows, by, way);
+        mainTaskAsync([self, generation, sFilePaths, iContentSources, rows, by, way] {
+            if (!self || self->m_loadGeneration != generation)
+                return;
+            if (by != self->m_iSortBy || way != self->m_iSortWay)
+                sortTreeItems(*rows, self->m_iSortBy, self->m_iSortWay);
+            self->showUserSelectRows(sFilePaths, iContentSources, *rows);
+        });
+    });
+}
+
+void ArchiveViewController::showUserSelectRows(const QStringList& sFilePaths, ContentSources iContentSources,
+                                               const std::vector<TreeItemPtr>& rows)
+{
     m_loading = false;
+    const QString first = QDir::cleanPath(sFilePaths.first());
+    const QString folder = globalGetParentDirectoryPath(first);
     showArchiveTable(iContentSources);
     // The table lets go of the previous list's rows before they are deleted.
     clearupTable();
     clearupUserSelectFileTree();
-    for (const QString& path : sFilePaths) {
-        auto info = std::make_shared<FileInfo>();
-        info->m_strFilePath = QDir::cleanPath(path);
-        globalGetLocalFileAttribute(*info);
-        addChildItem(m_sUserSelectFileTree.getRootItem(), std::move(info));
-    }
+    showFolderNotice({}, {});
+    for (const TreeItemPtr& item : rows)
+        addChildItem(m_sUserSelectFileTree.getRootItem(), item);
     auto tree = createNewTableTree(TreeType::LocalDirectory);
     tree->m_sRootItem = m_sUserSelectFileTree.getRootItem();
-    if (tree->getRootItem()->getChildItemCount() > 1)
-        globalSortAllTreeItem(tree->getRootItem(), m_iSortBy, m_iSortWay, true);
     QString sub;
     QString content;
     if (folder == QLatin1String("/")) {
@@ -256,6 +321,7 @@ void ArchiveViewController::ShowUserSelectFilesInTable(const QStringList& sFileP
         return;
     }
     globalSelectTableRow(all);
+    emit contentLoaded(true);
 }
 
 // ---- sorting --------------------------------------------------------------------------------------------
@@ -288,4 +354,17 @@ void ArchiveViewController::updateWindowTitle(const QString& strTitle)
     if (QWidget* w = window(); w && w != this)
         w->setWindowTitle(strTitle);
     setWindowTitle(strTitle);
+}
+
+void ArchiveViewController::showFolderNotice(const QString& strDirPath, const QString& strError)
+{
+    if (strDirPath.isEmpty()) {
+        m_ctrlFolderNotice->hide();
+        return;
+    }
+    const QString text = localizedString(QStringLiteral("msg.folderUnreadable"))
+                             .arg(globalGetNameOfFilePath(withoutTrailingSlash(strDirPath)), strError);
+    m_ctrlFolderNotice->setText(text);
+    m_ctrlFolderNotice->setToolTip(strDirPath);
+    m_ctrlFolderNotice->show();
 }

@@ -12,6 +12,7 @@
 
 #include <QItemSelectionModel>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -224,18 +225,47 @@ TreeItemPtr ArchiveViewController::selectItemInTable(const TreeItemPtr& sParentI
 
 void ArchiveViewController::globalSelectTableRow(const QList<TreeItemPtr>& sItems)
 {
-    QItemSelection selection;
-    QModelIndex lowest;
+    // Rows next to each other under one parent make one range: a selection of thousands of single rows
+    // costs the view a walk over its rows for each.
+    std::vector<std::pair<QModelIndex, QModelIndex>> rows;  // parent, row
+    rows.reserve(size_t(sItems.size()));
+    bool oneParent = true;
     for (const auto& item : sItems) {
         const QModelIndex index = m_model->indexForItem(item);
         if (!index.isValid() || (index.parent().isValid() && !m_ctrlArchiveTable->isExpanded(index.parent())))
             continue;
-        selection.select(index, index.siblingAtColumn(OutlineModel::columnCount_ - 1));
-        if (!lowest.isValid() || m_ctrlArchiveTable->visualRect(index).top() > m_ctrlArchiveTable->visualRect(lowest).top())
-            lowest = index;
+        rows.emplace_back(index.parent(), index);
+        oneParent = oneParent && rows.front().first == rows.back().first;
     }
-    if (!lowest.isValid())
+    if (rows.empty())
         return;
+    // The row lowest on screen: among rows of one parent the last one, else the one the view puts lowest.
+    QModelIndex lowest = rows.front().second;
+    int lowestTop = oneParent ? 0 : m_ctrlArchiveTable->visualRect(lowest).top();
+    for (const auto& [parent, index] : rows) {
+        if (oneParent) {
+            if (index.row() > lowest.row())
+                lowest = index;
+            continue;
+        }
+        const int top = m_ctrlArchiveTable->visualRect(index).top();
+        if (top > lowestTop) {
+            lowest = index;
+            lowestTop = top;
+        }
+    }
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second.row() < b.second.row();
+    });
+    QItemSelection selection;
+    for (size_t i = 0; i < rows.size();) {
+        size_t j = i + 1;
+        while (j < rows.size() && rows[j].first == rows[i].first && rows[j].second.row() <= rows[j - 1].second.row() + 1)
+            ++j;
+        selection.append(QItemSelectionRange(rows[i].second,
+                                             rows[j - 1].second.siblingAtColumn(OutlineModel::columnCount_ - 1)));
+        i = j;
+    }
     m_ctrlArchiveTable->scrollTo(lowest);
     m_ctrlArchiveTable->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     m_ctrlArchiveTable->selectionModel()->setCurrentIndex(lowest, QItemSelectionModel::NoUpdate);

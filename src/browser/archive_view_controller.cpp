@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QToolButton>
@@ -67,7 +68,22 @@ ArchiveViewController::ArchiveViewController(QWidget* parent) : QWidget(parent)
     // the order in effect.
     connect(m_ctrlArchiveTable->header(), &QHeaderView::sortIndicatorChanged, this, [this] { showSortOrder(); });
     showSortOrder();
+    // Says so when a folder cannot be read, instead of leaving it looking empty.
+    m_ctrlFolderNotice = new QLabel(this);
+    m_ctrlFolderNotice->setTextFormat(Qt::PlainText);
+    m_ctrlFolderNotice->setWordWrap(true);
+    m_ctrlFolderNotice->setContentsMargins(6, 4, 6, 4);
+    m_ctrlFolderNotice->hide();
+    layout->addWidget(m_ctrlFolderNotice);
     layout->addWidget(m_ctrlArchiveTable, 1);
+    // Folder rows are read again each time they are expanded again; a row that cannot be read says so.
+    m_model->followExpansion(m_ctrlArchiveTable);
+    connect(m_model, &OutlineModel::folderReadFailed, this, [this](const QModelIndex& index, const QString& error) {
+        const TreeItemPtr item = m_model->itemFromIndex(index);
+        const QString path = item && item->getItemData() ? item->getItemData()->m_strFilePath
+                                                         : m_sViewContentInfo.strContentPath;
+        showFolderNotice(path, error);
+    });
     // Files dropped on the outline from outside (archive_drop.cpp).
     new ArchiveDropTarget(this);
     // Rows dragged out of the outline (drag_out.cpp).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/archive_backend.h"
 #include "browser/view_content_info.h"
 #include "dragdrop/drop_pane.h"
 #include "itemviews/outline_model.h"
@@ -17,6 +18,7 @@ class FileDragView;
 class PathControl;
 class PromptView;
 class QuickLookWindow;
+class QLabel;
 class QScrollArea;
 class QToolButton;
 
@@ -249,6 +251,13 @@ private:
     // Shows a chosen-file list in a later turn of the event loop, once the panel or the drop has finished.
     void showUserSelectFilesLater(const QStringList& sFilePaths);
     void setTableTree(const ZipTreePtr& tree);
+    // Shows a listed archive's rows (or its failure) unless a newer load has begun.
+    void showListedArchive(quint64 generation, ArchiveListing listing);
+    // Shows the chosen files' rows, read and ordered on a worker.
+    void showUserSelectRows(const QStringList& sFilePaths, ContentSources iContentSources,
+                            const std::vector<TreeItemPtr>& rows);
+    // The line above the outline that says a folder could not be read, and why; an empty path hides it.
+    void showFolderNotice(const QString& strDirPath, const QString& strError);
     void openExtractedEntry(const QString& strPath);
     // Extracts one entry of the shown archive into the copy folder, then hands its copy to `then`.
     void extractForViewing(const FileInfoPtr& sFileInfo, std::function<void(const QString&)> then);
@@ -256,6 +265,7 @@ private:
     bool isArchive(const QString& path) const;
 
     QuickLookWindow* m_quickLook = nullptr;
+    QLabel* m_ctrlFolderNotice = nullptr;
     // The folder of the chosen files while there is a list: where the pane stands at the list itself.
     QString m_strUserSelectFolder;
     // Bumped by every load and by clearing: a listing that finishes for an older number is dropped.

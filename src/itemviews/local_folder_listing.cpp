@@ -70,7 +70,8 @@ FolderListing contentsOfDirectory(const QString& strDirPath, SortBy iSortBy, Sor
         return listing;
     }
     if (!globalIsLocalDirectoryPath(strDirPath)) {
-        listing.strError = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+        // A path that is gone says so, rather than that it is no folder.
+        listing.strError = QString::fromLocal8Bit(std::strerror(globalIsLocalPath(strDirPath) ? ENOTDIR : ENOENT));
         return listing;
     }
     // The names first, so that filling the rows (a few file-system reads each) can report its progress.
@@ -92,6 +93,21 @@ FolderListing contentsOfDirectory(const QString& strDirPath, SortBy iSortBy, Sor
             progress(qsizetype(listing.sItems.size()), names.size());
     }
     sortTreeItems(listing.sItems, iSortBy, iSortWay, SortRows::folderListing);
+    return listing;
+}
+
+ProbedFolderListing contentsOfDirectoryWithProbes(const QString& strDirPath, SortBy iSortBy, SortWay iSortWay,
+                                                  const FolderListingProgress& progress)
+{
+    ProbedFolderListing listing;
+    static_cast<FolderListing&>(listing) =
+        contentsOfDirectory(strDirPath, iSortBy, iSortWay, FolderListingOption::skipsHiddenFiles, progress);
+    listing.hasChildren.reserve(listing.sItems.size());
+    for (const TreeItemPtr& row : listing.sItems) {
+        const FileInfo& info = *row->getItemData();
+        listing.hasChildren.push_back(info.m_iType == OperateFileType::LocalDirectory
+                                      && globalHasSubDirectoryOrFileInDirPath(info.m_strFilePath));
+    }
     return listing;
 }
 

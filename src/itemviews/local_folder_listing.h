@@ -31,6 +31,15 @@ FolderListing contentsOfDirectory(const QString& strDirPath, SortBy iSortBy, Sor
                                   FolderListingOption sOptions = FolderListingOption::skipsHiddenFiles,
                                   const FolderListingProgress& progress = {});
 
+// A folder's rows as above, with for each row whether it is a folder with at least one entry that exists
+// (globalHasSubDirectoryOrFileInDirPath): what its expand arrow shows, asked together with the read so
+// that showing the rows asks the disk nothing.
+struct ProbedFolderListing : FolderListing {
+    std::vector<char> hasChildren;
+};
+ProbedFolderListing contentsOfDirectoryWithProbes(const QString& strDirPath, SortBy iSortBy, SortWay iSortWay,
+                                                  const FolderListingProgress& progress = {});
+
 // Replaces the item's children with the folder's current visible entries in the given order. An item
 // without a row does nothing; a folder that cannot be read prints "get file path eror=" and the reason
 // and leaves the item without children.

@@ -1,6 +1,7 @@
 #include "itemviews/outline_model.h"
 
 #include "itemviews/local_folder_listing.h"
+#include "itemviews/tree_release.h"
 #include "itemviews/tree_sorting.h"
 #include "model/strings.h"
 #include "services/file_icons.h"
@@ -120,17 +121,42 @@ QString globalConvertSize(qint64 dwSize)
     return QLocale().formattedDataSize(dwSize, 1, QLocale::DataSizeSIFormat);
 }
 
-OutlineModel::OutlineModel(QObject* parent) : TreeItemModel(parent) {}
+OutlineModel::OutlineModel(QObject* parent) : TreeItemModel(parent)
+{
+    // A sort under way starts again when rows come or go before it ends.
+    const auto changed = [this] { ++m_shape; };
+    connect(this, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(this, &QAbstractItemModel::modelReset, this, changed);
+}
+
+void OutlineModel::forgetItem(const TreeItem* item)
+{
+    m_readFolders.remove(item);
+    m_reading.remove(item);
+    m_probe.remove(item);
+    m_probeQueued.remove(item);
+}
 
 void OutlineModel::setTree(const ZipTreePtr& tree, const TreeItemPtr& showItem)
 {
     beginResetModel();
+    ZipTreePtr old = std::move(m_tree);
     m_tree = tree;
     m_showItem = showItem;
     m_readFolders.clear();
+    m_reading.clear();
+    m_probe.clear();
+    m_probeQueued.clear();
+    m_probeQueue.clear();
+    m_sortJob.reset();
+    dropMerges();
     ++m_generation;
     m_rowCache.clear();
     endResetModel();
+    // A tree of a million entries takes long to free: it goes a piece at a time.
+    if (old != tree)
+        releaseTreeInPieces(std::move(old));
 }
 
 TreeItemPtr OutlineModel::showItem() const
@@ -144,6 +170,13 @@ void OutlineModel::setShowItem(const TreeItemPtr& item)
 {
     beginResetModel();
     m_showItem = item;
+    // Reads dropped here leave their folders unread.
+    for (auto it = m_reading.constBegin(); it != m_reading.constEnd(); ++it)
+        m_readFolders.remove(it.key());
+    m_reading.clear();
+    m_probeQueued.clear();
+    m_probeQueue.clear();
+    dropMerges();
     ++m_generation;
     m_rowCache.clear();
     endResetModel();
@@ -176,9 +209,14 @@ bool OutlineModel::hasChildren(const QModelIndex& parent) const
     if (!item->m_sChildItems.empty())
         return true;
     const auto& info = item->getItemData();
-    if (parent.isValid() && info && info->m_iType == OperateFileType::LocalDirectory)
-        return globalHasSubDirectoryOrFileInDirPath(info->m_strFilePath);
-    return false;
+    if (!parent.isValid() || !info || info->m_iType != OperateFileType::LocalDirectory)
+        return false;
+    const auto it = m_probe.constFind(item);
+    if (it != m_probe.constEnd())
+        return it.value();
+    // Not probed yet: the arrow shows until the probe, which runs off the GUI thread, finds nothing.
+    queueProbe(item);
+    return true;
 }
 
 bool OutlineModel::canFetchMore(const QModelIndex& parent) const
@@ -186,52 +224,6 @@ bool OutlineModel::canFetchMore(const QModelIndex& parent) const
     if (!parent.isValid() || parent.column() != 0)
         return false;
     return isUnreadFolder(itemAt(parent));
-}
-
-void OutlineModel::fetchMore(const QModelIndex& parent)
-{
-    if (!canFetchMore(parent))
-        return;
-    TreeItem* item = itemAt(parent);
-    m_readFolders.insert(item);
-    auto listing = std::make_shared<FolderListing>(
-        contentsOfDirectory(item->getItemData()->m_strFilePath, m_folderSortBy, m_folderSortWay));
-    if (!listing->ok()) {
-        printFolderListingError(listing->strError);
-        return;
-    }
-    if (listing->sItems.empty())
-        return;
-    // The rows go in on the next turn of the event loop: views ask for more while they handle other
-    // notifications (a reset, a layout change), and a model must not start an insertion inside those.
-    const std::weak_ptr<TreeItem> weak = itemFromIndex(parent);
-    const quint64 generation = m_generation;
-    QMetaObject::invokeMethod(this, [this, weak, generation, listing] {
-        const TreeItemPtr folder = weak.lock();
-        if (!folder || generation != m_generation || !folder->m_sChildItems.empty())
-            return;
-        const QModelIndex index = indexForItem(folder);
-        if (!index.isValid())
-            return;
-        beginInsertRows(index, 0, int(listing->sItems.size()) - 1);
-        for (auto& child : listing->sItems)
-            addChildItem(folder, child);
-        m_rowCache.forgetParent(folder.get());
-        endInsertRows();
-        emit folderRead(index);
-    }, Qt::QueuedConnection);
-}
-
-void OutlineModel::refreshItem(const QModelIndex& index)
-{
-    TreeItem* item = itemAt(index);
-    if (!index.isValid() || !item || !item->getItemData()
-        || item->getItemData()->m_iType != OperateFileType::LocalDirectory)
-        return;
-    const QModelIndex parent = index.siblingAtColumn(0);
-    removeChildRows(parent, item);
-    m_readFolders.remove(item);
-    fetchMore(parent);
 }
 
 void OutlineModel::appendChildren(const QModelIndex& parent, const std::vector<FileInfoPtr>& rows)
@@ -260,15 +252,6 @@ TreeItemPtr OutlineModel::insertItemAfter(const TreeItemPtr& anchor, FileInfoPtr
     m_rowCache.clear();
     endInsertRows();
     return item;
-}
-
-void OutlineModel::sortTree(SortBy by, SortWay way, bool wholeTree)
-{
-    if (!m_tree)
-        return;
-    m_folderSortBy = by;
-    m_folderSortWay = way;
-    reorderRows([&] { globalSortAllTreeItem(m_tree->getRootItem(), by, way, !wholeTree); });
 }
 
 QIcon OutlineModel::iconFor(const FileInfo& info) const

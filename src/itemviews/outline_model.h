@@ -1,6 +1,7 @@
 #pragma once
 
 #include "itemviews/tree_item_model.h"
+#include "itemviews/tree_sorting.h"
 #include "model/settings_enums.h"
 #include "model/zip_tree.h"
 
@@ -8,7 +9,10 @@
 #include <QIcon>
 #include <QSet>
 
+#include <memory>
 #include <optional>
+
+class QTreeView;
 
 // The outline's columns, by their identifiers.
 enum class ColumnIdentifier { fileName, modifyTime, size, kind, comment };
@@ -34,8 +38,12 @@ QString globalConvertSize(qint64 dwSize);
 // fills a private tree elsewhere and `setTree` swaps it in with a reset.
 //
 // A folder on disk (`LocalDirectory` row) gets its children from disk the first time the view asks
-// for them (fetchMore; the rows are inserted on the next turn of the event loop), and again only on
-// `refreshItem`. Children are never replaced behind the view's back.
+// for them (fetchMore), again each time the view expands it once more (followExpansion), and on
+// `refreshItem`. The folder is read on a worker; the rows go in on the GUI thread in pieces, and a
+// later read updates them in place (rows that stay keep their item, selection and expansion).
+// Whether an unread folder row shows an expand arrow is probed on a worker too: the arrow shows until
+// the probe finds nothing. Sorting a large tree copies its keys in pieces, orders them on the pool and
+// puts the new order in at once. Children are never replaced behind the view's back.
 class OutlineModel : public TreeItemModel {
     Q_OBJECT
 public:
@@ -58,13 +66,26 @@ public:
     // (rows keep their selection and expansion: persistent indexes follow them).
     void sortTree(SortBy by, SortWay way, bool wholeTree);
 
-    // Reads a folder row's children from disk again (rows removed, then inserted).
+    // Reads a folder row's children from disk again and updates them in place.
     void refreshItem(const QModelIndex& index);
+    // Puts a folder's rows, read elsewhere, in at the top level (in pieces, as a folder read does), with
+    // the answers for their expand arrows; `done` runs once they are all in.
+    void fillShownFolder(std::vector<TreeItemPtr> rows, const std::vector<char>& hasChildren,
+                         std::function<void()> done);
+    // Reads the folder shown at the top level again from its path and updates the rows in place.
+    void rereadShownFolder(const QString& strDirPath);
+    // Reads a folder row again each time the view expands it after its first read.
+    void followExpansion(QTreeView* view);
+    // Answers for the expand arrows of rows about to be shown (a listing that probed them on its worker).
+    void presetProbes(const std::vector<TreeItemPtr>& rows, const std::vector<char>& answers);
     // Adds rows under an item, with the views told (removeItem takes one out).
     void appendChildren(const QModelIndex& parent, const std::vector<FileInfoPtr>& rows);
     // A new row right after `anchor` among its siblings (never sorted into place); null when the anchor
     // is no row.
     TreeItemPtr insertItemAfter(const TreeItemPtr& anchor, FileInfoPtr row);
+
+    // Work for the rows is under way: a read, a probe, a sort, rows still going in.
+    bool isBusy() const;
 
     void reloadTreeItem(const TreeItemPtr& item) override;
 
@@ -80,16 +101,22 @@ public:
 
 signals:
     void sortRequested(SortBy by, SortWay way);
-    // The rows of a folder on disk were read and inserted.
+    // The rows of a folder on disk were read and are all in (the index is invalid for the top level).
     void folderRead(const QModelIndex& index);
+    // A folder on disk could not be read: the platform's reason.
+    void folderReadFailed(const QModelIndex& index, const QString& strError);
 
 private:
     TreeItem* topItem() const override { return m_showItem ? m_showItem.get() : (m_tree ? m_tree->getRootItem().get() : nullptr); }
     TreeItemPtr topItemPtr() const { return m_showItem ? m_showItem : (m_tree ? m_tree->getRootItem() : nullptr); }
     bool isUnreadFolder(const TreeItem* item) const;
     // A freed item's read mark goes with it: a later item at the same address must not count as read.
-    void forgetItem(const TreeItem* item) override { m_readFolders.remove(item); }
-    bool remembersItems() const override { return !m_readFolders.isEmpty(); }
+    void forgetItem(const TreeItem* item) override;
+    bool remembersItems() const override { return true; }
+    void startRead(const TreeItemPtr& folder, const QString& strDirPath);
+    void queueProbe(const TreeItem* item) const;
+    void runProbes();
+    void copySortKeys(const std::shared_ptr<TreeOrderJob>& job);
     QIcon iconFor(const FileInfo& info) const;
     QString kindFor(const FileInfo& info) const;
 
@@ -102,6 +129,20 @@ private:
     QSet<const TreeItem*> m_readFolders;
     // Bumped by every reset: a folder read that was queued before it is dropped.
     quint64 m_generation = 0;
+    // Reads under way, with the ticket of the one that counts: a newer read drops an older one.
+    QHash<const TreeItem*, quint64> m_reading;
+    quint64 m_nextTicket = 1;
+    // Expand-arrow answers, and the rows waiting for a probe.
+    QHash<const TreeItem*, bool> m_probe;
+    mutable QSet<const TreeItem*> m_probeQueued;
+    mutable std::vector<std::weak_ptr<TreeItem>> m_probeQueue;
+    mutable bool m_probeScheduled = false;
+    int m_probesRunning = 0;
+    // The sort under way, and the count of row insertions, removals and resets (m_shape) when it began.
+    std::shared_ptr<TreeOrderJob> m_sortJob;
+    bool m_sortWhole = true;
+    quint64 m_shape = 0;
+    quint64 m_sortShape = 0;
     mutable QHash<QString, QIcon> m_entryIcons;
     mutable QHash<QString, QString> m_entryKinds;
 };

@@ -6,6 +6,8 @@
 #include <QAbstractItemModel>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 // The rows of an item tree as a view model: the children of a top item are the top-level rows, and each
 // item's children the rows below it; an index points at its item. The archive outline and the
@@ -13,7 +15,8 @@
 // item is the top, how many columns it has and what a row shows.
 class TreeItemModel : public QAbstractItemModel, public TreeItemRows {
 public:
-    using QAbstractItemModel::QAbstractItemModel;
+    explicit TreeItemModel(QObject* parent = nullptr);
+    ~TreeItemModel() override;
 
     TreeItemPtr itemFromIndex(const QModelIndex& index) const;
     // The row of an item (column 0); invalid for the top item and for items that are not below it.
@@ -29,6 +32,9 @@ public:
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
+
+    // Rows of a merge (below) are still going in.
+    bool isMerging() const { return !m_merges.empty(); }
 
 protected:
     // The item whose children are the top-level rows; null while there is no tree.
@@ -49,5 +55,29 @@ protected:
     // False when the model keeps nothing of any item, so that freeing a large tree needs no walk.
     virtual bool remembersItems() const { return true; }
 
+    // The row of an item, or the invalid index for the top item; false for an item that is no row.
+    bool locateItem(const TreeItemPtr& item, QModelIndex& index) const;
+
+    // Brings the rows under `parent` (a row or the top item) in line with `fresh`, a new read of the same
+    // folder in display order, without a reset: rows whose path is gone are taken out, rows that stay
+    // (same path, same kind) keep their item, and with it their selection, expansion and the rows below
+    // them, and take the new details and order; new rows go in at their places, a run of at most a
+    // thousand per step, on as many turns of the event loop as they need, so that no step holds the GUI
+    // thread long. `done` runs once every row is in. A newer merge under the same parent drops what is
+    // left of an older one; a reset must drop them all (dropMerges).
+    void mergeChildRows(const TreeItemPtr& parent, std::vector<TreeItemPtr> fresh, std::function<void()> done = {});
+    void dropMerges();
+
     TreeRowCache m_rowCache;
+
+private:
+    struct RowMerge;
+    bool insertNextRun(RowMerge& merge);
+    void finishMerge(const std::shared_ptr<RowMerge>& merge);
+    void scheduleMerges();
+    void forgetUnplacedRows(RowMerge& merge);
+    void dropMergeOf(const TreeItem* parent);
+
+    std::vector<std::shared_ptr<RowMerge>> m_merges;
+    bool m_mergeScheduled = false;
 };

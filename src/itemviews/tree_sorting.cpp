@@ -4,9 +4,11 @@
 #include "services/file_kind.h"
 #include "services/path_strings.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <span>
@@ -15,14 +17,22 @@ namespace {
 
 enum class Order { name, date, size, kind };
 
+// What the order reads of one row, copied out of its record so that the order can be worked out on
+// another thread than the one that owns the tree.
 struct Row {
     TreeItemPtr item;
-    const FileInfo* info = nullptr;
+    // The row's place in its list before the sort.
+    quint32 position = 0;
+    bool hasInfo = false;
+    bool isDirectory = false;
+    bool isEntry = false;  // an archive entry: its kind comes from its name
+    qint64 size = 0;
+    QString path;
+    QString date;  // date order only
+    // Worked out from the above (finishRow).
     QString name;
     QString nameKey;
-    QString date;  // date order only
     QString kindId;  // kind order only
-    bool isDirectory = false;
 };
 
 Order orderFor(SortBy by, SortRows rows)
@@ -83,8 +93,8 @@ public:
     // True when a goes before b.
     bool operator()(const Row& a, const Row& b) const
     {
-        if (!a.info || !b.info)
-            return a.info && !b.info;
+        if (!a.hasInfo || !b.hasInfo)
+            return a.hasInfo && !b.hasInfo;
         return compare(a, b) < 0;
     }
 
@@ -95,7 +105,7 @@ private:
         if (c == 0)
             c = sign(QString::compare(a.name, b.name, Qt::CaseSensitive));
         if (c == 0)
-            c = sign(QString::compare(a.info->m_strFilePath, b.info->m_strFilePath, Qt::CaseSensitive));
+            c = sign(QString::compare(a.path, b.path, Qt::CaseSensitive));
         return c;
     }
 
@@ -115,8 +125,8 @@ private:
                 return byName(a, b);
             if (a.isDirectory != b.isDirectory)
                 return (a.isDirectory ? -1 : 1) * m_dir;
-            if (a.info->m_dwSize != b.info->m_dwSize)
-                return m_dir * (a.info->m_dwSize < b.info->m_dwSize ? -1 : 1);
+            if (a.size != b.size)
+                return m_dir * (a.size < b.size ? -1 : 1);
             return byName(a, b);
         case Order::kind: {
             if (a.isDirectory != b.isDirectory)
@@ -135,6 +145,42 @@ private:
     SortRows m_rows;
 };
 
+// Copies the keys of one row (the thread that owns the tree).
+Row keyRow(const TreeItem* item, quint32 position, Order order, SortBy by)
+{
+    Row row;
+    row.position = position;
+    const FileInfo* info = item ? item->getItemData().get() : nullptr;
+    if (!info)
+        return row;
+    row.hasInfo = true;
+    row.isDirectory = info->isDirectory();
+    row.isEntry = info->m_iType == OperateFileType::ArchiveSubFile;
+    row.size = info->m_dwSize;
+    row.path = info->m_strFilePath;
+    if (order == Order::date)
+        row.date = dateOf(*info, by);
+    return row;
+}
+
+// Works out the name keys and the kind of a row (any thread).
+void finishRow(Row& row, Order order, EntryKindCache& kinds)
+{
+    if (!row.hasInfo)
+        return;
+    row.name = globalGetNameOfFilePath(row.path);
+    row.nameKey = nameOrderKey(row.name);
+    if (order == Order::kind && !row.isDirectory)
+        row.kindId = row.isEntry ? kinds.identifier(row.name) : globalGetUTIIdentifier(row.path);
+}
+
+void sortTable(std::vector<Row>& table, Order order, SortWay way, SortRows rows, EntryKindCache& kinds)
+{
+    for (Row& row : table)
+        finishRow(row, order, kinds);
+    std::stable_sort(table.begin(), table.end(), RowComparer(order, way, rows));
+}
+
 void sortRows(std::span<TreeItemPtr> items, SortBy by, SortWay way, SortRows rows, EntryKindCache& kinds)
 {
     if (items.size() < 2)
@@ -142,24 +188,12 @@ void sortRows(std::span<TreeItemPtr> items, SortBy by, SortWay way, SortRows row
     const Order order = orderFor(by, rows);
     std::vector<Row> table;
     table.reserve(items.size());
-    for (auto& item : items) {
-        Row row;
-        row.item = std::move(item);
-        row.info = row.item ? row.item->getItemData().get() : nullptr;
-        if (row.info) {
-            row.name = globalGetNameOfFilePath(row.info->m_strFilePath);
-            row.nameKey = nameOrderKey(row.name);
-            row.isDirectory = row.info->isDirectory();
-            if (order == Order::date)
-                row.date = dateOf(*row.info, by);
-            else if (order == Order::kind && !row.isDirectory)
-                row.kindId = row.info->m_iType == OperateFileType::ArchiveSubFile
-                                 ? kinds.identifier(row.name)
-                                 : globalGetUTIIdentifier(row.info->m_strFilePath);
-        }
+    for (size_t i = 0; i < items.size(); ++i) {
+        Row row = keyRow(items[i].get(), quint32(i), order, by);
+        row.item = std::move(items[i]);
         table.push_back(std::move(row));
     }
-    std::stable_sort(table.begin(), table.end(), RowComparer(order, way, rows));
+    sortTable(table, order, way, rows, kinds);
     for (size_t i = 0; i < table.size(); ++i)
         items[i] = std::move(table[i].item);
 }
@@ -232,4 +266,90 @@ void sortPrivateTreeInParallel(const TreeItemPtr& sTreeItem, SortBy iSortBy, Sor
         for (TreeItem* item : chunk)
             sortRows(item->m_sChildItems, iSortBy, iSortWay, SortRows::tree, kinds);
     });
+}
+
+// ---- ordering a shown tree off the GUI thread ------------------------------------------------------------
+
+struct TreeOrderJob::List {
+    TreeItem* parent = nullptr;
+    std::vector<Row> rows;
+};
+
+TreeOrderJob::TreeOrderJob(TreeItemPtr top, bool wholeTree, SortBy by, SortWay way)
+    : m_top(std::move(top)), m_wholeTree(wholeTree), m_by(by), m_way(way)
+{
+    if (m_top)
+        m_pending.push_back(m_top.get());
+}
+
+TreeOrderJob::~TreeOrderJob() = default;
+
+bool TreeOrderJob::copyKeys(qint64 budgetNs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const Order order = orderFor(m_by, SortRows::tree);
+    while (!m_pending.empty()) {
+        TreeItem* item = m_pending.back();
+        m_pending.pop_back();
+        const auto& children = item->m_sChildItems;
+        if (children.size() > 1) {
+            List list;
+            list.parent = item;
+            list.rows.reserve(children.size());
+            for (size_t i = 0; i < children.size(); ++i)
+                list.rows.push_back(keyRow(children[i].get(), quint32(i), order, m_by));
+            m_rows += children.size();
+            m_lists.push_back(std::move(list));
+        }
+        if (m_wholeTree)
+            for (const auto& child : children)
+                if (child && !child->m_sChildItems.empty())
+                    m_pending.push_back(child.get());
+        if (clock.nsecsElapsed() > budgetNs)
+            break;
+    }
+    return m_pending.empty();
+}
+
+void TreeOrderJob::order()
+{
+    const Order order = orderFor(m_by, SortRows::tree);
+    // Lists in chunks of about equal row counts, one kind cache per chunk, spread over the pool.
+    const size_t chunks = size_t(std::max(1, QThread::idealThreadCount())) * 2;
+    const size_t perChunk = std::max<size_t>(1, m_rows / chunks + 1);
+    std::vector<std::vector<List*>> work(1);
+    size_t filled = 0;
+    for (List& list : m_lists) {
+        if (filled >= perChunk) {
+            work.emplace_back();
+            filled = 0;
+        }
+        work.back().push_back(&list);
+        filled += list.rows.size();
+    }
+    const SortWay way = m_way;
+    QtConcurrent::blockingMap(work, [order, way](const std::vector<List*>& chunk) {
+        EntryKindCache kinds;
+        for (List* list : chunk)
+            sortTable(list->rows, order, way, SortRows::tree, kinds);
+    });
+}
+
+void TreeOrderJob::apply()
+{
+    for (List& list : m_lists) {
+        auto& children = list.parent->m_sChildItems;
+        if (children.size() != list.rows.size())
+            continue;
+        std::vector<TreeItemPtr> old = children.take();
+        std::vector<TreeItemPtr> now;
+        now.reserve(old.size());
+        for (const Row& row : list.rows)
+            now.push_back(std::move(old[row.position]));
+        children.assign(std::move(now));
+    }
+    // Half a million rows of copied keys take a while to free: that happens on the pool.
+    (void)QtConcurrent::run([lists = std::move(m_lists)]() mutable { lists.clear(); });
+    m_lists.clear();
 }

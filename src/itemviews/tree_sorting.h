@@ -38,3 +38,30 @@ void sortPrivateTreeInParallel(const TreeItemPtr& sTreeItem, SortBy iSortBy, Sor
 // Orders a list of rows in place (rows without a FileInfo go last, in their order).
 void sortTreeItems(std::vector<TreeItemPtr>& items, SortBy iSortBy, SortWay iSortWay,
                    SortRows rows = SortRows::tree);
+
+// Sorts a tree that a view shows without holding its thread: the keys are copied on the thread that
+// owns the tree, a piece at a time (copyKeys), the new orders worked out on any thread (order), and the
+// lists put in their new order on the owning thread (apply). Between the first call and apply no row may
+// be put in or taken out below `top` (the caller starts again when one was).
+class TreeOrderJob {
+public:
+    TreeOrderJob(TreeItemPtr top, bool wholeTree, SortBy by, SortWay way);
+    ~TreeOrderJob();
+    TreeOrderJob(const TreeOrderJob&) = delete;
+    TreeOrderJob& operator=(const TreeOrderJob&) = delete;
+
+    // Copies the keys of more lists for about `budgetNs`; true once every list is copied.
+    bool copyKeys(qint64 budgetNs);
+    void order();
+    void apply();
+
+private:
+    struct List;
+    TreeItemPtr m_top;
+    bool m_wholeTree;
+    SortBy m_by;
+    SortWay m_way;
+    std::vector<TreeItem*> m_pending;
+    std::vector<List> m_lists;
+    size_t m_rows = 0;
+};

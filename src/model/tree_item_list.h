@@ -70,6 +70,14 @@ public:
         else
             m_items->shrink_to_fit();
     }
+    // Replaces the list's items with these.
+    void assign(std::vector<TreeItemPtr> items)
+    {
+        if (items.empty())
+            m_items.reset();
+        else
+            m_items = std::make_unique<Items>(std::move(items));
+    }
     // Empties the list and hands its items over.
     std::vector<TreeItemPtr> take()
     {

@@ -6,6 +6,8 @@
 #include "services/path_strings.h"
 
 #include <QEvent>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -72,6 +74,7 @@ ArchivePreviewTable::ArchivePreviewTable(ArchiveTableOrder& order, QWidget* pare
     // order in effect once the click has been handled.
     connect(header, &QHeaderView::sortIndicatorChanged, this, [this] { showSortOrder(); });
     connect(m_model, &OutlineModel::sortRequested, this, &ArchivePreviewTable::applySort);
+    m_model->followExpansion(m_table);
     m_table->viewport()->installEventFilter(this);
     showSortOrder();
 
@@ -92,6 +95,7 @@ void ArchivePreviewTable::previewlocalArchiveFile(const QString& strFilePath)
     if (strFilePath.isEmpty())
         return;
     m_model->setTree(std::make_shared<ZipTree>());
+    ++m_generation;
     m_notice->hide();
     m_status.reset();
     QPointer<ArchivePreviewTable> self(this);
@@ -109,13 +113,32 @@ void ArchivePreviewTable::previewlocalArchiveFile(const QString& strFilePath)
 void ArchivePreviewTable::finish(const QString& strFilePath, ArchivePreviewOutcome outcome)
 {
     m_listing = false;
-    m_status = outcome.iStatus;
+    if (outcome.iStatus != ArchivePreviewStatus::ok)
+        m_status = outcome.iStatus;
     if (outcome.iStatus == ArchivePreviewStatus::ok) {
-        // Still private to this call: its folders are sorted side by side before the view sees them.
-        sortPrivateTreeInParallel(outcome.sTree->getRootItem(), m_order.iSortBy, m_order.iSortWay);
-        m_model->setTree(outcome.sTree);
-        if (outcome.sTree->getRootItem()->getChildItemCount() == 1)
-            m_table->expand(m_model->index(0, 0));
+        // Still private to this listing: its folders are sorted side by side on the pool, and the sorted
+        // tree is shown unless another listing has begun meanwhile.
+        m_listing = true;
+        const quint64 generation = m_generation;
+        const SortBy by = m_order.iSortBy;
+        const SortWay way = m_order.iSortWay;
+        const ZipTreePtr tree = outcome.sTree;
+        auto* watcher = new QFutureWatcher<void>(this);
+        connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, generation, tree, by, way] {
+            watcher->deleteLater();
+            if (generation != m_generation)
+                return;
+            m_listing = false;
+            m_status = ArchivePreviewStatus::ok;
+            if (by != m_order.iSortBy || way != m_order.iSortWay)
+                globalSortAllTreeItem(tree->getRootItem(), m_order.iSortBy, m_order.iSortWay, false);
+            m_model->setTree(tree);
+            if (tree->getRootItem()->getChildItemCount() == 1)
+                m_table->expand(m_model->index(0, 0));
+            emit listingFinished(ArchivePreviewStatus::ok);
+        });
+        watcher->setFuture(QtConcurrent::run([tree, by, way] { sortPrivateTreeInParallel(tree->getRootItem(), by, way); }));
+        return;
     } else {
         showNotice(outcome.iStatus, strFilePath);
     }

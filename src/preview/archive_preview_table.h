@@ -56,6 +56,8 @@ private:
     ArchiveTableOrder& m_order;
     ArchivePreviewScratch m_scratch;
     bool m_listing = false;
+    // Bumped by every listing: a sort that ends for an older one is dropped.
+    quint64 m_generation = 0;
     std::optional<ArchivePreviewStatus> m_status;
     QLabel* m_notice;
     QTreeView* m_table;

@@ -6,6 +6,7 @@
 #include "workspace/workspace_listing.h"
 
 #include <QFutureWatcher>
+#include <QTreeView>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <vector>
@@ -30,6 +31,7 @@ void WorkspaceModel::setTree(const ZipTreePtr& tree)
 {
     beginResetModel();
     m_tree = tree;
+    dropMerges();
     m_read.clear();
     m_reading.clear();
     m_probe.clear();
@@ -171,20 +173,32 @@ void WorkspaceModel::deliver(const std::weak_ptr<TreeItem>& weak, quint64 ticket
     m_probing.remove(folder.get());
     if (!error.isEmpty())
         printFolderListingError(error);
-    if (!rows.empty() && folder->m_sChildItems.empty()) {
-        beginInsertRows(index, 0, int(rows.size()) - 1);
-        for (size_t i = 0; i < rows.size(); ++i) {
-            addChildItem(folder, rows[i]);
-            if (i < hasChildren.size())
-                m_probe.insert(rows[i].get(), hasChildren[i] != 0);
-        }
-        m_rowCache.forgetParent(folder.get());
-        endInsertRows();
-    } else {
+    for (size_t i = 0; i < rows.size() && i < hasChildren.size(); ++i)
+        m_probe.insert(rows[i].get(), hasChildren[i] != 0);
+    // The rows go in a piece at a time; rows already there (a folder read again) are updated in place.
+    const std::weak_ptr<TreeItem> weakFolder = folder;
+    mergeChildRows(folder, std::move(rows), [this, weakFolder] {
+        const TreeItemPtr done = weakFolder.lock();
+        const QModelIndex at = done ? indexForItem(done) : QModelIndex();
+        if (!at.isValid())
+            return;
         // No rows after all: the arrow goes.
-        emit dataChanged(index, index);
-    }
-    emit folderRead(index);
+        if (done->m_sChildItems.empty())
+            emit dataChanged(at, at);
+        emit folderRead(at);
+    });
+}
+
+void WorkspaceModel::followExpansion(QTreeView* view)
+{
+    connect(view, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        const TreeItem* item = itemAt(index);
+        // The first expansion reads the folder through fetchMore; every later one reads it again.
+        if (!index.isValid() || !item || !m_read.contains(item) || m_reading.contains(item))
+            return;
+        m_read.remove(item);
+        fetchMore(index);
+    });
 }
 
 void WorkspaceModel::dropChildren(const QModelIndex& index, TreeItem* item)

@@ -8,12 +8,15 @@
 #include <QHash>
 #include <QSet>
 
+class QTreeView;
+
 // The model behind the workspace outline: one column, the rows the items of the workspace tree.
 //
 // The top level is the workspace folders (the tree root's children, which the pane adds, removes and
 // orders). Below them the model is lazy: a folder row's subfolders and archives are read the first time
 // the view asks for them (fetchMore), off the GUI thread, and put in on the GUI thread when the read
-// ends; after that they are read again only on `refreshItem`. Counting rows never touches the disk.
+// ends, a piece at a time; after that they are read again on `refreshItem`, and each time the view
+// expands the row again (followExpansion), which updates the rows in place. Counting rows never touches the disk.
 // Whether an unread folder shows an expand arrow is one quick probe per row, also off the GUI thread
 // (the arrow shows until the probe finds nothing), kept until the row is refreshed.
 class WorkspaceModel : public TreeItemModel {
@@ -41,10 +44,14 @@ public:
     // Appends a workspace folder at the end of the top level.
     TreeItemPtr appendRoot(FileInfoPtr row);
 
+    // Reads a folder row again each time the view expands it after its first read; the rows are
+    // updated in place.
+    void followExpansion(QTreeView* view);
+
     // A read of this folder is under way.
     bool isReading(const QModelIndex& index) const;
     // No read or probe is under way anywhere.
-    bool isIdle() const { return m_reading.isEmpty() && m_probing.isEmpty(); }
+    bool isIdle() const { return m_reading.isEmpty() && m_probing.isEmpty() && !isMerging(); }
 
     void reloadTreeItem(const TreeItemPtr& item) override;
 

@@ -91,6 +91,7 @@ void WorkspaceViewController::initCtrl()
 {
     ZipOutlineView* table = m_ctrlWorkspaceTable;
     table->setModel(m_model);
+    m_model->followExpansion(table);
     table->setOutlineDelegate(this);
     table->setHeaderHidden(true);
     table->header()->setMinimumSectionSize(100);

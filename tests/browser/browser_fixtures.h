@@ -145,6 +145,13 @@ public:
     }
 };
 
+// Shows the chosen-file list and waits until its rows are in: the files are read off the GUI thread.
+inline bool showChosenFiles(ArchiveViewController& pane, const QStringList& paths, int timeoutMs = 30000)
+{
+    pane.ShowUserSelectFilesInTable(paths, ContentSources::userSelect);
+    return QTest::qWaitFor([&] { return !pane.isLoading(); }, timeoutMs);
+}
+
 inline bool waitLoaded(ArchiveViewController& pane, int timeoutMs = 60000)
 {
     QSignalSpy spy(&pane, &ArchiveViewController::contentLoaded);

@@ -36,7 +36,7 @@ protected:
 
     void showList(const QStringList& paths)
     {
-        pane.ShowUserSelectFilesInTable(paths, ContentSources::userSelect);
+        EXPECT_TRUE(showChosenFiles(pane, paths));
         ASSERT_TRUE(pane.isShowingUserSelectList());
         toolbar.clear();
         removed.clear();

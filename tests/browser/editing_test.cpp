@@ -183,7 +183,7 @@ TEST_F(Editing, ContextMenuFollowsWhatIsSelected)
     }
 
     // A list of chosen files: no Trash, no New, no Refresh; Remove only for the list's own entries.
-    pane.ShowUserSelectFilesInTable({docs + "/note.txt", docs + "/a"}, ContentSources::userSelect);
+    EXPECT_TRUE(showChosenFiles(pane, {docs + "/note.txt", docs + "/a"}));
     selectRows({});
     EXPECT_EQ(menuText(), "addAtMenu");
     selectRows({"note.txt"});

@@ -150,7 +150,8 @@ TEST(FileDragView, FilesDroppedOnTheEmptyPaneBecomeTheListAndNotWhileContentIsSh
 
     const QList<QUrl> files{QUrl::fromLocalFile(root + "Docs/note.txt"), QUrl::fromLocalFile(root + "Docs/a")};
     EXPECT_TRUE(dragAndDrop(*pane.m_ctrlFileDragView, &files, Qt::CopyAction | Qt::MoveAction).dropAccepted);
-    QCoreApplication::processEvents();
+    // The dropped files are read off the GUI thread.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.m_model->rowCount() == 2 && !pane.isLoading(); }, 30000));
     EXPECT_TRUE(pane.m_ctrlPromptView->isHidden());
     EXPECT_EQ(pane.m_ctrlPathControl->stringValue(), "Untitled");
     EXPECT_EQ(pane.m_sViewContentInfo.iContentSources, ContentSources::userSelect);
@@ -165,6 +166,7 @@ TEST(FileDragView, FilesDroppedOnTheEmptyPaneBecomeTheListAndNotWhileContentIsSh
     EXPECT_NE(dropTargetAt(pane, QPoint(400, 300)), pane.m_ctrlFileDragView);
     const QList<QUrl> other{QUrl::fromLocalFile(root + "Docs/other.txt")};
     dragAndDrop(*pane.m_ctrlFileDragView, &other, Qt::CopyAction);
-    QCoreApplication::processEvents();
+    QTest::qWait(200);
+    EXPECT_FALSE(pane.isLoading());
     EXPECT_EQ(pane.m_model->rowCount(), 2);
 }

@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QToolButton>
+
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace browser_test;
@@ -253,7 +256,7 @@ TEST_F(Navigation, PathControlIconsAndUnreadablePaths)
 
 TEST_F(Navigation, UserListIntoAnArchiveAndBack)
 {
-    pane.ShowUserSelectFilesInTable({root + "Docs/note.txt", root + "Docs/a"}, ContentSources::userSelect);
+    EXPECT_TRUE(showChosenFiles(pane, {root + "Docs/note.txt", root + "Docs/a"}));
     EXPECT_EQ(value(), "Untitled");
     EXPECT_EQ(pane.windowTitle(), "Untitled");
     EXPECT_EQ(pane.m_model->rowCount(), 2);
@@ -268,7 +271,7 @@ TEST_F(Navigation, UserListIntoAnArchiveAndBack)
 
     // One chosen archive opens at once.
     QSignalSpy spy(&pane, &ArchiveViewController::contentLoaded);
-    pane.ShowUserSelectFilesInTable({root + "Docs/a.zip"}, ContentSources::userSelect);
+    EXPECT_TRUE(showChosenFiles(pane, {root + "Docs/a.zip"}));
     ASSERT_TRUE(spy.count() > 0 || spy.wait(30000));
     EXPECT_EQ(value(), "Untitled/a.zip");
     EXPECT_EQ(pane.windowTitle(), "a.zip");
@@ -299,13 +302,13 @@ TEST_F(Navigation, ReplacingAChosenListResetsTheTableBeforeItsRowsGo)
     };
     const Case cases[] = {
         {"another list",
-         [&] { pane.ShowUserSelectFilesInTable({root + "Docs/note.txt"}, ContentSources::userSelect); }},
+         [&] { EXPECT_TRUE(showChosenFiles(pane, {root + "Docs/note.txt"})); }},
         {"a workspace folder",
          [&] { pane.autoJudgeShowContent(root, "Docs", OperateFileType::LocalDirectory, ContentSources::workspace); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        pane.ShowUserSelectFilesInTable({root + "Docs/note.txt", root + "Docs/a"}, ContentSources::userSelect);
+        EXPECT_TRUE(showChosenFiles(pane, {root + "Docs/note.txt", root + "Docs/a"}));
         ASSERT_EQ(pane.m_model->rowCount(), 2);
         // The view still holds the rows it was shown until the reset is announced.
         QList<int> rowsAtReset;
@@ -430,7 +433,7 @@ TEST_F(Navigation, ToolbarFollowsListingsChosenFilesAndClosing)
         listingsWhenTold = backend.listings;
     };
     QSignalSpy loaded(&pane, &ArchiveViewController::contentLoaded);
-    pane.ShowUserSelectFilesInTable({root + "Docs/a.zip"}, ContentSources::userSelect);
+    EXPECT_TRUE(showChosenFiles(pane, {root + "Docs/a.zip"}));
     ASSERT_TRUE(loaded.count() > 0 || loaded.wait(30000));
     EXPECT_EQ(toolbar, (QList<QStringList>{{root + "Docs/a.zip"}}));
     EXPECT_EQ(listingsWhenTold, listings);
@@ -441,7 +444,7 @@ TEST_F(Navigation, ToolbarFollowsListingsChosenFilesAndClosing)
         SCOPED_TRACE(owns);
         toolbar.clear();
         pane.m_hooks.ownsToolbarSelection = [owns] { return owns; };
-        pane.ShowUserSelectFilesInTable({root + "Docs/note.txt"}, ContentSources::userSelect);
+        EXPECT_TRUE(showChosenFiles(pane, {root + "Docs/note.txt"}));
         toolbar.clear();
         pane.closeContentView();
         EXPECT_EQ(toolbar, owns ? QList<QStringList>{{}} : QList<QStringList>{});
@@ -474,7 +477,7 @@ TEST_F(Navigation, ViewOpensWordDocumentsAndShowsEverythingElse)
         if (c.executable)
             QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
         opener.opened.clear();
-        pane.ShowUserSelectFilesInTable({path}, ContentSources::userSelect);
+        EXPECT_TRUE(showChosenFiles(pane, {path}));
         ASSERT_EQ(selectedPaths(), QStringList{path});
         pane.quickLookAtMenu();
         EXPECT_EQ(opener.opened, c.opened ? QStringList{path} : QStringList{});
@@ -646,7 +649,7 @@ TEST_F(Navigation, ChosenFilesBecomeTheListAndTheRootAloneIsRefused)
 
     pane.didChooseFiles({root + "Docs/note.txt", root + "Docs/a"});
     EXPECT_TRUE(pane.m_ctrlPromptView->isVisible()) << "the list is shown after the panel has gone";
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.m_model->rowCount() == 2 && !pane.isLoading(); }, 30000));
     EXPECT_EQ(value(), "Untitled");
     EXPECT_EQ(pane.m_model->rowCount(), 2);
 }
@@ -780,4 +783,40 @@ TEST_F(Navigation, ADoubleClickThatOpensAFolderSelectsNothingInIt)
     EXPECT_EQ(value(), "Docs/a.zip/dir");
     EXPECT_TRUE(pane.m_ctrlArchiveTable->selectionModel()->selectedRows().isEmpty())
         << "the second press of the double click is not replayed on the folder opened";
+}
+
+namespace {
+
+// The visible line of the pane that says a folder cannot be read; empty when none shows.
+QString folderNotice(const ArchiveViewController& pane)
+{
+    for (const QLabel* label : pane.findChildren<QLabel*>())
+        if (label->isVisibleTo(&pane) && label->text().contains(QStringLiteral("cannot be read")))
+            return label->text();
+    return {};
+}
+
+}  // namespace
+
+TEST_F(Navigation, AFolderThatCannotBeReadSaysSoAndAFolderShownAgainIsReadAgain)
+{
+    pane.show();
+    pane.showArchiveTable(ContentSources::workspace);
+    pane.ShowLocalDirectoryContent(root + "missing");
+    ASSERT_TRUE(waitLoaded(pane));
+    EXPECT_EQ(pane.m_model->rowCount(), 0);
+    const QString notice = folderNotice(pane);
+    EXPECT_TRUE(notice.contains("missing")) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << notice.toStdString();
+
+    // A folder that reads clears the line; shown again from the workspace, it is read again in place.
+    pane.autoJudgeShowContent(root, "Docs", OperateFileType::LocalDirectory, ContentSources::workspace);
+    ASSERT_TRUE(waitLoaded(pane));
+    EXPECT_TRUE(folderNotice(pane).isEmpty());
+    const TreeItemPtr note = pane.m_model->itemFromIndex(rowNamed("note.txt"));
+    ASSERT_TRUE(note);
+    writeFile(root + "Docs/new.txt");
+    pane.autoJudgeShowContent(root, "Docs", OperateFileType::LocalDirectory, ContentSources::workspace);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNamed("new.txt").isValid() && !pane.m_model->isBusy(); }, 10000));
+    EXPECT_EQ(pane.m_model->itemFromIndex(rowNamed("note.txt")), note) << "the rows that stay keep their items";
 }

@@ -155,7 +155,8 @@ TEST(OpenPanel, TheAddButtonRefusesTheRootFolderAloneAndShowsOtherChoices)
     panel->setDirectory(root);
     type(*panel, QStringLiteral("\"note.txt\" \"a\""));
     acceptButton(*panel)->click();
-    QCoreApplication::processEvents();
+    // The chosen files are read off the GUI thread.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.m_model->rowCount() == 2 && !pane.isLoading(); }, 30000));
     EXPECT_TRUE(pane.m_ctrlPromptView->isHidden());
     EXPECT_EQ(pane.m_ctrlPathControl->stringValue(), "Untitled");
     EXPECT_EQ(pane.m_model->rowCount(), 2);

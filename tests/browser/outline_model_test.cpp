@@ -6,6 +6,8 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QItemSelectionModel>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -37,6 +39,25 @@ struct MenuRecorder : ZipOutlineViewDelegate {
         return nullptr;
     }
 };
+
+// Turns the event loop until the model's reads, probes, sorts and row insertions have ended.
+bool waitIdle(const OutlineModel& model, int timeoutMs = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (model.isBusy() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    QCoreApplication::processEvents();
+    return !model.isBusy();
+}
+
+QStringList namesUnder(const OutlineModel& model, const QModelIndex& parent)
+{
+    QStringList names;
+    for (int r = 0; r < model.rowCount(parent); ++r)
+        names << model.data(model.index(r, 0, parent)).toString();
+    return names;
+}
 
 }  // namespace
 
@@ -107,15 +128,20 @@ TEST(OutlineModel, FoldersOnDiskAreReadOnceWhenFirstNeededAndAgainOnRefresh)
     const QModelIndex top = model.index(0, 0);
     const QModelIndex empty = model.index(1, 0);
     const QModelIndex onlyHidden = model.index(2, 0);
+    // Until the probe off the GUI thread has answered, every folder row shows an arrow.
+    EXPECT_TRUE(model.hasChildren(empty));
+    model.hasChildren(top);
+    model.hasChildren(onlyHidden);
+    ASSERT_TRUE(waitIdle(model));
     EXPECT_TRUE(model.hasChildren(top));
     EXPECT_FALSE(model.hasChildren(empty)) << "an empty folder shows no disclosure triangle";
     EXPECT_TRUE(model.hasChildren(onlyHidden)) << "hidden entries count for the triangle";
     model.fetchMore(top);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitIdle(model));
     ASSERT_EQ(model.rowCount(top), 2);
     EXPECT_EQ(model.data(model.index(0, 0, top)).toString(), "a.txt");
     model.fetchMore(onlyHidden);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitIdle(model));
     EXPECT_EQ(model.rowCount(onlyHidden), 0);
 
     // A file added on disk appears only on refresh; the rows the view holds stay until then.
@@ -125,9 +151,137 @@ TEST(OutlineModel, FoldersOnDiskAreReadOnceWhenFirstNeededAndAgainOnRefresh)
     EXPECT_EQ(model.rowCount(top), 2);
     EXPECT_EQ(model.itemFromIndex(model.index(0, 0, top)), first);
     model.refreshItem(top);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitIdle(model));
     EXPECT_EQ(model.rowCount(top), 3);
     EXPECT_EQ(model.data(model.index(0, 0, top)).toString(), "0.txt");
+}
+
+TEST(OutlineModel, AReadAgainAddsAndRemovesRowsInPlaceKeepingSelectionAndExpansion)
+{
+    const QString dir = scratch("inplace");
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "sub/x.txt"})
+        writeFile(dir + "/top/" + name);
+    auto tree = std::make_shared<ZipTree>();
+    addChildItem(tree->getRootItem(), row(dir + "/top", OperateFileType::LocalDirectory));
+    OutlineModel model;
+    model.setFolderOrder(SortBy::name, SortWay::ascend);
+    model.setTree(tree);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QTreeView view;
+    view.setModel(&model);
+    model.followExpansion(&view);
+    view.resize(600, 400);
+    view.show();
+
+    const QPersistentModelIndex top = model.index(0, 0);
+    view.expand(top);
+    ASSERT_TRUE(waitIdle(model));
+    ASSERT_EQ(namesUnder(model, top), QStringList({"a.txt", "b.txt", "c.txt", "sub"}));
+    const QPersistentModelIndex sub = model.index(3, 0, top);
+    view.expand(sub);
+    ASSERT_TRUE(waitIdle(model));
+    ASSERT_EQ(model.rowCount(sub), 1);
+    const TreeItemPtr subItem = model.itemFromIndex(sub);
+    const TreeItemPtr chosen = model.itemFromIndex(model.index(1, 0, top));
+    view.selectionModel()->select(model.index(1, 0, top), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+
+    // Each way of reading the folder again: the refresh command, and expanding the row once more.
+    struct Change {
+        const char* how;
+        QStringList removed;
+        QStringList added;
+        QStringList expected;
+    };
+    const Change changes[] = {
+        {"refresh", {"a.txt"}, {"0.txt", "d.txt"}, {"0.txt", "b.txt", "c.txt", "d.txt", "sub"}},
+        {"expand again", {"c.txt", "0.txt"}, {"bb.txt"}, {"b.txt", "bb.txt", "d.txt", "sub"}},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.how);
+        for (const QString& name : change.removed)
+            ASSERT_TRUE(QFile::remove(dir + "/top/" + name));
+        for (const QString& name : change.added)
+            writeFile(dir + "/top/" + name);
+        writeFile(dir + "/top/b.txt", QByteArray(int(change.added.size()) * 100, 'x'));
+        if (QLatin1String(change.how) == QLatin1String("refresh")) {
+            model.refreshItem(top);
+        } else {
+            view.collapse(top);
+            view.expand(top);
+        }
+        ASSERT_TRUE(waitIdle(model));
+        EXPECT_EQ(namesUnder(model, top), change.expected);
+        // The chosen row is the same item, still selected, with the file's new size.
+        const QModelIndexList selected = view.selectionModel()->selectedRows();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(model.itemFromIndex(selected.first()), chosen);
+        EXPECT_EQ(chosen->getItemData()->m_dwSize, change.added.size() * 100);
+        // The sub-folder kept its item, its expansion and its rows.
+        EXPECT_EQ(model.itemFromIndex(sub), subItem);
+        EXPECT_TRUE(view.isExpanded(sub));
+        EXPECT_EQ(model.rowCount(sub), 1);
+    }
+}
+
+TEST(OutlineModel, ALargeFolderGoesInAPieceAtATimeAndANewerReadWins)
+{
+    const QString dir = scratch("pieces");
+    for (int i = 0; i < 2500; ++i)
+        writeFile(dir + QStringLiteral("/big/f%1.txt").arg(i, 4, 10, QLatin1Char('0')));
+    auto tree = std::make_shared<ZipTree>();
+    addChildItem(tree->getRootItem(), row(dir + "/big", OperateFileType::LocalDirectory));
+    OutlineModel model;
+    model.setFolderOrder(SortBy::name, SortWay::ascend);
+    model.setTree(tree);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const QPersistentModelIndex big = model.index(0, 0);
+    QSignalSpy reads(&model, &OutlineModel::folderRead);
+    std::vector<int> seen;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+        seen.push_back(last - first + 1);
+    });
+    model.fetchMore(big);
+    // A second read asked before the first has ended: only one set of rows comes in.
+    model.refreshItem(big);
+    ASSERT_TRUE(waitIdle(model));
+    EXPECT_EQ(model.rowCount(big), 2500);
+    EXPECT_EQ(reads.count(), 1);
+    ASSERT_GT(seen.size(), 1u) << "the rows go in over several steps";
+    for (int n : seen)
+        EXPECT_LE(n, 1000);
+    EXPECT_EQ(model.data(model.index(2499, 0, big)).toString(), "f2499.txt");
+}
+
+TEST(OutlineModel, ALargeTreeIsSortedOffTheGuiThreadKeepingSelectionAndExpansion)
+{
+    auto tree = std::make_shared<ZipTree>();
+    tree->setTreeType(TreeType::LocalArchiveFile);
+    EntryTreeBuilder b(*tree);
+    for (int i = 0; i < 6000; ++i)
+        b.add(QStringLiteral("d%1/f%2.txt").arg(i % 3).arg(i), 6000 - i);
+    OutlineModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QTreeView view;
+    view.setModel(&model);
+    view.resize(600, 400);
+    view.show();
+    model.setTree(tree);
+    model.sortTree(SortBy::name, SortWay::ascend, true);
+    ASSERT_TRUE(waitIdle(model));
+    const QModelIndex d1 = model.index(1, 0);
+    view.expand(d1);
+    const TreeItemPtr chosen = model.itemFromIndex(model.index(5, 0, d1));
+    view.selectionModel()->select(model.index(5, 0, d1), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+
+    model.sortTree(SortBy::size, SortWay::ascend, true);
+    EXPECT_TRUE(model.isBusy()) << "a tree this large is sorted on the pool";
+    ASSERT_TRUE(waitIdle(model));
+    const QModelIndex now = model.indexForItem(chosen);
+    ASSERT_TRUE(now.isValid());
+    EXPECT_TRUE(view.selectionModel()->isRowSelected(now.row(), now.parent()));
+    EXPECT_TRUE(view.isExpanded(now.parent()));
+    // Smallest first: the last entries made are the smallest.
+    EXPECT_EQ(model.data(model.index(0, 0, now.parent())).toString(), "f5998.txt");
 }
 
 TEST(OutlineModel, SubFoldersReadBeforeARefreshOrRemovalCanBeReadAgainAfterIt)
@@ -151,7 +305,7 @@ TEST(OutlineModel, SubFoldersReadBeforeARefreshOrRemovalCanBeReadAgainAfterIt)
         const QModelIndex top = model.index(0, 0);
         if (model.canFetchMore(top))
             model.fetchMore(top);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitIdle(model));
         ASSERT_EQ(model.rowCount(top), subs.size());
         for (int r = 0; r < subs.size(); ++r) {
             const QModelIndex sub = model.index(r, 0, top);
@@ -159,7 +313,7 @@ TEST(OutlineModel, SubFoldersReadBeforeARefreshOrRemovalCanBeReadAgainAfterIt)
             if (model.canFetchMore(sub))
                 model.fetchMore(sub);
         }
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitIdle(model));
         for (int r = 0; r < subs.size(); ++r) {
             const QModelIndex sub = model.index(r, 0, top);
             EXPECT_EQ(model.rowCount(sub), 1) << model.data(sub).toString().toStdString();

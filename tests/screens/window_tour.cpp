@@ -93,6 +93,7 @@ int main(int argc, char* argv[])
     window.show();
     QTest::qWait(300);
     archivePane->ShowUserSelectFilesInTable(files, ContentSources::userSelect);
+    QTest::qWaitFor([&] { return !archivePane->isLoading(); }, 30000);
     QTest::qWait(500);
     archivePane->m_ctrlArchiveTable->selectAll();
     archivePane->clickArchiveTable();

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QToolButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -215,6 +216,8 @@ TEST_F(SelectionStateTest, ChosenListEditsDriveTheToolbar)
     }
     pane->resize(600, 400);
     pane->ShowUserSelectFilesInTable({root + "Docs/a.txt", root + "Docs/b.txt"}, ContentSources::userSelect);
+    // The files are read off the GUI thread.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane->isLoading(); }, 30000));
     ASSERT_TRUE(g_sCurSelectTableInfo.sSelectItems.has_value());
     EXPECT_EQ(g_sCurSelectTableInfo.sSelectItems->size(), 2);
     EXPECT_TRUE(on(MainToolbarPos::compress));

@@ -260,3 +260,40 @@ TEST_F(WorkspaceModelTest, AViewExpandsTheRowsThroughTheModel)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WorkspaceModelTest, ExpandingAgainReadsTheFolderAgainInPlaceKeepingTheSelection)
+{
+    model.setTree(workspaceTree({folder.root}));
+    QTreeView view;
+    view.setModel(&model);
+    model.followExpansion(&view);
+    view.resize(300, 400);
+    view.show();
+    view.expand(root());
+    ASSERT_TRUE(settle(model));
+    const TreeItemPtr chosen = model.itemFromIndex(child("only_files"));
+    ASSERT_TRUE(chosen);
+    view.selectionModel()->select(child("only_files"), QItemSelectionModel::ClearAndSelect);
+    view.expand(child("a_dir"));
+    ASSERT_TRUE(settle(model));
+    const TreeItemPtr aDir = model.itemFromIndex(child("a_dir"));
+
+    makeDir(folder.root + "/new_dir");
+    ASSERT_TRUE(QFile::remove(folder.root + "/b.zip"));
+    view.collapse(root());
+    view.expand(root());
+    ASSERT_TRUE(settle(model));
+    EXPECT_EQ(childNames(model, root()),
+              (QStringList{"a_dir", "d.zip", "hidden_only", "link_to_a", "new_dir", "only_files", "e.7z"}));
+    // The rows that stayed are the same items: the selection and the expansion below stay with them.
+    const QModelIndexList selected = view.selectionModel()->selectedIndexes();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(model.itemFromIndex(selected.first()), chosen);
+    EXPECT_EQ(model.itemFromIndex(child("a_dir")), aDir);
+    EXPECT_TRUE(view.isExpanded(child("a_dir")));
+    EXPECT_EQ(childNames(model, child("a_dir")), QStringList{"sub"});
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// Bringing a folder row's rows in line with a new read of the folder, in place and in pieces.
+
+#include "itemviews/tree_item_model.h"
+#include "itemviews/tree_release.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// Rows put in per insertion, and the share of a turn of the event loop that insertions may take.
+constexpr size_t kRowsPerInsert = 1000;
+constexpr qint64 kTurnNs = 10'000'000;
+
+const QString& pathOf(const TreeItemPtr& item)
+{
+    static const QString none;
+    const FileInfoPtr& info = item ? item->getItemData() : FileInfoPtr();
+    return info ? info->m_strFilePath : none;
+}
+
+}  // namespace
+
+struct TreeItemModel::RowMerge {
+    std::weak_ptr<TreeItem> parent;
+    const TreeItem* key = nullptr;
+    // The rows in their new order: the ones already shown and the new ones still to go in.
+    std::vector<TreeItemPtr> rows;
+    std::vector<char> isNew;
+    size_t next = 0;
+    std::function<void()> done;
+};
+
+TreeItemModel::TreeItemModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+TreeItemModel::~TreeItemModel() = default;
+
+bool TreeItemModel::locateItem(const TreeItemPtr& item, QModelIndex& index) const
+{
+    if (!item)
+        return false;
+    if (item.get() == topItem()) {
+        index = {};
+        return true;
+    }
+    index = indexForItem(item);
+    return index.isValid();
+}
+
+void TreeItemModel::mergeChildRows(const TreeItemPtr& parent, std::vector<TreeItemPtr> fresh,
+                                   std::function<void()> done)
+{
+    dropMergeOf(parent.get());
+    QModelIndex at;
+    if (!locateItem(parent, at))
+        return;
+    TreeItemList& children = parent->m_sChildItems;
+    QHash<QString, size_t> freshAt;
+    freshAt.reserve(qsizetype(fresh.size()));
+    for (size_t i = 0; i < fresh.size(); ++i)
+        freshAt.insert(pathOf(fresh[i]), i);
+    std::vector<char> isNew(fresh.size(), 1);
+
+    // A row that is still there (same path, same kind) keeps its item, and with it its selection, its
+    // expansion and the rows read below it; it takes the new details.
+    std::vector<char> keep(children.size(), 0);
+    for (size_t r = 0; r < children.size(); ++r) {
+        const TreeItemPtr& old = children[r];
+        const FileInfoPtr info = old ? old->getItemData() : nullptr;
+        if (!info)
+            continue;
+        const auto it = freshAt.constFind(info->m_strFilePath);
+        if (it == freshAt.constEnd() || !isNew[*it])
+            continue;
+        const FileInfoPtr& now = fresh[*it]->getItemData();
+        if (!now || now->m_iType != info->m_iType)
+            continue;
+        *info = *now;
+        fresh[*it] = old;
+        isNew[*it] = 0;
+        keep[r] = 1;
+    }
+
+    // The rows that are gone, a run at a time from the end.
+    for (qsizetype r = qsizetype(children.size()) - 1; r >= 0;) {
+        if (keep[size_t(r)]) {
+            --r;
+            continue;
+        }
+        const qsizetype last = r;
+        while (r >= 0 && !keep[size_t(r)])
+            --r;
+        const qsizetype first = r + 1;
+        beginRemoveRows(at, int(first), int(last));
+        std::vector<TreeItemPtr> list = children.take();
+        for (qsizetype k = first; k <= last; ++k) {
+            forgetDescendants(list[size_t(k)].get());
+            forgetItem(list[size_t(k)].get());
+            releaseItemsInPieces(std::move(list[size_t(k)]));
+        }
+        list.erase(list.begin() + first, list.begin() + last + 1);
+        children.assign(std::move(list));
+        m_rowCache.forgetParent(parent.get());
+        endRemoveRows();
+    }
+
+    // The rows that stay take the new order among themselves.
+    std::vector<TreeItemPtr> kept;
+    kept.reserve(fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i)
+        if (!isNew[i])
+            kept.push_back(fresh[i]);
+    bool inOrder = kept.size() == children.size();
+    for (size_t i = 0; inOrder && i < kept.size(); ++i)
+        inOrder = children[i] == kept[i];
+    if (!inOrder && kept.size() == children.size()) {
+        reorderRows([&] {
+            for (size_t i = 0; i < kept.size(); ++i)
+                children[i] = kept[i];
+        });
+    }
+    if (!kept.empty())
+        emit dataChanged(index(0, 0, at), index(int(kept.size()) - 1, columnCount(at) - 1, at));
+
+    auto merge = std::make_shared<RowMerge>();
+    merge->parent = parent;
+    merge->key = parent.get();
+    merge->rows = std::move(fresh);
+    merge->isNew = std::move(isNew);
+    merge->done = std::move(done);
+    m_merges.push_back(merge);
+    // The first rows go in at once, the rest on later turns.
+    QElapsedTimer clock;
+    clock.start();
+    while (insertNextRun(*merge) && clock.nsecsElapsed() < kTurnNs) {
+    }
+    if (merge->next >= merge->rows.size())
+        finishMerge(merge);
+    else
+        scheduleMerges();
+}
+
+bool TreeItemModel::insertNextRun(RowMerge& merge)
+{
+    const TreeItemPtr parent = merge.parent.lock();
+    QModelIndex at;
+    if (!parent || !locateItem(parent, at)) {
+        merge.next = merge.rows.size();
+        return false;
+    }
+    size_t i = merge.next;
+    while (i < merge.rows.size() && !merge.isNew[i])
+        ++i;
+    if (i >= merge.rows.size()) {
+        merge.next = i;
+        return false;
+    }
+    size_t j = i;
+    while (j < merge.rows.size() && merge.isNew[j] && j - i < kRowsPerInsert)
+        ++j;
+    TreeItemList& children = parent->m_sChildItems;
+    // After the row that goes before them, wherever it stands now.
+    int position = 0;
+    if (i > 0) {
+        const int before = m_rowCache.rowOf(parent.get(), merge.rows[i - 1].get());
+        position = before < 0 ? int(children.size()) : before + 1;
+    }
+    beginInsertRows(at, position, position + int(j - i) - 1);
+    for (size_t k = i; k < j; ++k) {
+        merge.rows[k]->setParentItem(parent);
+        merge.isNew[k] = 0;
+    }
+    if (size_t(position) == children.size()) {
+        for (size_t k = i; k < j; ++k)
+            children.push_back(merge.rows[k]);
+    } else {
+        std::vector<TreeItemPtr> list = children.take();
+        list.insert(list.begin() + position, merge.rows.begin() + qsizetype(i), merge.rows.begin() + qsizetype(j));
+        children.assign(std::move(list));
+    }
+    m_rowCache.forgetParent(parent.get());
+    endInsertRows();
+    merge.next = j;
+    return true;
+}
+
+void TreeItemModel::finishMerge(const std::shared_ptr<RowMerge>& merge)
+{
+    m_merges.erase(std::remove(m_merges.begin(), m_merges.end(), merge), m_merges.end());
+    if (merge->done)
+        merge->done();
+}
+
+void TreeItemModel::scheduleMerges()
+{
+    if (m_mergeScheduled || m_merges.empty())
+        return;
+    m_mergeScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_mergeScheduled = false;
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_merges.empty() && clock.nsecsElapsed() < kTurnNs) {
+            const std::shared_ptr<RowMerge> merge = m_merges.front();
+            while (insertNextRun(*merge) && clock.nsecsElapsed() < kTurnNs) {
+            }
+            if (merge->next >= merge->rows.size())
+                finishMerge(merge);
+        }
+        scheduleMerges();
+    });
+}
+
+void TreeItemModel::forgetUnplacedRows(RowMerge& merge)
+{
+    for (size_t k = merge.next; k < merge.rows.size(); ++k)
+        if (merge.isNew[k])
+            forgetItem(merge.rows[k].get());
+}
+
+void TreeItemModel::dropMergeOf(const TreeItem* parent)
+{
+    for (auto it = m_merges.begin(); it != m_merges.end();) {
+        if ((*it)->key == parent) {
+            forgetUnplacedRows(**it);
+            it = m_merges.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TreeItemModel::dropMerges()
+{
+    for (const auto& merge : m_merges)
+        forgetUnplacedRows(*merge);
+    m_merges.clear();
+}
