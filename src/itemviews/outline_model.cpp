@@ -123,11 +123,24 @@ QString globalConvertSize(qint64 dwSize)
 
 OutlineModel::OutlineModel(QObject* parent) : TreeItemModel(parent)
 {
-    // A sort under way starts again when rows come or go before it ends.
+    // A sort under way starts again when rows come, go or change places before it ends (it puts the
+    // rows in order by the places they had when their keys were copied).
     const auto changed = [this] { ++m_shape; };
     connect(this, &QAbstractItemModel::rowsInserted, this, changed);
     connect(this, &QAbstractItemModel::rowsRemoved, this, changed);
     connect(this, &QAbstractItemModel::modelReset, this, changed);
+    connect(this, &QAbstractItemModel::layoutChanged, this, changed);
+}
+
+void OutlineModel::takeOverItem(const TreeItem* kept, const TreeItem* fresh)
+{
+    // The new read's answer for the arrow is the latest: an older probe still under way is dropped.
+    const auto it = m_probe.constFind(fresh);
+    if (it != m_probe.constEnd()) {
+        m_probe.insert(kept, it.value());
+        m_probeQueued.remove(kept);
+    }
+    forgetItem(fresh);
 }
 
 void OutlineModel::forgetItem(const TreeItem* item)

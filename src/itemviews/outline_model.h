@@ -112,6 +112,7 @@ private:
     bool isUnreadFolder(const TreeItem* item) const;
     // A freed item's read mark goes with it: a later item at the same address must not count as read.
     void forgetItem(const TreeItem* item) override;
+    void takeOverItem(const TreeItem* kept, const TreeItem* fresh) override;
     bool remembersItems() const override { return true; }
     void startRead(const TreeItemPtr& folder, const QString& strDirPath);
     void queueProbe(const TreeItem* item) const;

@@ -79,6 +79,7 @@ void TreeItemModel::mergeChildRows(const TreeItemPtr& parent, std::vector<TreeIt
         if (!now || now->m_iType != info->m_iType)
             continue;
         *info = *now;
+        takeOverItem(old.get(), fresh[*it].get());
         fresh[*it] = old;
         isNew[*it] = 0;
         keep[r] = 1;

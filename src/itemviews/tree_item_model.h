@@ -52,6 +52,9 @@ protected:
     void forgetDescendants(const TreeItem* item);
     // What the model keeps of one item (read marks, reads under way), dropped before the item is freed.
     virtual void forgetItem(const TreeItem* /*item*/) {}
+    // A row kept by a read again (mergeChildRows) takes over what the model keeps of the new read's item
+    // for it (`fresh`, freed right after), such as the answer for its expand arrow.
+    virtual void takeOverItem(const TreeItem* /*kept*/, const TreeItem* fresh) { forgetItem(fresh); }
     // False when the model keeps nothing of any item, so that freeing a large tree needs no walk.
     virtual bool remembersItems() const { return true; }
 

@@ -54,6 +54,17 @@ void WorkspaceModel::forgetItem(const TreeItem* item)
     m_probing.remove(item);
 }
 
+void WorkspaceModel::takeOverItem(const TreeItem* kept, const TreeItem* fresh)
+{
+    // The new read's answer for the arrow is the latest: an older probe still under way is dropped.
+    const auto it = m_probe.constFind(fresh);
+    if (it != m_probe.constEnd()) {
+        m_probe.insert(kept, it.value());
+        m_probing.remove(kept);
+    }
+    forgetItem(fresh);
+}
+
 bool WorkspaceModel::isReading(const QModelIndex& index) const
 {
     return index.isValid() && m_reading.contains(itemAt(index));

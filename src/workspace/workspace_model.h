@@ -71,6 +71,7 @@ private:
     TreeItem* topItem() const override { return m_tree ? m_tree->getRootItem().get() : nullptr; }
     // Forgets every mark of the item (read, reading, probed).
     void forgetItem(const TreeItem* item) override;
+    void takeOverItem(const TreeItem* kept, const TreeItem* fresh) override;
     // Asks off the GUI thread whether the unread folder has anything to show below it.
     void startProbe(const QModelIndex& index);
     // Puts rows just read into the current order, each row's probe answer going with it.

@@ -162,8 +162,9 @@ TEST_F(Editing, ContextMenuFollowsWhatIsSelected)
     }
 
     // A folder and a row inside it count as the folder alone: the single-item entries are there.
+    // The folder's rows are read off the GUI thread.
     pane.m_ctrlArchiveTable->expand(rowNamed("a"));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNamed("inner.txt", rowNamed("a")).isValid(); }, 20000));
     selectRows({"a"});
     pane.m_ctrlArchiveTable->selectionModel()->select(rowNamed("inner.txt", rowNamed("a")),
                                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);

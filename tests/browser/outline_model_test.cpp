@@ -284,6 +284,65 @@ TEST(OutlineModel, ALargeTreeIsSortedOffTheGuiThreadKeepingSelectionAndExpansion
     EXPECT_EQ(model.data(model.index(0, 0, now.parent())).toString(), "f5998.txt");
 }
 
+TEST(OutlineModel, ARowKeptByAReadAgainTakesItsNewExpandArrow)
+{
+    const QString dir = scratch("arrows");
+    QDir().mkpath(dir + "/top/empty");
+    writeFile(dir + "/top/full/file");
+    auto tree = std::make_shared<ZipTree>();
+    addChildItem(tree->getRootItem(), row(dir + "/top", OperateFileType::LocalDirectory));
+    OutlineModel model;
+    model.setFolderOrder(SortBy::name, SortWay::ascend);
+    model.setTree(tree);
+    // No model tester here: it would read the sub-folders, whose arrows then come from their rows.
+    const QPersistentModelIndex top = model.index(0, 0);
+    model.fetchMore(top);
+    ASSERT_TRUE(waitIdle(model));
+    ASSERT_EQ(namesUnder(model, top), QStringList({"empty", "full"}));
+    const QPersistentModelIndex empty = model.index(0, 0, top);
+    const QPersistentModelIndex full = model.index(1, 0, top);
+    EXPECT_FALSE(model.hasChildren(empty));
+    EXPECT_TRUE(model.hasChildren(full));
+
+    // The folders change on disk; a read of their parent keeps both rows and gives each its new arrow.
+    writeFile(dir + "/top/empty/file");
+    ASSERT_TRUE(QFile::remove(dir + "/top/full/file"));
+    model.refreshItem(top);
+    ASSERT_TRUE(waitIdle(model));
+    ASSERT_EQ(namesUnder(model, top), QStringList({"empty", "full"}));
+    EXPECT_TRUE(model.hasChildren(empty));
+    EXPECT_FALSE(model.hasChildren(full));
+}
+
+TEST(OutlineModel, ALargeSortEndsInItsOrderWhenAReadReordersTheRowsMeanwhile)
+{
+    auto tree = std::make_shared<ZipTree>();
+    tree->setTreeType(TreeType::LocalArchiveFile);
+    EntryTreeBuilder b(*tree);
+    for (int i = 0; i < 6000; ++i)
+        b.add(QStringLiteral("f%1.txt").arg(i, 4, 10, QLatin1Char('0')), (i * 7919) % 6000 + 1);
+    OutlineModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setTree(tree);
+    model.sortTree(SortBy::size, SortWay::ascend, false);
+    ASSERT_TRUE(model.isBusy()) << "a tree this large is sorted on the pool";
+
+    // While the order is worked out, the same rows come in again in another order (a read of the
+    // folder): the rows stay, reordered.
+    std::vector<TreeItemPtr> fresh;
+    for (int r = model.rowCount() - 1; r >= 0; --r)
+        fresh.push_back(std::make_shared<TreeItem>(
+            std::make_shared<FileInfo>(*model.itemFromIndex(model.index(r, 0))->getItemData())));
+    model.fillShownFolder(std::move(fresh), {}, {});
+    ASSERT_TRUE(waitIdle(model));
+
+    ASSERT_EQ(model.rowCount(), 6000);
+    for (int r = 1; r < model.rowCount(); ++r)
+        ASSERT_LE(model.itemFromIndex(model.index(r - 1, 0))->getItemData()->m_dwSize,
+                  model.itemFromIndex(model.index(r, 0))->getItemData()->m_dwSize)
+            << "row " << r;
+}
+
 TEST(OutlineModel, SubFoldersReadBeforeARefreshOrRemovalCanBeReadAgainAfterIt)
 {
     const QString dir = scratch("reread");

@@ -296,4 +296,27 @@ TEST_F(WorkspaceModelTest, ExpandingAgainReadsTheFolderAgainInPlaceKeepingTheSel
     EXPECT_EQ(childNames(model, child("a_dir")), QStringList{"sub"});
 }
 
+TEST_F(WorkspaceModelTest, ARowKeptByAReadAgainTakesItsNewExpandArrow)
+{
+    model.setTree(workspaceTree({folder.root}));
+    QTreeView view;
+    view.setModel(&model);
+    model.followExpansion(&view);
+    view.resize(300, 400);
+    view.show();
+    view.expand(root());
+    ASSERT_TRUE(settle(model));
+    const TreeItemPtr onlyFiles = model.itemFromIndex(child("only_files"));
+    ASSERT_TRUE(onlyFiles);
+    EXPECT_FALSE(model.hasChildren(child("only_files")));
+
+    // An archive appears in the folder; reading its parent again keeps the row and gives it an arrow.
+    makeFile(folder.root + "/only_files/y.zip");
+    view.collapse(root());
+    view.expand(root());
+    ASSERT_TRUE(settle(model));
+    EXPECT_EQ(model.itemFromIndex(child("only_files")), onlyFiles);
+    EXPECT_TRUE(model.hasChildren(child("only_files")));
+}
+
 }  // namespace
