@@ -27,15 +27,24 @@ public:
     bool isPaneCollapsed(int pane) const;
     void setPaneCollapsed(int pane, bool collapsed);
 
+    // A drag of a divider to the proposed position, through the constraint (a handle or an edge grip).
+    void dragDivider(int divider, int proposed);
+
 signals:
     // A divider moved under the user's drag (after the constraint).
     void dividerDragged(int divider, int position);
 
 protected:
     QSplitterHandle* createHandle() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeEdgeGrips();
+
     Constraint m_constraint;
+    // While a side pane is collapsed its divider has no handle: a thin grip at that edge of the view
+    // takes its place, so that the pane can be dragged open again.
+    QWidget* m_edgeGrips[2] = {nullptr, nullptr};
 };
 
 class SplitViewHandle : public QSplitterHandle {
