@@ -10,7 +10,8 @@ constexpr int kEdgeGripWidth = 4;
 // The stand-in for the handle of a collapsed side pane's divider.
 class EdgeGrip : public QWidget {
 public:
-    EdgeGrip(SplitView* view, int divider) : QWidget(view), m_view(view), m_divider(divider)
+    // A child of the view's parent: the splitter would take a child of its own for a pane.
+    EdgeGrip(SplitView* view, int divider) : QWidget(view->parentWidget()), m_view(view), m_divider(divider)
     {
         setCursor(Qt::SplitHCursor);
         setObjectName(divider == 0 ? QStringLiteral("leftEdgeGrip") : QStringLiteral("rightEdgeGrip"));
@@ -48,8 +49,6 @@ SplitView::SplitView(QWidget* parent) : QSplitter(Qt::Horizontal, parent)
     setChildrenCollapsible(false);
     setOpaqueResize(true);
     setHandleWidth(1);
-    m_edgeGrips[0] = new EdgeGrip(this, 0);
-    m_edgeGrips[1] = new EdgeGrip(this, 1);
 }
 
 void SplitView::resizeEvent(QResizeEvent* event)
@@ -60,8 +59,16 @@ void SplitView::resizeEvent(QResizeEvent* event)
 
 void SplitView::placeEdgeGrips()
 {
-    m_edgeGrips[0]->setGeometry(0, 0, kEdgeGripWidth, height());
-    m_edgeGrips[1]->setGeometry(width() - kEdgeGripWidth, 0, kEdgeGripWidth, height());
+    if (!parentWidget())
+        return;
+    for (int divider = 0; divider < 2; ++divider)
+        if (!m_edgeGrips[divider] || m_edgeGrips[divider]->parentWidget() != parentWidget()) {
+            delete m_edgeGrips[divider];
+            m_edgeGrips[divider] = new EdgeGrip(this, divider);
+        }
+    const QRect at = geometry();
+    m_edgeGrips[0]->setGeometry(at.left(), at.top(), kEdgeGripWidth, at.height());
+    m_edgeGrips[1]->setGeometry(at.right() + 1 - kEdgeGripWidth, at.top(), kEdgeGripWidth, at.height());
     for (int divider = 0; divider < 2; ++divider) {
         QWidget* grip = m_edgeGrips[divider];
         if (grip == mouseGrabber())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QSplitter>
 #include <QSplitterHandle>
 
@@ -44,7 +45,7 @@ private:
     Constraint m_constraint;
     // While a side pane is collapsed its divider has no handle: a thin grip at that edge of the view
     // takes its place, so that the pane can be dragged open again.
-    QWidget* m_edgeGrips[2] = {nullptr, nullptr};
+    QPointer<QWidget> m_edgeGrips[2];
 };
 
 class SplitViewHandle : public QSplitterHandle {
