@@ -3,6 +3,7 @@
 #include "browser/archive_view_controller.h"
 #include "itemviews/selection_paths.h"
 #include "itemviews/share_services.h"
+#include "model/settings_records.h"
 #include "model/strings.h"
 #include "operations/compress_launchers.h"
 #include "operations/extract_launchers.h"
@@ -141,13 +142,12 @@ QAction* ArchiveViewController::getChooseFileUncompressMenuItem()
 {
     QAction* item = makeSubmenu(m_ctrlArchiveMenu, "msg.chooseFile", "chosenItemsMenu");
     QMenu* menu = item->menu();
-    menu->addAction(makeAction(menu, "msg.extractDefault", "uncompressChooseAsDefaultAtMenu", [this] {
-        uncompressChooseFileFromArchiveTable(globalGetUncompressFileDefaultStorePath(getCurrentArchiveFilePath()));
-    }));
+    menu->addAction(makeAction(menu, "msg.extractDefault", "uncompressChooseAsDefaultAtMenu",
+                               [this] { uncompressChooseAsDefault(); }));
     menu->addAction(makeAction(menu, "msg.extractDeskstop", "uncompressChooseAsDesktopAtMenu",
                                [this] { uncompressChooseFileFromArchiveTable(globalGetUserDesktopPath()); }));
     menu->addAction(makeAction(menu, "msg.extract...", "uncompressChooseAsCustomAtMenu", [this] {
-        uncompressChooseAsCustom(globalGetUncompressFileDefaultStorePath(getCurrentArchiveFilePath()), false);
+        uncompressChooseAsCustom(_G_.sUserLastSelect.strUncompressStorePath, false);
     }));
     return item;
 }

@@ -9,6 +9,7 @@
 #include "dragdrop/file_drag_view.h"
 #include "dragdrop/outline_drag_source.h"
 #include "itemviews/open_panel.h"
+#include "itemviews/outline_columns.h"
 #include "itemviews/path_control.h"
 #include "model/strings.h"
 #include "preview/quick_look_window.h"
@@ -71,13 +72,9 @@ ArchiveViewController::ArchiveViewController(QWidget* parent) : QWidget(parent)
     new ArchiveDropTarget(this);
     // Rows dragged out of the outline (drag_out.cpp).
     new OutlineDragSource(m_ctrlArchiveTable, [this] { return globalDragDataForSelection(this); });
-    const int widths[] = {260, 150, 90, 160};
-    for (int column = 0; column < 4; ++column)
-        m_ctrlArchiveTable->header()->resizeSection(column, widths[column]);
     // The name column takes the width the other columns leave, so that the outline does not scroll
-    // sideways when the panes beside it open.
-    m_ctrlArchiveTable->header()->setStretchLastSection(false);
-    m_ctrlArchiveTable->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // sideways when the panes beside it open; the others fit their texts.
+    fitOutlineColumns(m_ctrlArchiveTable);
 
     // The drop zone lies under the bar and the outline and fills the pane: it is reached only while they
     // are hidden, over the placeholder too, which it holds.

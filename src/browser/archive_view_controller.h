@@ -240,7 +240,12 @@ public:
     QString getCurrentRealNeedUncompressArchiveFile() const;
     // Extracts the selected entries into the folder when it may be written, else asks for a folder.
     void uncompressChooseFileFromArchiveTable(const QString& strStorePath);
+    // The folder panel for the selected entries, starting in strStorePath; the folder chosen there is
+    // remembered as the last extract folder.
     void uncompressChooseAsCustom(const QString& strStorePath, bool bIsGrantAccess);
+    // The "Default" destination of the extract settings: the panel (at the last extract folder) when
+    // they say "Ask me", else the archive's folder or the saved folder.
+    void uncompressChooseAsDefault();
 
     // ---- what drag and drop asks of the pane (archive_pane_dragdrop.cpp) --------------------------------
     QWidget* dropPaneWidget() override { return this; }

@@ -3,8 +3,11 @@
 
 #include "browser/archive_view_controller.h"
 #include "itemviews/selection_paths.h"
+#include "model/settings_records.h"
+#include "model/settings_saving.h"
 #include "model/strings.h"
 #include "operations/extract_chosen_items.h"
+#include "operations/extract_launchers.h"
 #include "operations/launcher_services.h"
 
 QString ArchiveViewController::getCurrentRealNeedUncompressArchiveFile() const
@@ -40,7 +43,18 @@ void ArchiveViewController::uncompressChooseAsCustom(const QString& strStorePath
     request.strPrompt = localizedString(bIsGrantAccess ? QStringLiteral("msg.grantPermission") : QStringLiteral("msg.extract"));
     QPointer<ArchiveViewController> self(this);
     launcherServices().chooseFolder(request, [self](const QString& folder) {
+        // The panel has checked that the folder may be written.
+        _G_.sUserLastSelect.strUncompressStorePath = folder;
+        globalSaveUserLastSelect();
         if (self)
             self->uncompressChooseFileFromArchiveTable(folder);
     });
+}
+
+void ArchiveViewController::uncompressChooseAsDefault()
+{
+    if (_G_.sUncompressConfig.iSaveWay == SaveWay::askMe)
+        uncompressChooseAsCustom(_G_.sUserLastSelect.strUncompressStorePath, false);
+    else
+        uncompressChooseFileFromArchiveTable(globalGetUncompressFileDefaultStorePath(getCurrentArchiveFilePath()));
 }

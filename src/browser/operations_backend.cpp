@@ -29,7 +29,7 @@ namespace {
 // A failed open is told in the window; the notice of a damaged or foreign file comes as well. Giving up
 // at the password window is the user's choice, so it gets no notice, but the window says why it shows
 // nothing.
-void tellOpenFailed(const QString& strArchivePath, AppResultCode code)
+void tellOpenFailed(const QString& strArchivePath, AppResultCode code, const ItemProblems& problems)
 {
     const bool gaveUp = code == AppResultCode::E_USER_CANCEL;
     if (!gaveUp)
@@ -37,7 +37,13 @@ void tellOpenFailed(const QString& strArchivePath, AppResultCode code)
     const QString text = localizedString(gaveUp ? QStringLiteral("msg.openArchiveNoPassword")
                                                 : QStringLiteral("msg.openArchiveFailed"))
                              .arg(globalGetNameOfFilePath(strArchivePath));
-    if (OperationHost* host = ZipManager::share().host())
+    OperationHost* host = ZipManager::share().host();
+    if (!host)
+        return;
+    // The engine's own reasons, where it gave any.
+    if (!gaveUp && !problems.isEmpty())
+        host->showItemProblems(globalGetNameOfFilePath(strArchivePath), text, problems.lines(), true);
+    else
         host->showMessage(text);
 }
 
@@ -55,7 +61,7 @@ bool OperationsArchiveBackend::listArchive(const QString& strArchivePath, std::f
             if (listing.bSuccess && outcome.sTree)
                 listing.sTree = outcome.sTree;
             else
-                tellOpenFailed(strArchivePath, outcome.iResultCode);
+                tellOpenFailed(strArchivePath, outcome.iResultCode, outcome.sProblems);
             done(std::move(listing));
         });
 }

@@ -3,11 +3,14 @@
 #include "dragdrop/drag_view_controller.h"
 #include "dragdrop/drop_pane.h"
 #include "model/compress_format.h"
+#include "model/strings.h"
 #include "operations/compress_launchers.h"
 #include "operations/extract_chosen_items.h"
 #include "operations/file_transfer_job.h"
 #include "operations/launcher_services.h"
+#include "operations/operation_host.h"
 #include "operations/operation_results.h"
+#include "operations/zip_manager.h"
 #include "services/app_sound.h"
 #include "services/file_queries.h"
 #include "services/file_removal.h"
@@ -73,7 +76,19 @@ bool copyOrMove(DropPane& pane, bool move, const QStringList& sources, const QSt
             results.append({sources, record->m_strFilePath});
         guard->removeRowsOfPaths(outcome.sMovedSources);
         guard->insertResultRows(results);
-        APPSound::playMoveCopySound();
+        if (outcome.sProblems.isEmpty()) {
+            APPSound::playMoveCopySound();
+            return;
+        }
+        // A copy or move that failed, or a folder copied only in part: told with what failed, and
+        // no "done" sound.
+        if (OperationHost* host = ZipManager::share().host()) {
+            QString title = globalGetNameOfFilePath(sources.first());
+            if (sources.size() > 1)
+                title += localizedString(QStringLiteral("msg.moreFilesThumbnail"));
+            host->showItemProblems(title, localizedString(QStringLiteral("msg.transferFailedItems")),
+                                   outcome.sProblems.lines(), true);
+        }
     });
 }
 

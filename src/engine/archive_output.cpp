@@ -1,5 +1,7 @@
 #include "engine/archive_output.h"
 
+#include "posix/no_replace_rename.h"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/random.h>
@@ -63,7 +65,7 @@ UniqueFd createTempBeside(const std::string& path, std::string& tempPath)
 
 bool renameNoReplace(const std::string& from, const std::string& to)
 {
-    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+    return posix::renameNoReplace(from.c_str(), to.c_str()) == 0;
 }
 
 ArchiveOutput::ArchiveOutput(std::string finalPath, uint64_t volumeSize)

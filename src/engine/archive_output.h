@@ -69,7 +69,7 @@ private:
 // A temporary name beside `path` that does not exist yet; the file is created exclusively
 // (mode 0666 before the umask) and its descriptor returned.
 UniqueFd createTempBeside(const std::string& path, std::string& tempPath);
-// rename(2) that never replaces an existing name.
+// rename(2) that never replaces an existing name (posix::renameNoReplace); errno tells why it failed.
 bool renameNoReplace(const std::string& from, const std::string& to);
 
 }  // namespace brambole::engine

@@ -137,7 +137,7 @@ HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int
     case ExtractWriter::Begin::Skipped:
         return S_OK;
     case ExtractWriter::Begin::Failed:
-        itemError(m_writer->lastError());
+        itemError(m_path, m_writer->lastError());
         m_failed = true;
         return S_OK;
     }
@@ -182,7 +182,7 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
         }
         // An item whose data failed its check keeps the file it replaces.
         if (m_writing && m_writer && !m_writer->end(result == kOpResOK) && result == kOpResOK) {
-            itemError(m_writer->lastError());
+            itemError(m_path, m_writer->lastError());
             m_failed = true;
         }
         m_writing = false;
@@ -200,6 +200,7 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
                 (m_encrypted && (result == kOpResDataError || result == kOpResCRCError)))
                 recordPasswordFailure();
             ++m_counters.itemErrors;
+            ZipNoteItemProblem(m_path, operationResultText(result, m_encrypted));
             if (!g_ErrStream.silenced()) {
                 g_ErrStream << "ERROR: " << operationResultText(result, m_encrypted);
                 if (!m_path.empty())
@@ -241,15 +242,16 @@ std::vector<UInt32> ExtractCallback::takeSetAside()
     return std::exchange(m_setAsideItems, {});
 }
 
-void ExtractCallback::addItemError(const std::string& text)
+void ExtractCallback::addItemError(const std::string& name, const std::string& text, bool leftOut)
 {
     std::lock_guard lock(m_mutex);
-    itemError(text);
+    itemError(name, text, leftOut);
 }
 
-void ExtractCallback::itemError(const std::string& text)
+void ExtractCallback::itemError(const std::string& name, const std::string& text, bool leftOut)
 {
     ++m_counters.itemErrors;
+    ZipNoteItemProblem(name, text, leftOut);
     if (!g_ErrStream.silenced()) {
         g_ErrStream << "ERROR: " << text << '\n';
         g_ErrStream.flush();

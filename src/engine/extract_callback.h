@@ -43,8 +43,10 @@ public:
     // The item in flight when the plug-in stopped (cancel): its partial file is removed.
     void abortInFlight();
     const ExtractCounters& counters() const { return m_counters; }
-    // Counts an error that happened outside an item result (links refused at the end).
-    void addItemError(const std::string& text);
+    // Counts an error that happened outside an item result (links refused at the end) and notes it
+    // in the result record under the item's name ("" when the text names the item itself).
+    // `leftOut`: refused on purpose rather than failed.
+    void addItemError(const std::string& name, const std::string& text, bool leftOut = false);
 
     // RAR items the plug-in reports it cannot decode are set aside (their empty file removed, no
     // error counted) for a second reader that calls this callback again for each of them
@@ -54,7 +56,7 @@ public:
     std::vector<plugin::UInt32> takeSetAside();
 
 private:
-    void itemError(const std::string& text);
+    void itemError(const std::string& name, const std::string& text, bool leftOut = false);
 
     std::mutex m_mutex;
     plugin::IInArchive* m_archive;

@@ -12,6 +12,7 @@
 #include "engine/name_filter.h"
 #include "engine/open_chain.h"
 #include "engine/password_state.h"
+#include "engine/plugin/property_ids.h"
 #include "engine/rar_items.h"
 #include "engine/text_convert.h"
 #include "engine/zip_engine.h"
@@ -169,19 +170,31 @@ int runExtractCommand(CommandContext& context)
                 g_ErrStream << "[" << context.registry.formats()[link.nonOpenFormat()].name << "] ";
             g_ErrStream << "archive\n";
             g_ErrStream.flush();
+            ZipNoteItemProblem({}, link.nonOpenFormat() >= 0
+                                       ? "Can not open the file as [" +
+                                             context.registry.formats()[link.nonOpenFormat()].name + "] archive"
+                                       : std::string("Can not open the file as archive"));
             processed += archiveSize;
             if (several)
                 g_sZipResult.dwCompletedSize.store(processed, std::memory_order_relaxed);
             continue;
         }
         const ArchiveLevel& inner = link.innermostLevel();
+        // A damaged archive (cut short, a broken header) is reported and still read as far as it
+        // goes, as the reference command does: every sound item is kept. Only a stream that is no
+        // archive of its format is left alone.
+        bool openError = false;
         if (inner.errorFlags != 0) {
             ++totals.openErrors;
-            ++totals.withErrors;
+            openError = true;
             g_ErrStream << "ERROR: " << path << "\n" << archiveErrorFlagsText(inner.errorFlags);
             g_ErrStream.flush();
-            processed += archiveSize;
-            continue;
+            noteArchiveErrorFlags(inner.errorFlags);
+            if (inner.errorFlags & plugin::kErrorIsNotArc) {
+                ++totals.withErrors;
+                processed += archiveSize;
+                continue;
+            }
         }
         for (const std::string& volume : link.volumePaths())
             usedVolumes.insert(volume);
@@ -242,15 +255,20 @@ int runExtractCommand(CommandContext& context)
         if (status != S_OK) {
             // A write that failed (a full disk) is the item's error, named by the system's reason.
             if (writer && writer->lastWriteErrno() != 0)
-                callback->addItemError(writer->lastError());
+                callback->addItemError({}, writer->lastError());
             callback->abortInFlight();
             g_ErrStream << "ERROR: " << path << " : " << statusMessage(status) << '\n';
+            ZipNoteItemProblem({}, statusMessage(status));
             archiveError = true;
         }
         if (writer) {
             writer->finish();
-            for (const std::string& error : writer->finishErrors())
-                callback->addItemError(error);
+            for (const std::string& error : writer->finishErrors()) {
+                // A link refused for leading out is left out on purpose; its text ends with its path.
+                const bool leftOut = error.rfind(kLinkLeadsOutText, 0) == 0;
+                callback->addItemError(leftOut ? error.substr(std::strlen(kLinkLeadsOutText)) : std::string(),
+                                       error, leftOut);
+            }
         }
         const ExtractCounters& counters = callback->counters();
         totals.folders += counters.folders;
@@ -258,7 +276,7 @@ int runExtractCommand(CommandContext& context)
         totals.size += counters.size;
         totals.itemErrors += counters.itemErrors;
         totals.packed += archiveSize;
-        if (archiveError || counters.itemErrors)
+        if (archiveError || openError || counters.itemErrors)
             ++totals.withErrors;
         else
             ++totals.okArchives;

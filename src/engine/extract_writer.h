@@ -43,6 +43,9 @@ enum class ExistingFiles {
     RenameExisting,  // "-aot": the existing item is moved to that free name and the new one takes its place
 };
 
+// How a link refused for leading out of the destination is reported; its path follows.
+inline constexpr char kLinkLeadsOutText[] = "Link points outside the destination: ";
+
 // The first name "stem_N.ext" (N from 1) that `exists` says is free, the extension being the part
 // from the name's last dot: "a.txt" gives "a_1.txt", "noext" gives "noext_1".
 std::string autoRenamedName(const std::string& name, const std::function<bool(const std::string&)>& exists);

@@ -290,26 +290,26 @@ int runListCommand(CommandContext& context)
             throw SystemError{E_ABORT};
         if (status != S_OK) {
             g_StdStream.flush();
-            g_ErrStream << "\nERROR: " << path << " : ";
+            std::string reason;
             if (callback->passwordWasAsked()) {
                 // The handler fails in its own way when no password was given: the password is
                 // what the user has to know about, not the handler's status.
                 g_sZipResult.iResult.store(ZIP_RESULT_PASSWORD, std::memory_order_relaxed);
-                g_ErrStream << (options.passwordDefined ? "Can not open encrypted archive. Wrong password?"
-                                                        : "Can not open encrypted archive: a password is needed");
+                reason = options.passwordDefined ? "Can not open encrypted archive. Wrong password?"
+                                                 : "Can not open encrypted archive: a password is needed";
             } else if (status == S_FALSE) {
-                if (link.nonOpenFormat() >= 0) {
-                    g_ErrStream << "Can not open the file as [" << context.registry.formats()[link.nonOpenFormat()].name
-                                << "] archive";
-                } else {
-                    g_ErrStream << "Can not open the file as archive";
-                }
+                if (link.nonOpenFormat() >= 0)
+                    reason = "Can not open the file as [" + context.registry.formats()[link.nonOpenFormat()].name +
+                             "] archive";
+                else
+                    reason = "Can not open the file as archive";
             } else {
                 counters.lastError = status;
-                g_ErrStream << "opening : " << statusMessage(status);
+                reason = std::string("opening : ") + statusMessage(status);
             }
-            g_ErrStream << '\n';
+            g_ErrStream << "\nERROR: " << path << " : " << reason << '\n';
             g_ErrStream.flush();
+            ZipNoteItemProblem({}, reason);
             ++counters.errors;
             continue;
         }
@@ -321,10 +321,14 @@ int runListCommand(CommandContext& context)
                 ++counters.warnings;
             if (level.warningFlags)
                 ++counters.warnings;
-            if (level.errorFlags)
+            if (level.errorFlags) {
                 ++counters.errors;
-            if (!level.errorMessage.empty())
+                noteArchiveErrorFlags(level.errorFlags);
+            }
+            if (!level.errorMessage.empty()) {
                 ++counters.errors;
+                ZipNoteItemProblem({}, level.errorMessage);
+            }
             if (level.errorFlags || !level.errorMessage.empty() || level.warningFlags || !level.warningMessage.empty()) {
                 g_StdStream.flush();
                 writeOpenErrorReport(level);

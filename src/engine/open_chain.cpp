@@ -1,5 +1,7 @@
 #include "engine/open_chain.h"
 
+#include "engine/zip_engine.h"
+
 #include "engine/entry_names.h"
 #include "engine/item_path.h"
 #include "engine/text_convert.h"
@@ -215,6 +217,20 @@ std::string archiveErrorFlagsText(UInt32 flags)
     if (unknown)
         text += "Unknown error\n";
     return text;
+}
+
+void noteArchiveErrorFlags(UInt32 flags)
+{
+    const std::string text = archiveErrorFlagsText(flags);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            ZipNoteItemProblem({}, std::string_view(text).substr(start, end - start));
+        start = end + 1;
+    }
 }
 
 void ArchiveLink::close()

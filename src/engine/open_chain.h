@@ -79,5 +79,7 @@ HRESULT applyHandlerProperties(IUnknown* handler, const std::vector<MethodProper
 
 // The text of archive error flags ("Unexpected end of archive", ...), one line per flag.
 std::string archiveErrorFlagsText(UInt32 flags);
+// Notes each error of the flags as a problem of the archive as a whole in the result record.
+void noteArchiveErrorFlags(UInt32 flags);
 
 }  // namespace brambole::engine

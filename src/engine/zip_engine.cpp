@@ -18,6 +18,9 @@ namespace {
 std::mutex g_currentItemMutex;
 std::string g_currentItem;
 
+std::mutex g_problemsMutex;
+ZipItemProblems g_problems;
+
 }  // namespace
 
 std::string ZipCurrentItemName()
@@ -32,6 +35,20 @@ void ZipSetCurrentItemName(std::string_view name)
     g_currentItem.assign(name);
 }
 
+void ZipNoteItemProblem(std::string_view name, std::string_view reason, bool leftOut)
+{
+    std::lock_guard lock(g_problemsMutex);
+    ++g_problems.total;
+    if (g_problems.items.size() < kZipItemProblemLimit)
+        g_problems.items.push_back({std::string(name), std::string(reason), leftOut});
+}
+
+ZipItemProblems ZipCommandItemProblems()
+{
+    std::lock_guard lock(g_problemsMutex);
+    return g_problems;
+}
+
 void ZipBeginCommand()
 {
     g_bCancelZipProcess.store(false, std::memory_order_relaxed);
@@ -44,6 +61,10 @@ void ZipBeginCommand()
     g_sZipResult.dwTotalSize.store(0, std::memory_order_relaxed);
     g_sZipResult.iWarningCount.store(0, std::memory_order_relaxed);
     ZipSetCurrentItemName({});
+    {
+        std::lock_guard lock(g_problemsMutex);
+        g_problems = {};
+    }
     brambole::engine::forgetAllArchiveNames();
 }
 

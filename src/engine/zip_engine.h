@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Engine result codes. The application compares them by raw value.
 enum ZipResultCode : uint32_t {
@@ -106,6 +107,25 @@ void ZipBeginCommand();
 // plug-in asks for streams from its own threads while the application polls.
 std::string ZipCurrentItemName();
 void ZipSetCurrentItemName(std::string_view name);
+
+// An item the running command could not extract or test, or left out on purpose. An empty name
+// stands for the archive as a whole (it could not be opened, or not read to its end).
+struct ZipItemProblem {
+    std::string name;  // as the archive names it (UTF-8)
+    std::string reason;
+    bool leftOut = false;  // refused on purpose (a link that leads out of the destination), not failed
+};
+
+// The problems of the command that runs or ran last: the first kZipItemProblemLimit of them in the
+// order they happened, and how many there were in all. Cleared with the result record.
+inline constexpr size_t kZipItemProblemLimit = 300;
+struct ZipItemProblems {
+    std::vector<ZipItemProblem> items;
+    uint64_t total = 0;
+};
+// Any thread: the plug-in reports item results from its worker threads.
+void ZipNoteItemProblem(std::string_view name, std::string_view reason, bool leftOut = false);
+ZipItemProblems ZipCommandItemProblems();
 
 extern std::atomic<bool> g_bCancelZipProcess;
 extern ZipResult g_sZipResult;

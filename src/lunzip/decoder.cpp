@@ -45,10 +45,13 @@ bool cancelled()
     return ZipIsNeedCancelProcess() != 0;
 }
 
-int userCancel()
+// The cancel is said on standard output like the tool's other console lines; "-q" keeps it quiet.
+int userCancel(const Reporter& reporter)
 {
-    std::fputs("lunzip: user cancel\n", stdout);
-    std::fflush(stdout);
+    if (reporter.verbosity() >= 0) {
+        std::fputs("lunzip: user cancel\n", stdout);
+        std::fflush(stdout);
+    }
     return kDecodeEnvironment;
 }
 
@@ -243,7 +246,7 @@ int FileDecoder::decodeLzipMember(std::uint64_t start, std::uint64_t& memberSize
         }
         g_sZipResult.dwCompletedSize.store(start + LZ_decompress_member_position(lz), std::memory_order_relaxed);
         if (cancelled())
-            return userCancel();
+            return userCancel(m_reporter);
         if (LZ_decompress_member_finished(lz) == 1) {
             memberSize = LZ_decompress_member_position(lz);
             return kDecodeOk;
@@ -286,7 +289,7 @@ int FileDecoder::decodeLzmaAlone()
             return kDecodeEnvironment;
         g_sZipResult.dwCompletedSize.store(stream.total_in, std::memory_order_relaxed);
         if (cancelled())
-            return userCancel();
+            return userCancel(m_reporter);
         switch (ret) {
         case LZMA_OK:
             continue;

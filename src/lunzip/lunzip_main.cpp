@@ -156,7 +156,8 @@ int processFile(Run& run, const std::string& name)
     return kDecodeOk;
 }
 
-int runLunzip(int argc, char** argv)
+// `quiet` tells whether "-q" was given, for the caller's own last line.
+int runLunzip(int argc, char** argv, bool& quiet)
 {
     Run run;
     const char* invocation = argc > 0 && argv[0] && *argv[0] ? argv[0] : "lunzip";
@@ -168,6 +169,7 @@ int runLunzip(int argc, char** argv)
         return kDecodeEnvironment;
     }
     const LunzipOptions& o = run.options;
+    quiet = o.verbosity < 0;
     run.reporter = Reporter(program, o.verbosity);
     if (o.help) {
         std::printf(kHelp, invocation, invocation);
@@ -187,8 +189,10 @@ int runLunzip(int argc, char** argv)
         return kDecodeEnvironment;
     }
     if (o.mode == LunzipOptions::Mode::decompress && o.outputDir.empty()) {
-        std::fputs("lunzip not set store dir path ...\n", stdout);
-        std::fflush(stdout);
+        if (!quiet) {
+            std::fputs("lunzip not set store dir path ...\n", stdout);
+            std::fflush(stdout);
+        }
         return kDecodeEnvironment;
     }
     std::vector<std::string> files = o.files;
@@ -215,11 +219,14 @@ int runLunzip(int argc, char** argv)
 int32_t LunzipMain(int32_t argc, char** argv)
 {
     ZipBeginCommand();
-    if (runLunzip(argc, argv) == 0)
+    bool quiet = false;
+    if (runLunzip(argc, argv, quiet) == 0)
         return ZIP_RESULT_SUCCESS;
     if (ZipIsNeedCancelProcess()) {
-        std::fputs("LunzipMain: user cancel, quit\n", stdout);
-        std::fflush(stdout);
+        if (!quiet) {
+            std::fputs("LunzipMain: user cancel, quit\n", stdout);
+            std::fflush(stdout);
+        }
         return ZIP_RESULT_CANCELLED;
     }
     return ZIP_RESULT_FAILED;

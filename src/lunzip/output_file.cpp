@@ -1,28 +1,12 @@
 #include "lunzip/output_file.h"
 
+#include "posix/no_replace_rename.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
-
-namespace {
-
-// Renames without ever replacing: renameat2 where the file system has it, else a hard link (which fails
-// on an existing name) and the removal of the old name.
-int renameNoReplace(const char* from, const char* to)
-{
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return -1;
-    if (::link(from, to) != 0)
-        return -1;
-    ::unlink(from);
-    return 0;
-}
-
-}  // namespace
 
 bool OutputFile::create(const std::string& dir)
 {
@@ -79,7 +63,7 @@ OutputFile::Commit OutputFile::commit(const std::string& path, const struct stat
         errno = err;
         return Commit::failed;
     }
-    const int r = replace ? ::rename(m_tempPath.c_str(), path.c_str()) : renameNoReplace(m_tempPath.c_str(), path.c_str());
+    const int r = replace ? ::rename(m_tempPath.c_str(), path.c_str()) : posix::renameNoReplace(m_tempPath.c_str(), path.c_str());
     if (r != 0) {
         const int err = errno;
         discard();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/app_result_code.h"
+#include "model/item_problems.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,7 @@ public:
     QString strPassword;                          // never set
     AppResultCode iResultCode = AppResultCode::E_FAILED;
     QString strTempTarPath;  // the inner tar of a compressed tar, when it is still there
+    ItemProblems sProblems;  // the items that failed or were left out, with the reasons
 };
 
 class UncompressResult {

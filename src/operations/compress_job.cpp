@@ -185,11 +185,14 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
             QString input = source;
             QString tarPath;
             if (needTar) {
-                if (packageToTemporaryTar({source}, globalGetNameOfFilePath(source), tarPath)
-                    != AppResultCode::SUCCESS) {
+                const AppResultCode tarResult = packageToTemporaryTar({source}, globalGetNameOfFilePath(source), tarPath);
+                if (tarResult != AppResultCode::SUCCESS) {
+                    // Told like a failed archive; the next source still goes on (a cancel ends the loop
+                    // at its top).
                     failed({source});
-                    result.add({source}, QString(), AppResultCode::E_FAILED);
-                    break;
+                    result.add({source}, QString(), tarResult);
+                    executeCompressOverOperate({source}, archivePath, tarResult, false, info.bIsCompress);
+                    continue;
                 }
                 noteLeftOut({source});
                 input = tarPath;

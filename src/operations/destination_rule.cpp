@@ -6,12 +6,16 @@
 
 #include "engine/zip_engine.h"
 #include "model/operation_requests.h"
+#include "model/strings.h"
 #include "operations/content_check.h"
 #include "operations/engine_callbacks.h"
 #include "operations/entry_paths.h"
+#include "operations/operation_host.h"
 #include "operations/zip_manager.h"
 #include "services/file_queries.h"
+#include "services/dispatch.h"
 #include "services/file_removal.h"
+#include "services/file_system_calls.h"
 #include "services/free_names.h"
 #include "services/path_strings.h"
 #include "services/renaming.h"
@@ -67,6 +71,10 @@ AppResultCode CheckArchiveFile::checkArchiveFile(UncompressFileInfo& sFileInfo)
     // The check stops the listing itself once it knows enough; any other cancel is the user's (the
     // progress sheet or the password window) and is passed on.
     if (code == AppResultCode::E_USER_CANCEL && m_bStoppedListing)
+        return AppResultCode::SUCCESS;
+    // A damaged archive (cut short, a broken header) that still named items is extracted as far as
+    // it can be read: its sound items are kept and the extraction reports the rest.
+    if (code == AppResultCode::E_FAILED && m_iFileCount > 0)
         return AppResultCode::SUCCESS;
     return code;
 }
@@ -128,6 +136,7 @@ AppResultCode checkArchiveFileContent(CheckArchiveFile& sCheckArchiveFile, Uncom
     else
         plan.bFreeTopName = !topName.isEmpty() && !innerTar;
 
+    plan.strArchivePath = sArchiveFile.strArchiveFilePath;
     plan.strStaging = makeStagingFolder(store);
     if (plan.strStaging.isEmpty())
         return AppResultCode::E_FAILED;
@@ -142,7 +151,7 @@ AppResultCode checkArchiveFileContent(CheckArchiveFile& sCheckArchiveFile, Uncom
     return AppResultCode::SUCCESS;
 }
 
-QString moveToFreeName(const QString& sourcePath, const QString& folder, const QString& name)
+QString moveToFreeName(const QString& sourcePath, const QString& folder, const QString& name, int* error)
 {
     if (sourcePath.isEmpty() || folder.isEmpty() || name.isEmpty())
         return QString();
@@ -158,7 +167,7 @@ QString moveToFreeName(const QString& sourcePath, const QString& folder, const Q
             extension.clear();
         }
     }
-    int error = 0;
+    int failure = 0;
     const QString moved = services::createAtFirstFreePath(
         [&](qint64 n) {
             return pathByAppendingComponent(folder, n == 1 ? name
@@ -171,42 +180,91 @@ QString moveToFreeName(const QString& sourcePath, const QString& folder, const Q
             // Another file system: copied, checked, then removed; a taken name is tried again.
             return globalRenamePath(sourcePath, candidate) ? 0 : (globalIsLocalPath(candidate) ? EEXIST : EXDEV);
         },
-        &error);
+        &failure);
+    if (error)
+        *error = moved.isEmpty() ? failure : 0;
     return moved;
 }
+
+namespace {
+
+// What could not be published stays, renamed from the hidden staging name to a visible free one
+// beside the destination; the plan no longer counts it among what the job made (and may delete).
+void keepStagingFolder(DestinationPlan& plan, int error)
+{
+    plan.strKeptPath = keepInSight(plan.strStaging, plan.strStorePath, plan.strArchivePath);
+    plan.createdPaths.removeOne(plan.strStaging);
+    plan.strStaging.clear();
+    plan.iKeptError = error;
+}
+
+}  // namespace
 
 bool publishStagedItems(DestinationPlan& plan, QStringList& published)
 {
     if (plan.strStaging.isEmpty() || plan.bKeepStaging)
         return true;
-    bool allMoved = true;
     QStringList ordered =
         QDir(plan.strStaging).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     if (ordered.removeOne(plan.strTopName)) {
         // Only now, with the content complete, is the user's item of that name moved aside; one that
         // cannot be moved stops the archive, and nothing of it is published.
         if (plan.bFreeTopName && !globalRenameIfPathIsExist(plan.strStorePath, plan.strTopName)) {
-            globalRemoveItem(plan.strStaging);
-            plan.createdPaths.removeOne(plan.strStaging);
-            plan.strStaging.clear();
-            plan.strRootPath.clear();
+            keepStagingFolder(plan, EEXIST);
+            plan.strRootPath = pathByAppendingComponent(plan.strKeptPath, plan.strTopName);
             return false;
         }
         // The top-level item first, so that it takes the name that was freed for it.
         ordered.prepend(plan.strTopName);
     }
+    int failure = 0;
+    bool topKept = false;
     for (const QString& name : ordered) {
-        const QString target = moveToFreeName(pathByAppendingComponent(plan.strStaging, name), plan.strStorePath, name);
+        int error = 0;
+        const QString target =
+            moveToFreeName(pathByAppendingComponent(plan.strStaging, name), plan.strStorePath, name, &error);
         if (target.isEmpty()) {
-            allMoved = false;
+            failure = failure ? failure : (error ? error : EIO);
+            topKept = topKept || (!plan.strTopName.isEmpty() && name == plan.strTopName);
             continue;
         }
         published << target;
         if (!plan.strTopName.isEmpty() && name == plan.strTopName)
             plan.strRootPath = target;
     }
+    if (failure) {
+        keepStagingFolder(plan, failure);
+        if (topKept)
+            plan.strRootPath = pathByAppendingComponent(plan.strKeptPath, plan.strTopName);
+        return false;
+    }
     globalRemoveItem(plan.strStaging);
     plan.createdPaths.removeOne(plan.strStaging);
     plan.strStaging.clear();
-    return allMoved;
+    return true;
+}
+
+QString keepInSight(const QString& staging, const QString& destination, const QString& archivePath)
+{
+    const QString name = localizedString(QStringLiteral("msg.extractKeptFolder")).arg(archiveFolderName(archivePath));
+    const QString visible = moveToFreeName(staging, destination, name);
+    return visible.isEmpty() ? staging : visible;
+}
+
+void tellKeptItems(const DestinationPlan& plan)
+{
+    if (!plan.strKeptPath.isEmpty())
+        tellKeptItems(plan.strStorePath, plan.iKeptError, plan.strKeptPath);
+}
+
+void tellKeptItems(const QString& destination, int error, const QString& keptPath)
+{
+    const QString text = localizedString(QStringLiteral("msg.extractKeptIn"))
+                             .arg(destination, services::fs::errorText(error), keptPath);
+    mainTaskAsync([text] {
+        if (OperationHost* host = ZipManager::share().host())
+            host->showMessage(text);
+        else
+            services::fs::printLine(text);
+    });
 }

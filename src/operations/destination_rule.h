@@ -32,18 +32,34 @@ struct DestinationPlan {
     // staging folder of chosen items.
     bool bMultilevel = false;
     QStringList createdPaths;  // what the rule created: the new folder or the staging folder
+    QString strArchivePath;  // the archive, which names the folder that keeps what was not published
+    // After a failed publication: the folder that now holds what was not moved, and why it was not.
+    QString strKeptPath;
+    int iKeptError = 0;
 };
 
 // Publishes what the engine wrote into the staging folder (see DestinationPlan): moves every staged
 // item into the store folder, never over anything, and removes the staging folder. Returns false when
 // the namesake of the top-level item could not be moved aside (nothing is published then) or an item
-// could not be moved (the staging folder and what is left in it are removed). `published` receives
-// the new paths; the plan's root becomes the path the top-level item got.
+// could not be moved. What was extracted is never deleted then: the staging folder, with what is left
+// in it, is put in sight (keepInSight), and strKeptPath and iKeptError say where and why.
+// `published` receives the new paths; the plan's root becomes the path the top-level item got.
 bool publishStagedItems(DestinationPlan& plan, QStringList& published);
 
+// Renames a hidden staging folder whose items could not all be moved out to a visible free name in
+// the destination, named after the archive ("photos (not moved)"). The new path; the folder's own path
+// when even that rename fails.
+QString keepInSight(const QString& staging, const QString& destination, const QString& archivePath);
+
+// After a failed publication, tells the user in the window (any thread) into which folder the items
+// could not be moved, why, and where they are kept. Nothing when nothing was kept.
+void tellKeptItems(const DestinationPlan& plan);
+void tellKeptItems(const QString& destination, int error, const QString& keptPath);
+
 // Moves an item into a folder under `name` or, when that is taken, the first free numbered form of it
-// (files keep their extension: "a.txt" -> "a 2.txt"). Never replaces anything. The new path, or empty.
-QString moveToFreeName(const QString& sourcePath, const QString& folder, const QString& name);
+// (files keep their extension: "a.txt" -> "a 2.txt"). Never replaces anything. The new path, or empty
+// with the reason in `error` (when given).
+QString moveToFreeName(const QString& sourcePath, const QString& folder, const QString& name, int* error = nullptr);
 
 // The destination rule (engine worker only): lists the archive through the check, then fixes the plan
 // and records the root in the check. May replace the request's strStorePath (the new folder of a

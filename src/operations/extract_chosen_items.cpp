@@ -5,6 +5,7 @@
 #include "model/settings_records.h"
 #include "operations/destination_rule.h"
 #include "operations/entry_paths.h"
+#include "operations/item_transfer.h"
 #include "operations/operation_host.h"
 #include "operations/zip_manager.h"
 #include "services/app_sound.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace {
@@ -40,48 +42,6 @@ bool isSameOrInside(const QString& folder, const QString& path)
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
-// Copies an item to a path where nothing is: files with their contents, folders with everything in
-// them, links as links. Nothing existing is ever replaced.
-bool copyItem(const QString& source, const QString& target)
-{
-    const QFileInfo info(source);
-    if (info.isSymLink()) {
-        // The link's own text, not the path it resolves to.
-        QByteArray text(4096, '\0');
-        const ssize_t length = ::readlink(QFile::encodeName(source).constData(), text.data(), text.size());
-        if (length < 0 || length >= text.size())
-            return false;
-        text.truncate(length);
-        return ::symlink(text.constData(), QFile::encodeName(target).constData()) == 0;
-    }
-    if (!info.isDir())
-        return QFile::copy(source, target);
-    if (!QDir().mkdir(target))
-        return false;
-    bool ok = true;
-    const QStringList names =
-        QDir(source).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names)
-        ok = copyItem(pathByAppendingComponent(source, name), pathByAppendingComponent(target, name)) && ok;
-    return ok;
-}
-
-FileInfoPtr newItemRecord(const QString& path)
-{
-    auto record = std::make_shared<FileInfo>();
-    record->m_strFilePath = path;
-    const QFileInfo info(path);
-    if (ZipManager::isArchiveFilePackage(path))
-        record->m_iType = OperateFileType::LocalArchiveFile;
-    else if (info.isDir())
-        record->m_iType = OperateFileType::LocalDirectory;
-    else
-        record->m_iType = OperateFileType::LocalNormalFile;
-    record->m_strModifyDateTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    record->m_dwSize = info.isDir() ? 0 : info.size();
-    return record;
-}
-
 void playExtractSound()
 {
     APPSound::share().playSound(APPSound::share().getSoundName(_G_.sUncompressConfig.iAudioIndex));
@@ -101,6 +61,13 @@ bool isRemovableRoot(const QString& root, const QString& destination)
     if (root.isEmpty() || destination.isEmpty() || globalIsTheSamePath(root, destination))
         return false;
     return globalIsTheSamePath(globalGetParentDirectoryPath(QDir::cleanPath(root)), destination);
+}
+
+// The extraction root of chosen items that could not all be moved out: renamed from its hidden
+// staging name to a visible free one beside the destination, and the user told where it is.
+void keepRoot(const QString& root, const QString& destination, const QString& archive, int error)
+{
+    tellKeptItems(destination, error, isRemovableRoot(root, destination) ? keepInSight(root, destination, archive) : root);
 }
 
 }  // namespace
@@ -127,20 +94,7 @@ void globalMoveOrCopyFileToPath(bool bMoveOperate, const QStringList& sSrcFiles,
     if (sSrcFiles.isEmpty() || strDstPath.isEmpty())
         return;
     for (const QString& source : sSrcFiles) {
-        if (globalIsTheSamePath(globalGetParentDirectoryPath(QDir::cleanPath(source)), strDstPath))
-            continue;
-        const QString name = globalGetNameOfFilePath(source);
-        QString target;
-        if (bMoveOperate) {
-            target = moveToFreeName(source, strDstPath, name);
-        } else {
-            QString freeName;
-            if (globalGetUsableNameInDirectory(strDstPath, name, freeName)) {
-                const QString candidate = pathByAppendingComponent(strDstPath, freeName);
-                if (copyItem(source, candidate))
-                    target = candidate;
-            }
-        }
+        const QString target = transferItemInto(bMoveOperate, source, strDstPath);
         if (!target.isEmpty())
             sNewFileInfos << newItemRecord(target);
     }
@@ -148,9 +102,11 @@ void globalMoveOrCopyFileToPath(bool bMoveOperate, const QStringList& sSrcFiles,
 
 void MoveExtractChooseFileToStorePath(const QString& strExtractDirPath, bool bArchiveHasMultilevelDir,
                                       const QStringList& sSelectFiles, const QString& strStorePath,
-                                      QStringList& sNewFilePaths)
+                                      QStringList& sNewFilePaths, int* error)
 {
     sNewFilePaths.clear();
+    if (error)
+        *error = 0;
     if (strExtractDirPath.isEmpty() || sSelectFiles.isEmpty() || strStorePath.isEmpty())
         return;
     QStringList sources;
@@ -166,10 +122,17 @@ void MoveExtractChooseFileToStorePath(const QString& strExtractDirPath, bool bAr
         }
         sources << confinedEntryPath(strExtractDirPath, components);
     }
-    QList<FileInfoPtr> moved;
-    globalMoveOrCopyFileToPath(true, sources, strStorePath, moved);
-    for (const FileInfoPtr& record : moved)
-        sNewFilePaths << record->m_strFilePath;
+    // As globalMoveOrCopyFileToPath moves, keeping why an item could not go.
+    for (const QString& source : sources) {
+        if (globalIsTheSamePath(globalGetParentDirectoryPath(QDir::cleanPath(source)), strStorePath))
+            continue;
+        int failure = 0;
+        const QString target = moveToFreeName(source, strStorePath, globalGetNameOfFilePath(source), &failure);
+        if (!target.isEmpty())
+            sNewFilePaths << target;
+        else if (error && *error == 0)
+            *error = failure ? failure : EIO;
+    }
 }
 
 qint64 getChooseFileTotalSize(const QList<FileInfoPtr>& sSelectFiles)
@@ -237,7 +200,17 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
             return;
         }
         QStringList newPaths;
-        MoveExtractChooseFileToStorePath(root, outcome.bArchiveHasMultilevelDirectory, entries, strStorePath, newPaths);
+        int error = 0;
+        MoveExtractChooseFileToStorePath(root, outcome.bArchiveHasMultilevelDirectory, entries, strStorePath, newPaths,
+                                         &error);
+        if (error != 0) {
+            // What could not be moved stays, with the root, in sight; the extraction is a failure.
+            keepRoot(root, strStorePath, strShownArchivePath, error);
+            ZipManager::share().UncompressOverOperate(strShownArchivePath, QString(), AppResultCode::E_FAILED, false);
+            if (finished)
+                finished({});
+            return;
+        }
         if (!newPaths.contains(root) && isRemovableRoot(root, strStorePath))
             globalDeleteDirectory(root);
         announce(newPaths);

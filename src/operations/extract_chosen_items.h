@@ -25,10 +25,11 @@ void globalMoveOrCopyFileToPath(bool bMoveOperate, const QStringList& sSrcFiles,
 // Moves the chosen entries out of the extraction root into the destination. With bArchiveHasMultilevelDir
 // the root holds the entries at their full paths; otherwise the root is the archive's one top-level
 // item and the entries start with its name. Entry paths are confined to the root. sNewFilePaths gets
-// the new paths; an entry that is the root itself is reported as the root.
+// the new paths; an entry that is the root itself is reported as the root. `error` (when given) gets
+// 0, or the reason why the first item that could not be moved stayed in the root.
 void MoveExtractChooseFileToStorePath(const QString& strExtractDirPath, bool bArchiveHasMultilevelDir,
                                       const QStringList& sSelectFiles, const QString& strStorePath,
-                                      QStringList& sNewFilePaths);
+                                      QStringList& sNewFilePaths, int* error = nullptr);
 
 // The sum of the rows' sizes.
 qint64 getChooseFileTotalSize(const QList<FileInfoPtr>& sSelectFiles);
@@ -41,6 +42,8 @@ QString getCurrentRealNeedUncompressArchiveFile(const QString& strShownArchivePa
 // Extracts the chosen rows of the shown archive into the destination (GUI thread). Nothing happens for
 // no rows or no destination. `finished` (optional) receives the new paths on the GUI thread once the
 // items are in place (empty after a failure). Returns false when another job holds the engine.
+// An item that cannot be moved out of the extraction root makes it a failure: the root is kept, under
+// a visible name beside the destination, and the window says where; no success sound plays.
 // bAnnounce false: the new items are neither revealed nor greeted with the extract sound (a drag out
 // extracts into its private folder for the receiver, not for the user to look at).
 bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles, const QString& strStorePath,

@@ -10,6 +10,7 @@
 #include "operations/content_check.h"
 #include "operations/destination_rule.h"
 #include "operations/engine_commands.h"
+#include "operations/engine_problems.h"
 #include "operations/entry_paths.h"
 #include "operations/password_store.h"
 #include "operations/zip_manager.h"
@@ -34,6 +35,7 @@ struct ArchiveExtraction {
     QString strRootPath;     // the extraction root; empty when the content check failed
     QString strTempTarPath;  // the inner tar of the second pass, or empty
     QStringList createdPaths;
+    ItemProblems problems;  // what failed or was left out, over both passes
 };
 
 // The shared extraction scratch folder under the private temporary folder; emptied by every job.
@@ -99,6 +101,8 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
     while (true) {
         DestinationPlan plan;
         code = checkArchiveFileContent(check, request, plan);
+        if (code != AppResultCode::SUCCESS && code != AppResultCode::E_USER_CANCEL && firstPass)
+            out.problems.append(engineItemProblems());
         if (code != AppResultCode::SUCCESS) {
             if (firstPass || code == AppResultCode::E_USER_CANCEL)
                 break;
@@ -122,6 +126,8 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
             break;
         }
         code = extractWithPasswords(request, plan.strExtractInto, needPassword, password);
+        if (code != AppResultCode::E_USER_CANCEL)
+            out.problems.append(engineItemProblems());
         QStringList published;
         // A failed extraction keeps what the engine could write (a damaged archive still gives its
         // sound items); a cancelled one keeps nothing, and chosen items are only handed over after a
@@ -130,6 +136,7 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
         if (publish) {
             if (!publishStagedItems(plan, published) && code == AppResultCode::SUCCESS)
                 code = AppResultCode::E_FAILED;
+            tellKeptItems(plan);
             out.strRootPath = plan.strRootPath;
         } else if (code != AppResultCode::SUCCESS && !plan.strStaging.isEmpty()) {
             globalRemoveItem(plan.strStaging);
@@ -216,9 +223,10 @@ bool ZipManager::executeUncompressOperate(const QList<UncompressFileInfo>& sFile
             const ArchiveExtraction done = extractOneArchive(request, bDeleteTempFile);
             result->add(request.strArchiveFilePath, done.bMultilevel, done.strRootPath, done.strTempTarPath,
                         done.iResultCode);
+            result->sFileStates.back()->sProblems = done.problems;
             if (request.bEnableNotify)
                 UncompressOverOperate(request.strArchiveFilePath, done.strRootPath, done.iResultCode,
-                                      showInFinder && reduced.size() == 1);
+                                      showInFinder && reduced.size() == 1, done.problems);
         }
         g_sCheckArchiveFile.clearUp();
     };

@@ -2,17 +2,32 @@
 // could not be read.
 
 #include "model/settings_records.h"
+#include "model/strings.h"
+#include "operations/operation_host.h"
 #include "operations/notice_plan.h"
 #include "operations/zip_manager.h"
 #include "services/dispatch.h"
+#include "services/path_strings.h"
 
 void ZipManager::UncompressOverOperate(const QString& strSourceFilePath, const QString& strDestinationFilePath,
-                                       AppResultCode iResultCode, bool bShowInFinder)
+                                       AppResultCode iResultCode, bool bShowInFinder, const ItemProblems& sProblems)
 {
-    mainTaskAsync([strSourceFilePath, strDestinationFilePath, iResultCode, bShowInFinder] {
+    mainTaskAsync([strSourceFilePath, strDestinationFilePath, iResultCode, bShowInFinder, sProblems] {
         const NoticeSettings settings = currentNoticeSettings(_G_.sUncompressConfig.iAudioIndex);
-        showOperationNotice(planOperationNotice(NoticeOperation::extract, {strSourceFilePath}, strDestinationFilePath,
-                                                iResultCode, bShowInFinder, settings));
+        const NoticePlan plan = planOperationNotice(NoticeOperation::extract, {strSourceFilePath},
+                                                    strDestinationFilePath, iResultCode, bShowInFinder, settings);
+        showOperationNotice(plan);
+        // A notification passes; a failure, or items left out, stay in the window with what they were.
+        const bool failed = iResultCode != AppResultCode::SUCCESS && iResultCode != AppResultCode::E_USER_CANCEL;
+        OperationHost* host = ZipManager::share().host();
+        if (!host || (!failed && sProblems.isEmpty()))
+            return;
+        QString message = plan.message;
+        if (!sProblems.isEmpty())
+            message += u'\n' + localizedString(sProblems.hasFailures() ? QStringLiteral("msg.extractFailedItems")
+                                                                      : QStringLiteral("msg.extractLeftOut"));
+        host->showItemProblems(globalGetNameOfFilePath(strSourceFilePath), message, sProblems.lines(),
+                               failed && (sProblems.isEmpty() || sProblems.hasFailures()));
     });
 }
 

@@ -3,6 +3,7 @@
 #include "engine/zip_engine.h"
 #include "model/strings.h"
 #include "operations/extract_chosen_items.h"
+#include "operations/item_transfer.h"
 #include "operations/zip_manager.h"
 #include "services/file_queries.h"
 #include "services/path_strings.h"
@@ -30,10 +31,12 @@ bool executeMoveOrCopyOperate(bool bMoveOperate, const QStringList& sSrcFiles, c
                 outcome->bCancelled = true;
                 break;
             }
-            const qsizetype before = outcome->sNewFileInfos.size();
-            globalMoveOrCopyFileToPath(bMoveOperate, {source}, strDstPath, outcome->sNewFileInfos);
-            if (bMoveOperate && outcome->sNewFileInfos.size() > before && !globalIsPathExist(source))
-                outcome->sMovedSources << source;
+            const QString target = transferItemInto(bMoveOperate, source, strDstPath, &outcome->sProblems);
+            if (!target.isEmpty()) {
+                outcome->sNewFileInfos << newItemRecord(target);
+                if (bMoveOperate && !globalIsPathExist(source))
+                    outcome->sMovedSources << source;
+            }
             g_sZipResult.dwCompletedSize.store(++done, std::memory_order_relaxed);
         }
     };

@@ -9,6 +9,7 @@
 #include "operations/archive_kinds.h"
 #include "operations/engine_callbacks.h"
 #include "operations/engine_commands.h"
+#include "operations/engine_problems.h"
 #include "operations/lzip_routes.h"
 #include "operations/password_store.h"
 #include "platform/password_prompt.h"
@@ -39,8 +40,10 @@ AppResultCode zipViewArchiveFile(const UncompressFileInfo& info)
 
 // One test attempt. The lzip tool gives a second opinion on files the engine rejects (and the engine
 // on lzip-named files the tool rejects).
-AppResultCode zipTestArchiveFile(const UncompressFileInfo& info)
+// `problems` receives what the engine's test found wrong.
+AppResultCode zipTestArchiveFile(const UncompressFileInfo& info, ItemProblems& problems)
 {
+    problems = ItemProblems();
     bool lzipTested = false;
     if (isLzipRoute(info.strArchiveFilePath)) {
         if (zipTestLZipArchiveFile(info) == AppResultCode::SUCCESS)
@@ -50,13 +53,16 @@ AppResultCode zipTestArchiveFile(const UncompressFileInfo& info)
     const AppResultCode code = ZipManager::share().executeCommand(buildTestCommand(info));
     if (code == AppResultCode::SUCCESS || code == AppResultCode::E_USER_CANCEL)
         return code;
+    problems = engineItemProblems();
     // Read before the lzip tool's attempt clears the result record.
     const bool opened = g_sZipResult.szArchiveType[0] != '\0';
     if (!lzipTested && zipTestLZipArchiveFile(info) == AppResultCode::SUCCESS)
         return AppResultCode::SUCCESS;
     // Nothing opened it and it does not begin like an archive: it is none, rather than a damaged one.
-    if (code == AppResultCode::E_FAILED && !opened && !hasArchiveSignature(info.strArchiveFilePath))
+    if (code == AppResultCode::E_FAILED && !opened && !hasArchiveSignature(info.strArchiveFilePath)) {
+        problems = ItemProblems();
         return AppResultCode::E_NOT_ARCHIVE;
+    }
     return code;
 }
 
@@ -137,10 +143,13 @@ bool ZipManager::askPassword(QString& password, const QString& archivePath, bool
     return false;
 }
 
-AppResultCode ZipManager::executeTestArchiveFile(UncompressFileInfo sFileInfo)
+AppResultCode ZipManager::executeTestArchiveFile(UncompressFileInfo sFileInfo, ItemProblems* pProblems)
 {
     while (true) {
-        const AppResultCode code = zipTestArchiveFile(sFileInfo);
+        ItemProblems problems;
+        const AppResultCode code = zipTestArchiveFile(sFileInfo, problems);
+        if (pProblems)
+            *pProblems = problems;
         if (code != AppResultCode::E_PASSWORD)
             return code;
         if (!askAgain(sFileInfo))
@@ -184,6 +193,8 @@ bool ZipManager::executeListOperate(const UncompressFileInfo& sFileInfo, Archive
                 request.strArchiveFilePath = outcome->strTempTarPath;
             globalSetArchiveFileCallback(iCallbackType);
             outcome->iResultCode = listArchiveFile(request);
+            if (outcome->iResultCode != AppResultCode::SUCCESS && outcome->iResultCode != AppResultCode::E_USER_CANCEL)
+                outcome->sProblems = engineItemProblems();
             if (outcome->iResultCode != AppResultCode::SUCCESS && !outcome->strTempTarPath.isEmpty()) {
                 // Nobody will extract from an inner tar that could not be listed.
                 globalRemoveItem(globalGetParentDirectoryPath(outcome->strTempTarPath));
@@ -217,7 +228,7 @@ bool ZipManager::executeTestOperate(const UncompressFileInfo& sFileInfo, TestCom
     return runJob(
         frame,
         [this, outcome, request] {
-            outcome->iResultCode = executeTestArchiveFile(request);
+            outcome->iResultCode = executeTestArchiveFile(request, &outcome->sProblems);
             outcome->strArchiveType = QString::fromLatin1(g_sZipResult.szArchiveType);
             outcome->bIsSplitArchive = g_sZipResult.iSplitArchive != 0;
         },

@@ -29,4 +29,17 @@ public:
         Q_UNUSED(message);
         Q_UNUSED(showInFolderPath);
     }
+
+    // A job that failed, or left items out, told in the window until the user dismisses it: the
+    // headline (the archive's or the item's name), what happened, and one line per item with its
+    // reason. `failed`: an error rather than a warning.
+    virtual void showItemProblems(const QString& title, const QString& message, const QStringList& lines,
+                                  bool failed)
+    {
+        Q_UNUSED(failed);
+        QString text = title + u'\n' + message;
+        for (const QString& line : lines)
+            text += u'\n' + line;
+        showMessage(text);
+    }
 };

@@ -35,6 +35,8 @@ struct ListOutcome {
     // scratch root and listed in its place; the caller keeps it to extract items from and removes its
     // folder when done. Empty for other archives.
     QString strTempTarPath;
+    // Why a listing failed (the archive's own errors), when the engine said.
+    ItemProblems sProblems;
 };
 
 // Outcome of a test job, handed to the caller on the GUI thread.
@@ -44,6 +46,8 @@ struct TestOutcome {
     // empty when nothing could be opened.
     QString strArchiveType;
     bool bIsSplitArchive = false;
+    // The items that failed the test, with the reasons, and the archive's own errors.
+    ItemProblems sProblems;
 };
 
 using CompressCompletion = std::function<void(std::shared_ptr<CompressResult>)>;
@@ -141,8 +145,9 @@ public:
     // NAME" when `wrongPassword` (the attempt carried one that the engine refused). Once the user
     // cancelled, the rest of the job is not asked again: false at once, without a window.
     bool askPassword(QString& password, const QString& archivePath, bool wrongPassword);
-    // Tests with the password prompt; the caller's request is not changed.
-    AppResultCode executeTestArchiveFile(UncompressFileInfo sFileInfo);
+    // Tests with the password prompt; the caller's request is not changed. `pProblems`, when given,
+    // receives what the engine's last test found wrong.
+    AppResultCode executeTestArchiveFile(UncompressFileInfo sFileInfo, ItemProblems* pProblems = nullptr);
     // Extracts an lzip or lzma file into `strStorePath` with the lzip tool.
     static AppResultCode uncompressLZipArchiveFile(const UncompressFileInfo& sFileInfo);
 
@@ -193,9 +198,11 @@ public:
     static AppResultCode uncompressArchiveFile(const UncompressFileInfo& sFileInfo);
 
     // Announces one extracted archive; callable from any thread, does its work on the GUI thread.
-    // strDestinationFilePath is the extraction root (revealed after a success when bShowInFinder).
+    // strDestinationFilePath is the extraction root (revealed after a success when bShowInFinder). A
+    // failure, and items left out, are also told in the window with the items and their reasons.
     void UncompressOverOperate(const QString& strSourceFilePath, const QString& strDestinationFilePath,
-                               AppResultCode iResultCode, bool bShowInFinder);
+                               AppResultCode iResultCode, bool bShowInFinder,
+                               const ItemProblems& sProblems = ItemProblems());
     // Announces a listing that an archive pane made; nothing for an empty path.
     static void analyseArchiveFileOverOperate(const QString& strArchiveFilePath, AppResultCode iResultCode);
 

@@ -1,5 +1,6 @@
 #include "services/renaming.h"
 
+#include "posix/no_replace_rename.h"
 #include "services/cross_device_move.h"
 #include "services/file_queries.h"
 #include "services/file_system_calls.h"
@@ -7,10 +8,6 @@
 #include "services/path_strings.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace services;
 
@@ -18,28 +15,7 @@ namespace services {
 
 int renameNoReplace(const QString& from, const QString& to)
 {
-    const QByteArray source = fs::nativePath(from);
-    const QByteArray target = fs::nativePath(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    const int err = errno;
-    if (err != EINVAL && err != ENOSYS)
-        return err;
-    // Some file systems do not know RENAME_NOREPLACE. link() refuses an existing destination
-    // too, so files and links can still move without replacing; folders cannot.
-    struct stat st;
-    if (::lstat(source.constData(), &st) != 0)
-        return errno;
-    if (S_ISDIR(st.st_mode))
-        return err;
-    if (::link(source.constData(), target.constData()) != 0)
-        return errno;
-    if (::unlink(source.constData()) != 0) {
-        const int unlinkErr = errno;
-        ::unlink(target.constData());
-        return unlinkErr;
-    }
-    return 0;
+    return posix::renameNoReplace(fs::nativePath(from).constData(), fs::nativePath(to).constData());
 }
 
 }  // namespace services

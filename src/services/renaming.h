@@ -19,7 +19,8 @@ bool globalRenameIfPathIsExist(const QString& strStorePath, const QString& strNa
 
 namespace services {
 
-// rename(2) without replacing: 0 or an errno (EEXIST when the destination is taken).
+// rename(2) without replacing, also where the file system refuses RENAME_NOREPLACE
+// (posix::renameNoReplace): 0 or an errno (EEXIST when the destination is taken).
 int renameNoReplace(const QString& from, const QString& to);
 
 }  // namespace services

@@ -2,6 +2,7 @@
 
 #include "dialogs/alert_runner.h"
 #include "dialogs/alerts.h"
+#include "dialogs/item_problems_alert.h"
 #include "model/strings.h"
 #include "operations/launcher_services.h"
 #include "operations/test_report.h"
@@ -40,12 +41,19 @@ void reportTest(const QPointer<QWidget>& window, const QString& strFilePath, con
         popupPromptInfoSheetModal(window, globalGetNameOfFilePath(strFilePath),
                                   localizedString(QStringLiteral("msg.notCompressFileAlert")), AlertKind::warning);
         break;
-    default:
-        popupPromptInfoSheetModal(window, globalGetNameOfFilePath(strFilePath),
-                                  localizedString(outcome.bIsSplitArchive ? QStringLiteral("msg.testFailCheckSplit")
-                                                                          : QStringLiteral("msg.testCompressFail")),
-                                  AlertKind::error);
+    default: {
+        QString message = localizedString(outcome.bIsSplitArchive ? QStringLiteral("msg.testFailCheckSplit")
+                                                                  : QStringLiteral("msg.testCompressFail"));
+        if (outcome.sProblems.isEmpty()) {
+            popupPromptInfoSheetModal(window, globalGetNameOfFilePath(strFilePath), message, AlertKind::error);
+            break;
+        }
+        // The items that failed, each with its reason.
+        message += u'\n' + localizedString(QStringLiteral("msg.testFailedItems"));
+        showItemProblemsAlert(window, globalGetNameOfFilePath(strFilePath), message, outcome.sProblems.lines(),
+                              AlertKind::error);
         break;
+    }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "shell/window_operation_host.h"
 
 #include "dialogs/alerts.h"
+#include "dialogs/item_problems_alert.h"
 #include "operations/zip_manager.h"
 #include "platform/file_revealer.h"
 #include "shell/window_status_bar.h"
@@ -19,6 +20,12 @@ void WindowOperationHost::showNotice(const QString& title, const QString& messag
 {
     if (auto* bar = m_window ? m_window->findChild<WindowStatusBar*>() : nullptr)
         bar->showNotice(title, message, showInFolderPath);
+}
+
+void WindowOperationHost::showItemProblems(const QString& title, const QString& message, const QStringList& lines,
+                                           bool failed)
+{
+    showItemProblemsAlert(m_window, title, message, lines, failed ? AlertKind::error : AlertKind::warning);
 }
 
 bool ZipManagerJobMonitor::isWork() const

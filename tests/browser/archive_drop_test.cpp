@@ -4,6 +4,7 @@
 #include "dragdrop/drag_view_controller.h"
 #include "itemviews/outline_model.h"
 #include "model/settings_records.h"
+#include "operations/operation_host.h"
 #include "operations/zip_manager.h"
 #include "platform/progress_sheet.h"
 #include "drag_fixtures.h"
@@ -15,6 +16,8 @@
 #include <QRadioButton>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace browser_test;
 
@@ -187,6 +190,39 @@ TEST_F(ArchiveDrop, MissingSourceIsNeverCountedAsMoved)
     EXPECT_TRUE(QFileInfo::exists(shown + "/a.txt"));
     EXPECT_TRUE(rowNames().contains("here.txt"));
     EXPECT_FALSE(QFileInfo::exists(shown + "/here 2.txt"));
+}
+
+// A folder that can be copied only in part (a pipe inside it, which is never read; permissions would not
+// stop root) keeps what was copied, shows its row, and the window names what failed.
+TEST_F(ArchiveDrop, AFolderCopiedInPartIsToldWithWhatFailed)
+{
+    struct Host : OperationHost {
+        void revealFiles(const QStringList&) override {}
+        void showMessage(const QString& text) override { messages << text; }
+        void showItemProblems(const QString& title, const QString&, const QStringList& lines, bool failed) override
+        {
+            told << title + ": " + lines.join(u'|') + (failed ? " (failed)" : "");
+        }
+        QStringList messages;
+        QStringList told;
+    } host;
+    ZipManager::share().setHost(&host);
+    writeFile(root + "Out/part/ok.txt", "ok");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + "Out/part/pipe").constData(), 0600), 0);
+    setWays(ArchiveFileDragWay::copy, NorArchiveFileDragWay::copy, NorArchiveFileDragWay::copy);
+    drop(QStringList{root + "Out/part"});
+    ZipManager::share().setHost(nullptr);
+    EXPECT_TRUE(QFileInfo::exists(shown + "/part/ok.txt"));
+    EXPECT_TRUE(rowNames().contains("part"));
+    ASSERT_EQ(host.told.size(), 1) << host.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(host.told.first().startsWith("part: part/pipe: ")) << host.told.first().toStdString();
+    EXPECT_TRUE(host.told.first().endsWith("(failed)"));
+
+    // A drop that copies everything tells nothing.
+    ZipManager::share().setHost(&host);
+    drop(QStringList{root + "Out/a.txt"});
+    ZipManager::share().setHost(nullptr);
+    EXPECT_EQ(host.told.size(), 1);
 }
 
 TEST_F(ArchiveDrop, ExtractCompressAndPackageWithTheEngine)

@@ -254,6 +254,10 @@ TEST_F(Editing, RenameOutcomes)
         {"a dot-file name", "plan.zip", ".gitignore", true, nullptr},
         {"another dot-file name", ".gitignore", ".env", true, nullptr},
         {"back to a plain name", ".env", "plan.zip", true, nullptr},
+        // A dot and a short word, from a name with another extension.
+        {"a short dot-file name", "plan.zip", ".env", true, nullptr},
+        {"a short dot-file name from another", ".env", ".rc", true, nullptr},
+        {"and back again", ".rc", "plan.zip", true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

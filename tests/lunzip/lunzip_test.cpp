@@ -264,24 +264,38 @@ TEST_F(Lunzip, CancelStopsAndRemovesThePartialOutput)
 {
     const fs::path in = copyFixture("big.lz", "big.lz");
     writeFile(m_out / "big", "keep me");
-    std::atomic<bool> done{false};
-    g_sZipResult.dwCompletedSize = 0;  // no stale progress from an earlier run may trigger the cancel
-    std::thread canceller([&] {
-        // The tool clears the flag when it starts; cancel once it has made progress.
-        while (!done && g_sZipResult.dwCompletedSize.load() == 0)
-            std::this_thread::yield();
-        ZipSetCancelProcess();
-    });
-    testing::internal::CaptureStdout();
-    const int result = lunzip({"-k", "-f", "-d", in.string(), "-o", m_out.string()});
-    done = true;
-    canceller.join();
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(result, 1);
-    EXPECT_NE(out.find("lunzip: user cancel\n"), std::string::npos);
-    EXPECT_NE(out.find("LunzipMain: user cancel, quit\n"), std::string::npos);
-    EXPECT_EQ(readFile(m_out / "big"), "keep me");
-    EXPECT_EQ(namesIn(m_out), std::set<std::string>{"big"});
+    // Said on standard output, unless "-q" asks for silence (the application always passes it).
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "quiet" : "plain");
+        std::atomic<bool> done{false};
+        g_sZipResult.dwCompletedSize = 0;  // no stale progress from an earlier run may trigger the cancel
+        std::thread canceller([&] {
+            // The tool clears the flag when it starts; cancel once it has made progress.
+            while (!done && g_sZipResult.dwCompletedSize.load() == 0)
+                std::this_thread::yield();
+            ZipSetCancelProcess();
+        });
+        std::vector<std::string> args{"-k", "-f", "-d", in.string(), "-o", m_out.string()};
+        if (quiet)
+            args.insert(args.begin(), "-q");
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int result = lunzip(args);
+        done = true;
+        canceller.join();
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, 1);
+        if (quiet) {
+            EXPECT_EQ(out, "");
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_NE(out.find("lunzip: user cancel\n"), std::string::npos);
+            EXPECT_NE(out.find("LunzipMain: user cancel, quit\n"), std::string::npos);
+        }
+        EXPECT_EQ(readFile(m_out / "big"), "keep me");
+        EXPECT_EQ(namesIn(m_out), std::set<std::string>{"big"});
+    }
 
     // The next run starts with a cleared flag.
     EXPECT_EQ(lunzip({"-t", copyFixture("single.lz", "s.lz").string()}), 0);

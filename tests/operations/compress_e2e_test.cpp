@@ -3,6 +3,7 @@
 
 #include "engine/zip_engine.h"
 #include "model/compress_format.h"
+#include "model/strings.h"
 #include "compress_fixtures.h"
 #include "operations/zip_manager.h"
 #include "ops_fixtures.h"
@@ -130,6 +131,36 @@ TEST(CompressEndToEnd, OneArchivePerSourceWithAPassword)
         }
         EXPECT_EQ(job.host.reveals, (QList<QStringList>{expected}));
         job.host.reveals.clear();
+    }
+}
+
+// One archive per source in a single-stream format: a source whose tar step fails (its name leaves no
+// room for ".tar") is told as a failure of its own, and the sources after it are still compressed.
+TEST(CompressEndToEnd, AFailedTarStepOfOneSourceIsToldAndTheOthersGoOn)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("tar-step");
+    const QString tooLong = opstest::writeFile(dir + "/" + QString(255, u'n'), "long\n");
+    const QString fine = opstest::writeFile(dir + "/fine.txt", "fine\n");
+    for (CompressFormat format : {CompressFormat::gzip, CompressFormat::xz, CompressFormat::bzip2}) {
+        SCOPED_TRACE(showName(format).toStdString());
+        const QString out = opstest::scratchDir("out");
+        CompressFileInfo info = compressRequest({tooLong, fine}, format, out);
+        info.bSingleFile = false;
+        job.host.notices.clear();
+        const auto result = job.compress(info);
+        ASSERT_TRUE(result);
+        ASSERT_EQ(result->sFileStates.size(), 2u);
+        EXPECT_EQ(result->sFileStates[0].iResultCode, AppResultCode::E_FAILED);
+        EXPECT_EQ(result->sFileStates[0].sSrcPaths, QStringList{tooLong});
+        EXPECT_EQ(result->sFileStates[1].iResultCode, AppResultCode::SUCCESS);
+        EXPECT_EQ(result->sFileStates[1].strDstPath, out + "/fine.txt" + fileExtension(format));
+        EXPECT_EQ(opstest::reference7z({"t", "-bd", "--", result->sFileStates[1].strDstPath}), 0);
+        EXPECT_EQ(opstest::namesIn(out), QStringList{"fine.txt" + fileExtension(format)});
+        ASSERT_TRUE(opstest::waitUntil([&] { return job.host.notices.size() >= 2; }, 10000));
+        EXPECT_TRUE(job.host.notices[0].contains(localizedString("msg.compressFail")))
+            << job.host.notices[0].toStdString();
+        EXPECT_TRUE(tarsIn(globalGetTemporaryPath()).isEmpty());
     }
 }
 

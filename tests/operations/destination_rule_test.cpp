@@ -61,7 +61,7 @@ TEST(DestinationRule, FixedStoreNameCreatesAndMovesNothing)
 }
 
 // In a sticky folder another user's item cannot be renamed: the archive must stop with an error instead
-// of writing into that item, and leave nothing behind.
+// of writing into that item; what was extracted is kept, visible, in a folder of its own beside it.
 TEST(DestinationRule, ANamesakeThatCannotBeMovedAsideStopsTheArchive)
 {
     const QString fixtures = makeFixtures();
@@ -85,11 +85,17 @@ TEST(DestinationRule, ANamesakeThatCannotBeMovedAsideStopsTheArchive)
         if (plan.strExtractInto == dest + "/docs" || ZipManager::uncompressArchiveFile(run) != AppResultCode::SUCCESS)
             return 2;
         QStringList published;
-        if (publishStagedItems(plan, published) || !published.isEmpty() || !plan.strRootPath.isEmpty())
+        if (publishStagedItems(plan, published) || !published.isEmpty())
             return 3;
+        const QString kept = dest + "/docs (not moved)";
+        if (plan.strKeptPath != kept || plan.iKeptError == 0 || plan.strRootPath != kept + "/docs"
+            || plan.createdPaths.contains(kept) || !plan.strStaging.isEmpty())
+            return 4;
         return 0;
     });
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(opstest::namesIn(dest), QStringList{"docs"});
+    EXPECT_EQ(opstest::namesIn(dest), (QStringList{"docs", "docs (not moved)"}));
     EXPECT_EQ(opstest::namesIn(dest + "/docs"), QStringList{"mine.txt"});
+    EXPECT_EQ(opstest::namesIn(dest + "/docs (not moved)"), QStringList{"docs"});
+    EXPECT_TRUE(QFileInfo::exists(dest + "/docs (not moved)/docs/sub/b.txt"));
 }

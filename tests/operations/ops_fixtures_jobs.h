@@ -23,9 +23,26 @@ class FakeHost : public OperationHost {
 public:
     void revealFiles(const QStringList& paths) override { reveals << paths; }
     void showMessage(const QString& text) override { messages << text; }
+    void showItemProblems(const QString& title, const QString& message, const QStringList& lines,
+                          bool failed) override
+    {
+        problemAlerts.append({title, message, lines, failed});
+    }
+    void showNotice(const QString& title, const QString& message, const QString&) override
+    {
+        notices << title + ": " + message;
+    }
 
+    struct ProblemAlert {
+        QString title;
+        QString message;
+        QStringList lines;
+        bool failed = false;
+    };
     QList<QStringList> reveals;
     QStringList messages;
+    QList<ProblemAlert> problemAlerts;
+    QStringList notices;
 };
 
 using brambole::test::ScriptedPrompt;

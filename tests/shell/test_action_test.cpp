@@ -1,6 +1,7 @@
 #include "operations/launcher_services.h"
 #include "operations/zip_manager.h"
 #include "shell/test_archive_action.h"
+#include "dialogs/item_problems_alert.h"
 #include "support/progress_sheet_fixture.h"
 #include "support/test_env.h"
 
@@ -127,17 +128,29 @@ TEST_F(TestAction, MisnamedArchiveIsOfferedItsExtensionAndTheRenameNeverReplaces
     ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
     cut.write(whole.read(whole.size() / 2));
     cut.close();
-    const std::pair<const char*, const char*> cases[] = {
-        {"plain.txt", "plain.txt / This file is not an archive that Brambole can open."},
-        {"cut.zip", "cut.zip / The test failed: the archive is damaged or incomplete."},
-    };
-    for (const auto& [name, told] : cases) {
-        globalTestArchiveFile(&window, dir + u'/' + QString::fromLatin1(name));
-        report = waitForAlert(window);
-        ASSERT_TRUE(report);
-        EXPECT_EQ(report->text() + " / " + report->informativeText(), told);
-        report->close();
-    }
+    globalTestArchiveFile(&window, dir + "/plain.txt");
+    report = waitForAlert(window);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->text() + " / " + report->informativeText(),
+              "plain.txt / This file is not an archive that Brambole can open.");
+    report->close();
+
+    // The failed test names what failed: the archive's own error and the item cut in its data.
+    globalTestArchiveFile(&window, dir + "/cut.zip");
+    ItemProblemsAlert* failed = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (ItemProblemsAlert* alert : window.findChildren<ItemProblemsAlert*>())
+                if (alert->isVisible())
+                    failed = alert;
+            return failed != nullptr && !ZipManager::share().isWork();
+        },
+        60000));
+    EXPECT_EQ(failed->title(), "cut.zip");
+    EXPECT_TRUE(failed->message().startsWith("The test failed: the archive is damaged or incomplete."));
+    EXPECT_EQ(failed->kind(), AlertKind::error);
+    EXPECT_TRUE(failed->lines().contains("Unexpected end of archive")) << failed->lines().join(u'|').toStdString();
+    failed->close();
 }
 
 TEST_F(TestAction, RefusedWhileAJobRuns)

@@ -1,0 +1,89 @@
+// How an item meets an existing entry of its name: replaced through a hidden temporary entry
+// beside it that is renamed over it once whole, or settled by the rename modes.
+
+#include "engine/extract_writer.h"
+#include "engine/extract_writer_helpers.h"
+#include "posix/no_replace_rename.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+namespace brambole::engine {
+
+std::string autoRenamedName(const std::string& name, const std::function<bool(const std::string&)>& exists)
+{
+    const auto dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+    // Bounded: a folder holding this many renamed copies is not worth another try.
+    for (unsigned n = 1; n < 100000; ++n) {
+        std::string candidate = stem + "_" + std::to_string(n) + extension;
+        if (!exists(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+bool ExtractWriter::replaceable(int parent, const std::string& name)
+{
+    struct stat st;
+    return ::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode);
+}
+
+std::string ExtractWriter::makeUnderTemporaryName(const std::function<int(const std::string&)>& make)
+{
+    static std::atomic<unsigned> counter{0};
+    // Hidden, and named for the program that left it should a kill stop the item half-way.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = ".brambole-part-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        if (make(name) == 0)
+            return name;
+        if (errno != EEXIST)
+            return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
+bool ExtractWriter::renameOver(int parent, const std::string& temporary, const std::string& name)
+{
+    if (::renameat(parent, temporary.c_str(), parent, name.c_str()) != 0) {
+        const int err = errno;
+        ::unlinkat(parent, temporary.c_str(), 0);
+        errno = err;
+        return false;
+    }
+    // Two names of one file (a hard link made again over itself): the rename leaves both.
+    struct stat st;
+    if (::fstatat(parent, temporary.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        ::unlinkat(parent, temporary.c_str(), 0);
+    return true;
+}
+
+std::string ExtractWriter::renameForExisting(int parent, const std::string& name, const std::string& path)
+{
+    const auto exists = [parent](const std::string& candidate) {
+        struct stat st;
+        return ::fstatat(parent, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+    };
+    const std::string freeName = autoRenamedName(name, exists);
+    if (freeName.empty()) {
+        fail("Can not find a free name for " + path);
+        return {};
+    }
+    if (overwrite_ == ExistingFiles::RenameNew)
+        return freeName;
+    // The existing entry moves aside; a name taken meanwhile stays untouched.
+    if (posix::renameNoReplaceAt(parent, name.c_str(), parent, freeName.c_str()) != 0) {
+        fail("Can not rename the existing " + path + ": " + errnoText(errno));
+        return {};
+    }
+    return name;
+}
+
+}  // namespace brambole::engine

@@ -1,0 +1,310 @@
+// The links of an extraction: kept aside while the files are written, placed at the end when
+// their target resolves inside the destination, and checked again once all are placed.
+
+#include "engine/extract_writer.h"
+#include "engine/extract_writer_helpers.h"
+
+#include "engine/path_parts.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <set>
+
+namespace brambole::engine {
+namespace {
+
+// Links expanded while checking one link target, and nesting of targets inside targets.
+constexpr int kLinkBudget = 40;
+
+}  // namespace
+
+void ExtractWriter::deferLink(DeferredLink link)
+{
+    if (overwrite_ == ExistingFiles::Replace)
+        pendingLinks_[joinComps(link.comps, link.comps.size())] = links_.size();
+    links_.push_back(std::move(link));
+}
+
+void ExtractWriter::dropPendingLink(const std::vector<std::string>& comps)
+{
+    if (pendingLinks_.empty())
+        return;
+    if (auto it = pendingLinks_.find(joinComps(comps, comps.size())); it != pendingLinks_.end()) {
+        links_[it->second].dropped = true;
+        pendingLinks_.erase(it);
+    }
+}
+
+bool ExtractWriter::lookup(const std::vector<std::string>& comps, struct stat& st)
+{
+    if (comps.empty())
+        return ::fstat(root_.get(), &st) == 0;
+    std::string saved = lastError_;
+    int parent = openDir(comps, comps.size() - 1, false);
+    lastError_ = std::move(saved);
+    if (parent < 0)
+        return false;
+    return ::fstatat(parent, comps.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Walks a link target the way the kernel would, starting in the folder `cur` (components below
+// the destination), and follows links that exist inside the destination. A target is refused when
+// it is absolute, climbs above the destination, climbs out of a folder that does not exist (a link
+// made later could turn that folder into a link), or needs too many links.
+bool ExtractWriter::resolvesInside(std::vector<std::string>& cur, std::string_view target, int& budget,
+                                   int depth, std::vector<std::string>* followed)
+{
+    if (target.empty() || target.front() == '/' || depth > kLinkBudget)
+        return false;
+    for (std::string_view comp : splitPathParts(target)) {
+        if (comp.empty() || comp == ".")
+            continue;
+        if (comp == "..") {
+            struct stat st;
+            if (cur.empty() || !lookup(cur, st) || !S_ISDIR(st.st_mode))
+                return false;
+            cur.pop_back();
+            continue;
+        }
+        cur.emplace_back(comp);
+        struct stat st;
+        if (!lookup(cur, st) || !S_ISLNK(st.st_mode))
+            continue;
+        if (--budget < 0)
+            return false;
+        if (followed)
+            followed->push_back(joinComps(cur, cur.size()));
+        std::string inner(PATH_MAX, '\0');
+        int parent = openDir(cur, cur.size() - 1, false);
+        ssize_t n = parent < 0 ? -1 : ::readlinkat(parent, cur.back().c_str(), inner.data(), inner.size());
+        if (n <= 0 || static_cast<size_t>(n) >= inner.size())
+            return false;
+        inner.resize(static_cast<size_t>(n));
+        cur.pop_back();
+        if (!resolvesInside(cur, inner, budget, depth + 1, followed))
+            return false;
+    }
+    return true;
+}
+
+bool ExtractWriter::linkStaysInside(const DeferredLink& link, std::string_view target)
+{
+    std::vector<std::string> cur(link.comps.begin(), link.comps.end() - 1);
+    int budget = kLinkBudget;
+    return resolvesInside(cur, target, budget, 0);
+}
+
+bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
+{
+    const std::string path = joinComps(link.comps, link.comps.size());
+    const std::string& name = link.comps.back();
+    int parent = openDir(link.comps, link.comps.size() - 1, true);
+    if (parent < 0) {
+        error = lastError_;
+        return false;
+    }
+    if (link.hard) {
+        std::vector<std::string> target = safeComponents(link.target);
+        if (target.empty() || target == link.comps) {
+            error = "Unusable hard link target: " + path;
+            return false;
+        }
+        // The item this extraction wrote under another name (RenameNew), never the user's file
+        // that kept the name.
+        if (auto it = writtenNames_.find(joinComps(target, target.size())); it != writtenNames_.end()) {
+            if (it->second.empty()) {
+                error = "Hard link target is missing: " + path;
+                return false;
+            }
+            target.back() = it->second;
+        }
+        const int targetFolder = openDir(target, target.size() - 1, false);
+        // A copy of its own: opening the link's folder next may trim the cache.
+        UniqueFd targetParent(targetFolder < 0 ? -1 : ::fcntl(targetFolder, F_DUPFD_CLOEXEC, 0));
+        if (!targetParent) {
+            error = "Hard link target is missing: " + path;
+            return false;
+        }
+        // A second name of a symbolic link reads its relative target from another folder: it is
+        // checked again from there.
+        struct stat st;
+        if (::fstatat(targetParent.get(), target.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(st.st_mode)) {
+            std::string text(kMaxLinkData, '\0');
+            const ssize_t n = ::readlinkat(targetParent.get(), target.back().c_str(), text.data(), text.size());
+            if (n <= 0 || static_cast<size_t>(n) >= text.size() ||
+                !linkStaysInside(link, std::string_view(text.data(), static_cast<size_t>(n)))) {
+                error = kLinkLeadsOutText + path;
+                return false;
+            }
+        }
+        parent = openDir(link.comps, link.comps.size() - 1, true);
+        if (parent < 0) {
+            error = lastError_;
+            return false;
+        }
+        std::string placedName = name;
+        const Placed placed = placeLink(parent, placedName, path, error, [&](const std::string& at) {
+            return ::linkat(targetParent.get(), target.back().c_str(), parent, at.c_str(), 0);
+        });
+        if (placed == Placed::Made) {
+            notePlacedLink(link.comps, placedName);
+            noteWrittenName(path, name, placedName);
+        }
+        if (placed == Placed::Failed && error.empty())
+            error = "Can not create hard link " + path + ": " + errnoText(errno);
+        return placed != Placed::Failed;
+    }
+
+    if (link.target.size() >= kMaxLinkData) {
+        error = "Link target too long: " + path;
+        return false;
+    }
+    // The system would read the target only up to a zero byte, not as it was checked.
+    if (link.target.find('\0') != std::string::npos) {
+        error = "Unusable link target: " + path;
+        return false;
+    }
+    if (!linkStaysInside(link, link.target)) {
+        error = kLinkLeadsOutText + path;
+        return false;
+    }
+    parent = openDir(link.comps, link.comps.size() - 1, true);
+    if (parent < 0) {
+        error = lastError_;
+        return false;
+    }
+    std::string placedName = name;
+    const Placed placed = placeLink(parent, placedName, path, error, [&](const std::string& at) {
+        return ::symlinkat(link.target.c_str(), parent, at.c_str());
+    });
+    if (placed == Placed::Made) {
+        if (link.hasMTime) {
+            timespec times[2] = {{0, UTIME_OMIT}, link.mtime};
+            ::utimensat(parent, placedName.c_str(), times, AT_SYMLINK_NOFOLLOW);
+        }
+        notePlacedLink(link.comps, placedName);
+        noteWrittenName(path, name, placedName);
+    }
+    if (placed == Placed::Failed && error.empty())
+        error = "Can not create link " + path + ": " + errnoText(errno);
+    return placed != Placed::Failed;
+}
+
+ExtractWriter::Placed ExtractWriter::placeLink(int parent, std::string& name, const std::string& path,
+                                               std::string& error, const std::function<int(const std::string&)>& make)
+{
+    // An item already there is handled as for files: left alone, refused, renamed, or removed and
+    // made anew.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (make(name) == 0)
+            return Placed::Made;
+        if (errno != EEXIST || attempt > 0)
+            break;
+        if (overwrite_ == ExistingFiles::Skip)
+            return Placed::Skipped;
+        if (overwrite_ == ExistingFiles::Refuse) {
+            error = "File already exists: " + path;
+            return Placed::Failed;
+        }
+        if (overwrite_ == ExistingFiles::Replace) {
+            if (!replaceable(parent, name))
+                break;
+            const std::string temporary = makeUnderTemporaryName(make);
+            if (temporary.empty() || !renameOver(parent, temporary, name))
+                break;
+            return Placed::Made;
+        }
+        std::string target = renameForExisting(parent, name, path);
+        if (target.empty()) {
+            error = lastError_;
+            return Placed::Failed;
+        }
+        name = std::move(target);
+    }
+    return Placed::Failed;
+}
+
+void ExtractWriter::noteWrittenName(const std::string& itemKey, const std::string& ownName,
+                                    const std::string& writtenName)
+{
+    if (writtenName == ownName)
+        writtenNames_.erase(itemKey);
+    else
+        writtenNames_[itemKey] = writtenName;
+}
+
+void ExtractWriter::notePlacedLink(const std::vector<std::string>& comps, const std::string& placedName)
+{
+    std::vector<std::string> at = comps;
+    at.back() = placedName;
+    placedLinks_.push_back(std::move(at));
+}
+
+// The result is that of checking every link in the order they were made, removals taking effect
+// at once, and repeating that until a pass removes nothing. A check depends only on the links its
+// walk followed, so a link is checked again only when one of those was removed since, in the pass
+// where a full repetition would have checked it: later in this pass when it comes after the
+// removed link, in the next one otherwise. Every walk thus runs once, plus once per removal of a
+// link it passed through.
+std::vector<std::string> ExtractWriter::removeLinksLeadingOut()
+{
+    std::vector<std::string> removed;
+    // Placed link path -> the links whose last walk followed it and kept them.
+    std::unordered_map<std::string, std::vector<size_t>> dependents;
+    std::set<size_t> pass;
+    std::set<size_t> nextPass;
+    for (size_t i = 0; i < placedLinks_.size(); ++i)
+        pass.insert(pass.end(), i);
+    std::vector<bool> gone(placedLinks_.size(), false);
+    std::vector<std::string> followed;
+    while (!pass.empty()) {
+        while (!pass.empty()) {
+            const size_t index = *pass.begin();
+            pass.erase(pass.begin());
+            if (gone[index])
+                continue;
+            const std::vector<std::string>& comps = placedLinks_[index];
+            std::string target(kMaxLinkData, '\0');
+            int parent = openDir(comps, comps.size() - 1, false);
+            const ssize_t n =
+                parent < 0 ? -1 : ::readlinkat(parent, comps.back().c_str(), target.data(), target.size());
+            if (n < 0) {
+                // A second name of a file, or gone: nothing that can lead anywhere.
+                gone[index] = true;
+                continue;
+            }
+            target.resize(static_cast<size_t>(n));
+            std::vector<std::string> folder(comps.begin(), comps.end() - 1);
+            int budget = kLinkBudget;
+            followed.clear();
+            if (n > 0 && static_cast<size_t>(n) < kMaxLinkData &&
+                resolvesInside(folder, target, budget, 0, &followed)) {
+                for (const std::string& path : followed)
+                    dependents[path].push_back(index);
+                continue;
+            }
+            // The walk may have trimmed the folder cache: the folder is opened again.
+            parent = openDir(comps, comps.size() - 1, false);
+            if (parent >= 0)
+                ::unlinkat(parent, comps.back().c_str(), 0);
+            const std::string path = joinComps(comps, comps.size());
+            removed.push_back(kLinkLeadsOutText + path);
+            gone[index] = true;
+            if (auto it = dependents.find(path); it != dependents.end()) {
+                for (size_t dependent : it->second)
+                    if (!gone[dependent])
+                        (dependent > index ? pass : nextPass).insert(dependent);
+                dependents.erase(it);
+            }
+        }
+        std::swap(pass, nextPass);
+    }
+    placedLinks_.clear();
+    return removed;
+}
+
+}  // namespace brambole::engine

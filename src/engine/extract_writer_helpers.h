@@ -1,0 +1,33 @@
+#pragma once
+
+// What the files of the extraction writer share (extract_writer.cpp, extract_links.cpp,
+// extract_existing_entries.cpp); nothing outside them includes this.
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace brambole::engine {
+
+// A symbolic link's target, as the item's data or as a property, is shorter than this (the system's
+// own limit, terminator included); anything longer is not a link target.
+constexpr size_t kMaxLinkData = PATH_MAX;
+
+inline std::string joinComps(const std::vector<std::string>& comps, size_t count)
+{
+    std::string out;
+    for (size_t i = 0; i < count; ++i) {
+        if (i)
+            out += '/';
+        out += comps[i];
+    }
+    return out;
+}
+
+inline std::string errnoText(int err)
+{
+    return std::strerror(err);
+}
+
+}  // namespace brambole::engine

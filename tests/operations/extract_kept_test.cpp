@@ -1,0 +1,130 @@
+// Extracted items that cannot be moved to their place are never deleted: they stay in a visible
+// folder beside the destination, and the window says where. Real engine, archives made at test time.
+
+#include "model/strings.h"
+#include "operations/extract_chosen_items.h"
+#include "operations/zip_manager.h"
+#include "ops_fixtures.h"
+#include "ops_fixtures_jobs.h"
+#include "platform/sound_player.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+}
+
+UncompressFileInfo request(const QString& archive, const QString& destination)
+{
+    UncompressFileInfo info;
+    info.strArchiveFilePath = archive;
+    info.strStorePath = destination;
+    info.bEnableNotify = false;
+    return info;
+}
+
+FileInfoPtr row(const std::string& path)
+{
+    auto info = std::make_shared<FileInfo>();
+    info->m_strFilePath = QString::fromStdString(path);
+    info->m_iType = OperateFileType::ArchiveSubFile;
+    return info;
+}
+
+class KeptItems : public ::testing::Test {
+protected:
+    std::shared_ptr<UncompressResult> extract(const QList<UncompressFileInfo>& requests)
+    {
+        std::shared_ptr<UncompressResult> result;
+        bool done = false;
+        EXPECT_TRUE(ZipManager::share().executeUncompressOperate(requests, true, [&](std::shared_ptr<UncompressResult> r) {
+            result = std::move(r);
+            done = true;
+        }));
+        EXPECT_TRUE(opstest::waitUntil([&] { return done && !ZipManager::share().isWork(); }, 300000));
+        return result;
+    }
+
+    QStringList extractChosen(const QString& archive, const QList<FileInfoPtr>& rows, const QString& destination)
+    {
+        QStringList newPaths;
+        bool done = false;
+        EXPECT_TRUE(uncompressChooseFileFromArchiveTable(rows, destination, archive, QString(), [&](const QStringList& p) {
+            newPaths = p;
+            done = true;
+        }));
+        EXPECT_TRUE(opstest::waitUntil([&] { return done && !ZipManager::share().isWork(); }, 300000));
+        return newPaths;
+    }
+
+    opstest::JobTest job;
+};
+
+}  // namespace
+
+// The user's namesake of the one top-level item cannot be moved aside (a name of 255 bytes has no
+// room for " 2"): the extracted item is not deleted but kept in a visible folder beside the
+// destination, and the window says where.
+TEST_F(KeptItems, AnItemThatCannotBePublishedIsKeptAndTold)
+{
+    const QString dir = opstest::scratchDir("kept");
+    const std::string name(255, 'n');
+    const std::string script = "import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w'); z.writestr(sys.argv[2], 'archive data\\n'); z.close()";
+    ASSERT_EQ(brambole::test::runCommand("python3 -c \"" + script + "\" '" + dir.toStdString() + "/long.zip' " + name), 0);
+    const QString dest = dir + "/dest";
+    const QString longName = QString::fromStdString(name);
+    opstest::writeFile(dest + "/" + longName, "mine\n");
+
+    job.host.messages.clear();
+    const auto result = extract({request(dir + "/long.zip", dest)});
+    EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_FAILED);
+    const QString kept = dest + "/long (not moved)";
+    EXPECT_EQ(readAll(dest + "/" + longName), "mine\n");
+    EXPECT_EQ(readAll(kept + "/" + longName), "archive data\n");
+    EXPECT_EQ(opstest::namesIn(dest), (QStringList{"long (not moved)", longName}));
+    ASSERT_TRUE(opstest::waitUntil([&] { return !job.host.messages.isEmpty(); }, 10000));
+    EXPECT_TRUE(job.host.messages.last().contains(kept)) << job.host.messages.last().toStdString();
+    EXPECT_TRUE(job.host.messages.last().contains(dest)) << job.host.messages.last().toStdString();
+}
+
+// A chosen item that cannot be moved out of the extraction root (its namesake takes the name, and a
+// name of 255 bytes has no room for " 2"): a failure, told with where the items are kept; the root is
+// kept in sight instead of deleted, and the success sound does not play.
+TEST_F(KeptItems, AChosenItemThatCannotBeMovedOutIsAFailureAndKept)
+{
+    struct Sounds : platform::SoundPlayer {
+        void play(const QString& path) override { played << path; }
+        QStringList played;
+    } sounds;
+    platform::setSoundPlayer(&sounds);
+    const QString dir = opstest::scratchDir("chosen-kept");
+    const std::string name(255, 'n');
+    const std::string script = "import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w'); "
+                               "z.writestr('d/'+sys.argv[2], 'archive data\\n'); z.writestr('other.txt', 'o'); z.close()";
+    ASSERT_EQ(brambole::test::runCommand("python3 -c \"" + script + "\" '" + dir.toStdString() + "/long.zip' " + name), 0);
+    const QString dest = dir + "/dest";
+    const QString longName = QString::fromStdString(name);
+    QDir().mkpath(dest);
+
+    // Moved out when the name is free: the sound plays.
+    EXPECT_EQ(extractChosen(dir + "/long.zip", {row("d/" + name)}, dest), QStringList{dest + "/" + longName});
+    EXPECT_EQ(sounds.played.size(), 1);
+    EXPECT_EQ(opstest::namesIn(dest), QStringList{longName});
+
+    job.host.messages.clear();
+    EXPECT_EQ(extractChosen(dir + "/long.zip", {row("d/" + name)}, dest), QStringList());
+    platform::setSoundPlayer(nullptr);
+    EXPECT_EQ(sounds.played.size(), 1);
+    const QString kept = dest + "/long (not moved)";
+    EXPECT_EQ(opstest::namesIn(dest), (QStringList{"long (not moved)", longName}));
+    EXPECT_EQ(readAll(kept + "/d/" + longName), "archive data\n");
+    ASSERT_TRUE(opstest::waitUntil([&] { return !job.host.messages.isEmpty(); }, 10000));
+    EXPECT_TRUE(job.host.messages.last().contains(kept)) << job.host.messages.last().toStdString();
+}

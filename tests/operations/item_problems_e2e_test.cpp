@@ -1,0 +1,238 @@
+// What a damaged archive and items left out on purpose do to an extraction and a test through the
+// operations layer: every sound item is kept, and the window is told which items failed and why.
+// Archives are made at test time with Python's zipfile and tarfile.
+
+#include "model/strings.h"
+#include "operations/file_transfer_job.h"
+#include "operations/zip_manager.h"
+#include "ops_fixtures.h"
+#include "ops_fixtures_jobs.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+QString readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+}
+
+int python(const QString& script)
+{
+    const QString file = opstest::writeFile(opstest::scratchDir("py") + "/make.py", script.toUtf8());
+    return brambole::test::runCommand("python3 '" + file.toStdString() + "'");
+}
+
+// A zip of nine text files in one folder 'dir' (stored with deflate), cut after its first half: the
+// first files are whole, one is cut in its data, the rest and the central directory are gone.
+QString cutZip(const QString& dir)
+{
+    const QString whole = dir + "/whole.zip";
+    const QString cut = dir + "/cut.zip";
+    EXPECT_EQ(python(QStringLiteral("import zipfile, random\n"
+                                    "r = random.Random(7)\n"
+                                    "with zipfile.ZipFile('%1', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                    "    for i in range(9):\n"
+                                    "        text = ''.join('line %d of file %d\\n' % (j, i) for j in range(300))\n"
+                                    "        noise = bytes(r.getrandbits(8) for _ in range(2000))\n"
+                                    "        z.writestr('dir/f%d.txt' % i, text.encode() + noise)\n"
+                                    "data = open('%1', 'rb').read()\n"
+                                    "open('%2', 'wb').write(data[:len(data) // 2])\n")
+                         .arg(whole, cut)),
+              0);
+    return cut;
+}
+
+// The contents the whole archive holds, by entry name.
+QString originalContent(const QString& wholeZip, const QString& entry)
+{
+    const QString out = opstest::scratchDir("orig");
+    EXPECT_EQ(opstest::reference7z({"x", "-y", "-o" + out, wholeZip}), 0);
+    return readAll(out + "/" + entry);
+}
+
+UncompressFileInfo request(const QString& archive, const QString& destination)
+{
+    UncompressFileInfo info;
+    info.strArchiveFilePath = archive;
+    info.strStorePath = destination;
+    info.bEnableNotify = true;
+    return info;
+}
+
+class ItemProblemsEndToEnd : public ::testing::Test {
+protected:
+    std::shared_ptr<UncompressResult> extract(const UncompressFileInfo& info)
+    {
+        std::shared_ptr<UncompressResult> result;
+        bool done = false;
+        EXPECT_TRUE(ZipManager::share().executeUncompressOperate({info}, true, [&](std::shared_ptr<UncompressResult> r) {
+            result = std::move(r);
+            done = true;
+        }));
+        EXPECT_TRUE(opstest::waitUntil([&] { return done && !ZipManager::share().isWork(); }, 300000));
+        // The window's alert comes through the GUI thread's queue after the job.
+        opstest::waitUntil([&] { return !job.host.problemAlerts.isEmpty(); }, 2000);
+        return result;
+    }
+
+    opstest::JobTest job;
+};
+
+}  // namespace
+
+// A zip cut in half: the files before the cut are kept whole (as the reference command keeps them),
+// and the alert names the item whose data was cut and says why.
+TEST_F(ItemProblemsEndToEnd, ACutZipKeepsItsWholeItemsAndTheAlertNamesTheFailingOnes)
+{
+    const QString dir = opstest::scratchDir("cut-zip");
+    const QString cut = cutZip(dir);
+    const QString reference = dir + "/reference";
+    opstest::reference7z({"x", "-y", "-o" + reference, cut});
+    QStringList kept = QDir(reference + "/dir").entryList(QDir::Files, QDir::Name);
+    ASSERT_GE(kept.size(), 2) << "the reference keeps the files before the cut";
+
+    const QString dest = dir + "/dest";
+    QDir().mkpath(dest);
+    const auto result = extract(request(cut, dest));
+    ASSERT_TRUE(result);
+    const ArchiveFileInfo& entry = *result->sFileStates.front();
+    EXPECT_EQ(entry.iResultCode, AppResultCode::E_FAILED);
+    // Every file the reference recovered whole is here with the same content.
+    for (const QString& name : kept) {
+        if (readAll(reference + "/dir/" + name) != originalContent(dir + "/whole.zip", "dir/" + name))
+            continue;  // the one cut in its data
+        EXPECT_EQ(readAll(dest + "/dir/" + name), originalContent(dir + "/whole.zip", "dir/" + name)) << name.toStdString();
+    }
+    EXPECT_EQ(entry.strStorePath, dest + "/dir");
+
+    // The result and the window name the failing items with the reasons.
+    ASSERT_FALSE(entry.sProblems.isEmpty());
+    EXPECT_TRUE(entry.sProblems.hasFailures());
+    ASSERT_EQ(job.host.problemAlerts.size(), 1);
+    const auto& alert = job.host.problemAlerts.front();
+    EXPECT_TRUE(alert.failed);
+    EXPECT_EQ(alert.title, "cut.zip");
+    EXPECT_TRUE(alert.message.startsWith(localizedString("msg.extractFail")));
+    const QString lines = alert.lines.join(u'\n');
+    EXPECT_TRUE(lines.contains("Unexpected end of archive")) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QRegularExpression(R"(dir/f\d\.txt: \S)"))) << lines.toStdString();
+}
+
+// A tar whose link points out of the destination: the link is left out and listed as left out, the
+// files beside it are extracted.
+TEST_F(ItemProblemsEndToEnd, ALinkPointingOutIsListedAsLeftOut)
+{
+    const QString dir = opstest::scratchDir("link-out");
+    const QString tar = dir + "/links.tar";
+    ASSERT_EQ(python(QStringLiteral("import tarfile, io\n"
+                                    "with tarfile.open('%1', 'w') as t:\n"
+                                    "    data = b'plain\\n'\n"
+                                    "    info = tarfile.TarInfo('top/plain.txt'); info.size = len(data)\n"
+                                    "    t.addfile(info, io.BytesIO(data))\n"
+                                    "    link = tarfile.TarInfo('top/escape'); link.type = tarfile.SYMTYPE\n"
+                                    "    link.linkname = '../../../../etc/passwd'\n"
+                                    "    t.addfile(link)\n")
+                         .arg(tar)),
+              0);
+    const QString dest = dir + "/dest";
+    QDir().mkpath(dest);
+    const auto result = extract(request(tar, dest));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(readAll(dest + "/top/plain.txt"), "plain\n");
+    EXPECT_FALSE(QFileInfo(dest + "/top/escape").isSymLink());
+    const ItemProblems& problems = result->sFileStates.front()->sProblems;
+    ASSERT_EQ(problems.items().size(), 1);
+    EXPECT_TRUE(problems.items().front().bLeftOut);
+    EXPECT_EQ(problems.items().front().strName, "top/escape");
+    ASSERT_EQ(job.host.problemAlerts.size(), 1);
+    const auto& alert = job.host.problemAlerts.front();
+    EXPECT_FALSE(alert.failed) << "nothing failed: the item was left out on purpose";
+    EXPECT_TRUE(alert.message.contains(localizedString("msg.extractLeftOut")));
+    ASSERT_EQ(alert.lines.size(), 1);
+    EXPECT_TRUE(alert.lines.front().startsWith(localizedString("msg.itemLeftOut").arg(QString())));
+    EXPECT_TRUE(alert.lines.front().contains("top/escape"));
+}
+
+// The test of a damaged archive names its failing items and the archive's own error.
+TEST_F(ItemProblemsEndToEnd, TheTestOfADamagedArchiveNamesItsFailingItems)
+{
+    const QString dir = opstest::scratchDir("cut-test");
+    const QString cut = cutZip(dir);
+    const TestOutcome outcome = job.test(cut);
+    EXPECT_EQ(outcome.iResultCode, AppResultCode::E_FAILED);
+    const QString lines = outcome.sProblems.lines().join(u'\n');
+    EXPECT_TRUE(lines.contains("Unexpected end of archive")) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QRegularExpression(R"(dir/f\d\.txt: \S)"))) << lines.toStdString();
+
+    // A sound archive has nothing to name.
+    EXPECT_EQ(opstest::reference7z({"a", dir + "/fine.zip", dir + "/whole.zip"}), 0);
+    const TestOutcome fine = job.test(dir + "/fine.zip");
+    EXPECT_EQ(fine.iResultCode, AppResultCode::SUCCESS);
+    EXPECT_TRUE(fine.sProblems.isEmpty());
+}
+
+// A dropped folder that can be copied only in part: what could be copied is there, and the items that
+// could not are named. A pipe stands for the file that fails (permissions do not stop root).
+TEST_F(ItemProblemsEndToEnd, AFolderCopiedInPartNamesWhatFailed)
+{
+    const QString dir = opstest::scratchDir("copy-part");
+    opstest::writeFile(dir + "/src/folder/a.txt", "a\n");
+    opstest::writeFile(dir + "/src/folder/sub/b.txt", "b\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "/src/folder/sub/pipe").constData(), 0600), 0);
+    const QString dest = dir + "/dest";
+    QDir().mkpath(dest);
+
+    FileTransferOutcome outcome;
+    bool done = false;
+    ASSERT_TRUE(executeMoveOrCopyOperate(false, {dir + "/src/folder"}, dest, [&](const FileTransferOutcome& o) {
+        outcome = o;
+        done = true;
+    }));
+    ASSERT_TRUE(opstest::waitUntil([&] { return done && !ZipManager::share().isWork(); }, 60000));
+    EXPECT_EQ(readAll(dest + "/folder/a.txt"), "a\n");
+    EXPECT_EQ(readAll(dest + "/folder/sub/b.txt"), "b\n");
+    ASSERT_EQ(outcome.sNewFileInfos.size(), 1);
+    EXPECT_EQ(outcome.sNewFileInfos.front()->m_strFilePath, dest + "/folder");
+    ASSERT_EQ(outcome.sProblems.items().size(), 1);
+    EXPECT_EQ(outcome.sProblems.items().front().strName, "folder/sub/pipe");
+    EXPECT_FALSE(outcome.sProblems.items().front().bLeftOut);
+
+    // A move that cannot be done is named too: the source is gone by the time the job runs.
+    done = false;
+    ASSERT_TRUE(executeMoveOrCopyOperate(true, {dir + "/src/missing.txt"}, dest, [&](const FileTransferOutcome& o) {
+        outcome = o;
+        done = true;
+    }));
+    ASSERT_TRUE(opstest::waitUntil([&] { return done && !ZipManager::share().isWork(); }, 60000));
+    EXPECT_TRUE(outcome.sNewFileInfos.isEmpty());
+    ASSERT_EQ(outcome.sProblems.items().size(), 1);
+    EXPECT_EQ(outcome.sProblems.items().front().strName, "missing.txt");
+}
+
+// The record keeps a bounded number of items and counts the rest.
+TEST(ItemProblemsRecord, KeepsTheFirstFewHundredAndCountsTheRest)
+{
+    ItemProblems problems;
+    for (int i = 0; i < ItemProblems::kItemProblemLimit + 5; ++i)
+        problems.append({QStringLiteral("f%1").arg(i), QStringLiteral("Data Error"), false});
+    problems.append({QStringLiteral("link"), QStringLiteral("Link points outside the destination: link"), true});
+    EXPECT_EQ(problems.items().size(), ItemProblems::kItemProblemLimit);
+    EXPECT_EQ(problems.total(), quint64(ItemProblems::kItemProblemLimit + 6));
+    const QStringList lines = problems.lines();
+    EXPECT_EQ(lines.first(), "f0: Data Error");
+    EXPECT_EQ(lines.last(), localizedString("msg.moreItemProblems").arg(6));
+
+    // A reason that names the item stands alone; an unnamed problem is its reason.
+    EXPECT_EQ((ItemProblem{"a/b", "Can not open output file a/b: No space left on device", false}.line()),
+              "Can not open output file a/b: No space left on device");
+    EXPECT_EQ((ItemProblem{"", "Unexpected end of archive", false}.line()), "Unexpected end of archive");
+}
