@@ -106,9 +106,7 @@ MainMenuBar::MainMenuBar(MainWindowController* window) : QObject(window), m_wind
     view->addSeparator();
     addOutlineKey(add(view, "openSelected", "msg.menuOpenSelected", &MainMenuBar::openSelected),
                   QKeySequence(Qt::Key_Return));
-    // The archive pane's outline answers Space itself (it also toggles the quick look window there).
-    QAction* look = add(view, "quickLook", "msg.menuQuickLook", &MainMenuBar::quickLook);
-    look->setText(look->text() + u'\t' + QKeySequence(Qt::Key_Space).toString(QKeySequence::NativeText));
+    addOutlineKey(add(view, "quickLook", "msg.menuQuickLook", &MainMenuBar::quickLook), QKeySequence(Qt::Key_Space));
     QAction* up = add(view, "goUp", "msg.menuGoUp", &MainMenuBar::goUp,
                       {QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::ALT | Qt::Key_Up)});
     m_outlineKeys.insert(QKeySequence(Qt::Key_Backspace), up);
@@ -179,6 +177,10 @@ void MainMenuBar::attachOutlineKeys(QWidget* outline)
     QHash<QKeySequence, QAction*> keys = m_outlineKeys;
     // Enter on the keypad opens as Return does.
     keys.insert(QKeySequence(Qt::Key_Enter), m_outlineKeys.value(QKeySequence(Qt::Key_Return)));
+    // The pane's own keys that an item takes over here (two shortcuts on one key would both be refused).
+    for (QShortcut* own : outline->findChildren<QShortcut*>(Qt::FindDirectChildrenOnly))
+        if (keys.contains(own->key()))
+            own->setEnabled(false);
     for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
         // Only the outline itself: a name being typed in it keeps its keys.
         auto* shortcut = new QShortcut(it.key(), outline, nullptr, nullptr, Qt::WidgetShortcut);
@@ -196,10 +198,18 @@ bool MainMenuBar::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence pressed(key->keyCombination());
-        // Only for this window's keys, and once per press (the event travels up to the window).
-        if (watched == QApplication::focusObject() && m_keys.contains(pressed)
-            && (!qobject_cast<QWidget*>(watched) || qobject_cast<QWidget*>(watched)->window() == m_window))
+        // Only for this window's keys, and once per press: the event travels on from its receiver up to
+        // the window, and is not handled again there.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const bool passedUp = event == m_lastOverride && m_lastReceiver && widget && widget != m_lastReceiver
+                              && widget->isAncestorOf(m_lastReceiver);
+        if (widget && widget->window() == m_window && m_keys.contains(pressed) && !passedUp) {
+            m_lastOverride = event;
+            m_lastReceiver = widget;
             updateStates();
+        }
+        if (widget && widget->isWindow())
+            m_lastOverride = nullptr;
     }
     return QObject::eventFilter(watched, event);
 }
@@ -283,8 +293,10 @@ void MainMenuBar::updateStates()
     set("quit", true);
     set("about", true);
 
+    // Up as far as the top of the path bar: the workspace folder or the chosen-file list.
     const QString value = archiveShown ? archive->m_ctrlPathControl->stringValue() : QString();
-    set("goUp", archiveShown && !globalGetParentDirectoryPath(value).isEmpty());
+    const QString parent = globalGetParentDirectoryPath(value);
+    set("goUp", archiveShown && !parent.isEmpty() && (userList || parent != QLatin1String("/")));
     set("refresh", onWorkspace ? workspace->selectedItem() != nullptr
                                : archiveShown && archive->getLocalPathInPathControl().has_value());
 

@@ -8,6 +8,7 @@
 class ArchiveViewController;
 class MainWindowController;
 class QAction;
+class QEvent;
 class QMenu;
 class QWidget;
 class WorkspaceViewController;
@@ -82,4 +83,7 @@ private:
     // The keys that act only in the panes' outlines, and their items.
     QHash<QKeySequence, QAction*> m_outlineKeys;
     QList<QPointer<QWidget>> m_outlines;
+    // The last key event the states were refreshed for, and the widget that received it first.
+    const QEvent* m_lastOverride = nullptr;
+    QPointer<QWidget> m_lastReceiver;
 };

@@ -57,6 +57,12 @@ TEST_F(MenuKeysTest, EachKeyReachesItsActionOnlyWhenItApplies)
         ++settingsOpened;
         return nullptr;
     });
+    // A key goes where a user's key goes: to the focused widget, the outline while it is shown.
+    const auto press = [&](QKeyCombination key) {
+        archive->m_ctrlArchiveTable->setFocus();
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &window, key.key(), key.keyboardModifiers());
+    };
     const KeyCase cases[] = {
         {"Ctrl+O opens the open panel", Qt::CTRL | Qt::Key_O, "open", nothingSelected,
          [](WindowTest&) {
@@ -131,21 +137,23 @@ TEST_F(MenuKeysTest, EachKeyReachesItsActionOnlyWhenItApplies)
 
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
+        // A panel closed by the case before leaves no window active here, where a window manager would
+        // give the focus back to the main window.
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         ASSERT_TRUE(showFolder());
         QAction* action = item(c.item);
         ASSERT_NE(action, nullptr);
         QSignalSpy triggered(action, &QAction::triggered);
         if (c.inapplicable) {
             c.inapplicable(*this);
-            archive->m_ctrlArchiveTable->setFocus();
-            QTest::keyClick(archive->m_ctrlArchiveTable, c.key.key(), c.key.keyboardModifiers());
+            press(c.key);
             EXPECT_FALSE(action->isEnabled());
             EXPECT_EQ(triggered.count(), 0);
             ASSERT_TRUE(showFolder());
         }
         c.applies(*this);
-        archive->m_ctrlArchiveTable->setFocus();
-        QTest::keyClick(archive->m_ctrlArchiveTable, c.key.key(), c.key.keyboardModifiers());
+        press(c.key);
         EXPECT_EQ(triggered.count(), 1);
         EXPECT_TRUE(c.done(*this));
     }

@@ -21,6 +21,7 @@
 #include "shell/selection_state.h"
 #include "support/test_env.h"
 #include "support/wait_until.h"
+#include "workspace/workspace_roots.h"
 #include "workspace/workspace_view_controller.h"
 
 #include <QAction>
@@ -119,13 +120,22 @@ struct WindowTest : testing::Test {
         start();
         return (loaded.count() > 0 || loaded.wait(60000)) && loaded.last().value(0).toBool();
     }
-    // The archive pane shows a folder below the workspace folder ("" for the folder itself).
+    // The archive pane shows a folder below the workspace folder ("" for the folder itself), as a click
+    // on its row in the workspace does: the path bar starts at the workspace folder's name.
     bool showFolder(const QString& sub = {})
     {
         return waitLoaded([&] {
             archive->closeContentView();
-            archive->autoJudgeShowContent(folder, sub, OperateFileType::LocalDirectory, ContentSources::workspace);
+            QString root, shown;
+            getSplitFilePath(sub.isEmpty() ? folder : path(sub), folder, root, shown);
+            archive->autoJudgeShowContent(root, shown, OperateFileType::LocalDirectory, ContentSources::workspace);
         });
+    }
+    // The path bar's text for a folder below the workspace folder.
+    QString shownPath(const QString& sub = {}) const
+    {
+        const QString top = QFileInfo(folder).fileName();
+        return sub.isEmpty() ? top : top + u'/' + sub;
     }
     void openPreview()
     {

@@ -70,7 +70,7 @@ TEST_F(WindowSelectionTest, PreviewFollowsKeysNavigationAndRenames)
     // Another folder through the path bar: nothing there is selected, so the preview is empty.
     select({"sub"});
     ASSERT_TRUE(waitUntil([&] { return preview->currentFilePath() == path("sub"); }));
-    ASSERT_TRUE(waitLoaded([&] { archive->showCurrentPathContent(QStringLiteral("sub"), folder); }));
+    ASSERT_TRUE(waitLoaded([&] { archive->showCurrentPathContent(shownPath("sub"), folder); }));
     ASSERT_TRUE(waitUntil([&] { return preview->nameText().isEmpty(); }));
     EXPECT_TRUE(preview->associateControlsHidden());
 }
@@ -164,9 +164,10 @@ TEST_F(WindowSelectionTest, CollapsedSidePaneIsDraggedOpenAgain)
     ASSERT_TRUE(split->isPaneCollapsed(0));
     QWidget* grip = view->findChild<QWidget*>("leftEdgeGrip");
     ASSERT_TRUE(grip && grip->isVisible());
+    // The grips are siblings of the view, not its children: points are carried over through the screen.
     const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-        QMouseEvent event(type, grip->mapFrom(split, at), grip->mapToGlobal(grip->mapFrom(split, at)), Qt::LeftButton,
-                          buttons, Qt::NoModifier);
+        const QPoint global = split->mapToGlobal(at);
+        QMouseEvent event(type, grip->mapFromGlobal(global), global, Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(grip, &event);
     };
     send(QEvent::MouseButtonPress, QPoint(1, 50), Qt::LeftButton);
@@ -186,8 +187,8 @@ TEST_F(WindowSelectionTest, CollapsedSidePaneIsDraggedOpenAgain)
     for (const auto& [type, x, buttons] : {std::tuple{QEvent::MouseButtonPress, edge, Qt::MouseButtons(Qt::LeftButton)},
                                            std::tuple{QEvent::MouseMove, edge - 300, Qt::MouseButtons(Qt::LeftButton)},
                                            std::tuple{QEvent::MouseButtonRelease, edge - 300, Qt::MouseButtons()}}) {
-        const QPoint local = right->mapFrom(split, QPoint(x, 50));
-        QMouseEvent event(type, local, right->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+        const QPoint global = split->mapToGlobal(QPoint(x, 50));
+        QMouseEvent event(type, right->mapFromGlobal(global), global, Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(right, &event);
     }
     EXPECT_FALSE(split->isPaneCollapsed(2));
