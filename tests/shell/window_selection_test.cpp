@@ -118,9 +118,13 @@ TEST_F(WindowSelectionTest, WorkspaceEmptyClickEmptiesTheToolbarSelection)
     EXPECT_FALSE(window.toolbarButton(MainToolbarPos::compress)->isEnabled());
     EXPECT_FALSE(window.toolbarButton(MainToolbarPos::uncompress)->isEnabled());
 
-    // Keys move the selection as a click does.
+    // Keys move the selection as a click does (to the row below the workspace folder: with its one row
+    // closed, the arrow would have nowhere to go).
+    outline->expand(first);
+    ASSERT_TRUE(waitUntil([&] { return outline->model()->rowCount(first) > 0; }));
     outline->setFocus();
     QTest::keyClick(outline, Qt::Key_Down);
+    ASSERT_TRUE(outline->selectionModel()->hasSelection());
     ASSERT_TRUE(waitUntil([&] { return g_sCurSelectTableInfo.sViewController == workspace; }));
     EXPECT_TRUE(window.toolbarButton(MainToolbarPos::compress)->isEnabled());
 }
@@ -146,12 +150,19 @@ TEST_F(WindowSelectionTest, ToolbarExtractOffersTheChosenEntries)
     EXPECT_TRUE(menu->actions().first()->text().contains("entries.zip"));
     ASSERT_EQ(chosen->menu()->actions().size(), 3);
     menu->hide();
-    // "Extract to Desktop": the chosen entry only.
-    chosen->menu()->actions().at(1)->trigger();
+    // "Extract to Desktop": the chosen entry only. (The private home of the tests has no Desktop of its
+    // own; without one the extraction would ask for a folder instead.)
     const QString desktop = globalGetUserDesktopPath();
+    const bool madeDesktop = !QFileInfo::exists(desktop) && QDir().mkpath(desktop);
+    ASSERT_TRUE(QFileInfo(desktop).isDir());
+    ASSERT_FALSE(QFileInfo::exists(desktop + "/top.txt"));
+    chosen->menu()->actions().at(1)->trigger();
     ASSERT_TRUE(waitUntil([&] { return !ZipManager::share().isWork() && QFileInfo::exists(desktop + "/top.txt"); }));
     EXPECT_FALSE(QFileInfo::exists(desktop + "/docs"));
     EXPECT_FALSE(QFileInfo::exists(desktop + "/entries"));
+    QFile::remove(desktop + "/top.txt");
+    if (madeDesktop)
+        QDir(desktop).removeRecursively();
 }
 
 TEST_F(WindowSelectionTest, CollapsedSidePaneIsDraggedOpenAgain)
