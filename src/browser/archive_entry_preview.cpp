@@ -84,8 +84,7 @@ bool ArchiveViewController::hasExtractedCopy(const FileInfo& sFileInfo) const
 
 void ArchiveViewController::clickArchiveTable()
 {
-    if (m_hooks.rowSelectionChanged)
-        m_hooks.rowSelectionChanged(selectedTreeItems());
+    tellToolbar(selectedTreeItems());
     // The preview follows once the selection has rested (a row clicked again is shown again when the
     // preview lost it meanwhile).
     m_previewSettle->start();

@@ -52,7 +52,21 @@ void ArchiveViewController::reportSelectedRows()
         return;
     if (m_ctrlArchiveTable->isHidden() && !owns)
         return;
-    m_hooks.rowSelectionChanged(selectedTreeItems());
+    // A listing under way tells the toolbar what it selects once it is done.
+    if (m_loading)
+        return;
+    const QList<TreeItemPtr> rows = selectedTreeItems();
+    // The toolbar heard of these rows already (a click tells it at once).
+    if (owns && rows == m_reportedRows)
+        return;
+    tellToolbar(rows);
+}
+
+void ArchiveViewController::tellToolbar(const QList<TreeItemPtr>& rows)
+{
+    m_reportedRows = rows;
+    if (m_hooks.rowSelectionChanged)
+        m_hooks.rowSelectionChanged(rows);
 }
 
 bool ArchiveViewController::isPreviewPending() const

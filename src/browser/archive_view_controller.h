@@ -271,6 +271,9 @@ private:
     void initSelectionFollowing();
     void selectionMayHaveChanged();
     void reportSelectedRows();
+    // Tells the toolbar the rows it acts on, and keeps them to tell it of changes only.
+    void tellToolbar(const QList<TreeItemPtr>& rows);
+    QList<TreeItemPtr> m_reportedRows;
     void applySort(SortBy by, SortWay way);
     // Puts the header's sort indicator on the pane's order (none for an order without a column).
     void showSortOrder();
