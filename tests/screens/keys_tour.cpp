@@ -164,10 +164,10 @@ int main(int argc, char* argv[])
 
     // A right click on empty space with a row selected: the menu of the shown folder.
     select(archive, QStringLiteral("sub"));
-    QTreeView* table = archive->m_ctrlArchiveTable;
+    ZipOutlineView* table = archive->m_ctrlArchiveTable;
+    QTest::qWait(300);
     const QPoint below(40, table->viewport()->height() - 20);
-    QTest::mouseClick(table->viewport(), Qt::RightButton, {}, below);
-    if (QMenu* menu = table->findChild<QMenu*>(QString(), Qt::FindChildrenRecursively); menu && !menu->isVisible())
+    if (QMenu* menu = table->menuForPoint(below))
         menu->popup(table->viewport()->mapToGlobal(below));
     QTest::qWait(200);
     shoot("8-right-click-empty-space");
