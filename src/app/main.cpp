@@ -94,17 +94,9 @@ int main(int argc, char* argv[])
     workspacePane->initData(bookmarksLoaded);
     MainWindowController window(
         new MainViewController(MainViewController::Panes{workspacePane, archivePane, previewPane}, nullptr));
-    archivePane->m_hooks.isPreviewCollapsed = [&window] { return window.mainViewController()->isPreviewCollapsed(); };
     connectArchivePaneToToolbar(archivePane);
     connectWorkspacePaneToToolbar(workspacePane);
-    archivePane->m_hooks.previewFile = [](const QString& strPath, OperateFileType iType, const TreeItemPtr& sItem) {
-        if (g_sPreviewController)
-            g_sPreviewController->previewFile(strPath, iType, sItem);
-    };
-    archivePane->m_hooks.clearPreview = [] {
-        if (g_sPreviewController)
-            g_sPreviewController->clearup();
-    };
+    connectArchivePaneToPreview(archivePane, window.mainViewController(), previewPane);
     WindowOperationHost host(&window);
     ZipManager::share().setHost(&host);
     ZipManagerJobMonitor job;

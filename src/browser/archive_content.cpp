@@ -225,10 +225,23 @@ void ArchiveViewController::ShowArchiveFileContent(const QString& strFilePath)
         });
     };
     m_loading = true;
-    if (first.isEmpty() || !browserArchiveBackend().listArchive(first, done)) {
+    if (first.isEmpty()) {
         m_loading = false;
         emit contentLoaded(false);
+        return;
     }
+    auto list = [self, generation, first, done] {
+        if (!self || self->m_loadGeneration != generation)
+            return;
+        if (!browserArchiveBackend().listArchive(first, done)) {
+            self->m_loading = false;
+            emit self->contentLoaded(false);
+        }
+    };
+    // The preview's listing of this or another archive gives way rather than have this open refused.
+    if (m_hooks.makeWayForOpen && m_hooks.makeWayForOpen(list))
+        return;
+    list();
 }
 
 void ArchiveViewController::showListedArchive(quint64 generation, ArchiveListing listing)

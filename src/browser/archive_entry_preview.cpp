@@ -13,6 +13,7 @@
 #include "services/runnable_files.h"
 
 #include <QDir>
+#include <QTimer>
 
 QString confinedEntryPath(const QString& strFolder, const QString& strEntryPath)
 {
@@ -83,26 +84,10 @@ bool ArchiveViewController::hasExtractedCopy(const FileInfo& sFileInfo) const
 
 void ArchiveViewController::clickArchiveTable()
 {
-    if (m_hooks.rowSelectionChanged)
-        m_hooks.rowSelectionChanged(selectedTreeItems());
-    // The row the click added to the selection is the current one; a click that took the current row
-    // out of the selection (Ctrl) previews nothing.
-    const QModelIndex current = m_ctrlArchiveTable->currentIndex();
-    if (!current.isValid() || !m_ctrlArchiveTable->selectionModel()->isSelected(current.siblingAtColumn(0))
-        || !isRowShown(current))
-        return;
-    const TreeItemPtr item = m_model->itemFromIndex(current);
-    const FileInfoPtr info = item ? item->getItemData() : nullptr;
-    if (!info)
-        return;
-    if (!m_hooks.isPreviewCollapsed || m_hooks.isPreviewCollapsed())
-        return;
-    if (info->m_iType == OperateFileType::ArchiveSubFile) {
-        clickArchiveFileContent(info, false);
-        return;
-    }
-    if (m_hooks.previewFile)
-        m_hooks.previewFile(info->m_strFilePath, info->m_iType, item);
+    tellToolbar(selectedTreeItems());
+    // The preview follows once the selection has rested (a row clicked again is shown again when the
+    // preview lost it meanwhile).
+    m_previewSettle->start();
 }
 
 void ArchiveViewController::clickArchiveFileContent(const FileInfoPtr& sFileInfo, bool bUsePreviewPannel)
@@ -110,10 +95,11 @@ void ArchiveViewController::clickArchiveFileContent(const FileInfoPtr& sFileInfo
     // An entry whose path would leave the copy folder is neither extracted nor shown.
     if (!sFileInfo || confinedEntryPath(g_strTempViewPath(), sFileInfo->m_strFilePath).isEmpty())
         return;
-    auto show = [this, bUsePreviewPannel](const QString& copy) {
+    auto show = [this, bUsePreviewPannel, sFileInfo](const QString& copy) {
         if (bUsePreviewPannel)
             showFileInPreviewPanel();
-        else if (m_hooks.previewFile)
+        else if (m_hooks.previewFile && isPreviewedEntry(*sFileInfo))
+            // Only while the entry is still what the preview follows: the selection may have moved on.
             m_hooks.previewFile(copy, OperateFileType::ArchiveSubFile, nullptr);
     };
     if (hasExtractedCopy(*sFileInfo)) {

@@ -194,8 +194,7 @@ QMenu* ArchiveViewController::menuForItem(ZipOutlineView*, const QModelIndex&, i
     QMenu* menu = m_ctrlArchiveMenu;
 
     const QList<TreeItemPtr> rows = selectedTreeItems();
-    if (m_hooks.rowSelectionChanged)
-        m_hooks.rowSelectionChanged(rows);
+    tellToolbar(rows);
     int count = 0;
     auto state = ChooseFileState::SingleNorArchive;
     QList<TreeItemPtr> items;

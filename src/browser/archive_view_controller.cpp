@@ -101,15 +101,7 @@ ArchiveViewController::ArchiveViewController(QWidget* parent) : QWidget(parent)
 
     // The space bar shows the selected item in the quick preview window, and hides it again.
     auto* quickLook = new QShortcut(QKeySequence(Qt::Key_Space), m_ctrlArchiveTable, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(quickLook, &QShortcut::activated, this, [this] {
-        const QList<FileInfoPtr> selection = selectedFileInfos();
-        if (selection.isEmpty())
-            return;
-        if (selection.first()->m_iType == OperateFileType::ArchiveSubFile)
-            quickLookArchiveFileAtMenu();
-        else
-            showFileInPreviewPanel();
-    });
+    connect(quickLook, &QShortcut::activated, this, [this] { quickLookSelection(); });
     // Escape closes the quick preview window from here too, as it does from that window.
     auto* closeQuickLook = new QShortcut(QKeySequence(Qt::Key_Escape), m_ctrlArchiveTable, nullptr, nullptr,
                                          Qt::WidgetShortcut);
@@ -130,10 +122,22 @@ ArchiveViewController::ArchiveViewController(QWidget* parent) : QWidget(parent)
     connect(m_ctrlPathControl, &PathControl::itemClicked, this,
             [this](int, const QString& location) { clickPathControll(location); });
 
+    initSelectionFollowing();
     hideArchiveTable();
 }
 
 ArchiveViewController::~ArchiveViewController() = default;
+
+void ArchiveViewController::quickLookSelection()
+{
+    const QList<FileInfoPtr> selection = selectedFileInfos();
+    if (selection.isEmpty())
+        return;
+    if (selection.first()->m_iType == OperateFileType::ArchiveSubFile)
+        quickLookArchiveFileAtMenu();
+    else
+        showFileInPreviewPanel();
+}
 
 bool ArchiveViewController::eventFilter(QObject* watched, QEvent* event)
 {

@@ -20,6 +20,7 @@ class PromptView;
 class QuickLookWindow;
 class QLabel;
 class QScrollArea;
+class QTimer;
 class QToolButton;
 
 // What the pane asks of the panes around it. Each hook may be left empty; the shell fills them.
@@ -41,6 +42,10 @@ struct ArchiveViewHooks {
     // Rows left the pane (taken off the chosen-file list, moved to the Trash): they are no longer anything
     // the toolbar acts on.
     std::function<void(const QList<TreeItemPtr>& sItems)> itemsRemoved;
+    // An archive the user opens goes before a listing that only previews one: when such a listing holds
+    // the engine it is stopped, `then` runs once the engine is free, and the answer is true. False (and
+    // `then` is dropped) when nothing needs to make way.
+    std::function<bool(std::function<void()> then)> makeWayForOpen;
 };
 
 // The archive browser: the middle pane of the main window. It shows one of three contents as an
@@ -148,6 +153,26 @@ public:
     bool hasExtractedCopy(const FileInfo& sFileInfo) const;
     QuickLookWindow* quickLookWindow() const { return m_quickLook; }
     void showFileInPreviewPanel();
+    // Space: the selected item in the quick look window (an entry of the archive once extracted), or
+    // the window closed again.
+    void quickLookSelection();
+    // Sorts the shown rows as a header click would.
+    void sortInOrder(SortBy by, SortWay way) { applySort(by, way); }
+
+    // ---- the preview and the toolbar follow the selection (archive_selection_follow.cpp) -------------
+    // However the selection changed (keys, mouse, navigation, a rename, rows removed), the toolbar learns
+    // of it at once when it acts on this pane, and the preview shows the selected row once the selection
+    // has rested this long, so that a held arrow key does not start a job per row.
+    static constexpr int kPreviewSettleMs = 150;
+    // Shows the selected row in the preview now (the current one, else the first), or empties the
+    // preview when nothing is selected; a row already shown under its present path is left alone.
+    void previewSelection();
+    // True while the preview waits for the selection to rest.
+    bool isPreviewPending() const;
+    // The preview follows this entry: its extracted copy may be shown.
+    bool isPreviewedEntry(const FileInfo& sFileInfo) const;
+    // Entries inside an archive are selected on screen (what "Chosen Items" extracts).
+    bool hasSelectedArchiveEntries() const;
 
     // ---- selection read-outs (archive_selection.cpp) -----------------------------------------------------
     // The selected rows on screen (rows inside a collapsed folder do not count), from the top of the
@@ -245,6 +270,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void initSelectionFollowing();
+    void selectionMayHaveChanged();
+    void reportSelectedRows();
+    // Tells the toolbar the rows it acts on, and keeps them to tell it of changes only.
+    void tellToolbar(const QList<TreeItemPtr>& rows);
+    QList<TreeItemPtr> m_reportedRows;
     void applySort(SortBy by, SortWay way);
     // Puts the header's sort indicator on the pane's order (none for an order without a column).
     void showSortOrder();
@@ -266,6 +297,12 @@ private:
 
     QuickLookWindow* m_quickLook = nullptr;
     QLabel* m_ctrlFolderNotice = nullptr;
+    QTimer* m_previewSettle = nullptr;
+    bool m_reportPending = false;
+    // What the preview shows from this pane: the row and the path it had then.
+    std::weak_ptr<TreeItem> m_sPreviewedItem;
+    QString m_strPreviewedPath;
+    bool m_bPreviewShown = false;
     // The folder of the chosen files while there is a list: where the pane stands at the list itself.
     QString m_strUserSelectFolder;
     // Bumped by every load and by clearing: a listing that finishes for an older number is dropped.

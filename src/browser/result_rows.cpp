@@ -120,9 +120,12 @@ void ArchiveResultRows::showResultInTable(const QList<ResultInfo>& sResultInfo)
     ZipOutlineView* view = m_browser->m_ctrlArchiveTable;
     const TreeItemPtr root = model->showItem();
     QList<TreeItemPtr> select;
+    bool anyHere = false;
+    bool addedAny = false;
     for (const ResultInfo& result : sResultInfo) {
         if (result.sSrcPaths.isEmpty() || result.strDstPath.isEmpty())
             continue;
+        anyHere = anyHere || globalFindParentTreeItemFromTable(root, shown, result.strDstPath) != nullptr;
         // A destination that already has a row (a folder read after the job wrote it) is selected, not doubled.
         if (const TreeItemPtr existing = globalFindTreeItemFromTable(root, shown, result.strDstPath)) {
             select.append(existing);
@@ -149,11 +152,19 @@ void ArchiveResultRows::showResultInTable(const QList<ResultInfo>& sResultInfo)
             model->appendChildren(index, {row});
             added = folder->getChildItem(folder->getChildItemCount() - 1);
         }
-        if (added)
+        if (added) {
             select.append(added);
+            addedAny = true;
+        }
     }
+    // The new rows take their places in the order the list is sorted by.
+    if (addedAny)
+        m_browser->sortInOrder(m_browser->m_iSortBy, m_browser->m_iSortWay);
     if (!select.isEmpty())
         m_browser->globalSelectTableRow(select);
+    else if (anyHere)
+        // A result out of sight (in a closed folder): no other row stays highlighted as if it were it.
+        view->selectionModel()->clearSelection();
 }
 
 void ArchiveResultRows::moveSourceFilesToTrash(const QList<ResultInfo>& sResultInfo)

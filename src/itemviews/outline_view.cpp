@@ -95,7 +95,15 @@ void ZipOutlineView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdit
 
 QMenu* ZipOutlineView::menuForPoint(const QPoint& viewportPoint)
 {
-    return menuForIndex(indexAt(viewportPoint));
+    const QModelIndex index = indexAt(viewportPoint);
+    // A click on empty space is about the shown folder, never about rows selected before.
+    if (!index.isValid() && selectionModel()) {
+        if (window() && window()->focusWidget() != this)
+            setFocus(Qt::MouseFocusReason);
+        selectionModel()->clearSelection();
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    return menuForIndex(index);
 }
 
 QMenu* ZipOutlineView::menuForIndex(const QModelIndex& index)

@@ -4,6 +4,7 @@
 #include "operations/engine_callbacks.h"
 #include "operations/password_store.h"
 #include "operations/zip_manager.h"
+#include "services/dispatch.h"
 #include "services/file_removal.h"
 #include "services/path_strings.h"
 #include "services/standard_folders.h"
@@ -13,6 +14,8 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -136,6 +139,38 @@ ArchivePreviewOutcome listArchiveForPreview(const QString& strFilePath, const Ar
     return listInnerTar(strFilePath, entry->m_dwSize, scratch);
 }
 
+namespace {
+
+// The preview listing that holds the engine, if any, and who waits for it to end (GUI thread only).
+struct RunningPreviewJob {
+    bool bRunning = false;
+    std::vector<std::function<void()>> sWaiting;
+};
+
+RunningPreviewJob& runningPreviewJob()
+{
+    static RunningPreviewJob job;
+    return job;
+}
+
+}  // namespace
+
+bool isArchivePreviewJobRunning()
+{
+    return runningPreviewJob().bRunning;
+}
+
+bool stopArchivePreviewJob(std::function<void()> whenFree)
+{
+    RunningPreviewJob& job = runningPreviewJob();
+    if (!job.bRunning)
+        return false;
+    ZipManager::share().userCancelWork();
+    if (whenFree)
+        job.sWaiting.push_back(std::move(whenFree));
+    return true;
+}
+
 bool startArchivePreviewJob(const QString& strChosenPath, const ArchivePreviewScratch& scratch,
                             std::function<void(ArchivePreviewOutcome)> done)
 {
@@ -155,13 +190,21 @@ bool startArchivePreviewJob(const QString& strChosenPath, const ArchivePreviewSc
     // Unpacking the tar inside a compressed file can take long; a listing itself is quick.
     frame.bSupportCancel = ZipManager::isTarCompressFilePackage(first);
     auto outcome = std::make_shared<ArchivePreviewOutcome>();
-    return manager.runJob(
+    const bool started = manager.runJob(
         frame, [outcome, first, scratch] { *outcome = listArchiveForPreview(first, scratch); },
         [outcome, done] {
+            RunningPreviewJob& job = runningPreviewJob();
+            job.bRunning = false;
+            // The manager turns idle right after this completion: those waiting start after that.
+            for (auto& waiting : std::exchange(job.sWaiting, {}))
+                mainTaskAsync(std::move(waiting));
             if (outcome->iStatus != ArchivePreviewStatus::ok)
                 outcome->sTree = std::make_shared<ZipTree>();
             outcome->sTree->setTreeType(TreeType::LocalArchiveFile);
             if (done)
                 done(std::move(*outcome));
         });
+    if (started)
+        runningPreviewJob().bRunning = true;
+    return started;
 }

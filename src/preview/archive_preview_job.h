@@ -56,3 +56,11 @@ ArchivePreviewOutcome listArchiveForPreview(const QString& strFilePath, const Ar
 // calling `done`, while another job holds the engine.
 bool startArchivePreviewJob(const QString& strChosenPath, const ArchivePreviewScratch& scratch,
                             std::function<void(ArchivePreviewOutcome)> done);
+
+// Whether a preview listing holds the engine now.
+bool isArchivePreviewJobRunning();
+
+// Makes way for an archive the user opens: while a preview listing holds the engine it is cancelled (it
+// ends as `cancelled`) and `whenFree` runs on the GUI thread once the engine is free again; true then.
+// False, and `whenFree` is dropped, when no preview listing runs.
+bool stopArchivePreviewJob(std::function<void()> whenFree);

@@ -150,6 +150,11 @@ double MainViewController::constrainSplitPosition(double p, int dividerIndex)
     const double V = width();
     const double S = splitWidth();
     if (dividerIndex == 0) {
+        // Dragged out of the edge far enough, a collapsed workspace opens again.
+        if (p >= kLeftSnapLimit && m_splitView->isPaneCollapsed(0)) {
+            m_splitView->setPaneCollapsed(0, false);
+            setLeftSidebarState(true);
+        }
         if (p >= kLeftDivideMinPosition) {
             if (isPreviewCollapsed())
                 return V - p < kMiddleViewMinWidth ? V - kMiddleViewMinWidth : p;
@@ -176,6 +181,8 @@ double MainViewController::constrainSplitPosition(double p, int dividerIndex)
             return need;
         }
         if (S - p < kPreviewCollapseWidth) {
+            if (isPreviewCollapsed())
+                return S - 1;  // not dragged out far enough to open
             m_curRightViewWidth = 0;
             setRightSidebarState(false);
             const double W0 = workspaceOpen ? paneWidth(0) : 0;
@@ -183,6 +190,12 @@ double MainViewController::constrainSplitPosition(double p, int dividerIndex)
             if (workspaceOpen)
                 m_splitView->setDividerPosition(0, int(W0));
             return S - 1;
+        }
+        if (isPreviewCollapsed()) {
+            // Dragged out of the edge far enough, a collapsed preview opens again.
+            m_splitView->setPaneCollapsed(2, false);
+            if (workspaceOpen)
+                m_splitView->setDividerPosition(0, int(paneWidth(0)));
         }
         setRightSidebarState(true);
         m_curRightViewWidth = S - p;

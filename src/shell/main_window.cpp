@@ -11,6 +11,7 @@
 #include "services/file_removal.h"
 #include "services/standard_folders.h"
 #include "shell/job_monitor.h"
+#include "shell/main_menu_bar.h"
 #include "shell/main_view.h"
 #include "shell/segmented_control.h"
 #include "shell/selection_state.h"
@@ -106,18 +107,8 @@ MainWindowController::MainWindowController(MainViewController* mainView, QWidget
     });
     connect(m_mainView, &MainViewController::themeChanged, this, &MainWindowController::applyThemeChanged);
 
-    // The desktop has no application menu: its Preferences and Quit items are the usual shortcuts.
-    auto* preferences = new QAction(this);
-    // Ctrl+, where the platform names no Preferences key.
-    QList<QKeySequence> preferenceKeys = QKeySequence::keyBindings(QKeySequence::Preferences);
-    if (preferenceKeys.isEmpty())
-        preferenceKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    preferences->setShortcuts(preferenceKeys);
-    connect(preferences, &QAction::triggered, this, &MainWindowController::clickConfigButton);
-    auto* quit = new QAction(this);
-    quit->setShortcut(QKeySequence::Quit);
-    connect(quit, &QAction::triggered, this, &QWidget::close);
-    addActions({preferences, quit});
+    // The menu bar, with the keys of the desktop; its items call what the toolbar and the panes call.
+    m_menuBar = new MainMenuBar(this);
 
     setStatusBar(m_statusLine);
     m_statusLine->setShownByUser(_G_.sGeneralConfig.bShowStatusBar);

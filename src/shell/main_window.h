@@ -7,6 +7,7 @@
 #include <optional>
 
 class JobMonitor;
+class MainMenuBar;
 class QMenu;
 class MainViewController;
 class QTimer;
@@ -36,6 +37,8 @@ public:
     UpdateChecker* updateChecker() const { return m_updateChecker; }
     // The status bar: the selection when the settings ask for it, and the notices of finished jobs.
     WindowStatusBar* statusLine() const { return m_statusLine; }
+    // The menu bar's items and their keys.
+    MainMenuBar* menuItems() const { return m_menuBar; }
 
     // The running job, polled by the progress timer and asked before quitting.
     void setJobMonitor(JobMonitor* monitor);
@@ -124,6 +127,7 @@ private:
     SegmentedControl* m_sidebar;
     UpdateChecker* m_updateChecker;
     WindowStatusBar* m_statusLine;
+    MainMenuBar* m_menuBar = nullptr;
     JobMonitor* m_monitor = nullptr;
     bool m_leftSidebarSelected = true;
     bool m_rightSidebarSelected = false;

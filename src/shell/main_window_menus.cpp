@@ -3,6 +3,8 @@
 #include "browser/archive_view_controller.h"
 #include "model/settings_records.h"
 #include "model/strings.h"
+#include "operations/extract_launchers.h"
+#include "services/standard_folders.h"
 #include "shell/main_view.h"
 #include "shell/main_window.h"
 #include "shell/selection_state.h"
@@ -60,11 +62,38 @@ void MainWindowController::clickUncompressButton()
 {
     if (!g_sCurSelectTableInfo.sSelectItems || g_sCurSelectTableInfo.sSelectItems->isEmpty())
         return;
+    for (QAction* action : m_ctrlUncompressMenu->actions())
+        if (QMenu* sub = action->menu(); sub && sub->parent() == m_ctrlUncompressMenu)
+            sub->deleteLater();
     m_ctrlUncompressMenu->clear();
     m_ctrlUncompressMenu->addMenu(selectionSubmenu(this, m_ctrlUncompressMenu, QStringLiteral("msg.extract"),
                                                    {{"msg.extractDefault", &MainWindowController::uncompresAsDefaultMain},
                                                     {"msg.extractDeskstop", &MainWindowController::uncompresAsDesktopMain},
                                                     {"msg.extract...", &MainWindowController::uncompresAsCustomMain}}));
+    // Entries chosen inside the browsed archive are offered beside the whole archive.
+    ArchiveViewController* browser = g_sArchiveViewController;
+    if (browser && g_sCurSelectTableInfo.sViewController == browser && browser->hasSelectedArchiveEntries()) {
+        m_ctrlUncompressMenu->addSeparator();
+        auto* chosen = new QMenu(msg("msg.chooseFile"), m_ctrlUncompressMenu);
+        chosen->menuAction()->setObjectName(QStringLiteral("chosenItemsMenu"));
+        const QPointer<ArchiveViewController> pane(browser);
+        const auto defaultFolder = [pane] {
+            return globalGetUncompressFileDefaultStorePath(pane->getCurrentArchiveFilePath());
+        };
+        chosen->addAction(msg("msg.extractDefault"), this, [pane, defaultFolder] {
+            if (pane)
+                pane->uncompressChooseFileFromArchiveTable(defaultFolder());
+        });
+        chosen->addAction(msg("msg.extractDeskstop"), this, [pane] {
+            if (pane)
+                pane->uncompressChooseFileFromArchiveTable(globalGetUserDesktopPath());
+        });
+        chosen->addAction(msg("msg.extract..."), this, [pane, defaultFolder] {
+            if (pane)
+                pane->uncompressChooseAsCustom(defaultFolder(), false);
+        });
+        m_ctrlUncompressMenu->addMenu(chosen);
+    }
     popUp(m_ctrlUncompressMenu, m_uncompressButton);
 }
 

@@ -11,3 +11,10 @@ class WorkspaceViewController;
 // The same for the workspace: its selected rows drive the toolbar, and rows whose files went to the
 // Trash leave the toolbar's selection.
 void connectWorkspacePaneToToolbar(WorkspaceViewController* pane);
+
+class MainViewController;
+class PreviewController;
+
+// The preview pane shows what the archive pane selects while it is open; an archive the user opens in the
+// archive pane stops the preview's listing instead of being refused.
+void connectArchivePaneToPreview(ArchiveViewController* pane, MainViewController* view, PreviewController* preview);

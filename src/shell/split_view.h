@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QSplitter>
 #include <QSplitterHandle>
 
@@ -27,15 +28,24 @@ public:
     bool isPaneCollapsed(int pane) const;
     void setPaneCollapsed(int pane, bool collapsed);
 
+    // A drag of a divider to the proposed position, through the constraint (a handle or an edge grip).
+    void dragDivider(int divider, int proposed);
+
 signals:
     // A divider moved under the user's drag (after the constraint).
     void dividerDragged(int divider, int position);
 
 protected:
     QSplitterHandle* createHandle() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeEdgeGrips();
+
     Constraint m_constraint;
+    // While a side pane is collapsed its divider has no handle: a thin grip at that edge of the view
+    // takes its place, so that the pane can be dragged open again.
+    QPointer<QWidget> m_edgeGrips[2];
 };
 
 class SplitViewHandle : public QSplitterHandle {

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -108,6 +109,24 @@ void WorkspaceViewController::initCtrl()
     new OutlineDragSource(table, [this] { return dragDataForItems(selectedItems()); });
     if (auto* header = qobject_cast<ZipTableHeaderView*>(table->header()))
         header->m_sHeaderViewDelegate = this;
+    // The toolbar acts on the rows selected on screen, however the selection changed.
+    connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionMayHaveChanged(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { selectionMayHaveChanged(); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { selectionMayHaveChanged(); });
+}
+
+void WorkspaceViewController::selectionMayHaveChanged()
+{
+    // One report per turn of the event loop.
+    if (m_reportPending)
+        return;
+    m_reportPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_reportPending = false;
+        const bool owns = !m_hooks.ownsToolbarSelection || m_hooks.ownsToolbarSelection();
+        if (owns || m_ctrlWorkspaceTable->hasFocus())
+            reportSelection();
+    });
 }
 
 void WorkspaceViewController::initData(bool bBookmarksLoaded)

@@ -24,6 +24,9 @@ struct WorkspaceViewHooks {
     std::function<void(const QList<TreeItemPtr>& sSelectedRows)> rowSelectionChanged;
     // Rows left the tree because their files went to the Trash: they leave the toolbar's selection.
     std::function<void(const QList<TreeItemPtr>& sRemovedItems)> itemsRemoved;
+    // True while the toolbar acts on this pane's rows (empty: it does). A selection that changes while
+    // the pane neither has the focus nor owns the toolbar's selection is not reported.
+    std::function<bool()> ownsToolbarSelection;
 };
 
 // What a workspace row is, for its menu: decided afresh at each request, never stored.
@@ -123,6 +126,9 @@ private:
     // Closes the archive pane's content when it shows one of the paths or something inside one.
     void closeArchivePaneShowing(const std::optional<QString>& strShownPath, const QList<FileInfoPtr>& sGone);
     void reportSelection();
+    // The outline's selection changed, however (a click on empty space, keys, rows removed).
+    void selectionMayHaveChanged();
+    bool m_reportPending = false;
 
     QPointer<QMessageBox> m_missingPrompt;
 };

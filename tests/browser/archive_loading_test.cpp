@@ -107,6 +107,7 @@ TEST(ArchiveLoading, CompressedTarEntriesPreviewFromTheInnerTarIntoThePrivateCop
     pane.m_ctrlArchiveTable->selectionModel()->setCurrentIndex(
         hello, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     pane.clickArchiveTable();
+    ASSERT_TRUE(waitPreviewSettled(pane));
     ASSERT_TRUE(waitIdle());
     QCoreApplication::processEvents();
     ASSERT_EQ(previewed.size(), 1);

@@ -12,6 +12,7 @@
 #include "services/dispatch.h"
 #include "support/test_env.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -156,6 +157,16 @@ inline bool waitLoaded(ArchiveViewController& pane, int timeoutMs = 60000)
 {
     QSignalSpy spy(&pane, &ArchiveViewController::contentLoaded);
     return spy.wait(timeoutMs);
+}
+
+// The preview follows the selection once it has rested: waits for that rest to end.
+inline bool waitPreviewSettled(ArchiveViewController& pane, int timeoutMs = 5000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (pane.isPreviewPending() && !deadline.hasExpired())
+        QTest::qWait(20);
+    QCoreApplication::processEvents();
+    return !pane.isPreviewPending();
 }
 
 inline void writeFile(const QString& path, const QByteArray& data = "x")

@@ -376,6 +376,8 @@ TEST_F(Navigation, ClicksPreviewTheRowTheyAddAndTellTheToolbarEveryTime)
         const QRect rect = pane.m_ctrlArchiveTable->visualRect(rowNamed(name));
         ASSERT_TRUE(rect.isValid());
         QTest::mouseClick(viewport, Qt::LeftButton, modifiers, rect.center());
+        // The preview follows once the selection has rested.
+        ASSERT_TRUE(waitPreviewSettled(pane));
     };
     const QString note = root + "Docs/note.txt";
     const QString zip = root + "Docs/a.zip";
@@ -383,9 +385,9 @@ TEST_F(Navigation, ClicksPreviewTheRowTheyAddAndTellTheToolbarEveryTime)
     clickRow("note.txt", Qt::NoModifier);
     clickRow("a.zip", Qt::ControlModifier);
     EXPECT_EQ(previewed, (QStringList{note, zip}));
-    // Ctrl-click on a selected row takes it out: the toolbar follows, nothing is previewed.
+    // Ctrl-click on a selected row takes it out: the toolbar follows, the preview shows the row left.
     clickRow("a.zip", Qt::ControlModifier);
-    EXPECT_EQ(previewed, (QStringList{note, zip}));
+    EXPECT_EQ(previewed, (QStringList{note, zip, note}));
     EXPECT_EQ(toolbar, (QList<QStringList>{{note}, {zip, note}, {note}}));
 
     // A click below the rows empties the selection, and the toolbar hears of it.
@@ -393,9 +395,10 @@ TEST_F(Navigation, ClicksPreviewTheRowTheyAddAndTellTheToolbarEveryTime)
     ASSERT_LT(last.bottom() + 20, viewport->height());
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(last.center().x(), last.bottom() + 20));
     QCoreApplication::processEvents();
+    ASSERT_TRUE(waitPreviewSettled(pane));
     EXPECT_EQ(toolbar.size(), 4);
     EXPECT_EQ(toolbar.value(3), QStringList());
-    EXPECT_EQ(previewed.size(), 2);
+    EXPECT_EQ(previewed.size(), 3);
 }
 
 TEST_F(Navigation, ToolbarFollowsListingsChosenFilesAndClosing)
@@ -491,7 +494,8 @@ TEST_F(Navigation, ViewOpensWordDocumentsAndShowsEverythingElse)
 TEST_F(Navigation, PreviewCopiesArePrivateConfinedAndResetWithTheArchive)
 {
     QStringList previewed;
-    pane.m_hooks.isPreviewCollapsed = [] { return false; };
+    bool collapsed = false;
+    pane.m_hooks.isPreviewCollapsed = [&] { return collapsed; };
     pane.m_hooks.previewFile = [&](const QString& p, OperateFileType, const TreeItemPtr&) { previewed << p; };
     pane.autoJudgeShowContent(root, "Docs/a.zip", OperateFileType::LocalArchiveFile, ContentSources::workspace);
     ASSERT_TRUE(waitLoaded(pane));
@@ -499,6 +503,7 @@ TEST_F(Navigation, PreviewCopiesArePrivateConfinedAndResetWithTheArchive)
     auto clickOn = [&](const QString& name) {
         select(rowNamed(name));
         pane.clickArchiveTable();
+        ASSERT_TRUE(waitPreviewSettled(pane));
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     };
@@ -507,6 +512,10 @@ TEST_F(Navigation, PreviewCopiesArePrivateConfinedAndResetWithTheArchive)
     EXPECT_EQ(backend.extractions, 1);
     EXPECT_TRUE(previewed.first().startsWith(g_strTempViewPath() + u'/'));
     EXPECT_TRUE(g_strTempViewPath().startsWith(globalGetTemporaryPath())) << "under the private scratch root";
+    // The preview closed and opened again shows the row afresh, from the same copy.
+    collapsed = true;
+    clickOn("top.txt");
+    collapsed = false;
     clickOn("top.txt");
     EXPECT_EQ(backend.extractions, 1) << "the copy is reused";
     EXPECT_EQ(previewed.size(), 2);

@@ -38,6 +38,11 @@ protected:
         const int r = int(rowNames().indexOf(name));
         return r < 0 ? QModelIndex() : pane.m_model->index(r, 0);
     }
+    void select(const QModelIndex& index)
+    {
+        pane.m_ctrlArchiveTable->selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
     QStringList selectedNames() const
     {
         QStringList names;
@@ -55,16 +60,29 @@ protected:
 
 }  // namespace
 
-TEST_F(ResultRows, NewArchiveFollowsItsLastSourceAndIsSelected)
+TEST_F(ResultRows, NewRowsTakeTheirPlaceInTheSortOrderAndAloneAreSelected)
 {
     ArchiveResultRows rows(&pane);
     const QString docs = root + "Docs/";
-    writeFile(docs + "d.zip");
-    rows.showResultInTable({{{docs + "c.txt", docs + "a.txt"}, docs + "d.zip"}});
+    // In the list's order, whatever it is: sorted again, the rows stay where they are.
+    const auto inSortOrder = [&](const QModelIndex& parent = {}) {
+        const QStringList before = rowNames(parent);
+        pane.sortInOrder(pane.m_iSortBy, pane.m_iSortWay);
+        return rowNames(parent) == before;
+    };
+    for (const SortWay way : {SortWay::descend, SortWay::ascend}) {
+        SCOPED_TRACE(int(way));
+        pane.sortInOrder(SortBy::name, way);
+        const QString made = way == SortWay::descend ? QStringLiteral("d0.zip") : QStringLiteral("d.zip");
+        writeFile(docs + made);
+        select(rowNamed("a.txt"));
+        rows.showResultInTable({{{docs + "c.txt", docs + "a.txt"}, docs + made}});
+        ASSERT_TRUE(rowNames().contains(made));
+        EXPECT_NE(rowNames().indexOf(made), rowNames().indexOf("a.txt") + 1) << "not beside the source";
+        EXPECT_TRUE(inSortOrder());
+        EXPECT_EQ(selectedNames(), QStringList{made}) << "the source no longer highlighted";
+    }
     const QStringList names = rowNames();
-    ASSERT_TRUE(names.contains("d.zip"));
-    EXPECT_EQ(names.indexOf("d.zip"), names.indexOf("a.txt") + 1) << "right after the last source, unsorted";
-    EXPECT_EQ(selectedNames(), QStringList{"d.zip"});
 
     // An extracted folder beside its archive, and an archive written into an expanded subfolder: two
     // rows, both selected; nothing for a collapsed folder or a folder elsewhere.
@@ -82,10 +100,18 @@ TEST_F(ResultRows, NewArchiveFollowsItsLastSourceAndIsSelected)
         {{docs + "a.txt"}, root + "elsewhere.zip"},
     });
     const QStringList after = rowNames();
-    EXPECT_EQ(after.indexOf("x"), after.indexOf("x.zip") + 1);
-    EXPECT_EQ(rowNames(rowNamed("sub")).last(), "e.zip") << "the end of the expanded folder";
+    EXPECT_TRUE(after.contains("x"));
+    EXPECT_TRUE(rowNames(rowNamed("sub")).contains("e.zip"));
     EXPECT_EQ(selectedNames(), (QStringList{"e.zip", "x"}));
     EXPECT_EQ(after.size(), names.size() + 1);
+    EXPECT_TRUE(inSortOrder());
+    EXPECT_TRUE(inSortOrder(rowNamed("sub")));
+
+    // A result in a closed folder only: nothing is highlighted in its stead.
+    writeFile(docs + "closed/g.zip");
+    select(rowNamed("a.txt"));
+    rows.showResultInTable({{{docs + "a.txt"}, docs + "closed/g.zip"}});
+    EXPECT_EQ(selectedNames(), QStringList{});
 }
 
 TEST_F(ResultRows, SourcesShownGoToTheTrashWithTheirRows)

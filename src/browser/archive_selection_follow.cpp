@@ -1,0 +1,139 @@
+// The archive pane's selection as the rest of the window sees it: the toolbar learns of every change at
+// once, the preview shows the selected row once the selection has rested.
+
+#include "browser/archive_view_controller.h"
+
+#include <QItemSelectionModel>
+#include <QTimer>
+
+void ArchiveViewController::initSelectionFollowing()
+{
+    m_previewSettle = new QTimer(this);
+    m_previewSettle->setSingleShot(true);
+    m_previewSettle->setInterval(kPreviewSettleMs);
+    connect(m_previewSettle, &QTimer::timeout, this, [this] { previewSelection(); });
+
+    const auto changed = [this] { selectionMayHaveChanged(); };
+    connect(m_ctrlArchiveTable->selectionModel(), &QItemSelectionModel::selectionChanged, this, changed);
+    connect(m_ctrlArchiveTable->selectionModel(), &QItemSelectionModel::currentChanged, this, changed);
+    // A new tree (navigation, a reload) empties the selection without telling the selection model's
+    // listeners; removed rows may take selected ones with them.
+    connect(m_model, &QAbstractItemModel::modelReset, this, changed);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, changed);
+    // A renamed row: the preview follows its new name. Other row updates (details read later) leave it.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] {
+        const TreeItemPtr shown = m_sPreviewedItem.lock();
+        const FileInfoPtr info = shown ? shown->getItemData() : nullptr;
+        if (info && info->m_strFilePath != m_strPreviewedPath)
+            m_previewSettle->start();
+    });
+}
+
+void ArchiveViewController::selectionMayHaveChanged()
+{
+    m_previewSettle->start();
+    // One report per turn of the event loop, however many changes it brought.
+    if (m_reportPending)
+        return;
+    m_reportPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_reportPending = false;
+        reportSelectedRows();
+    });
+}
+
+void ArchiveViewController::reportSelectedRows()
+{
+    // Another pane's selection stays what the toolbar acts on while this one changes out of the user's
+    // hands (a listing that another pane started).
+    const bool owns = !m_hooks.ownsToolbarSelection || m_hooks.ownsToolbarSelection();
+    if (!m_hooks.rowSelectionChanged || !(owns || m_ctrlArchiveTable->hasFocus()))
+        return;
+    if (m_ctrlArchiveTable->isHidden() && !owns)
+        return;
+    // A listing under way tells the toolbar what it selects once it is done.
+    if (m_loading)
+        return;
+    const QList<TreeItemPtr> rows = selectedTreeItems();
+    // The toolbar heard of these rows already (a click tells it at once).
+    if (owns && rows == m_reportedRows)
+        return;
+    tellToolbar(rows);
+}
+
+void ArchiveViewController::tellToolbar(const QList<TreeItemPtr>& rows)
+{
+    m_reportedRows = rows;
+    if (m_hooks.rowSelectionChanged)
+        m_hooks.rowSelectionChanged(rows);
+}
+
+bool ArchiveViewController::isPreviewPending() const
+{
+    return m_previewSettle->isActive();
+}
+
+bool ArchiveViewController::isPreviewedEntry(const FileInfo& sFileInfo) const
+{
+    return m_bPreviewShown && sFileInfo.m_strFilePath == m_strPreviewedPath;
+}
+
+void ArchiveViewController::previewSelection()
+{
+    m_previewSettle->stop();
+    if (!m_hooks.isPreviewCollapsed || m_hooks.isPreviewCollapsed()) {
+        // Nothing is extracted for a pane out of sight; opened again, it shows the selection afresh.
+        m_bPreviewShown = false;
+        m_sPreviewedItem.reset();
+        m_strPreviewedPath.clear();
+        return;
+    }
+    TreeItemPtr item;
+    const QModelIndex current = m_ctrlArchiveTable->currentIndex();
+    if (current.isValid() && m_ctrlArchiveTable->selectionModel()->isSelected(current.siblingAtColumn(0))
+        && isRowShown(current))
+        item = m_model->itemFromIndex(current);
+    if (!item && m_ctrlArchiveTable->selectionModel()->hasSelection()) {
+        const QList<TreeItemPtr> rows = selectedTreeItems();
+        if (!rows.isEmpty())
+            item = rows.first();
+    }
+    const FileInfoPtr info = item ? item->getItemData() : nullptr;
+    if (!info) {
+        if (m_bPreviewShown && m_hooks.clearPreview)
+            m_hooks.clearPreview();
+        m_bPreviewShown = false;
+        m_sPreviewedItem.reset();
+        m_strPreviewedPath.clear();
+        return;
+    }
+    if (m_bPreviewShown && m_sPreviewedItem.lock() == item && m_strPreviewedPath == info->m_strFilePath)
+        return;
+    m_bPreviewShown = true;
+    m_sPreviewedItem = item;
+    m_strPreviewedPath = info->m_strFilePath;
+    if (info->m_iType == OperateFileType::ArchiveSubFile) {
+        clickArchiveFileContent(info, false);
+        return;
+    }
+    if (m_hooks.previewFile)
+        m_hooks.previewFile(info->m_strFilePath, info->m_iType, item);
+}
+
+bool ArchiveViewController::hasSelectedArchiveEntries() const
+{
+    if (m_ctrlArchiveTable->isHidden() || getCurrentArchiveFilePath().isEmpty())
+        return false;
+    const QModelIndexList rows = m_ctrlArchiveTable->selectionModel()->selectedRows();
+    for (const QModelIndex& index : rows) {
+        if (!isRowShown(index))
+            continue;
+        const TreeItemPtr item = m_model->itemFromIndex(index);
+        const FileInfoPtr info = item ? item->getItemData() : nullptr;
+        if (info
+            && (info->m_iType == OperateFileType::ArchiveSubFile || info->m_iType == OperateFileType::ArchiveSubDir))
+            return true;
+    }
+    return false;
+}

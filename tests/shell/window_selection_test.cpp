@@ -1,0 +1,209 @@
+// What the window acts on and shows is what is selected on screen: opening an archive while the preview
+// lists another, the preview after keys, navigation and renames, a right click on empty space, the
+// workspace's empty click, the toolbar's Extract with chosen entries, and a collapsed side pane.
+
+#include "window_fixture.h"
+
+#include "itemviews/name_editing.h"
+#include "preview/archive_preview_job.h"
+#include "preview/archive_preview_table.h"
+#include "preview/viewer_area.h"
+#include "services/standard_folders.h"
+#include "shell/split_view.h"
+
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
+
+namespace {
+
+using window_test::WindowTest;
+using WindowSelectionTest = WindowTest;
+
+TEST_F(WindowSelectionTest, OpeningAnArchiveStopsThePreviewListingAnother)
+{
+    ASSERT_TRUE(window_test::writeZip(path("large.zip"), {}, 100000));
+    ASSERT_TRUE(showFolder());
+    openPreview();
+    // The preview lists the large archive; the engine is held by that listing.
+    select({"large.zip"});
+    ASSERT_TRUE(waitUntil([&] { return isArchivePreviewJobRunning(); }));
+    ASSERT_TRUE(ZipManager::share().isWork());
+    // A double click on the other archive opens it all the same.
+    select({"entries.zip"});
+    QSignalSpy loaded(archive, &ArchiveViewController::contentLoaded);
+    archive->doubleClickArchiveTable();
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(60000));
+    EXPECT_TRUE(loaded.last().value(0).toBool());
+    EXPECT_TRUE(row("docs").isValid());
+    EXPECT_TRUE(row("top.txt").isValid());
+    EXPECT_FALSE(isArchivePreviewJobRunning());
+}
+
+TEST_F(WindowSelectionTest, PreviewFollowsKeysNavigationAndRenames)
+{
+    ASSERT_TRUE(showFolder());
+    openPreview();
+    select({"a.txt"});
+    ASSERT_TRUE(waitUntil([&] { return preview->currentFilePath() == path("a.txt"); }));
+
+    // Arrow keys: the row under the cursor once the keys rest, and no row passed over on the way.
+    const QString before = preview->currentFilePath();
+    QTest::keyClick(archive->m_ctrlArchiveTable, Qt::Key_Down);
+    QTest::keyClick(archive->m_ctrlArchiveTable, Qt::Key_Down);
+    EXPECT_EQ(preview->currentFilePath(), before);  // still resting
+    EXPECT_TRUE(archive->isPreviewPending());
+    const TreeItemPtr current = archive->m_model->itemFromIndex(archive->m_ctrlArchiveTable->currentIndex());
+    ASSERT_TRUE(current && current->getItemData());
+    const QString under = current->getItemData()->m_strFilePath;
+    EXPECT_NE(under, before);
+    ASSERT_TRUE(waitUntil([&] { return preview->currentFilePath() == under; }));
+
+    // A rename: the preview names the file by its new name.
+    select({"c.txt"});
+    ASSERT_TRUE(waitUntil([&] { return preview->currentFilePath() == path("c.txt"); }));
+    ASSERT_TRUE(globalEditTableItemText(archive->m_ctrlArchiveTable, archive->m_model->itemFromIndex(row("c.txt")),
+                                        QStringLiteral("renamed.txt")));
+    ASSERT_TRUE(waitUntil([&] { return preview->currentFilePath() == path("renamed.txt"); }));
+    EXPECT_EQ(preview->nameText(), QStringLiteral("renamed.txt"));
+
+    // Another folder through the path bar: nothing there is selected, so the preview is empty.
+    select({"sub"});
+    ASSERT_TRUE(waitUntil([&] { return preview->currentFilePath() == path("sub"); }));
+    ASSERT_TRUE(waitLoaded([&] { archive->showCurrentPathContent(shownPath("sub"), folder); }));
+    ASSERT_TRUE(waitUntil([&] { return preview->nameText().isEmpty(); }));
+    EXPECT_TRUE(preview->associateControlsHidden());
+}
+
+TEST_F(WindowSelectionTest, RightClickOnEmptySpaceIsAboutTheShownFolder)
+{
+    ASSERT_TRUE(showFolder());
+    select({"sub"});
+    ZipOutlineView* outline = archive->m_ctrlArchiveTable;
+    const QPoint below(10, outline->viewport()->height() - 5);
+    ASSERT_FALSE(outline->indexAt(below).isValid());
+    QMenu* menu = outline->menuForPoint(below);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(outline->selectionModel()->hasSelection());
+    QStringList names;
+    for (QAction* action : menu->actions())
+        names << action->objectName();
+    EXPECT_FALSE(names.contains("renameAtMenu"));
+    EXPECT_FALSE(names.contains("moveToTrashAtMenu"));
+    QAction* newItems = menu->findChild<QAction*>("newMenu");
+    ASSERT_TRUE(newItems && newItems->menu());
+    QAction* textFile = newItems->menu()->findChild<QAction*>("createNewTextFileAtMenu");
+    ASSERT_NE(textFile, nullptr);
+    textFile->trigger();
+    // Into the shown folder, not into the folder that was selected before.
+    EXPECT_EQ(QDir(folder).entryList({"*.txt"}, QDir::Files).size(), 3);
+    EXPECT_EQ(QDir(path("sub")).entryList(QDir::Files).size(), 1);
+    // The toolbar no longer acts on the row that was selected.
+    EXPECT_NE(g_sCurSelectTableInfo.sSelectItems.value_or(QList<TreeItemPtr>{}).value(0),
+              archive->m_model->itemFromIndex(row("sub")));
+}
+
+TEST_F(WindowSelectionTest, WorkspaceEmptyClickEmptiesTheToolbarSelection)
+{
+    QTreeView* outline = workspace->m_ctrlWorkspaceTable;
+    const QModelIndex first = outline->model()->index(0, 0);
+    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, outline->visualRect(first).center());
+    ASSERT_TRUE(waitUntil([&] { return g_sCurSelectTableInfo.sViewController == workspace; }));
+    EXPECT_TRUE(window.toolbarButton(MainToolbarPos::compress)->isEnabled());
+    // Wait for the archive pane to show the clicked folder, then click below the rows.
+    ASSERT_TRUE(waitUntil([&] { return row("a.txt").isValid(); }));
+    QTest::mouseClick(outline->viewport(), Qt::LeftButton, {}, QPoint(10, outline->viewport()->height() - 5));
+    ASSERT_TRUE(waitUntil([&] { return !outline->selectionModel()->hasSelection(); }));
+    ASSERT_TRUE(waitUntil([&] { return !g_sCurSelectTableInfo.sSelectItems.has_value(); }));
+    EXPECT_FALSE(window.toolbarButton(MainToolbarPos::compress)->isEnabled());
+    EXPECT_FALSE(window.toolbarButton(MainToolbarPos::uncompress)->isEnabled());
+
+    // Keys move the selection as a click does (to the row below the workspace folder: with its one row
+    // closed, the arrow would have nowhere to go).
+    outline->expand(first);
+    ASSERT_TRUE(waitUntil([&] { return outline->model()->rowCount(first) > 0; }));
+    outline->setFocus();
+    QTest::keyClick(outline, Qt::Key_Down);
+    ASSERT_TRUE(outline->selectionModel()->hasSelection());
+    ASSERT_TRUE(waitUntil([&] { return g_sCurSelectTableInfo.sViewController == workspace; }));
+    EXPECT_TRUE(window.toolbarButton(MainToolbarPos::compress)->isEnabled());
+}
+
+TEST_F(WindowSelectionTest, ToolbarExtractOffersTheChosenEntries)
+{
+    ASSERT_TRUE(showFolder());
+    ASSERT_TRUE(waitLoaded([&] { archive->showLocalFileContent(path("entries.zip")); }));
+    // Nothing chosen inside: the toolbar's Extract acts on the archive alone.
+    select({});
+    archive->clickArchiveTable();
+    window.clickUncompressButton();
+    EXPECT_EQ(window.uncompressMenu()->findChild<QAction*>("chosenItemsMenu"), nullptr);
+    window.uncompressMenu()->hide();
+
+    select({"top.txt"});
+    archive->clickArchiveTable();
+    window.clickUncompressButton();
+    QMenu* menu = window.uncompressMenu();
+    QAction* chosen = menu->findChild<QAction*>("chosenItemsMenu");
+    ASSERT_TRUE(chosen && chosen->menu());
+    ASSERT_EQ(menu->actions().size(), 3);  // the whole archive, a separator, the chosen items
+    EXPECT_TRUE(menu->actions().first()->text().contains("entries.zip"));
+    ASSERT_EQ(chosen->menu()->actions().size(), 3);
+    menu->hide();
+    // "Extract to Desktop": the chosen entry only. (The private home of the tests has no Desktop of its
+    // own; without one the extraction would ask for a folder instead.)
+    const QString desktop = globalGetUserDesktopPath();
+    const bool madeDesktop = !QFileInfo::exists(desktop) && QDir().mkpath(desktop);
+    ASSERT_TRUE(QFileInfo(desktop).isDir());
+    ASSERT_FALSE(QFileInfo::exists(desktop + "/top.txt"));
+    chosen->menu()->actions().at(1)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !ZipManager::share().isWork() && QFileInfo::exists(desktop + "/top.txt"); }));
+    EXPECT_FALSE(QFileInfo::exists(desktop + "/docs"));
+    EXPECT_FALSE(QFileInfo::exists(desktop + "/entries"));
+    QFile::remove(desktop + "/top.txt");
+    if (madeDesktop)
+        QDir(desktop).removeRecursively();
+}
+
+TEST_F(WindowSelectionTest, CollapsedSidePaneIsDraggedOpenAgain)
+{
+    MainViewController* view = window.mainViewController();
+    SplitView* split = view->splitView();
+    // The workspace collapsed by dragging its divider to the edge.
+    view->constrainSplitPosition(5, 0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(split->isPaneCollapsed(0));
+    QWidget* grip = view->findChild<QWidget*>("leftEdgeGrip");
+    ASSERT_TRUE(grip && grip->isVisible());
+    // The grips are siblings of the view, not its children: points are carried over through the screen.
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        const QPoint global = split->mapToGlobal(at);
+        QMouseEvent event(type, grip->mapFromGlobal(global), global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(grip, &event);
+    };
+    send(QEvent::MouseButtonPress, QPoint(1, 50), Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(150, 50), Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(260, 50), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(260, 50), Qt::NoButton);
+    EXPECT_FALSE(split->isPaneCollapsed(0));
+    EXPECT_GE(workspace->width(), int(MainViewController::kLeftDivideMinPosition));
+    EXPECT_TRUE(window.isLeftSidebarSelected());
+    EXPECT_FALSE(grip->isVisible());
+
+    // The preview, collapsed at start, from the right edge.
+    ASSERT_TRUE(split->isPaneCollapsed(2));
+    QWidget* right = view->findChild<QWidget*>("rightEdgeGrip");
+    ASSERT_TRUE(right && right->isVisible());
+    const int edge = split->width() - 2;
+    for (const auto& [type, x, buttons] : {std::tuple{QEvent::MouseButtonPress, edge, Qt::MouseButtons(Qt::LeftButton)},
+                                           std::tuple{QEvent::MouseMove, edge - 300, Qt::MouseButtons(Qt::LeftButton)},
+                                           std::tuple{QEvent::MouseButtonRelease, edge - 300, Qt::MouseButtons()}}) {
+        const QPoint global = split->mapToGlobal(QPoint(x, 50));
+        QMouseEvent event(type, right->mapFromGlobal(global), global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(right, &event);
+    }
+    EXPECT_FALSE(split->isPaneCollapsed(2));
+    EXPECT_TRUE(window.isRightSidebarSelected());
+}
+
+}  // namespace
