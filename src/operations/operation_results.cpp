@@ -4,6 +4,8 @@
 #include "services/file_queries.h"
 #include "services/path_strings.h"
 
+#include <QFileInfo>
+
 namespace {
 
 ResultPane* g_pane = nullptr;
@@ -78,5 +80,16 @@ void globalProcessUncompressResultInTable(const std::shared_ptr<UncompressResult
         return;
     QList<ResultInfo> results;
     globalConvertUncompressResult(*sUncompressResult, results);
-    process(results, _G_.sUncompressConfig.bDeleteSource);
+    // A failed extraction keeps what it could read: that folder or file shows in the list too, but
+    // its archive is never moved to the Trash.
+    QList<ResultInfo> shown = results;
+    for (const auto& state : sUncompressResult->sFileStates)
+        if (state && state->iResultCode == AppResultCode::E_FAILED && !state->strStorePath.isEmpty() &&
+            QFileInfo::exists(state->strStorePath))
+            shown.append({globalVolumesOfSet(state->strArchivePath), state->strStorePath});
+    if (!g_pane || shown.isEmpty())
+        return;
+    g_pane->showResultInTable(shown);
+    if (_G_.sUncompressConfig.bDeleteSource && !results.isEmpty())
+        g_pane->moveSourceFilesToTrash(results);
 }

@@ -427,6 +427,16 @@ TEST_F(Launchers, ResultsReachThePaneWithTheirGroupsDeleteFlag)
     failed->add(dir + "/bad.zip", false, QString(), QString(), AppResultCode::E_FAILED);
     globalProcessUncompressResultInTable(failed);
     EXPECT_EQ(pane.shown.size(), 3);
+
+    // A failed extraction that kept items (a damaged archive) shows them, and its archive stays.
+    opstest::writeFile(dir + "/damaged/kept.txt");
+    auto damaged = std::make_shared<UncompressResult>();
+    damaged->add(dir + "/damaged.zip", false, dir + "/damaged", QString(), AppResultCode::E_FAILED);
+    globalProcessUncompressResultInTable(damaged);
+    ASSERT_EQ(pane.shown.size(), 4);
+    ASSERT_EQ(pane.shown.last().size(), 1);
+    EXPECT_EQ(pane.shown.last().first().strDstPath, dir + "/damaged");
+    EXPECT_EQ(pane.trashed.size(), 2) << "the archive of a failed extraction is never moved to the Trash";
 }
 
 TEST_F(Launchers, LaunchersHandTheirResultsToThePanes)
