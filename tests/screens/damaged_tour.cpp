@@ -5,6 +5,7 @@
 
 #include "browser/archive_view_controller.h"
 #include "browser/operations_backend.h"
+#include "browser/result_rows.h"
 #include "dialogs/progress_sheet_dialog.h"
 #include "model/memory_settings_store.h"
 #include "model/settings_records.h"
@@ -85,6 +86,9 @@ int main(int argc, char* argv[])
     auto* archivePane = new ArchiveViewController;
     MainWindowController window(new MainViewController(MainViewController::Panes{nullptr, archivePane, nullptr}, nullptr));
     connectArchivePaneToToolbar(archivePane);
+    // Results reach the list as in the application.
+    ArchiveResultRows resultRows(archivePane);
+    setResultPane(&resultRows);
     OperationsArchiveBackend archives;
     setBrowserArchiveBackend(&archives);
     WindowOperationHost host(&window);
@@ -107,6 +111,7 @@ int main(int argc, char* argv[])
     shoot("2-link-left-out-alert");
     closeAlerts();
 
+    setResultPane(nullptr);
     platform::setProgressSheetPresenter(nullptr);
     window.setJobMonitor(nullptr);
     ZipManager::share().setHost(nullptr);
