@@ -24,27 +24,12 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include "process_memory.h"
+
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <string>
 
 namespace {
-
-long long statusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string name;
-    long long value = 0;
-    while (status >> name) {
-        if (name == field) {
-            status >> value;
-            return value;
-        }
-        status.ignore(1 << 20, '\n');
-    }
-    return 0;
-}
 
 // Measures the GUI thread's longest gap between two heartbeats while one step runs.
 class StallProbe {
@@ -59,8 +44,7 @@ public:
     // Runs `start` from the event loop, then turns the loop until `done` answers true; prints the line.
     bool run(const char* name, const std::function<void()>& start, const std::function<bool()>& done)
     {
-        // Writing 5 resets the peak resident size to the current one.
-        std::ofstream("/proc/self/clear_refs") << "5";
+        bench::resetPeak();
         m_largest = 0;
         m_clock.start();
         m_last = 0;
@@ -84,7 +68,7 @@ public:
         m_ticker.stop();
         std::printf("stall %s: max=%lld ms total=%lld ms rss=%lld MiB%s\n", name,
                     static_cast<long long>(m_largest / 1000000), static_cast<long long>(total),
-                    statusKiB("VmHWM:") / 1024, ok ? "" : " (did not finish)");
+                    bench::statusKiB("VmHWM:") / 1024, ok ? "" : " (did not finish)");
         std::fflush(stdout);
         return ok;
     }

@@ -15,34 +15,9 @@
 #include <QFile>
 #include <QTimer>
 
+#include "process_memory.h"
+
 #include <cstdio>
-#include <fstream>
-#include <string>
-
-namespace {
-
-long long statusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string name;
-    long long value = 0;
-    while (status >> name) {
-        if (name == field) {
-            status >> value;
-            return value;
-        }
-        status.ignore(1 << 20, '\n');
-    }
-    return 0;
-}
-
-void resetPeak()
-{
-    // Writing 5 resets the peak resident size to the current one.
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -109,8 +84,8 @@ int main(int argc, char** argv)
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
 
     QApplication::processEvents();
-    resetPeak();
-    const long long before = statusKiB("VmRSS:");
+    bench::resetPeak();
+    const long long before = bench::statusKiB("VmRSS:");
     clock.start();
     ticker.start();
     // The selection itself runs on the GUI thread, as the click does; it counts as a stall too.
@@ -121,7 +96,7 @@ int main(int argc, char** argv)
     QTimer::singleShot(500, &paint, &QEventLoop::quit);
     paint.exec();
     ticker.stop();
-    const long long peak = statusKiB("VmHWM:");
+    const long long peak = bench::statusKiB("VmHWM:");
     if (!viewerDone || !infoDone) {
         std::fprintf(stderr, "bench_preview_load: the preview did not finish\n");
         return 1;
