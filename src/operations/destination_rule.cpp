@@ -29,20 +29,13 @@
 
 namespace {
 
-// The staging folder's name starts with a dot so that file managers do not show it while it exists.
-const char kStagingTemplate[] = "/.brambole-extract-XXXXXX";
-
+// The staging folder's name starts with a dot so that file managers do not show it while it exists;
+// should the run end before the job removes it, the next start finds it by the run's note.
 QString makeStagingFolder(const QString& storePath)
 {
     if (!globalCreateDirectory(storePath))
         return QString();
-    QByteArray pattern = QFile::encodeName(storePath) + kStagingTemplate;
-    if (::mkdtemp(pattern.data()) == nullptr)
-        return QString();
-    const QString staging = QFile::decodeName(pattern);
-    // Should the run end before the job removes it, the next start finds it by this note.
-    run_leftovers::noteStagingFolder(staging);
-    return staging;
+    return run_leftovers::makeStagingFolder(storePath);
 }
 
 // The folder name of a multi-level archive: its name without extension and volume number.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -108,6 +109,41 @@ void sweepStagingNotes(const QString& folder)
     }
 }
 
+// Six letters or digits, as mkdtemp would choose them.
+QString randomSuffix()
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString suffix;
+    for (int i = 0; i < 6; ++i)
+        suffix += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters) - 1)]);
+    return suffix;
+}
+
+void appendOwnNote(const QByteArray& line)
+{
+    QFile file(ownNotePath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        file.write(line);
+        file.flush();
+    }
+}
+
+// Takes back a line of this run's note whose folder could not be made.
+void dropOwnNote(const QByteArray& line)
+{
+    QFile file(ownNotePath());
+    if (!file.open(QIODevice::ReadWrite))
+        return;
+    QByteArray text = file.readAll();
+    const qsizetype at = text.lastIndexOf(line);
+    if (at < 0 || (at > 0 && text.at(at - 1) != '\n'))
+        return;
+    text.remove(at, line.size());
+    file.resize(0);
+    file.seek(0);
+    file.write(text);
+}
+
 }  // namespace
 
 QByteArray scratchFolderTemplate(const QString& cache)
@@ -115,16 +151,28 @@ QByteArray scratchFolderTemplate(const QString& cache)
     return services::fs::nativePath(cache + QStringLiteral("/scratch-%1-XXXXXX").arg(::getpid()));
 }
 
-void noteStagingFolder(const QString& path)
+QString makeStagingFolder(const QString& parent)
 {
     const QMutexLocker lock(&g_notesMutex);
     const QString folder = notesFolder();
-    if (folder.isEmpty() || !platform::makePrivateFolders(folder, nullptr))
-        return;
-    QFile file(ownNotePath());
-    // Percent-encoded, so that a name with a line break stays one line.
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write(QFile::encodeName(QDir::cleanPath(path)).toPercentEncoding("/") + '\n');
+    const bool noting = !folder.isEmpty() && platform::makePrivateFolders(folder, nullptr);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString path = QDir::cleanPath(parent + QStringLiteral("/.brambole-extract-") + randomSuffix());
+        // Percent-encoded, so that a name with a line break stays one line.
+        const QByteArray line = QFile::encodeName(path).toPercentEncoding("/") + '\n';
+        if (noting)
+            appendOwnNote(line);
+        if (::mkdir(QFile::encodeName(path).constData(), 0700) == 0)
+            return path;
+        const int error = errno;
+        if (noting)
+            dropOwnNote(line);
+        errno = error;
+        if (error != EEXIST)
+            return QString();
+    }
+    errno = EEXIST;
+    return QString();
 }
 
 void forgetOwnNotes()

@@ -12,9 +12,10 @@ namespace run_leftovers {
 // The mkdtemp template of this run's scratch folder in the cache folder: "CACHE/scratch-PID-XXXXXX".
 QByteArray scratchFolderTemplate(const QString& cacheFolder);
 
-// Notes a staging folder that this run made (any thread), so that a later start can remove it if this
-// run ends before it does. Only a folder named ".brambole-extract-XXXXXX" is ever removed that way.
-void noteStagingFolder(const QString& path);
+// Makes a new private staging folder ".brambole-extract-XXXXXX" in `parent` (any thread) and returns its
+// path, or an empty text with errno set. The folder is noted before it exists, so that a later start
+// removes it however soon this run ends; a name that was taken already is never noted.
+QString makeStagingFolder(const QString& parent);
 
 // This run ends cleanly and removed its staging folders itself: its notes go.
 void forgetOwnNotes();

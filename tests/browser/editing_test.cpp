@@ -191,7 +191,7 @@ TEST_F(Editing, ContextMenuFollowsWhatIsSelected)
     EXPECT_EQ(menuText(), "compressMenu | packageMenu | removeAtMenu addAtMenu | quickLookAtMenu renameAtMenu "
                           "commentAtMenu shareMenu | showInFinderAtMenu");
     pane.m_ctrlArchiveTable->expand(rowNamed("a"));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNamed("inner.txt", rowNamed("a")).isValid(); }, 20000));
     selectRows({"inner.txt"}, rowNamed("a"));
     EXPECT_EQ(menuText(), "compressMenu | packageMenu | addAtMenu | quickLookAtMenu renameAtMenu commentAtMenu "
                           "shareMenu | showInFinderAtMenu");
