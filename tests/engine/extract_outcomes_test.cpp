@@ -120,8 +120,14 @@ TEST(ExtractOutcomes, WrongPasswordKeepsThePlainItems)
         const std::string errors = engineErrors({"x", password, "-y", "-o" + out.string(), "--", archive}, result);
         EXPECT_EQ(result, ZIP_RESULT_PASSWORD);
         EXPECT_EQ(readWholeFile(out / "plain.txt"), "plain\n");
-        EXPECT_NE(errors.find("Wrong password : enc1.txt"), std::string::npos) << errors;
-        EXPECT_NE(errors.find("Wrong password : enc2.txt"), std::string::npos) << errors;
+        // ZipCrypto checks a password against one byte of a random header, so one wrong password in 256
+        // gets past that check and fails on the CRC instead; either way the item is told as a password fault.
+        const auto toldAsWrongPassword = [&](const std::string& name) {
+            return errors.find("ERROR: Wrong password : " + name) != std::string::npos
+                   || errors.find("ERROR: CRC Failed in encrypted file. Wrong password? : " + name) != std::string::npos;
+        };
+        EXPECT_TRUE(toldAsWrongPassword("enc1.txt")) << errors;
+        EXPECT_TRUE(toldAsWrongPassword("enc2.txt")) << errors;
         const fs::path theirs = dir / ("theirs" + password);
         reference("x " + password + " -y -o" + shellQuote(theirs) + " " + shellQuote(archive));
         EXPECT_EQ(brambole::test::folderNames(out), brambole::test::folderNames(theirs));
