@@ -144,11 +144,17 @@ TEST(NotifierTest, ResultNoticeOffersShowInFolderWhereTheDaemonHasActions)
     EXPECT_EQ(daemon.server.posted[0].actions, (QStringList{QStringLiteral("show-in-folder"), QStringLiteral("Show in Folder")}));
 
     // Another application's action, or another key, opens nothing; ours opens the result of that notice.
-    QTest::qWait(200);  // the notifier learns the ids from the daemon's replies
-    daemon.emitAction(999, QStringLiteral("show-in-folder"));
-    daemon.emitAction(101, QStringLiteral("default"));
-    daemon.emitAction(102, QStringLiteral("show-in-folder"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !revealed.isEmpty(); }, 10000));
+    // The notifier learns the ids from the daemon's replies, which may come later: the actions are
+    // sent again until one of them is taken.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            daemon.emitAction(999, QStringLiteral("show-in-folder"));
+            daemon.emitAction(101, QStringLiteral("default"));
+            daemon.emitAction(102, QStringLiteral("show-in-folder"));
+            QTest::qWait(50);
+            return !revealed.isEmpty();
+        },
+        10000));
     QTest::qWait(200);
     EXPECT_EQ(revealed, QStringList{QStringLiteral("/home/u/b")});
     // Once shown, that notice's action is spent.

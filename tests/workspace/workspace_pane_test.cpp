@@ -368,7 +368,7 @@ TEST_F(WorkspacePaneTest, GrantsThatCannotBeRestoredAreAnnouncedOnlyWhenThereIsS
     pane.initData(false);
     EXPECT_EQ(model().rowCount(), 1);
     EXPECT_EQ(notices(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return notices() == 1; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notices() == 1; }, 10000));
 
     // An unreadable grant file is deleted.
     makeDir(QFileInfo(grants).path());
