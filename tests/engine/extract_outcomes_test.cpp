@@ -121,10 +121,13 @@ TEST(ExtractOutcomes, WrongPasswordKeepsThePlainItems)
         EXPECT_EQ(result, ZIP_RESULT_PASSWORD);
         EXPECT_EQ(readWholeFile(out / "plain.txt"), "plain\n");
         // ZipCrypto checks a password against one byte of a random header, so one wrong password in 256
-        // gets past that check and fails on the CRC instead; either way the item is told as a password fault.
+        // gets past that check and fails on the data instead; either way the item is told as a password fault.
         const auto toldAsWrongPassword = [&](const std::string& name) {
-            return errors.find("ERROR: Wrong password : " + name) != std::string::npos
-                   || errors.find("ERROR: CRC Failed in encrypted file. Wrong password? : " + name) != std::string::npos;
+            for (const char* text : {"Wrong password", "CRC Failed in encrypted file. Wrong password?",
+                                     "Data Error in encrypted file. Wrong password?"})
+                if (errors.find("ERROR: " + std::string(text) + " : " + name) != std::string::npos)
+                    return true;
+            return false;
         };
         EXPECT_TRUE(toldAsWrongPassword("enc1.txt")) << errors;
         EXPECT_TRUE(toldAsWrongPassword("enc2.txt")) << errors;
