@@ -27,7 +27,7 @@ using brambole::test::shellQuote;
 
 namespace {
 
-const std::string kReference = BRAMBOLE_REFERENCE_7Z;
+using brambole::test::kReference;
 
 // Opens the writing end of each FIFO once a few seconds have passed, so that a command blocked on
 // one of them goes on (reading nothing) and the test fails instead of hanging; counts the times it

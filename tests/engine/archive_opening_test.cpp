@@ -19,13 +19,9 @@ using brambole::test::runEngineList;
 
 namespace {
 
-const std::string kReference = BRAMBOLE_REFERENCE_7Z;
-const std::string kFixtures = BRAMBOLE_FIXTURE_SCRIPTS;
-
-int reference(const std::string& arguments)
-{
-    return runCommand(kReference + " " + arguments + " </dev/null >/dev/null 2>&1");
-}
+using brambole::test::kReference;
+using brambole::test::kFixtures;
+using brambole::test::reference;
 
 std::set<std::string> filePaths(const ListRun& run)
 {

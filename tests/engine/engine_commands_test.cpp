@@ -21,13 +21,9 @@ using brambole::test::shellQuote;
 
 namespace {
 
-const std::string kReference = BRAMBOLE_REFERENCE_7Z;
-const std::string kFixtures = BRAMBOLE_FIXTURE_SCRIPTS;
-
-int reference(const std::string& arguments)
-{
-    return runCommand(kReference + " " + arguments + " >/dev/null 2>&1");
-}
+using brambole::test::kReference;
+using brambole::test::kFixtures;
+using brambole::test::reference;
 
 std::string listing(const fs::path& root, bool times = true)
 {

@@ -21,15 +21,9 @@ using brambole::test::shellQuote;
 
 namespace {
 
-const std::string kReference = BRAMBOLE_REFERENCE_7Z;
+using brambole::test::engineErrors;
+using brambole::test::kReference;
 const std::string kTool = std::string(BRAMBOLE_BINARY_DIR) + "/tools/brambole-7z";
-
-std::string engineErrors(const std::vector<std::string>& args, int& result)
-{
-    testing::internal::CaptureStderr();
-    result = runEngine(args);
-    return testing::internal::GetCapturedStderr();
-}
 
 }  // namespace
 

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "engine/zip_engine.h"
+#include "engine_fixtures.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,17 +21,6 @@ inline std::string readWholeFile(const std::filesystem::path& p)
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
-}
-
-// Runs one engine command ("7z" is put first) with a fresh writable vector, as the application
-// does, and returns its result code.
-inline int runEngine(std::vector<std::string> args)
-{
-    args.insert(args.begin(), "7z");
-    std::vector<char*> pointers;
-    for (auto& a : args)
-        pointers.push_back(a.data());
-    return ZipExecuteCommand(static_cast<int32_t>(pointers.size()), pointers.data());
 }
 
 // The names in a folder, sorted.
@@ -74,6 +67,24 @@ inline std::string shellQuote(const std::string& text)
             out += c;
     }
     return out + "'";
+}
+
+// Runs the engine in process; what it wrote to standard error, with its result in `result`.
+inline std::string engineErrors(const std::vector<std::string>& args, int& result)
+{
+    testing::internal::CaptureStderr();
+    result = runEngine(args);
+    return testing::internal::GetCapturedStderr();
+}
+
+// The reference 7z command, and the folder of the scripts that make fixtures.
+inline const std::string kReference = BRAMBOLE_REFERENCE_7Z;
+inline const std::string kFixtures = BRAMBOLE_FIXTURE_SCRIPTS;
+
+// Runs the reference command with these (quoted) arguments, silent and without input; its exit status.
+inline int reference(const std::string& arguments)
+{
+    return runCommand(kReference + " " + arguments + " </dev/null >/dev/null 2>&1");
 }
 
 }  // namespace brambole::test

@@ -23,26 +23,15 @@ using brambole::test::snapshot;
 
 namespace {
 
-const std::string kReference = BRAMBOLE_REFERENCE_7Z;
-const std::string kFixtures = BRAMBOLE_FIXTURE_SCRIPTS;
-
-int reference(const std::string& arguments)
-{
-    return runCommand(kReference + " " + arguments + " </dev/null >/dev/null 2>&1");
-}
+using brambole::test::engineErrors;
+using brambole::test::kReference;
+using brambole::test::kFixtures;
+using brambole::test::reference;
 
 void writeFile(const fs::path& path, const std::string& text)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path) << text;
-}
-
-// The engine's error text of one command.
-std::string engineErrors(const std::vector<std::string>& args, int& result)
-{
-    testing::internal::CaptureStderr();
-    result = runEngine(args);
-    return testing::internal::GetCapturedStderr();
 }
 
 }  // namespace

@@ -22,12 +22,8 @@ using brambole::test::runCommand;
 using brambole::test::runEngine;
 using brambole::test::shellQuote;
 
-namespace {
-
-const std::string kReference = BRAMBOLE_REFERENCE_7Z;
-const std::string kFixtures = BRAMBOLE_FIXTURE_SCRIPTS;
-
-}  // namespace
+using brambole::test::kReference;
+using brambole::test::kFixtures;
 
 // An item that is cancelled, or whose data fails its check, leaves the file it was to replace as it
 // was and nothing beside it; a whole one replaces it, mode and time included.

@@ -19,7 +19,7 @@ using brambole::test::runEngineList;
 
 namespace {
 
-const std::string kReference = BRAMBOLE_REFERENCE_7Z;
+using brambole::test::kReference;
 
 // The regular files below a folder, relative to it.
 std::set<std::string> filesBelow(const fs::path& root)
