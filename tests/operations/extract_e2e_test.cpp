@@ -2,7 +2,6 @@
 // time (tests/fixtures/extract_archives.py, hostile_archives.py and the reference 7z command).
 
 #include "model/strings.h"
-#include "operations/extract_chosen_items.h"
 #include "platform/notifier.h"
 #include "operations/zip_manager.h"
 #include "ops_fixtures.h"
@@ -131,31 +130,6 @@ protected:
     }
     void TearDown() override { platform::setPasswordPrompt(nullptr); }
 
-    std::shared_ptr<UncompressResult> extract(const QList<UncompressFileInfo>& requests, bool deleteTempFile = true)
-    {
-        std::shared_ptr<UncompressResult> result;
-        bool done = false;
-        EXPECT_TRUE(ZipManager::share().executeUncompressOperate(requests, deleteTempFile,
-                                                                 [&](std::shared_ptr<UncompressResult> r) {
-                                                                     result = std::move(r);
-                                                                     done = true;
-                                                                 }));
-        EXPECT_TRUE(opstest::waitUntil([&] { return done && !ZipManager::share().isWork(); }, 300000));
-        return result;
-    }
-
-    QStringList extractChosen(const QString& archive, const QList<FileInfoPtr>& rows, const QString& destination)
-    {
-        QStringList newPaths;
-        bool done = false;
-        EXPECT_TRUE(uncompressChooseFileFromArchiveTable(rows, destination, archive, QString(), [&](const QStringList& p) {
-            newPaths = p;
-            done = true;
-        }));
-        EXPECT_TRUE(opstest::waitUntil([&] { return done && !ZipManager::share().isWork(); }, 300000));
-        return newPaths;
-    }
-
     // A password-protected 7z of one folder 'docs' holding secret.txt; headers encrypted when asked.
     QString encrypted7z(const QString& dir, const QString& name, bool encryptHeaders)
     {
@@ -186,7 +160,7 @@ TEST_F(ExtractEndToEnd, MultiLevelArchiveLandsInANewFolderEachTime)
     const QString dest = opstest::scratchDir("multi");
     for (const char* folder : {"multi", "multi 2"}) {
         SCOPED_TRACE(folder);
-        const auto result = extract({request(fixture("multi.zip"), dest)});
+        const auto result = job.extract({request(fixture("multi.zip"), dest)});
         ASSERT_EQ(result->sFileStates.size(), 1u);
         const ArchiveFileInfo& entry = *result->sFileStates.front();
         EXPECT_EQ(entry.iResultCode, AppResultCode::SUCCESS);
@@ -203,14 +177,14 @@ TEST_F(ExtractEndToEnd, SingleTopLevelItemMovesTheNamesakeAside)
     opstest::writeFile(dest + "/docs/mine.txt", "mine\n");
     opstest::writeFile(dest + "/report.pdf", "my report\n");
 
-    auto result = extract({request(fixture("docs.zip"), dest)});
+    auto result = job.extract({request(fixture("docs.zip"), dest)});
     EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
     EXPECT_EQ(result->sFileStates.front()->strStorePath, dest + "/docs");
     EXPECT_FALSE(result->sFileStates.front()->bArchiveHasMultilevelDirectory);
     EXPECT_EQ(readAll(dest + "/docs/sub/b.txt"), "archive docs b\n");
     EXPECT_EQ(treeOf(dest + "/docs 2"), QStringList{"mine.txt"});
 
-    result = extract({request(fixture("report.zip"), dest)});
+    result = job.extract({request(fixture("report.zip"), dest)});
     EXPECT_EQ(result->sFileStates.front()->strStorePath, dest + "/report.pdf");
     EXPECT_EQ(readAll(dest + "/report.pdf"), "archive report\n");
     EXPECT_EQ(readAll(dest + "/report 2.pdf"), "my report\n");
@@ -221,7 +195,7 @@ TEST_F(ExtractEndToEnd, SingleTopLevelItemMovesTheNamesakeAside)
 TEST_F(ExtractEndToEnd, TarGzHoldingOneTarIsUnpackedInTwoPasses)
 {
     const QString dest = opstest::scratchDir("targz");
-    auto result = extract({request(fixture("x.tar.gz"), dest)}, true);
+    auto result = job.extract({request(fixture("x.tar.gz"), dest)}, true);
     const ArchiveFileInfo& entry = *result->sFileStates.front();
     EXPECT_EQ(entry.iResultCode, AppResultCode::SUCCESS);
     EXPECT_EQ(entry.strArchivePath, fixture("x.tar.gz"));
@@ -230,7 +204,7 @@ TEST_F(ExtractEndToEnd, TarGzHoldingOneTarIsUnpackedInTwoPasses)
     EXPECT_EQ(treeOf(dest), (QStringList{"x", "x/inner.txt"}));
 
     const QString kept = opstest::scratchDir("targz-keep");
-    result = extract({request(fixture("x.tar.gz"), kept)}, false);
+    result = job.extract({request(fixture("x.tar.gz"), kept)}, false);
     EXPECT_EQ(result->sFileStates.front()->strTempTarPath, kept + "/x.tar");
     EXPECT_EQ(treeOf(kept), (QStringList{"x", "x.tar", "x/inner.txt"}));
 }
@@ -238,7 +212,7 @@ TEST_F(ExtractEndToEnd, TarGzHoldingOneTarIsUnpackedInTwoPasses)
 TEST_F(ExtractEndToEnd, SeveralArchivesInDescendingOrder)
 {
     const QString dest = opstest::scratchDir("order");
-    const auto result = extract({request(fixture("a.zip"), dest), request(fixture("c.zip"), dest),
+    const auto result = job.extract({request(fixture("a.zip"), dest), request(fixture("c.zip"), dest),
                                  request(fixture("b.zip"), dest)});
     QStringList order;
     for (const auto& entry : result->sFileStates) {
@@ -265,7 +239,7 @@ TEST_F(ExtractEndToEnd, PasswordWindowCancelledOnTheSecondOfThreeAsksNoMore)
     // Descending order: p3, p2, p1, 0.
     prompt.script({{true, "pw", {}}, {false, QString(), {}}, {true, "pw", {}}});
     const auto result =
-        extract({request(p1, dest), request(p2, dest), request(p3, dest), request(dir + "/0.7z", dest)});
+        job.extract({request(p1, dest), request(p2, dest), request(p3, dest), request(dir + "/0.7z", dest)});
     ASSERT_EQ(result->sFileStates.size(), 4u);
     EXPECT_EQ(result->sFileStates[0]->iResultCode, AppResultCode::SUCCESS);
     EXPECT_EQ(result->sFileStates[1]->iResultCode, AppResultCode::E_USER_CANCEL);
@@ -276,7 +250,7 @@ TEST_F(ExtractEndToEnd, PasswordWindowCancelledOnTheSecondOfThreeAsksNoMore)
 
     // The next job asks again.
     prompt.script({{true, "pw", {}}});
-    EXPECT_EQ(extract({request(p1, dest)})->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(job.extract({request(p1, dest)})->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
     EXPECT_EQ(prompt.asked(), 1);
 }
 
@@ -294,7 +268,7 @@ TEST_F(ExtractEndToEnd, AWrongPasswordIsSaidInTheNextWindow)
         SCOPED_TRACE(archive.toStdString());
         const QString name = QFileInfo(archive).fileName();
         prompt.script({{true, "bad", {}}, {true, "worse", {}}, {true, "pw", {}}});
-        const auto result = extract({request(archive, dest)});
+        const auto result = job.extract({request(archive, dest)});
         EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
         EXPECT_EQ(prompt.messages(), (QStringList{QString(), wrong.arg(name), wrong.arg(name)}));
     }
@@ -313,7 +287,7 @@ TEST_F(ExtractEndToEnd, SheetCancelOnTheSecondOfThreeStopsTheJob)
     ASSERT_TRUE(QFile::copy(fixture("a.zip"), dir + "/k1.zip"));
     ASSERT_TRUE(QFile::copy(fixture("multi.zip"), dir + "/k3.zip"));
     prompt.script({{true, "pw", [] { ZipManager::share().userCancelWork(); }}});
-    const auto result = extract({request(dir + "/k1.zip", dest), request(dir + "/k2.7z", dest),
+    const auto result = job.extract({request(dir + "/k1.zip", dest), request(dir + "/k2.7z", dest),
                                  request(dir + "/k3.zip", dest)});
     // k3, k2, k1 in that order; k1 is never started and k2's own folder is gone.
     ASSERT_EQ(result->sFileStates.size(), 2u);
@@ -332,14 +306,14 @@ TEST_F(ExtractEndToEnd, CancelledPasswordDuringTheCheckKeepsTheDestinationThenTh
     const QStringList before = treeOf(dest);
 
     prompt.script({{false, QString(), {}}});
-    auto result = extract({request(archive, dest)});
+    auto result = job.extract({request(archive, dest)});
     EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_USER_CANCEL);
     EXPECT_EQ(prompt.asked(), 1);  // cancelled in the check: no second question from the extraction
     EXPECT_EQ(treeOf(dest), before);
     EXPECT_EQ(readAll(dest + "/docs/mine.txt"), "mine\n");
 
     prompt.script({{true, "wrong", {}}, {true, "pw", {}}});
-    result = extract({request(archive, dest)});
+    result = job.extract({request(archive, dest)});
     EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
     EXPECT_EQ(readAll(dest + "/docs/secret.txt"), "secret\n");
     EXPECT_EQ(readAll(dest + "/docs 2/mine.txt"), "mine\n");
@@ -354,7 +328,7 @@ TEST_F(ExtractEndToEnd, AUserCancelDuringTheCheckStopsBeforeExtraction)
     opstest::writeFile(dest + "/other.txt", "other\n");
     ASSERT_TRUE(QFile::copy(fixture("a.zip"), dir + "/a.zip"));
     prompt.script({{true, "pw", [] { ZipManager::share().userCancelWork(); }}});
-    const auto result = extract({request(dir + "/a.zip", dest), request(archive, dest)});
+    const auto result = job.extract({request(dir + "/a.zip", dest), request(archive, dest)});
     ASSERT_EQ(result->sFileStates.size(), 1u);  // enc.7z first; a.zip never starts
     EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_USER_CANCEL);
     EXPECT_EQ(opstest::namesIn(dest), QStringList{"other.txt"});
@@ -376,13 +350,13 @@ TEST_F(ExtractEndToEnd, TraversalArchivesStayInsideTheDestination)
 
     for (const char* name : {"up.tar", "abs.tar", "switches.zip"}) {
         SCOPED_TRACE(name);
-        const auto result = extract({request(fixture(name), dest)});
+        const auto result = job.extract({request(fixture(name), dest)});
         const QString root = result->sFileStates.front()->strStorePath;
         EXPECT_TRUE(root == dest || root.startsWith(dest + "/")) << root.toStdString();
     }
     for (const char* name : {"hostile.tar", "hostile.zip"}) {
         SCOPED_TRACE(name);
-        extract({request(parent + "/" + name, dest)});
+        job.extract({request(parent + "/" + name, dest)});
     }
     EXPECT_EQ(treeOf(parent).filter(QRegularExpression("^(?!dest)")), outsideBefore);
     EXPECT_EQ(readAll(parent + "/victim"), "outside\n");
@@ -398,7 +372,7 @@ TEST_F(ExtractEndToEnd, AHiddenFileOfTheDestinationIsNotOverwritten)
 {
     const QString dest = opstest::scratchDir("hidden");
     opstest::writeFile(dest + "/.hidden", "mine\n");
-    const auto result = extract({request(fixture("hidden.zip"), dest)});
+    const auto result = job.extract({request(fixture("hidden.zip"), dest)});
     EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
     EXPECT_EQ(result->sFileStates.front()->strStorePath, dest + "/docs");
     EXPECT_EQ(readAll(dest + "/.hidden"), "mine\n");
@@ -413,21 +387,21 @@ TEST_F(ExtractEndToEnd, ChosenItemsLandDirectlyInTheDestination)
     opstest::writeFile(dest + "/a.txt", "my a\n");
 
     // A file two levels deep of a multi-level archive: no folder named after the archive remains.
-    EXPECT_EQ(extractChosen(fixture("multi.zip"), {row("b/c.txt", false)}, dest), QStringList{dest + "/c.txt"});
+    EXPECT_EQ(job.extractChosen(fixture("multi.zip"), {row("b/c.txt", false)}, dest), QStringList{dest + "/c.txt"});
     // Files inside the one top-level folder: the user's folder of that name is left where it is.
-    EXPECT_EQ(extractChosen(fixture("docs.zip"), {row("docs/a.txt", false), row("docs/sub", true)}, dest),
+    EXPECT_EQ(job.extractChosen(fixture("docs.zip"), {row("docs/a.txt", false), row("docs/sub", true)}, dest),
               (QStringList{dest + "/a 2.txt", dest + "/sub"}));
     EXPECT_EQ(readAll(dest + "/a.txt"), "my a\n");
     EXPECT_EQ(readAll(dest + "/a 2.txt"), "archive docs a\n");
     EXPECT_EQ(treeOf(dest + "/docs"), QStringList{"mine.txt"});
     // Entries are literal names: "*.txt" and "-rf" select only themselves.
-    EXPECT_EQ(extractChosen(fixture("switches.zip"), {row("*.txt", false), row("-rf", false)}, dest),
+    EXPECT_EQ(job.extractChosen(fixture("switches.zip"), {row("*.txt", false), row("-rf", false)}, dest),
               (QStringList{dest + "/*.txt", dest + "/-rf"}));
     EXPECT_EQ(opstest::namesIn(dest),
               (QStringList{"*.txt", "-rf", "a 2.txt", "a.txt", "c.txt", "docs", "sub"}));
 
     // The one top-level folder chosen whole is extracted in place, the namesake moved aside.
-    EXPECT_EQ(extractChosen(fixture("docs.zip"), {row("docs", true)}, dest), QStringList{dest + "/docs"});
+    EXPECT_EQ(job.extractChosen(fixture("docs.zip"), {row("docs", true)}, dest), QStringList{dest + "/docs"});
     EXPECT_EQ(treeOf(dest + "/docs 2"), QStringList{"mine.txt"});
     EXPECT_EQ(readAll(dest + "/docs/sub/b.txt"), "archive docs b\n");
     EXPECT_EQ(job.host.reveals.last(), QStringList{dest + "/docs"});
@@ -435,7 +409,7 @@ TEST_F(ExtractEndToEnd, ChosenItemsLandDirectlyInTheDestination)
     // A chosen entry that climbs out is read where the engine writes it: inside.
     const QString inner = dest + "/inner";
     QDir().mkpath(inner);
-    EXPECT_EQ(extractChosen(fixture("up.tar"), {row("../victim", false)}, inner), QStringList{inner + "/victim"});
+    EXPECT_EQ(job.extractChosen(fixture("up.tar"), {row("../victim", false)}, inner), QStringList{inner + "/victim"});
     EXPECT_EQ(opstest::namesIn(inner), QStringList{"victim"});
     EXPECT_FALSE(QFileInfo::exists(dest + "/victim"));
 
@@ -446,7 +420,7 @@ TEST_F(ExtractEndToEnd, ChosenItemsLandDirectlyInTheDestination)
 
 TEST_F(ExtractEndToEnd, AnEmptyRequestListCompletesWithoutAJob)
 {
-    const auto result = extract({});
+    const auto result = job.extract({});
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->sFileStates.empty());
 }
@@ -462,7 +436,7 @@ TEST_F(ExtractEndToEnd, AVolumeSetIsExtractedOnceFromItsFirstVolume)
     ASSERT_TRUE(QFileInfo::exists(dir + "/set/a.7z.003"));
     const QString dest = dir + "/dest";
     QDir().mkpath(dest);
-    const auto result = extract({request(dir + "/set/a.7z.002", dest), request(dir + "/set/a.7z.001", dest),
+    const auto result = job.extract({request(dir + "/set/a.7z.002", dest), request(dir + "/set/a.7z.001", dest),
                                  request(dir + "/set/a.7z.003", dest)});
     ASSERT_EQ(result->sFileStates.size(), 1u);
     EXPECT_EQ(result->sFileStates.front()->strArchivePath, dir + "/set/a.7z.001");
@@ -479,7 +453,7 @@ TEST_F(ExtractEndToEnd, LzipCompressedTarTakesTheLzipRouteAndASecondPass)
     ASSERT_EQ(brambole::test::runCommand("cd '" + dir.toStdString() + "' && gzip -d x.tar.gz && lzip x.tar"), 0);
     const QString dest = dir + "/dest";
     opstest::writeFile(dest + "/x.tar", "my own file named like the inner tar\n");
-    const auto result = extract({request(dir + "/x.tar.lz", dest)});
+    const auto result = job.extract({request(dir + "/x.tar.lz", dest)});
     EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
     EXPECT_EQ(readAll(dest + "/x/inner.txt"), "inner\n");
     // The lzip tool replaces its output file; it wrote in the job's staging folder, not over this one.
@@ -491,7 +465,7 @@ TEST_F(ExtractEndToEnd, ADamagedArchiveKeepsWhatCouldBeExtracted)
 {
     const QString dest = opstest::scratchDir("damaged");
     opstest::writeFile(dest + "/good/mine.txt", "mine\n");
-    const auto result = extract({request(fixture("damaged.zip"), dest)});
+    const auto result = job.extract({request(fixture("damaged.zip"), dest)});
     EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_FAILED);
     EXPECT_EQ(result->sFileStates.front()->strStorePath, dest + "/good");
     EXPECT_EQ(readAll(dest + "/good/one.txt"), "first file is fine\n");
@@ -506,7 +480,7 @@ TEST_F(ExtractEndToEnd, ACancelledExtractionLeavesTheNamesakeWhereItWas)
     const QString dest = dir + "/dest";
     opstest::writeFile(dest + "/docs/mine.txt", "mine\n");
     prompt.script({{true, "pw", [] { ZipManager::share().userCancelWork(); }}});
-    const auto result = extract({request(archive, dest)});
+    const auto result = job.extract({request(archive, dest)});
     EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_USER_CANCEL);
     EXPECT_EQ(treeOf(dest), (QStringList{"docs", "docs/mine.txt"}));
 }
@@ -523,7 +497,7 @@ TEST_F(ExtractEndToEnd, AnUnreadableArchiveGivesAFailureEntryAndNotice)
     opstest::writeFile(dest + "/keep.txt", "keep\n");
     UncompressFileInfo info = request(opstest::writeFile(dir + "/broken.zip", "not an archive"), dest);
     info.bEnableNotify = true;
-    const auto result = extract({info});
+    const auto result = job.extract({info});
     platform::setNotifier(nullptr);
     const ArchiveFileInfo& entry = *result->sFileStates.front();
     EXPECT_EQ(entry.iResultCode, AppResultCode::E_FAILED);

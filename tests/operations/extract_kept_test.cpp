@@ -2,7 +2,6 @@
 // folder beside the destination, and the window says where. Real engine, archives made at test time.
 
 #include "model/strings.h"
-#include "operations/extract_chosen_items.h"
 #include "operations/zip_manager.h"
 #include "ops_fixtures.h"
 #include "ops_fixtures_jobs.h"
@@ -40,30 +39,6 @@ FileInfoPtr row(const std::string& path)
 
 class KeptItems : public ::testing::Test {
 protected:
-    std::shared_ptr<UncompressResult> extract(const QList<UncompressFileInfo>& requests)
-    {
-        std::shared_ptr<UncompressResult> result;
-        bool done = false;
-        EXPECT_TRUE(ZipManager::share().executeUncompressOperate(requests, true, [&](std::shared_ptr<UncompressResult> r) {
-            result = std::move(r);
-            done = true;
-        }));
-        EXPECT_TRUE(opstest::waitUntil([&] { return done && !ZipManager::share().isWork(); }, 300000));
-        return result;
-    }
-
-    QStringList extractChosen(const QString& archive, const QList<FileInfoPtr>& rows, const QString& destination)
-    {
-        QStringList newPaths;
-        bool done = false;
-        EXPECT_TRUE(uncompressChooseFileFromArchiveTable(rows, destination, archive, QString(), [&](const QStringList& p) {
-            newPaths = p;
-            done = true;
-        }));
-        EXPECT_TRUE(opstest::waitUntil([&] { return done && !ZipManager::share().isWork(); }, 300000));
-        return newPaths;
-    }
-
     opstest::JobTest job;
 };
 
@@ -83,7 +58,7 @@ TEST_F(KeptItems, AnItemThatCannotBePublishedIsKeptAndTold)
     opstest::writeFile(dest + "/" + longName, "mine\n");
 
     job.host.messages.clear();
-    const auto result = extract({request(dir + "/long.zip", dest)});
+    const auto result = job.extract({request(dir + "/long.zip", dest)});
     EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_FAILED);
     const QString kept = dest + "/long (not moved)";
     EXPECT_EQ(readAll(dest + "/" + longName), "mine\n");
@@ -114,12 +89,12 @@ TEST_F(KeptItems, AChosenItemThatCannotBeMovedOutIsAFailureAndKept)
     QDir().mkpath(dest);
 
     // Moved out when the name is free: the sound plays.
-    EXPECT_EQ(extractChosen(dir + "/long.zip", {row("d/" + name)}, dest), QStringList{dest + "/" + longName});
+    EXPECT_EQ(job.extractChosen(dir + "/long.zip", {row("d/" + name)}, dest), QStringList{dest + "/" + longName});
     EXPECT_EQ(sounds.played.size(), 1);
     EXPECT_EQ(opstest::namesIn(dest), QStringList{longName});
 
     job.host.messages.clear();
-    EXPECT_EQ(extractChosen(dir + "/long.zip", {row("d/" + name)}, dest), QStringList());
+    EXPECT_EQ(job.extractChosen(dir + "/long.zip", {row("d/" + name)}, dest), QStringList());
     platform::setSoundPlayer(nullptr);
     EXPECT_EQ(sounds.played.size(), 1);
     const QString kept = dest + "/long (not moved)";

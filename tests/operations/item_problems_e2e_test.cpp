@@ -73,13 +73,7 @@ class ItemProblemsEndToEnd : public ::testing::Test {
 protected:
     std::shared_ptr<UncompressResult> extract(const UncompressFileInfo& info)
     {
-        std::shared_ptr<UncompressResult> result;
-        bool done = false;
-        EXPECT_TRUE(ZipManager::share().executeUncompressOperate({info}, true, [&](std::shared_ptr<UncompressResult> r) {
-            result = std::move(r);
-            done = true;
-        }));
-        EXPECT_TRUE(opstest::waitUntil([&] { return done && !ZipManager::share().isWork(); }, 300000));
+        const auto result = job.extract({info});
         // The window's alert comes through the GUI thread's queue after the job.
         opstest::waitUntil([&] { return !job.host.problemAlerts.isEmpty(); }, 2000);
         return result;

@@ -1,6 +1,7 @@
 #include "ops_fixtures_jobs.h"
 
 #include "operations/engine_callbacks.h"
+#include "operations/extract_chosen_items.h"
 #include "support/wait_until.h"
 
 #include <QCoreApplication>
@@ -40,6 +41,31 @@ std::shared_ptr<CompressResult> JobTest::compress(const CompressFileInfo& info)
         return nullptr;
     EXPECT_TRUE(waitUntil([&] { return done && !ZipManager::share().isWork(); }, 300000));
     return result;
+}
+
+std::shared_ptr<UncompressResult> JobTest::extract(const QList<UncompressFileInfo>& requests, bool deleteTempFile)
+{
+    std::shared_ptr<UncompressResult> result;
+    bool done = false;
+    EXPECT_TRUE(ZipManager::share().executeUncompressOperate(requests, deleteTempFile,
+                                                             [&](std::shared_ptr<UncompressResult> r) {
+                                                                 result = std::move(r);
+                                                                 done = true;
+                                                             }));
+    EXPECT_TRUE(waitUntil([&] { return done && !ZipManager::share().isWork(); }, 300000));
+    return result;
+}
+
+QStringList JobTest::extractChosen(const QString& archive, const QList<FileInfoPtr>& rows, const QString& destination)
+{
+    QStringList newPaths;
+    bool done = false;
+    EXPECT_TRUE(uncompressChooseFileFromArchiveTable(rows, destination, archive, QString(), [&](const QStringList& p) {
+        newPaths = p;
+        done = true;
+    }));
+    EXPECT_TRUE(waitUntil([&] { return done && !ZipManager::share().isWork(); }, 300000));
+    return newPaths;
 }
 
 ListOutcome JobTest::list(const QString& archive, const QString& password)

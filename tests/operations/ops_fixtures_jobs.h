@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/file_info.h"
 #include "operations/operation_host.h"
 #include "operations/zip_manager.h"
 #include "platform/password_prompt.h"
@@ -55,6 +56,10 @@ public:
 
     // Runs a compress job to its end; the result (null when the job was refused).
     std::shared_ptr<CompressResult> compress(const CompressFileInfo& info);
+    // Runs an extraction job to its end; the result.
+    std::shared_ptr<UncompressResult> extract(const QList<UncompressFileInfo>& requests, bool deleteTempFile = true);
+    // Extracts chosen rows of an archive into the destination and waits for the job; the paths it made.
+    QStringList extractChosen(const QString& archive, const QList<FileInfoPtr>& rows, const QString& destination);
     // Runs a listing job to its end.
     ListOutcome list(const QString& archive, const QString& password = QString());
     // Runs a test job to its end.

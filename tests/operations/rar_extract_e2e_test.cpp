@@ -2,7 +2,6 @@
 // on the archives of tests/fixtures/rar_archives.py. Their "v2" RAR5 archives are ones the plug-in
 // reports "Unsupported Method" for, so the engine reads them through libarchive.
 
-#include "operations/extract_chosen_items.h"
 #include "operations/zip_manager.h"
 #include "ops_fixtures.h"
 #include "ops_fixtures_jobs.h"
@@ -68,14 +67,7 @@ protected:
         info.strArchiveFilePath = archive;
         info.strStorePath = destination;
         info.bEnableNotify = false;
-        std::shared_ptr<UncompressResult> result;
-        bool done = false;
-        EXPECT_TRUE(ZipManager::share().executeUncompressOperate({info}, true, [&](std::shared_ptr<UncompressResult> r) {
-            result = std::move(r);
-            done = true;
-        }));
-        EXPECT_TRUE(opstest::waitUntil([&] { return done && !ZipManager::share().isWork(); }, 300000));
-        return result;
+        return job.extract({info});
     }
 
     opstest::JobTest job;
@@ -124,14 +116,7 @@ TEST_F(RarEndToEnd, ChosenItemsComeThroughLibarchive)
         info->m_iType = OperateFileType::ArchiveSubFile;
         return info;
     };
-    QStringList newPaths;
-    bool done = false;
-    EXPECT_TRUE(uncompressChooseFileFromArchiveTable({row("docs/readme.txt"), row("docs/Ünïcødé ☃.txt")}, dest,
-                                                     fixture("rar5v2.rar"), QString(), [&](const QStringList& p) {
-                                                         newPaths = p;
-                                                         done = true;
-                                                     }));
-    EXPECT_TRUE(opstest::waitUntil([&] { return done && !ZipManager::share().isWork(); }, 300000));
+    QStringList newPaths = job.extractChosen(fixture("rar5v2.rar"), {row("docs/readme.txt"), row("docs/Ünïcødé ☃.txt")}, dest);
     newPaths.sort();
     EXPECT_EQ(newPaths, (QStringList{dest + "/readme.txt", dest + QString::fromUtf8("/Ünïcødé ☃.txt")}));
     EXPECT_EQ(opstest::namesIn(dest), (QStringList{"readme.txt", QString::fromUtf8("Ünïcødé ☃.txt")}));
