@@ -23,6 +23,17 @@ struct WorkspaceModelTest : testing::Test {
                 return model.index(r, 0, parent);
         return {};
     }
+    // The sample folder in a shown view that the model follows, its first level read.
+    void showExpanded(QTreeView& view)
+    {
+        model.setTree(workspaceTree({folder.root}));
+        view.setModel(&model);
+        model.followExpansion(&view);
+        view.resize(300, 400);
+        view.show();
+        view.expand(root());
+        ASSERT_TRUE(settle(model));
+    }
 };
 
 TEST_F(WorkspaceModelTest, ExpandingReadsFoldersAndArchivesOnlyAndNeverInsideARowCount)
@@ -265,14 +276,8 @@ namespace {
 
 TEST_F(WorkspaceModelTest, ExpandingAgainReadsTheFolderAgainInPlaceKeepingTheSelection)
 {
-    model.setTree(workspaceTree({folder.root}));
     QTreeView view;
-    view.setModel(&model);
-    model.followExpansion(&view);
-    view.resize(300, 400);
-    view.show();
-    view.expand(root());
-    ASSERT_TRUE(settle(model));
+    ASSERT_NO_FATAL_FAILURE(showExpanded(view));
     const TreeItemPtr chosen = model.itemFromIndex(child("only_files"));
     ASSERT_TRUE(chosen);
     view.selectionModel()->select(child("only_files"), QItemSelectionModel::ClearAndSelect);
@@ -298,14 +303,8 @@ TEST_F(WorkspaceModelTest, ExpandingAgainReadsTheFolderAgainInPlaceKeepingTheSel
 
 TEST_F(WorkspaceModelTest, ARowKeptByAReadAgainTakesItsNewExpandArrow)
 {
-    model.setTree(workspaceTree({folder.root}));
     QTreeView view;
-    view.setModel(&model);
-    model.followExpansion(&view);
-    view.resize(300, 400);
-    view.show();
-    view.expand(root());
-    ASSERT_TRUE(settle(model));
+    ASSERT_NO_FATAL_FAILURE(showExpanded(view));
     const TreeItemPtr onlyFiles = model.itemFromIndex(child("only_files"));
     ASSERT_TRUE(onlyFiles);
     EXPECT_FALSE(model.hasChildren(child("only_files")));
