@@ -166,8 +166,8 @@ std::wstring undecodedName(std::string_view bytes)
     return name;
 }
 
-// Zip names whose Unicode Path field in the local header gives them are settled there and then, in
-// `settled`, and are not among the names returned.
+// A zip name that a Unicode Path field of its local header gives is settled there and then, in the
+// record's names, and is not among the names returned for decoding.
 std::vector<RawName> gatherRawNames(ArchiveNames& names, ByteNames kind)
 {
     IInArchive* const archive = names.archive;
