@@ -95,6 +95,10 @@ TEST(ArchiveNameDecoding, UtfEightNamesBesideLegacyOnesKeepTheirText)
           "\xe4\xb8\xad\xe6\x96\x87.txt"},
          texts({"图片/合影.jpg", "新建文件夹/说明.txt", "中文.txt"})},
         {"Windows-1252 beside UTF-8", {"Caf\xe9/R\xe9sum\xe9.txt", "caf\xc3\xa9.txt"}, texts({"Café/Résumé.txt", "café.txt"})},
+        // The UTF-8 name is rated in its own script, not in the code page's.
+        {"Windows-1252 beside UTF-8 Chinese and Russian",
+         {"Caf\xe9/R\xe9sum\xe9.txt", "\xe4\xb8\xad\xe6\x96\x87.txt", "\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},
+         texts({"Café/Résumé.txt", "中文.txt", "привет"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
