@@ -3,9 +3,15 @@
 // many readings do not fit; a decoded name is a nonempty run of Unicode scalar values ended by a 0
 // unit inside the area. The names of an archive: the bytes split at their zero bytes, each name
 // followed by a zero, an output area of the engine's size for them and once more a small one; the
-// decoder writes only scalar values inside the area.
+// decoder writes only scalar values inside the area. What the zip format says of a name without the
+// UTF-8 flag: the bytes up to the first zero as a stored name and the rest as its extra fields, whose
+// Unicode Path field gives a name only of text a name may hold; and the name read in code page 437,
+// one printable character per byte.
 
 #include "services/entry_name_decoder.h"
+
+#include "engine/text_convert.h"
+#include "engine/zip_names.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -70,6 +76,35 @@ void decodeArchive(std::string names, size_t smallCapacity)
     }
 }
 
+bool isNameCharacter(wchar_t unit)
+{
+    const auto c = static_cast<char32_t>(unit);
+    return c >= 0x20 && !(c >= 0x7F && c <= 0x9F) && !(c >= 0xD800 && c <= 0xDFFF) && c <= 0x10FFFF &&
+           !brambole::engine::isByteEscape(c);
+}
+
+void readZipName(const std::string& bytes)
+{
+    const size_t zero = bytes.find('\0');
+    const std::string_view stored = std::string_view(bytes).substr(0, zero);
+    if (zero != std::string::npos) {
+        const std::string_view extra = std::string_view(bytes).substr(zero + 1);
+        if (const auto field = brambole::engine::zipUnicodePathField(extra, stored)) {
+            if (field->empty() || !std::all_of(field->begin(), field->end(), isNameCharacter)) {
+                std::fprintf(stderr, "\nfuzz: a Unicode Path field gave a name no name may be\n");
+                std::abort();
+            }
+        }
+    }
+    const std::wstring cp437 = brambole::engine::cp437ToWide(stored);
+    for (size_t k = 0; k < stored.size(); ++k) {
+        if (static_cast<unsigned char>(stored[k]) >= 0x80 && !isNameCharacter(cp437[k])) {
+            std::fprintf(stderr, "\nfuzz: code page 437 read a byte as no printable character\n");
+            std::abort();
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -78,5 +113,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     decode(bytes, static_cast<int32_t>(kEntryNameOutputUnits));
     decode(bytes, static_cast<int32_t>(1 + size % 16));
     decodeArchive(bytes, 1 + size % 16);
+    readZipName(bytes);
     return 0;
 }

@@ -9,7 +9,9 @@ usage: seed_files.py archives OUTDIR FILE...   one seed per archive or volume se
 import hashlib
 import os
 import re
+import struct
 import sys
+import zlib
 
 VOLUME_SEPARATOR = b"\n--brambole-next-volume--\n"
 MAX_ENDING = 16
@@ -61,8 +63,16 @@ def names(outdir):
                 b"\xf4\x90\x80\x80", b"a\x00\xb0\xb1", b"\x1b$B$F$9$H\x1b(B.txt", b"+AGEAYgBj-.txt",
                 # The names of one archive: CP932 whose second bytes 0x5C became "/", KOI8-R.
                 "表だよ\\漢字.txt".encode("cp932").replace(b"\\", b"/") + b"\0" + "ソフト.txt".encode("cp932").replace(b"\\", b"/"),
-                "Документы/Отчёт.txt".encode("koi8_r") + b"\0" + "привет мир.txt".encode("koi8_r")]:
+                "Документы/Отчёт.txt".encode("koi8_r") + b"\0" + "привет мир.txt".encode("koi8_r"),
+                # Bytes beside UTF-8 names: a pax writer's binary path and its UTF-8 one, GBK and UTF-8.
+                "ПРИВЕТ".encode("koi8_r") + b"\0" + "привет".encode(),
+                "图片/合影.jpg".encode("gbk") + b"\0" + "中文.txt".encode()]:
         write_seed(outdir, raw)
+    # A zip name without the UTF-8 flag and its extra fields, with a Unicode Path field for it.
+    stored = "Größe.txt".encode("cp437")
+    field = b"\x01" + struct.pack("<I", zlib.crc32(stored)) + "Größe.txt".encode()
+    write_seed(outdir, stored + b"\0" + struct.pack("<HH", 0x000A, 4) + b"\0" * 4 +
+               struct.pack("<HH", 0x7075, len(field)) + field)
 
 
 def main():

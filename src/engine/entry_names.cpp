@@ -3,6 +3,8 @@
 #include "engine/item_path.h"
 #include "engine/text_convert.h"
 #include "engine/zip_engine.h"
+#include "engine/zip_names.h"
+#include "engine/plugin/com_ptr.h"
 #include "engine/plugin/property_ids.h"
 #include "engine/plugin/variant.h"
 
@@ -98,11 +100,15 @@ bool isAcceptableDecoding(std::u32string_view name)
 struct RawName {
     UInt32 index;
     std::string bytes;
+    // A zip name stored without the UTF-8 flag: the format reads it in code page 437 when nothing
+    // decides better.
+    bool zipCodePage = false;
 };
 
 // The names of one archive that are raw bytes, and what became of them.
 struct ArchiveNames {
     IInArchive* archive = nullptr;
+    ComPtr<IInStream> stream;
     std::string formatName;
     bool scanned = false;
     std::unordered_map<UInt32, std::wstring> raw;
@@ -160,8 +166,11 @@ std::wstring undecodedName(std::string_view bytes)
     return name;
 }
 
-std::vector<RawName> gatherRawNames(IInArchive* archive, ByteNames kind)
+// A zip name that a Unicode Path field of its local header gives is settled there and then, in the
+// record's names, and is not among the names returned for decoding.
+std::vector<RawName> gatherRawNames(ArchiveNames& names, ByteNames kind)
 {
+    IInArchive* const archive = names.archive;
     std::vector<RawName> raw;
     std::vector<RawName> readAsUtf8;
     std::vector<RawName> byteUnits;
@@ -179,8 +188,13 @@ std::vector<RawName> gatherRawNames(IInArchive* archive, ByteNames kind)
         int length = 0;
         const bool unitsAreBytes = isNeedCheckCharset(path.data(), path.size(), bytes.data(), bytes.size(), length);
         bytes.resize(unitsAreBytes ? static_cast<size_t>(length) : 0);
-        if (kind != ByteNames::Shown) {
-            if (unitsAreBytes && (kind == ByteNames::Unmarked || !zipNameIsUnicode(archive, i)))
+        if (kind == ByteNames::Zip && unitsAreBytes && !zipNameIsUnicode(archive, i)) {
+            if (std::optional<std::wstring> field = zipLocalUnicodePath(archive, names.stream.get(), i, bytes))
+                names.raw[i] = std::move(*field);
+            else
+                raw.push_back({i, bytes, true});
+        } else if (kind != ByteNames::Shown) {
+            if (unitsAreBytes && kind == ByteNames::Unmarked)
                 raw.push_back({i, bytes});
             else if (holdsByteEscape(path))
                 raw.push_back({i, wideToNativeName(path)});
@@ -253,7 +267,7 @@ std::vector<std::u32string> decodeOneByOne(ZipAutoConvertStringCallback hook, co
 void scan(ArchiveNames& names)
 {
     names.scanned = true;
-    const std::vector<RawName> raw = gatherRawNames(names.archive, byteNamesOf(names.formatName));
+    const std::vector<RawName> raw = gatherRawNames(names, byteNamesOf(names.formatName));
     if (raw.empty())
         return;
     std::vector<std::u32string> decoded(raw.size());
@@ -266,8 +280,12 @@ void scan(ArchiveNames& names)
         if (isAcceptableDecoding(decoded[k])) {
             path.assign(decoded[k].begin(), decoded[k].end());
             learnComponents(names, raw[k].bytes, path);
-        } else
+        } else if (raw[k].zipCodePage) {
+            path = cp437ToWide(raw[k].bytes);
+            learnComponents(names, raw[k].bytes, path);
+        } else {
             path = undecodedName(raw[k].bytes);
+        }
     }
 }
 
@@ -288,13 +306,14 @@ ArchiveNames& recordOf(IInArchive* archive)
 
 }  // namespace
 
-void registerArchiveNames(IInArchive* archive, const std::string& formatName)
+void registerArchiveNames(IInArchive* archive, IInStream* stream, const std::string& formatName)
 {
     std::lock_guard lock(g_mutex);
     // A new archive object may sit where a released one was: it starts afresh.
     ArchiveNames& names = recordOf(archive);
     names = ArchiveNames{};
     names.archive = archive;
+    names.stream = ComPtr<IInStream>(stream);
     names.formatName = formatName;
 }
 

@@ -18,9 +18,14 @@
 // The first time a path of an archive is read, all its raw names are gathered and handed to the
 // application in one call, so that one code page is chosen for the whole archive: a folder and the
 // entries inside it always read alike, in the listing and in the extraction. A raw name that nothing
-// decodes keeps its bytes: its path components that are UTF-8 text read as such, the others as byte
-// escapes, shown as "\xNN" and written to disk as the bytes. So in an archive where one legacy name
-// defeats every code page, the names stored in UTF-8 still read right.
+// decodes keeps its bytes: its path components that are UTF-8 text read as such, the others keep
+// their bytes, listed and written to disk alike. So in an archive where one legacy name defeats every
+// code page, the names stored in UTF-8 still read right.
+//
+// Zip says more than other formats: a name without the UTF-8 flag whose local header carries an
+// Info-ZIP Unicode Path field made for it takes the field's name (the handler reads the field only in
+// the central directory), and one that no code page decides reads in code page 437, the format's
+// own, instead of keeping its bytes.
 
 #include "engine/plugin/plugin_interfaces.h"
 
@@ -33,9 +38,9 @@ namespace brambole::engine {
 using namespace brambole::plugin;
 
 // Called when an archive level is opened and before it is closed; formatName is the handler's name
-// ("zip", "tar", ...). An archive whose paths are read without having been registered counts as a
-// format of no known kind.
-void registerArchiveNames(IInArchive* archive, const std::string& formatName);
+// ("zip", "tar", ...), stream the one the handler opened (zip names may need their local headers).
+// An archive whose paths are read without having been registered counts as a format of no known kind.
+void registerArchiveNames(IInArchive* archive, IInStream* stream, const std::string& formatName);
 void forgetArchiveNames(IInArchive* archive);
 // Drops what every archive left: at the start and at the end of each command.
 void forgetAllArchiveNames();

@@ -210,7 +210,7 @@ int runExtractCommand(CommandContext& context)
                 std::wstring itemPath;
                 if (readItemPath(archive, i, itemPath) != S_OK || itemPath.empty())
                     itemPath = defaultPath;
-                if (filter.matches(wideToUtf8(itemPath)))
+                if (filter.matchesItem(itemPath))
                     indices.push_back(i);
             }
         }

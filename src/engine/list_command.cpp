@@ -95,7 +95,7 @@ HRESULT listItems(const ArchiveLink& link, const CommandContext& context, const 
     const bool everything = filter.allowsAll();
 
     std::wstring path;
-    std::string utf8Path;
+    std::string listedPath;
     PropVariant value;
     for (UInt32 i = 0; i < count; ++i) {
         g_sZipResult.dwCompletedSize.store(UInt64(i) + 1, std::memory_order_relaxed);
@@ -128,9 +128,11 @@ HRESULT listItems(const ArchiveLink& link, const CommandContext& context, const 
         if (status != S_OK)
             return status;
 
-        utf8Path = wideToUtf8(path);
-        if (!everything && !filter.matches(utf8Path))
+        if (!everything && !filter.matchesItem(path))
             continue;
+        // The name as the extraction writer puts it on disk: stored bytes that nothing decoded are
+        // listed as those bytes, so that a listed name finds its file.
+        listedPath = wideToNativeName(path);
 
         UInt64 size = 0;
         status = archive->GetProperty(i, kpidSize, value.put());
@@ -154,7 +156,7 @@ HRESULT listItems(const ArchiveLink& link, const CommandContext& context, const 
             timeText = formatListTime(value.filetime);
 
         if (hook)
-            hook(utf8Path.c_str(), timeText.c_str(), attributeText.c_str(), isDir ? 0 : 1,
+            hook(listedPath.c_str(), timeText.c_str(), attributeText.c_str(), isDir ? 0 : 1,
                  static_cast<int64_t>(size), 0);
     }
     return S_OK;

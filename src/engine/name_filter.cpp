@@ -1,5 +1,7 @@
 #include "engine/name_filter.h"
 
+#include "engine/text_convert.h"
+
 #include "engine/path_parts.h"
 
 #include <fnmatch.h>
@@ -90,6 +92,20 @@ bool NameFilter::matches(const std::string& path) const
     if (!m_includes.empty() && !matchesAny(m_includes, path))
         return false;
     return m_excludes.empty() || !matchesAny(m_excludes, path);
+}
+
+bool NameFilter::matchesItem(std::wstring_view path) const
+{
+    const std::string native = wideToNativeName(path);
+    const std::string visible = wideToUtf8(path);
+    if (native == visible)
+        return matches(native);
+    const auto either = [&](const std::vector<Pattern>& patterns) {
+        return matchesAny(patterns, native) || matchesAny(patterns, visible);
+    };
+    if (!m_includes.empty() && !either(m_includes))
+        return false;
+    return m_excludes.empty() || !either(m_excludes);
 }
 
 }  // namespace brambole::engine

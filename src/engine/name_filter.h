@@ -12,6 +12,7 @@
 #include "engine/command_line.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brambole::engine {
@@ -26,6 +27,9 @@ public:
     bool allowsAll() const { return m_includes.empty() && m_excludes.empty(); }
     // path uses "/" separators, as the handlers report it.
     bool matches(const std::string& path) const;
+    // An item's path as the engine read it: a name given either as the item is listed and written
+    // (its stored bytes, where nothing decoded them) or with those bytes spelt "\xNN" selects it.
+    bool matchesItem(std::wstring_view path) const;
 
 private:
     struct Pattern {

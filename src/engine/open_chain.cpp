@@ -324,7 +324,7 @@ HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstri
             level.stream = stream;
             level.formatIndex = index;
             level.formatName = formats[index].name;
-            registerArchiveNames(level.archive.get(), level.formatName);
+            registerArchiveNames(level.archive.get(), stream.get(), level.formatName);
             level.path = name;
             level.errorFlags = flagsProperty(level.archive.get(), kpidErrorFlags);
             level.warningFlags = flagsProperty(level.archive.get(), kpidWarningFlags);

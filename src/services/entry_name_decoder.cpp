@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <iterator>
 
 #include <cstring>
 
@@ -77,6 +78,28 @@ QList<QString> readAll(const QList<QByteArrayView>& names, StringEncoding encodi
     for (QByteArrayView bytes : names) {
         std::optional<QString> name = globalDecodeText(bytes, encoding);
         readings.append(name && isCleanName(*name) ? std::move(*name) : QString());
+    }
+    return readings;
+}
+
+// Each name read in the archive's one encoding where that reading is clean. A name that is also UTF-8
+// text has two readings: the encoding's is taken only when it looks more like a name in that
+// encoding's script than the UTF-8 text does (GBK "图片" against UTF-8 "ͼƬ"), so a name that another
+// program of the archive's history wrote in UTF-8 (a pax path among binary ones) keeps its text.
+QList<QString> readInArchiveEncoding(const QList<QByteArrayView>& names, StringEncoding encoding)
+{
+    QList<QString> readings = readAll(names, encoding);
+    if (encoding == StringEncodings::utf8)
+        return readings;
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        if (!isStrictUtf8Name(names[k]))
+            continue;
+        const QString utf8 = QString::fromUtf8(names[k].data(), names[k].size());
+        const std::optional<double> asUtf8 = globalNamePlausibility(utf8, encoding);
+        const std::optional<double> asEncoding =
+            readings[k].isEmpty() ? std::nullopt : globalNamePlausibility(readings[k], encoding);
+        if (!asEncoding || (asUtf8 && *asUtf8 >= *asEncoding))
+            readings[k] = utf8.normalized(QString::NormalizationForm_C);
     }
     return readings;
 }
@@ -174,7 +197,13 @@ StringEncoding globalChooseEntryNamesEncoding(const QList<QByteArrayView>& names
         return StringEncodings::unknown;
     if (std::all_of(names.begin(), names.end(), isStrictUtf8Name))
         return StringEncodings::utf8;
-    const QList<QByteArray> sample = choiceSample(names);
+    // The names that are not UTF-8 need a code page, and they decide which: the names that are UTF-8
+    // read as garbage in the right one when another program wrote them (a pax path in UTF-8 beside
+    // binary ones), and would outweigh the evidence.
+    QList<QByteArrayView> deciding;
+    std::copy_if(names.begin(), names.end(), std::back_inserter(deciding),
+                 [](QByteArrayView name) { return !isStrictUtf8Name(name); });
+    const QList<QByteArray> sample = choiceSample(deciding);
     if (sample.isEmpty())
         return StringEncodings::unknown;
     // The detector sees all of the sample at once: far more text than one name gives it.
@@ -210,6 +239,6 @@ bool globalDecodeArchiveEntryNames(const char* pNames, std::int32_t iNamesLen, s
     const StringEncoding encoding = globalChooseEntryNamesEncoding(names);
     if (encoding == StringEncodings::unknown)
         return false;
-    writeNames(readAll(names, encoding), pOutput, iOutputCapacity);
+    writeNames(readInArchiveEncoding(names, encoding), pOutput, iOutputCapacity);
     return true;
 }

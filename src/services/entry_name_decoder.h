@@ -31,17 +31,18 @@ inline constexpr std::size_t kEntryNameOutputUnits = 512;
 bool globalDecodeEntryName(const char* pContent, std::int32_t iContentLen, char32_t* pOutput,
                            std::int32_t iOutputCapacity);
 
-// The encoding of one archive's raw names, chosen once from all of them: UTF-8 when every name is
-// strict UTF-8 without control characters; otherwise the code page in which the names, taken
-// together, read most plausibly (the detector's answer over all of them as the first opinion). 0 when
+// The encoding of one archive's raw names, chosen once for all of them: UTF-8 when every name is
+// strict UTF-8 without control characters; otherwise the code page in which the names that are not,
+// taken together, read most plausibly (the detector's answer over them as the first opinion). 0 when
 // no encoding reads them plausibly.
 StringEncoding globalChooseEntryNamesEncoding(const QList<QByteArrayView>& names);
 
 // The signature of the engine's `ZipAutoConvertArchiveCallback`: `iCount` raw names, each followed
 // by a zero byte, in `pNames` (`iNamesLen` bytes); writes each name decoded in the archive's one
-// encoding, followed by a 0 unit, into `pOutput` (`iOutputCapacity` units), in order. A name that is
-// not valid in that encoding, or whose reading holds a control character, gets an empty name (the
-// engine keeps its bytes). Names in which a handler turned the second byte 0x5C of CP932 characters
+// encoding, followed by a 0 unit, into `pOutput` (`iOutputCapacity` units), in order: once the names
+// decide a code page, every name that reads cleanly in it uses it, except a name that is UTF-8 text
+// and looks more like a name so. A name that is not valid in that encoding, or whose reading holds a
+// control character, gets an empty name (the engine keeps its bytes). Names in which a handler turned the second byte 0x5C of CP932 characters
 // into "/" (lha, cab) are read with those bytes restored when the archive, so restored, reads as
 // CP932. False, with nothing decoded, when no encoding reads the names.
 bool globalDecodeArchiveEntryNames(const char* pNames, std::int32_t iNamesLen, std::int32_t iCount,

@@ -158,24 +158,25 @@ TEST(NameHook, GetsExactlyTheStoredBytesOfLegacyNames)
                                                    "\xC3\x9Cn\xC3\xAF" "code-\xE5\x90\x8D.txt", "caf\xC3\xA9.txt"}));
 }
 
-// A name that nothing decodes keeps its stored bytes: the listing shows each byte as a visible "\xNN"
-// (never a C1 control or a private-use character) and extraction writes the bytes themselves, as the
-// reference command does. So for a name the hook refuses, with no hook at all, and for a tar whose
-// handler hands the bytes over as escapes.
-TEST(NameHook, UndecodedNamesKeepTheirStoredBytes)
+// A name that nothing decodes keeps its stored bytes, listed as the bytes that extraction writes to
+// disk (as the reference command does), so that the listed name finds its file: for a tar whose
+// handler hands the bytes over as escapes, with no hook. A zip name without the UTF-8 flag that
+// nothing decodes reads in code page 437, the zip format's own, whether the hook refuses it or there
+// is no hook: listed and written alike, never as bytes.
+TEST(NameHook, UndecodedNamesListAsTheyAreWritten)
 {
     struct Case {
         const char* what;
         std::string archive;
         bool hook;
-        std::string listed;
-        std::string written;
+        std::string name;
+        std::string spelt;  // the bytes of a name that keeps them, spelt "\xNN"
     };
     const Case cases[] = {
-        {"hook refuses", engineFixtures() + "/raw/legacy-names.zip", true, "\\xD6\\xD0\\xCE\\xC4\\xC3\\xFB.txt",
-         "\xD6\xD0\xCE\xC4\xC3\xFB.txt"},
-        {"zip, no hook", rawNameArchives() + "/undecodable.zip", false, "\\x85\\xB0.txt", "\x85\xB0.txt"},
-        {"tar, no hook", rawNameArchives() + "/undecodable.tar", false, "\\xB0\\xB1\\xB2.txt", "\xB0\xB1\xB2.txt"},
+        {"zip, hook refuses", engineFixtures() + "/raw/legacy-names.zip", true,
+         "\u2553\u2568\u256C\u2500\u251C\u221A.txt", ""},
+        {"zip, no hook", rawNameArchives() + "/undecodable.zip", false, "\u00E0\u2591.txt", ""},
+        {"tar, no hook", rawNameArchives() + "/undecodable.tar", false, "\xB0\xB1\xB2.txt", "\\xB0\\xB1\\xB2.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,10 +185,18 @@ TEST(NameHook, UndecodedNamesKeepTheirStoredBytes)
             g_pZipAutoConvertStringCallback = nullptr;
         const ListRun run = runEngineList({"l", "--", c.archive});
         ASSERT_EQ(run.result, ZIP_RESULT_SUCCESS);
-        EXPECT_TRUE(pathsOf(run).count(c.listed));
+        EXPECT_TRUE(pathsOf(run).count(c.name));
         const std::string out = makeScratchDir("undecoded");
         ASSERT_EQ(runEngine({"x", "-y", "-o" + out, "--", c.archive}), ZIP_RESULT_SUCCESS);
-        EXPECT_TRUE(writtenTree(out).count(c.written));
+        EXPECT_TRUE(writtenTree(out).count(c.name));
+        // The listed name selects its item, and so do kept bytes spelt out.
+        for (const std::string& given : {c.name, c.spelt}) {
+            if (given.empty())
+                continue;
+            const std::string one = makeScratchDir("undecoded-one");
+            ASSERT_EQ(runEngine({"x", "-y", "-o" + one, "--", c.archive, given}), ZIP_RESULT_SUCCESS);
+            EXPECT_EQ(writtenTree(one), std::set<std::string>{c.name}) << given;
+        }
     }
 }
 
@@ -208,7 +217,7 @@ TEST(NameHook, AnUndecodableNameLeavesTheUtf8NamesAlone)
         }
         const ListRun run = runEngineList({"l", "--", archive});
         ASSERT_EQ(run.result, ZIP_RESULT_SUCCESS);
-        EXPECT_EQ(pathsOf(run), (std::set<std::string>{deja, cafe, cafe + "/\\xB0\\xB1\\xB2.txt"}));
+        EXPECT_EQ(pathsOf(run), (std::set<std::string>{deja, cafe, cafe + "/\xB0\xB1\xB2.txt"}));
         EXPECT_EQ(g_archiveCalls.size(), hook ? 1u : 0u);
         const std::string out = makeScratchDir("mixed-legacy");
         ASSERT_EQ(runEngine({"x", "-y", "-o" + out, "--", archive}), ZIP_RESULT_SUCCESS);
@@ -317,7 +326,8 @@ TEST(NameHook, LinkTargetsFollowTheDecodedNames)
                                             decodedFolder / decodedFile));
 }
 
-TEST(NameHook, NamesTooLongForTheBufferStayUndecoded)
+// A name too long for the one-name hook's buffer never reaches it; a zip name reads in code page 437.
+TEST(NameHook, NamesTooLongForTheBufferAreNotHandedOver)
 {
     HookScope hook(true);
     const ListRun run = runEngineList({"l", "--", engineFixtures() + "/raw/long-names.zip"});
@@ -325,7 +335,7 @@ TEST(NameHook, NamesTooLongForTheBufferStayUndecoded)
     EXPECT_TRUE(g_hookInputs.empty());
     std::string raw;
     for (int i = 0; i < 600; ++i)
-        raw += "\\xB0";
+        raw += "\u2591";
     EXPECT_TRUE(pathsOf(run).count(raw));
     EXPECT_TRUE(pathsOf(run).count(std::string(2000, 'n') + ".txt"));
 }

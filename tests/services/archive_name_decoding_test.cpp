@@ -74,6 +74,38 @@ TEST(ArchiveNameDecoding, OneCodePageForAllNamesOfAnArchive)
     }
 }
 
+// Once the names that are not UTF-8 decide a code page, every name that reads cleanly in it uses it,
+// capitals and a folder whose bytes happen to be UTF-8 too. A name that is UTF-8 text and looks more
+// like a name so (a pax writer's UTF-8 path beside binary ones) keeps that text: there the archive's
+// one code page does not apply.
+TEST(ArchiveNameDecoding, UtfEightNamesBesideLegacyOnesKeepTheirText)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        QStringList expected;
+    };
+    const std::string koi8Capitals = "\xf0\xf2\xe9\xf7\xe5\xf4";  // ПРИВЕТ
+    const Case cases[] = {
+        {"KOI8-R small letters and capitals", {"\xd0\xd2\xc9\xd7\xc5\xd4", koi8Capitals}, texts({"привет", "ПРИВЕТ"})},
+        {"KOI8-R beside UTF-8", {koi8Capitals, "\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},
+         texts({"ПРИВЕТ", "привет"})},
+        {"GBK beside UTF-8 Chinese",
+         {"\xcd\xbc\xc6\xac/\xba\xcf\xd3\xb0.jpg", "\xd0\xc2\xbd\xa8\xce\xc4\xbc\xfe\xbc\xd0/\xcb\xb5\xc3\xf7.txt",
+          "\xe4\xb8\xad\xe6\x96\x87.txt"},
+         texts({"图片/合影.jpg", "新建文件夹/说明.txt", "中文.txt"})},
+        {"Windows-1252 beside UTF-8", {"Caf\xe9/R\xe9sum\xe9.txt", "caf\xc3\xa9.txt"}, texts({"Café/Résumé.txt", "café.txt"})},
+        // The UTF-8 name is rated in its own script, not in the code page's.
+        {"Windows-1252 beside UTF-8 Chinese and Russian",
+         {"Caf\xe9/R\xe9sum\xe9.txt", "\xe4\xb8\xad\xe6\x96\x87.txt", "\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},
+         texts({"Café/Résumé.txt", "中文.txt", "привет"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(decodeArchive(c.names), c.expected);
+    }
+}
+
 // The lha and cab handlers turn every byte 0x5C into "/", also the second byte of CP932 characters
 // ("表" is 0x95 0x5C, "ソ" 0x83 0x5C). Such names read whole again when the archive, so restored, reads
 // as CP932; a lead byte before a real separator ("é" of "Café" is one) and names that are all UTF-8

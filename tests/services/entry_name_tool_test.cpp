@@ -1,17 +1,18 @@
 #include "support/test_env.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 namespace {
 
 struct ToolRun {
     int exitCode = -1;
-    QString out;
+    QByteArray out;
     QByteArray err;
 };
 
@@ -23,60 +24,76 @@ ToolRun runTool(const QStringList& arguments)
     if (!process.waitForFinished(60000))
         return run;
     run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
 }
 
-// Every path below `root`, relative to it, sorted.
-QStringList treeOf(const QString& root)
+// Every path below `root`, relative to it, as the bytes of its name (which need not be UTF-8), sorted.
+QList<QByteArray> treeOf(const QString& root)
 {
-    QStringList paths;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        paths.append(QDir(root).relativeFilePath(it.next()));
-    paths.sort();
+    QList<QByteArray> paths;
+    const std::filesystem::path base(QFile::encodeName(root).toStdString());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(base))
+        paths.append(QByteArray::fromStdString(entry.path().lexically_relative(base).native()));
+    std::sort(paths.begin(), paths.end());
     return paths;
 }
 
-QString makeLegacyArchives(QStringList* table = nullptr)
+// One line of a fixture script's table: a file or code page, then the names it must list, each the
+// bytes of its name (UTF-8 for every name that is text).
+using Row = QList<QByteArray>;
+
+// Runs a fixture script that writes its archives into a new scratch folder named `scratch` and
+// prints its table; the folder is returned.
+QString makeArchives(const char* scratch, const QString& script, QList<Row>* table = nullptr)
 {
-    const QString dir = QString::fromStdString(brambole::test::makeScratchDir("legacy"));
+    const QString dir = QString::fromStdString(brambole::test::makeScratchDir(scratch));
     QProcess fixture;
-    fixture.start(QStringLiteral("python3"),
-                  {QStringLiteral(BRAMBOLE_FIXTURE_SCRIPTS "/legacy_name_archives.py"), dir});
+    fixture.start(QStringLiteral("python3"), {QStringLiteral(BRAMBOLE_FIXTURE_SCRIPTS "/") + script, dir});
     EXPECT_TRUE(fixture.waitForFinished(60000));
     EXPECT_EQ(fixture.exitCode(), 0);
-    if (table)
-        *table = QString::fromUtf8(fixture.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (table) {
+        for (const QByteArray& line : fixture.readAllStandardOutput().split('\n')) {
+            if (!line.isEmpty())
+                table->append(line.split('\t'));
+        }
+    }
     return dir;
 }
 
-QStringList listedPaths(const ToolRun& list)
+// The listed paths as their bytes.
+QList<QByteArray> listedPaths(const ToolRun& list)
 {
-    QStringList listed;
-    for (const QString& line : list.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        listed.append(line.section(QLatin1Char('\t'), 4));
+    QList<QByteArray> listed;
+    for (const QByteArray& line : list.out.split('\n')) {
+        qsizetype at = 0;
+        for (int tab = 0; tab < 4 && at >= 0; ++tab)
+            at = line.indexOf('\t', at) < 0 ? -1 : line.indexOf('\t', at) + 1;
+        if (at > 0)
+            listed.append(line.mid(at));
+    }
     return listed;
 }
 
 // Lists and extracts `archive` with brambole-7z: it must list `names` (folder entries end in "/",
-// listed without it) in order and write them, every folder level included, and print no error.
-void expectListedAndWrittenAs(const QString& archive, const QStringList& names, const QString& out)
+// listed without it) in order and write them, every folder level included, and print no error. A
+// listed name is the very bytes of the name on disk.
+void expectListedAndWrittenAs(const QString& archive, const QList<QByteArray>& names, const QString& out)
 {
-    QStringList expected;  // listed paths: folders without their slash
-    QStringList tree;      // what extraction writes, every folder level included
-    for (const QString& name : names) {
-        QString path = name;
-        if (path.endsWith(QLatin1Char('/')))
+    QList<QByteArray> expected;  // listed paths: folders without their slash
+    QList<QByteArray> tree;      // what extraction writes, every folder level included
+    for (const QByteArray& name : names) {
+        QByteArray path = name;
+        if (path.endsWith('/'))
             path.chop(1);
         expected.append(path);
-        for (qsizetype slash = path.indexOf(QLatin1Char('/')); slash > 0; slash = path.indexOf(QLatin1Char('/'), slash + 1))
+        for (qsizetype slash = path.indexOf('/'); slash > 0; slash = path.indexOf('/', slash + 1))
             tree.append(path.left(slash));
         tree.append(path);
     }
-    tree.removeDuplicates();
-    tree.sort();
+    std::sort(tree.begin(), tree.end());
+    tree.erase(std::unique(tree.begin(), tree.end()), tree.end());
 
     const ToolRun list = runTool({QStringLiteral("l"), QStringLiteral("--"), archive});
     ASSERT_EQ(list.exitCode, 0);
@@ -96,13 +113,12 @@ TEST(EntryNameTool, LegacyCodePagesListAndExtractAsWritten)
 {
     if (!QFile::exists(QStringLiteral(BRAMBOLE_BINARY_DIR "/tools/brambole-7z")))
         GTEST_SKIP() << "brambole-7z is not built";
-    QStringList table;
-    const QString dir = makeLegacyArchives(&table);
+    QList<Row> table;
+    const QString dir = makeArchives("legacy", QStringLiteral("legacy_name_archives.py"), &table);
     ASSERT_EQ(table.size(), 10);
 
-    for (const QString& row : table) {
-        QStringList names = row.split(QLatin1Char('\t'));
-        const QString codePage = names.takeFirst();
+    for (Row names : table) {
+        const QString codePage = QString::fromUtf8(names.takeFirst());
         for (const QString& format : {QStringLiteral("zip"), QStringLiteral("tar")}) {
             SCOPED_TRACE((codePage + QLatin1Char('.') + format).toStdString());
             expectListedAndWrittenAs(dir + QLatin1Char('/') + codePage + QLatin1Char('.') + format, names,
@@ -116,21 +132,19 @@ TEST(EntryNameTool, LegacyCodePagesListAndExtractAsWritten)
 // Latin-1, while real Latin-1 and UTF-8 names keep their reading. CP932 names whose second byte 0x5C
 // the lha and cab handlers turned into "/" read whole, with no false folder; a zip name taken from
 // its Unicode Path field stands, and a field of other bytes leaves the stored name.
+// The names of one archive share the code page they decide, except a name stored as UTF-8 text
+// beside them (a pax writer's); zip names without the UTF-8 flag take a Unicode Path field that only
+// the local header carries, and read in code page 437 when no code page decides them; a name that no
+// encoding reads is listed as the bytes it is written to disk as.
 TEST(EntryNameTool, UnmarkedByteNamesListAndExtractAsWritten)
 {
     if (!QFile::exists(QStringLiteral(BRAMBOLE_BINARY_DIR "/tools/brambole-7z")))
         GTEST_SKIP() << "brambole-7z is not built";
-    const QString dir = QString::fromStdString(brambole::test::makeScratchDir("byte-names"));
-    QProcess fixture;
-    fixture.start(QStringLiteral("python3"), {QStringLiteral(BRAMBOLE_FIXTURE_SCRIPTS "/byte_name_archives.py"), dir});
-    ASSERT_TRUE(fixture.waitForFinished(60000));
-    ASSERT_EQ(fixture.exitCode(), 0);
-    const QStringList table =
-        QString::fromUtf8(fixture.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_EQ(table.size(), 13);
-    for (const QString& row : table) {
-        QStringList names = row.split(QLatin1Char('\t'));
-        const QString file = names.takeFirst();
+    QList<Row> table;
+    const QString dir = makeArchives("byte-names", QStringLiteral("byte_name_archives.py"), &table);
+    ASSERT_EQ(table.size(), 18);
+    for (Row names : table) {
+        const QString file = QString::fromUtf8(names.takeFirst());
         SCOPED_TRACE(file.toStdString());
         expectListedAndWrittenAs(dir + QLatin1Char('/') + file, names, dir + QStringLiteral("/out-") + file);
     }
@@ -143,10 +157,10 @@ TEST(EntryNameTool, UnmarkedByteNamesDecodeTogether)
 {
     if (!QFile::exists(QStringLiteral(BRAMBOLE_BINARY_DIR "/tools/brambole-7z")))
         GTEST_SKIP() << "brambole-7z is not built";
-    const QString dir = makeLegacyArchives();
+    const QString dir = makeArchives("legacy", QStringLiteral("legacy_name_archives.py"));
     const ToolRun list = runTool({QStringLiteral("l"), QStringLiteral("--"), dir + QStringLiteral("/cp1251.cpio")});
     ASSERT_EQ(list.exitCode, 0);
-    EXPECT_EQ(listedPaths(list), QStringList({QStringLiteral("Отчёт — копия.txt"), QStringLiteral("Привет.txt")}));
+    EXPECT_EQ(listedPaths(list), QList<QByteArray>({"Отчёт — копия.txt", "Привет.txt"}));
 }
 
 }  // namespace
