@@ -107,7 +107,7 @@ int main(int argc, char* argv[])
     // A second start hands its files to the instance that runs and ends.
     const QString socketPath = platform::singleInstanceSocketPath();
     if (platform::forwardToRunningInstance(socketPath, *parsed.request))
-        return nothingUsable ? 1 : 0;
+        return 0;
     // Nothing to hand over and no window up: no window is opened just to say so.
     if (nothingUsable)
         return 1;

@@ -97,37 +97,53 @@ TEST(Trash, ALinkGoesToTheTrashAsItself)
 
 namespace {
 
-// GLib's virtual file system daemon on the test's session bus, for as long as this lives: gio reaches
-// trash:// only through it, and the test's bus starts no service by itself.
-class GvfsDaemon {
+// A session bus of this test alone with GLib's virtual file system daemon on it, for as long as this
+// lives: gio reaches trash:// only through that daemon, and a daemon that a shared bus started for
+// someone else would serve another data folder's Trash. Made before this process first talks to a bus.
+class GvfsSession {
 public:
-    GvfsDaemon()
+    GvfsSession() : m_savedAddress(qgetenv("DBUS_SESSION_BUS_ADDRESS"))
     {
-        m_process.setProgram(QStringLiteral("/usr/libexec/gvfsd"));
-        m_process.setArguments({QStringLiteral("--no-fuse")});
+        m_bus.setProgram(QStringLiteral("dbus-daemon"));
+        m_bus.setArguments({QStringLiteral("--config-file=" BRAMBOLE_SOURCE_DIR "/tests/support/session-bus.conf"),
+                            QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        m_bus.setStandardErrorFile(QProcess::nullDevice());
+        m_bus.start();
+        if (!m_bus.waitForReadyRead(10000))
+            return;
+        const QByteArray address = m_bus.readLine().trimmed();
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+
+        m_daemon.setProgram(QStringLiteral("/usr/libexec/gvfsd"));
+        m_daemon.setArguments({QStringLiteral("--no-fuse")});
         // The daemon and the backends it starts hold none of the test's output (the test runner waits for
         // that to close), and form a group of their own that ends with the test.
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
-        m_process.start();
-        QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-        for (int i = 0; i < 300 && bus && !bus->isServiceRegistered(QStringLiteral("org.gtk.vfs.Daemon")); ++i)
-            QThread::msleep(50);
-        m_ready = bus && bus->isServiceRegistered(QStringLiteral("org.gtk.vfs.Daemon"));
+        m_daemon.setStandardOutputFile(QProcess::nullDevice());
+        m_daemon.setStandardErrorFile(QProcess::nullDevice());
+        m_daemon.setChildProcessModifier([] { ::setpgid(0, 0); });
+        m_daemon.start();
+        QDBusConnection bus = QDBusConnection::connectToBus(QString::fromUtf8(address), QStringLiteral("trash-test"));
+        for (int i = 0; i < 300 && !m_ready; ++i) {
+            m_ready = bus.interface() && bus.interface()->isServiceRegistered(QStringLiteral("org.gtk.vfs.Daemon"));
+            if (!m_ready)
+                QThread::msleep(50);
+        }
     }
-    ~GvfsDaemon()
+    ~GvfsSession()
     {
-        if (m_process.processId() > 0)
-            ::kill(-pid_t(m_process.processId()), SIGTERM);
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
+        if (m_daemon.processId() > 0)
+            ::kill(-pid_t(m_daemon.processId()), SIGTERM);
+        m_daemon.waitForFinished(5000);
+        m_bus.terminate();
+        m_bus.waitForFinished(5000);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_savedAddress);
     }
     bool ready() const { return m_ready; }
 
 private:
-    QProcess m_process;
+    QByteArray m_savedAddress;
+    QProcess m_bus;
+    QProcess m_daemon;
     bool m_ready = false;
 };
 
@@ -211,7 +227,7 @@ TEST(Trash, GLibRestoresEveryNameToItsPlace)
 
     ASSERT_TRUE(QFile::exists(QStringLiteral("/usr/libexec/gvfsd")))
         << "GLib's Trash needs the gvfs daemon: scripts/install-deps test installs it";
-    GvfsDaemon gvfs;
+    GvfsSession gvfs;
     ASSERT_TRUE(gvfs.ready());
     QString failure;
     QStringList restored = restoreEverything(&failure);
