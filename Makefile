@@ -2,13 +2,16 @@
 #   make run    installs what is missing, builds, starts the application
 #   make test   installs what is missing, builds, runs every test
 # make bench builds and runs the benchmarks against the reference 7z command.
-# make install builds and installs for the current user under ~/.local (no root needed); PREFIX=/usr/local
-# (as root) installs for every user; make uninstall removes what the last install put there.
+# make install builds the program and its two tools alone, optimised and stripped, in build-release and
+# installs them for the current user under ~/.local (no root needed); PREFIX=/usr/local (as root) installs
+# for every user. It installs only what the program needs to build and run, not the test toolchain.
+# make uninstall removes what the install put in PREFIX, as the prefix's own manifest lists it.
 # make fuzz builds the fuzzing harnesses with clang and runs each for FUZZ_SECONDS.
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+RELEASE_BUILD ?= build-release
 FUZZ_SECONDS ?= 60
 # Harnesses run side by side.
 FUZZ_PARALLEL ?= 2
@@ -16,15 +19,27 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 PREFIX     ?= $(HOME)/.local
 
-.PHONY: all deps build build-asan build-fuzz run test test-asan fuzz bench clean install uninstall
+.PHONY: all deps deps-release deps-fuzz build build-asan build-fuzz build-release run test test-asan fuzz bench \
+        clean install uninstall
 
 all: build
 
 deps:
+	@scripts/install-deps test
+
+deps-release:
 	@scripts/install-deps
+
+deps-fuzz:
+	@scripts/install-deps fuzz
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+
+# The same optimisation as the tested build, without debug data or any test.
+$(RELEASE_BUILD)/build.ninja:
+	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+	  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DBRAMBOLE_TESTS=OFF $(CMAKE_ARGS)
 
 $(ASAN_BUILD)/build.ninja:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRAMBOLE_SANITIZE=ON -DBRAMBOLE_NATIVE_ONLY=ON
@@ -40,15 +55,19 @@ build: deps $(BUILD)/build.ninja
 build-asan: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-build-fuzz: deps $(FUZZ_BUILD)/build.ninja
+build-fuzz: deps-fuzz $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+build-release: deps-release $(RELEASE_BUILD)/build.ninja
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 run: build
 	$(BUILD)/src/app/brambole
 
-# Every test run gets its own D-Bus session bus; the test mains give each process private XDG folders.
+# Every test run gets its own D-Bus session bus, which starts no service of the machine (only those the
+# tests start themselves); the test mains give each process private XDG folders.
 test: build build-asan
-	dbus-run-session -- ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+	dbus-run-session --config-file=tests/support/session-bus.conf -- ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 	$(MAKE) --no-print-directory test-asan
 
 # The layers without Qt (engine, lzip tool) again under AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -61,14 +80,14 @@ test-asan: build-asan
 fuzz: build-fuzz
 	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
 
-install: build
-	cmake --install $(BUILD) --prefix "$(PREFIX)"
+install: build-release
+	cmake --install $(RELEASE_BUILD) --prefix "$(PREFIX)" --strip
 
 uninstall:
-	scripts/uninstall $(BUILD)/install_manifest.txt
+	scripts/uninstall "$(PREFIX)/share/brambole/install_manifest.txt"
 
 bench: build
 	bench/run $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD)

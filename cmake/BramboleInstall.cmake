@@ -2,8 +2,9 @@
 # says otherwise): the program and the two tools, the desktop entry with its MIME types and its Compress
 # and Extract actions, the application icon in the hicolor theme, and the context-menu entries of the
 # common file managers (see cmake/InstallFileManagers.cmake). The desktop and icon caches are refreshed
-# when their tools exist and nothing is staged under DESTDIR. Every file lands in install_manifest.txt,
-# which `make uninstall` reads.
+# when their tools exist and nothing is staged under DESTDIR. Every file is listed in the prefix's own
+# manifest, share/brambole/install_manifest.txt, which the installed bin/brambole-uninstall (and
+# `make uninstall` from any clone) reads: removing the install needs no build folder.
 
 include(GNUInstallDirs)
 
@@ -13,6 +14,9 @@ foreach(tool IN ITEMS brambole-7z brambole-lunzip)
     install(TARGETS ${tool} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
   endif()
 endforeach()
+
+install(PROGRAMS "${PROJECT_SOURCE_DIR}/scripts/uninstall" DESTINATION "${CMAKE_INSTALL_BINDIR}"
+        RENAME brambole-uninstall)
 
 install(FILES "${PROJECT_SOURCE_DIR}/resources/icons/brambole.svg"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
@@ -35,4 +39,25 @@ install(CODE [[
       execute_process(COMMAND "${update_icons}" -q -t -f "${CMAKE_INSTALL_PREFIX}/share/icons/hicolor")
     endif()
   endif()
+]])
+
+# Last: the prefix's manifest, every file above and itself, with the paths as they will be once any
+# DESTDIR staging is copied into place.
+install(CODE [[
+  set(brambole_manifest "${CMAKE_INSTALL_PREFIX}/share/brambole/install_manifest.txt")
+  set(brambole_listed "")
+  foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+    if(NOT "$ENV{DESTDIR}" STREQUAL "")
+      string(LENGTH "$ENV{DESTDIR}" staged)
+      string(SUBSTRING "${file}" 0 ${staged} head)
+      if(head STREQUAL "$ENV{DESTDIR}")
+        string(SUBSTRING "${file}" ${staged} -1 file)
+      endif()
+    endif()
+    string(APPEND brambole_listed "${file}\n")
+  endforeach()
+  string(APPEND brambole_listed "${brambole_manifest}\n")
+  message(STATUS "Installing: $ENV{DESTDIR}${brambole_manifest}")
+  file(WRITE "$ENV{DESTDIR}${brambole_manifest}" "${brambole_listed}")
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "$ENV{DESTDIR}${brambole_manifest}")
 ]])

@@ -1,6 +1,7 @@
 #include "browser/archive_view_controller.h"
 #include "browser/operations_backend.h"
 #include "browser/result_rows.h"
+#include "dialogs/alerts.h"
 #include "dialogs/folder_panel_picker.h"
 #include "dialogs/password_window.h"
 #include "dialogs/progress_sheet_dialog.h"
@@ -31,6 +32,7 @@
 #include "shell/main_view.h"
 #include "shell/main_window.h"
 #include "shell/selection_hooks.h"
+#include "shell/start_paths.h"
 #include "shell/toolbar_launchers.h"
 #include "shell/window_operation_host.h"
 #include "workspace/workspace_view_controller.h"
@@ -42,6 +44,31 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+
+namespace {
+
+// --help and --version are answered on standard output, anything else wrong with the command line with
+// the usage on standard error; nothing when the command line asks for a run.
+std::optional<int> answerCommandLine(const CommandLineParse& parsed)
+{
+    if (parsed.help) {
+        std::fputs(commandLineUsage().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (parsed.version) {
+        std::fputs("brambole " BRAMBOLE_VERSION "\n", stdout);
+        return 0;
+    }
+    if (!parsed.request) {
+        // The arguments themselves are not echoed: command lines are never written out.
+        std::fputs(commandLineUsage().toLocal8Bit().constData(), stderr);
+        return 2;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -50,6 +77,16 @@ int main(int argc, char* argv[])
     if (!std::getenv("TZ"))
         ::setenv("TZ", ":/etc/localtime", 0);
 
+    // The usage and the version need no display: asked for alone, they are answered before Qt starts.
+    {
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        const CommandLineParse early = parseCommandLine(arguments, QDir::currentPath());
+        if (early.help || early.version)
+            return *answerCommandLine(early);
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brambole"));
     QApplication::setApplicationVersion(QStringLiteral(BRAMBOLE_VERSION));
@@ -57,16 +94,23 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/brambole.svg")));
 
     const CommandLineParse parsed = parseCommandLine(QApplication::arguments().mid(1), QDir::currentPath());
-    if (!parsed.request) {
-        // The arguments themselves are not echoed: command lines are never written out.
-        std::fputs("usage: brambole [--compress | --extract | --extract-here] [FILE...]\n", stderr);
-        return 2;
-    }
+    if (const std::optional<int> answered = answerCommandLine(parsed))
+        return *answered;
+
+    // What cannot be used is told here, for a start from a terminal; the window tells it again, since a
+    // file manager's start has nobody reading its standard error.
+    const StartPaths checked = checkStartPaths(*parsed.request);
+    for (const QString& problem : checked.problems)
+        std::fprintf(stderr, "brambole: %s\n", problem.toLocal8Bit().constData());
+    const bool nothingUsable = checked.usable.isEmpty() && !checked.problems.isEmpty();
 
     // A second start hands its files to the instance that runs and ends.
     const QString socketPath = platform::singleInstanceSocketPath();
     if (platform::forwardToRunningInstance(socketPath, *parsed.request))
         return 0;
+    // Nothing to hand over and no window up: no window is opened just to say so.
+    if (nothingUsable)
+        return 1;
     // A termination signal ends the run as Quit does, so that it still cleans up; one that comes
     // during the start waits until the window can act on it.
     platform::QuitSignals quitSignals;
@@ -124,6 +168,9 @@ int main(int argc, char* argv[])
     delegate.setUncompressAsDefault(&globalUncompressAsDefault);
     delegate.setCompressAsDefault(&globalCompressAsDefault);
     delegate.setUncompressHere(&globalUncompressHere);
+    delegate.setProblemTeller([&window](const QStringList& sentences) {
+        globalPopupAlertMessageInSheetModal(&window, sentences.join(u'\n'), AlertKind::warning);
+    });
     // A start or a file-manager action that comes while a job runs (or the user is being asked about
     // one) waits for it instead of being turned away.
     delegate.setBusyCheck([] { return ZipManager::share().isWork() || QApplication::activeModalWidget() != nullptr; });

@@ -35,13 +35,19 @@ QString desktopExecArgument(const QString& argument)
         }
         exec += u'"';
     }
-    // The whole value is then a desktop-entry string, whose own escapes come first when it is read:
-    // every backslash is written twice, and a line break cannot stand in it.
-    exec.replace(u'\\', QLatin1String("\\\\"));
-    exec.replace(u'\n', QLatin1String("\\n"));
-    exec.replace(u'\t', QLatin1String("\\t"));
-    exec.replace(u'\r', QLatin1String("\\r"));
-    return exec;
+    // The whole value is then a desktop-entry string, whose own escapes come first when it is read.
+    return desktopStringValue(exec);
+}
+
+QString desktopStringValue(const QString& text)
+{
+    // Every backslash is written twice, and a line break cannot stand in a value.
+    QString value = text;
+    value.replace(u'\\', QLatin1String("\\\\"));
+    value.replace(u'\n', QLatin1String("\\n"));
+    value.replace(u'\t', QLatin1String("\\t"));
+    value.replace(u'\r', QLatin1String("\\r"));
+    return value;
 }
 
 QString autostartEntryText(const QString& executable)
@@ -51,10 +57,11 @@ QString autostartEntryText(const QString& executable)
                           "Name=Brambole\n"
                           "Comment=Archive manager\n"
                           "Exec=%1\n"
+                          "TryExec=%2\n"
                           "Icon=brambole\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(desktopExecArgument(executable));
+        .arg(desktopExecArgument(executable), desktopStringValue(executable));
 }
 
 QString setStartAtLogin(bool on, const QString& executable)

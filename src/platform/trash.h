@@ -4,7 +4,10 @@
 
 namespace platform {
 
-// The user's Trash. The default is the freedesktop Trash; tests install their own.
+// The user's Trash. The default is the freedesktop Trash: an item goes to the home Trash when it lies on
+// that file system, else to the Trash of its own file system ($topdir/.Trash/$uid or $topdir/.Trash-$uid),
+// with its original path recorded percent-encoded, as every desktop's Trash restores it. Tests install
+// their own.
 class Trash {
 public:
     virtual ~Trash() = default;

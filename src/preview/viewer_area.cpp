@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QCoreApplication>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
@@ -69,6 +70,24 @@ void explainPicture(const QString& strPath, ViewerArea::Loaded& loaded)
     loaded.message = named(known ? "msg.previewPictureDamaged" : "msg.previewPictureUnsupported", strPath);
 }
 
+// A type that is written as text but meant to be seen (PostScript, EPS) is shown as its picture when a
+// thumbnailer of the desktop draws it, and as its text only when none can. Types of the text family
+// itself stay text, whatever draws them.
+bool drawPictureOfText(const QString& strPath, ViewerArea::Loaded& loaded)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(strPath);
+    if (type.name().startsWith(QLatin1String("text/")) || !type.inherits(QStringLiteral("text/plain")))
+        return false;
+    const ThumbnailSources sources = defaultThumbnailSources();
+    if (thumbnailersFor(strPath, sources).isEmpty())
+        return false;
+    loaded.thumbnail = fileThumbnail(strPath, sources);
+    if (loaded.thumbnail.isNull())
+        return false;
+    loaded.viewer = PreviewViewer::thumbnail;
+    return true;
+}
+
 void loadPdf(const QString& strPath, const std::atomic_bool& cancel, ViewerArea::Loaded& loaded)
 {
     PdfForPreview opened = openPdfForPreview(strPath, cancel);
@@ -98,6 +117,8 @@ ViewerArea::Loaded loadForViewer(const QString& strPath, OperateFileType iType, 
     loaded.viewer = choosePreviewViewer(strPath, iType);
     switch (loaded.viewer) {
     case PreviewViewer::text: {
+        if (drawPictureOfText(strPath, loaded))
+            break;
         const PreviewText text = loadPreviewText(strPath);
         loaded.cut = text.cut;
         loaded.textChunks = previewTextChunks(text.text);

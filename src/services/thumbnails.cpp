@@ -203,19 +203,27 @@ QStringList thumbnailerCommand(const QString& strExec, const QString& strInputPa
     return command;
 }
 
-QImage runThumbnailers(const QString& strPath, const ThumbnailSources& sources, ThumbnailerRun* pOutcome)
+QList<ThumbnailerEntry> thumbnailersFor(const QString& strPath, const ThumbnailSources& sources)
 {
-    ThumbnailerRun outcome = ThumbnailerRun::none;
-    QImage image;
     const QMimeType type = QMimeDatabase().mimeTypeForFile(strPath);
     QStringList names{type.name()};
     names << type.aliases();
+    QList<ThumbnailerEntry> found;
     for (const ThumbnailerEntry& entry : installedThumbnailers(sources.sThumbnailerFolders)) {
         bool wanted = false;
         for (const QString& name : names)
             wanted = wanted || entry.sMimeTypes.contains(name);
-        if (!wanted || !isTryExecFound(entry.strTryExec))
-            continue;
+        if (wanted && isTryExecFound(entry.strTryExec))
+            found << entry;
+    }
+    return found;
+}
+
+QImage runThumbnailers(const QString& strPath, const ThumbnailSources& sources, ThumbnailerRun* pOutcome)
+{
+    ThumbnailerRun outcome = ThumbnailerRun::none;
+    QImage image;
+    for (const ThumbnailerEntry& entry : thumbnailersFor(strPath, sources)) {
         // The output goes into a folder only this run can write, removed with everything in it.
         QTemporaryDir scratch((sources.strScratchRoot.isEmpty() ? QDir::tempPath() : sources.strScratchRoot)
                               + QStringLiteral("/thumbnail-XXXXXX"));

@@ -49,6 +49,9 @@ QList<ThumbnailerEntry> installedThumbnailers(const QStringList& folders);
 QStringList thumbnailerCommand(const QString& strExec, const QString& strInputPath, const QString& strOutputPath,
                                int iSize);
 
+// The installed thumbnailers for the file's type (by content and name) whose program is present.
+QList<ThumbnailerEntry> thumbnailersFor(const QString& strPath, const ThumbnailSources& sources);
+
 enum class ThumbnailerRun {
     made,      // a thumbnailer wrote a picture
     failed,    // one or more ran and none wrote a readable picture

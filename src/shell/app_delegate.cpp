@@ -1,6 +1,7 @@
 #include "shell/app_delegate.h"
 
 #include "services/file_queries.h"
+#include "shell/start_paths.h"
 
 #include <QDir>
 #include <QWidget>
@@ -16,6 +17,10 @@ CommandLineParse parseCommandLine(const QStringList& arguments, const QString& w
                 optionsEnded = true;
                 continue;
             }
+            if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
+                return {std::nullopt, {}, true, false};
+            if (argument == QLatin1String("--version"))
+                return {std::nullopt, {}, false, true};
             std::optional<platform::InstanceVerb> verb;
             if (argument == QLatin1String("--compress"))
                 verb = platform::InstanceVerb::Compress;
@@ -87,11 +92,14 @@ void AppDelegate::runWaitingRequest()
 
 void AppDelegate::runRequest(const platform::InstanceRequest& request)
 {
+    const StartPaths checked = checkStartPaths(request);
+    if (!checked.problems.isEmpty() && m_tell)
+        m_tell(checked.problems);
     switch (request.verb) {
-    case platform::InstanceVerb::Open: openFiles(request.paths); break;
-    case platform::InstanceVerb::Compress: handleCompressFile(request.paths); break;
-    case platform::InstanceVerb::Extract: handleUncompressFile(request.paths); break;
-    case platform::InstanceVerb::ExtractHere: handleUncompressHere(request.paths); break;
+    case platform::InstanceVerb::Open: openFiles(checked.usable); break;
+    case platform::InstanceVerb::Compress: handleCompressFile(checked.usable); break;
+    case platform::InstanceVerb::Extract: handleUncompressFile(checked.usable); break;
+    case platform::InstanceVerb::ExtractHere: handleUncompressHere(checked.usable); break;
     }
 }
 

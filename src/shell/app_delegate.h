@@ -16,9 +16,12 @@ class QWidget;
 // `brambole --compress FILES` and `brambole --extract FILES` are the two file-manager actions, and
 // `brambole --extract-here FILES` the file managers' "Extract Here".
 // Relative paths are made absolute against the start's working folder. Nothing is checked on disk.
+// "--help" (or "-h") and "--version" before any "--" ask for the usage or the version instead.
 struct CommandLineParse {
-    std::optional<platform::InstanceRequest> request;  // none: the command line is wrong
+    std::optional<platform::InstanceRequest> request;  // none: the command line is wrong, or help or version
     QString error;
+    bool help = false;
+    bool version = false;
 };
 CommandLineParse parseCommandLine(const QStringList& arguments, const QString& workingDirectory);
 
@@ -31,6 +34,9 @@ public:
 
     explicit AppDelegate(QWidget* mainWindow, QObject* parent = nullptr);
 
+    // Tells, in the window, the paths of a request that cannot be used (start_paths.h): each sentence is
+    // one path. Without a teller they are only left out.
+    void setProblemTeller(std::function<void(const QStringList& sentences)> tell) { m_tell = std::move(tell); }
     // The operations' default launchers; a request for an action without a launcher does nothing.
     void setUncompressAsDefault(Launcher launcher) { m_uncompress = std::move(launcher); }
     void setCompressAsDefault(Launcher launcher) { m_compress = std::move(launcher); }
@@ -62,6 +68,7 @@ private:
     Launcher m_compress;
     Launcher m_uncompressHere;
     std::function<bool()> m_busy;
+    std::function<void(const QStringList&)> m_tell;
     QList<platform::InstanceRequest> m_waiting;
     QTimer* m_waitTimer;
 };

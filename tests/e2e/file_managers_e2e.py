@@ -217,6 +217,10 @@ def nemo_and_fma(judge, prefix):
         main = groups["Desktop Entry"]
         if main["Type"] != "Action":
             fail("not a FileManager-Actions action: " + name)
+        # PCManFM labels an action with its Tooltip, Caja with its Name: both must say whose it is.
+        if main.get("Tooltip") != main["Name"] or "Brambole" not in main["Name"]:
+            fail("%s: the Name %r and Tooltip %r must be one label naming Brambole"
+                 % (name, main["Name"], main.get("Tooltip")))
         for profile in mime_list(main["Profiles"]):
             p = groups["X-Action-Profile " + profile]
             entries.append(("file-manager-actions " + main["Name"], p["Exec"], name))
@@ -287,7 +291,10 @@ def nautilus(judge, prefix, env):
                 fail("GNOME Files offers %s, not %r" % (sorted(items), label))
             items[label].activate()
             argv, process = launched[-1]
-            if process.wait(timeout=30) != 0:
+            # The extension collects its child itself (returncode is set once it has been waited for):
+            # the test never waits for it, so a start left defunct times out here.
+            wait_for("the extension to collect its start %s" % argv[1:2], lambda: process.returncode is not None)
+            if process.returncode != 0:
                 fail("the extension's start %s ended with %d" % (argv[1:2], process.returncode))
             return None
         return command
@@ -352,10 +359,11 @@ def main():
         nemo_and_fma(judge, prefix)
         nautilus(judge, prefix, session.env)
 
-        # Without the binding, GNOME Files gets the Scripts menu instead of the extension.
-        manifest = os.path.join(opts.build, "install_manifest.txt")
-        subprocess.run([os.path.join(opts.source, "scripts", "uninstall"), manifest], check=True,
-                       stdout=subprocess.DEVNULL)
+        # Without the binding, GNOME Files gets the Scripts menu instead of the extension. The install's
+        # own uninstall command removes it, with the manifest in the prefix and no build folder.
+        manifest = os.path.join(prefix, "share", "brambole", "install_manifest.txt")
+        uninstall = os.path.join(prefix, "bin", "brambole-uninstall")
+        subprocess.run([uninstall], check=True, stdout=subprocess.DEVNULL)
         install(opts.build, prefix, nautilus_python=False)
         extensions = os.path.join(prefix, "share", "nautilus-python", "extensions")
         if os.path.isdir(extensions) and os.listdir(extensions):
@@ -369,6 +377,9 @@ def main():
         write(other, b"[Nemo Action]\n")
         with open(manifest, encoding="utf-8") as f:
             installed = [line.rstrip("\n") for line in f if line.strip()]
+        if uninstall not in installed or manifest not in installed:
+            fail("the manifest does not list the uninstall command and itself: %s" % installed)
+        # As `make uninstall` runs it from a clone: the source tree's script with the prefix's manifest.
         subprocess.run([os.path.join(opts.source, "scripts", "uninstall"), manifest], check=True,
                        stdout=subprocess.DEVNULL)
         left = [p for p in installed if os.path.lexists(p)]

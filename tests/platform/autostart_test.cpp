@@ -1,7 +1,10 @@
 #include "platform/autostart.h"
 
+#include "platform/desktop_applications.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -52,7 +55,7 @@ TEST_F(AutostartTest, EntryIsWrittenWhereSessionManagersLookAndRemovedAgain)
 
     // Written again (a moved program): replaced, not appended.
     ASSERT_EQ(setStartAtLogin(true, QStringLiteral("/opt/b/brambole")), QString());
-    EXPECT_EQ(read(entry).count(QStringLiteral("Exec=")), 1);
+    EXPECT_EQ(read(entry).count(QStringLiteral("\nExec=")), 1);
     EXPECT_TRUE(read(entry).contains(QStringLiteral("\nExec=/opt/b/brambole\n")));
 
     ASSERT_EQ(setStartAtLogin(false, QStringLiteral("/opt/b/brambole")), QString());
@@ -86,6 +89,30 @@ TEST_F(AutostartTest, ExecLineRunsThePathAsItStandsWhateverItHolds)
     };
     for (const auto& c : cases)
         EXPECT_EQ(desktopExecArgument(QString::fromUtf8(c.path)), QString::fromUtf8(c.exec)) << c.path;
+}
+
+TEST_F(AutostartTest, EntryIsSkippedOnceTheProgramIsGone)
+{
+    // The entry's TryExec, read back as a session reads it, finds the program while it is installed
+    // and no longer once it has been removed, whatever its path holds.
+    const char* const folders[] = {"bin", "a b", "100%41 x", "back\\slash", "new\nline", "t\u00e9st"};
+    for (const char* folder : folders) {
+        SCOPED_TRACE(folder);
+        const QString programDir = dir.path() + QStringLiteral("/") + QString::fromUtf8(folder);
+        ASSERT_TRUE(QDir().mkpath(programDir));
+        const QString program = programDir + QStringLiteral("/brambole");
+        QFile file(program);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+
+        ASSERT_EQ(setStartAtLogin(true, program), QString());
+        const QString tryExec = readDesktopEntryGroup(autostartEntryPath(), QStringLiteral("Desktop Entry"))
+                                    .value(QStringLiteral("TryExec"));
+        EXPECT_TRUE(isTryExecFound(tryExec)) << tryExec.toStdString();
+        ASSERT_TRUE(QFile::remove(program));
+        EXPECT_FALSE(isTryExecFound(tryExec)) << tryExec.toStdString();
+    }
 }
 
 }  // namespace

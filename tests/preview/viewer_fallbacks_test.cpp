@@ -216,6 +216,72 @@ TEST_F(ViewerFallbacks, FileWithoutViewerShowsItsThumbnailElseItsIcon)
     QFile::remove(entry);
 }
 
+// PostScript and EPS are text to the MIME database but pictures to the eye: a thumbnailer of the desktop
+// draws them, and only when it cannot is the text shown. Plain text stays text whatever draws it.
+TEST_F(ViewerFallbacks, PostScriptShowsItsPictureWhenOneCanBeMade)
+{
+    const QByteArray postscript = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nnewpath 0 0 moveto 10 10 lineto stroke\n"
+                                  "showpage\n%%EOF\n";
+    // A binary EPS: the DOS header (magic, then where the PostScript lies), then the PostScript.
+    QByteArray binary("\xC5\xD0\xD3\xC6", 4);
+    for (quint32 value : {30u, quint32(postscript.size()), 0u, 0u, 0u, 0u})
+        binary += QByteArray(reinterpret_cast<const char*>(&value), 4);
+    binary += QByteArray("\xFF\xFF", 2) + postscript;
+    const QString eps = writeBytes(dir + QStringLiteral("/drawing.eps"), postscript);
+    const QString binaryEps = writeBytes(dir + QStringLiteral("/binary.eps"), binary);
+    const QString ps = writeBytes(dir + QStringLiteral("/page.ps"), postscript);
+    const QString notes = writeBytes(dir + QStringLiteral("/notes.txt"), "plain words\n");
+
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/thumbnailers");
+    QDir().mkpath(folder);
+    const QString picture = writePicture(dir + QStringLiteral("/thumb.png"), QSize(30, 20));
+    const auto installThumbnailer = [&](const QByteArray& body) {
+        const QString script = writeBytes(dir + QStringLiteral("/ps-thumbnailer.sh"), "#!/bin/sh\n" + body);
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return writeBytes(folder + QStringLiteral("/brambole-ps.thumbnailer"),
+                          QStringLiteral("[Thumbnailer Entry]\nExec=%1 %i %o\nMimeType=application/postscript;"
+                                         "image/x-eps;text/plain;\n")
+                              .arg(script)
+                              .toUtf8());
+    };
+    struct Case {
+        const char* name;
+        QString path;
+        PreviewViewer withoutThumbnailer, drawn, failing;
+    };
+    const Case cases[] = {
+        {"EPS", eps, PreviewViewer::text, PreviewViewer::thumbnail, PreviewViewer::text},
+        // Undrawn, a binary EPS is whatever its bytes make of it; drawn, it is its picture.
+        {"binary EPS", binaryEps, PreviewViewer::none, PreviewViewer::thumbnail, PreviewViewer::none},
+        {"PostScript", ps, PreviewViewer::text, PreviewViewer::thumbnail, PreviewViewer::text},
+        {"plain text", notes, PreviewViewer::text, PreviewViewer::text, PreviewViewer::text},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PreviewViewer shown = show(c.path);
+        if (c.withoutThumbnailer != PreviewViewer::none)
+            EXPECT_EQ(shown, c.withoutThumbnailer);
+    }
+    const QString entry = installThumbnailer(QStringLiteral("cp '%1' \"$2\"\n").arg(picture).toUtf8());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(show(c.path), c.drawn);
+        if (c.drawn == PreviewViewer::thumbnail) {
+            ASSERT_NE(pane.viewerArea()->imageView(), nullptr);
+            EXPECT_EQ(pane.viewerArea()->imageView()->image().size(), QSize(30, 20));
+        }
+    }
+    installThumbnailer("exit 1\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PreviewViewer shown = show(c.path);
+        if (c.failing != PreviewViewer::none)
+            EXPECT_EQ(shown, c.failing);
+        EXPECT_NE(shown, PreviewViewer::thumbnail);
+    }
+    QFile::remove(entry);
+}
+
 TEST_F(ViewerFallbacks, SoundShowsTheBarAloneAndVideoTogglesFullScreen)
 {
     const QString sound = writeWav(dir + QStringLiteral("/tone.wav"), 2);

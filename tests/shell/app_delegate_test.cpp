@@ -2,6 +2,7 @@
 
 #include "support/test_env.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QWidget>
@@ -42,10 +43,35 @@ TEST(AppDelegateTest, CommandLinesBecomeRequests)
         SCOPED_TRACE(c.name);
         const CommandLineParse parsed = parseCommandLine(c.args, cwd);
         ASSERT_EQ(parsed.request.has_value(), c.valid);
+        EXPECT_FALSE(parsed.help || parsed.version);
         if (c.valid) {
             EXPECT_EQ(parsed.request->verb, c.verb);
             EXPECT_EQ(parsed.request->paths, c.paths);
         }
+    }
+}
+
+TEST(AppDelegateTest, HelpAndVersionAreAskedForBeforeAnyName)
+{
+    struct Case {
+        const char* name;
+        QStringList args;
+        bool help, version;
+    };
+    const QList<Case> cases = {
+        {"help", {"--help"}, true, false},
+        {"short help", {"-h"}, true, false},
+        {"help after a verb and a file", {"--extract", "a.zip", "--help"}, true, false},
+        {"version", {"--version"}, false, true},
+        {"a file named --help", {"--", "--help"}, false, false},
+        {"a file named --version", {"a", "--", "--version"}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandLineParse parsed = parseCommandLine(c.args, QStringLiteral("/w"));
+        EXPECT_EQ(parsed.help, c.help);
+        EXPECT_EQ(parsed.version, c.version);
+        EXPECT_EQ(parsed.request.has_value(), !c.help && !c.version);
     }
 }
 
@@ -59,34 +85,54 @@ struct Launches {
     }
 };
 
-TEST(AppDelegateTest, ActionsDropVanishedFilesAndOpenPassesAllOn)
+// A path where nothing exists is told and left out, whatever the verb; a folder is told and left out when
+// it was given to be extracted, and compressed when it was given to be compressed. What remains goes on
+// in its order; when nothing remains nothing runs.
+TEST(AppDelegateTest, MissingPathsAndFoldersToExtractAreToldAndLeftOut)
 {
     const QString dir = QString::fromStdString(brambole::test::makeScratchDir("delegate"));
-    const QString one = dir + QStringLiteral("/one.txt"), two = dir + QStringLiteral("/two.txt"),
-                  three = dir + QStringLiteral("/three.txt");
+    const QString one = dir + QStringLiteral("/one.zip"), gone = dir + QStringLiteral("/gone.zip"),
+                  three = dir + QStringLiteral("/three.zip"), folder = dir + QStringLiteral("/a folder");
     for (const QString& p : {one, three}) {
         QFile f(p);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    AppDelegate delegate(nullptr);
-    Launches l;
-    l.attach(delegate);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString missingText = QStringLiteral("\u201c%1\u201d does not exist.").arg(gone);
+    const QString folderText =
+        QStringLiteral("\u201c%1\u201d is a folder, not an archive: only archives can be extracted.").arg(folder);
 
-    delegate.handleRequest({InstanceVerb::Compress, {one, two, three}});
-    EXPECT_EQ(l.compressed, (QList<QStringList>{QStringList{one, three}}));
-
-    delegate.handleRequest({InstanceVerb::Extract, {two}});
-    EXPECT_TRUE(l.extracted.isEmpty());
-
-    delegate.handleRequest({InstanceVerb::ExtractHere, {two, three}});
-    EXPECT_EQ(l.extractedHere, (QList<QStringList>{QStringList{three}}));
-    EXPECT_TRUE(l.extracted.isEmpty());
-
-    delegate.handleRequest({InstanceVerb::Open, {two, one}});
-    EXPECT_EQ(l.extracted, (QList<QStringList>{QStringList{two, one}}));
-
-    delegate.handleRequest({InstanceVerb::Open, {}});
-    EXPECT_EQ(l.extracted.size(), 1);
+    struct Case {
+        const char* name;
+        InstanceVerb verb;
+        QStringList paths;
+        QStringList launched;  // empty: no launch
+        QStringList told;
+    };
+    const QList<Case> cases = {
+        {"compress", InstanceVerb::Compress, {one, gone, folder}, {one, folder}, {missingText}},
+        {"extract, nothing left", InstanceVerb::Extract, {gone}, {}, {missingText}},
+        {"extract here", InstanceVerb::ExtractHere, {folder, gone, three}, {three}, {folderText, missingText}},
+        {"open", InstanceVerb::Open, {gone, three, one}, {three, one}, {missingText}},
+        {"open a folder", InstanceVerb::Open, {folder}, {}, {folderText}},
+        {"all there", InstanceVerb::Extract, {three, one}, {three, one}, {}},
+        {"nothing", InstanceVerb::Open, {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppDelegate delegate(nullptr);
+        Launches l;
+        l.attach(delegate);
+        QList<QStringList> told;
+        delegate.setProblemTeller([&](const QStringList& sentences) { told << sentences; });
+        delegate.handleRequest({c.verb, c.paths});
+        const QList<QStringList> launched = c.launched.isEmpty() ? QList<QStringList>{} : QList<QStringList>{c.launched};
+        EXPECT_EQ(c.verb == InstanceVerb::Compress ? l.compressed
+                  : c.verb == InstanceVerb::ExtractHere ? l.extractedHere : l.extracted,
+                  launched);
+        EXPECT_EQ(l.compressed.size() + l.extracted.size() + l.extractedHere.size(), launched.size());
+        EXPECT_EQ(told, c.told.isEmpty() ? QList<QStringList>{} : QList<QStringList>{c.told});
+    }
 }
 
 // Requests that arrive while a job runs wait for it and then run in the order they came, one after

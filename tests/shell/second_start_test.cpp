@@ -51,6 +51,40 @@ TEST(SecondStartTest, TheProgramForwardsToTheRunningInstanceAndEnds)
     first.terminate();
     if (!first.waitForFinished(10000))
         first.kill();
+    ASSERT_FALSE(QFileInfo::exists(socket));
+
+    // With no window up, a start with nothing it could hand over says so and ends without one; the usage
+    // and the version need no window either.
+    struct Case {
+        const char* name;
+        QStringList args;
+        int status;
+        QProcess::ProcessChannel channel;
+        QString says;
+    };
+    const QString missing = runtime + QStringLiteral("/no-such.zip");
+    const Case cases[] = {
+        {"a missing archive", {QStringLiteral("--extract"), missing}, 1, QProcess::StandardError,
+         QStringLiteral("brambole: \u201c%1\u201d does not exist.\n").arg(missing)},
+        {"a folder to open", {runtime}, 1, QProcess::StandardError,
+         QStringLiteral("brambole: \u201c%1\u201d is a folder, not an archive").arg(runtime)},
+        {"help", {QStringLiteral("--help")}, 0, QProcess::StandardOutput, QStringLiteral("Usage: brambole ")},
+        {"version", {QStringLiteral("--version")}, 0, QProcess::StandardOutput, QStringLiteral("brambole 0.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess alone;
+        alone.setProcessEnvironment(env);
+        alone.start(program, c.args);
+        const bool done = alone.waitForFinished(20000);
+        if (!done)
+            alone.kill();
+        ASSERT_TRUE(done) << "it opened a window";
+        EXPECT_EQ(alone.exitCode(), c.status);
+        alone.setReadChannel(c.channel);
+        EXPECT_TRUE(QString::fromUtf8(alone.readAll()).contains(c.says));
+        EXPECT_FALSE(QFileInfo::exists(socket));
+    }
 }
 
 }  // namespace

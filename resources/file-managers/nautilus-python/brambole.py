@@ -4,6 +4,7 @@ local files and folders, "Extract with Brambole" and "Extract Here with Brambole
 The selected paths reach Brambole as an argument list (no shell), after "--"."""
 
 import subprocess
+import threading
 
 import gi
 
@@ -33,7 +34,10 @@ def _is_archive(f):
 
 
 def _run(_item, verb, paths):
-    subprocess.Popen([BRAMBOLE, verb, "--"] + paths, stdin=subprocess.DEVNULL, start_new_session=True)
+    process = subprocess.Popen([BRAMBOLE, verb, "--"] + paths, stdin=subprocess.DEVNULL, start_new_session=True)
+    # GNOME Files never waits for its children: a thread collects this one when it ends, so that it is
+    # not left defunct until the next start.
+    threading.Thread(target=process.wait, daemon=True).start()
 
 
 class BramboleMenuProvider(GObject.GObject, Nautilus.MenuProvider):
