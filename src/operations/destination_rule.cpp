@@ -89,20 +89,28 @@ AppResultCode checkArchiveFileContent(CheckArchiveFile& sCheckArchiveFile, Uncom
 
     // Asked once: for a pair with a hidden top-level file it forgets that file.
     const bool multilevel = sCheckArchiveFile.isMultilevelDirectory();
-    if (multilevel && (!chosen || sArchiveFile.bFixStoreName)) {
-        const QString name = archiveFolderName(sArchiveFile.strArchiveFilePath);
-        if (sArchiveFile.bFixStoreName) {
-            appendPathComponent(store, name);
-        } else {
-            const QString created = globalCreateOnlyOneDirectory(store, name);
-            // Without its own folder the archive is not extracted at all: never into an unintended place.
-            if (created.isEmpty())
-                return AppResultCode::E_FAILED;
-            store = created;
-            plan.createdPaths << created;
-        }
+    if (multilevel && sArchiveFile.bFixStoreName) {
+        // The caller's own scratch folder: the archive's folder is made in it and written in place.
+        appendPathComponent(store, archiveFolderName(sArchiveFile.strArchiveFilePath));
         plan.strExtractInto = store;
         plan.strRootPath = store;
+        plan.bMultilevel = true;
+        sCheckArchiveFile.setUncompressFileRootPath(plan.strRootPath);
+        return AppResultCode::SUCCESS;
+    }
+    if (multilevel && !chosen) {
+        // The folder of its own is the staging folder itself, renamed to the archive's name once the
+        // content is complete: a run that ends before leaves no partial item under a final name.
+        plan.strArchivePath = sArchiveFile.strArchiveFilePath;
+        plan.strStaging = makeStagingFolder(store);
+        // Without its own folder the archive is not extracted at all: never into an unintended place.
+        if (plan.strStaging.isEmpty())
+            return AppResultCode::E_FAILED;
+        plan.createdPaths << plan.strStaging;
+        plan.strExtractInto = plan.strStaging;
+        plan.strStorePath = store;
+        plan.strFolderName = archiveFolderName(sArchiveFile.strArchiveFilePath);
+        plan.strRootPath = pathByAppendingComponent(store, plan.strFolderName);
         plan.bMultilevel = true;
         sCheckArchiveFile.setUncompressFileRootPath(plan.strRootPath);
         return AppResultCode::SUCCESS;
@@ -197,6 +205,20 @@ bool publishStagedItems(DestinationPlan& plan, QStringList& published)
 {
     if (plan.strStaging.isEmpty() || plan.bKeepStaging)
         return true;
+    if (!plan.strFolderName.isEmpty()) {
+        int error = 0;
+        const QString target = moveToFreeName(plan.strStaging, plan.strStorePath, plan.strFolderName, &error);
+        if (target.isEmpty()) {
+            keepStagingFolder(plan, error ? error : EIO);
+            plan.strRootPath = plan.strKeptPath;
+            return false;
+        }
+        published << target;
+        plan.createdPaths.removeOne(plan.strStaging);
+        plan.strStaging.clear();
+        plan.strRootPath = target;
+        return true;
+    }
     QStringList ordered =
         QDir(plan.strStaging).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     if (ordered.removeOne(plan.strTopName)) {

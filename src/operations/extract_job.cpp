@@ -126,6 +126,10 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
             break;
         }
         code = extractWithPasswords(request, plan.strExtractInto, needPassword, password);
+        // A cancel that came while the engine finished its last steps still cancels: nothing of the
+        // archive is published then, and the job says it was cancelled.
+        if (manager.isUserCancelWork())
+            code = AppResultCode::E_USER_CANCEL;
         if (code != AppResultCode::E_USER_CANCEL)
             out.problems.append(engineItemProblems());
         QStringList published;
