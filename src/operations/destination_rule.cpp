@@ -244,6 +244,7 @@ bool publishStagedItems(DestinationPlan& plan, QStringList& published)
             continue;
         }
         published << target;
+        plan.publishedAs.insert(name, target);
         if (!plan.strTopName.isEmpty() && name == plan.strTopName)
             plan.strRootPath = target;
     }

@@ -2,6 +2,7 @@
 
 #include "model/app_result_code.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +39,8 @@ struct DestinationPlan {
     bool bMultilevel = false;
     QStringList createdPaths;  // what the rule created: the staging folder
     QString strArchivePath;  // the archive, which names the folder that keeps what was not published
+    // Each staged top-level name that was published, and the path it got.
+    QHash<QString, QString> publishedAs;
     // After a failed publication: the folder that now holds what was not moved, and why it was not.
     QString strKeptPath;
     int iKeptError = 0;
