@@ -148,7 +148,8 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
         if (publish) {
             if (!publishStagedItems(plan, published) && code == AppResultCode::SUCCESS)
                 code = AppResultCode::E_FAILED;
-            placeStagedLinks(plan, links, out.problems);
+            if (!placeStagedLinks(plan, links, out.problems) && code == AppResultCode::SUCCESS)
+                code = AppResultCode::E_FAILED;
             tellKeptItems(plan);
             out.strRootPath = plan.strRootPath;
         } else if (code != AppResultCode::SUCCESS && !plan.strStaging.isEmpty()) {

@@ -224,10 +224,11 @@ bool takeStagedLinks(const QString& staging, std::vector<StagedLink>& links, con
     }
 }
 
-void placeStagedLinks(DestinationPlan& plan, const std::vector<StagedLink>& links, ItemProblems& problems)
+bool placeStagedLinks(DestinationPlan& plan, const std::vector<StagedLink>& links, ItemProblems& problems)
 {
     if (links.empty())
-        return;
+        return true;
+    const quint64 before = problems.total();
     const bool ownFolder = !plan.strFolderName.isEmpty();
     // The folder the extraction was published into: the archive's own folder, or the destination.
     const QString bound = QDir::cleanPath(ownFolder ? plan.strRootPath : plan.strStorePath);
@@ -310,4 +311,5 @@ void placeStagedLinks(DestinationPlan& plan, const std::vector<StagedLink>& link
             problems.append({link.entry, kLeadsOut, true});
         }
     }
+    return problems.total() == before;
 }

@@ -34,4 +34,5 @@ bool takeStagedLinks(const QString& staging, std::vector<StagedLink>& links, con
 // is taken away again) and is reported as left out; one that cannot be made is reported as failed.
 // A top-level link is published like any top-level item (the plan's publishedAs and root follow it);
 // when the archive's one item is a link that is refused, the root becomes the destination itself.
-void placeStagedLinks(DestinationPlan& plan, const std::vector<StagedLink>& links, ItemProblems& problems);
+// False when any link was not placed: like the engine's refusal, that fails the extraction.
+bool placeStagedLinks(DestinationPlan& plan, const std::vector<StagedLink>& links, ItemProblems& problems);
