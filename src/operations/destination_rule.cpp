@@ -38,6 +38,19 @@ QString makeStagingFolder(const QString& storePath)
     return run_leftovers::makeStagingFolder(storePath);
 }
 
+// Points the plan's extraction at a new staging folder in the store folder; false when none could be made.
+bool stageIn(DestinationPlan& plan, const QString& store, const QString& archivePath)
+{
+    plan.strArchivePath = archivePath;
+    plan.strStaging = makeStagingFolder(store);
+    if (plan.strStaging.isEmpty())
+        return false;
+    plan.createdPaths << plan.strStaging;
+    plan.strExtractInto = plan.strStaging;
+    plan.strStorePath = store;
+    return true;
+}
+
 // The folder name of a multi-level archive: its name without extension and volume number.
 QString archiveFolderName(const QString& archivePath)
 {
@@ -101,14 +114,9 @@ AppResultCode checkArchiveFileContent(CheckArchiveFile& sCheckArchiveFile, Uncom
     if (multilevel && !chosen) {
         // The folder of its own is the staging folder itself, renamed to the archive's name once the
         // content is complete: a run that ends before leaves no partial item under a final name.
-        plan.strArchivePath = sArchiveFile.strArchiveFilePath;
-        plan.strStaging = makeStagingFolder(store);
         // Without its own folder the archive is not extracted at all: never into an unintended place.
-        if (plan.strStaging.isEmpty())
+        if (!stageIn(plan, store, sArchiveFile.strArchiveFilePath))
             return AppResultCode::E_FAILED;
-        plan.createdPaths << plan.strStaging;
-        plan.strExtractInto = plan.strStaging;
-        plan.strStorePath = store;
         plan.strFolderName = archiveFolderName(sArchiveFile.strArchiveFilePath);
         plan.strRootPath = pathByAppendingComponent(store, plan.strFolderName);
         plan.bMultilevel = true;
@@ -137,13 +145,8 @@ AppResultCode checkArchiveFileContent(CheckArchiveFile& sCheckArchiveFile, Uncom
     else
         plan.bFreeTopName = !topName.isEmpty() && !innerTar;
 
-    plan.strArchivePath = sArchiveFile.strArchiveFilePath;
-    plan.strStaging = makeStagingFolder(store);
-    if (plan.strStaging.isEmpty())
+    if (!stageIn(plan, store, sArchiveFile.strArchiveFilePath))
         return AppResultCode::E_FAILED;
-    plan.createdPaths << plan.strStaging;
-    plan.strExtractInto = plan.strStaging;
-    plan.strStorePath = store;
     plan.strTopName = plan.bKeepStaging ? QString() : topName;
     plan.bMultilevel = plan.bKeepStaging;
     plan.strRootPath = plan.bKeepStaging ? plan.strStaging

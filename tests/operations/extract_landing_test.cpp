@@ -16,15 +16,6 @@
 
 namespace {
 
-UncompressFileInfo request(const QString& archive, const QString& destination)
-{
-    UncompressFileInfo info;
-    info.strArchiveFilePath = archive;
-    info.strStorePath = destination;
-    info.bEnableNotify = false;
-    return info;
-}
-
 // Writes a tar with python's tarfile: each entry "path", "path/" (a folder), "path -> target" (a
 // link) or "path=content".
 QString makeTar(const QString& path, const QStringList& entries)
@@ -92,7 +83,7 @@ TEST(ExtractLanding, LinksAreJudgedWhereTheyLand)
             opstest::writeFile(dest + "/abs/victim.txt", "the user's\n");
         const QString archive = makeTar(dir + "/two.tar", c.entries);
 
-        const auto result = job.extract({request(archive, dest)});
+        const auto result = job.extract({opstest::extractRequest(archive, dest)});
         ASSERT_TRUE(result);
         ASSERT_EQ(result->sFileStates.size(), 1u);
         const ArchiveFileInfo& state = *result->sFileStates.front();
@@ -139,7 +130,7 @@ TEST(ExtractLanding, AnArchiveThatIsNoFileIsToldWithTheReason)
     for (const QString& archive : {fifo, QStringLiteral("/dev/zero")}) {
         SCOPED_TRACE(archive.toStdString());
         job.host.problemAlerts.clear();
-        UncompressFileInfo info = request(archive, dest);
+        UncompressFileInfo info = opstest::extractRequest(archive, dest);
         info.bEnableNotify = true;
         const auto result = job.extract({info});
         ASSERT_TRUE(result);
