@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # A tar of nested folder entries (2,500 and 5,000 levels, made with python's tarfile) extracted by the
-# application's extraction job (content check, staged extraction, links, publishing), by brambole-7z x
-# alone and by the reference 7z command, in the same run. Prints each one's best wall time of two runs
-# and peak memory, and the job's cost over brambole-7z's: what the application's own steps add, which
-# must stay a small share at every depth (linear steps), not grow with the square of the depth.
+# application's extraction job (content check, staged extraction, links, publishing) and by brambole-7z x
+# alone, in the same run. The reference 7z command is no yardstick here: it gives up on paths past the
+# system's length limit and spends minutes reporting each one. Prints each one's best wall time of two
+# runs and peak memory, and what the application's own steps add over the engine's: a small share at
+# every depth (linear steps), not one that grows with the square of the depth.
 set -euo pipefail
 job="$BUILD/bench/bench_extract_job_deep"
 tool="$BUILD/tools/brambole-7z"
-ref="$REFERENCE_7Z"
 dir="$WORK/extract_job_deep"
 mkdir -p "$dir"
 
@@ -27,9 +27,9 @@ with tarfile.open(sys.argv[1], "w", format=tarfile.PAX_FORMAT) as t:
     leaf.size = 5
     t.addfile(leaf, io.BytesIO(b"leaf\n"))
 PY
-  python3 - "$job" "$tool" "$ref" "$dir" "$depth" <<'PY'
+  python3 - "$job" "$tool" "$dir" "$depth" <<'PY'
 import os, subprocess, sys, time
-job, tool, ref, dir, depth = sys.argv[1:]
+job, tool, dir, depth = sys.argv[1:]
 tar = os.path.join(dir, "deep%s.tar" % depth)
 out = os.path.join(dir, "out")
 
@@ -38,27 +38,30 @@ def clear():
     subprocess.run(["rm", "-rf", out], check=True)
 
 def run(command):
-    best, peak = float("inf"), 0
+    best, peak, ok = float("inf"), 0, True
     for _ in range(2):
         clear()
         os.makedirs(out)
         start = time.perf_counter()
         pid = os.fork()
         if pid == 0:
-            os.dup2(os.open(os.devnull, os.O_WRONLY), 1)
+            quiet = os.open(os.devnull, os.O_WRONLY)
+            os.dup2(quiet, 1)
+            os.dup2(quiet, 2)
             os.execv(command[0], command)
         _, status, usage = os.wait4(pid, 0)
         best = min(best, time.perf_counter() - start)
         peak = max(peak, usage.ru_maxrss)
-        if status != 0:
-            sys.exit("%s failed" % command[0])
+        ok = ok and status == 0
     clear()
-    return best, peak // 1024
+    return best, peak // 1024, ok
 
 a = run([job, tar, out])
 e = run([tool, "x", "-y", "-o" + out, "--", tar])
-r = run([ref, "x", "-y", "-o" + out, tar])
-print(f"{depth} levels: job {a[0]:.2f} s {a[1]} MB, brambole-7z {e[0]:.2f} s {e[1]} MB, 7z {r[0]:.2f} s {r[1]} MB; "
+def shown(name, m):
+    return f"{name} {m[0]:.2f} s {m[1]} MB" + ("" if m[2] else " (failed)")
+
+print(f"{depth} levels: {shown('job', a)}, {shown('brambole-7z', e)}; "
       f"the job's own steps {a[0] - e[0]:.2f} s ({(a[0] - e[0]) / a[0] * 100:.0f} % of the job)")
 PY
 done
