@@ -273,6 +273,7 @@ int runListCommand(CommandContext& context)
             g_StdStream.flush();
             g_ErrStream << "\nERROR: " << statusMessage(hresultFromErrno(err)) << '\n' << path << "\n\n";
             g_ErrStream.flush();
+            ZipNoteItemProblem({}, statusMessage(hresultFromErrno(err)));
             ++counters.errors;
             continue;
         }
@@ -280,6 +281,8 @@ int runListCommand(CommandContext& context)
             g_StdStream.flush();
             g_ErrStream << "\nERROR: " << path << " is not a file\n\n";
             g_ErrStream.flush();
+            // A FIFO or a device would be read without end: the caller is told why nothing was listed.
+            ZipNoteItemProblem({}, "Not a regular file");
             ++counters.errors;
             continue;
         }

@@ -4,6 +4,7 @@
 #include "engine/console.h"
 #include "engine/engine_error.h"
 #include "engine/item_path.h"
+#include "engine/zip_engine.h"
 
 #include <new>
 #include <string>
@@ -24,6 +25,14 @@ int internalError(int code)
     return code;
 }
 
+// The final report of a failed command; its reason is also kept for the application, whose error
+// stream is silenced.
+void reportFailure(std::string_view heading, std::string_view text = {})
+{
+    ZipNoteCommandError(text.empty() ? heading : text);
+    reportError(heading, text);
+}
+
 }  // namespace
 
 int mainCommand(int argc, char** argv)
@@ -36,29 +45,29 @@ int mainCommand(int argc, char** argv)
         const int code = dispatchCommand(argc, argv);
         return code == kExitWarning ? kExitSuccess : code;
     } catch (const std::bad_alloc&) {
-        reportError(kMemoryMessage);
+        reportFailure(kMemoryMessage);
         return kExitMemory;
     } catch (const CommandLineError& e) {
-        reportError("Command Line Error:", e.message);
+        reportFailure("Command Line Error:", e.message);
         return kExitCommandLine;
     } catch (const SystemError& e) {
         if (e.status == E_OUTOFMEMORY) {
-            reportError(kMemoryMessage);
+            reportFailure(kMemoryMessage);
             return kExitMemory;
         }
         if (e.status == E_ABORT) {
             reportError("Break signaled");
             return kExitBreak;
         }
-        reportError("System ERROR:", statusMessage(e.status));
+        reportFailure("System ERROR:", statusMessage(e.status));
         return kExitError;
     } catch (const ExitCodeError& e) {
         return internalError(e.code);
     } catch (const ErrorText& e) {
-        reportError("ERROR:", e.text);
+        reportFailure("ERROR:", e.text);
         return kExitError;
     } catch (...) {
-        reportError("Unknown Error");
+        reportFailure("Unknown Error");
         return kExitError;
     }
 }

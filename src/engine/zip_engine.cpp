@@ -20,6 +20,7 @@ std::string g_currentItem;
 
 std::mutex g_problemsMutex;
 ZipItemProblems g_problems;
+std::string g_commandError;
 
 }  // namespace
 
@@ -49,6 +50,18 @@ ZipItemProblems ZipCommandItemProblems()
     return g_problems;
 }
 
+std::string ZipCommandErrorText()
+{
+    std::lock_guard lock(g_problemsMutex);
+    return g_commandError;
+}
+
+void ZipNoteCommandError(std::string_view text)
+{
+    std::lock_guard lock(g_problemsMutex);
+    g_commandError.assign(text);
+}
+
 void ZipBeginCommand()
 {
     g_bCancelZipProcess.store(false, std::memory_order_relaxed);
@@ -64,6 +77,7 @@ void ZipBeginCommand()
     {
         std::lock_guard lock(g_problemsMutex);
         g_problems = {};
+        g_commandError.clear();
     }
     brambole::engine::forgetAllArchiveNames();
 }

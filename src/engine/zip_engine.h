@@ -127,6 +127,12 @@ struct ZipItemProblems {
 void ZipNoteItemProblem(std::string_view name, std::string_view reason, bool leftOut = false);
 ZipItemProblems ZipCommandItemProblems();
 
+// Why the command that runs or ran last failed as a whole, as its final error report says it ("Can
+// not open output file x.7z: No space left on device"), also when its error stream was silenced;
+// empty after a success or a cancel. Cleared with the result record.
+std::string ZipCommandErrorText();
+void ZipNoteCommandError(std::string_view text);
+
 extern std::atomic<bool> g_bCancelZipProcess;
 extern ZipResult g_sZipResult;
 extern std::atomic<ZipListArchiveCallback> g_pZipListArchiveCallback;

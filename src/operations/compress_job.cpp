@@ -8,7 +8,9 @@
 #include "model/compress_format.h"
 #include "model/settings_records.h"
 #include "model/strings.h"
+#include "operations/archive_staging.h"
 #include "operations/engine_commands.h"
+#include "operations/engine_problems.h"
 #include "operations/operation_host.h"
 #include "operations/source_check.h"
 #include "services/dispatch.h"
@@ -20,6 +22,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -60,6 +63,51 @@ QStringList sourcesLeftOutByLastCommand(const QStringList& sources)
 QString destinationFolder(const CompressFileInfo& info, const QString& source)
 {
     return info.iStoreWay == SaveWay::sameToSource ? globalGetParentDirectoryPath(source) : info.strStorePath;
+}
+
+// One add command's outcome: its result, the path of the archive (where it was planned to go after a
+// failure) and, for a failure, why.
+struct WrittenArchive {
+    AppResultCode code = AppResultCode::E_FAILED;
+    QString path;
+    QString reason;
+};
+
+QString notPlacedReason(const QString& folder, int error)
+{
+    return localizedString(QStringLiteral("msg.archiveNotPlaced")).arg(folder, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// Has the engine write the archive `name` of `inputs` into a staging folder in `folder`, then moves it
+// out to its free name there (see ArchiveStaging); a failed or cancelled command leaves nothing.
+WrittenArchive writeArchive(const CompressFileInfo& info, const QString& folder, const QString& name,
+                            const QStringList& inputs, const QStringList& sources)
+{
+    const bool volumes = info.bSupportVolume;
+    WrittenArchive out;
+    out.path = freeArchivePath(folder, name, volumes);
+    ArchiveStaging staging;
+    int error = 0;
+    if (!staging.prepare(folder, sources, error)) {
+        out.reason = notPlacedReason(folder, error);
+        return out;
+    }
+    out.code = ZipManager::share().executeCommand(buildAddCommand(info, staging.writePath(name), inputs));
+    if (out.code != AppResultCode::SUCCESS) {
+        if (out.code != AppResultCode::E_USER_CANCEL)
+            out.reason = staging.shownAsDestination(engineFailureReason());
+        staging.discard();
+        return out;
+    }
+    const QString placed = staging.publish(name, volumes, error);
+    if (placed.isEmpty()) {
+        staging.discard();
+        out.code = AppResultCode::E_FAILED;
+        out.reason = notPlacedReason(folder, error);
+        return out;
+    }
+    out.path = writtenArchivePath(placed, volumes);
+    return out;
 }
 
 }  // namespace
@@ -126,14 +174,14 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
             incomplete.removeOne(source);
     };
 
-    // A failed or cancelled add command leaves nothing at the archive's names: the engine writes under
-    // hidden temporary names and gives the final names only to a complete archive, without replacing
-    // anything. So the job removes nothing there after a failure; whatever is at those names then was
-    // put there by someone else (a file that appeared while the job ran, which the engine refused to
-    // replace). The job's own files are the temporary tars, under the private scratch root.
+    // A failed or cancelled add command leaves nothing at the archive's names: the engine writes into a
+    // staging folder of the job's own (writeArchive), and only a complete archive is moved out, never
+    // over anything. So the job removes nothing at those names after a failure; whatever is there then
+    // was put there by someone else. The job's own files are the staging folders and the temporary
+    // tars, under the private scratch root.
     if (info.bSingleFile) {
-        const QString archivePath = freeArchivePath(destinationFolder(info, info.sSourcePaths.first()),
-                                                    info.strStoreName, volumes);
+        const QString folder = destinationFolder(info, info.sSourcePaths.first());
+        const QString archivePath = freeArchivePath(folder, info.strStoreName, volumes);
         if (std::all_of(info.sSourcePaths.begin(), info.sSourcePaths.end(), isMissing)) {
             // Nothing to put in: an empty archive is no success.
             failed(info.sSourcePaths);
@@ -149,31 +197,31 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
             if (tarResult != AppResultCode::SUCCESS) {
                 failed(info.sSourcePaths);
                 result.add(info.sSourcePaths, QString(), tarResult);
-                executeCompressOverOperate(info.sSourcePaths, archivePath, tarResult, false, info.bIsCompress);
+                executeCompressOverOperate(info.sSourcePaths, archivePath, tarResult, false, info.bIsCompress,
+                                           tarResult == AppResultCode::E_USER_CANCEL ? QString() : engineFailureReason());
                 return;
             }
             noteLeftOut(info.sSourcePaths);
             inputs = {tarPath};
         }
-        const AppResultCode code = executeCommand(buildAddCommand(info, archivePath, inputs));
+        const WrittenArchive out = writeArchive(info, folder, info.strStoreName, inputs, info.sSourcePaths);
         globalRemoveItem(tarPath);
-        QString written = archivePath;
-        if (code == AppResultCode::SUCCESS) {
+        const AppResultCode code = out.code;
+        if (code == AppResultCode::SUCCESS)
             noteLeftOut(info.sSourcePaths);
-            written = writtenArchivePath(archivePath, volumes);
-        } else {
+        else
             failed(info.sSourcePaths);
-        }
-        result.add(code == AppResultCode::SUCCESS ? archivedOf(info.sSourcePaths) : info.sSourcePaths, written,
+        result.add(code == AppResultCode::SUCCESS ? archivedOf(info.sSourcePaths) : info.sSourcePaths, out.path,
                    code);
-        executeCompressOverOperate(info.sSourcePaths, written, code, reveal, info.bIsCompress);
+        executeCompressOverOperate(info.sSourcePaths, out.path, code, reveal, info.bIsCompress, out.reason);
     } else {
         QStringList written;
         for (const QString& source : info.sSourcePaths) {
             if (m_bUserCancelWork.load())
                 break;
             const QString name = globalGetNameOfFilePath(source) + fileExtension(info.iFormat);
-            const QString archivePath = freeArchivePath(destinationFolder(info, source), name, volumes);
+            const QString folder = destinationFolder(info, source);
+            const QString archivePath = freeArchivePath(folder, name, volumes);
             if (isMissing(source)) {
                 // Nothing to put in: no archive, a failure of its own, and the next source.
                 failed({source});
@@ -191,17 +239,19 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
                     // at its top).
                     failed({source});
                     result.add({source}, QString(), tarResult);
-                    executeCompressOverOperate({source}, archivePath, tarResult, false, info.bIsCompress);
+                    executeCompressOverOperate({source}, archivePath, tarResult, false, info.bIsCompress,
+                                               tarResult == AppResultCode::E_USER_CANCEL ? QString()
+                                                                                         : engineFailureReason());
                     continue;
                 }
                 noteLeftOut({source});
                 input = tarPath;
             }
-            const AppResultCode code = executeCommand(buildAddCommand(info, archivePath, {input}));
+            const WrittenArchive out = writeArchive(info, folder, name, {input}, {source});
             globalRemoveItem(tarPath);
-            const QString writtenPath =
-                code == AppResultCode::SUCCESS ? writtenArchivePath(archivePath, volumes) : archivePath;
-            executeCompressOverOperate({source}, writtenPath, code, false, info.bIsCompress);
+            const AppResultCode code = out.code;
+            const QString writtenPath = out.path;
+            executeCompressOverOperate({source}, writtenPath, code, false, info.bIsCompress, out.reason);
             if (code == AppResultCode::SUCCESS) {
                 noteLeftOut({source});
                 written << writtenPath;

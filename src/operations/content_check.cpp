@@ -5,12 +5,42 @@
 #include "services/path_strings.h"
 
 #include <limits>
+#include <string_view>
 
 namespace {
 
 bool isTarName(const QString& path)
 {
     return fileExtension(path).compare(QLatin1String(".tar"), Qt::CaseInsensitive) == 0;
+}
+
+// The first component the extraction writer keeps of an entry path, and whether another one follows
+// (the writer's rule: "/" separates, empty, "." and ".." components are dropped). Read without
+// splitting the whole path: an archive of deeply nested folders hands over one long path per level.
+struct TopOfPath {
+    std::string_view first;
+    bool more = false;
+};
+
+TopOfPath topOfPath(std::string_view path)
+{
+    TopOfPath top;
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t slash = path.find('/', pos);
+        if (slash == std::string_view::npos)
+            slash = path.size();
+        const std::string_view comp = path.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (comp.empty() || comp == "." || comp == "..")
+            continue;
+        if (!top.first.empty()) {
+            top.more = true;
+            break;
+        }
+        top.first = comp;
+    }
+    return top;
 }
 
 }  // namespace
@@ -37,22 +67,21 @@ void CheckArchiveFile::checkExtractFileContent(const char* pFileName, int32_t iT
     if (m_iFileCount < std::numeric_limits<int32_t>::max())
         ++m_iFileCount;
 
-    // Invalid UTF-8 is replaced, never refused.
-    const QStringList components = safeEntryComponents(QString::fromUtf8(pFileName));
+    const TopOfPath top = topOfPath(pFileName);
     // An entry that names no item ("", ".", "/") makes nothing on disk and adds no item.
-    if (components.isEmpty())
+    if (top.first.empty())
         return;
-    const QString fullPath = components.join(QLatin1Char('/'));
-
+    // Invalid UTF-8 is replaced, never refused.
+    const QString topName = QString::fromUtf8(top.first.data(), qsizetype(top.first.size()));
     const bool isFolder = iType == 0;
-    if (!isFolder && components.size() == 1) {
+    if (!isFolder && !top.more) {
         // Top-level files are never merged with anything.
-        m_sSuperChildItems.append({QString(), fullPath, false});
+        m_sSuperChildItems.append({QString(), topName, false});
     } else {
-        const QString& top = components.first();
-        if (findInSuperChildItems(top))
+        if (findInSuperChildItems(topName))
             return;
-        m_sSuperChildItems.append({top, fullPath, isFolder});
+        const QString fullPath = safeEntryComponents(QString::fromUtf8(pFileName)).join(QLatin1Char('/'));
+        m_sSuperChildItems.append({topName, fullPath, isFolder});
     }
 
     if (m_sSuperChildItems.size() > 2) {

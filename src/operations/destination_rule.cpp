@@ -38,6 +38,19 @@ QString makeStagingFolder(const QString& storePath)
     return run_leftovers::makeStagingFolder(storePath);
 }
 
+// Points the plan's extraction at a new staging folder in the store folder; false when none could be made.
+bool stageIn(DestinationPlan& plan, const QString& store, const QString& archivePath)
+{
+    plan.strArchivePath = archivePath;
+    plan.strStaging = makeStagingFolder(store);
+    if (plan.strStaging.isEmpty())
+        return false;
+    plan.createdPaths << plan.strStaging;
+    plan.strExtractInto = plan.strStaging;
+    plan.strStorePath = store;
+    return true;
+}
+
 // The folder name of a multi-level archive: its name without extension and volume number.
 QString archiveFolderName(const QString& archivePath)
 {
@@ -89,20 +102,23 @@ AppResultCode checkArchiveFileContent(CheckArchiveFile& sCheckArchiveFile, Uncom
 
     // Asked once: for a pair with a hidden top-level file it forgets that file.
     const bool multilevel = sCheckArchiveFile.isMultilevelDirectory();
-    if (multilevel && (!chosen || sArchiveFile.bFixStoreName)) {
-        const QString name = archiveFolderName(sArchiveFile.strArchiveFilePath);
-        if (sArchiveFile.bFixStoreName) {
-            appendPathComponent(store, name);
-        } else {
-            const QString created = globalCreateOnlyOneDirectory(store, name);
-            // Without its own folder the archive is not extracted at all: never into an unintended place.
-            if (created.isEmpty())
-                return AppResultCode::E_FAILED;
-            store = created;
-            plan.createdPaths << created;
-        }
+    if (multilevel && sArchiveFile.bFixStoreName) {
+        // The caller's own scratch folder: the archive's folder is made in it and written in place.
+        appendPathComponent(store, archiveFolderName(sArchiveFile.strArchiveFilePath));
         plan.strExtractInto = store;
         plan.strRootPath = store;
+        plan.bMultilevel = true;
+        sCheckArchiveFile.setUncompressFileRootPath(plan.strRootPath);
+        return AppResultCode::SUCCESS;
+    }
+    if (multilevel && !chosen) {
+        // The folder of its own is the staging folder itself, renamed to the archive's name once the
+        // content is complete: a run that ends before leaves no partial item under a final name.
+        // Without its own folder the archive is not extracted at all: never into an unintended place.
+        if (!stageIn(plan, store, sArchiveFile.strArchiveFilePath))
+            return AppResultCode::E_FAILED;
+        plan.strFolderName = archiveFolderName(sArchiveFile.strArchiveFilePath);
+        plan.strRootPath = pathByAppendingComponent(store, plan.strFolderName);
         plan.bMultilevel = true;
         sCheckArchiveFile.setUncompressFileRootPath(plan.strRootPath);
         return AppResultCode::SUCCESS;
@@ -129,13 +145,8 @@ AppResultCode checkArchiveFileContent(CheckArchiveFile& sCheckArchiveFile, Uncom
     else
         plan.bFreeTopName = !topName.isEmpty() && !innerTar;
 
-    plan.strArchivePath = sArchiveFile.strArchiveFilePath;
-    plan.strStaging = makeStagingFolder(store);
-    if (plan.strStaging.isEmpty())
+    if (!stageIn(plan, store, sArchiveFile.strArchiveFilePath))
         return AppResultCode::E_FAILED;
-    plan.createdPaths << plan.strStaging;
-    plan.strExtractInto = plan.strStaging;
-    plan.strStorePath = store;
     plan.strTopName = plan.bKeepStaging ? QString() : topName;
     plan.bMultilevel = plan.bKeepStaging;
     plan.strRootPath = plan.bKeepStaging ? plan.strStaging
@@ -197,6 +208,20 @@ bool publishStagedItems(DestinationPlan& plan, QStringList& published)
 {
     if (plan.strStaging.isEmpty() || plan.bKeepStaging)
         return true;
+    if (!plan.strFolderName.isEmpty()) {
+        int error = 0;
+        const QString target = moveToFreeName(plan.strStaging, plan.strStorePath, plan.strFolderName, &error);
+        if (target.isEmpty()) {
+            keepStagingFolder(plan, error ? error : EIO);
+            plan.strRootPath = plan.strKeptPath;
+            return false;
+        }
+        published << target;
+        plan.createdPaths.removeOne(plan.strStaging);
+        plan.strStaging.clear();
+        plan.strRootPath = target;
+        return true;
+    }
     QStringList ordered =
         QDir(plan.strStaging).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     if (ordered.removeOne(plan.strTopName)) {
@@ -222,6 +247,7 @@ bool publishStagedItems(DestinationPlan& plan, QStringList& published)
             continue;
         }
         published << target;
+        plan.publishedAs.insert(name, target);
         if (!plan.strTopName.isEmpty() && name == plan.strTopName)
             plan.strRootPath = target;
     }

@@ -2,6 +2,7 @@
 
 #include "model/app_result_code.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -10,17 +11,22 @@ struct UncompressFileInfo;
 
 // Where one archive's extraction goes, as the destination rule fixed it from the content check.
 //
-// An archive with several top-level items is extracted into a new folder of its own. Any other
-// archive is extracted into a private staging folder that the job creates inside the destination and
-// then published: its one top-level item under its own name (a namesake of the user's is moved aside
-// then, so a cancelled or failed extraction leaves it where it was), anything else beside it (a hidden
-// top-level file) under a free name. So the engine, which replaces files of the same name, never
-// writes over an item of the user's.
+// Every extraction goes into a private staging folder that the job creates inside the destination
+// (noted for the next start, which removes it should the run end first), and is then published. An
+// archive with several top-level items gets a folder of its own: the staging folder, renamed to the
+// archive's free name. Of any other archive the one top-level item is published under its own name (a
+// namesake of the user's is moved aside then, so a cancelled or failed extraction leaves it where it
+// was), anything else beside it (a hidden top-level file) under a free name. So the engine, which
+// replaces files of the same name, never writes over an item of the user's, and nothing partial ever
+// stands under a final name.
 struct DestinationPlan {
     QString strExtractInto;  // the folder handed to the engine
     QString strStaging;      // the staging folder, or empty when the engine writes in place
     QString strStorePath;    // where staged items are published
     QString strTopName;      // the one top-level item, published as the extraction root (may be empty)
+    // Several top-level items: the staging folder is published whole as the archive's own folder, under
+    // the first free form of this name.
+    QString strFolderName;
     // Publishing first moves the user's item of the top-level name aside (an inner tar, which is
     // unpacked next, takes a free name instead).
     bool bFreeTopName = false;
@@ -31,8 +37,10 @@ struct DestinationPlan {
     // The root holds the entries at their full paths: a multi-level archive's own folder, or the
     // staging folder of chosen items.
     bool bMultilevel = false;
-    QStringList createdPaths;  // what the rule created: the new folder or the staging folder
+    QStringList createdPaths;  // what the rule created: the staging folder
     QString strArchivePath;  // the archive, which names the folder that keeps what was not published
+    // Each staged top-level name that was published, and the path it got.
+    QHash<QString, QString> publishedAs;
     // After a failed publication: the folder that now holds what was not moved, and why it was not.
     QString strKeptPath;
     int iKeptError = 0;

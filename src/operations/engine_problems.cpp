@@ -12,5 +12,21 @@ ItemProblems engineItemProblems()
     // The ones the engine counted without keeping them.
     for (uint64_t i = recorded.items.size(); i < recorded.total; ++i)
         problems.append(ItemProblem{});
+    if (problems.isEmpty()) {
+        const std::string error = ZipCommandErrorText();
+        if (!error.empty())
+            problems.append({QString(), QString::fromStdString(error), false});
+    }
     return problems;
+}
+
+QString engineFailureReason()
+{
+    const std::string error = ZipCommandErrorText();
+    if (!error.empty())
+        return QString::fromStdString(error);
+    const ZipItemProblems recorded = ZipCommandItemProblems();
+    return recorded.items.empty() ? QString() : ItemProblem{QString::fromStdString(recorded.items.front().name),
+                                                            QString::fromStdString(recorded.items.front().reason),
+                                                            false}.line();
 }

@@ -13,6 +13,7 @@
 #include "operations/engine_problems.h"
 #include "operations/entry_paths.h"
 #include "operations/password_store.h"
+#include "operations/staged_links.h"
 #include "operations/zip_manager.h"
 #include "platform/password_prompt.h"
 #include "platform/progress_sheet.h"
@@ -126,15 +127,28 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
             break;
         }
         code = extractWithPasswords(request, plan.strExtractInto, needPassword, password);
+        // A cancel that came while the engine finished its last steps still cancels: nothing of the
+        // archive is published then, and the job says it was cancelled.
+        if (manager.isUserCancelWork())
+            code = AppResultCode::E_USER_CANCEL;
         if (code != AppResultCode::E_USER_CANCEL)
             out.problems.append(engineItemProblems());
         QStringList published;
         // A failed extraction keeps what the engine could write (a damaged archive still gives its
         // sound items); a cancelled one keeps nothing, and chosen items are only handed over after a
         // success.
-        const bool publish = !plan.bKeepStaging && code != AppResultCode::E_USER_CANCEL;
+        bool publish = !plan.bKeepStaging && code != AppResultCode::E_USER_CANCEL;
+        // Links are judged where they land, after everything else is in place (see staged_links.h).
+        std::vector<StagedLink> links;
+        if (publish && !plan.strStaging.isEmpty() &&
+            !takeStagedLinks(plan.strStaging, links, [&manager] { return manager.isUserCancelWork(); })) {
+            code = manager.isUserCancelWork() ? AppResultCode::E_USER_CANCEL : AppResultCode::E_FAILED;
+            publish = false;
+        }
         if (publish) {
             if (!publishStagedItems(plan, published) && code == AppResultCode::SUCCESS)
+                code = AppResultCode::E_FAILED;
+            if (!placeStagedLinks(plan, links, out.problems) && code == AppResultCode::SUCCESS)
                 code = AppResultCode::E_FAILED;
             tellKeptItems(plan);
             out.strRootPath = plan.strRootPath;

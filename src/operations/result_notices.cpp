@@ -3,16 +3,25 @@
 
 #include "model/settings_records.h"
 #include "operations/notice_plan.h"
+#include "operations/operation_host.h"
 #include "operations/zip_manager.h"
 #include "services/dispatch.h"
+#include "services/path_strings.h"
 
 void ZipManager::executeCompressOverOperate(const QStringList& strSourceFilePath, const QString& strArchiveFilePath,
-                                            AppResultCode iResultCode, bool bShowInFinder, bool bIsCompress)
+                                            AppResultCode iResultCode, bool bShowInFinder, bool bIsCompress,
+                                            const QString& strReason)
 {
-    mainTaskAsync([strSourceFilePath, strArchiveFilePath, iResultCode, bShowInFinder, bIsCompress] {
+    mainTaskAsync([strSourceFilePath, strArchiveFilePath, iResultCode, bShowInFinder, bIsCompress, strReason] {
         const qint64 audio = bIsCompress ? _G_.sCompressConfig.iAudioIndex : _G_.sPackageConfig.iAudioIndex;
-        showOperationNotice(planOperationNotice(bIsCompress ? NoticeOperation::compress : NoticeOperation::package,
-                                                strSourceFilePath, strArchiveFilePath, iResultCode, bShowInFinder,
-                                                currentNoticeSettings(audio)));
+        const NoticePlan plan = planOperationNotice(bIsCompress ? NoticeOperation::compress : NoticeOperation::package,
+                                                    strSourceFilePath, strArchiveFilePath, iResultCode, bShowInFinder,
+                                                    currentNoticeSettings(audio));
+        showOperationNotice(plan);
+        // A notice passes; a failure that has a reason stays in the window with it.
+        const bool failed = iResultCode != AppResultCode::SUCCESS && iResultCode != AppResultCode::E_USER_CANCEL;
+        OperationHost* host = ZipManager::share().host();
+        if (host && failed && !strReason.isEmpty())
+            host->showItemProblems(globalGetNameOfFilePath(strArchiveFilePath), plan.message, {strReason}, true);
     });
 }

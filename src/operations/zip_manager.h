@@ -181,9 +181,11 @@ public:
 
     // ---- notices (result_notices.cpp) -----------------------------------------------------------------
 
-    // Announces one written archive; callable from any thread, does its work on the GUI thread.
+    // Announces one written archive; callable from any thread, does its work on the GUI thread. A
+    // failure with a reason (what the engine said) is also told in the window with that reason.
     void executeCompressOverOperate(const QStringList& strSourceFilePath, const QString& strArchiveFilePath,
-                                    AppResultCode iResultCode, bool bShowInFinder, bool bIsCompress);
+                                    AppResultCode iResultCode, bool bShowInFinder, bool bIsCompress,
+                                    const QString& strReason = QString());
 
     // ---- extraction (extract_job.cpp, extract_notices.cpp) -------------------------------------------
 

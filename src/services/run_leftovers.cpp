@@ -85,7 +85,7 @@ void sweepScratchFolders(const QString& cache)
 
 void sweepStagingNotes(const QString& folder)
 {
-    static const QRegularExpression stagingName(QStringLiteral("^\\.brambole-extract-[A-Za-z0-9]{6}$"));
+    static const QRegularExpression stagingName(QStringLiteral("^\\.brambole-(extract|compress)-[A-Za-z0-9]{6}$"));
     const QStringList notes = QDir(folder).entryList(QDir::Files | QDir::NoSymLinks);
     for (const QString& note : notes) {
         const pid_t pid = otherPid(note);
@@ -151,13 +151,15 @@ QByteArray scratchFolderTemplate(const QString& cache)
     return services::fs::nativePath(cache + QStringLiteral("/scratch-%1-XXXXXX").arg(::getpid()));
 }
 
-QString makeStagingFolder(const QString& parent)
+QString makeStagingFolder(const QString& parent, StagingKind kind)
 {
+    const QString prefix = kind == StagingKind::compress ? QStringLiteral("/.brambole-compress-")
+                                                         : QStringLiteral("/.brambole-extract-");
     const QMutexLocker lock(&g_notesMutex);
     const QString folder = notesFolder();
     const bool noting = !folder.isEmpty() && platform::makePrivateFolders(folder, nullptr);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString path = QDir::cleanPath(parent + QStringLiteral("/.brambole-extract-") + randomSuffix());
+        const QString path = QDir::cleanPath(parent + prefix + randomSuffix());
         // Percent-encoded, so that a name with a line break stays one line.
         const QByteArray line = QFile::encodeName(path).toPercentEncoding("/") + '\n';
         if (noting)

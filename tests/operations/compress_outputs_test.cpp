@@ -19,8 +19,9 @@ QByteArray contentOf(const QString& path)
 
 }  // namespace
 
-// Files that appear at the archive's names while the job runs belong to someone else: the engine does
-// not replace them, and the job's clean-up after that failure must not remove them either.
+// Files that appear at the archive's names while the job runs belong to someone else: they are kept
+// as they are, and the archive, written aside meanwhile, takes the next free name (a volume set moves
+// whole); nothing hidden is left.
 TEST(CompressOutputs, FilesThatAppearAtTheArchiveNamesAreKept)
 {
     struct Case {
@@ -28,11 +29,12 @@ TEST(CompressOutputs, FilesThatAppearAtTheArchiveNamesAreKept)
         bool singleFile;
         bool volumes;
         QStringList appearing;
+        QString archive;  // the path the archive (its first volume) gets
     };
     const Case cases[] = {
-        {"one archive", true, false, {"Archive.7z"}},
-        {"one archive in volumes", true, true, {"Archive.7z.001", "Archive.7z.002"}},
-        {"one archive per source", false, true, {"random.bin.7z.001"}},
+        {"one archive", true, false, {"Archive.7z"}, "Archive 2.7z"},
+        {"one archive in volumes", true, true, {"Archive.7z.001", "Archive.7z.002"}, "Archive 2.7z.001"},
+        {"one archive per source", false, true, {"random.bin.7z.001"}, "random.bin 2.7z.001"},
     };
     opstest::JobTest job;
     const QString big = opstest::bigIncompressibleFile(opstest::scratchDir("appear"));
@@ -51,12 +53,13 @@ TEST(CompressOutputs, FilesThatAppearAtTheArchiveNamesAreKept)
         });
         ASSERT_TRUE(result);
         ASSERT_EQ(result->sFileStates.size(), 1u);
-        EXPECT_NE(result->sFileStates[0].iResultCode, AppResultCode::SUCCESS);
-        QStringList expected = c.appearing;
-        expected.sort();
-        EXPECT_EQ(opstest::namesIn(out), expected);
+        EXPECT_EQ(result->sFileStates[0].iResultCode, AppResultCode::SUCCESS);
+        EXPECT_EQ(result->sFileStates[0].strDstPath, out + "/" + c.archive);
         for (const QString& name : c.appearing)
             EXPECT_EQ(contentOf(out + "/" + name), "the user's own " + name.toUtf8());
+        EXPECT_EQ(opstest::reference7z({"t", out + "/" + c.archive}), 0);
+        for (const QString& name : opstest::namesIn(out))
+            EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
     }
 }
 

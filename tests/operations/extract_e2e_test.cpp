@@ -60,15 +60,6 @@ QStringList treeOf(const QString& folder)
     return paths;
 }
 
-UncompressFileInfo request(const QString& archive, const QString& destination)
-{
-    UncompressFileInfo info;
-    info.strArchiveFilePath = archive;
-    info.strStorePath = destination;
-    info.bEnableNotify = false;
-    return info;
-}
-
 // Answers password prompts in order; each answer may first do something (the user pressing the
 // progress sheet's Cancel while the window is up). An exhausted script cancels.
 class ActingPrompt : public platform::PasswordPrompt {
@@ -160,7 +151,7 @@ TEST_F(ExtractEndToEnd, MultiLevelArchiveLandsInANewFolderEachTime)
     const QString dest = opstest::scratchDir("multi");
     for (const char* folder : {"multi", "multi 2"}) {
         SCOPED_TRACE(folder);
-        const auto result = job.extract({request(fixture("multi.zip"), dest)});
+        const auto result = job.extract({opstest::extractRequest(fixture("multi.zip"), dest)});
         ASSERT_EQ(result->sFileStates.size(), 1u);
         const ArchiveFileInfo& entry = *result->sFileStates.front();
         EXPECT_EQ(entry.iResultCode, AppResultCode::SUCCESS);
@@ -177,14 +168,14 @@ TEST_F(ExtractEndToEnd, SingleTopLevelItemMovesTheNamesakeAside)
     opstest::writeFile(dest + "/docs/mine.txt", "mine\n");
     opstest::writeFile(dest + "/report.pdf", "my report\n");
 
-    auto result = job.extract({request(fixture("docs.zip"), dest)});
+    auto result = job.extract({opstest::extractRequest(fixture("docs.zip"), dest)});
     EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
     EXPECT_EQ(result->sFileStates.front()->strStorePath, dest + "/docs");
     EXPECT_FALSE(result->sFileStates.front()->bArchiveHasMultilevelDirectory);
     EXPECT_EQ(readAll(dest + "/docs/sub/b.txt"), "archive docs b\n");
     EXPECT_EQ(treeOf(dest + "/docs 2"), QStringList{"mine.txt"});
 
-    result = job.extract({request(fixture("report.zip"), dest)});
+    result = job.extract({opstest::extractRequest(fixture("report.zip"), dest)});
     EXPECT_EQ(result->sFileStates.front()->strStorePath, dest + "/report.pdf");
     EXPECT_EQ(readAll(dest + "/report.pdf"), "archive report\n");
     EXPECT_EQ(readAll(dest + "/report 2.pdf"), "my report\n");
@@ -195,7 +186,7 @@ TEST_F(ExtractEndToEnd, SingleTopLevelItemMovesTheNamesakeAside)
 TEST_F(ExtractEndToEnd, TarGzHoldingOneTarIsUnpackedInTwoPasses)
 {
     const QString dest = opstest::scratchDir("targz");
-    auto result = job.extract({request(fixture("x.tar.gz"), dest)}, true);
+    auto result = job.extract({opstest::extractRequest(fixture("x.tar.gz"), dest)}, true);
     const ArchiveFileInfo& entry = *result->sFileStates.front();
     EXPECT_EQ(entry.iResultCode, AppResultCode::SUCCESS);
     EXPECT_EQ(entry.strArchivePath, fixture("x.tar.gz"));
@@ -204,7 +195,7 @@ TEST_F(ExtractEndToEnd, TarGzHoldingOneTarIsUnpackedInTwoPasses)
     EXPECT_EQ(treeOf(dest), (QStringList{"x", "x/inner.txt"}));
 
     const QString kept = opstest::scratchDir("targz-keep");
-    result = job.extract({request(fixture("x.tar.gz"), kept)}, false);
+    result = job.extract({opstest::extractRequest(fixture("x.tar.gz"), kept)}, false);
     EXPECT_EQ(result->sFileStates.front()->strTempTarPath, kept + "/x.tar");
     EXPECT_EQ(treeOf(kept), (QStringList{"x", "x.tar", "x/inner.txt"}));
 }
@@ -212,8 +203,8 @@ TEST_F(ExtractEndToEnd, TarGzHoldingOneTarIsUnpackedInTwoPasses)
 TEST_F(ExtractEndToEnd, SeveralArchivesInDescendingOrder)
 {
     const QString dest = opstest::scratchDir("order");
-    const auto result = job.extract({request(fixture("a.zip"), dest), request(fixture("c.zip"), dest),
-                                 request(fixture("b.zip"), dest)});
+    const auto result = job.extract({opstest::extractRequest(fixture("a.zip"), dest), opstest::extractRequest(fixture("c.zip"), dest),
+                                 opstest::extractRequest(fixture("b.zip"), dest)});
     QStringList order;
     for (const auto& entry : result->sFileStates) {
         order << QFileInfo(entry->strArchivePath).fileName();
@@ -239,7 +230,7 @@ TEST_F(ExtractEndToEnd, PasswordWindowCancelledOnTheSecondOfThreeAsksNoMore)
     // Descending order: p3, p2, p1, 0.
     prompt.script({{true, "pw", {}}, {false, QString(), {}}, {true, "pw", {}}});
     const auto result =
-        job.extract({request(p1, dest), request(p2, dest), request(p3, dest), request(dir + "/0.7z", dest)});
+        job.extract({opstest::extractRequest(p1, dest), opstest::extractRequest(p2, dest), opstest::extractRequest(p3, dest), opstest::extractRequest(dir + "/0.7z", dest)});
     ASSERT_EQ(result->sFileStates.size(), 4u);
     EXPECT_EQ(result->sFileStates[0]->iResultCode, AppResultCode::SUCCESS);
     EXPECT_EQ(result->sFileStates[1]->iResultCode, AppResultCode::E_USER_CANCEL);
@@ -250,7 +241,7 @@ TEST_F(ExtractEndToEnd, PasswordWindowCancelledOnTheSecondOfThreeAsksNoMore)
 
     // The next job asks again.
     prompt.script({{true, "pw", {}}});
-    EXPECT_EQ(job.extract({request(p1, dest)})->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(job.extract({opstest::extractRequest(p1, dest)})->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
     EXPECT_EQ(prompt.asked(), 1);
 }
 
@@ -268,7 +259,7 @@ TEST_F(ExtractEndToEnd, AWrongPasswordIsSaidInTheNextWindow)
         SCOPED_TRACE(archive.toStdString());
         const QString name = QFileInfo(archive).fileName();
         prompt.script({{true, "bad", {}}, {true, "worse", {}}, {true, "pw", {}}});
-        const auto result = job.extract({request(archive, dest)});
+        const auto result = job.extract({opstest::extractRequest(archive, dest)});
         EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
         EXPECT_EQ(prompt.messages(), (QStringList{QString(), wrong.arg(name), wrong.arg(name)}));
     }
@@ -287,8 +278,8 @@ TEST_F(ExtractEndToEnd, SheetCancelOnTheSecondOfThreeStopsTheJob)
     ASSERT_TRUE(QFile::copy(fixture("a.zip"), dir + "/k1.zip"));
     ASSERT_TRUE(QFile::copy(fixture("multi.zip"), dir + "/k3.zip"));
     prompt.script({{true, "pw", [] { ZipManager::share().userCancelWork(); }}});
-    const auto result = job.extract({request(dir + "/k1.zip", dest), request(dir + "/k2.7z", dest),
-                                 request(dir + "/k3.zip", dest)});
+    const auto result = job.extract({opstest::extractRequest(dir + "/k1.zip", dest), opstest::extractRequest(dir + "/k2.7z", dest),
+                                 opstest::extractRequest(dir + "/k3.zip", dest)});
     // k3, k2, k1 in that order; k1 is never started and k2's own folder is gone.
     ASSERT_EQ(result->sFileStates.size(), 2u);
     EXPECT_EQ(result->sFileStates[0]->iResultCode, AppResultCode::SUCCESS);
@@ -306,14 +297,14 @@ TEST_F(ExtractEndToEnd, CancelledPasswordDuringTheCheckKeepsTheDestinationThenTh
     const QStringList before = treeOf(dest);
 
     prompt.script({{false, QString(), {}}});
-    auto result = job.extract({request(archive, dest)});
+    auto result = job.extract({opstest::extractRequest(archive, dest)});
     EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_USER_CANCEL);
     EXPECT_EQ(prompt.asked(), 1);  // cancelled in the check: no second question from the extraction
     EXPECT_EQ(treeOf(dest), before);
     EXPECT_EQ(readAll(dest + "/docs/mine.txt"), "mine\n");
 
     prompt.script({{true, "wrong", {}}, {true, "pw", {}}});
-    result = job.extract({request(archive, dest)});
+    result = job.extract({opstest::extractRequest(archive, dest)});
     EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
     EXPECT_EQ(readAll(dest + "/docs/secret.txt"), "secret\n");
     EXPECT_EQ(readAll(dest + "/docs 2/mine.txt"), "mine\n");
@@ -328,7 +319,7 @@ TEST_F(ExtractEndToEnd, AUserCancelDuringTheCheckStopsBeforeExtraction)
     opstest::writeFile(dest + "/other.txt", "other\n");
     ASSERT_TRUE(QFile::copy(fixture("a.zip"), dir + "/a.zip"));
     prompt.script({{true, "pw", [] { ZipManager::share().userCancelWork(); }}});
-    const auto result = job.extract({request(dir + "/a.zip", dest), request(archive, dest)});
+    const auto result = job.extract({opstest::extractRequest(dir + "/a.zip", dest), opstest::extractRequest(archive, dest)});
     ASSERT_EQ(result->sFileStates.size(), 1u);  // enc.7z first; a.zip never starts
     EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_USER_CANCEL);
     EXPECT_EQ(opstest::namesIn(dest), QStringList{"other.txt"});
@@ -350,13 +341,13 @@ TEST_F(ExtractEndToEnd, TraversalArchivesStayInsideTheDestination)
 
     for (const char* name : {"up.tar", "abs.tar", "switches.zip"}) {
         SCOPED_TRACE(name);
-        const auto result = job.extract({request(fixture(name), dest)});
+        const auto result = job.extract({opstest::extractRequest(fixture(name), dest)});
         const QString root = result->sFileStates.front()->strStorePath;
         EXPECT_TRUE(root == dest || root.startsWith(dest + "/")) << root.toStdString();
     }
     for (const char* name : {"hostile.tar", "hostile.zip"}) {
         SCOPED_TRACE(name);
-        job.extract({request(parent + "/" + name, dest)});
+        job.extract({opstest::extractRequest(parent + "/" + name, dest)});
     }
     EXPECT_EQ(treeOf(parent).filter(QRegularExpression("^(?!dest)")), outsideBefore);
     EXPECT_EQ(readAll(parent + "/victim"), "outside\n");
@@ -372,7 +363,7 @@ TEST_F(ExtractEndToEnd, AHiddenFileOfTheDestinationIsNotOverwritten)
 {
     const QString dest = opstest::scratchDir("hidden");
     opstest::writeFile(dest + "/.hidden", "mine\n");
-    const auto result = job.extract({request(fixture("hidden.zip"), dest)});
+    const auto result = job.extract({opstest::extractRequest(fixture("hidden.zip"), dest)});
     EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
     EXPECT_EQ(result->sFileStates.front()->strStorePath, dest + "/docs");
     EXPECT_EQ(readAll(dest + "/.hidden"), "mine\n");
@@ -436,8 +427,8 @@ TEST_F(ExtractEndToEnd, AVolumeSetIsExtractedOnceFromItsFirstVolume)
     ASSERT_TRUE(QFileInfo::exists(dir + "/set/a.7z.003"));
     const QString dest = dir + "/dest";
     QDir().mkpath(dest);
-    const auto result = job.extract({request(dir + "/set/a.7z.002", dest), request(dir + "/set/a.7z.001", dest),
-                                 request(dir + "/set/a.7z.003", dest)});
+    const auto result = job.extract({opstest::extractRequest(dir + "/set/a.7z.002", dest), opstest::extractRequest(dir + "/set/a.7z.001", dest),
+                                 opstest::extractRequest(dir + "/set/a.7z.003", dest)});
     ASSERT_EQ(result->sFileStates.size(), 1u);
     EXPECT_EQ(result->sFileStates.front()->strArchivePath, dir + "/set/a.7z.001");
     EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
@@ -453,7 +444,7 @@ TEST_F(ExtractEndToEnd, LzipCompressedTarTakesTheLzipRouteAndASecondPass)
     ASSERT_EQ(brambole::test::runCommand("cd '" + dir.toStdString() + "' && gzip -d x.tar.gz && lzip x.tar"), 0);
     const QString dest = dir + "/dest";
     opstest::writeFile(dest + "/x.tar", "my own file named like the inner tar\n");
-    const auto result = job.extract({request(dir + "/x.tar.lz", dest)});
+    const auto result = job.extract({opstest::extractRequest(dir + "/x.tar.lz", dest)});
     EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
     EXPECT_EQ(readAll(dest + "/x/inner.txt"), "inner\n");
     // The lzip tool replaces its output file; it wrote in the job's staging folder, not over this one.
@@ -465,7 +456,7 @@ TEST_F(ExtractEndToEnd, ADamagedArchiveKeepsWhatCouldBeExtracted)
 {
     const QString dest = opstest::scratchDir("damaged");
     opstest::writeFile(dest + "/good/mine.txt", "mine\n");
-    const auto result = job.extract({request(fixture("damaged.zip"), dest)});
+    const auto result = job.extract({opstest::extractRequest(fixture("damaged.zip"), dest)});
     EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_FAILED);
     EXPECT_EQ(result->sFileStates.front()->strStorePath, dest + "/good");
     EXPECT_EQ(readAll(dest + "/good/one.txt"), "first file is fine\n");
@@ -480,7 +471,7 @@ TEST_F(ExtractEndToEnd, ACancelledExtractionLeavesTheNamesakeWhereItWas)
     const QString dest = dir + "/dest";
     opstest::writeFile(dest + "/docs/mine.txt", "mine\n");
     prompt.script({{true, "pw", [] { ZipManager::share().userCancelWork(); }}});
-    const auto result = job.extract({request(archive, dest)});
+    const auto result = job.extract({opstest::extractRequest(archive, dest)});
     EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_USER_CANCEL);
     EXPECT_EQ(treeOf(dest), (QStringList{"docs", "docs/mine.txt"}));
 }
@@ -495,7 +486,7 @@ TEST_F(ExtractEndToEnd, AnUnreadableArchiveGivesAFailureEntryAndNotice)
     const QString dir = opstest::scratchDir("unreadable");
     const QString dest = dir + "/dest";
     opstest::writeFile(dest + "/keep.txt", "keep\n");
-    UncompressFileInfo info = request(opstest::writeFile(dir + "/broken.zip", "not an archive"), dest);
+    UncompressFileInfo info = opstest::extractRequest(opstest::writeFile(dir + "/broken.zip", "not an archive"), dest);
     info.bEnableNotify = true;
     const auto result = job.extract({info});
     platform::setNotifier(nullptr);

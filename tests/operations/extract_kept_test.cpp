@@ -20,15 +20,6 @@ QString readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
 }
 
-UncompressFileInfo request(const QString& archive, const QString& destination)
-{
-    UncompressFileInfo info;
-    info.strArchiveFilePath = archive;
-    info.strStorePath = destination;
-    info.bEnableNotify = false;
-    return info;
-}
-
 FileInfoPtr row(const std::string& path)
 {
     auto info = std::make_shared<FileInfo>();
@@ -58,7 +49,7 @@ TEST_F(KeptItems, AnItemThatCannotBePublishedIsKeptAndTold)
     opstest::writeFile(dest + "/" + longName, "mine\n");
 
     job.host.messages.clear();
-    const auto result = job.extract({request(dir + "/long.zip", dest)});
+    const auto result = job.extract({opstest::extractRequest(dir + "/long.zip", dest)});
     EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_FAILED);
     const QString kept = dest + "/long (not moved)";
     EXPECT_EQ(readAll(dest + "/" + longName), "mine\n");

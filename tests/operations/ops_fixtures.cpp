@@ -55,4 +55,13 @@ QStringList referenceEntries(const QString& archive, const QString& password)
     return entries;
 }
 
+UncompressFileInfo extractRequest(const QString& archive, const QString& destination)
+{
+    UncompressFileInfo info;
+    info.strArchiveFilePath = archive;
+    info.strStorePath = destination;
+    info.bEnableNotify = false;
+    return info;
+}
+
 }  // namespace opstest

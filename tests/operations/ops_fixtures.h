@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/operation_requests.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,5 +19,8 @@ int reference7z(const QStringList& args);
 // The entry paths of an archive as the reference 7z command lists them (-slt), sorted; `password`
 // is passed when not empty.
 QStringList referenceEntries(const QString& archive, const QString& password = QString());
+
+// An extract request of the archive into the destination, without notices.
+UncompressFileInfo extractRequest(const QString& archive, const QString& destination);
 
 }  // namespace opstest

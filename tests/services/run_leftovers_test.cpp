@@ -50,6 +50,13 @@ TEST(RunLeftovers, AStagingFolderIsNotedAndAFailedOneIsNot)
     EXPECT_EQ(errno, ENOENT);
     EXPECT_EQ(ownNoteLines(), before);
 
+    // The staging folder of a new archive is noted the same way, under its own name.
+    const QString archiveStaging = run_leftovers::makeStagingFolder(parent, run_leftovers::StagingKind::compress);
+    ASSERT_FALSE(archiveStaging.isEmpty());
+    EXPECT_TRUE(QFileInfo(archiveStaging).fileName().contains(
+        QRegularExpression(QStringLiteral("^\\.brambole-compress-[A-Za-z0-9]{6}$"))));
+    EXPECT_EQ(QFile::decodeName(QByteArray::fromPercentEncoding(ownNoteLines().last())), archiveStaging);
+
     run_leftovers::forgetOwnNotes();
     EXPECT_TRUE(ownNoteLines().isEmpty());
 }
