@@ -71,10 +71,14 @@ ExtractWriter::~ExtractWriter()
 
 std::vector<std::string> ExtractWriter::safeComponents(std::string_view path)
 {
+    // Sized once: a path can hold tens of thousands of components, and every item of a deep tree
+    // comes through here.
     std::vector<std::string> comps;
-    for (std::string_view comp : splitPathParts(path))
+    comps.reserve(static_cast<size_t>(std::count(path.begin(), path.end(), '/')) + 1);
+    forEachPathPart(path, [&](std::string_view comp) {
         if (!comp.empty() && comp != "." && comp != "..")
             comps.emplace_back(comp);
+    });
     return comps;
 }
 
@@ -211,7 +215,9 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
             return Begin::Ok;  // the destination itself
         if (openDir(comps, comps.size(), true) < 0)
             return Begin::Failed;
-        dirs_.push_back({std::move(comps), item.hasMode, item.mode, item.hasMTime, item.mtime});
+        // So that the user can list and remove what was extracted (a folder stored as 000 becomes
+        // 0700, as with the reference command).
+        folders_.note(comps, item.hasMode, permissionBits(item.mode) | S_IRWXU, item.hasMTime, item.mtime);
         return Begin::Ok;
     }
     if (comps.empty()) {
@@ -396,21 +402,8 @@ void ExtractWriter::finish()
     for (std::string& error : removeLinksLeadingOut())
         finishErrors_.push_back(std::move(error));
 
-    std::stable_sort(dirs_.begin(), dirs_.end(),
-                     [](const DeferredDir& a, const DeferredDir& b) { return a.comps.size() > b.comps.size(); });
-    for (const DeferredDir& dir : dirs_) {
-        if (!dir.hasMode && !dir.hasMTime)
-            continue;
-        int fd = openDir(dir.comps, dir.comps.size(), false);
-        if (fd < 0)
-            continue;
-        // So that the user can list and remove what was extracted (a folder stored as 000
-        // becomes 0700, as with the reference command).
-        if (dir.hasMode)
-            ::fchmod(fd, permissionBits(dir.mode) | S_IRWXU);
-        applyTimes(fd, dir.hasMTime, dir.mtime);
-    }
-    dirs_.clear();
+    folders_.apply(root_.get());
+    folders_.clear();
     closeDirCache();
 }
 

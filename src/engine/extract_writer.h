@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/extract_folder_attributes.h"
 #include "engine/unique_fd.h"
 
 #include <sys/stat.h>
@@ -66,8 +67,9 @@ std::string autoRenamedName(const std::string& name, const std::function<bool(co
 //   that kept the name; a symbolic link keeps its target text as stored, as the reference command
 //   does. Once all are placed, every link made is checked again (a later link may have changed
 //   what an earlier one passes through) and removed when it now leads out;
-// - folder modes and times are applied at the very end, deepest first, so that writing files does
-//   not disturb the folder times; the owner always keeps reading, writing and searching a folder.
+// - folder modes and times are applied at the very end, each folder after everything inside it, so
+//   that writing files does not disturb the folder times; the owner always keeps reading, writing and
+//   searching a folder.
 // The writer is used by one extraction at a time; the plug-in calls it from its worker threads,
 // one call after another.
 class ExtractWriter {
@@ -112,13 +114,6 @@ private:
         bool dropped = false;
         std::string target;
         bool hard = false;
-        bool hasMTime = false;
-        timespec mtime{};
-    };
-    struct DeferredDir {
-        std::vector<std::string> comps;
-        bool hasMode = false;
-        uint32_t mode = 0;
         bool hasMTime = false;
         timespec mtime{};
     };
@@ -191,7 +186,7 @@ private:
     // Item path (plain components joined) -> the name it was written under, for the items that
     // took another name than their own.
     std::unordered_map<std::string, std::string> writtenNames_;
-    std::vector<DeferredDir> dirs_;
+    FolderAttributes folders_;
     std::string lastError_;
     int lastWriteErrno_ = 0;
     std::vector<std::string> finishErrors_;

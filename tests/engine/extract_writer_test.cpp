@@ -468,3 +468,60 @@ TEST(ExtractWriter, FolderNestingTensOfThousandsDeep)
         ::renameat(dest, "up", dest, "d");
     ::close(dest);
 }
+
+// Folder modes and times land on every folder of a chain far deeper than the descriptors the writer
+// keeps open at once, on the branches that leave it at several depths, and on a folder stored twice
+// (the later item wins what it sets); a folder with no item of its own keeps what the system gave it.
+TEST(ExtractWriter, FolderAttributesOfDeepChainsAndBranches)
+{
+    Sandbox box;
+    ExtractWriter w(box.dest.string(), ExistingFiles::Refuse);
+    std::string error;
+    ASSERT_TRUE(w.open(error));
+    const auto folder = [](const std::string& path, uint32_t mode, time_t seconds) {
+        ExtractItem dir;
+        dir.path = path;
+        dir.isDir = true;
+        dir.hasMode = mode != 0;
+        dir.mode = S_IFDIR | mode;
+        dir.hasMTime = seconds != 0;
+        dir.mtime = {seconds, 0};
+        return dir;
+    };
+    constexpr int kDepth = 300;
+    std::string path;
+    for (int level = 1; level <= kDepth; ++level) {
+        path += (level > 1 ? "/d" : "d");
+        ASSERT_EQ(put(w, folder(path, 0750, 1000000 + level)), ExtractWriter::Begin::Ok);
+        if (level % 97 == 0)
+            ASSERT_EQ(put(w, folder(path + "/side", 0700, 2000000 + level)), ExtractWriter::Begin::Ok);
+    }
+    ASSERT_EQ(put(w, fileItem("plain/inner/f"), "x"), ExtractWriter::Begin::Ok);
+    ASSERT_EQ(put(w, folder("plain/inner", 0, 3000000)), ExtractWriter::Begin::Ok);
+    ASSERT_EQ(put(w, folder("d/d", 0700, 0)), ExtractWriter::Begin::Ok);
+    w.finish();
+
+    const int dest = ::open(box.dest.c_str(), O_RDONLY | O_DIRECTORY);
+    int fd = ::dup(dest);
+    struct stat st;
+    for (int level = 1; level <= kDepth; ++level) {
+        SCOPED_TRACE(level);
+        ASSERT_EQ(::fstatat(fd, "d", &st, AT_SYMLINK_NOFOLLOW), 0);
+        EXPECT_EQ(st.st_mtim.tv_sec, 1000000 + level);
+        EXPECT_EQ(st.st_mode & 07777, level == 2 ? 0700u : 0750u);
+        if (level % 97 == 0) {
+            ASSERT_EQ(::fstatat(fd, "d/side", &st, AT_SYMLINK_NOFOLLOW), 0);
+            EXPECT_EQ(st.st_mtim.tv_sec, 2000000 + level);
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+        }
+        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+    }
+    ::close(fd);
+    ASSERT_EQ(::fstatat(dest, "plain/inner", &st, 0), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 3000000);
+    ASSERT_EQ(::fstatat(dest, "plain", &st, 0), 0);
+    EXPECT_GT(st.st_mtim.tv_sec, 3000000);
+    ::close(dest);
+}
