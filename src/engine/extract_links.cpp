@@ -199,6 +199,7 @@ ExtractWriter::Placed ExtractWriter::placeLink(int parent, std::string& name, co
 {
     // An item already there is handled as for files: left alone, refused, renamed, or removed and
     // made anew.
+    std::string aside;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (make(name) == 0)
             return Placed::Made;
@@ -218,12 +219,17 @@ ExtractWriter::Placed ExtractWriter::placeLink(int parent, std::string& name, co
                 break;
             return Placed::Made;
         }
-        std::string target = renameForExisting(parent, name, path);
+        std::string target = renameForExisting(parent, name, path, &aside);
         if (target.empty()) {
             error = lastError_;
             return Placed::Failed;
         }
         name = std::move(target);
+    }
+    if (!aside.empty()) {
+        const int err = errno;
+        putBack(parent, aside, name, false);
+        errno = err;
     }
     return Placed::Failed;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/extract_writer_helpers.h"
 #include "engine/path_parts.h"
+#include "posix/no_replace_rename.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -273,13 +274,24 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
                     return fd < 0 ? -1 : 0;
                 });
         } else {
-            std::string target = renameForExisting(parent, name, item.path);
+            std::string aside;
+            std::string target = renameForExisting(parent, name, item.path, &aside);
             if (target.empty()) {
                 noteWrittenName(itemKey, ownName, {});
                 return Begin::Failed;
             }
             name = std::move(target);
             fd = ::openat(parent, name.c_str(), flags, 0666);
+            if (!aside.empty()) {
+                if (fd < 0) {
+                    const int err = errno;
+                    putBack(parent, aside, name, false);
+                    errno = err;
+                } else {
+                    current_.parent.reset(::fcntl(parent, F_DUPFD_CLOEXEC, 0));
+                    current_.asideName = std::move(aside);
+                }
+            }
         }
     }
     if (fd < 0) {
@@ -350,6 +362,11 @@ bool ExtractWriter::end(bool complete)
             ::fchmod(fd, st.st_mode & 0555);
     }
     applyTimes(fd, cur.item.hasMTime, cur.item.mtime);
+    if (!cur.asideName.empty() && (cur.writeFailed || !complete)) {
+        cur.fd.reset();
+        putBack(cur.parent.get(), cur.asideName, cur.comps.back(), true);
+        return false;
+    }
     if (!cur.tempName.empty()) {
         cur.fd.reset();
         if (cur.writeFailed || !complete) {
@@ -378,10 +395,22 @@ void ExtractWriter::abort()
         ::unlinkat(cur.parent.get(), cur.tempName.c_str(), 0);
         return;
     }
+    if (!cur.asideName.empty()) {
+        putBack(cur.parent.get(), cur.asideName, cur.comps.back(), true);
+        return;
+    }
     // The file was created by this writer (O_EXCL), so removing it touches nothing else.
     int parent = openDir(cur.comps, cur.comps.size() - 1, false);
     if (parent >= 0)
         ::unlinkat(parent, cur.comps.back().c_str(), 0);
+}
+
+void ExtractWriter::putBack(int parent, const std::string& aside, const std::string& name, bool madeNew)
+{
+    if (madeNew)
+        ::unlinkat(parent, name.c_str(), 0);
+    // Never over an entry that took the name meanwhile: the user's entry then keeps the free name.
+    posix::renameNoReplaceAt(parent, aside.c_str(), parent, name.c_str());
 }
 
 void ExtractWriter::finish()

@@ -128,6 +128,8 @@ private:
         // A replacement: the data goes to `tempName` in `parent` until the item is whole.
         UniqueFd parent;
         std::string tempName;
+        // RenameExisting: the name in `parent` the existing entry was moved to for this item.
+        std::string asideName;
     };
 
     int openDir(const std::vector<std::string>& comps, size_t count, bool create);
@@ -143,8 +145,13 @@ private:
     // Replace: a link still waiting for the end at this path is dropped, the later item winning.
     void dropPendingLink(const std::vector<std::string>& comps);
     // Settles an existing entry at `name` by the rename modes: the new item's name (changed for
-    // RenameNew), or "" with lastError set when no free name could be had.
-    std::string renameForExisting(int parent, const std::string& name, const std::string& path);
+    // RenameNew), or "" with lastError set when no free name could be had. `movedAside` receives the
+    // name the existing entry was moved to (RenameExisting).
+    std::string renameForExisting(int parent, const std::string& name, const std::string& path,
+                                  std::string* movedAside = nullptr);
+    // RenameExisting: the user's entry moved aside to `aside` gets its own name back, once the new
+    // entry this writer made at `name` (`madeNew`) that could not be completed is gone.
+    static void putBack(int parent, const std::string& aside, const std::string& name, bool madeNew);
     bool lookup(const std::vector<std::string>& comps, struct stat& st);
     // `followed`, when given, receives the path of every link the walk followed.
     bool resolvesInside(std::vector<std::string>& cur, std::string_view target, int& budget, int depth,
