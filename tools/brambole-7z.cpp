@@ -4,12 +4,17 @@
 // Control characters in a path are written as "\n", "\t", "\xHH" (see escapeControls).
 // A leading "--count" (taken by this tool, not the engine) makes the list hook only count the items
 // and print the count at the end.
+// SIGINT, SIGTERM and SIGHUP cancel the command, which removes its partial files; the tool then ends
+// with "Break signaled" and 255, as the reference command does.
 
 #include "engine/console.h"
+#include "engine/main_command.h"
 #include "engine/zip_engine.h"
 #ifdef BRAMBOLE_ENTRY_NAME_DECODER
 #include "services/entry_name_decoder.h"
 #endif
+
+#include "interrupt_signals.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,10 +65,17 @@ int main(int argc, char** argv)
     g_pZipAutoConvertStringCallback = globalDecodeEntryName;
     g_pZipAutoConvertArchiveCallback = globalDecodeArchiveEntryNames;
 #endif
+    brambole::tools::cancelOnInterruptSignals();
     const int32_t result = ZipExecuteCommand(static_cast<int32_t>(args.size() - 1), args.data());
     if (countOnly)
         std::printf("%llu items\n", g_itemCount);
     std::fflush(stdout);
+    if (brambole::tools::interruptedBySignal()) {
+        // A command that ended before it saw the signal still ends as broken off.
+        if (result != ZIP_RESULT_CANCELLED)
+            std::fputs("\nBreak signaled\n", stderr);
+        return brambole::engine::kExitBreak;
+    }
     // Warnings only (a source that could not be read while adding) are a success for the engine's
     // callers, which read the count; a command line gets the reference command's exit code 1.
     if (result == ZIP_RESULT_SUCCESS && g_sZipResult.iWarningCount.load(std::memory_order_relaxed) > 0)
