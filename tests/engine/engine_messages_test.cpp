@@ -50,15 +50,22 @@ TEST(EngineMessages, EncryptedNamesListedWithoutAPasswordAskForOne)
     std::ofstream(dir / "a.txt") << "a";
     const std::string archive = (dir / "secret.7z").string();
     ASSERT_EQ(runEngine({"a", "-t7z", "-y", "-psecret", "-mhe", "--", archive, (dir / "a.txt").string()}), 0);
+    // Encrypted data under plain names: the items need the password.
+    const std::string data = (dir / "data.7z").string();
+    ASSERT_EQ(runEngine({"a", "-t7z", "-y", "-psecret", "--", data, (dir / "a.txt").string()}), 0);
+    const std::string out = "-o" + (dir / "out").string();
     const struct {
         std::vector<std::string> args;
         const char* text;
     } cases[] = {
         {{"l", "--", archive}, "Can not open encrypted archive: a password is needed"},
         {{"l", "-pwrong", "--", archive}, "Can not open encrypted archive. Wrong password?"},
+        {{"x", out, "--", archive}, "Can not open encrypted archive: a password is needed"},
+        {{"x", out, "--", data}, "A password is needed"},
+        {{"t", "--", data}, "A password is needed"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args[1]);
+        SCOPED_TRACE(c.args.front() + " " + c.args.back() + " " + c.text);
         int result = 0;
         const std::string errors = engineErrors(c.args, result);
         EXPECT_EQ(result, ZIP_RESULT_PASSWORD);
