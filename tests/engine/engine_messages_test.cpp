@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -117,4 +118,42 @@ TEST(EngineMessages, ASourceThatCannotBeReadExitsWithTheWarningCode)
                          (dir / "missing.txt").string()}),
               ZIP_RESULT_SUCCESS);
     EXPECT_EQ(g_sZipResult.iWarningCount.load(), 1);
+}
+
+// A command-line tool may answer a missing password itself (from its terminal): opening and the items
+// take what its hook gives; a hook that gives nothing leaves the password missing.
+TEST(EngineMessages, AMissingPasswordIsAskedOfTheToolsHook)
+{
+    const fs::path dir = brambole::test::makeScratchDir("missing-password-hook");
+    std::ofstream(dir / "a.txt") << "a";
+    const std::string names = (dir / "names.7z").string();
+    const std::string data = (dir / "data.7z").string();
+    ASSERT_EQ(runEngine({"a", "-t7z", "-y", "-psecret", "-mhe", "--", names, (dir / "a.txt").string()}), 0);
+    ASSERT_EQ(runEngine({"a", "-t7z", "-y", "-psecret", "--", data, (dir / "a.txt").string()}), 0);
+    static const char* answer = "";
+    const auto hook = [](char* password, int32_t size) { std::strncpy(password, answer, size_t(size) - 1); };
+    g_pZipAskMissingPasswordCallback = hook;
+    struct Restore {
+        ~Restore() { g_pZipAskMissingPasswordCallback = nullptr; }
+    } restore;
+    const struct {
+        const char* answer;
+        const std::string& archive;
+        int result;
+    } cases[] = {
+        {"secret", names, ZIP_RESULT_SUCCESS},
+        {"secret", data, ZIP_RESULT_SUCCESS},
+        {"", names, ZIP_RESULT_PASSWORD},
+        {"", data, ZIP_RESULT_PASSWORD},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.answer) + " " + c.archive);
+        answer = c.answer;
+        const fs::path out = brambole::test::makeScratchDir("missing-password-out");
+        int result = 0;
+        engineErrors({"x", "-o" + out.string(), "--", c.archive}, result);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(fs::exists(out / "a.txt") ? readWholeFile(out / "a.txt") : std::string(),
+                  c.result == ZIP_RESULT_SUCCESS ? "a" : "");
+    }
 }
