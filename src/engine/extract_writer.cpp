@@ -249,10 +249,14 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
         return Begin::Ok;
     }
 
-    std::string& name = current_.comps.back();
     // The item's own path: RenameNew changes `name`, the last component, to a free one.
     const std::string itemKey = joinComps(current_.comps, current_.comps.size());
-    const std::string ownName = name;
+    const std::string ownName = current_.comps.back();
+    if (!meetWaitingLinks(parent, current_.comps)) {
+        current_ = Current{};
+        return Begin::Skipped;
+    }
+    std::string& name = current_.comps.back();
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     int fd = ::openat(parent, name.c_str(), flags, 0666);
     if (fd < 0 && errno == EEXIST) {
@@ -428,6 +432,7 @@ void ExtractWriter::finish()
     }
     links_.clear();
     pendingLinks_.clear();
+    waitingLinks_.clear();
     for (std::string& error : removeLinksLeadingOut())
         finishErrors_.push_back(std::move(error));
 

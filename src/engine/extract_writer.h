@@ -144,6 +144,12 @@ private:
     void deferLink(DeferredLink link);
     // Replace: a link still waiting for the end at this path is dropped, the later item winning.
     void dropPendingLink(const std::vector<std::string>& comps);
+    // Skip and the rename modes: a file whose name a link waiting for the end took earlier in the
+    // archive meets that link as the modes would in archive order. False: the file is skipped;
+    // RenameNew changes the last component to a free name; RenameExisting moves the links aside.
+    bool meetWaitingLinks(int parent, std::vector<std::string>& comps);
+    // The first "name_N.ext" beside `comps` taken neither on disk nor by a waiting link, or "".
+    std::string freeNameBeside(int parent, const std::vector<std::string>& comps);
     // Settles an existing entry at `name` by the rename modes: the new item's name (changed for
     // RenameNew), or "" with lastError set when no free name could be had. `movedAside` receives the
     // name the existing entry was moved to (RenameExisting).
@@ -189,6 +195,8 @@ private:
     std::vector<DeferredLink> links_;
     // Item path (plain components joined) -> its waiting link in links_.
     std::unordered_map<std::string, size_t> pendingLinks_;
+    // Skip and the rename modes: item path -> the links waiting for the end at that path.
+    std::unordered_map<std::string, std::vector<size_t>> waitingLinks_;
     std::vector<std::vector<std::string>> placedLinks_;
     // Item path (plain components joined) -> the name it was written under, for the items that
     // took another name than their own.

@@ -525,3 +525,43 @@ TEST(ExtractWriter, FolderAttributesOfDeepChainsAndBranches)
     EXPECT_GT(st.st_mtim.tv_sec, 3000000);
     ::close(dest);
 }
+
+// A link and then a file of the same name: the modes meet them in archive order although the link is
+// made at the end. "-aos" keeps the first item, "-aou" renames the later one, "-aot" moves the earlier
+// one aside; a second link of the name waits aside too.
+TEST(ExtractWriter, SameNameLinkAndFileInArchiveOrder)
+{
+    struct Case {
+        ExistingFiles mode;
+        // Name -> a link's target or a file's content.
+        std::vector<std::pair<std::string, std::string>> result;
+    };
+    const Case cases[] = {
+        {ExistingFiles::Skip, {{"a.txt", "a"}, {"y", "-> a.txt"}}},
+        {ExistingFiles::RenameNew, {{"a.txt", "a"}, {"y", "-> a.txt"}, {"y_1", "-> a.txt"}, {"y_2", "file y"}}},
+        {ExistingFiles::RenameExisting, {{"a.txt", "a"}, {"y", "file y"}, {"y_1", "-> a.txt"}, {"y_2", "-> a.txt"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        Sandbox box;
+        ExtractWriter w(box.dest.string(), c.mode);
+        std::string error;
+        ASSERT_TRUE(w.open(error));
+        put(w, fileItem("a.txt"), "a");
+        put(w, symlinkItem("y", "a.txt"));
+        if (c.mode != ExistingFiles::Skip)
+            put(w, symlinkItem("y", "a.txt"));
+        put(w, fileItem("y"), "file y");
+        w.finish();
+        EXPECT_TRUE(w.finishErrors().empty());
+        std::vector<std::pair<std::string, std::string>> found;
+        for (const auto& entry : fs::directory_iterator(box.dest)) {
+            const std::string name = entry.path().filename().string();
+            found.emplace_back(name, fs::is_symlink(entry.symlink_status())
+                                         ? "-> " + fs::read_symlink(entry.path()).string()
+                                         : brambole::test::readWholeFile(entry.path()));
+        }
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, c.result);
+    }
+}
