@@ -4,16 +4,23 @@
 // Control characters in a path are written as "\n", "\t", "\xHH" (see escapeControls).
 // A leading "--count" (taken by this tool, not the engine) makes the list hook only count the items
 // and print the count at the end.
+// SIGINT, SIGTERM and SIGHUP cancel the command, which removes its partial files; the tool then ends
+// with "Break signaled" and 255, as the reference command does.
 
 #include "engine/console.h"
+#include "engine/main_command.h"
 #include "engine/zip_engine.h"
 #ifdef BRAMBOLE_ENTRY_NAME_DECODER
 #include "services/entry_name_decoder.h"
 #endif
 
+#include "interrupt_signals.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <termios.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -30,6 +37,42 @@ void printItem(const char* path, const char* time, const char* attributes, int32
 void countItem(const char*, const char*, const char*, int32_t, int64_t, int64_t)
 {
     ++g_itemCount;
+}
+
+// The password typed once for this command: every later request gets it without asking again.
+char g_typedPassword[kZipPasswordBufferSize] = {};
+bool g_passwordTyped = false;
+
+// Reads the password the archive needs from the terminal, without echo, as the reference command does.
+// Nothing is read when standard input is no terminal: the password stays missing.
+void askPasswordOnTerminal(char* password, int32_t size)
+{
+    if (!g_passwordTyped && ::isatty(STDIN_FILENO)) {
+        g_passwordTyped = true;
+        termios saved{};
+        const bool quiet = ::tcgetattr(STDIN_FILENO, &saved) == 0;
+        if (quiet) {
+            termios silent = saved;
+            silent.c_lflag &= ~tcflag_t(ECHO);
+            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+        }
+        std::fputs("\nEnter password (will not be echoed):", stdout);
+        std::fflush(stdout);
+        size_t length = 0;
+        char c = 0;
+        // One byte at a time, so that nothing of the password lingers in a stream buffer; a signal
+        // (Ctrl-C) ends the reading.
+        while (length + 1 < sizeof g_typedPassword && ::read(STDIN_FILENO, &c, 1) == 1 && c != '\n')
+            g_typedPassword[length++] = c;
+        c = 0;
+        if (length > 0 && g_typedPassword[length - 1] == '\r')
+            g_typedPassword[--length] = '\0';
+        if (quiet)
+            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputs("\n", stdout);
+        std::fflush(stdout);
+    }
+    std::strncpy(password, g_typedPassword, static_cast<size_t>(size) - 1);
 }
 
 }  // namespace
@@ -55,15 +98,24 @@ int main(int argc, char** argv)
     args.push_back(nullptr);
 
     g_pZipListArchiveCallback = countOnly ? countItem : printItem;
+    g_pZipAskMissingPasswordCallback = askPasswordOnTerminal;
 #ifdef BRAMBOLE_ENTRY_NAME_DECODER
     // Names stored in a legacy code page are listed and extracted as the application shows them.
     g_pZipAutoConvertStringCallback = globalDecodeEntryName;
     g_pZipAutoConvertArchiveCallback = globalDecodeArchiveEntryNames;
 #endif
+    brambole::tools::cancelOnInterruptSignals();
     const int32_t result = ZipExecuteCommand(static_cast<int32_t>(args.size() - 1), args.data());
     if (countOnly)
         std::printf("%llu items\n", g_itemCount);
     std::fflush(stdout);
+    explicit_bzero(g_typedPassword, sizeof g_typedPassword);
+    if (brambole::tools::interruptedBySignal()) {
+        // A command that ended before it saw the signal still ends as broken off.
+        if (result != ZIP_RESULT_CANCELLED)
+            std::fputs("\nBreak signaled\n", stderr);
+        return brambole::engine::kExitBreak;
+    }
     // Warnings only (a source that could not be read while adding) are a success for the engine's
     // callers, which read the count; a command line gets the reference command's exit code 1.
     if (result == ZIP_RESULT_SUCCESS && g_sZipResult.iWarningCount.load(std::memory_order_relaxed) > 0)

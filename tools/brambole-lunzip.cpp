@@ -1,7 +1,18 @@
 // The lzip tool as a command: argv in, result code out (0 success, 1 cancelled, 12 failure).
+// SIGINT, SIGTERM and SIGHUP cancel the decoding, which removes the partial output; the tool then ends
+// with 1, as lunzip does.
+#include "interrupt_signals.h"
 #include "lunzip/lunzip.h"
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
-    return LunzipMain(argc, argv);
+    brambole::tools::cancelOnInterruptSignals();
+    const int result = LunzipMain(argc, argv);
+    if (brambole::tools::interruptedBySignal()) {
+        std::fprintf(stderr, "%s: Control-C or similar caught, quitting.\n", argc > 0 && argv[0] ? argv[0] : "lunzip");
+        return 1;
+    }
+    return result;
 }

@@ -43,6 +43,12 @@ public:
     // The item in flight when the plug-in stopped (cancel): its partial file is removed.
     void abortInFlight();
     const ExtractCounters& counters() const { return m_counters; }
+    // Whether an item asked for a password (one that was not given makes the item fail).
+    bool passwordWasAsked()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_passwordAsked;
+    }
     // Counts an error that happened outside an item result (links refused at the end) and notes it
     // in the result record under the item's name ("" when the text names the item itself).
     // `leftOut`: refused on purpose rather than failed.

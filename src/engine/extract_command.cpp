@@ -162,9 +162,19 @@ int runExtractCommand(CommandContext& context)
         const uint64_t archiveSize = link.isVolumeSet() ? link.volumesSize() : fileSize(path);
         if (openStatus != S_OK || link.levels().empty()) {
             ++totals.cantOpen;
-            // An archive that does not open after a password was asked for: the password was wrong.
+            // An archive that does not open after a password was asked for: the password was wrong,
+            // or missing.
             if (openCallback->passwordWasAsked())
                 recordPasswordFailure();
+            if (openCallback->passwordWasAsked() && !options.passwordDefined) {
+                g_ErrStream << "ERROR: " << path << " : " << kPasswordNeededToOpenText << '\n';
+                g_ErrStream.flush();
+                ZipNoteItemProblem({}, kPasswordNeededToOpenText);
+                processed += archiveSize;
+                if (several)
+                    g_sZipResult.dwCompletedSize.store(processed, std::memory_order_relaxed);
+                continue;
+            }
             g_ErrStream << "ERROR: " << path << " : Can not open the file as ";
             if (link.nonOpenFormat() >= 0)
                 g_ErrStream << "[" << context.registry.formats()[link.nonOpenFormat()].name << "] ";
@@ -257,8 +267,11 @@ int runExtractCommand(CommandContext& context)
             if (writer && writer->lastWriteErrno() != 0)
                 callback->addItemError({}, writer->lastError());
             callback->abortInFlight();
-            g_ErrStream << "ERROR: " << path << " : " << statusMessage(status) << '\n';
-            ZipNoteItemProblem({}, statusMessage(status));
+            const std::string reason = status == E_FAIL && !options.passwordDefined && callback->passwordWasAsked()
+                                           ? std::string(kPasswordNeededText)
+                                           : statusMessage(status);
+            g_ErrStream << "ERROR: " << path << " : " << reason << '\n';
+            ZipNoteItemProblem({}, reason);
             archiveError = true;
         }
         if (writer) {

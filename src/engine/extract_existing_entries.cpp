@@ -65,7 +65,8 @@ bool ExtractWriter::renameOver(int parent, const std::string& temporary, const s
     return true;
 }
 
-std::string ExtractWriter::renameForExisting(int parent, const std::string& name, const std::string& path)
+std::string ExtractWriter::renameForExisting(int parent, const std::string& name, const std::string& path,
+                                             std::string* movedAside)
 {
     const auto exists = [parent](const std::string& candidate) {
         struct stat st;
@@ -83,6 +84,8 @@ std::string ExtractWriter::renameForExisting(int parent, const std::string& name
         fail("Can not rename the existing " + path + ": " + errnoText(errno));
         return {};
     }
+    if (movedAside)
+        *movedAside = freeName;
     return name;
 }
 

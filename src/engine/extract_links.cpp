@@ -25,7 +25,57 @@ void ExtractWriter::deferLink(DeferredLink link)
 {
     if (overwrite_ == ExistingFiles::Replace)
         pendingLinks_[joinComps(link.comps, link.comps.size())] = links_.size();
+    else if (overwrite_ != ExistingFiles::Refuse) {
+        // RenameNew: a later link of a waiting link's name takes a free name now, as in archive order.
+        if (overwrite_ == ExistingFiles::RenameNew && waitingLinks_.count(joinComps(link.comps, link.comps.size()))) {
+            const int parent = openDir(link.comps, link.comps.size() - 1, false);
+            std::string freeName = parent < 0 ? std::string() : freeNameBeside(parent, link.comps);
+            if (!freeName.empty())
+                link.comps.back() = std::move(freeName);
+        }
+        waitingLinks_[joinComps(link.comps, link.comps.size())].push_back(links_.size());
+    }
     links_.push_back(std::move(link));
+}
+
+std::string ExtractWriter::freeNameBeside(int parent, const std::vector<std::string>& comps)
+{
+    const std::string parentKey = joinComps(comps, comps.size() - 1);
+    return autoRenamedName(comps.back(), [&](const std::string& candidate) {
+        struct stat st;
+        if (::fstatat(parent, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+            return true;
+        return waitingLinks_.count(parentKey.empty() ? candidate : parentKey + '/' + candidate) > 0;
+    });
+}
+
+bool ExtractWriter::meetWaitingLinks(int parent, std::vector<std::string>& comps)
+{
+    if (waitingLinks_.empty())
+        return true;
+    auto it = waitingLinks_.find(joinComps(comps, comps.size()));
+    if (it == waitingLinks_.end())
+        return true;
+    if (overwrite_ == ExistingFiles::Skip)
+        return false;
+    if (overwrite_ == ExistingFiles::RenameNew) {
+        std::string freeName = freeNameBeside(parent, comps);
+        if (!freeName.empty())
+            comps.back() = std::move(freeName);
+        return true;
+    }
+    // RenameExisting: each link goes to a free name of its own, the earlier first.
+    const std::vector<size_t> indices = std::move(it->second);
+    waitingLinks_.erase(it);
+    for (size_t index : indices) {
+        std::vector<std::string>& linkComps = links_[index].comps;
+        std::string freeName = freeNameBeside(parent, linkComps);
+        if (freeName.empty())
+            continue;
+        linkComps.back() = std::move(freeName);
+        waitingLinks_[joinComps(linkComps, linkComps.size())].push_back(index);
+    }
+    return true;
 }
 
 void ExtractWriter::dropPendingLink(const std::vector<std::string>& comps)
@@ -199,6 +249,7 @@ ExtractWriter::Placed ExtractWriter::placeLink(int parent, std::string& name, co
 {
     // An item already there is handled as for files: left alone, refused, renamed, or removed and
     // made anew.
+    std::string aside;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (make(name) == 0)
             return Placed::Made;
@@ -218,12 +269,17 @@ ExtractWriter::Placed ExtractWriter::placeLink(int parent, std::string& name, co
                 break;
             return Placed::Made;
         }
-        std::string target = renameForExisting(parent, name, path);
+        std::string target = renameForExisting(parent, name, path, &aside);
         if (target.empty()) {
             error = lastError_;
             return Placed::Failed;
         }
         name = std::move(target);
+    }
+    if (!aside.empty()) {
+        const int err = errno;
+        putBack(parent, aside, name, false);
+        errno = err;
     }
     return Placed::Failed;
 }

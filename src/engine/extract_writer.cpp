@@ -2,6 +2,7 @@
 
 #include "engine/extract_writer_helpers.h"
 #include "engine/path_parts.h"
+#include "posix/no_replace_rename.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -71,10 +72,14 @@ ExtractWriter::~ExtractWriter()
 
 std::vector<std::string> ExtractWriter::safeComponents(std::string_view path)
 {
+    // Sized once: a path can hold tens of thousands of components, and every item of a deep tree
+    // comes through here.
     std::vector<std::string> comps;
-    for (std::string_view comp : splitPathParts(path))
+    comps.reserve(static_cast<size_t>(std::count(path.begin(), path.end(), '/')) + 1);
+    forEachPathPart(path, [&](std::string_view comp) {
         if (!comp.empty() && comp != "." && comp != "..")
             comps.emplace_back(comp);
+    });
     return comps;
 }
 
@@ -211,7 +216,9 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
             return Begin::Ok;  // the destination itself
         if (openDir(comps, comps.size(), true) < 0)
             return Begin::Failed;
-        dirs_.push_back({std::move(comps), item.hasMode, item.mode, item.hasMTime, item.mtime});
+        // So that the user can list and remove what was extracted (a folder stored as 000 becomes
+        // 0700, as with the reference command).
+        folders_.note(comps, item.hasMode, permissionBits(item.mode) | S_IRWXU, item.hasMTime, item.mtime);
         return Begin::Ok;
     }
     if (comps.empty()) {
@@ -242,10 +249,14 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
         return Begin::Ok;
     }
 
-    std::string& name = current_.comps.back();
     // The item's own path: RenameNew changes `name`, the last component, to a free one.
     const std::string itemKey = joinComps(current_.comps, current_.comps.size());
-    const std::string ownName = name;
+    const std::string ownName = current_.comps.back();
+    if (!meetWaitingLinks(parent, current_.comps)) {
+        current_ = Current{};
+        return Begin::Skipped;
+    }
+    std::string& name = current_.comps.back();
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     int fd = ::openat(parent, name.c_str(), flags, 0666);
     if (fd < 0 && errno == EEXIST) {
@@ -267,13 +278,24 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
                     return fd < 0 ? -1 : 0;
                 });
         } else {
-            std::string target = renameForExisting(parent, name, item.path);
+            std::string aside;
+            std::string target = renameForExisting(parent, name, item.path, &aside);
             if (target.empty()) {
                 noteWrittenName(itemKey, ownName, {});
                 return Begin::Failed;
             }
             name = std::move(target);
             fd = ::openat(parent, name.c_str(), flags, 0666);
+            if (!aside.empty()) {
+                if (fd < 0) {
+                    const int err = errno;
+                    putBack(parent, aside, name, false);
+                    errno = err;
+                } else {
+                    current_.parent.reset(::fcntl(parent, F_DUPFD_CLOEXEC, 0));
+                    current_.asideName = std::move(aside);
+                }
+            }
         }
     }
     if (fd < 0) {
@@ -344,6 +366,11 @@ bool ExtractWriter::end(bool complete)
             ::fchmod(fd, st.st_mode & 0555);
     }
     applyTimes(fd, cur.item.hasMTime, cur.item.mtime);
+    if (!cur.asideName.empty() && (cur.writeFailed || !complete)) {
+        cur.fd.reset();
+        putBack(cur.parent.get(), cur.asideName, cur.comps.back(), true);
+        return false;
+    }
     if (!cur.tempName.empty()) {
         cur.fd.reset();
         if (cur.writeFailed || !complete) {
@@ -372,10 +399,22 @@ void ExtractWriter::abort()
         ::unlinkat(cur.parent.get(), cur.tempName.c_str(), 0);
         return;
     }
+    if (!cur.asideName.empty()) {
+        putBack(cur.parent.get(), cur.asideName, cur.comps.back(), true);
+        return;
+    }
     // The file was created by this writer (O_EXCL), so removing it touches nothing else.
     int parent = openDir(cur.comps, cur.comps.size() - 1, false);
     if (parent >= 0)
         ::unlinkat(parent, cur.comps.back().c_str(), 0);
+}
+
+void ExtractWriter::putBack(int parent, const std::string& aside, const std::string& name, bool madeNew)
+{
+    if (madeNew)
+        ::unlinkat(parent, name.c_str(), 0);
+    // Never over an entry that took the name meanwhile: the user's entry then keeps the free name.
+    posix::renameNoReplaceAt(parent, aside.c_str(), parent, name.c_str());
 }
 
 void ExtractWriter::finish()
@@ -393,24 +432,12 @@ void ExtractWriter::finish()
     }
     links_.clear();
     pendingLinks_.clear();
+    waitingLinks_.clear();
     for (std::string& error : removeLinksLeadingOut())
         finishErrors_.push_back(std::move(error));
 
-    std::stable_sort(dirs_.begin(), dirs_.end(),
-                     [](const DeferredDir& a, const DeferredDir& b) { return a.comps.size() > b.comps.size(); });
-    for (const DeferredDir& dir : dirs_) {
-        if (!dir.hasMode && !dir.hasMTime)
-            continue;
-        int fd = openDir(dir.comps, dir.comps.size(), false);
-        if (fd < 0)
-            continue;
-        // So that the user can list and remove what was extracted (a folder stored as 000
-        // becomes 0700, as with the reference command).
-        if (dir.hasMode)
-            ::fchmod(fd, permissionBits(dir.mode) | S_IRWXU);
-        applyTimes(fd, dir.hasMTime, dir.mtime);
-    }
-    dirs_.clear();
+    folders_.apply(root_.get());
+    folders_.clear();
     closeDirCache();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/extract_folder_attributes.h"
 #include "engine/unique_fd.h"
 
 #include <sys/stat.h>
@@ -66,8 +67,9 @@ std::string autoRenamedName(const std::string& name, const std::function<bool(co
 //   that kept the name; a symbolic link keeps its target text as stored, as the reference command
 //   does. Once all are placed, every link made is checked again (a later link may have changed
 //   what an earlier one passes through) and removed when it now leads out;
-// - folder modes and times are applied at the very end, deepest first, so that writing files does
-//   not disturb the folder times; the owner always keeps reading, writing and searching a folder.
+// - folder modes and times are applied at the very end, each folder after everything inside it, so
+//   that writing files does not disturb the folder times; the owner always keeps reading, writing and
+//   searching a folder.
 // The writer is used by one extraction at a time; the plug-in calls it from its worker threads,
 // one call after another.
 class ExtractWriter {
@@ -115,13 +117,6 @@ private:
         bool hasMTime = false;
         timespec mtime{};
     };
-    struct DeferredDir {
-        std::vector<std::string> comps;
-        bool hasMode = false;
-        uint32_t mode = 0;
-        bool hasMTime = false;
-        timespec mtime{};
-    };
     struct Current {
         bool active = false;
         bool linkData = false;
@@ -133,6 +128,8 @@ private:
         // A replacement: the data goes to `tempName` in `parent` until the item is whole.
         UniqueFd parent;
         std::string tempName;
+        // RenameExisting: the name in `parent` the existing entry was moved to for this item.
+        std::string asideName;
     };
 
     int openDir(const std::vector<std::string>& comps, size_t count, bool create);
@@ -147,9 +144,20 @@ private:
     void deferLink(DeferredLink link);
     // Replace: a link still waiting for the end at this path is dropped, the later item winning.
     void dropPendingLink(const std::vector<std::string>& comps);
+    // Skip and the rename modes: a file whose name a link waiting for the end took earlier in the
+    // archive meets that link as the modes would in archive order. False: the file is skipped;
+    // RenameNew changes the last component to a free name; RenameExisting moves the links aside.
+    bool meetWaitingLinks(int parent, std::vector<std::string>& comps);
+    // The first "name_N.ext" beside `comps` taken neither on disk nor by a waiting link, or "".
+    std::string freeNameBeside(int parent, const std::vector<std::string>& comps);
     // Settles an existing entry at `name` by the rename modes: the new item's name (changed for
-    // RenameNew), or "" with lastError set when no free name could be had.
-    std::string renameForExisting(int parent, const std::string& name, const std::string& path);
+    // RenameNew), or "" with lastError set when no free name could be had. `movedAside` receives the
+    // name the existing entry was moved to (RenameExisting).
+    std::string renameForExisting(int parent, const std::string& name, const std::string& path,
+                                  std::string* movedAside = nullptr);
+    // RenameExisting: the user's entry moved aside to `aside` gets its own name back, once the new
+    // entry this writer made at `name` (`madeNew`) that could not be completed is gone.
+    static void putBack(int parent, const std::string& aside, const std::string& name, bool madeNew);
     bool lookup(const std::vector<std::string>& comps, struct stat& st);
     // `followed`, when given, receives the path of every link the walk followed.
     bool resolvesInside(std::vector<std::string>& cur, std::string_view target, int& budget, int depth,
@@ -187,11 +195,13 @@ private:
     std::vector<DeferredLink> links_;
     // Item path (plain components joined) -> its waiting link in links_.
     std::unordered_map<std::string, size_t> pendingLinks_;
+    // Skip and the rename modes: item path -> the links waiting for the end at that path.
+    std::unordered_map<std::string, std::vector<size_t>> waitingLinks_;
     std::vector<std::vector<std::string>> placedLinks_;
     // Item path (plain components joined) -> the name it was written under, for the items that
     // took another name than their own.
     std::unordered_map<std::string, std::string> writtenNames_;
-    std::vector<DeferredDir> dirs_;
+    FolderAttributes folders_;
     std::string lastError_;
     int lastWriteErrno_ = 0;
     std::vector<std::string> finishErrors_;

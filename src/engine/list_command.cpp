@@ -301,7 +301,7 @@ int runListCommand(CommandContext& context)
                 // what the user has to know about, not the handler's status.
                 g_sZipResult.iResult.store(ZIP_RESULT_PASSWORD, std::memory_order_relaxed);
                 reason = options.passwordDefined ? "Can not open encrypted archive. Wrong password?"
-                                                 : "Can not open encrypted archive: a password is needed";
+                                                 : kPasswordNeededToOpenText;
             } else if (status == S_FALSE) {
                 if (link.nonOpenFormat() >= 0)
                     reason = "Can not open the file as [" + context.registry.formats()[link.nonOpenFormat()].name +

@@ -7,6 +7,7 @@
 #include "engine/plugin/variant.h"
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace brambole::engine {
@@ -26,6 +27,17 @@ HRESULT answerPasswordRequest(bool passwordDefined, const std::wstring& password
         return E_ABORT;
     asked = true;
     if (!passwordDefined) {
+        if (ZipGetPasswordCallback ask = g_pZipAskMissingPasswordCallback.load()) {
+            // The buffer held a password: wiped before it goes out of scope.
+            char buffer[kZipPasswordBufferSize] = {};
+            ask(buffer, kZipPasswordBufferSize);
+            buffer[kZipPasswordBufferSize - 1] = '\0';
+            std::wstring typed = utf8ToHandlerText(std::string_view(buffer, std::strlen(buffer)));
+            explicit_bzero(buffer, sizeof buffer);
+            const WipeOnExit wipeTyped(typed);
+            if (!typed.empty())
+                return answerPasswordRequest(true, typed, asked, out, use);
+        }
         g_sZipResult.iResult.store(ZIP_RESULT_PASSWORD, std::memory_order_relaxed);
         return E_FAIL;
     }

@@ -5,18 +5,25 @@
 
 namespace brambole::engine {
 
-// The parts of a '/'-separated path, empty ones included ("a//b/" gives a, "", b, "").
-inline std::vector<std::string_view> splitPathParts(std::string_view path)
+// Calls `visit` with each part of a '/'-separated path, empty ones included ("a//b/" gives a, "", b, "").
+template <typename Visit>
+void forEachPathPart(std::string_view path, Visit&& visit)
 {
-    std::vector<std::string_view> parts;
     size_t pos = 0;
     while (pos <= path.size()) {
         size_t slash = path.find('/', pos);
         if (slash == std::string_view::npos)
             slash = path.size();
-        parts.push_back(path.substr(pos, slash - pos));
+        visit(path.substr(pos, slash - pos));
         pos = slash + 1;
     }
+}
+
+// The parts of a '/'-separated path, as forEachPathPart visits them.
+inline std::vector<std::string_view> splitPathParts(std::string_view path)
+{
+    std::vector<std::string_view> parts;
+    forEachPathPart(path, [&](std::string_view part) { parts.push_back(part); });
     return parts;
 }
 

@@ -9,6 +9,7 @@ std::atomic<bool> g_bCancelZipProcess{false};
 ZipResult g_sZipResult;
 std::atomic<ZipListArchiveCallback> g_pZipListArchiveCallback{nullptr};
 std::atomic<ZipGetPasswordCallback> g_pZipGetPasswordCallback{nullptr};
+std::atomic<ZipGetPasswordCallback> g_pZipAskMissingPasswordCallback{nullptr};
 std::atomic<ZipConvertStringCallback> g_pZipConvertStringCallback{nullptr};
 std::atomic<ZipAutoConvertStringCallback> g_pZipAutoConvertStringCallback{nullptr};
 std::atomic<ZipAutoConvertArchiveCallback> g_pZipAutoConvertArchiveCallback{nullptr};

@@ -137,6 +137,11 @@ extern std::atomic<bool> g_bCancelZipProcess;
 extern ZipResult g_sZipResult;
 extern std::atomic<ZipListArchiveCallback> g_pZipListArchiveCallback;
 extern std::atomic<ZipGetPasswordCallback> g_pZipGetPasswordCallback;
+// Asked when opening, extracting or testing needs a password that the command line did not give, with
+// a zeroed buffer as for the password hook; a buffer left empty leaves the password missing (result 10).
+// The command-line tool reads it from its terminal; the application leaves this empty and asks the user
+// itself before it runs the command again with "-p".
+extern std::atomic<ZipGetPasswordCallback> g_pZipAskMissingPasswordCallback;
 extern std::atomic<ZipConvertStringCallback> g_pZipConvertStringCallback;
 extern std::atomic<ZipAutoConvertStringCallback> g_pZipAutoConvertStringCallback;
 extern std::atomic<ZipAutoConvertArchiveCallback> g_pZipAutoConvertArchiveCallback;

@@ -37,9 +37,10 @@ using FindChild = std::function<TreeItemPtr(const TreeItemPtr&, const QString&)>
 using CreateChild = std::function<TreeItemPtr(const TreeItemPtr&, const QString&)>;
 
 // Walks the folder path down from the root, looking each level up and, from the first level that is
-// missing, making it and every level below.
+// missing, making it and every level below. `builtPath`, when given, receives the path a new item at
+// the last level gets (the components joined by "/").
 TreeItemPtr buildFolderChain(const TreeItemPtr& root, const QString& directoryPath, const FindChild& find,
-                             const CreateChild& create)
+                             const CreateChild& create, QString* builtPath = nullptr)
 {
     if (!root)
         return nullptr;
@@ -67,6 +68,8 @@ TreeItemPtr buildFolderChain(const TreeItemPtr& root, const QString& directoryPa
         }
         current = create(current, runningPath);
     }
+    if (builtPath)
+        *builtPath = std::move(runningPath);
     return current;
 }
 
@@ -158,10 +161,32 @@ TreeItemPtr ListingTreeBuilder::create(const TreeItemPtr& sParent, const QString
 TreeItemPtr ListingTreeBuilder::buildParentTreeItem(const QString& strDirectoryPath, OperateFileType iType,
                                                     const RowText& strMDateTime)
 {
-    return buildFolderChain(
+    // One more component below the path built last names one more level below its item: the path's
+    // components are those of the last path and that one ("/" alone and a trailing "/" are the forms
+    // where this would not hold, and they are never kept).
+    const qsizetype lastLength = m_strLastChainPath.size();
+    if (m_sLastChainItem && strDirectoryPath.size() > lastLength + 1 && strDirectoryPath.startsWith(m_strLastChainPath) &&
+        strDirectoryPath.at(lastLength) == QLatin1Char('/') && strDirectoryPath.indexOf(QLatin1Char('/'), lastLength + 1) < 0) {
+        const QString name = strDirectoryPath.sliced(lastLength + 1);
+        m_strLastChainBuilt += QLatin1Char('/') + name;
+        TreeItemPtr item = findChild(m_sLastChainItem, name);
+        if (!item)
+            item = create(m_sLastChainItem, m_strLastChainBuilt, iType, strMDateTime);
+        m_strLastChainPath = strDirectoryPath;
+        m_sLastChainItem = item;
+        return item;
+    }
+    QString built;
+    TreeItemPtr item = buildFolderChain(
         m_sRootItem, strDirectoryPath,
         [this](const TreeItemPtr& parent, const QString& name) { return findChild(parent, name); },
-        [&](const TreeItemPtr& parent, const QString& path) { return create(parent, path, iType, strMDateTime); });
+        [&](const TreeItemPtr& parent, const QString& path) { return create(parent, path, iType, strMDateTime); },
+        &built);
+    const bool kept = item && !strDirectoryPath.endsWith(QLatin1Char('/'));
+    m_strLastChainPath = kept ? strDirectoryPath : QString();
+    m_strLastChainBuilt = kept ? std::move(built) : QString();
+    m_sLastChainItem = kept ? item : nullptr;
+    return item;
 }
 
 const RowText& ListingTreeBuilder::sharedDate(const RowText& date)

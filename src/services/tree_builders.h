@@ -78,4 +78,11 @@ private:
     const RowText& sharedDate(const RowText& date);
     QHash<QString, RowText> m_dates;
     RowText m_lastDate;
+    // The folder path built last and its item: a folder entry one level below it (as tars list nested
+    // folders, each after its parent) is looked up under that item alone, so that a chain of folders
+    // N deep costs in proportion to its paths, not N lookups per entry.
+    QString m_strLastChainPath;
+    TreeItemPtr m_sLastChainItem;
+    // The path a new item one level below gets (its item's own stored path may be spelt otherwise).
+    QString m_strLastChainBuilt;
 };

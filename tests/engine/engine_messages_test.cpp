@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -50,15 +51,22 @@ TEST(EngineMessages, EncryptedNamesListedWithoutAPasswordAskForOne)
     std::ofstream(dir / "a.txt") << "a";
     const std::string archive = (dir / "secret.7z").string();
     ASSERT_EQ(runEngine({"a", "-t7z", "-y", "-psecret", "-mhe", "--", archive, (dir / "a.txt").string()}), 0);
+    // Encrypted data under plain names: the items need the password.
+    const std::string data = (dir / "data.7z").string();
+    ASSERT_EQ(runEngine({"a", "-t7z", "-y", "-psecret", "--", data, (dir / "a.txt").string()}), 0);
+    const std::string out = "-o" + (dir / "out").string();
     const struct {
         std::vector<std::string> args;
         const char* text;
     } cases[] = {
         {{"l", "--", archive}, "Can not open encrypted archive: a password is needed"},
         {{"l", "-pwrong", "--", archive}, "Can not open encrypted archive. Wrong password?"},
+        {{"x", out, "--", archive}, "Can not open encrypted archive: a password is needed"},
+        {{"x", out, "--", data}, "A password is needed"},
+        {{"t", "--", data}, "A password is needed"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args[1]);
+        SCOPED_TRACE(c.args.front() + " " + c.args.back() + " " + c.text);
         int result = 0;
         const std::string errors = engineErrors(c.args, result);
         EXPECT_EQ(result, ZIP_RESULT_PASSWORD);
@@ -110,4 +118,42 @@ TEST(EngineMessages, ASourceThatCannotBeReadExitsWithTheWarningCode)
                          (dir / "missing.txt").string()}),
               ZIP_RESULT_SUCCESS);
     EXPECT_EQ(g_sZipResult.iWarningCount.load(), 1);
+}
+
+// A command-line tool may answer a missing password itself (from its terminal): opening and the items
+// take what its hook gives; a hook that gives nothing leaves the password missing.
+TEST(EngineMessages, AMissingPasswordIsAskedOfTheToolsHook)
+{
+    const fs::path dir = brambole::test::makeScratchDir("missing-password-hook");
+    std::ofstream(dir / "a.txt") << "a";
+    const std::string names = (dir / "names.7z").string();
+    const std::string data = (dir / "data.7z").string();
+    ASSERT_EQ(runEngine({"a", "-t7z", "-y", "-psecret", "-mhe", "--", names, (dir / "a.txt").string()}), 0);
+    ASSERT_EQ(runEngine({"a", "-t7z", "-y", "-psecret", "--", data, (dir / "a.txt").string()}), 0);
+    static const char* answer = "";
+    const auto hook = [](char* password, int32_t size) { std::strncpy(password, answer, size_t(size) - 1); };
+    g_pZipAskMissingPasswordCallback = hook;
+    struct Restore {
+        ~Restore() { g_pZipAskMissingPasswordCallback = nullptr; }
+    } restore;
+    const struct {
+        const char* answer;
+        const std::string& archive;
+        int result;
+    } cases[] = {
+        {"secret", names, ZIP_RESULT_SUCCESS},
+        {"secret", data, ZIP_RESULT_SUCCESS},
+        {"", names, ZIP_RESULT_PASSWORD},
+        {"", data, ZIP_RESULT_PASSWORD},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.answer) + " " + c.archive);
+        answer = c.answer;
+        const fs::path out = brambole::test::makeScratchDir("missing-password-out");
+        int result = 0;
+        engineErrors({"x", "-o" + out.string(), "--", c.archive}, result);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(fs::exists(out / "a.txt") ? readWholeFile(out / "a.txt") : std::string(),
+                  c.result == ZIP_RESULT_SUCCESS ? "a" : "");
+    }
 }

@@ -27,22 +27,28 @@ using brambole::test::kFixtures;
 
 // An item that is cancelled, or whose data fails its check, leaves the file it was to replace as it
 // was and nothing beside it; a whole one replaces it, mode and time included.
+// Under "-aot" the user's file moved aside gets its own name back the same way.
 TEST(ExtractReplace, TheOldFileStaysUntilTheNewOneIsWhole)
 {
     enum class Ending { Abort, Incomplete, Whole };
     const struct {
+        ExistingFiles mode;
         Ending ending;
         const char* content;
+        std::vector<std::string> names;
     } cases[] = {
-        {Ending::Abort, "old"},
-        {Ending::Incomplete, "old"},
-        {Ending::Whole, "new data"},
+        {ExistingFiles::Replace, Ending::Abort, "old", {"f"}},
+        {ExistingFiles::Replace, Ending::Incomplete, "old", {"f"}},
+        {ExistingFiles::Replace, Ending::Whole, "new data", {"f"}},
+        {ExistingFiles::RenameExisting, Ending::Abort, "old", {"f"}},
+        {ExistingFiles::RenameExisting, Ending::Incomplete, "old", {"f"}},
+        {ExistingFiles::RenameExisting, Ending::Whole, "new data", {"f", "f_1"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.ending));
+        SCOPED_TRACE(static_cast<int>(c.mode) * 10 + static_cast<int>(c.ending));
         const fs::path dest = brambole::test::makeScratchDir("replace-whole");
         std::ofstream(dest / "f") << "old";
-        ExtractWriter w(dest.string(), ExistingFiles::Replace);
+        ExtractWriter w(dest.string(), c.mode);
         std::string error;
         ASSERT_TRUE(w.open(error));
         ExtractItem item;
@@ -52,7 +58,7 @@ TEST(ExtractReplace, TheOldFileStaysUntilTheNewOneIsWhole)
         ASSERT_EQ(w.begin(item), ExtractWriter::Begin::Ok);
         ASSERT_TRUE(w.write("new ", 4));
         // The old file is still there while the new one is written.
-        EXPECT_EQ(readWholeFile(dest / "f"), "old");
+        EXPECT_EQ(readWholeFile(dest / (c.mode == ExistingFiles::Replace ? "f" : "f_1")), "old");
         if (c.ending == Ending::Abort) {
             w.abort();
         } else {
@@ -61,7 +67,7 @@ TEST(ExtractReplace, TheOldFileStaysUntilTheNewOneIsWhole)
         }
         w.finish();
         EXPECT_EQ(readWholeFile(dest / "f"), c.content);
-        EXPECT_EQ(folderNames(dest), std::vector<std::string>{"f"});
+        EXPECT_EQ(folderNames(dest), c.names);
         if (c.ending == Ending::Whole)
             EXPECT_EQ(fs::status(dest / "f").permissions() & fs::perms::all,
                       fs::perms::owner_read | fs::perms::owner_write);
@@ -104,12 +110,16 @@ TEST(ExtractReplace, AFullDiskKeepsTheFileItWouldReplace)
                          shellQuote(dir) + " && " + kReference + " a -mx=0 big.7z big.bin >/dev/null"),
               0);
     std::ofstream(small / "big.bin") << "the user's own\n";
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(runEngine({"x", "-y", "-o" + small.string(), "--", (dir / "big.7z").string()}), ZIP_RESULT_FAILED);
-    const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find("No space left on device"), std::string::npos) << errors;
-    EXPECT_EQ(readWholeFile(small / "big.bin"), "the user's own\n");
-    EXPECT_EQ(folderNames(small), std::vector<std::string>{"big.bin"});
+    // "-aot" moves the user's file aside first: it gets its own name back.
+    for (const char* mode : {"-y", "-aot"}) {
+        SCOPED_TRACE(mode);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(runEngine({"x", mode, "-o" + small.string(), "--", (dir / "big.7z").string()}), ZIP_RESULT_FAILED);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find("No space left on device"), std::string::npos) << errors;
+        EXPECT_EQ(readWholeFile(small / "big.bin"), "the user's own\n");
+        EXPECT_EQ(folderNames(small), std::vector<std::string>{"big.bin"});
+    }
 }
 
 // A tar holding a symbolic link "y" then a file "y", and a hard link "h" then a file "h": the

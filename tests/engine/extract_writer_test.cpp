@@ -468,3 +468,100 @@ TEST(ExtractWriter, FolderNestingTensOfThousandsDeep)
         ::renameat(dest, "up", dest, "d");
     ::close(dest);
 }
+
+// Folder modes and times land on every folder of a chain far deeper than the descriptors the writer
+// keeps open at once, on the branches that leave it at several depths, and on a folder stored twice
+// (the later item wins what it sets); a folder with no item of its own keeps what the system gave it.
+TEST(ExtractWriter, FolderAttributesOfDeepChainsAndBranches)
+{
+    Sandbox box;
+    ExtractWriter w(box.dest.string(), ExistingFiles::Refuse);
+    std::string error;
+    ASSERT_TRUE(w.open(error));
+    const auto folder = [](const std::string& path, uint32_t mode, time_t seconds) {
+        ExtractItem dir;
+        dir.path = path;
+        dir.isDir = true;
+        dir.hasMode = mode != 0;
+        dir.mode = S_IFDIR | mode;
+        dir.hasMTime = seconds != 0;
+        dir.mtime = {seconds, 0};
+        return dir;
+    };
+    constexpr int kDepth = 300;
+    std::string path;
+    for (int level = 1; level <= kDepth; ++level) {
+        path += (level > 1 ? "/d" : "d");
+        ASSERT_EQ(put(w, folder(path, 0750, 1000000 + level)), ExtractWriter::Begin::Ok);
+        if (level % 97 == 0)
+            ASSERT_EQ(put(w, folder(path + "/side", 0700, 2000000 + level)), ExtractWriter::Begin::Ok);
+    }
+    ASSERT_EQ(put(w, fileItem("plain/inner/f"), "x"), ExtractWriter::Begin::Ok);
+    ASSERT_EQ(put(w, folder("plain/inner", 0, 3000000)), ExtractWriter::Begin::Ok);
+    ASSERT_EQ(put(w, folder("d/d", 0700, 0)), ExtractWriter::Begin::Ok);
+    w.finish();
+
+    const int dest = ::open(box.dest.c_str(), O_RDONLY | O_DIRECTORY);
+    int fd = ::dup(dest);
+    struct stat st;
+    for (int level = 1; level <= kDepth; ++level) {
+        SCOPED_TRACE(level);
+        ASSERT_EQ(::fstatat(fd, "d", &st, AT_SYMLINK_NOFOLLOW), 0);
+        EXPECT_EQ(st.st_mtim.tv_sec, 1000000 + level);
+        EXPECT_EQ(st.st_mode & 07777, level == 2 ? 0700u : 0750u);
+        if (level % 97 == 0) {
+            ASSERT_EQ(::fstatat(fd, "d/side", &st, AT_SYMLINK_NOFOLLOW), 0);
+            EXPECT_EQ(st.st_mtim.tv_sec, 2000000 + level);
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+        }
+        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+    }
+    ::close(fd);
+    ASSERT_EQ(::fstatat(dest, "plain/inner", &st, 0), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 3000000);
+    ASSERT_EQ(::fstatat(dest, "plain", &st, 0), 0);
+    EXPECT_GT(st.st_mtim.tv_sec, 3000000);
+    ::close(dest);
+}
+
+// A link and then a file of the same name: the modes meet them in archive order although the link is
+// made at the end. "-aos" keeps the first item, "-aou" renames the later one, "-aot" moves the earlier
+// one aside; a second link of the name waits aside too.
+TEST(ExtractWriter, SameNameLinkAndFileInArchiveOrder)
+{
+    struct Case {
+        ExistingFiles mode;
+        // Name -> a link's target or a file's content.
+        std::vector<std::pair<std::string, std::string>> result;
+    };
+    const Case cases[] = {
+        {ExistingFiles::Skip, {{"a.txt", "a"}, {"y", "-> a.txt"}}},
+        {ExistingFiles::RenameNew, {{"a.txt", "a"}, {"y", "-> a.txt"}, {"y_1", "-> a.txt"}, {"y_2", "file y"}}},
+        {ExistingFiles::RenameExisting, {{"a.txt", "a"}, {"y", "file y"}, {"y_1", "-> a.txt"}, {"y_2", "-> a.txt"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        Sandbox box;
+        ExtractWriter w(box.dest.string(), c.mode);
+        std::string error;
+        ASSERT_TRUE(w.open(error));
+        put(w, fileItem("a.txt"), "a");
+        put(w, symlinkItem("y", "a.txt"));
+        if (c.mode != ExistingFiles::Skip)
+            put(w, symlinkItem("y", "a.txt"));
+        put(w, fileItem("y"), "file y");
+        w.finish();
+        EXPECT_TRUE(w.finishErrors().empty());
+        std::vector<std::pair<std::string, std::string>> found;
+        for (const auto& entry : fs::directory_iterator(box.dest)) {
+            const std::string name = entry.path().filename().string();
+            found.emplace_back(name, fs::is_symlink(entry.symlink_status())
+                                         ? "-> " + fs::read_symlink(entry.path()).string()
+                                         : brambole::test::readWholeFile(entry.path()));
+        }
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, c.result);
+    }
+}

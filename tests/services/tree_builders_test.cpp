@@ -74,6 +74,12 @@ TEST(TreeBuilders, ListingsBecomeTrees)
         {"two files of one path both get rows, two folders one item",
          {{"f", false, "d1"}, {"f", false, "d2"}, {"g/", true, "d3"}, {"g", true, "d4"}},
          {"f|F|d1", "f|F|d2", "g|D|d3"}},
+        {"nested folder entries one level below the last, in the spellings a listing gives",
+         {{"n", true, "d1"}, {"n/m", true, "d2"}, {"n/m/.", true, "d3"}, {"n/m/o", true, "d4"},
+          {"n/m/o/p.txt", false, "d5"}, {"n/m", true, "d6"}, {"n/m/o", true, "d7"}, {"./q", true, "d8"},
+          {"./q/r", true, "d9"}, {"/", true, "e1"}, {"//s", true, "e2"}, {"t/", true, "e3"}, {"t//u", true, "e4"}},
+         {"n|D|d1", "  n/m|D|d2", "    n/m/.|D|d3", "    n/m/o|D|d4", "      n/m/o/p.txt|F|d5", "q|D|d8",
+          "  q/r|D|d9", "/|D|e1", "s|D|e2", "t|D|e3", "  t/u|D|e4"}},
         {"paths without components make nothing",
          {{"", true, "d"}, {".", true, "d"}, {"./", true, "d"}},
          {}},
@@ -144,6 +150,15 @@ TEST(TreeBuilders, IndexedBuilderFindsWhatTheTreeAlreadyHolds)
     EXPECT_EQ(file->getParentItem()->getParentItem(), first);
     EXPECT_EQ(buildParentTreeItem(root, QStringLiteral("a/b"), kDir, QString()), file->getParentItem());
     EXPECT_EQ(root->getChildItemCount(), 4);
+
+    // A folder found under another spelling of its path ("y/"): the item made below it is named as
+    // the listing names it.
+    createDirectoryTreeItem(root, QStringLiteral("y/"), kDir, QStringLiteral("d5"));
+    ListingTreeBuilder again(root);
+    again.buildParentTreeItem(QStringLiteral("y"), kDir, QStringLiteral("d6"));
+    const TreeItemPtr below = again.buildParentTreeItem(QStringLiteral("y/c"), kDir, QStringLiteral("d7"));
+    EXPECT_EQ(below->getItemData()->m_strFilePath, QStringLiteral("y/c"));
+    EXPECT_EQ(buildParentTreeItem(root, QStringLiteral("y/c"), kDir, QString()), below);
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+// The command-line tools sent SIGINT, SIGTERM or SIGHUP while they write: they remove their own
+// partial files, leave the user's files as they were, and end as the reference commands do.
+
+#include "engine_test_util.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using brambole::test::folderNames;
+using brambole::test::readWholeFile;
+using brambole::test::runCommand;
+using brambole::test::shellQuote;
+
+namespace {
+
+const std::string kTools = std::string(BRAMBOLE_BINARY_DIR) + "/tools/";
+
+bool holdsNameStartingWith(const fs::path& folder, const std::string& prefix)
+{
+    for (const std::string& name : folderNames(folder))
+        if (name.rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
+// Runs the tool (its output to /dev/null) until a name starting with `partial` appears in `watched`, stops
+// it there, sends `signalNumber` and lets it go on; returns its wait status, or -1 when it ended before
+// writing anything partial.
+int interruptMidWrite(const std::vector<std::string>& command, const fs::path& watched, const std::string& partial,
+                      int signalNumber)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        std::vector<char*> argv;
+        for (const std::string& arg : command)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    while (!holdsNameStartingWith(watched, partial)) {
+        if (::waitpid(child, &status, WNOHANG) == child)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Stopped first, so that the signal arrives mid-write however fast the rest would go.
+    ::kill(child, SIGSTOP);
+    ::kill(child, signalNumber);
+    ::kill(child, SIGCONT);
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+}  // namespace
+
+TEST(ToolSignals, AnInterruptedToolLeavesNoPartialFile)
+{
+    const fs::path dir = brambole::test::makeScratchDir("tool-signals");
+    const fs::path out = dir / "out";
+    fs::create_directories(out);
+    ASSERT_EQ(runCommand("cd " + shellQuote(dir) + " && head -c 24000000 /dev/urandom > big.bin && " +
+                         brambole::test::kReference + " a -mx=0 stored.7z big.bin >/dev/null && " +
+                         "head -c 64000000 /dev/urandom > data && lzip -0 data"),
+              0);
+    std::ofstream(out / "big.bin") << "the user's own\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> command;
+        const char* partial;
+        int signalNumber;
+        int exitCode;
+    } cases[] = {
+        {"compressing", {kTools + "brambole-7z", "a", "-mx=9", "--", (out / "new.7z").string(), (dir / "big.bin").string()},
+         ".new.7z.", SIGINT, 255},
+        {"replacing a file", {kTools + "brambole-7z", "x", "-y", "-o" + out.string(), "--", (dir / "stored.7z").string()},
+         ".brambole-part-", SIGTERM, 255},
+        {"decoding an lzip file", {kTools + "brambole-lunzip", "-k", "-f", "-d", (dir / "data.lz").string(), "-o", out.string()},
+         ".lunzip-", SIGHUP, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int status = interruptMidWrite(c.command, out, c.partial, c.signalNumber);
+        ASSERT_NE(status, -1) << "the tool ended before it wrote anything";
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+        EXPECT_EQ(folderNames(out), std::vector<std::string>{"big.bin"});
+        EXPECT_EQ(readWholeFile(out / "big.bin"), "the user's own\n");
+    }
+}
