@@ -256,26 +256,36 @@ TEST(RarItems, CancelLeavesNoPartialFile)
     ZipBeginCommand();  // leave no cancel flag to the tests that follow in this process
 }
 
-// Encrypted items stay with the plug-in, libarchive decoding no RAR encryption: one it cannot
-// decode is an item error that leaves no empty file behind; one it can is decrypted by it even when
-// every other item goes through libarchive, and a missing or wrong password is the password result.
+// Encrypted items stay with the plug-in, libarchive decoding no RAR encryption. One that no codec
+// here decodes (compressed, or of a RAR5 version the plug-in does not know) fails as such whether a
+// password was given or not, without the password result that would bring a password window, and
+// leaves no file behind; one the plug-in can decode is decrypted by it even when every other item
+// goes through libarchive, and a wrong password is the password result.
 TEST(RarItems, EncryptedItemsStayWithThePlugin)
 {
     const fs::path dir = brambole::test::makeScratchDir("rar-encrypted");
-    for (const char* password : {"-ppw", "-pbad"}) {
-        SCOPED_TRACE(password);
-        const fs::path out = dir / (std::string("undecodable") + password);
-        int result = 0;
-        const std::string errors =
-            engineErrors({"x", "-o" + out.string(), "-y", password, "--", archive("enc5v2.rar")}, false, result);
-        EXPECT_EQ(result, 12);
-        EXPECT_NE(errors.find("Unsupported Method : secret.txt"), std::string::npos) << errors;
-        EXPECT_FALSE(fs::exists(out / "secret.txt"));
+    int n = 0;
+    for (const char* name : {"enc5v2.rar", "enc4.rar"}) {
+        for (const char* password : {"", "-ppw", "-pbad"}) {
+            SCOPED_TRACE(std::string(name) + " " + password);
+            const fs::path out = dir / std::to_string(n++);
+            std::vector<std::string> args = {"x", "-o" + out.string(), "-y"};
+            if (*password)
+                args.push_back(password);
+            args.insert(args.end(), {"--", archive(name)});
+            int result = 0;
+            const std::string errors = engineErrors(args, false, result);
+            EXPECT_EQ(result, 12);
+            EXPECT_NE(errors.find("Encrypted RAR item can not be extracted here : secret.txt"), std::string::npos)
+                << errors;
+            EXPECT_FALSE(fs::exists(out / "secret.txt"));
+        }
     }
     const fs::path out = dir / "decrypted";
     EXPECT_EQ(inProcess({"x", "-o" + out.string(), "-y", "-ppw", "--", archive("enc5.rar")}, true), 0);
     EXPECT_EQ(readWholeFile(out / "secret.txt"), "secret text\n");
     EXPECT_EQ(inProcess({"t", "-pbad", "--", archive("enc5.rar")}, true), 10);
+    EXPECT_EQ(inProcess({"t", "--", archive("enc5.rar")}, true), 10);
 }
 
 // A name in a legacy code page without a Unicode form: libarchive gives no name for it, so the item
