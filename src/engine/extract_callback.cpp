@@ -50,6 +50,22 @@ private:
     uint64_t& m_written;
 };
 
+// Test mode: the data is only counted, so that its size can be checked as an extracted item's is.
+class CountingOutStream final : public ComObject<ISequentialOutStream> {
+public:
+    explicit CountingOutStream(uint64_t& counted) : m_counted(counted) {}
+    HRESULT Write(const void*, UInt32 size, UInt32* processed) override
+    {
+        m_counted += size;
+        if (processed)
+            *processed = size;
+        return S_OK;
+    }
+
+private:
+    uint64_t& m_counted;
+};
+
 }  // namespace
 
 std::string operationResultText(Int32 result, bool encrypted)
@@ -120,9 +136,17 @@ HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int
     }
     m_locked = m_encryptedDecodable && props.encrypted && !props.isDir && !m_encryptedDecodable(index);
     m_writing = false;
+    m_counting = false;
     m_failed = false;
     if (m_reportProgress)
         ZipSetCurrentItemName(props.path);
+    // A link named by its properties (RAR5, tar) may hand out its target as data beside a listed
+    // size of 0: only other items are counted.
+    if (mode == kAskTest && !props.isDir && props.symlink.empty() && props.hardLink.empty()) {
+        m_counting = true;
+        *out = makeComObject<CountingOutStream>(m_written).detach();
+        return S_OK;
+    }
     if (mode != kAskExtract || !m_writer)
         return S_OK;
 
@@ -196,7 +220,7 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
         if (m_locked && result != kOpResOK)
             result = kOpResEncryptedRar;
         // A handler that ends an item early without saying so: the file is short, not extracted.
-        if (result == kOpResOK && m_writing && m_hasSize && m_written != m_size)
+        if (result == kOpResOK && (m_writing || m_counting) && m_hasSize && m_written != m_size)
             result = m_written < m_size ? kOpResUnexpectedEnd : kOpResDataAfterEnd;
         // Nothing was decoded: no empty file stands for the item.
         if ((result == kOpResUnsupportedMethod || result == kOpResEncryptedRar) && m_writing) {

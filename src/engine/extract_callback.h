@@ -93,6 +93,7 @@ private:
     bool m_locked = false;   // encrypted, and no codec here decrypts it
     bool m_continued = false;  // begun in a volume before the one opened: the plug-in has only its end
     bool m_writing = false;
+    bool m_counting = false;  // test mode: the data is counted only
     bool m_failed = false;  // counted already (an error or a deferred link)
 };
 

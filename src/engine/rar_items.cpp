@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 
@@ -132,23 +133,6 @@ struct Wanted {
     std::array<unsigned char, kBlake2Size> blake2{};
 };
 
-// The plug-in lists a RAR5 item's BLAKE2sp as hexadecimal text.
-bool parseDigest(const PropVariant& value, std::array<unsigned char, kBlake2Size>& digest)
-{
-    if (value.vt != VT_BSTR || !value.bstrVal)
-        return false;
-    const std::string text = wideToUtf8(value.bstrVal);
-    if (text.size() != 2 * kBlake2Size)
-        return false;
-    for (size_t i = 0; i < kBlake2Size; ++i) {
-        unsigned byte = 0;
-        if (std::sscanf(text.c_str() + 2 * i, "%2x", &byte) != 1)
-            return false;
-        digest[i] = static_cast<unsigned char>(byte);
-    }
-    return true;
-}
-
 class ItemRun {
 public:
     ItemRun(IInArchive* archive, ExtractCallback& callback, bool testMode, const PluginRegistry& registry)
@@ -168,15 +152,28 @@ public:
             item.hasCrc = true;
             item.crc = crc.ulVal;
         }
-        PropVariant checksum;
-        if (m_archive->GetProperty(index, kpidChecksum, checksum.put()) == S_OK)
-            item.hasBlake2 = parseDigest(checksum, item.blake2);
+        item.hasBlake2 = readDigest(index, item.blake2);
         m_total += item.size;
         m_wanted[pathKey(props.path)].push_back(item);
         m_byPosition[index] = pathKey(props.path);
         PropVariant splitBefore;
         if (m_archive->GetProperty(index, kpidSplitBefore, splitBefore.put()) == S_OK && splitBefore.boolean() == true)
             m_continued = true;
+    }
+
+    // A RAR5 item's BLAKE2sp, which the plug-in gives as a raw property of its size.
+    bool readDigest(UInt32 index, std::array<unsigned char, kBlake2Size>& digest)
+    {
+        if (!m_rawProps && m_archive->QueryInterface(IArchiveGetRawProps::iid, m_rawProps.putVoid()) != S_OK)
+            return false;
+        const void* data = nullptr;
+        UInt32 size = 0;
+        UInt32 type = 0;
+        if (!m_rawProps || m_rawProps->GetRawProp(index, kpidChecksum, &data, &size, &type) != S_OK || !data ||
+            size != kBlake2Size)
+            return false;
+        std::memcpy(digest.data(), data, kBlake2Size);
+        return true;
     }
 
     // An item that began in a volume before the chosen one: libarchive reads it only from its start.
@@ -389,6 +386,7 @@ private:
     bool m_continued = false;
     uint64_t m_total = 0;
     UInt64 m_completed = 0;
+    ComPtr<IArchiveGetRawProps> m_rawProps;
     ComPtr<IHasher> m_hasher;
     IHasher* m_blake2 = nullptr;  // m_hasher while an item with a listed BLAKE2sp is read
 };
