@@ -183,13 +183,13 @@ int runExtractCommand(CommandContext& context)
             continue;
         }
         const ArchiveLevel& inner = link.innermostLevel();
-        // A damaged archive (cut short, a broken header) is reported and still read as far as it
-        // goes, as the reference command does: every sound item is kept. Only a stream that is no
-        // archive of its format is left alone.
         const bool rarReadable = rarItemsReadable(link);
         // A RAR whose headers hold what the plug-in does not know: libarchive may read it whole,
         // which is known only once every item has been written and checked.
         const bool headersInDoubt = rarReadable && rarHeadersInDoubt(inner.errorFlags);
+        // A damaged archive (cut short, a broken header) is reported and still read as far as it
+        // goes, as the reference command does: every sound item is kept. Only a stream that is no
+        // archive of its format is left alone.
         bool openError = false;
         if (inner.errorFlags != 0 && !headersInDoubt) {
             ++totals.openErrors;

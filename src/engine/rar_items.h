@@ -22,11 +22,6 @@ bool rarItemsReadable(const ArchiveLink& link);
 // that this says no to cannot be extracted here, with or without a password.
 bool rarItemDecodedHere(plugin::IInArchive* archive, plugin::UInt32 index, const PluginRegistry& registry);
 
-// The volumes of a RAR set before `volume` by the two naming schemes ("a.part3.rar": part1, part2;
-// "a.r01": a.rar, a.r00), when every one of them is there; else none. The plug-in's chain begins
-// at the volume chosen, and an item continued from before it reads only from its first volume.
-std::vector<std::string> earlierRarVolumes(const std::string& volume);
-
 // Whether the plug-in's open errors are only of headers it did not understand (a field or block it
 // does not know), which libarchive may read past.
 bool rarHeadersInDoubt(plugin::UInt32 errorFlags);

@@ -4,6 +4,7 @@
 // for every compressed RAR item, and libarchive reads them. The others the plug-in decodes itself;
 // BRAMBOLE_RAR_THROUGH_LIBARCHIVE=1 sends them to libarchive too (RAR 4 names, links and volumes).
 
+#include "engine/rar_volumes.h"
 #include "engine/zip_engine.h"
 
 #include "engine_fixtures.h"
@@ -393,5 +394,35 @@ TEST(RarItems, UnknownHeaderFieldIsAWarningWhenEveryItemChecks)
         EXPECT_EQ(result, 0);
         EXPECT_NE(output.find("WARNING: " + archive(route.archive) + "\nHeaders Error"), std::string::npos) << output;
         EXPECT_EQ(readWholeFile(out / "a.txt"), "known data\n");
+    }
+}
+
+// The volumes before a chosen one, by both naming schemes, only when every one of them is there.
+TEST(RarItems, EarlierVolumesAreNamedByTheSetsScheme)
+{
+    const fs::path dir = brambole::test::makeScratchDir("rar-volume-names");
+    for (const char* name : {"a.part01.rar", "a.part02.rar", "b.part1.rar", "c.rar", "c.r00", "D.RAR", "D.R00",
+                             "e.part2.rar"})
+        std::ofstream(dir / name) << "x";
+    struct Case {
+        const char* chosen;
+        std::vector<std::string> earlier;
+    };
+    const Case cases[] = {
+        {"a.part03.rar", {"a.part01.rar", "a.part02.rar"}},
+        {"b.part2.rar", {"b.part1.rar"}},
+        {"b.part1.rar", {}},
+        {"c.r01", {"c.rar", "c.r00"}},
+        {"c.r00", {"c.rar"}},
+        {"D.R01", {"D.RAR", "D.R00"}},
+        {"c.rar", {}},
+        {"e.part3.rar", {}},  // e.part1.rar is missing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        std::vector<std::string> expected;
+        for (const std::string& name : c.earlier)
+            expected.push_back((dir / name).string());
+        EXPECT_EQ(brambole::engine::earlierRarVolumes((dir / c.chosen).string()), expected);
     }
 }
