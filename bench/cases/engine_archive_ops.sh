@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Extract .7z, extract .zip, test .7z, create .7z (-mx=5) and create .zip with brambole-7z and with the
-# reference 7z command on the same plug-in, in the same run, on a generated corpus of about 200 MB of
-# mixed files (sources, text, compressed documentation, message catalogs, large libraries).
+# Extract .7z, overwrite from .7z (into a folder already holding every file), extract .zip, test .7z,
+# create .7z (-mx=5) and create .zip with brambole-7z and with the reference 7z command on the same
+# plug-in, in the same run, on a generated corpus of about 200 MB of mixed files (sources, text,
+# compressed documentation, message catalogs, large libraries).
 # Prints the best wall time of each and the ratio ours / reference (the target is at most 1.00).
 set -euo pipefail
 tool="$BUILD/tools/brambole-7z"
@@ -71,6 +72,11 @@ report() {  # name "ours reference"
 out="$dir/out"
 clean="rm -rf '$out' '$dir/new.7z' '$dir/new.zip'"
 report "extract .7z" "$(pair 5 "$clean" "$tool" x -y "-o$out" -- "$dir/corpus.7z" :: "$ref" x -y "-o$out" "$dir/corpus.7z")"
+# Into a folder that already holds every file, each one replaced ("-y"); the folder is filled once,
+# untimed, and every run leaves it full again.
+full="$dir/full"
+fill="[ -d '$full' ] || '$ref' x -y '-o$full' '$dir/corpus.7z' >/dev/null"
+report "overwrite .7z" "$(pair 5 "$fill" "$tool" x -y "-o$full" -- "$dir/corpus.7z" :: "$ref" x -y "-o$full" "$dir/corpus.7z")"
 report "extract .zip" "$(pair 5 "$clean" "$tool" x -y "-o$out" -- "$dir/corpus.zip" :: "$ref" x -y "-o$out" "$dir/corpus.zip")"
 report "test .7z" "$(pair 5 true "$tool" t -- "$dir/corpus.7z" :: "$ref" t "$dir/corpus.7z")"
 report "create .7z -mx=5" "$(pair 2 "$clean" "$tool" a -t7z -mx=5 -y -- "$dir/new.7z" "$dir/corpus" :: "$ref" a -t7z -mx=5 -y "$dir/new.7z" "$dir/corpus")"

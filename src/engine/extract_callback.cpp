@@ -5,6 +5,7 @@
 #include "engine/open_callback.h"
 #include "engine/password_state.h"
 #include "engine/plugin/property_ids.h"
+#include "engine/plugin/variant.h"
 #include "engine/zip_engine.h"
 
 #include <sys/stat.h>
@@ -24,10 +25,11 @@ std::string lastComponent(const std::string& path)
     return comps.empty() ? std::string() : comps.back();
 }
 
-// The stream the handler writes one item's data into; it goes straight to the writer's file.
+// The stream the handler writes one item's data into; it goes straight to the writer's file, and
+// counts what it took so that the item's size can be checked against its listing.
 class ItemOutStream final : public ComObject<ISequentialOutStream> {
 public:
-    explicit ItemOutStream(ExtractWriter& writer) : m_writer(writer) {}
+    ItemOutStream(ExtractWriter& writer, uint64_t& written) : m_writer(writer), m_written(written) {}
     HRESULT Write(const void* data, UInt32 size, UInt32* processed) override
     {
         if (processed)
@@ -37,6 +39,7 @@ public:
             const int err = m_writer.lastWriteErrno();
             return err ? hresultFromErrno(err) : E_FAIL;
         }
+        m_written += size;
         if (processed)
             *processed = size;
         return S_OK;
@@ -44,6 +47,23 @@ public:
 
 private:
     ExtractWriter& m_writer;
+    uint64_t& m_written;
+};
+
+// Test mode: the data is only counted, so that its size can be checked as an extracted item's is.
+class CountingOutStream final : public ComObject<ISequentialOutStream> {
+public:
+    explicit CountingOutStream(uint64_t& counted) : m_counted(counted) {}
+    HRESULT Write(const void*, UInt32 size, UInt32* processed) override
+    {
+        m_counted += size;
+        if (processed)
+            *processed = size;
+        return S_OK;
+    }
+
+private:
+    uint64_t& m_counted;
 };
 
 }  // namespace
@@ -60,6 +80,8 @@ std::string operationResultText(Int32 result, bool encrypted)
     case kOpResIsNotArc: return "Is not archive";
     case kOpResHeadersError: return "Headers Error";
     case kOpResWrongPassword: return "Wrong password";
+    case kOpResUnchecked: return "The data can not be checked";
+    case kOpResEncryptedRar: return "Encrypted RAR item can not be extracted here";
     default: return "Error #" + std::to_string(result);
     }
 }
@@ -103,11 +125,28 @@ HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int
     m_path = props.path;
     m_encrypted = props.encrypted;
     m_isDir = props.isDir;
+    m_hasSize = props.hasSize;
     m_size = props.size;
+    m_written = 0;
+    m_continued = false;
+    if (m_setAside) {
+        PropVariant splitBefore;
+        m_continued = m_archive->GetProperty(index, kpidSplitBefore, splitBefore.put()) == S_OK &&
+                      splitBefore.boolean() == true;
+    }
+    m_locked = m_encryptedDecodable && props.encrypted && !props.isDir && !m_encryptedDecodable(index);
     m_writing = false;
+    m_counting = false;
     m_failed = false;
     if (m_reportProgress)
         ZipSetCurrentItemName(props.path);
+    // A link named by its properties (RAR5, tar) may hand out its target as data beside a listed
+    // size of 0: only other items are counted.
+    if (mode == kAskTest && !props.isDir && props.symlink.empty() && props.hardLink.empty()) {
+        m_counting = true;
+        *out = makeComObject<CountingOutStream>(m_written).detach();
+        return S_OK;
+    }
     if (mode != kAskExtract || !m_writer)
         return S_OK;
 
@@ -143,7 +182,7 @@ HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int
     }
     if (m_writer->inFlight()) {
         m_writing = true;
-        *out = makeComObject<ItemOutStream>(*m_writer).detach();
+        *out = makeComObject<ItemOutStream>(*m_writer, m_written).detach();
     } else if (!props.isDir) {
         // A link made at the end: handlers given no stream skip the item without a result.
         ++m_counters.files;
@@ -163,7 +202,8 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
         std::lock_guard lock(m_mutex);
         // Encrypted items stay with the plug-in: the other reader decodes no encryption, and the
         // password result they get is the one to report.
-        if (m_setAside && !m_isDir && !m_encrypted && (result == kOpResUnsupportedMethod || m_setAsideAll)) {
+        if (m_setAside && !m_isDir && !m_encrypted &&
+            (result == kOpResUnsupportedMethod || m_setAsideAll || (m_continued && result != kOpResOK))) {
             if (m_writing || !m_writer) {
                 if (m_writing)
                     m_writer->abort();
@@ -175,8 +215,15 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
             if (result == kOpResUnsupportedMethod)
                 result = kOpResOK;
         }
+        // An encrypted item that no codec here decodes: whatever the handler made of it without a
+        // password, its result says why, and it is no password failure.
+        if (m_locked && result != kOpResOK)
+            result = kOpResEncryptedRar;
+        // A handler that ends an item early without saying so: the file is short, not extracted.
+        if (result == kOpResOK && (m_writing || m_counting) && m_hasSize && m_written != m_size)
+            result = m_written < m_size ? kOpResUnexpectedEnd : kOpResDataAfterEnd;
         // Nothing was decoded: no empty file stands for the item.
-        if (result == kOpResUnsupportedMethod && m_writing) {
+        if ((result == kOpResUnsupportedMethod || result == kOpResEncryptedRar) && m_writing) {
             m_writer->abort();
             m_writing = false;
         }
@@ -193,7 +240,7 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
                 ++m_counters.folders;
             else
                 ++m_counters.files;
-            m_counters.size += m_size;
+            m_counters.size += m_hasSize ? m_size : sizeAfterDecoding();
         } else {
             // A 7z item reports a wrong password only as a data or CRC error.
             if (result == kOpResWrongPassword ||
@@ -216,6 +263,13 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
 HRESULT ExtractCallback::CryptoGetTextPassword(BSTR* password)
 {
     std::lock_guard lock(m_mutex);
+    // No password can help: none is asked for, the handler gets an empty one and fails the item.
+    if (m_locked) {
+        if (!password)
+            return E_INVALIDARG;
+        *password = allocBstr(std::wstring());
+        return *password ? S_OK : E_OUTOFMEMORY;
+    }
     return answerPasswordRequest(m_passwordDefined, m_passwordText, m_passwordAsked, password, PasswordUse::Items);
 }
 
@@ -225,6 +279,23 @@ void ExtractCallback::abortInFlight()
     if (m_writer)
         m_writer->abort();
     m_writing = false;
+}
+
+void ExtractCallback::setEncryptedDecodable(std::function<bool(UInt32)> decodable)
+{
+    std::lock_guard lock(m_mutex);
+    m_encryptedDecodable = std::move(decodable);
+}
+
+// A single-stream item (.zst, .gz) lists no size until it is decoded; the handler knows it then.
+// What was written stands in when it still does not.
+uint64_t ExtractCallback::sizeAfterDecoding()
+{
+    PropVariant size;
+    if (m_archive->GetProperty(m_index, kpidSize, size.put()) == S_OK)
+        if (const std::optional<UInt64> value = size.unsignedValue())
+            return *value;
+    return m_written;
 }
 
 void ExtractCallback::setAsideUndecodable(bool enable, bool all)

@@ -7,6 +7,7 @@
 #include "engine/extract_writer.h"
 #include "engine/plugin/com_object.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,6 +20,11 @@ struct ExtractCounters {
     uint64_t size = 0;       // unpacked bytes of the items done
     uint64_t itemErrors = 0;
 };
+
+// Item results of this engine's own, beyond the plug-in's: an item whose data has no listed check
+// to compare with, and an encrypted RAR item that no codec here can decrypt.
+inline constexpr plugin::Int32 kOpResUnchecked = 100;
+inline constexpr plugin::Int32 kOpResEncryptedRar = 101;
 
 // The text of an item's failed operation result ("CRC Failed", "Headers Error", ...); for an
 // encrypted item, data and CRC errors point at the password.
@@ -54,15 +60,19 @@ public:
     // `leftOut`: refused on purpose rather than failed.
     void addItemError(const std::string& name, const std::string& text, bool leftOut = false);
 
-    // RAR items the plug-in reports it cannot decode are set aside (their empty file removed, no
-    // error counted) for a second reader that calls this callback again for each of them
+    // RAR items the plug-in reports it cannot decode, or continued from a volume before the one
+    // opened, are set aside (their empty file removed, no error counted) for a second reader that calls this callback again for each of them
     // (rar_items.h). `all` sets aside every item with data, whatever the plug-in said.
     void setAsideUndecodable(bool enable, bool all);
+    // RAR: whether a codec here decrypts an encrypted item (by the plug-in's index). For the others
+    // no password is asked and the item fails as one that cannot be extracted here.
+    void setEncryptedDecodable(std::function<bool(plugin::UInt32)> decodable);
     // The items set aside, in the plug-in's order; setting aside stops.
     std::vector<plugin::UInt32> takeSetAside();
 
 private:
     void itemError(const std::string& name, const std::string& text, bool leftOut = false);
+    uint64_t sizeAfterDecoding();
 
     std::mutex m_mutex;
     plugin::IInArchive* m_archive;
@@ -77,13 +87,19 @@ private:
     bool m_setAside = false;
     bool m_setAsideAll = false;
     std::vector<plugin::UInt32> m_setAsideItems;
+    std::function<bool(plugin::UInt32)> m_encryptedDecodable;
     // The current item.
     plugin::UInt32 m_index = 0;
     std::string m_path;
     bool m_encrypted = false;
     bool m_isDir = false;
+    bool m_hasSize = false;
     uint64_t m_size = 0;
+    uint64_t m_written = 0;  // bytes the handler gave the writer
+    bool m_locked = false;   // encrypted, and no codec here decrypts it
+    bool m_continued = false;  // begun in a volume before the one opened: the plug-in has only its end
     bool m_writing = false;
+    bool m_counting = false;  // test mode: the data is counted only
     bool m_failed = false;  // counted already (an error or a deferred link)
 };
 

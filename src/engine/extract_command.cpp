@@ -73,10 +73,13 @@ void recordArchiveType(const ArchiveLink& link)
                 std::min<size_t>(name.size(), sizeof g_sZipResult.szArchiveType - 1));
     g_sZipResult.iSplitArchive = split ? 1 : 0;
     g_sZipResult.iVolumeNum = split ? static_cast<int32_t>(std::max<size_t>(link.volumePaths().size(), 1)) : 0;
-    char line[160];
-    std::snprintf(line, sizeof line, "** type: %s, split=%d, volume num=%d **\n", name.c_str(),
-                  g_sZipResult.iSplitArchive, g_sZipResult.iVolumeNum);
-    g_StdStream << line;
+}
+
+void reportOpenErrors(const std::string& path, UInt32 flags)
+{
+    g_ErrStream << "ERROR: " << path << "\n" << archiveErrorFlagsText(flags);
+    g_ErrStream.flush();
+    noteArchiveErrorFlags(flags);
 }
 
 void printSummary(const Totals& t, bool several, bool ok)
@@ -190,16 +193,18 @@ int runExtractCommand(CommandContext& context)
             continue;
         }
         const ArchiveLevel& inner = link.innermostLevel();
+        const bool rarReadable = rarItemsReadable(link);
+        // A RAR whose headers hold what the plug-in does not know: libarchive may read it whole,
+        // which is known only once every item has been written and checked.
+        const bool headersInDoubt = rarReadable && rarHeadersInDoubt(inner.errorFlags);
         // A damaged archive (cut short, a broken header) is reported and still read as far as it
         // goes, as the reference command does: every sound item is kept. Only a stream that is no
         // archive of its format is left alone.
         bool openError = false;
-        if (inner.errorFlags != 0) {
+        if (inner.errorFlags != 0 && !headersInDoubt) {
             ++totals.openErrors;
             openError = true;
-            g_ErrStream << "ERROR: " << path << "\n" << archiveErrorFlagsText(inner.errorFlags);
-            g_ErrStream.flush();
-            noteArchiveErrorFlags(inner.errorFlags);
+            reportOpenErrors(path, inner.errorFlags);
             if (inner.errorFlags & plugin::kErrorIsNotArc) {
                 ++totals.withErrors;
                 processed += archiveSize;
@@ -237,8 +242,11 @@ int runExtractCommand(CommandContext& context)
         defaultPath = defaultItemPath(defaultPath, format.extensions, format.addExtensions);
         ComPtr<ExtractCallback> callback = makeComObject<ExtractCallback>(
             archive, writer.get(), options.passwordDefined, password, fullPaths, !several, defaultPath);
-        const bool rarReadable = rarItemsReadable(link);
         callback->setAsideUndecodable(rarReadable, rarReadable && rarItemsAlwaysThroughLibarchive());
+        if (rarReadable)
+            callback->setEncryptedDecodable([archive, &context](UInt32 index) {
+                return rarItemDecodedHere(archive, index, context.registry);
+            });
         HRESULT status = S_OK;
         if (all || !indices.empty())
             status = all ? archive->Extract(nullptr, 0xFFFFFFFFu, testMode ? 1 : 0, callback.get())
@@ -252,7 +260,8 @@ int runExtractCommand(CommandContext& context)
             !(writer && writer->lastWriteErrno() != 0)) {
             if (status != S_OK)
                 callback->abortInFlight();
-            const HRESULT second = extractRarItems(link.volumePaths(), archive, setAside, *callback, testMode);
+            const HRESULT second = extractRarItems(link.volumePaths(), archive, setAside, *callback, testMode,
+                                                context.registry);
             if (status == S_OK || second == E_ABORT)
                 status = second;
         }
@@ -284,6 +293,15 @@ int runExtractCommand(CommandContext& context)
             }
         }
         const ExtractCounters& counters = callback->counters();
+        if (headersInDoubt) {
+            if (!archiveError && counters.itemErrors == 0 && rarReadsNoMoreItems(link.volumePaths(), count)) {
+                g_StdStream << "WARNING: " << path << "\n" << archiveErrorFlagsText(inner.errorFlags);
+            } else {
+                ++totals.openErrors;
+                openError = true;
+                reportOpenErrors(path, inner.errorFlags);
+            }
+        }
         totals.folders += counters.folders;
         totals.files += counters.files;
         totals.size += counters.size;

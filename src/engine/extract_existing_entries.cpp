@@ -52,6 +52,24 @@ std::string ExtractWriter::makeUnderTemporaryName(const std::function<int(const 
 
 bool ExtractWriter::renameOver(int parent, const std::string& temporary, const std::string& name)
 {
+    // The two exchanged, then the old one removed: the name holds a whole entry throughout, as with
+    // a rename over it, but ext4 writes a file out at once when it is renamed over another
+    // (auto_da_alloc), which made replacing every file of a folder far slower than the reference
+    // command's remove-then-create. A folder that took the name meanwhile is put back.
+    if (::renameat2(parent, temporary.c_str(), parent, name.c_str(), RENAME_EXCHANGE) == 0) {
+        if (::unlinkat(parent, temporary.c_str(), 0) == 0 || errno != EISDIR)
+            return true;
+        ::renameat2(parent, temporary.c_str(), parent, name.c_str(), RENAME_EXCHANGE);
+        ::unlinkat(parent, temporary.c_str(), 0);
+        errno = EISDIR;
+        return false;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        const int err = errno;
+        ::unlinkat(parent, temporary.c_str(), 0);
+        errno = err;
+        return false;
+    }
     if (::renameat(parent, temporary.c_str(), parent, name.c_str()) != 0) {
         const int err = errno;
         ::unlinkat(parent, temporary.c_str(), 0);

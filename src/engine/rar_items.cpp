@@ -1,5 +1,7 @@
 #include "engine/rar_items.h"
 
+#include "engine/rar_volumes.h"
+
 #include "engine/item_properties.h"
 #include "engine/plugin/property_ids.h"
 #include "engine/plugin/variant.h"
@@ -11,7 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 
@@ -103,33 +107,78 @@ struct ArchiveReader {
     }
 };
 
+constexpr size_t kBlake2Size = 32;
+
+// RAR 4 and RAR5 from the archive's files, its volumes in order.
+bool openRarReader(struct archive* reader, const std::vector<std::string>& files)
+{
+    ::archive_read_support_format_rar(reader);
+    ::archive_read_support_format_rar5(reader);
+    std::vector<const char*> names;
+    for (const std::string& file : files)
+        names.push_back(file.c_str());
+    names.push_back(nullptr);
+    return ::archive_read_open_filenames(reader, names.data(), 1 << 20) == ARCHIVE_OK;
+}
+
 struct Wanted {
     UInt32 index = 0;
+    bool hasSize = false;
     uint64_t size = 0;
     bool hasCrc = false;
     uint32_t crc = 0;
+    // RAR5 may check an item's data by BLAKE2sp instead of (or beside) CRC-32.
+    bool hasBlake2 = false;
+    std::array<unsigned char, kBlake2Size> blake2{};
 };
 
 class ItemRun {
 public:
-    ItemRun(IInArchive* archive, ExtractCallback& callback, bool testMode)
-        : m_archive(archive), m_callback(callback), m_testMode(testMode)
+    ItemRun(IInArchive* archive, ExtractCallback& callback, bool testMode, const PluginRegistry& registry)
+        : m_archive(archive), m_callback(callback), m_testMode(testMode), m_registry(registry)
     {
     }
 
     void want(UInt32 index)
     {
         const ItemProperties props = readItemProperties(m_archive, index);
-        Wanted item{index, props.size, false, 0};
+        Wanted item;
+        item.index = index;
+        item.hasSize = props.hasSize;
+        item.size = props.size;
         PropVariant crc;
         if (m_archive->GetProperty(index, kpidCRC, crc.put()) == S_OK && crc.vt == VT_UI4) {
             item.hasCrc = true;
             item.crc = crc.ulVal;
         }
+        item.hasBlake2 = readDigest(index, item.blake2);
         m_total += item.size;
         m_wanted[pathKey(props.path)].push_back(item);
         m_byPosition[index] = pathKey(props.path);
+        PropVariant splitBefore;
+        if (m_archive->GetProperty(index, kpidSplitBefore, splitBefore.put()) == S_OK && splitBefore.boolean() == true)
+            m_continued = true;
     }
+
+    // A RAR5 item's BLAKE2sp, which the plug-in gives as a raw property of its size.
+    bool readDigest(UInt32 index, std::array<unsigned char, kBlake2Size>& digest)
+    {
+        if (!m_rawProps && m_archive->QueryInterface(IArchiveGetRawProps::iid, m_rawProps.putVoid()) != S_OK)
+            return false;
+        const void* data = nullptr;
+        UInt32 size = 0;
+        UInt32 type = 0;
+        if (!m_rawProps || m_rawProps->GetRawProp(index, kpidChecksum, &data, &size, &type) != S_OK || !data ||
+            size != kBlake2Size)
+            return false;
+        std::memcpy(digest.data(), data, kBlake2Size);
+        return true;
+    }
+
+    // An item that began in a volume before the chosen one: libarchive reads it only from its start.
+    bool continuesFromBefore() const { return m_continued; }
+    // The listing's positions are not libarchive's when it reads volumes the listing did not.
+    void readFromEarlierVolumes() { m_byPosition.clear(); }
 
     HRESULT run(const std::vector<std::string>& files)
     {
@@ -139,14 +188,8 @@ public:
         ArchiveReader reader;
         if (!reader.handle)
             return E_OUTOFMEMORY;
-        ::archive_read_support_format_rar(reader.handle);
-        ::archive_read_support_format_rar5(reader.handle);
-        std::vector<const char*> names;
-        for (const std::string& file : files)
-            names.push_back(file.c_str());
-        names.push_back(nullptr);
         Int32 leftResult = kOpResUnsupportedMethod;
-        if (::archive_read_open_filenames(reader.handle, names.data(), 1 << 20) == ARCHIVE_OK) {
+        if (openRarReader(reader.handle, files)) {
             for (;;) {
                 struct archive_entry* entry = nullptr;
                 const int r = ::archive_read_next_header(reader.handle, &entry);
@@ -229,7 +272,10 @@ private:
                 if (HRESULT status = write(*out, text.data(), text.size()); status != S_OK)
                     return status;
             }
-        } else if (type == AE_IFREG) {
+        } else {
+            // Any other type is read as a file: a RAR 4 item from Unix whose mode lacks its type
+            // bits comes with type 0, and its data is the item's.
+            startBlake2(item);
             uint32_t crc = 0;
             const void* block = nullptr;
             size_t size = 0;
@@ -258,15 +304,52 @@ private:
                     return status;
                 position += size;
             }
-            if (result == kOpResOK && item.hasCrc && crc != item.crc)
-                result = kOpResCRCError;
+            if (result == kOpResOK)
+                result = check(item, position, crc);
         }
         return m_callback.SetOperationResult(result);
+    }
+
+    // The plug-in's BLAKE2sp hasher, made once, started for an item that lists the digest.
+    void startBlake2(const Wanted& item)
+    {
+        m_blake2 = nullptr;
+        if (!item.hasBlake2)
+            return;
+        if (!m_hasher) {
+            const int index = m_registry.findHasher("BLAKE2sp");
+            if (index < 0 || m_registry.createHasher(index, m_hasher) != S_OK)
+                return;
+        }
+        m_hasher->Init();
+        m_blake2 = m_hasher.get();
+    }
+
+    // libarchive ends some items early without an error: the size and the listed check decide.
+    Int32 check(const Wanted& item, uint64_t size, uint32_t crc)
+    {
+        if (item.hasSize && size != item.size)
+            return size < item.size ? kOpResUnexpectedEnd : kOpResDataAfterEnd;
+        if (!item.hasCrc && !item.hasBlake2)
+            return kOpResUnchecked;
+        if (item.hasCrc && crc != item.crc)
+            return kOpResCRCError;
+        if (item.hasBlake2) {
+            std::array<unsigned char, kBlake2Size> digest{};
+            if (!m_blake2 || m_blake2->GetDigestSize() != kBlake2Size)
+                return kOpResUnchecked;
+            m_blake2->Final(digest.data());
+            if (digest != item.blake2)
+                return kOpResCRCError;
+        }
+        return kOpResOK;
     }
 
     HRESULT deliver(ISequentialOutStream* out, const unsigned char* data, size_t size, uint32_t& crc)
     {
         crc = crc32Update(crc, data, size);
+        if (m_blake2)
+            m_blake2->Update(data, static_cast<UInt32>(size));
         if (out) {
             if (HRESULT status = write(*out, data, size); status != S_OK)
                 return status;
@@ -294,12 +377,17 @@ private:
     IInArchive* m_archive;
     ExtractCallback& m_callback;
     bool m_testMode;
+    const PluginRegistry& m_registry;
     std::map<std::string, std::deque<Wanted>> m_wanted;
     // Listing index -> the name key of a wanted item.
     std::map<UInt32, std::string> m_byPosition;
     UInt32 m_position = 0;
+    bool m_continued = false;
     uint64_t m_total = 0;
     UInt64 m_completed = 0;
+    ComPtr<IArchiveGetRawProps> m_rawProps;
+    ComPtr<IHasher> m_hasher;
+    IHasher* m_blake2 = nullptr;  // m_hasher while an item with a listed BLAKE2sp is read
 };
 
 }  // namespace
@@ -312,6 +400,58 @@ bool rarItemsReadable(const ArchiveLink& link)
     return levels.size() == 1 || (levels.size() == 2 && equalsIgnoreAsciiCase(levels.front().formatName, "Split"));
 }
 
+bool rarItemDecodedHere(IInArchive* archive, UInt32 index, const PluginRegistry& registry)
+{
+    for (const CodecInfo& codec : registry.codecs())
+        if (codec.name.size() >= 3 && equalsIgnoreAsciiCase(codec.name.substr(0, 3), "Rar"))
+            return true;
+    // Without a RAR codec the plug-in decodes stored data only ("m0"), of a RAR5 version it knows
+    // ("v6", "v7"; RAR 4 names none): "v6:m0:128K AES:4:0", "m0:16".
+    PropVariant method;
+    if (archive->GetProperty(index, kpidMethod, method.put()) != S_OK || !method.isString())
+        return false;
+    const std::string text = wideToUtf8(method.bstrVal);
+    bool stored = false;
+    bool knownVersion = true;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = text.find_first_of(": ", start);
+        const std::string token = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (token == "m0")
+            stored = true;
+        else if (token.size() > 1 && token[0] == 'v')
+            knownVersion = token == "v6" || token == "v7";
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return stored && knownVersion;
+}
+
+bool rarHeadersInDoubt(UInt32 errorFlags)
+{
+    return errorFlags != 0 && (errorFlags & ~(kErrorHeadersError | kErrorUnsupportedFeature)) == 0;
+}
+
+bool rarReadsNoMoreItems(const std::vector<std::string>& files, UInt32 listed)
+{
+    const Utf8NamesScope utf8;
+    ArchiveReader reader;
+    if (!reader.handle || !openRarReader(reader.handle, files))
+        return false;
+    UInt32 entries = 0;
+    for (;;) {
+        struct archive_entry* entry = nullptr;
+        const int r = ::archive_read_next_header(reader.handle, &entry);
+        if (r == ARCHIVE_EOF)
+            return entries <= listed;
+        if (r != ARCHIVE_OK && r != ARCHIVE_WARN)
+            return false;
+        if (++entries > listed)
+            return false;
+    }
+}
+
 bool rarItemsAlwaysThroughLibarchive()
 {
     const char* value = std::getenv("BRAMBOLE_RAR_THROUGH_LIBARCHIVE");
@@ -319,11 +459,19 @@ bool rarItemsAlwaysThroughLibarchive()
 }
 
 HRESULT extractRarItems(const std::vector<std::string>& files, IInArchive* archive, const std::vector<UInt32>& items,
-                        ExtractCallback& callback, bool testMode)
+                        ExtractCallback& callback, bool testMode, const PluginRegistry& registry)
 {
-    ItemRun run(archive, callback, testMode);
+    ItemRun run(archive, callback, testMode, registry);
     for (UInt32 index : items)
         run.want(index);
+    if (run.continuesFromBefore()) {
+        std::vector<std::string> whole = earlierRarVolumes(files.front());
+        if (!whole.empty()) {
+            run.readFromEarlierVolumes();
+            whole.insert(whole.end(), files.begin(), files.end());
+            return run.run(whole);
+        }
+    }
     return run.run(files);
 }
 

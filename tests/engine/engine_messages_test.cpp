@@ -157,3 +157,25 @@ TEST(EngineMessages, AMissingPasswordIsAskedOfTheToolsHook)
                   c.result == ZIP_RESULT_SUCCESS ? "a" : "");
     }
 }
+
+// A single-stream file lists no size before it is decoded: "t" and "x" report the size decoded, as
+// the reference command does, and the output holds no line but the command's own.
+TEST(EngineMessages, ASingleStreamReportsItsDecodedSize)
+{
+    const fs::path dir = brambole::test::makeScratchDir("single-stream-size");
+    const fs::path file = dir / "three.bz2";
+    ASSERT_EQ(runCommand("python3 -c 'import bz2, sys; open(sys.argv[1], \"wb\").write(bz2.compress(b\"abc\"))' " +
+                         shellQuote(file.string())),
+              0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"t", "--", file.string()},
+          std::vector<std::string>{"x", "-o" + (dir / "out").string(), "-y", "--", file.string()}}) {
+        SCOPED_TRACE(args[0]);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(runEngine(args), 0);
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_NE(output.find("Size:       3\n"), std::string::npos) << output;
+        EXPECT_EQ(output.find("**"), std::string::npos) << output;
+    }
+    EXPECT_EQ(readWholeFile(dir / "out/three"), "abc");
+}

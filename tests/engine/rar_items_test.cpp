@@ -4,6 +4,7 @@
 // for every compressed RAR item, and libarchive reads them. The others the plug-in decodes itself;
 // BRAMBOLE_RAR_THROUGH_LIBARCHIVE=1 sends them to libarchive too (RAR 4 names, links and volumes).
 
+#include "engine/rar_volumes.h"
 #include "engine/zip_engine.h"
 
 #include "engine_fixtures.h"
@@ -256,26 +257,36 @@ TEST(RarItems, CancelLeavesNoPartialFile)
     ZipBeginCommand();  // leave no cancel flag to the tests that follow in this process
 }
 
-// Encrypted items stay with the plug-in, libarchive decoding no RAR encryption: one it cannot
-// decode is an item error that leaves no empty file behind; one it can is decrypted by it even when
-// every other item goes through libarchive, and a missing or wrong password is the password result.
+// Encrypted items stay with the plug-in, libarchive decoding no RAR encryption. One that no codec
+// here decodes (compressed, or of a RAR5 version the plug-in does not know) fails as such whether a
+// password was given or not, without the password result that would bring a password window, and
+// leaves no file behind; one the plug-in can decode is decrypted by it even when every other item
+// goes through libarchive, and a wrong password is the password result.
 TEST(RarItems, EncryptedItemsStayWithThePlugin)
 {
     const fs::path dir = brambole::test::makeScratchDir("rar-encrypted");
-    for (const char* password : {"-ppw", "-pbad"}) {
-        SCOPED_TRACE(password);
-        const fs::path out = dir / (std::string("undecodable") + password);
-        int result = 0;
-        const std::string errors =
-            engineErrors({"x", "-o" + out.string(), "-y", password, "--", archive("enc5v2.rar")}, false, result);
-        EXPECT_EQ(result, 12);
-        EXPECT_NE(errors.find("Unsupported Method : secret.txt"), std::string::npos) << errors;
-        EXPECT_FALSE(fs::exists(out / "secret.txt"));
+    int n = 0;
+    for (const char* name : {"enc5v2.rar", "enc4.rar"}) {
+        for (const char* password : {"", "-ppw", "-pbad"}) {
+            SCOPED_TRACE(std::string(name) + " " + password);
+            const fs::path out = dir / std::to_string(n++);
+            std::vector<std::string> args = {"x", "-o" + out.string(), "-y"};
+            if (*password)
+                args.push_back(password);
+            args.insert(args.end(), {"--", archive(name)});
+            int result = 0;
+            const std::string errors = engineErrors(args, false, result);
+            EXPECT_EQ(result, 12);
+            EXPECT_NE(errors.find("Encrypted RAR item can not be extracted here : secret.txt"), std::string::npos)
+                << errors;
+            EXPECT_FALSE(fs::exists(out / "secret.txt"));
+        }
     }
     const fs::path out = dir / "decrypted";
     EXPECT_EQ(inProcess({"x", "-o" + out.string(), "-y", "-ppw", "--", archive("enc5.rar")}, true), 0);
     EXPECT_EQ(readWholeFile(out / "secret.txt"), "secret text\n");
     EXPECT_EQ(inProcess({"t", "-pbad", "--", archive("enc5.rar")}, true), 10);
+    EXPECT_EQ(inProcess({"t", "--", archive("enc5.rar")}, true), 10);
 }
 
 // A name in a legacy code page without a Unicode form: libarchive gives no name for it, so the item
@@ -288,4 +299,130 @@ TEST(RarItems, LegacyCodePageNamePairedByPosition)
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(readWholeFile(out / names[0]), "legacy name\n");
     EXPECT_EQ(names[0], "\x8F\xE0\xA8\xA2\xA5\xE2 \xAC\xA8\xE0.txt");  // the stored bytes
+}
+
+// An item is good only when its data checks: the size it came out with is the listed one, and its
+// CRC-32 or BLAKE2sp matches. A stored item listing more bytes than it holds (which the plug-in
+// itself reports as extracted), a wrong BLAKE2sp, or an item that lists no check at all, each fails
+// under its own name, in "x" and "t"; a BLAKE2sp that matches passes.
+TEST(RarItems, NoItemIsGoodUnlessItsDataChecks)
+{
+    struct Case {
+        Route route;
+        const char* file;
+        const char* error;  // "" for success
+    };
+    const Case cases[] = {
+        {{"short4.rar", false}, "short.bin", "Unexpected end of data : short.bin"},
+        {{"short4.rar", true}, "short.bin", "Unexpected end of data : short.bin"},
+        {{"short5v2.rar", false}, "short.bin", "Unexpected end of data : short.bin"},
+        {{"blake5v2.rar", false}, "hashed.bin", ""},
+        {{"blakebad5v2.rar", false}, "hashed.bin", "CRC Failed : hashed.bin"},
+        {{"nocheck5v2.rar", false}, "hashed.bin", "The data can not be checked : hashed.bin"},
+    };
+    const fs::path dir = brambole::test::makeScratchDir("rar-checks");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(routeName(c.route));
+        const fs::path out = dir / std::to_string(n++);
+        const bool good = !*c.error;
+        for (const char* command : {"x", "t"}) {
+            SCOPED_TRACE(command);
+            int result = 0;
+            std::vector<std::string> args = {command};
+            if (std::string_view(command) == "x")
+                args.insert(args.end(), {"-o" + out.string(), "-y"});
+            args.insert(args.end(), {"--", archive(c.route.archive)});
+            const std::string errors = engineErrors(args, c.route.force, result);
+            EXPECT_EQ(result, good ? 0 : 12);
+            if (!good) {
+                EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+            }
+        }
+        if (good) {
+            EXPECT_EQ(readWholeFile(out / c.file), readWholeFile(fixtures() / "tree/top.bin").substr(0, 768));
+        }
+    }
+}
+
+// A RAR 4 item from Unix whose mode carries no file type bits: libarchive gives it as type 0, and its
+// data is still the item's (it once came out as an empty file reported as extracted).
+TEST(RarItems, ItemWithoutFileTypeBitsKeepsItsData)
+{
+    const fs::path out = fs::path(brambole::test::makeScratchDir("rar-notype")) / "out";
+    EXPECT_EQ(inProcess({"x", "-o" + out.string(), "-y", "--", archive("notype4.rar")}, true), 0);
+    EXPECT_EQ(readWholeFile(out / "plain.txt"), "no type bits\n");
+}
+
+// A set opened at its second volume: the plug-in lists the items from there, the first of them
+// continued from the first volume, which libarchive then reads from its start. Without the first
+// volume the continued item cannot be read and fails.
+TEST(RarItems, SetOpenedAtItsSecondVolumeReadsTheContinuedItemWhole)
+{
+    const std::string expected = readWholeFile(fixtures() / "tree/top.bin");
+    const fs::path dir = brambole::test::makeScratchDir("rar-second-volume");
+    int n = 0;
+    for (const Route& route : {Route{"vol5v2.part2.rar", false}, Route{"vol4.r00", false}, Route{"vol4.r00", true},
+                               Route{"vol5.part2.rar", true}}) {
+        SCOPED_TRACE(routeName(route));
+        const fs::path out = dir / std::to_string(n++);
+        EXPECT_EQ(inProcess({"x", "-o" + out.string(), "-y", "--", archive(route.archive)}, route.force), 0);
+        EXPECT_EQ(brambole::test::folderNames(out), std::vector<std::string>{"top.bin"});
+        EXPECT_EQ(readWholeFile(out / "top.bin"), expected);
+        EXPECT_EQ(inProcess({"t", "--", archive(route.archive)}, route.force), 0);
+    }
+    const fs::path alone = dir / "alone";
+    fs::create_directories(alone);
+    fs::copy_file(fixtures() / "vol5v2.part2.rar", alone / "vol5v2.part2.rar");
+    const fs::path out = dir / "alone-out";
+    EXPECT_EQ(inProcess({"x", "-o" + out.string(), "-y", "--", (alone / "vol5v2.part2.rar").string()}, false), 12);
+    EXPECT_NE(fs::exists(out / "top.bin") ? readWholeFile(out / "top.bin") : "", expected);
+}
+
+// A header the plug-in takes for broken (a service header with a field it does not know) while
+// libarchive reads past it and every item is written and checked: a success, the oddity a warning.
+TEST(RarItems, UnknownHeaderFieldIsAWarningWhenEveryItemChecks)
+{
+    const fs::path dir = brambole::test::makeScratchDir("rar-unknown-field");
+    int n = 0;
+    for (const Route& route : {Route{"extra5v2.rar", false}, Route{"extra5.rar", false}, Route{"extra5.rar", true}}) {
+        SCOPED_TRACE(routeName(route));
+        const fs::path out = dir / std::to_string(n++);
+        testing::internal::CaptureStdout();
+        const int result = inProcess({"x", "-o" + out.string(), "-y", "--", archive(route.archive)}, route.force);
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, 0);
+        EXPECT_NE(output.find("WARNING: " + archive(route.archive) + "\nHeaders Error"), std::string::npos) << output;
+        EXPECT_EQ(readWholeFile(out / "a.txt"), "known data\n");
+    }
+}
+
+// The volumes before a chosen one, by both naming schemes, only when every one of them is there.
+TEST(RarItems, EarlierVolumesAreNamedByTheSetsScheme)
+{
+    const fs::path dir = brambole::test::makeScratchDir("rar-volume-names");
+    for (const char* name : {"a.part01.rar", "a.part02.rar", "b.part1.rar", "c.rar", "c.r00", "D.RAR", "D.R00",
+                             "e.part2.rar"})
+        std::ofstream(dir / name) << "x";
+    struct Case {
+        const char* chosen;
+        std::vector<std::string> earlier;
+    };
+    const Case cases[] = {
+        {"a.part03.rar", {"a.part01.rar", "a.part02.rar"}},
+        {"b.part2.rar", {"b.part1.rar"}},
+        {"b.part1.rar", {}},
+        {"c.r01", {"c.rar", "c.r00"}},
+        {"c.r00", {"c.rar"}},
+        {"D.R01", {"D.RAR", "D.R00"}},
+        {"c.rar", {}},
+        {"e.part3.rar", {}},  // e.part1.rar is missing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        std::vector<std::string> expected;
+        for (const std::string& name : c.earlier)
+            expected.push_back((dir / name).string());
+        EXPECT_EQ(brambole::engine::earlierRarVolumes((dir / c.chosen).string()), expected);
+    }
 }

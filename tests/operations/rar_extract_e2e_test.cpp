@@ -171,3 +171,23 @@ TEST_F(RarEndToEnd, CancelLeavesNoPartialFile)
     QDirIterator left(dest, {"big.bin"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     EXPECT_FALSE(left.hasNext());
 }
+
+// An encrypted RAR item that nothing here can decode: no password is asked for (none could help),
+// and the failure names the item and says why.
+TEST_F(RarEndToEnd, EncryptedItemFailsWithoutAPasswordQuestion)
+{
+    for (const char* archive : {"enc4.rar", "enc5v2.rar"}) {
+        SCOPED_TRACE(archive);
+        const QString dest = opstest::scratchDir("rar-encrypted");
+        const auto result = extract(fixture(archive), dest);
+        ASSERT_EQ(result->sFileStates.size(), 1u);
+        const ArchiveFileInfo& entry = *result->sFileStates.front();
+        EXPECT_NE(entry.iResultCode, AppResultCode::SUCCESS);
+        EXPECT_NE(entry.iResultCode, AppResultCode::E_PASSWORD);
+        EXPECT_EQ(job.prompt.asked(), 0);
+        ASSERT_EQ(entry.sProblems.items().size(), 1);
+        EXPECT_EQ(entry.sProblems.items().front().strName, "secret.txt");
+        EXPECT_EQ(entry.sProblems.items().front().strReason, "Encrypted RAR item can not be extracted here")
+            << entry.sProblems.lines().join('\n').toStdString();
+    }
+}
