@@ -7,6 +7,7 @@
 #include "engine/engine_commands.h"
 #include "engine/engine_error.h"
 #include "engine/main_command.h"
+#include "engine/open_callback.h"
 #include "engine/extract_callback.h"
 #include "engine/item_path.h"
 #include "engine/name_filter.h"
@@ -169,7 +170,7 @@ int runExtractCommand(CommandContext& context)
             // or missing.
             if (openCallback->passwordWasAsked())
                 recordPasswordFailure();
-            if (openCallback->passwordWasAsked() && !options.passwordDefined) {
+            if (openCallback->passwordWasAsked() && !options.passwordDefined && !passwordGivenByHook()) {
                 g_ErrStream << "ERROR: " << path << " : " << kPasswordNeededToOpenText << '\n';
                 g_ErrStream.flush();
                 ZipNoteItemProblem({}, kPasswordNeededToOpenText);
@@ -276,7 +277,8 @@ int runExtractCommand(CommandContext& context)
             if (writer && writer->lastWriteErrno() != 0)
                 callback->addItemError({}, writer->lastError());
             callback->abortInFlight();
-            const std::string reason = status == E_FAIL && !options.passwordDefined && callback->passwordWasAsked()
+            const std::string reason = status == E_FAIL && !options.passwordDefined && !passwordGivenByHook() &&
+                                                   callback->passwordWasAsked()
                                            ? std::string(kPasswordNeededText)
                                            : statusMessage(status);
             g_ErrStream << "ERROR: " << path << " : " << reason << '\n';

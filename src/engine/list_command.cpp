@@ -6,6 +6,7 @@
 #include "engine/item_path.h"
 #include "engine/main_command.h"
 #include "engine/name_filter.h"
+#include "engine/open_callback.h"
 #include "engine/open_chain.h"
 #include "engine/text_convert.h"
 #include "engine/plugin/property_ids.h"
@@ -300,7 +301,7 @@ int runListCommand(CommandContext& context)
                 // The handler fails in its own way when no password was given: the password is
                 // what the user has to know about, not the handler's status.
                 g_sZipResult.iResult.store(ZIP_RESULT_PASSWORD, std::memory_order_relaxed);
-                reason = options.passwordDefined ? "Can not open encrypted archive. Wrong password?"
+                reason = options.passwordDefined || passwordGivenByHook() ? "Can not open encrypted archive. Wrong password?"
                                                  : kPasswordNeededToOpenText;
             } else if (status == S_FALSE) {
                 if (link.nonOpenFormat() >= 0)

@@ -6,11 +6,26 @@
 #include "engine/plugin/property_ids.h"
 #include "engine/plugin/variant.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 
 namespace brambole::engine {
+
+namespace {
+std::atomic<bool> g_hookGavePassword{false};
+}
+
+bool passwordGivenByHook()
+{
+    return g_hookGavePassword.load(std::memory_order_relaxed);
+}
+
+void forgetHookPassword()
+{
+    g_hookGavePassword.store(false, std::memory_order_relaxed);
+}
 
 HRESULT checkBreak()
 {
@@ -35,8 +50,10 @@ HRESULT answerPasswordRequest(bool passwordDefined, const std::wstring& password
             std::wstring typed = utf8ToHandlerText(std::string_view(buffer, std::strlen(buffer)));
             explicit_bzero(buffer, sizeof buffer);
             const WipeOnExit wipeTyped(typed);
-            if (!typed.empty())
+            if (!typed.empty()) {
+                g_hookGavePassword.store(true, std::memory_order_relaxed);
                 return answerPasswordRequest(true, typed, asked, out, use);
+            }
         }
         g_sZipResult.iResult.store(ZIP_RESULT_PASSWORD, std::memory_order_relaxed);
         return E_FAIL;

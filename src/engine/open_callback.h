@@ -23,6 +23,10 @@ HRESULT checkBreak();
 // extraction, and the plain items after an encrypted one would be lost; each encrypted item fails
 // on its own instead. asked is set whenever the plug-in asked.
 enum class PasswordUse { Opening, Items };
+// Whether the missing-password hook gave a password in this command: a failure after that is a wrong
+// password, not a missing one. Forgotten when a command begins.
+bool passwordGivenByHook();
+void forgetHookPassword();
 HRESULT answerPasswordRequest(bool passwordDefined, const std::wstring& password, bool& asked, BSTR* out,
                               PasswordUse use = PasswordUse::Opening);
 

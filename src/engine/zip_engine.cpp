@@ -2,6 +2,7 @@
 
 #include "engine/entry_names.h"
 #include "engine/main_command.h"
+#include "engine/open_callback.h"
 
 #include <mutex>
 
@@ -81,6 +82,7 @@ void ZipBeginCommand()
         g_commandError.clear();
     }
     brambole::engine::forgetAllArchiveNames();
+    brambole::engine::forgetHookPassword();
 }
 
 extern "C" {

@@ -145,14 +145,18 @@ TEST(EngineMessages, AMissingPasswordIsAskedOfTheToolsHook)
         {"secret", data, ZIP_RESULT_SUCCESS},
         {"", names, ZIP_RESULT_PASSWORD},
         {"", data, ZIP_RESULT_PASSWORD},
+        {"wrong", names, ZIP_RESULT_PASSWORD},
+        {"wrong", data, ZIP_RESULT_PASSWORD},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.answer) + " " + c.archive);
         answer = c.answer;
         const fs::path out = brambole::test::makeScratchDir("missing-password-out");
         int result = 0;
-        engineErrors({"x", "-o" + out.string(), "--", c.archive}, result);
+        const std::string errors = engineErrors({"x", "-o" + out.string(), "--", c.archive}, result);
         EXPECT_EQ(result, c.result);
+        // A password the hook gave that fails is a wrong one, not a missing one.
+        EXPECT_EQ(errors.find("password is needed") != std::string::npos, std::string(c.answer).empty()) << errors;
         EXPECT_EQ(fs::exists(out / "a.txt") ? readWholeFile(out / "a.txt") : std::string(),
                   c.result == ZIP_RESULT_SUCCESS ? "a" : "");
     }
