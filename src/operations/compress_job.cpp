@@ -86,7 +86,8 @@ bool ZipManager::executeCompressOperate(const CompressFileInfo& sCompressInfo, C
     frame.strMessage = localizedString(sCompressInfo.bIsCompress ? QStringLiteral("msg.compressingFiles")
                                                                  : QStringLiteral("msg.packagingFiles"));
     // The job reads no live settings on the worker: the reveal flag of the request's group is copied here.
-    const bool reveal = sCompressInfo.bIsCompress ? _G_.sCompressConfig.bShowInFinder : _G_.sPackageConfig.bShowInFinder;
+    const bool reveal = sCompressInfo.bEnableNotify
+                        && (sCompressInfo.bIsCompress ? _G_.sCompressConfig.bShowInFinder : _G_.sPackageConfig.bShowInFinder);
     return runJob(
         frame, [this, sCompressInfo, reveal, result] { runCompressJob(sCompressInfo, reveal, *result); },
         [completionHandler, result] {
@@ -166,7 +167,8 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
         }
         result.add(code == AppResultCode::SUCCESS ? archivedOf(info.sSourcePaths) : info.sSourcePaths, written,
                    code);
-        executeCompressOverOperate(info.sSourcePaths, written, code, reveal, info.bIsCompress);
+        if (code != AppResultCode::SUCCESS || info.bEnableNotify)
+            executeCompressOverOperate(info.sSourcePaths, written, code, reveal, info.bIsCompress);
     } else {
         QStringList written;
         for (const QString& source : info.sSourcePaths) {
@@ -201,7 +203,8 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
             globalRemoveItem(tarPath);
             const QString writtenPath =
                 code == AppResultCode::SUCCESS ? writtenArchivePath(archivePath, volumes) : archivePath;
-            executeCompressOverOperate({source}, writtenPath, code, false, info.bIsCompress);
+            if (code != AppResultCode::SUCCESS || info.bEnableNotify)
+                executeCompressOverOperate({source}, writtenPath, code, false, info.bIsCompress);
             if (code == AppResultCode::SUCCESS) {
                 noteLeftOut({source});
                 written << writtenPath;
