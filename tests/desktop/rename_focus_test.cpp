@@ -3,10 +3,15 @@
 
 #include "browser/browser_fixtures.h"
 #include "itemviews/outline_view.h"
+#include "model/memory_settings_store.h"
+#include "model/settings_keys.h"
+#include "workspace/workspace_view_controller.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace browser_test;
 
@@ -37,6 +42,46 @@ void settle()
 
 }  // namespace
 
+// Starts a rename in the outline, types `typed` over the name and presses Return; then checks that one
+// alert with the key's text comes, that its OK brings back the name cell with the typed text selected, and
+// that Return on that unchanged text asks nothing again.
+static void refusedRenameEndsInOneAlert(ZipOutlineView* table, const std::function<void()>& startRename, const QString& typed,
+                                 const char* alertKey)
+{
+    startRename();
+    QLineEdit* editor = table->nameEditor();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }));
+    editor->selectAll();
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    // One alert, which has the focus, and no editor behind it that could end again.
+    ASSERT_TRUE(QTest::qWaitFor([] { return !visibleAlerts().isEmpty(); }));
+    QMessageBox* alert = visibleAlerts().first();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(alert));
+    settle();
+    ASSERT_EQ(visibleAlerts().size(), 1);
+    EXPECT_TRUE(alertText(*alert).contains(localizedString(alertKey)));
+    EXPECT_FALSE(table->nameEditor());
+
+    // OK: the alert goes, none follows it, and the name cell is open with what was typed.
+    QTest::keyClick(alert, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->nameEditor() && table->nameEditor()->hasFocus(); }));
+    settle();
+    EXPECT_TRUE(visibleAlerts().isEmpty());
+    editor = table->nameEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), typed);
+    EXPECT_EQ(editor->selectedText(), typed);
+
+    // The same text given back unchanged asks nothing again.
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(visibleAlerts().isEmpty());
+    EXPECT_FALSE(table->nameEditor());
+}
+
 TEST(RenameUnderWindowManager, ARefusedNameGivesOneAlertThenTheEditorWithTheTypedText)
 {
     struct Case {
@@ -62,42 +107,52 @@ TEST(RenameUnderWindowManager, ARefusedNameGivesOneAlertThenTheEditorWithTheType
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        table->setFocus();
-        table->selectionModel()->setCurrentIndex(rowNamed(pane, "note.txt"),
-                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        pane.renameAtMenu();
-        QLineEdit* editor = table->nameEditor();
-        ASSERT_TRUE(editor);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }));
-        editor->selectAll();
-        QTest::keyClicks(editor, c.typed);
-        QTest::keyClick(editor, Qt::Key_Return);
-
-        // One alert, which has the focus, and no editor behind it that could end again.
-        ASSERT_TRUE(QTest::qWaitFor([] { return !visibleAlerts().isEmpty(); }));
-        QMessageBox* alert = visibleAlerts().first();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(alert));
-        settle();
-        ASSERT_EQ(visibleAlerts().size(), 1);
-        EXPECT_TRUE(alertText(*alert).contains(localizedString(c.alertKey)));
-        EXPECT_FALSE(table->nameEditor());
-
-        // OK: the alert goes, none follows it, and the name cell is open with what was typed.
-        QTest::keyClick(alert, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return table->nameEditor() && table->nameEditor()->hasFocus(); }));
-        settle();
-        EXPECT_TRUE(visibleAlerts().isEmpty());
-        editor = table->nameEditor();
-        ASSERT_TRUE(editor);
-        EXPECT_EQ(editor->text(), c.typed);
-        EXPECT_EQ(editor->selectedText(), c.typed);
-
-        // The same text given back unchanged asks nothing again: the old name stays.
-        QTest::keyClick(editor, Qt::Key_Return);
-        settle();
-        EXPECT_TRUE(visibleAlerts().isEmpty());
-        EXPECT_FALSE(table->nameEditor());
+        refusedRenameEndsInOneAlert(
+            table,
+            [&] {
+                table->setFocus();
+                table->selectionModel()->setCurrentIndex(
+                    rowNamed(pane, "note.txt"), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                pane.renameAtMenu();
+            },
+            c.typed, c.alertKey);
         EXPECT_TRUE(QFileInfo::exists(root + "Docs/note.txt"));
         EXPECT_EQ(QFile(root + "Docs/taken.txt").size(), 5);
     }
+}
+
+// The workspace renames through the same cell.
+TEST(RenameUnderWindowManager, TheWorkspaceToo)
+{
+    const QString root = scratch("rename-wm-workspace") + u'/';
+    QDir().mkpath(root + "Top/Docs");
+    QDir().mkpath(root + "Top/Taken");
+    auto store = std::make_unique<MemorySettingsStore>();
+    store->setStringList(UserWorkspaceDirKey::groupkey, {root + "Top"});
+    setSettingsStore(std::move(store));
+    WorkspaceViewController pane;
+    pane.resize(300, 400);
+    pane.show();
+    pane.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
+    pane.initData(true);
+    ZipOutlineView* table = pane.m_ctrlWorkspaceTable;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 1; }));
+    const QModelIndex top = table->model()->index(0, 0);
+    table->expand(top);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount(top) == 2; }));
+    QModelIndex docs;
+    for (int r = 0; r < 2; ++r)
+        if (table->model()->index(r, 0, top).data().toString() == "Docs")
+            docs = table->model()->index(r, 0, top);
+    ASSERT_TRUE(docs.isValid());
+    refusedRenameEndsInOneAlert(
+        table,
+        [&] {
+            table->setFocus();
+            table->selectionModel()->setCurrentIndex(docs, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            pane.renameWorkspace();
+        },
+        "Taken", "msg.nameIsToken1");
+    EXPECT_TRUE(QFileInfo(root + "Top/Docs").isDir());
 }
