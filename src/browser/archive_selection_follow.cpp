@@ -27,9 +27,10 @@ void ArchiveViewController::initSelectionFollowing()
     // A renamed row: the preview follows its new name. Other row updates (details read later) leave it.
     // The toolbar hears of a selected row that changed: a new name may make it an archive or not.
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-        QItemSelectionModel* selection = m_ctrlArchiveTable->selectionModel();
-        for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
-            if (selection->isRowSelected(row, topLeft.parent())) {
+        // By the selection's ranges, not row by row: a change can span every row of a large archive.
+        for (const QItemSelectionRange& range : m_ctrlArchiveTable->selectionModel()->selection())
+            if (range.parent() == topLeft.parent() && range.top() <= bottomRight.row()
+                && range.bottom() >= topLeft.row()) {
                 selectionMayHaveChanged(true);
                 break;
             }
