@@ -107,9 +107,15 @@ void ArchiveViewController::updateViewContentInfo(const QString& strRootPath, co
 }
 
 void ArchiveViewController::autoJudgeShowContent(const QString& strRootPath, const QString& strSubPath,
-                                                 OperateFileType, ContentSources iContentSources)
+                                                 OperateFileType iType, ContentSources iContentSources)
 {
     const QString path = pathByAppendingComponent(strRootPath, strSubPath);
+    // An archive that is gone, or is no longer one, is not shown as an empty folder of its name.
+    if (iType == OperateFileType::LocalArchiveFile && !isArchive(path)) {
+        tellUnopenedArchive(path);
+        closeContentView();
+        return;
+    }
     // A chosen-file list stands at its files' folder but does not show that folder: opening the folder
     // from the workspace replaces the list.
     if (const auto current = getLocalPathInPathControl();
@@ -227,6 +233,8 @@ void ArchiveViewController::ShowArchiveFileContent(const QString& strFilePath)
     m_loading = true;
     if (first.isEmpty()) {
         m_loading = false;
+        tellUnopenedArchive(strFilePath);
+        leaveUnopenedArchive();
         emit contentLoaded(false);
         return;
     }
@@ -251,6 +259,12 @@ void ArchiveViewController::showListedArchive(quint64 generation, ArchiveListing
         return;
     }
     m_loading = false;
+    if (!listing.bSuccess || !listing.sTree) {
+        removeTempTar(listing.strTempTarPath);
+        leaveUnopenedArchive();
+        emit contentLoaded(false);
+        return;
+    }
     if (!listing.strTempTarPath.isEmpty())
         m_sViewContentInfo.setTempTarPath(listing.strTempTarPath);
     ZipTreePtr tree = createNewTableTree(TreeType::LocalArchiveFile);
@@ -263,6 +277,27 @@ void ArchiveViewController::showListedArchive(quint64 generation, ArchiveListing
     // After the rows are on screen, not before, and off the GUI thread: it walks the whole heap.
     QTimer::singleShot(0, this, [] { backgroundTask([] { releaseFreedMemory(); }); });
     emit contentLoaded(listing.bSuccess);
+}
+
+void ArchiveViewController::tellUnopenedArchive(const QString& strFilePath)
+{
+    globalPopupAlertMessageInSheetModal(window(), archiveOpenFailureText(strFilePath, true), AlertKind::warning);
+}
+
+void ArchiveViewController::leaveUnopenedArchive()
+{
+    // The path bar names where the archive was opened from: a folder below the browsed root, or the
+    // chosen-file list. A list of that one archive has nothing else to show.
+    const QString above = globalGetParentDirectoryPath(m_ctrlPathControl->stringValue());
+    const bool fromList = m_sViewContentInfo.iContentSources == ContentSources::userSelect;
+    if (above.isEmpty() || (fromList && m_sUserSelectFileTree.getRootItem()->getChildItemCount() <= 1)) {
+        closeContentView();
+    } else if (fromList) {
+        clickGoUpButton();
+    } else {
+        // The folder that holds it, with no row selected: the toolbar offers nothing for the file.
+        showLocalFileContent(withoutTrailingSlash(globalGetParentDirectoryPath(m_sViewContentInfo.strContentPath)), {});
+    }
 }
 
 void ArchiveViewController::ShowUserSelectFilesInTable(const QStringList& sFilePaths, ContentSources iContentSources)

@@ -143,12 +143,11 @@ QAction* ArchiveViewController::getChooseFileUncompressMenuItem()
     QAction* item = makeSubmenu(m_ctrlArchiveMenu, "msg.chooseFile", "chosenItemsMenu");
     QMenu* menu = item->menu();
     menu->addAction(makeAction(menu, "msg.extractDefault", "uncompressChooseAsDefaultAtMenu",
-                               [this] { uncompressChooseAsDefault(); }));
+                               [this] { extractChosenItems(ChosenExtractTo::defaultFolder); }));
     menu->addAction(makeAction(menu, "msg.extractDeskstop", "uncompressChooseAsDesktopAtMenu",
-                               [this] { uncompressChooseFileFromArchiveTable(globalGetUserDesktopPath()); }));
-    menu->addAction(makeAction(menu, "msg.extract...", "uncompressChooseAsCustomAtMenu", [this] {
-        uncompressChooseAsCustom(_G_.sUserLastSelect.strUncompressStorePath, false);
-    }));
+                               [this] { extractChosenItems(ChosenExtractTo::desktop); }));
+    menu->addAction(makeAction(menu, "msg.extract...", "uncompressChooseAsCustomAtMenu",
+                               [this] { extractChosenItems(ChosenExtractTo::askFolder); }));
     return item;
 }
 

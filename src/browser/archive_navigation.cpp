@@ -283,6 +283,11 @@ void ArchiveViewController::doubleClickArchiveTable()
     const bool userList = m_sViewContentInfo.iContentSources == ContentSources::userSelect;
     switch (info->m_iType) {
     case OperateFileType::LocalArchiveFile:
+        // The file went, or became something else, since its row was read: the pane stays where it is.
+        if (!isArchive(info->m_strFilePath)) {
+            tellUnopenedArchive(info->m_strFilePath);
+            break;
+        }
         if (userList)
             showLocalFileContentForUserSources(info->m_strFilePath, {});
         else

@@ -3,8 +3,11 @@
 
 #include "browser/archive_view_controller.h"
 
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QTimer>
+
+#include <utility>
 
 void ArchiveViewController::initSelectionFollowing()
 {
@@ -22,7 +25,15 @@ void ArchiveViewController::initSelectionFollowing()
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, changed);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, changed);
     // A renamed row: the preview follows its new name. Other row updates (details read later) leave it.
-    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] {
+    // The toolbar hears of a selected row that changed: a new name may make it an archive or not.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+        // By the selection's ranges, not row by row: a change can span every row of a large archive.
+        for (const QItemSelectionRange& range : m_ctrlArchiveTable->selectionModel()->selection())
+            if (range.parent() == topLeft.parent() && range.top() <= bottomRight.row()
+                && range.bottom() >= topLeft.row()) {
+                selectionMayHaveChanged(true);
+                break;
+            }
         const TreeItemPtr shown = m_sPreviewedItem.lock();
         const FileInfoPtr info = shown ? shown->getItemData() : nullptr;
         if (info && info->m_strFilePath != m_strPreviewedPath)
@@ -30,9 +41,13 @@ void ArchiveViewController::initSelectionFollowing()
     });
 }
 
-void ArchiveViewController::selectionMayHaveChanged()
+void ArchiveViewController::selectionMayHaveChanged(bool bRowsChanged)
 {
-    m_previewSettle->start();
+    if (bRowsChanged) {
+        m_reportedRowsChanged = true;
+    } else {
+        m_previewSettle->start();
+    }
     // One report per turn of the event loop, however many changes it brought.
     if (m_reportPending)
         return;
@@ -48,7 +63,12 @@ void ArchiveViewController::reportSelectedRows()
     // Another pane's selection stays what the toolbar acts on while this one changes out of the user's
     // hands (a listing that another pane started).
     const bool owns = !m_hooks.ownsToolbarSelection || m_hooks.ownsToolbarSelection();
-    if (!m_hooks.rowSelectionChanged || !(owns || m_ctrlArchiveTable->hasFocus()))
+    // The user works in this pane when the focus is in its outline, its name editor included (a new
+    // folder selected and opened for typing).
+    const QWidget* focus = QApplication::focusWidget();
+    const bool inHand = focus && (focus == m_ctrlArchiveTable || m_ctrlArchiveTable->isAncestorOf(focus));
+    const bool rowsChanged = std::exchange(m_reportedRowsChanged, false);
+    if (!m_hooks.rowSelectionChanged || !(owns || inHand))
         return;
     if (m_ctrlArchiveTable->isHidden() && !owns)
         return;
@@ -57,7 +77,7 @@ void ArchiveViewController::reportSelectedRows()
         return;
     const QList<TreeItemPtr> rows = selectedTreeItems();
     // The toolbar heard of these rows already (a click tells it at once).
-    if (owns && rows == m_reportedRows)
+    if (owns && rows == m_reportedRows && !rowsChanged)
         return;
     tellToolbar(rows);
 }

@@ -248,6 +248,11 @@ public:
     // The "Default" destination of the extract settings: the panel (at the last extract folder) when
     // they say "Ask me", else the archive's folder or the saved folder.
     void uncompressChooseAsDefault();
+    // Where the selected entries go, as every menu that offers them names it: the settings' default,
+    // the Desktop, or a folder asked for in the panel (which opens at the last extract folder).
+    enum class ChosenExtractTo { defaultFolder, desktop, askFolder };
+    // The one road of the context menu, the toolbar's menu and the menu bar: the folder is decided here.
+    void extractChosenItems(ChosenExtractTo where);
 
     // ---- what drag and drop asks of the pane (archive_pane_dragdrop.cpp) --------------------------------
     QWidget* dropPaneWidget() override { return this; }
@@ -271,7 +276,8 @@ protected:
 
 private:
     void initSelectionFollowing();
-    void selectionMayHaveChanged();
+    // bRowsChanged: a selected row itself changed (renamed, another kind), so the same rows are told again.
+    void selectionMayHaveChanged(bool bRowsChanged = false);
     void reportSelectedRows();
     // Tells the toolbar the rows it acts on, and keeps them to tell it of changes only.
     void tellToolbar(const QList<TreeItemPtr>& rows);
@@ -284,6 +290,12 @@ private:
     void setTableTree(const ZipTreePtr& tree);
     // Shows a listed archive's rows (or its failure) unless a newer load has begun.
     void showListedArchive(quint64 generation, ArchiveListing listing);
+    // An archive that could not be opened leaves nothing on screen to act on: the pane goes back to the
+    // folder or list it was opened from, or, when the archive itself was the content, to the empty drop
+    // zone. The reason was told already.
+    void leaveUnopenedArchive();
+    // Tells why a file the pane was asked to open as an archive is none (gone, a folder, another kind).
+    void tellUnopenedArchive(const QString& strFilePath);
     // Shows the chosen files' rows, read and ordered on a worker.
     void showUserSelectRows(const QStringList& sFilePaths, ContentSources iContentSources,
                             const std::vector<TreeItemPtr>& rows);
@@ -299,6 +311,7 @@ private:
     QLabel* m_ctrlFolderNotice = nullptr;
     QTimer* m_previewSettle = nullptr;
     bool m_reportPending = false;
+    bool m_reportedRowsChanged = false;
     // What the preview shows from this pane: the row and the path it had then.
     std::weak_ptr<TreeItem> m_sPreviewedItem;
     QString m_strPreviewedPath;

@@ -9,6 +9,7 @@
 #include "operations/extract_chosen_items.h"
 #include "operations/extract_launchers.h"
 #include "operations/launcher_services.h"
+#include "services/standard_folders.h"
 
 QString ArchiveViewController::getCurrentRealNeedUncompressArchiveFile() const
 {
@@ -57,4 +58,19 @@ void ArchiveViewController::uncompressChooseAsDefault()
         uncompressChooseAsCustom(_G_.sUserLastSelect.strUncompressStorePath, false);
     else
         uncompressChooseFileFromArchiveTable(globalGetUncompressFileDefaultStorePath(getCurrentArchiveFilePath()));
+}
+
+void ArchiveViewController::extractChosenItems(ChosenExtractTo where)
+{
+    switch (where) {
+    case ChosenExtractTo::defaultFolder:
+        uncompressChooseAsDefault();
+        break;
+    case ChosenExtractTo::desktop:
+        uncompressChooseFileFromArchiveTable(globalGetUserDesktopPath());
+        break;
+    case ChosenExtractTo::askFolder:
+        uncompressChooseAsCustom(_G_.sUserLastSelect.strUncompressStorePath, false);
+        break;
+    }
 }

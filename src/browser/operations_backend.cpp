@@ -26,23 +26,26 @@ QString OperationsArchiveBackend::initialVolumeFile(const QString& strFilePath) 
 
 namespace {
 
-// A failed open is told in the window; the notice of a damaged or foreign file comes as well. Giving up
-// at the password window is the user's choice, so it gets no notice, but the window says why it shows
-// nothing.
+// A failed open is told in the window with its reason; the notice of a damaged or foreign file comes as
+// well. Giving up at the password window is the user's choice, so it gets no notice, but the window
+// says why it shows nothing.
 void tellOpenFailed(const QString& strArchivePath, AppResultCode code, const ItemProblems& problems)
 {
     const bool gaveUp = code == AppResultCode::E_USER_CANCEL;
     if (!gaveUp)
         ZipManager::analyseArchiveFileOverOperate(strArchivePath, AppResultCode::E_FAILED);
-    const QString text = localizedString(gaveUp ? QStringLiteral("msg.openArchiveNoPassword")
-                                                : QStringLiteral("msg.openArchiveFailed"))
-                             .arg(globalGetNameOfFilePath(strArchivePath));
     OperationHost* host = ZipManager::share().host();
     if (!host)
         return;
-    // The engine's own reasons, where it gave any.
-    if (!gaveUp && !problems.isEmpty())
-        host->showItemProblems(globalGetNameOfFilePath(strArchivePath), text, problems.lines(), true);
+    const QString name = globalGetNameOfFilePath(strArchivePath);
+    if (gaveUp) {
+        host->showMessage(localizedString(QStringLiteral("msg.openArchiveNoPassword")).arg(name));
+        return;
+    }
+    const QString text = archiveOpenFailureText(strArchivePath, code == AppResultCode::E_NOT_ARCHIVE);
+    // The engine's own reasons for a damaged one, where it gave any.
+    if (code != AppResultCode::E_NOT_ARCHIVE && !problems.isEmpty())
+        host->showItemProblems(name, text, problems.lines(), true);
     else
         host->showMessage(text);
 }

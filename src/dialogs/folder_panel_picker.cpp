@@ -1,7 +1,10 @@
 #include "dialogs/folder_panel_picker.h"
 
 #include "dialogs/open_panel_ex.h"
+#include "model/strings.h"
 #include "services/access_check.h"
+#include "services/file_queries.h"
+#include "services/path_strings.h"
 
 void FolderPanelPicker::chooseFolder(const FolderPanelRequest& request, std::function<void(const QString&)> onChosen)
 {
@@ -13,6 +16,12 @@ void FolderPanelPicker::chooseFolder(const FolderPanelRequest& request, std::fun
     panel->setAllowsMultipleSelection(false);
     panel->setCanCreateDirectories(true);
     panel->setPrompt(request.strPrompt);
+    // Opened at a folder that may not be written (a destination that was refused): the panel says why
+    // it came up instead of the job.
+    if (globalIsLocalDirectoryPath(request.strDefaultDirPath)
+        && !globalCheckAccessPermission(request.strDefaultDirPath, ReadWriteAccess::readAndWrite))
+        panel->setMessage(localizedString(QStringLiteral("msg.folderCannotBeWritten"))
+                              .arg(globalGetNameOfFilePath(request.strDefaultDirPath)));
     panel->setDirectoryPath(request.strDefaultDirPath);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);

@@ -9,7 +9,8 @@
 // The launchers' folder panel: an OpenPanelEx for one folder (new folders allowed, "/" and the system
 // folders refused) shown as a sheet on the caller's window, or on the fallback window when the caller
 // names none. A confirmed folder is granted (SaveToBookMark) and then checked for writing; only a
-// folder that passes reaches the caller, a failing one is told in the window.
+// folder that passes reaches the caller, a failing one is told in the window. Opened at a folder that
+// may not be written, the panel says so above its list.
 class FolderPanelPicker final : public FolderPicker {
 public:
     explicit FolderPanelPicker(QWidget* fallbackWindow) : m_fallback(fallbackWindow) {}

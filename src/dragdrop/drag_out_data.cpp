@@ -22,24 +22,6 @@ const QString kUriList = QStringLiteral("text/uri-list");
 // The name of an archive made from the root of the file system, which has no name to lend.
 const QString kRootArchiveName = QStringLiteral("Archive");
 
-// The archive a drag makes lies in the drag's private folder, which is no place to show the user: the
-// reveal setting is set aside while the job is handed its request (the job reads it then).
-class RevealSetAside {
-public:
-    explicit RevealSetAside(bool compress)
-        : m_flag(compress ? _G_.sCompressConfig.bShowInFinder : _G_.sPackageConfig.bShowInFinder), m_saved(m_flag)
-    {
-        m_flag = false;
-    }
-    ~RevealSetAside() { m_flag = m_saved; }
-    RevealSetAside(const RevealSetAside&) = delete;
-    RevealSetAside& operator=(const RevealSetAside&) = delete;
-
-private:
-    bool& m_flag;
-    const bool m_saved;
-};
-
 }  // namespace
 
 LargeDragLimits largeDragLimits()
@@ -213,7 +195,9 @@ void ArchiveDragMimeData::makeFiles() const
         info.iFormat = compress ? _G_.sCompressConfig.iFormat : _G_.sPackageConfig.iFormat;
         info.iModel = compress ? _G_.sCompressConfig.iModel : CompressModel::none;
         info.strStoreName = globalDragOutArchiveName(plan.sSources, info.iFormat);
-        const RevealSetAside noReveal(compress);
+        // The archive is the receiver's: the private folder it is made in is neither announced nor
+        // revealed.
+        info.bEnableNotify = false;
         started = launcherServices().executeCompressOperate(info, [&](std::shared_ptr<CompressResult> r) {
             m_compressed = r;
             for (const CompressFileState& state : r ? r->sFileStates : std::vector<CompressFileState>{})

@@ -27,10 +27,11 @@ bool OutlineDragSource::eventFilter(QObject* watched, QEvent* event)
             return false;
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QModelIndex index = m_view->indexAt(mouse->position().toPoint());
-        m_armed = mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::NoModifier && index.isValid()
-                  && m_view->selectionModel()->isRowSelected(index.row(), index.parent());
+        m_armed = mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::NoModifier && index.isValid();
         m_pressAt = mouse->position().toPoint();
-        if (!m_armed)
+        // A row that is not selected becomes the selection at once, as the outline selects it, and is
+        // what a drag from here carries; a selected row keeps the selection it belongs to.
+        if (!m_armed || !m_view->selectionModel()->isRowSelected(index.row(), index.parent()))
             return false;
         m_heldPress.reset(mouse->clone());
         return true;

@@ -1,7 +1,8 @@
 #pragma once
 
-// The drag gesture of the outlines that list files (the archive pane's and the workspace's): a drag of
-// the selected rows starts when the left button moves far enough from a press on a selected row. What
+// The drag gesture of the outlines that list files (the archive pane's and the workspace's): a drag
+// starts when the left button moves far enough from a press on a row. It carries the pressed row, or
+// the whole selection when the pressed row is part of it; it never stretches a selection. What
 // the drag carries and which actions it offers come from the pane's data, made by the shared writer.
 // A press on a selected row reaches the outline only when the button goes up without a drag, so that
 // it does not first narrow a selection of several rows to the pressed one.

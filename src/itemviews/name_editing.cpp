@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 
 #include <climits>
@@ -45,27 +46,35 @@ void restoreRow(ZipOutlineView* view, const TreeItemPtr& item)
         rows->reloadTreeItem(item);
 }
 
-// A rename the user typed failed: the cell opens again with the typed text, so that it can be
-// corrected instead of typed anew. Queued: the editor that brought the text is still closing.
-void reopenWithTypedText(ZipOutlineView* view, const TreeItemPtr& item, const QString& typed)
+// A rename was refused: one alert tells why. When the user typed the name, the cell opens again with
+// the typed text once the alert is gone, so that it can be corrected instead of typed anew. Not before:
+// an editor open while the alert takes the focus would lose it, end, and be refused again.
+void refuse(ZipOutlineView* view, const TreeItemPtr& item, const QString& typed, const QString& text, AlertKind kind)
 {
-    if (!view || !view->isEndingNameEditing())
+    restoreRow(view, item);
+    QMessageBox* alert =
+        globalPopupAlertMessageInSheetModal(view ? view->window() : nullptr, text, kind);
+    if (!view || !view->isEndingNameEditing() || !alert)
         return;
     QPointer<ZipOutlineView> target(view);
     std::weak_ptr<TreeItem> weak = item;
-    QMetaObject::invokeMethod(
-        view,
-        [target, weak, typed] {
-            const TreeItemPtr row = weak.lock();
-            TreeItemRows* rows = rowsOf(target);
-            if (!row || !rows || target->nameEditor())
-                return;
-            if (QLineEdit* editor = target->beginNameEditing(rows->indexOfTreeItem(row).siblingAtColumn(0))) {
-                editor->setText(typed);
-                editor->selectAll();
-            }
-        },
-        Qt::QueuedConnection);
+    QObject::connect(alert, &QDialog::finished, view, [target, weak, typed] {
+        // Queued: the alert is still closing and the window takes the focus back after it.
+        QMetaObject::invokeMethod(
+            target,
+            [target, weak, typed] {
+                const TreeItemPtr row = weak.lock();
+                TreeItemRows* rows = rowsOf(target);
+                if (!row || !rows || target->nameEditor())
+                    return;
+                if (QLineEdit* editor = target->beginNameEditing(rows->indexOfTreeItem(row).siblingAtColumn(0))) {
+                    editor->setText(typed);
+                    editor->selectAll();
+                    target->markReopenedWithRefusedName(typed);
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 // A name that only repeats the old name's extension is what is left after the selected name part
@@ -153,28 +162,28 @@ bool globalEditTableItemText(ZipOutlineView* sOutlineView, const TreeItemPtr& sE
     if (globalGetNameOfFilePath(oldPath) == strNewText)
         return false;
 
-    QWidget* window = sOutlineView ? sOutlineView->window() : nullptr;
+    // The text that was refused a moment ago, given back unchanged: the user lets the rename go.
+    if (sOutlineView && sOutlineView->isEndingWithRefusedName()) {
+        restoreRow(sOutlineView, sEditItem);
+        return false;
+    }
+
     const QString folder = globalGetParentDirectoryPath(oldPath);
     if (!globalIsAcceptableItemName(folder, strNewText)) {
-        restoreRow(sOutlineView, sEditItem);
-        reopenWithTypedText(sOutlineView, sEditItem, strNewText);
-        globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.nameNotAllowed")),
-                                            AlertKind::warning);
+        refuse(sOutlineView, sEditItem, strNewText, localizedString(QStringLiteral("msg.nameNotAllowed")),
+               AlertKind::warning);
         return false;
     }
     const QString newPath = pathByAppendingComponent(folder, strNewText);
     if (entryAt(newPath) && !sameFile(oldPath, newPath)) {
-        restoreRow(sOutlineView, sEditItem);
-        reopenWithTypedText(sOutlineView, sEditItem, strNewText);
-        globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.nameIsToken1")) + strNewText
-                                                        + localizedString(QStringLiteral("msg.nameIsToken2")),
-                                            AlertKind::warning);
+        refuse(sOutlineView, sEditItem, strNewText,
+               localizedString(QStringLiteral("msg.nameIsToken1")) + strNewText
+                   + localizedString(QStringLiteral("msg.nameIsToken2")),
+               AlertKind::warning);
         return false;
     }
     if (!globalRenamePath(oldPath, newPath)) {
-        restoreRow(sOutlineView, sEditItem);
-        reopenWithTypedText(sOutlineView, sEditItem, strNewText);
-        globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.renameFail")), AlertKind::error);
+        refuse(sOutlineView, sEditItem, strNewText, localizedString(QStringLiteral("msg.renameFail")), AlertKind::error);
         return false;
     }
 

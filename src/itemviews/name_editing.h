@@ -21,8 +21,9 @@ void globalSetTableTextEditable(ZipOutlineView* sOutlineView, const QModelIndex&
 bool globalIsAcceptableItemName(const QString& strDirPath, const QString& strName);
 
 // Gives the item's file or folder the new name (with its extension) in the same folder. Never replaces:
-// a name that is taken is refused with an alert, as is a name that cannot be used and a rename the file
-// system refuses; when the user typed the name, the cell then opens again with the typed text. Empty
+// a name that is taken is refused with one alert, as is a name that cannot be used and a rename the file
+// system refuses; when the user typed the name, the cell opens again with the typed text once the alert
+// is dismissed, and ending that cell with the refused text unchanged gives the rename up quietly. Empty
 // text, text that only repeats the old extension and an unchanged name change nothing, without a
 // message; another name that starts with a dot (".gitignore") is a name like any other.
 // A case-only change is a rename like any other. On success the record (and the records of rows read

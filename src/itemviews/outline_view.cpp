@@ -18,6 +18,17 @@ public:
         m_lastEditor = editor;
         return editor;
     }
+    // The editor takes the name once, when it opens. The view fills it again on every change of the
+    // row (details read after a new folder appeared, a refreshed icon), which would put back the old
+    // name over what is typed and drop the selected part of the name.
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (editor->property(kFilled).toBool())
+            return;
+        editor->setProperty(kFilled, true);
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    static constexpr const char* kFilled = "nameFilled";
     mutable QPointer<QLineEdit> m_lastEditor;
 };
 
@@ -45,6 +56,7 @@ QLineEdit* ZipOutlineView::beginNameEditing(const QModelIndex& nameCell)
     setCurrentIndex(nameCell);
     m_editedCell = nameCell;
     m_nameBeforeEditing = nameCell.data(Qt::EditRole).toString();
+    m_reopened = false;
     if (m_delegate)
         m_delegate->textBeginEditing(this, nameCell);
     if (!edit(nameCell, QAbstractItemView::AllEditTriggers, nullptr)) {
@@ -71,11 +83,15 @@ void ZipOutlineView::finishNameEditing(const QString& text)
     const QModelIndex cell = m_editedCell;
     m_nameEditor = nullptr;
     m_editedCell = QPersistentModelIndex();
+    const bool unchanged = m_reopened && text == m_reopenedText;
+    m_reopened = false;
     if (!m_delegate)
         return;
     m_endingNameEditing = true;
+    m_endingWithRefusedName = unchanged;
     m_delegate->textEndEditing(this, cell, text);
     m_endingNameEditing = false;
+    m_endingWithRefusedName = false;
 }
 
 void ZipOutlineView::commitData(QWidget* editor)

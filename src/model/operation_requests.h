@@ -27,6 +27,9 @@ struct CompressFileInfo {
     bool bSupportPassword = false;
     QString strPassword;
     bool bEncryptFileName = false;  // effective only with a password and the 7z format
+    // false: a written archive is neither announced nor revealed (a scratch copy that a drag hands to
+    // its receiver); a failure is still told.
+    bool bEnableNotify = true;
 };
 
 // An extract, list or test request.

@@ -134,7 +134,8 @@ bool ZipManager::executeCompressOperate(const CompressFileInfo& sCompressInfo, C
     frame.strMessage = localizedString(sCompressInfo.bIsCompress ? QStringLiteral("msg.compressingFiles")
                                                                  : QStringLiteral("msg.packagingFiles"));
     // The job reads no live settings on the worker: the reveal flag of the request's group is copied here.
-    const bool reveal = sCompressInfo.bIsCompress ? _G_.sCompressConfig.bShowInFinder : _G_.sPackageConfig.bShowInFinder;
+    const bool reveal = sCompressInfo.bEnableNotify
+                        && (sCompressInfo.bIsCompress ? _G_.sCompressConfig.bShowInFinder : _G_.sPackageConfig.bShowInFinder);
     return runJob(
         frame, [this, sCompressInfo, reveal, result] { runCompressJob(sCompressInfo, reveal, *result); },
         [completionHandler, result] {
@@ -213,7 +214,8 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
             failed(info.sSourcePaths);
         result.add(code == AppResultCode::SUCCESS ? archivedOf(info.sSourcePaths) : info.sSourcePaths, out.path,
                    code);
-        executeCompressOverOperate(info.sSourcePaths, out.path, code, reveal, info.bIsCompress, out.reason);
+        if (code != AppResultCode::SUCCESS || info.bEnableNotify)
+            executeCompressOverOperate(info.sSourcePaths, out.path, code, reveal, info.bIsCompress, out.reason);
     } else {
         QStringList written;
         for (const QString& source : info.sSourcePaths) {
@@ -251,7 +253,8 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
             globalRemoveItem(tarPath);
             const AppResultCode code = out.code;
             const QString writtenPath = out.path;
-            executeCompressOverOperate({source}, writtenPath, code, false, info.bIsCompress, out.reason);
+            if (code != AppResultCode::SUCCESS || info.bEnableNotify)
+                executeCompressOverOperate({source}, writtenPath, code, false, info.bIsCompress, out.reason);
             if (code == AppResultCode::SUCCESS) {
                 noteLeftOut({source});
                 written << writtenPath;

@@ -90,7 +90,7 @@ AppResultCode checkArchiveFileContent(CheckArchiveFile& sCheckArchiveFile, Uncom
 {
     plan = DestinationPlan();
     const AppResultCode listed = sCheckArchiveFile.checkArchiveFile(sArchiveFile);
-    if (listed == AppResultCode::E_USER_CANCEL)
+    if (listed == AppResultCode::E_USER_CANCEL || listed == AppResultCode::E_NOT_ARCHIVE)
         return listed;
     if (listed != AppResultCode::SUCCESS)
         return AppResultCode::E_FAILED;

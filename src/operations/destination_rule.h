@@ -73,6 +73,7 @@ QString moveToFreeName(const QString& sourcePath, const QString& folder, const Q
 // and records the root in the check. May replace the request's strStorePath (the new folder of a
 // multi-level archive); moves nothing.
 // SUCCESS; E_USER_CANCEL when the user or the password window cancelled the listing (nothing was
-// created then); E_FAILED when the listing failed or a folder could not be made.
+// created then); E_NOT_ARCHIVE when the file is no archive; E_FAILED when the listing failed or a folder
+// could not be made.
 AppResultCode checkArchiveFileContent(CheckArchiveFile& sCheckArchiveFile, UncompressFileInfo& sArchiveFile,
                                       DestinationPlan& plan);

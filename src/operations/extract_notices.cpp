@@ -23,9 +23,18 @@ void ZipManager::UncompressOverOperate(const QString& strSourceFilePath, const Q
         if (!host || (!failed && sProblems.isEmpty()))
             return;
         QString message = plan.message;
+        // A file that is no archive has no items: the engine's lines only repeat that it could not open it.
+        if (iResultCode == AppResultCode::E_NOT_ARCHIVE) {
+            host->showItemProblems(globalGetNameOfFilePath(strSourceFilePath), message, {}, true);
+            return;
+        }
+        // Items were kept only where the extraction had a destination: a file that could not even be
+        // listed kept nothing.
+        const bool kept = !strDestinationFilePath.isEmpty();
         if (!sProblems.isEmpty())
-            message += u'\n' + localizedString(sProblems.hasFailures() ? QStringLiteral("msg.extractFailedItems")
-                                                                      : QStringLiteral("msg.extractLeftOut"));
+            message += u'\n' + localizedString(!sProblems.hasFailures() ? QStringLiteral("msg.extractLeftOut")
+                                               : kept                    ? QStringLiteral("msg.extractFailedItems")
+                                                                         : QStringLiteral("msg.testFailedItems"));
         host->showItemProblems(globalGetNameOfFilePath(strSourceFilePath), message, sProblems.lines(),
                                failed && (sProblems.isEmpty() || sProblems.hasFailures()));
     });

@@ -35,7 +35,12 @@ AppResultCode zipViewArchiveFile(const UncompressFileInfo& info)
     ListingTreeScope::restart();
     if (isLzipRoute(info.strArchiveFilePath))
         return zipViewLZipArchiveFile(info);
-    return ZipManager::share().executeCommand(buildListCommand(info));
+    const AppResultCode code = ZipManager::share().executeCommand(buildListCommand(info));
+    // Nothing opened it and it does not begin like an archive: it is none, rather than a damaged one.
+    if (code == AppResultCode::E_FAILED && g_sZipResult.szArchiveType[0] == '\0'
+        && !hasArchiveSignature(info.strArchiveFilePath))
+        return AppResultCode::E_NOT_ARCHIVE;
+    return code;
 }
 
 // One test attempt. The lzip tool gives a second opinion on files the engine rejects (and the engine

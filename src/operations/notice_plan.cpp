@@ -40,6 +40,11 @@ QString noticeMessageKey(NoticeOperation operation, AppResultCode code)
         return keyFor(operation, "msg.compressNoPermission", "msg.packageNoPermission", "msg.extractNoPermission");
     case AppResultCode::E_USER_CANCEL:
         return QStringLiteral("msg.userCancelOperate");
+    case AppResultCode::E_NOT_ARCHIVE:
+        // Nothing was read, so nothing can have been kept.
+        if (operation == NoticeOperation::extract)
+            return QStringLiteral("msg.extractNotArchive");
+        return keyFor(operation, "msg.compressFail", "msg.packageFail", "msg.extractFail");
     default:
         return keyFor(operation, "msg.compressFail", "msg.packageFail", "msg.extractFail");
     }

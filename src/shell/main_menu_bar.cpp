@@ -339,8 +339,7 @@ void MainMenuBar::extract()
     // Entries chosen inside the shown archive are what is extracted; otherwise what the toolbar acts on.
     ArchiveViewController* archive = archivePane();
     if (archive && !workspaceActive() && archive->hasSelectedArchiveEntries()) {
-        archive->uncompressChooseAsCustom(
-            globalGetUncompressFileDefaultStorePath(archive->getCurrentArchiveFilePath()), false);
+        archive->extractChosenItems(ArchiveViewController::ChosenExtractTo::askFolder);
         return;
     }
     m_window->uncompresAsCustomMain();

@@ -77,21 +77,14 @@ void MainWindowController::clickUncompressButton()
         auto* chosen = new QMenu(msg("msg.chooseFile"), m_ctrlUncompressMenu);
         chosen->menuAction()->setObjectName(QStringLiteral("chosenItemsMenu"));
         const QPointer<ArchiveViewController> pane(browser);
-        const auto defaultFolder = [pane] {
-            return globalGetUncompressFileDefaultStorePath(pane->getCurrentArchiveFilePath());
-        };
-        chosen->addAction(msg("msg.extractDefault"), this, [pane, defaultFolder] {
-            if (pane)
-                pane->uncompressChooseFileFromArchiveTable(defaultFolder());
-        });
-        chosen->addAction(msg("msg.extractDeskstop"), this, [pane] {
-            if (pane)
-                pane->uncompressChooseFileFromArchiveTable(globalGetUserDesktopPath());
-        });
-        chosen->addAction(msg("msg.extract..."), this, [pane, defaultFolder] {
-            if (pane)
-                pane->uncompressChooseAsCustom(defaultFolder(), false);
-        });
+        using To = ArchiveViewController::ChosenExtractTo;
+        for (const auto& [key, where] : {std::pair{"msg.extractDefault", To::defaultFolder},
+                                         std::pair{"msg.extractDeskstop", To::desktop},
+                                         std::pair{"msg.extract...", To::askFolder}})
+            chosen->addAction(msg(key), this, [pane, where] {
+                if (pane)
+                    pane->extractChosenItems(where);
+            });
         m_ctrlUncompressMenu->addMenu(chosen);
     }
     popUp(m_ctrlUncompressMenu, m_uncompressButton);

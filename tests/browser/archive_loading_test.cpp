@@ -63,14 +63,16 @@ TEST(ArchiveLoading, ListsARealArchiveThroughTheOperationsManager)
     EXPECT_EQ(pane.m_model->data(pane.m_model->index(1, int(ColumnIdentifier::size), top)).toString(),
               globalConvertSize(4));
 
-    // A damaged archive: an empty pane that still names it.
+    // A damaged archive: the pane does not stay on it, but goes back to its folder, where nothing is
+    // selected for the toolbar to act on.
     spy.clear();
     pane.autoJudgeShowContent(root, "Docs/broken.zip", OperateFileType::LocalArchiveFile, ContentSources::workspace);
     ASSERT_TRUE(spy.count() > 0 || spy.wait(60000));
-    EXPECT_FALSE(spy.last().at(0).toBool());
+    EXPECT_FALSE(spy.first().at(0).toBool());
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(pane.m_model->rowCount(), 0);
-    EXPECT_EQ(pane.m_ctrlPathControl->stringValue(), "Docs/broken.zip");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.isLoading() && pane.m_model->rowCount() > 0; }));
+    EXPECT_EQ(pane.m_ctrlPathControl->stringValue(), "Docs");
+    EXPECT_TRUE(pane.selectedFilePaths().isEmpty());
     setBrowserArchiveBackend(nullptr);
 }
 

@@ -30,7 +30,12 @@ public:
     ~RecordingHost() override { ZipManager::share().setHost(nullptr); }
     void revealFiles(const QStringList& paths) override { revealed << paths; }
     void showMessage(const QString&) override {}
+    void showNotice(const QString&, const QString& message, const QString& showInFolderPath) override
+    {
+        notices << message + u'|' + showInFolderPath;
+    }
     QStringList revealed;
+    QStringList notices;
 };
 
 // What the stand-in receiver saw and did.
@@ -200,6 +205,8 @@ TEST_F(DragOut, EntriesAreExtractedIntoAPrivateFolderWhenAskedFor)
 
 TEST_F(DragOut, EveryWayOfLocalRows)
 {
+    // What the drag makes is the receiver's: its private folder is never announced nor revealed.
+    RecordingHost host;
     _G_.sCompressConfig.iFormat = CompressFormat::_7z;
     _G_.sPackageConfig.iFormat = CompressFormat::zip;
     _G_.sGeneralConfig.bSaveIgnoreExtension = true;
@@ -241,6 +248,9 @@ TEST_F(DragOut, EveryWayOfLocalRows)
         // The dragged files stay where they were.
         for (const QString& row : c.rows)
             EXPECT_TRUE(QFileInfo::exists(src + u'/' + row));
+        // (A notice is posted before the job's end, which the drag waited for.)
+        EXPECT_EQ(host.notices, QStringList());
+        EXPECT_EQ(host.revealed, QStringList());
     }
     EXPECT_EQ(received(), (QStringList{"c", "top.txt"}));
     EXPECT_TRUE(QFileInfo::exists(receiver.into + "/c/dir/inner.txt"));

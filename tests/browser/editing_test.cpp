@@ -377,6 +377,13 @@ TEST_F(Editing, NewFilesAndFoldersAppearWhereTheClickPointsAndOpenForTyping)
     EXPECT_EQ(pane.m_model->data(pane.m_model->index(last, 0)).toString(), "new file.txt");
     ASSERT_TRUE(pane.m_ctrlArchiveTable->nameEditor());
     EXPECT_EQ(pane.m_ctrlArchiveTable->nameEditor()->selectedText(), "new file");
+    // The row read again (its details, its icon) leaves the name as selected, and what is typed replaces it.
+    pane.m_model->reloadTreeItem(pane.m_model->itemFromIndex(pane.m_model->index(last, 0)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane.m_ctrlArchiveTable->nameEditor()->selectedText(), "new file");
+    QTest::keyClicks(pane.m_ctrlArchiveTable->nameEditor(), "plan");
+    pane.m_model->reloadTreeItem(pane.m_model->itemFromIndex(pane.m_model->index(last, 0)));
+    EXPECT_EQ(pane.m_ctrlArchiveTable->nameEditor()->text(), "plan.txt");
     QTest::keyClick(pane.m_ctrlArchiveTable->nameEditor(), Qt::Key_Escape);
     selectRows({});
     pane.createNewTextFileAtMenu();
@@ -389,6 +396,7 @@ TEST_F(Editing, NewFilesAndFoldersAppearWhereTheClickPointsAndOpenForTyping)
     pane.createNewFloderAtMenu();
     EXPECT_TRUE(QFileInfo(docs + "/new folder").isDir());
     EXPECT_EQ(pane.m_model->data(pane.m_model->index(noteRow + 1, 0)).toString(), "new folder");
+    EXPECT_EQ(pane.m_ctrlArchiveTable->nameEditor()->selectedText(), "new folder");
     QTest::keyClick(pane.m_ctrlArchiveTable->nameEditor(), Qt::Key_Escape);
 
     // A collapsed folder: opened, read from disk, and the new row opened for typing once it is in.

@@ -55,8 +55,9 @@ TEST(DestinationRule, FixedStoreNameCreatesAndMovesNothing)
     EXPECT_EQ(plan.strExtractInto, dest);
     EXPECT_EQ(opstest::namesIn(dest), QStringList{"docs"});
 
+    // A file that is no archive at all is told as such, and nothing is made for it.
     UncompressFileInfo broken = request(opstest::writeFile(dest + "/broken.zip", "no archive"), dest);
-    EXPECT_EQ(checkArchiveFileContent(g_sCheckArchiveFile, broken, plan), AppResultCode::E_FAILED);
+    EXPECT_EQ(checkArchiveFileContent(g_sCheckArchiveFile, broken, plan), AppResultCode::E_NOT_ARCHIVE);
     EXPECT_EQ(opstest::namesIn(dest), (QStringList{"broken.zip", "docs"}));
 }
 

@@ -3,6 +3,7 @@
 
 #include "model/strings.h"
 #include "platform/notifier.h"
+#include "operations/operation_host.h"
 #include "operations/zip_manager.h"
 #include "ops_fixtures.h"
 #include "ops_fixtures_jobs.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -476,24 +478,55 @@ TEST_F(ExtractEndToEnd, ACancelledExtractionLeavesTheNamesakeWhereItWas)
     EXPECT_EQ(treeOf(dest), (QStringList{"docs", "docs/mine.txt"}));
 }
 
+// A file that is no archive says so; a damaged one fails as an extraction. Neither claims that items
+// were kept.
 TEST_F(ExtractEndToEnd, AnUnreadableArchiveGivesAFailureEntryAndNotice)
 {
     struct Recorder : platform::Notifier {
         void notify(const QString& title, const QString& message, const QString&) override { shown << title + ": " + message; }
         QStringList shown;
     } notifier;
-    platform::setNotifier(&notifier);
-    const QString dir = opstest::scratchDir("unreadable");
-    const QString dest = dir + "/dest";
-    opstest::writeFile(dest + "/keep.txt", "keep\n");
-    UncompressFileInfo info = opstest::extractRequest(opstest::writeFile(dir + "/broken.zip", "not an archive"), dest);
-    info.bEnableNotify = true;
-    const auto result = job.extract({info});
-    platform::setNotifier(nullptr);
-    const ArchiveFileInfo& entry = *result->sFileStates.front();
-    EXPECT_EQ(entry.iResultCode, AppResultCode::E_FAILED);
-    EXPECT_TRUE(entry.strStorePath.isEmpty());
-    EXPECT_FALSE(entry.bArchiveHasMultilevelDirectory);
-    EXPECT_EQ(notifier.shown, QStringList{"broken.zip: " + localizedString("msg.extractFail")});
-    EXPECT_EQ(opstest::namesIn(dest), QStringList{"keep.txt"});
+    struct Host : OperationHost {
+        void revealFiles(const QStringList&) override {}
+        void showMessage(const QString& text) override { told << text; }
+        void showItemProblems(const QString&, const QString& message, const QStringList&, bool) override
+        {
+            told << message;
+        }
+        QStringList told;
+    } host;
+    struct Case {
+        const char* name;
+        QByteArray content;
+        AppResultCode code;
+        const char* messageKey;
+    };
+    const Case cases[] = {
+        {"notes.zip", "plain text, not an archive", AppResultCode::E_NOT_ARCHIVE, "msg.extractNotArchive"},
+        {"broken.zip", QByteArray("PK\x03\x04", 4) + QByteArray(64, 'x'), AppResultCode::E_FAILED, "msg.extractFail"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notifier.shown.clear();
+        host.told.clear();
+        platform::setNotifier(&notifier);
+        ZipManager::share().setHost(&host);
+        const QString dir = opstest::scratchDir("unreadable");
+        const QString dest = dir + "/dest";
+        opstest::writeFile(dest + "/keep.txt", "keep\n");
+        UncompressFileInfo info = opstest::extractRequest(opstest::writeFile(dir + u'/' + c.name, c.content), dest);
+        info.bEnableNotify = true;
+        const auto result = job.extract({info});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !host.told.isEmpty(); }, 10000));
+        platform::setNotifier(nullptr);
+        ZipManager::share().setHost(nullptr);
+        const ArchiveFileInfo& entry = *result->sFileStates.front();
+        EXPECT_EQ(entry.iResultCode, c.code);
+        EXPECT_TRUE(entry.strStorePath.isEmpty());
+        EXPECT_FALSE(entry.bArchiveHasMultilevelDirectory);
+        EXPECT_EQ(notifier.shown, QStringList{QString::fromLatin1(c.name) + ": " + localizedString(c.messageKey)});
+        EXPECT_TRUE(host.told.first().startsWith(localizedString(c.messageKey)));
+        EXPECT_FALSE(host.told.first().contains(localizedString("msg.extractFailedItems")));
+        EXPECT_EQ(opstest::namesIn(dest), QStringList{"keep.txt"});
+    }
 }

@@ -31,37 +31,11 @@
 
 namespace {
 
+using screens::rowNamed;
+using screens::select;
 using screens::shoot;
-
-void writeFile(const QString& path, const QByteArray& data = "Some text to look at.\n")
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(data);
-}
-
-QModelIndex rowNamed(ArchiveViewController* pane, const QString& name)
-{
-    for (int r = 0; r < pane->m_model->rowCount(); ++r)
-        if (pane->m_model->index(r, 0).data().toString() == name)
-            return pane->m_model->index(r, 0);
-    return {};
-}
-
-void select(ArchiveViewController* pane, const QString& name)
-{
-    QTreeView* table = pane->m_ctrlArchiveTable;
-    table->setFocus();
-    table->selectionModel()->setCurrentIndex(rowNamed(pane, name),
-                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-}
-
-void waitFor(const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 100 && !condition(); ++i)
-        QTest::qWait(100);
-}
+using screens::waitFor;
+using screens::writeFile;
 
 void closePopups()
 {

@@ -1,8 +1,13 @@
 #pragma once
 
-// Shared by the screen tours: where the PNGs go, and one shot of the whole screen.
+// Shared by the screen tours: where the PNGs go, one shot of the whole screen, and the small steps the
+// tours take in the archive pane.
+
+#include "browser/archive_view_controller.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -10,6 +15,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 
 namespace screens {
 
@@ -37,6 +43,39 @@ inline void shoot(const char* name)
     shot.save(outputFolder() + u'/' + QLatin1String(name) + QStringLiteral(".png"));
     std::printf("%s\n", name);
     std::fflush(stdout);
+}
+
+inline void writeFile(const QString& path, const QByteArray& data = "Some text to look at.\n")
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(data);
+}
+
+// The pane's top-level row of that name; invalid when there is none.
+inline QModelIndex rowNamed(ArchiveViewController* pane, const QString& name)
+{
+    for (int r = 0; r < pane->m_model->rowCount(); ++r)
+        if (pane->m_model->index(r, 0).data().toString() == name)
+            return pane->m_model->index(r, 0);
+    return {};
+}
+
+// Makes the row the only selection, with the outline focused, as a click does.
+inline void select(ArchiveViewController* pane, const QString& name)
+{
+    QTreeView* table = pane->m_ctrlArchiveTable;
+    table->setFocus();
+    table->selectionModel()->setCurrentIndex(rowNamed(pane, name),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+// Waits up to ten seconds for the condition.
+inline void waitFor(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 100 && !condition(); ++i)
+        QTest::qWait(100);
 }
 
 }  // namespace screens

@@ -5,6 +5,8 @@
 #include "window_fixture.h"
 
 #include "itemviews/name_editing.h"
+#include "model/settings_records.h"
+#include "operations/launcher_services.h"
 #include "preview/archive_preview_job.h"
 #include "preview/archive_preview_table.h"
 #include "preview/viewer_area.h"
@@ -19,6 +21,20 @@ namespace {
 
 using window_test::WindowTest;
 using WindowSelectionTest = WindowTest;
+
+// No folder may be written and every folder panel is recorded where it opens, then cancelled: the
+// destination is decided, nothing is extracted.
+class RecordedPanels : public LauncherServices {
+public:
+    RecordedPanels() { setLauncherServices(this); }
+    ~RecordedPanels() override { setLauncherServices(nullptr); }
+    bool checkAccess(const QString&) override { return false; }
+    void chooseFolder(const FolderPanelRequest& request, std::function<void(const QString&)>) override
+    {
+        panels << QDir::cleanPath(request.strDefaultDirPath);
+    }
+    QStringList panels;
+};
 
 TEST_F(WindowSelectionTest, OpeningAnArchiveStopsThePreviewListingAnother)
 {
@@ -163,6 +179,78 @@ TEST_F(WindowSelectionTest, ToolbarExtractOffersTheChosenEntries)
     QFile::remove(desktop + "/top.txt");
     if (madeDesktop)
         QDir(desktop).removeRecursively();
+}
+
+// The toolbar's chosen-items menu and the menu bar's Extract… decide the folder as the context menu does:
+// "Ask me" and Extract To… open the panel at the last extract folder.
+TEST_F(WindowSelectionTest, ChosenEntriesGoWhereEveryMenuSendsThem)
+{
+    ASSERT_TRUE(showFolder());
+    ASSERT_TRUE(waitLoaded([&] { archive->showLocalFileContent(path("entries.zip")); }));
+    const GlobalConfig saved = _G_;
+    RecordedPanels launchers;
+    const QString last = path("sub");
+    _G_.sUserLastSelect.strUncompressStorePath = last;
+    _G_.sUncompressConfig.iSaveWay = SaveWay::askMe;
+    struct Case {
+        const char* route;
+        std::function<void()> run;
+    };
+    const auto toolbarChosen = [&](int at) {
+        window.clickUncompressButton();
+        QAction* chosen = window.uncompressMenu()->findChild<QAction*>("chosenItemsMenu");
+        ASSERT_TRUE(chosen && chosen->menu());
+        window.uncompressMenu()->hide();
+        chosen->menu()->actions().at(at)->trigger();
+    };
+    const Case cases[] = {
+        {"toolbar, Default with Ask me", [&] { toolbarChosen(0); }},
+        {"toolbar, Extract To…", [&] { toolbarChosen(2); }},
+        {"menu bar, File > Extract…",
+         [&] {
+             window.menuItems()->updateStates();
+             item("extract")->trigger();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.route);
+        select({"top.txt"});
+        archive->clickArchiveTable();
+        launchers.panels.clear();
+        c.run();
+        EXPECT_EQ(launchers.panels, QStringList{last});
+    }
+    _G_ = saved;
+}
+
+// Rows the pane selects by itself reach the toolbar as a click does: a new folder (while the workspace's
+// row was what the toolbar acted on) and a row that a rename turned into an archive.
+TEST_F(WindowSelectionTest, ToolbarFollowsRowsThePaneSelects)
+{
+    QTreeView* places = workspace->m_ctrlWorkspaceTable;
+    QTest::mouseClick(places->viewport(), Qt::LeftButton, {}, places->visualRect(places->model()->index(0, 0)).center());
+    ASSERT_TRUE(waitUntil([&] { return g_sCurSelectTableInfo.sViewController == workspace && row("a.txt").isValid(); }));
+    ASSERT_TRUE(waitUntil([&] { return !archive->isLoading(); }));
+    archive->m_ctrlArchiveTable->selectionModel()->clearSelection();
+    archive->createNewFloderAtMenu();
+    ASSERT_TRUE(archive->m_ctrlArchiveTable->nameEditor());
+    ASSERT_TRUE(waitUntil([&] { return g_sCurSelectTableInfo.sViewController == archive; }));
+    ASSERT_EQ(g_sCurSelectTableInfo.sSelectItems.value_or(QList<TreeItemPtr>{}).size(), 1);
+    EXPECT_EQ(g_sCurSelectTableInfo.sSelectItems->first()->getItemData()->m_strFilePath, path("new folder"));
+    EXPECT_TRUE(window.toolbarButton(MainToolbarPos::compress)->isEnabled());
+    QTest::keyClick(archive->m_ctrlArchiveTable->nameEditor(), Qt::Key_Escape);
+
+    // A zip under another name, as the Test action renames it.
+    ASSERT_TRUE(QFile::copy(path("entries.zip"), path("x.dat")));
+    ASSERT_TRUE(showFolder());
+    select({"x.dat"});
+    archive->clickArchiveTable();
+    ASSERT_TRUE(waitUntil([&] { return window.toolbarButton(MainToolbarPos::compress)->isEnabled(); }));
+    EXPECT_FALSE(window.toolbarButton(MainToolbarPos::uncompress)->isEnabled());
+    ASSERT_TRUE(globalEditTableItemText(archive->m_ctrlArchiveTable, archive->m_model->itemFromIndex(row("x.dat")),
+                                        QStringLiteral("x.zip")));
+    ASSERT_TRUE(waitUntil([&] { return window.toolbarButton(MainToolbarPos::uncompress)->isEnabled(); }));
+    EXPECT_FALSE(window.toolbarButton(MainToolbarPos::compress)->isEnabled());
 }
 
 TEST_F(WindowSelectionTest, CollapsedSidePaneIsDraggedOpenAgain)

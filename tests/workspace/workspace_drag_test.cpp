@@ -335,6 +335,20 @@ TEST_F(WorkspaceDrag, PressingASelectedRowKeepsTheSelectionForTheDragAndAClickSt
     EXPECT_TRUE(drags.first()->supportedActions() & Qt::CopyAction);
     EXPECT_EQ(pane.selectedItems().size(), 2);
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at + QPoint(0, 40));
+
+    // A press on a row outside the selection and a move: that row alone is selected and dragged, and
+    // the move does not stretch a selection over the rows it passes.
+    for (QDrag* drag : pane.m_ctrlWorkspaceTable->findChildren<QDrag*>())
+        delete drag;
+    select({archive});
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseMove(viewport, at + QPoint(0, 40));
+    const QList<QDrag*> pressed = pane.m_ctrlWorkspaceTable->findChildren<QDrag*>();
+    ASSERT_EQ(pressed.size(), 1);
+    EXPECT_EQ(handedOver(pressed.first()->mimeData()), QStringList{folder.root + "/b.zip"});
+    ASSERT_EQ(pane.selectedItems().size(), 1);
+    EXPECT_EQ(pane.selectedItems().first()->getItemData()->m_strFilePath, folder.root + "/b.zip");
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at + QPoint(0, 40));
 }
 
 }  // namespace
