@@ -7,6 +7,7 @@
 #include "operations/entry_paths.h"
 #include "operations/item_transfer.h"
 #include "operations/operation_host.h"
+#include "operations/staged_links.h"
 #include "operations/zip_manager.h"
 #include "services/app_sound.h"
 #include "services/file_queries.h"
@@ -64,10 +65,58 @@ bool isRemovableRoot(const QString& root, const QString& destination)
 }
 
 // The extraction root of chosen items that could not all be moved out: renamed from its hidden
-// staging name to a visible free one beside the destination, and the user told where it is.
-void keepRoot(const QString& root, const QString& destination, const QString& archive, int error)
+// staging name to a visible free one beside the destination, and the user told where it is. Where
+// it is now.
+QString keepRoot(const QString& root, const QString& destination, const QString& archive, int error)
 {
-    tellKeptItems(destination, error, isRemovableRoot(root, destination) ? keepInSight(root, destination, archive) : root);
+    const QString kept = isRemovableRoot(root, destination) ? keepInSight(root, destination, archive) : root;
+    tellKeptItems(destination, error, kept);
+    return kept;
+}
+
+// Where a chosen entry lies below the extraction root (see MoveExtractChooseFileToStorePath).
+QStringList componentsBelowRoot(const QString& entry, bool multilevel)
+{
+    QStringList components = safeEntryComponents(entry);
+    if (!multilevel && !components.isEmpty())
+        components.removeFirst();
+    return components;
+}
+
+// The key under which a moved chosen item is found in DestinationPlan::publishedAs: no name holds a
+// '/', so it is never taken for a top-level name.
+QString chosenItemKey(const QString& components)
+{
+    return u'/' + components;
+}
+
+// The links taken out of the extraction root (components below it), each made to name the chosen item
+// it lies in, so that it is placed below where that item went: a link that is itself a chosen item
+// goes to the top of the destination (and is named in `linkItems`, since it is placed, not moved). A
+// link in no chosen item is dropped, as the root it lay in is. Problems name links by their paths.
+std::vector<StagedLink> linksOfChosenItems(std::vector<StagedLink> taken, const QList<QStringList>& chosen,
+                                           QStringList& linkItems)
+{
+    std::vector<StagedLink> links;
+    for (StagedLink& link : taken) {
+        const QStringList* owner = nullptr;
+        for (const QStringList& item : chosen) {
+            if (!item.isEmpty() && link.components.mid(0, item.size()) == item &&
+                (!owner || item.size() > owner->size()))
+                owner = &item;
+        }
+        if (!owner)
+            continue;
+        link.entry = link.components.join(u'/');
+        if (owner->size() == link.components.size()) {
+            linkItems << link.entry;
+            link.components = QStringList{link.components.last()};
+        } else {
+            link.components = QStringList{chosenItemKey(owner->join(u'/'))} + link.components.mid(owner->size());
+        }
+        links.push_back(std::move(link));
+    }
+    return links;
 }
 
 }  // namespace
@@ -102,7 +151,7 @@ void globalMoveOrCopyFileToPath(bool bMoveOperate, const QStringList& sSrcFiles,
 
 void MoveExtractChooseFileToStorePath(const QString& strExtractDirPath, bool bArchiveHasMultilevelDir,
                                       const QStringList& sSelectFiles, const QString& strStorePath,
-                                      QStringList& sNewFilePaths, int* error)
+                                      QStringList& sNewFilePaths, int* error, QHash<QString, QString>* movedAs)
 {
     sNewFilePaths.clear();
     if (error)
@@ -110,10 +159,9 @@ void MoveExtractChooseFileToStorePath(const QString& strExtractDirPath, bool bAr
     if (strExtractDirPath.isEmpty() || sSelectFiles.isEmpty() || strStorePath.isEmpty())
         return;
     QStringList sources;
+    QStringList keys;
     for (const QString& entry : sSelectFiles) {
-        QStringList components = safeEntryComponents(entry);
-        if (!bArchiveHasMultilevelDir && !components.isEmpty())
-            components.removeFirst();
+        const QStringList components = componentsBelowRoot(entry, bArchiveHasMultilevelDir);
         if (components.isEmpty()) {
             // The entry is the root itself, which already lies in the destination.
             if (!bArchiveHasMultilevelDir && !sNewFilePaths.contains(strExtractDirPath))
@@ -121,17 +169,22 @@ void MoveExtractChooseFileToStorePath(const QString& strExtractDirPath, bool bAr
             continue;
         }
         sources << confinedEntryPath(strExtractDirPath, components);
+        keys << components.join(u'/');
     }
     // As globalMoveOrCopyFileToPath moves, keeping why an item could not go.
-    for (const QString& source : sources) {
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        const QString& source = sources[i];
         if (globalIsTheSamePath(globalGetParentDirectoryPath(QDir::cleanPath(source)), strStorePath))
             continue;
         int failure = 0;
         const QString target = moveToFreeName(source, strStorePath, globalGetNameOfFilePath(source), &failure);
-        if (!target.isEmpty())
+        if (!target.isEmpty()) {
             sNewFilePaths << target;
-        else if (error && *error == 0)
+            if (movedAs)
+                movedAs->insert(keys[i], target);
+        } else if (error && *error == 0) {
             *error = failure ? failure : EIO;
+        }
     }
 }
 
@@ -204,20 +257,60 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
                 finished({root});
             return;
         }
-        QStringList newPaths;
-        int error = 0;
-        MoveExtractChooseFileToStorePath(root, outcome.bArchiveHasMultilevelDirectory, entries, strStorePath, newPaths,
-                                         &error);
-        if (error != 0) {
-            // What could not be moved stays, with the root, in sight; the extraction is a failure.
-            keepRoot(root, strStorePath, strShownArchivePath, error);
-            ZipManager::share().UncompressOverOperate(strShownArchivePath, QString(), AppResultCode::E_FAILED, false);
+        const bool multilevel = outcome.bArchiveHasMultilevelDirectory;
+        auto fail = [&](const ItemProblems& problems) {
+            ZipManager::share().UncompressOverOperate(strShownArchivePath, QString(), AppResultCode::E_FAILED, false,
+                                                      problems);
             if (finished)
                 finished({});
+        };
+        // The links are taken out first and placed after the items are moved, each judged in the
+        // destination, beside the user's own items (see staged_links.h). Only a staging root holds
+        // links not judged yet: an item extracted in place went through the job's own step.
+        std::vector<StagedLink> taken;
+        if (multilevel && !takeStagedLinks(root, taken, {})) {
+            if (isRemovableRoot(root, strStorePath))
+                globalDeleteDirectory(root);
+            fail(ItemProblems());
+            return;
+        }
+        QList<QStringList> chosen;
+        for (const QString& entry : entries)
+            chosen << componentsBelowRoot(entry, multilevel);
+        QStringList linkItems;
+        const std::vector<StagedLink> links = linksOfChosenItems(std::move(taken), chosen, linkItems);
+        QStringList toMove;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (!linkItems.contains(chosen[i].join(u'/')))
+                toMove << entries[i];
+        }
+        QStringList newPaths;
+        QHash<QString, QString> movedAs;
+        int error = 0;
+        MoveExtractChooseFileToStorePath(root, multilevel, toMove, strStorePath, newPaths, &error, &movedAs);
+        DestinationPlan plan;
+        plan.strStorePath = strStorePath;
+        for (auto it = movedAs.cbegin(); it != movedAs.cend(); ++it)
+            plan.publishedAs.insert(chosenItemKey(it.key()), it.value());
+        ItemProblems problems;
+        if (error != 0) {
+            // What could not be moved stays, with the root, in sight; the extraction is a failure.
+            plan.strKeptPath = keepRoot(root, strStorePath, strShownArchivePath, error);
+            placeStagedLinks(plan, links, problems);
+            fail(problems);
             return;
         }
         if (!newPaths.contains(root) && isRemovableRoot(root, strStorePath))
             globalDeleteDirectory(root);
+        const bool placed = placeStagedLinks(plan, links, problems);
+        for (const QString& item : linkItems) {
+            if (plan.publishedAs.contains(item))
+                newPaths << plan.publishedAs.value(item);
+        }
+        if (!placed) {
+            fail(problems);
+            return;
+        }
         announce(newPaths);
         if (finished)
             finished(newPaths);

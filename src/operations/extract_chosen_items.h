@@ -2,6 +2,7 @@
 
 #include "model/file_info.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,10 +27,12 @@ void globalMoveOrCopyFileToPath(bool bMoveOperate, const QStringList& sSrcFiles,
 // the root holds the entries at their full paths; otherwise the root is the archive's one top-level
 // item and the entries start with its name. Entry paths are confined to the root. sNewFilePaths gets
 // the new paths; an entry that is the root itself is reported as the root. `error` (when given) gets
-// 0, or the reason why the first item that could not be moved stayed in the root.
+// 0, or the reason why the first item that could not be moved stayed in the root. `movedAs` (when
+// given) gets, for each item moved, its components below the root joined and the path it got.
 void MoveExtractChooseFileToStorePath(const QString& strExtractDirPath, bool bArchiveHasMultilevelDir,
                                       const QStringList& sSelectFiles, const QString& strStorePath,
-                                      QStringList& sNewFilePaths, int* error = nullptr);
+                                      QStringList& sNewFilePaths, int* error = nullptr,
+                                      QHash<QString, QString>* movedAs = nullptr);
 
 // The sum of the rows' sizes.
 qint64 getChooseFileTotalSize(const QList<FileInfoPtr>& sSelectFiles);
@@ -42,6 +45,8 @@ QString getCurrentRealNeedUncompressArchiveFile(const QString& strShownArchivePa
 // Extracts the chosen rows of the shown archive into the destination (GUI thread). Nothing happens for
 // no rows or no destination. `finished` (optional) receives the new paths on the GUI thread once the
 // items are in place (empty after a failure). Returns false when another job holds the engine.
+// The links among the chosen items are placed last, each judged where it lands, as a whole extraction
+// places its links (see staged_links.h): one that leads out there is left out, and that fails it too.
 // An item that cannot be moved out of the extraction root makes it a failure: the root is kept, under
 // a visible name beside the destination, and the window says where; no success sound plays.
 // bAnnounce false: the new items are neither revealed nor greeted with the extract sound (a drag out

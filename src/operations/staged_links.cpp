@@ -194,7 +194,7 @@ bool takeStagedLinks(const QString& staging, std::vector<StagedLink>& links, con
                 const ssize_t n = ::readlinkat(current.get(), name.c_str(), target.data(), target.size());
                 if (n > 0 && size_t(n) < target.size()) {
                     target.resize(size_t(n));
-                    links.push_back({componentsOf(levels, name), QByteArray::fromStdString(target), st.st_mtim});
+                    links.push_back({componentsOf(levels, name), QByteArray::fromStdString(target), st.st_mtim, QString()});
                 }
                 // Unreadable or not, no link stays in the staging folder unjudged.
                 ::unlinkat(current.get(), name.c_str(), 0);
@@ -235,7 +235,7 @@ bool placeStagedLinks(DestinationPlan& plan, const std::vector<StagedLink>& link
     const Fd root(::open(QFile::encodeName(bound).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     std::vector<Placed> placed;
     for (const StagedLink& link : links) {
-        const QString entry = link.components.join(u'/');
+        const QString entry = link.entry.isEmpty() ? link.components.join(u'/') : link.entry;
         // The link's folder below the bound, where its item went.
         QStringList folder;
         if (ownFolder) {
@@ -281,7 +281,7 @@ bool placeStagedLinks(DestinationPlan& plan, const std::vector<StagedLink>& link
                 [&](const QString& candidate) { return make(candidate.section(u'/', -1)); }, &error);
             name = made.section(u'/', -1);
             if (!made.isEmpty()) {
-                plan.publishedAs.insert(link.components.last(), made);
+                plan.publishedAs.insert(entry, made);
                 if (isTop)
                     plan.strRootPath = made;
             }

@@ -20,6 +20,9 @@ struct StagedLink {
     QStringList components;  // the link's path below the staging folder
     QByteArray target;
     timespec mtime{};
+    // How problems name the link, and the key its path gets in publishedAs; the components joined
+    // when empty.
+    QString entry;
 };
 
 // Takes every link out of the staging folder (at any depth, one folder open at a time) and records it.
@@ -30,8 +33,10 @@ bool takeStagedLinks(const QString& staging, std::vector<StagedLink>& links, con
 // Places the taken links where their items were published (see DestinationPlan::publishedAs; items
 // that stayed in the kept folder are found there), each only when its target, read from there,
 // resolves inside the folder the extraction was published into, the links placed before it and the
-// user's items included. A link that leads out, or that a later link turned outward, is not placed (or
-// is taken away again) and is reported as left out; one that cannot be made is reported as failed.
+// user's items included. The first of several components is looked up in publishedAs as it stands: a
+// top-level name, or any other key a caller recorded there (chosen items, each moved out on its own).
+// A link that leads out, or that a later link turned outward, is not placed (or is taken away again)
+// and is reported as left out; one that cannot be made is reported as failed.
 // A top-level link is published like any top-level item (the plan's publishedAs and root follow it);
 // when the archive's one item is a link that is refused, the root becomes the destination itself.
 // False when any link was not placed: like the engine's refusal, that fails the extraction.

@@ -140,10 +140,7 @@ protected:
 
 FileInfoPtr row(const char* path, bool folder)
 {
-    auto info = std::make_shared<FileInfo>();
-    info->m_strFilePath = QString::fromUtf8(path);
-    info->m_iType = folder ? OperateFileType::ArchiveSubDir : OperateFileType::ArchiveSubFile;
-    return info;
+    return opstest::chosenRow(QString::fromUtf8(path), folder);
 }
 
 }  // namespace

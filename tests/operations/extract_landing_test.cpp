@@ -51,7 +51,8 @@ QString linkAt(const QString& path)
 
 // A link the engine found inside its staging folder may lead out once it stands beside the user's own
 // items: it is judged there. `abs` is the user's: a link to a folder outside the destination, or a
-// folder of its own inside it.
+// folder of its own inside it. Chosen items are moved out of their staging folder one by one, each to
+// the top of the destination, which is where their links are judged.
 TEST(ExtractLanding, LinksAreJudgedWhereTheyLand)
 {
     struct Case {
@@ -59,15 +60,32 @@ TEST(ExtractLanding, LinksAreJudgedWhereTheyLand)
         QStringList entries;
         bool userAbsIsLinkOut;
         QStringList placed;   // links that must be there, below the destination
-        QStringList refused;  // entries reported as left out, and absent
+        QStringList refused;  // entries reported as left out
+        QStringList chosen;   // rows chosen in the archive browser ("path/" a folder); none: the whole archive
     };
     const Case cases[] = {
-        {"one link beside the user's link", {"mylink -> abs/victim.txt"}, true, {}, {"mylink"}},
-        {"one link beside the user's folder", {"mylink -> abs/victim.txt"}, false, {"mylink"}, {}},
+        {"one link beside the user's link", {"mylink -> abs/victim.txt"}, true, {}, {"mylink"}, {}},
+        {"one link beside the user's folder", {"mylink -> abs/victim.txt"}, false, {"mylink"}, {}, {}},
         {"a link in the one folder climbs to the user's link",
-         {"top/f=x", "top/in -> ../abs/victim.txt", "top/ok -> f"}, true, {"top/ok"}, {"top/in"}},
+         {"top/f=x", "top/in -> ../abs/victim.txt", "top/ok -> f"}, true, {"top/ok"}, {"top/in"}, {}},
         {"several items: a link may not climb out of the archive's folder",
-         {"a/f=x", "b/f=y", "a/up -> ../../abs/victim.txt", "a/side -> ../b/f"}, false, {"two/a/side"}, {"a/up"}},
+         {"a/f=x", "b/f=y", "a/up -> ../../abs/victim.txt", "a/side -> ../b/f"}, false, {"two/a/side"}, {"a/up"},
+         {}},
+        {"the archive's one item chosen: a link beside the user's link",
+         {"mylink -> abs/victim.txt"}, true, {}, {"mylink"}, {"mylink"}},
+        {"a chosen link lands beside the user's link",
+         {"pack/f=x", "pack/mylink -> abs/victim.txt"}, true, {}, {"pack/mylink"}, {"pack/mylink"}},
+        {"a chosen link lands beside the user's folder",
+         {"pack/f=x", "pack/mylink -> abs/victim.txt"}, false, {"mylink"}, {}, {"pack/mylink"}},
+        {"a link in a chosen folder climbs to the user's link",
+         {"pack/top/f=x", "pack/top/in -> ../abs/victim.txt", "pack/top/ok -> f"}, true, {"top/ok"},
+         {"pack/top/in"}, {"pack/top/"}},
+        {"a link in a chosen folder climbs to the user's folder",
+         {"pack/top/f=x", "pack/top/in -> ../abs/victim.txt", "pack/top/ok -> f"}, false, {"top/in", "top/ok"}, {},
+         {"pack/top/"}},
+        {"several items chosen: each judged where it went",
+         {"a/f=x", "b/l -> abs/victim.txt", "a/deep/up -> ../../abs/victim.txt", "a/deep/f -> ../f", "c=z"}, true,
+         {"deep/f"}, {"a/deep/up", "b/l"}, {"a/deep/", "b/l", "c"}},
     };
     opstest::JobTest job;
     for (const Case& c : cases) {
@@ -83,21 +101,48 @@ TEST(ExtractLanding, LinksAreJudgedWhereTheyLand)
             opstest::writeFile(dest + "/abs/victim.txt", "the user's\n");
         const QString archive = makeTar(dir + "/two.tar", c.entries);
 
-        const auto result = job.extract({opstest::extractRequest(archive, dest)});
-        ASSERT_TRUE(result);
-        ASSERT_EQ(result->sFileStates.size(), 1u);
-        const ArchiveFileInfo& state = *result->sFileStates.front();
         // A refused link fails the extraction, as the engine's own refusal does.
-        EXPECT_EQ(state.iResultCode, c.refused.isEmpty() ? AppResultCode::SUCCESS : AppResultCode::E_FAILED);
+        QStringList leftOut;
+        if (c.chosen.isEmpty()) {
+            const auto result = job.extract({opstest::extractRequest(archive, dest)});
+            ASSERT_TRUE(result);
+            ASSERT_EQ(result->sFileStates.size(), 1u);
+            const ArchiveFileInfo& state = *result->sFileStates.front();
+            EXPECT_EQ(state.iResultCode, c.refused.isEmpty() ? AppResultCode::SUCCESS : AppResultCode::E_FAILED);
+            for (const ItemProblem& problem : state.sProblems.items())
+                if (problem.bLeftOut)
+                    leftOut << problem.strName;
+            for (const QString& entry : c.refused)
+                EXPECT_FALSE(QFileInfo(dest + "/" + entry).isSymLink());
+        } else {
+            QList<FileInfoPtr> rows;
+            for (const QString& row : c.chosen)
+                rows << opstest::chosenRow(row.endsWith('/') ? row.chopped(1) : row, row.endsWith('/'));
+            job.host.problemAlerts.clear();
+            const QStringList made = job.extractChosen(archive, rows, dest);
+            // A failure is told in the window, with what was left out; a success hands the items over.
+            EXPECT_EQ(made.isEmpty(), !c.refused.isEmpty()) << made.join(", ").toStdString();
+            if (!c.refused.isEmpty()) {
+                EXPECT_TRUE(opstest::waitUntil([&] { return !job.host.problemAlerts.isEmpty(); }));
+            }
+            for (const auto& alert : job.host.problemAlerts) {
+                for (const QString& line : alert.lines)
+                    if (line.startsWith("Left out: "))
+                        leftOut << line.mid(10).section(": ", 0, 0);
+            }
+            for (const QString& link : c.placed) {
+                if (!link.contains('/')) {
+                    EXPECT_TRUE(made.contains(dest + "/" + link)) << link.toStdString();
+                }
+            }
+        }
         for (const QString& link : c.placed)
             EXPECT_FALSE(linkAt(dest + "/" + link).isEmpty()) << link.toStdString();
-        QStringList leftOut;
-        for (const ItemProblem& problem : state.sProblems.items())
-            if (problem.bLeftOut)
-                leftOut << problem.strName;
-        EXPECT_EQ(leftOut, c.refused);
-        for (const QString& entry : c.refused)
-            EXPECT_FALSE(QFileInfo(dest + "/" + entry).isSymLink());
+        // Links are taken in the order the folders list them.
+        QStringList refused = c.refused;
+        refused.sort();
+        leftOut.sort();
+        EXPECT_EQ(leftOut, refused);
         // No link below the destination resolves outside it.
         QStringList stack{dest};
         while (!stack.isEmpty()) {

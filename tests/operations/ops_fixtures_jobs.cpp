@@ -56,6 +56,14 @@ std::shared_ptr<UncompressResult> JobTest::extract(const QList<UncompressFileInf
     return result;
 }
 
+FileInfoPtr chosenRow(const QString& path, bool folder)
+{
+    auto info = std::make_shared<FileInfo>();
+    info->m_strFilePath = path;
+    info->m_iType = folder ? OperateFileType::ArchiveSubDir : OperateFileType::ArchiveSubFile;
+    return info;
+}
+
 QStringList JobTest::extractChosen(const QString& archive, const QList<FileInfoPtr>& rows, const QString& destination)
 {
     QStringList newPaths;

@@ -48,6 +48,9 @@ public:
 
 using brambole::test::ScriptedPrompt;
 
+// A row of the archive browser, as a user chooses it: an entry path, a file or a folder.
+FileInfoPtr chosenRow(const QString& path, bool folder);
+
 // Installs a fake host, a scripted prompt and the engine callbacks for one test, and removes them.
 class JobTest {
 public:
