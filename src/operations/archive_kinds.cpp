@@ -5,6 +5,7 @@
 #include "services/path_strings.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 const QStringList& archiveSuffixes()
 {
@@ -73,6 +74,9 @@ bool ZipManager::isLzmaFilePackage(const QString& strFilePath)
 
 bool hasArchiveSignature(const QString& path)
 {
+    // A FIFO or a device would block the read or never end it: only regular files are looked at.
+    if (!QFileInfo(path).isFile())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;

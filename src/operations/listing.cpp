@@ -36,9 +36,10 @@ AppResultCode zipViewArchiveFile(const UncompressFileInfo& info)
     if (isLzipRoute(info.strArchiveFilePath))
         return zipViewLZipArchiveFile(info);
     const AppResultCode code = ZipManager::share().executeCommand(buildListCommand(info));
-    // Nothing opened it and it does not begin like an archive: it is none, rather than a damaged one.
+    // Nothing opened it and it is a file that does not begin like an archive: it is none, rather than a
+    // damaged one. What is no regular file keeps the engine's reason.
     if (code == AppResultCode::E_FAILED && g_sZipResult.szArchiveType[0] == '\0'
-        && !hasArchiveSignature(info.strArchiveFilePath))
+        && QFileInfo(info.strArchiveFilePath).isFile() && !hasArchiveSignature(info.strArchiveFilePath))
         return AppResultCode::E_NOT_ARCHIVE;
     return code;
 }
