@@ -22,9 +22,12 @@
 #include "services/run_leftovers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <cstdlib>
 
 namespace {
@@ -202,6 +205,24 @@ void keepStagingFolder(DestinationPlan& plan, int error)
     plan.iKeptError = error;
 }
 
+// Whether the folder still holds anything, read by bytes: a name that is not UTF-8 is not in a listing
+// of Qt's text names, and removing the folder would take its item with it.
+bool folderHoldsItems(const QString& path)
+{
+    DIR* dir = ::opendir(QFile::encodeName(path).constData());
+    if (!dir)
+        return errno != ENOENT;
+    bool holds = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            holds = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return holds;
+}
+
 }  // namespace
 
 bool publishStagedItems(DestinationPlan& plan, QStringList& published)
@@ -251,6 +272,9 @@ bool publishStagedItems(DestinationPlan& plan, QStringList& published)
         if (!plan.strTopName.isEmpty() && name == plan.strTopName)
             plan.strRootPath = target;
     }
+    // An item that no listing here can name stays where the user sees it, with the reason.
+    if (!failure && folderHoldsItems(plan.strStaging))
+        failure = EILSEQ;
     if (failure) {
         keepStagingFolder(plan, failure);
         if (topKept)

@@ -212,3 +212,33 @@ TEST(ExtractLanding, AFullDiskDuringCompressionIsToldWithTheReason)
     }
     brambole::test::runCommand("umount '" + small.toStdString() + "'");
 }
+
+// The one item of an archive whose name no encoding reads is written under its bytes; no text name can
+// move it out of the staging folder, so it must stay in sight and the extraction say it failed, never be
+// removed with the folder behind a success.
+TEST(ExtractLanding, AnItemNoTextNameReachesIsKeptAndTheFailureTold)
+{
+    const QString dir = opstest::scratchDir("bytename");
+    const QString archive = dir + QStringLiteral("/one.tar");
+    ASSERT_EQ(brambole::test::runCommand(
+                  "python3 -c 'import io, sys, tarfile\n"
+                  "t = tarfile.open(sys.argv[1], \"w\", format=tarfile.GNU_FORMAT, errors=\"surrogateescape\")\n"
+                  "i = tarfile.TarInfo(b\"ab\\xffcd.txt\".decode(\"utf-8\", \"surrogateescape\")); i.size = 6\n"
+                  "t.addfile(i, io.BytesIO(b\"hello\\n\")); t.close()' '" +
+                  archive.toStdString() + "'"),
+              0);
+    const QString dest = dir + QStringLiteral("/dest");
+    QDir().mkpath(dest);
+    opstest::JobTest job;
+    const auto result = job.extract({opstest::extractRequest(archive, dest)});
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->sFileStates.size(), 1u);
+    EXPECT_NE(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
+    // The item, found by its bytes somewhere below the destination.
+    EXPECT_EQ(brambole::test::runCommand(
+                  "python3 -c 'import os, sys\n"
+                  "sys.exit(0 if any(b\"ab\\xffcd.txt\" in f for _, _, fs in os.walk(sys.argv[1].encode()) for f in fs) "
+                  "else 1)' '" +
+                  dest.toStdString() + "'"),
+              0);
+}
