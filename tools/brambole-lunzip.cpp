@@ -11,7 +11,7 @@ int main(int argc, char** argv)
     brambole::tools::cancelOnInterruptSignals();
     const int result = LunzipMain(argc, argv);
     if (brambole::tools::interruptedBySignal()) {
-        std::fprintf(stderr, "%s: Control-C or similar caught, quitting.\n", argc > 0 && argv[0] ? argv[0] : "lunzip");
+        std::fputs("brambole-lunzip: Control-C or similar caught, quitting.\n", stderr);
         return 1;
     }
     return result;

@@ -26,8 +26,9 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
-#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <vector>
 #include <cstdlib>
 
 namespace {
@@ -209,18 +210,12 @@ void keepStagingFolder(DestinationPlan& plan, int error)
 // of Qt's text names, and removing the folder would take its item with it.
 bool folderHoldsItems(const QString& path)
 {
-    DIR* dir = ::opendir(QFile::encodeName(path).constData());
-    if (!dir)
+    const services::fs::UniqueFd folder(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.get() < 0)
         return errno != ENOENT;
-    bool holds = false;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-            holds = true;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return holds;
+    std::vector<std::string> names;
+    return services::fs::listNames(folder.get(), names) != 0 || !names.empty();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "operations/destination_rule.h"
 #include "services/free_names.h"
 #include "services/path_strings.h"
+#include "services/file_system_calls.h"
 #include "services/renaming.h"
 
 #include <QDir>
@@ -19,59 +20,15 @@
 
 namespace {
 
+using services::fs::listNames;
+using services::fs::UniqueFd;
+
 // Links followed while one target is judged, and targets nested in targets: as the engine allows.
 constexpr int kLinkBudget = 40;
 // How many entries the walk reads between two looks at the cancel flag.
 constexpr int kCancelStride = 1024;
 
 const QString kLeadsOut = QStringLiteral("Link points outside the destination");
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    Fd(Fd&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
-    Fd& operator=(Fd&& other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            m_fd = other.m_fd;
-            other.m_fd = -1;
-        }
-        return *this;
-    }
-    int get() const { return m_fd; }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
-
-int listNames(int dirFd, std::vector<std::string>& names)
-{
-    names.clear();
-    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = listFd < 0 ? nullptr : ::fdopendir(listFd);
-    if (!dir) {
-        const int error = errno;
-        if (listFd >= 0)
-            ::close(listFd);
-        return error;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            names.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
-    return 0;
-}
 
 // One folder on the way down: its name in its parent, its identity, and its names still to look at.
 struct Level {
@@ -98,9 +55,9 @@ std::string native(const QString& component)
 
 // The folder `components` below the open folder `root`, entered one plain folder at a time: a link on
 // the way is never followed.
-Fd openChain(int root, const QStringList& components, qsizetype count)
+UniqueFd openChain(int root, const QStringList& components, qsizetype count)
 {
-    Fd current(::openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd current(::openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     for (qsizetype i = 0; i < count && current.get() >= 0; ++i)
         current.reset(::openat(current.get(), native(components[i]).c_str(),
                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -111,7 +68,7 @@ bool lookup(int root, const QStringList& components, struct stat& st)
 {
     if (components.isEmpty())
         return ::fstat(root, &st) == 0;
-    const Fd parent = openChain(root, components, components.size() - 1);
+    const UniqueFd parent = openChain(root, components, components.size() - 1);
     return parent.get() >= 0 &&
            ::fstatat(parent.get(), native(components.last()).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
@@ -138,7 +95,7 @@ bool resolvesInside(int root, QStringList& cur, const QByteArray& target, int& b
             continue;
         if (--budget < 0)
             return false;
-        const Fd parent = openChain(root, cur, cur.size() - 1);
+        const UniqueFd parent = openChain(root, cur, cur.size() - 1);
         QByteArray inner(PATH_MAX, '\0');
         const ssize_t n = parent.get() < 0 ? -1
                                            : ::readlinkat(parent.get(), native(cur.last()).c_str(), inner.data(),
@@ -171,7 +128,7 @@ struct Placed {
 
 bool takeStagedLinks(const QString& staging, std::vector<StagedLink>& links, const std::function<bool()>& cancelled)
 {
-    Fd current(::open(QFile::encodeName(staging).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd current(::open(QFile::encodeName(staging).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st {};
     if (current.get() < 0 || ::fstat(current.get(), &st) != 0)
         return false;
@@ -182,7 +139,7 @@ bool takeStagedLinks(const QString& staging, std::vector<StagedLink>& links, con
     int stride = 0;
     for (;;) {
         Level& level = levels.back();
-        Fd child;
+        UniqueFd child;
         while (child.get() < 0 && level.next < level.names.size()) {
             if (++stride % kCancelStride == 0 && cancelled && cancelled())
                 return false;
@@ -216,7 +173,7 @@ bool takeStagedLinks(const QString& staging, std::vector<StagedLink>& links, con
         // Back up through "..", checked against the folder that was left: a tree moved away meanwhile
         // stops the walk instead of leading it elsewhere.
         levels.pop_back();
-        Fd parent(::openat(current.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        UniqueFd parent(::openat(current.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (parent.get() < 0 || ::fstat(parent.get(), &st) != 0 || st.st_dev != levels.back().device ||
             st.st_ino != levels.back().inode)
             return false;
@@ -232,7 +189,7 @@ bool placeStagedLinks(DestinationPlan& plan, const std::vector<StagedLink>& link
     const bool ownFolder = !plan.strFolderName.isEmpty();
     // The folder the extraction was published into: the archive's own folder, or the destination.
     const QString bound = QDir::cleanPath(ownFolder ? plan.strRootPath : plan.strStorePath);
-    const Fd root(::open(QFile::encodeName(bound).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd root(::open(QFile::encodeName(bound).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     std::vector<Placed> placed;
     for (const StagedLink& link : links) {
         const QString entry = link.entry.isEmpty() ? link.components.join(u'/') : link.entry;
@@ -260,7 +217,7 @@ bool placeStagedLinks(DestinationPlan& plan, const std::vector<StagedLink>& link
                 plan.strRootPath = plan.strStorePath;
             continue;
         }
-        const Fd parent = openChain(root.get(), folder, folder.size());
+        const UniqueFd parent = openChain(root.get(), folder, folder.size());
         const QByteArray nativeTarget = link.target;
         auto make = [&](const QString& name) {
             return ::symlinkat(nativeTarget.constData(), parent.get(), native(name).c_str()) == 0 ? 0 : errno;
@@ -298,7 +255,7 @@ bool placeStagedLinks(DestinationPlan& plan, const std::vector<StagedLink>& link
     }
     // A link placed later can turn the way of an earlier one outward: each is judged again.
     for (const Placed& link : placed) {
-        const Fd parent = openChain(root.get(), link.folder, link.folder.size());
+        const UniqueFd parent = openChain(root.get(), link.folder, link.folder.size());
         QByteArray target(PATH_MAX, '\0');
         const ssize_t n = parent.get() < 0 ? -1
                                            : ::readlinkat(parent.get(), native(link.name).c_str(), target.data(),

@@ -132,7 +132,8 @@ int removeEntryAt(int dirFd, const char* name)
 int listNames(int dirFd, std::vector<std::string>& names)
 {
     names.clear();
-    const int listFd = ::dup(dirFd);
+    // A description of its own: a duplicate would share the reading position with dirFd.
+    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0)
         return errno;
     DIR* dir = ::fdopendir(listFd);
