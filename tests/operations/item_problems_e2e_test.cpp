@@ -62,9 +62,7 @@ QString originalContent(const QString& wholeZip, const QString& entry)
 
 UncompressFileInfo request(const QString& archive, const QString& destination)
 {
-    UncompressFileInfo info;
-    info.strArchiveFilePath = archive;
-    info.strStorePath = destination;
+    UncompressFileInfo info = opstest::extractRequest(archive, destination);
     info.bEnableNotify = true;
     return info;
 }
