@@ -2,7 +2,8 @@
 // items the plug-in cannot decode, so that libarchive reads them. One item, 241,647,978 bytes,
 // runs across every volume, and Debian 12's libarchive fails it ("File CRC error"); the small
 // files must come out right, whichever volume was named. The big item is decoded by one "x" and
-// one "t" only: the other cases name a volume after it or leave it out.
+// one "t" only (and once more when a volume it needs is missing): the other cases name a volume
+// after it or leave it out.
 
 #include "engine/zip_engine.h"
 
@@ -12,14 +13,12 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 
 namespace fs = std::filesystem;
 using brambole::test::readWholeFile;
-using brambole::test::runCommand;
 using brambole::test::shellQuote;
 
 namespace {
@@ -98,54 +97,18 @@ EngineRun engine(const std::vector<std::string>& args)
 
 }  // namespace
 
-// "x" from the first volume and from later ones: libarchive reads across the whole set, the big
-// item fails with libarchive's reason without stopping the items after it, and the small files
+// "x" and "t" from the first volume and from later ones: libarchive reads across the whole set, the
+// big item fails with libarchive's reason without failing the items after it, and the small files
 // come out whole. From the second volume the big item is left out (it begins before it); the last
-// volume lists only what begins or continues there.
-TEST(RarVolumeSet, ExtractGivesTheSmallFilesWhicheverVolumeIsNamed)
+// volume lists only what begins or continues there. The type fields name the handler's format and
+// count the volumes the plug-in opened from the one named.
+TEST(RarVolumeSet, ExtractAndTestWhicheverVolumeIsNamed)
 {
     if (!setIsThere())
         GTEST_SKIP() << whySkipped();
     struct Case {
         int named;
         const char* exclude;  // "" for none
-        int result;
-    };
-    const Case cases[] = {
-        {1, "", ZIP_RESULT_FAILED},
-        {2, "-x!ppmd_lzss_conversion_test.txt", ZIP_RESULT_SUCCESS},
-        {4, "", ZIP_RESULT_SUCCESS},
-    };
-    const fs::path dir = brambole::test::makeScratchDir("rar-volume-set");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(volume(c.named));
-        const fs::path out = dir / std::to_string(c.named);
-        std::vector<std::string> args = {"x", "-o" + out.string()};
-        if (*c.exclude)
-            args.push_back(c.exclude);
-        args.insert(args.end(), {"--", volume(c.named)});
-        const EngineRun run = engine(args);
-        EXPECT_EQ(run.result, c.result);
-        if (c.result == ZIP_RESULT_FAILED) {
-            EXPECT_NE(run.errors.find(kBigItemFailure), std::string::npos) << run.errors;
-            EXPECT_NE(run.out.find("Sub items Errors: 1\n"), std::string::npos) << run.out;
-        } else {
-            EXPECT_EQ(run.errors, "");
-        }
-        expectSmallFilesRight(out);
-        fs::remove_all(out);  // the big item's file, kept as any failed item's is, is 240 MB
-    }
-}
-
-// "t" tells the big item's failure with its reason and fails; the type fields name the handler's
-// format and count the volumes the plug-in opened from the one named.
-TEST(RarVolumeSet, TestTellsTheBigItemsFailureAndTheSet)
-{
-    if (!setIsThere())
-        GTEST_SKIP() << whySkipped();
-    struct Case {
-        int named;
-        const char* exclude;
         int result;
         int volumes;
     };
@@ -154,27 +117,37 @@ TEST(RarVolumeSet, TestTellsTheBigItemsFailureAndTheSet)
         {2, "-x!ppmd_lzss_conversion_test.txt", ZIP_RESULT_SUCCESS, 3},
         {4, "", ZIP_RESULT_SUCCESS, 1},
     };
+    const fs::path dir = brambole::test::makeScratchDir("rar-volume-set");
     for (const Case& c : cases) {
-        SCOPED_TRACE(volume(c.named));
-        std::vector<std::string> args = {"t"};
-        if (*c.exclude)
-            args.push_back(c.exclude);
-        args.insert(args.end(), {"--", volume(c.named)});
-        const EngineRun run = engine(args);
-        EXPECT_EQ(run.result, c.result);
-        if (c.result == ZIP_RESULT_FAILED) {
-            // Only the big item: the error is no longer spread over the items read after it.
-            EXPECT_EQ(run.errors, kBigItemFailure + "\n");
-            const ZipItemProblems problems = ZipCommandItemProblems();
-            ASSERT_EQ(problems.items.size(), 1u);
-            EXPECT_EQ(problems.items.front().name, kBigItem);
-            EXPECT_EQ(problems.items.front().reason, "Data Error (File CRC error)");
-        } else {
-            EXPECT_EQ(run.errors, "");
+        for (const std::string command : {"x", "t"}) {
+            SCOPED_TRACE(command + " " + volume(c.named));
+            const fs::path out = dir / std::to_string(c.named);
+            std::vector<std::string> args = {command};
+            if (command == "x")
+                args.push_back("-o" + out.string());
+            if (*c.exclude)
+                args.push_back(c.exclude);
+            args.insert(args.end(), {"--", volume(c.named)});
+            const EngineRun run = engine(args);
+            EXPECT_EQ(run.result, c.result);
+            if (c.result == ZIP_RESULT_FAILED) {
+                EXPECT_EQ(run.errors, kBigItemFailure + "\n");
+                EXPECT_NE(run.out.find("Sub items Errors: 1\n"), std::string::npos) << run.out;
+                const ZipItemProblems problems = ZipCommandItemProblems();
+                ASSERT_EQ(problems.items.size(), 1u);
+                EXPECT_EQ(problems.items.front().name, kBigItem);
+                EXPECT_EQ(problems.items.front().reason, "Data Error (File CRC error)");
+            } else {
+                EXPECT_EQ(run.errors, "");
+            }
+            EXPECT_STREQ(g_sZipResult.szArchiveType, "Rar");
+            EXPECT_EQ(g_sZipResult.iSplitArchive, 0);
+            EXPECT_EQ(g_sZipResult.iVolumeNum, c.volumes);
+            if (command == "x") {
+                expectSmallFilesRight(out);
+                fs::remove_all(out);  // the big item's file, kept as any failed item's is, is 240 MB
+            }
         }
-        EXPECT_STREQ(g_sZipResult.szArchiveType, "Rar");
-        EXPECT_EQ(g_sZipResult.iSplitArchive, 0);
-        EXPECT_EQ(g_sZipResult.iVolumeNum, c.volumes);
     }
 }
 
@@ -225,5 +198,10 @@ TEST(RarVolumeSet, MissingVolumeIsToldAsTheReferenceTellsIt)
         EXPECT_NE(run.errors.find(std::string(") : ") + kBigItem), std::string::npos) << run.errors;
         EXPECT_NE(run.out.find("Open Errors: 1\n"), std::string::npos) << run.out;
         EXPECT_EQ(g_sZipResult.iVolumeNum, missing - 1);
+        // The window is told too.
+        bool noted = false;
+        for (const ZipItemProblem& problem : ZipCommandItemProblems().items)
+            noted = noted || (problem.name.empty() && problem.reason == "Missing volume : " + missingName);
+        EXPECT_TRUE(noted);
     }
 }
