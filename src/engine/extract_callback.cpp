@@ -138,6 +138,7 @@ HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int
     m_writing = false;
     m_counting = false;
     m_failed = false;
+    m_reason.clear();
     if (m_reportProgress)
         ZipSetCurrentItemName(props.path);
     // A link named by its properties (RAR5, tar) may hand out its target as data beside a listed
@@ -247,9 +248,12 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
                 (m_encrypted && (result == kOpResDataError || result == kOpResCRCError)))
                 recordPasswordFailure();
             ++m_counters.itemErrors;
-            ZipNoteItemProblem(m_path, operationResultText(result, m_encrypted));
+            std::string text = operationResultText(result, m_encrypted);
+            if (!m_reason.empty())
+                text += " (" + m_reason + ")";
+            ZipNoteItemProblem(m_path, text);
             if (!g_ErrStream.silenced()) {
-                g_ErrStream << "ERROR: " << operationResultText(result, m_encrypted);
+                g_ErrStream << "ERROR: " << escapeControls(text);
                 if (!m_path.empty())
                     g_ErrStream << " : " << escapeControls(m_path);
                 g_ErrStream << '\n';
@@ -311,6 +315,12 @@ std::vector<UInt32> ExtractCallback::takeSetAside()
     m_setAside = false;
     m_setAsideAll = false;
     return std::exchange(m_setAsideItems, {});
+}
+
+void ExtractCallback::setResultReason(std::string reason)
+{
+    std::lock_guard lock(m_mutex);
+    m_reason = std::move(reason);
 }
 
 void ExtractCallback::addItemError(const std::string& name, const std::string& text, bool leftOut)

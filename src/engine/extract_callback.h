@@ -69,6 +69,9 @@ public:
     void setEncryptedDecodable(std::function<bool(plugin::UInt32)> decodable);
     // The items set aside, in the plug-in's order; setting aside stops.
     std::vector<plugin::UInt32> takeSetAside();
+    // The second reader's own words for why the current item failed, told after the result's text
+    // ("Data Error (File CRC error)"); the next item starts without any.
+    void setResultReason(std::string reason);
 
 private:
     void itemError(const std::string& name, const std::string& text, bool leftOut = false);
@@ -101,6 +104,7 @@ private:
     bool m_writing = false;
     bool m_counting = false;  // test mode: the data is counted only
     bool m_failed = false;  // counted already (an error or a deferred link)
+    std::string m_reason;
 };
 
 

@@ -14,6 +14,7 @@
 #include "engine/open_chain.h"
 #include "engine/password_state.h"
 #include "engine/plugin/property_ids.h"
+#include "engine/plugin/variant.h"
 #include "engine/rar_items.h"
 #include "engine/text_convert.h"
 #include "engine/zip_engine.h"
@@ -73,14 +74,24 @@ void recordArchiveType(const ArchiveLink& link)
     std::memcpy(g_sZipResult.szArchiveType, name.data(),
                 std::min<size_t>(name.size(), sizeof g_sZipResult.szArchiveType - 1));
     g_sZipResult.iSplitArchive = split ? 1 : 0;
-    g_sZipResult.iVolumeNum = split ? static_cast<int32_t>(std::max<size_t>(link.volumePaths().size(), 1)) : 0;
+    // A handler's own volumes (RAR) count as a set too, even the last volume opened alone.
+    PropVariant isVolume;
+    const bool volume = split || link.isVolumeSet() ||
+                        (levels.front().archive->GetArchiveProperty(plugin::kpidIsVolume, isVolume.put()) == S_OK &&
+                         isVolume.boolean() == true);
+    g_sZipResult.iVolumeNum = volume ? static_cast<int32_t>(std::max<size_t>(link.volumePaths().size(), 1)) : 0;
 }
 
-void reportOpenErrors(const std::string& path, UInt32 flags)
+// The handler's error flags and its own message ("Missing volume : a.part3.rar").
+void reportOpenErrors(const std::string& path, UInt32 flags, const std::string& message)
 {
     g_ErrStream << "ERROR: " << path << "\n" << archiveErrorFlagsText(flags);
+    if (!message.empty())
+        g_ErrStream << escapeControls(message) << '\n';
     g_ErrStream.flush();
     noteArchiveErrorFlags(flags);
+    if (!message.empty())
+        ZipNoteItemProblem({}, message);
 }
 
 void printSummary(const Totals& t, bool several, bool ok)
@@ -202,10 +213,10 @@ int runExtractCommand(CommandContext& context)
         // goes, as the reference command does: every sound item is kept. Only a stream that is no
         // archive of its format is left alone.
         bool openError = false;
-        if (inner.errorFlags != 0 && !headersInDoubt) {
+        if ((inner.errorFlags != 0 && !headersInDoubt) || !inner.errorMessage.empty()) {
             ++totals.openErrors;
             openError = true;
-            reportOpenErrors(path, inner.errorFlags);
+            reportOpenErrors(path, headersInDoubt ? 0 : inner.errorFlags, inner.errorMessage);
             if (inner.errorFlags & plugin::kErrorIsNotArc) {
                 ++totals.withErrors;
                 processed += archiveSize;
@@ -296,12 +307,14 @@ int runExtractCommand(CommandContext& context)
         }
         const ExtractCounters& counters = callback->counters();
         if (headersInDoubt) {
-            if (!archiveError && counters.itemErrors == 0 && rarReadsNoMoreItems(link.volumePaths(), count)) {
+            if (!openError && !archiveError && counters.itemErrors == 0 &&
+                rarReadsNoMoreItems(link.volumePaths(), count)) {
                 g_StdStream << "WARNING: " << path << "\n" << archiveErrorFlagsText(inner.errorFlags);
             } else {
-                ++totals.openErrors;
+                if (!openError)
+                    ++totals.openErrors;
                 openError = true;
-                reportOpenErrors(path, inner.errorFlags);
+                reportOpenErrors(path, inner.errorFlags, {});
             }
         }
         totals.folders += counters.folders;

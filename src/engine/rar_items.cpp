@@ -155,9 +155,6 @@ public:
         m_total += item.size;
         m_wanted[pathKey(props.path)].push_back(item);
         m_byPosition[index] = pathKey(props.path);
-        PropVariant splitBefore;
-        if (m_archive->GetProperty(index, kpidSplitBefore, splitBefore.put()) == S_OK && splitBefore.boolean() == true)
-            m_continued = true;
     }
 
     // A RAR5 item's BLAKE2sp, which the plug-in gives as a raw property of its size.
@@ -175,8 +172,6 @@ public:
         return true;
     }
 
-    // An item that began in a volume before the chosen one: libarchive reads it only from its start.
-    bool continuesFromBefore() const { return m_continued; }
     // The listing's positions are not libarchive's when it reads volumes the listing did not.
     void readFromEarlierVolumes() { m_byPosition.clear(); }
 
@@ -189,14 +184,20 @@ public:
         if (!reader.handle)
             return E_OUTOFMEMORY;
         Int32 leftResult = kOpResUnsupportedMethod;
+        std::string leftReason;
         if (openRarReader(reader.handle, files)) {
             for (;;) {
+                // Items that are not wanted are passed over between the reports of those that are
+                // (a solid set decodes them all): the user may stop meanwhile.
+                if (HRESULT status = m_callback.SetCompleted(nullptr); status != S_OK)
+                    return status;
                 struct archive_entry* entry = nullptr;
                 const int r = ::archive_read_next_header(reader.handle, &entry);
                 if (r == ARCHIVE_EOF)
                     break;
                 if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
                     leftResult = kOpResDataError;
+                    leftReason = readerError(reader.handle);
                     break;
                 }
                 const UInt32 position = m_position++;
@@ -205,19 +206,16 @@ public:
                     continue;
                 const Wanted item = candidates->front();
                 candidates->pop_front();
-                bool broken = false;
-                if (HRESULT status = extractOne(reader.handle, entry, item, broken); status != S_OK)
+                // An item whose data fails does not end the run: libarchive goes on at the next
+                // header, and when it cannot, that header's failure settles the rest.
+                if (HRESULT status = extractOne(reader.handle, entry, item); status != S_OK)
                     return status;
-                if (broken) {
-                    leftResult = kOpResDataError;
-                    break;
-                }
             }
         }
         // What libarchive did not reach keeps a result: the plug-in's, or the damage that stopped it.
         for (auto& [key, items] : m_wanted) {
             for (const Wanted& item : items) {
-                if (HRESULT status = settle(item.index, leftResult); status != S_OK)
+                if (HRESULT status = settle(item.index, leftResult, leftReason); status != S_OK)
                     return status;
             }
         }
@@ -246,15 +244,23 @@ private:
         return &items;
     }
 
-    HRESULT settle(UInt32 index, Int32 result)
+    HRESULT settle(UInt32 index, Int32 result, const std::string& reason)
     {
         ComPtr<ISequentialOutStream> out;
         if (HRESULT status = m_callback.GetStream(index, out.put(), kAskSkip); status != S_OK)
             return status;
+        m_callback.setResultReason(reason);
         return m_callback.SetOperationResult(result);
     }
 
-    HRESULT extractOne(struct archive* reader, struct archive_entry* entry, const Wanted& item, bool& broken)
+    // libarchive's own words for its last failure ("File CRC error", "Truncated RAR file data").
+    static std::string readerError(struct archive* reader)
+    {
+        const char* text = ::archive_error_string(reader);
+        return text ? text : "";
+    }
+
+    HRESULT extractOne(struct archive* reader, struct archive_entry* entry, const Wanted& item)
     {
         const Int32 askMode = m_testMode ? kAskTest : kAskExtract;
         ComPtr<ISequentialOutStream> out;
@@ -263,6 +269,7 @@ private:
         if (HRESULT status = m_callback.PrepareOperation(askMode); status != S_OK)
             return status;
         Int32 result = kOpResOK;
+        std::string reason;
         const mode_t type = ::archive_entry_filetype(entry);
         if (type == AE_IFLNK) {
             // RAR 4 keeps a link's target as the item's data, which libarchive gives as the target.
@@ -287,7 +294,7 @@ private:
                     break;
                 if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
                     result = kOpResDataError;
-                    broken = r == ARCHIVE_FATAL;
+                    reason = readerError(reader);
                     break;
                 }
                 // Holes are not expected in RAR; should one come, it is written as zeros.
@@ -307,6 +314,7 @@ private:
             if (result == kOpResOK)
                 result = check(item, position, crc);
         }
+        m_callback.setResultReason(reason);
         return m_callback.SetOperationResult(result);
     }
 
@@ -382,7 +390,6 @@ private:
     // Listing index -> the name key of a wanted item.
     std::map<UInt32, std::string> m_byPosition;
     UInt32 m_position = 0;
-    bool m_continued = false;
     uint64_t m_total = 0;
     UInt64 m_completed = 0;
     ComPtr<IArchiveGetRawProps> m_rawProps;
@@ -464,15 +471,20 @@ HRESULT extractRarItems(const std::vector<std::string>& files, IInArchive* archi
     ItemRun run(archive, callback, testMode, registry);
     for (UInt32 index : items)
         run.want(index);
-    if (run.continuesFromBefore()) {
-        std::vector<std::string> whole = earlierRarVolumes(files.front());
-        if (!whole.empty()) {
-            run.readFromEarlierVolumes();
-            whole.insert(whole.end(), files.begin(), files.end());
-            return run.run(whole);
-        }
-    }
-    return run.run(files);
+    // The plug-in's chain begins at the volume named, but libarchive reads an item only from its
+    // first volume, and a solid set's items only after every item before them: it is handed the
+    // whole set, whichever volume was named. Only a volume has earlier ones: a lone archive that
+    // happens to be named "x.part2.rar" is read alone.
+    PropVariant isVolume;
+    const bool volume = archive->GetArchiveProperty(kpidIsVolume, isVolume.put()) == S_OK && isVolume.boolean() == true;
+    std::vector<std::string> whole;
+    if (volume && !files.empty())
+        whole = earlierRarVolumes(files.front());
+    if (whole.empty())
+        return run.run(files);
+    run.readFromEarlierVolumes();
+    whole.insert(whole.end(), files.begin(), files.end());
+    return run.run(whole);
 }
 
 }  // namespace brambole::engine

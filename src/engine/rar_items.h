@@ -33,12 +33,14 @@ bool rarReadsNoMoreItems(const std::vector<std::string>& files, plugin::UInt32 l
 // archives they can write hold stored items, which the plug-in decodes itself.
 bool rarItemsAlwaysThroughLibarchive();
 
-// Reads the archive's files (its volumes in order) with libarchive and runs the callback for each
-// item of `items` (indices of the plug-in's listing, matched by path), then settles the items it
-// did not find with the plug-in's own result. An item is good only when its size is the listed one
-// and its data matches the listed CRC-32 or BLAKE2sp (through the registry's hasher); an item that
-// lists neither cannot be checked and fails. Returns the first status that stops the run (E_ABORT
-// on cancel, a write error), else S_OK; item results go to the callback.
+// Reads the archive's files (its volumes in order, from the one named; the volumes of a RAR set
+// before it are added) with libarchive and runs the callback for each item of `items` (indices of
+// the plug-in's listing, matched by path), then settles the items it did not find with the
+// plug-in's own result, or with the failure that stopped libarchive. An item is good only when its
+// size is the listed one and its data matches the listed CRC-32 or BLAKE2sp (through the
+// registry's hasher); an item that lists neither cannot be checked and fails. An item libarchive
+// fails is told with libarchive's reason. Returns the first status that stops the run (E_ABORT on
+// cancel, a write error), else S_OK; item results go to the callback.
 HRESULT extractRarItems(const std::vector<std::string>& files, plugin::IInArchive* archive,
                         const std::vector<plugin::UInt32>& items, ExtractCallback& callback, bool testMode,
                         const PluginRegistry& registry);

@@ -426,3 +426,15 @@ TEST(RarItems, EarlierVolumesAreNamedByTheSetsScheme)
         EXPECT_EQ(brambole::engine::earlierRarVolumes((dir / c.chosen).string()), expected);
     }
 }
+
+// An archive that is no volume, named like a set's second volume beside an unrelated "first"
+// one: it is read on its own, not after the other archive.
+TEST(RarItems, LoneArchiveNamedLikeALaterVolumeIsReadAlone)
+{
+    const fs::path dir = brambole::test::makeScratchDir("rar-lone");
+    fs::copy_file(fixtures() / "rar5v2.rar", dir / "lone.part2.rar");
+    fs::copy_file(fixtures() / "damaged5v2.rar", dir / "lone.part1.rar");
+    const fs::path out = dir / "out";
+    EXPECT_EQ(inProcess({"x", "-o" + out.string(), "-y", "--", (dir / "lone.part2.rar").string()}, false), 0);
+    EXPECT_EQ(snapshot(out), snapshot(fixtures() / "tree"));
+}

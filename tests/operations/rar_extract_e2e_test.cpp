@@ -191,3 +191,34 @@ TEST_F(RarEndToEnd, EncryptedItemFailsWithoutAPasswordQuestion)
             << entry.sProblems.lines().join('\n').toStdString();
     }
 }
+
+// The RAR 3 volume set kept beside the repository, named at its first volume: the extraction fails
+// naming the one item libarchive cannot read and why, and the small files come out.
+TEST_F(RarEndToEnd, VolumeSetFailureNamesTheItem)
+{
+    const QString set = QStringLiteral(BRAMBOLE_SHARED_FIXTURES) + "/rar3-volume-set";
+    if (!QFileInfo(set).isDir())
+        GTEST_SKIP() << "the RAR 3 volume set is not at " << set.toStdString()
+                     << " (configure with -DBRAMBOLE_SHARED_FIXTURES=FOLDER to point at the folder that holds it)";
+    const QString dest = opstest::scratchDir("rar-volume-set");
+    const auto result = extract(set + "/set.part0001.rar", dest);
+    ASSERT_EQ(result->sFileStates.size(), 1u);
+    const ArchiveFileInfo& entry = *result->sFileStates.front();
+    EXPECT_NE(entry.iResultCode, AppResultCode::SUCCESS);
+    ASSERT_EQ(entry.sProblems.items().size(), 1) << entry.sProblems.lines().join('\n').toStdString();
+    EXPECT_EQ(entry.sProblems.items().front().strName, "ppmd_lzss_conversion_test.txt");
+    EXPECT_EQ(entry.sProblems.items().front().strReason, "Data Error (File CRC error)");
+    QStringList small;
+    QDirIterator it(dest, {"*.html", "test.txt"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        small << QDir(dest).relativeFilePath(path) + " " + QString::number(QFileInfo(path).size());
+    }
+    small.sort();
+    // Several top-level items: a folder named after the set. Their bytes are the engine tests'.
+    EXPECT_EQ(small, (QStringList{"set.part0001/LibarchiveAddingTest.html 20111",
+                                  "set.part0001/testdir/LibarchiveAddingTest.html 20111",
+                                  "set.part0001/testdir/test.txt 20"}))
+        << small.join('\n').toStdString();
+    QDir(dest).removeRecursively();  // the big item's file is 240 MB
+}
