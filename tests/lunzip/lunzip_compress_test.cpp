@@ -72,7 +72,8 @@ TEST_F(Lunzip, LevelsAndSettingsCompressAsLzipDoes)
         EXPECT_EQ(headerDictionarySize(lz), c.dictionary);
         EXPECT_EQ(runCommand("lzip -t -q '" + out.string() + "'"), 0);
         EXPECT_EQ(runCommand("lzip -d -c '" + out.string() + "' | cmp -s - '" + in.string() + "'"), 0);
-        EXPECT_TRUE(withoutDictionarySize(lz) == lzipCompressed(in, c.lzipSettings)) << "not what lzip " << c.lzipSettings << " writes";
+        EXPECT_TRUE(withoutDictionarySize(lz) == lzipCompressed(in, c.lzipSettings))
+            << "not what lzip " << c.lzipSettings << " writes";
         EXPECT_EQ(readFile(in), data) << "the input is kept";
         EXPECT_EQ(g_sZipResult.dwTotalSize.load(), data.size());
         EXPECT_EQ(g_sZipResult.dwCompletedSize.load(), data.size());
