@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -22,37 +22,9 @@ constexpr std::size_t kLzipHeaderSize = 6;
 constexpr std::size_t kLzmaHeaderSize = 13;
 constexpr std::uint8_t kMagic[4] = {'L', 'Z', 'I', 'P'};
 
-// Reads up to `size` bytes at `offset`; fewer only at the end of the file. -1 with errno on error.
-ssize_t readAt(int fd, std::uint8_t* buffer, std::size_t size, std::uint64_t offset)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, buffer + done, size - done, off_t(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        done += std::size_t(n);
-    }
-    return ssize_t(done);
-}
-
 bool cancelled()
 {
     return ZipIsNeedCancelProcess() != 0;
-}
-
-// The cancel is said on standard output like the tool's other console lines; "-q" keeps it quiet.
-int userCancel(const Reporter& reporter)
-{
-    if (reporter.verbosity() >= 0) {
-        std::fputs("lunzip: user cancel\n", stdout);
-        std::fflush(stdout);
-    }
-    return kDecodeEnvironment;
 }
 
 std::uint32_t decodedDictionarySize(std::uint8_t coded)
@@ -72,8 +44,8 @@ struct LzmaStreamEnd { void operator()(lzma_stream* s) const { lzma_end(s); } };
 class FileDecoder
 {
 public:
-    FileDecoder(int fd, const DecodeSettings& settings, DecodeSink* sink, const Reporter& reporter)
-        : m_fd(fd), m_settings(settings), m_sink(sink), m_reporter(reporter),
+    FileDecoder(InputStream& input, const DecodeSettings& settings, DataSink* sink, const Reporter& reporter)
+        : m_input(input), m_settings(settings), m_sink(sink), m_reporter(reporter),
           m_in(new std::uint8_t[kBufferSize]), m_out(new std::uint8_t[kOutBufferSize])
     {
     }
@@ -85,11 +57,12 @@ private:
     int decodeLzipMember(std::uint64_t start, std::uint64_t& memberSize);
     int decodeLzmaAlone();
     bool emit(const std::uint8_t* data, std::size_t size);
+    int readFailed();
     int trailingData();
 
-    int m_fd;
+    InputStream& m_input;
     const DecodeSettings& m_settings;
-    DecodeSink* m_sink;
+    DataSink* m_sink;
     const Reporter& m_reporter;
     std::unique_ptr<std::uint8_t[]> m_in;
     std::unique_ptr<std::uint8_t[]> m_out;
@@ -102,17 +75,26 @@ bool FileDecoder::emit(const std::uint8_t* data, std::size_t size)
         return true;
     if (m_sink->write(data, size))
         return true;
-    m_reporter.file("Can't write output file", errno);
+    if (!cancelled())  // a write cut short by the cancel is told as the cancel
+        m_reporter.file("Can't write output file", errno);
     return false;
+}
+
+int FileDecoder::readFailed()
+{
+    if (cancelled())  // a signal cut the read short
+        return userCancel(m_reporter);
+    m_reporter.file("Read error", errno);
+    return kFileEnvironment;
 }
 
 int FileDecoder::trailingData()
 {
     if (m_settings.trailingError) {
         m_reporter.file("Trailing data not allowed.");
-        return kDecodeCorrupt;
+        return kFileCorrupt;
     }
-    return kDecodeOk;
+    return kFileOk;
 }
 
 // Looks at the bytes at `pos`: `done` when the file ends well there, an error for a bad header, else 0
@@ -121,23 +103,21 @@ int FileDecoder::checkNextHeader(std::uint64_t pos, bool first, bool& done, Deco
 {
     done = false;
     std::uint8_t h[kLzmaHeaderSize] = {};
-    const ssize_t got = readAt(m_fd, h, sizeof h, pos);
-    if (got < 0) {
-        m_reporter.file("Read error", errno);
-        return kDecodeEnvironment;
-    }
+    const ssize_t got = m_input.readAt(h, sizeof h, pos);
+    if (got < 0)
+        return readFailed();
     const std::size_t n = std::size_t(got);
     if (n <= kLzipHeaderSize) {
         if (first) {
             m_reporter.file("File ends unexpectedly at member header.");
-            return kDecodeCorrupt;
+            return kFileCorrupt;
         }
         done = true;
         if (n == 0)
-            return kDecodeOk;
+            return kFileOk;
         if (std::memcmp(h, kMagic, std::min<std::size_t>(n, 4)) == 0) {
             m_reporter.file("Truncated header in multimember file.");
-            return kDecodeCorrupt;
+            return kFileCorrupt;
         }
         return trailingData();
     }
@@ -147,28 +127,28 @@ int FileDecoder::checkNextHeader(std::uint64_t pos, bool first, bool& done, Deco
             const int right = (h[0] == 'L') + (h[1] == 'Z') + (h[2] == 'I') + (h[3] == 'P');
             if (right >= 2 && !m_settings.looseTrailing) {
                 m_reporter.file("Corrupt header in multimember file.");
-                return kDecodeCorrupt;
+                return kFileCorrupt;
             }
             return trailingData();
         }
         if (n == kLzmaHeaderSize && isLzmaAloneHeader(h)) {
             format = DecodedFormat::lzmaAlone;
-            return kDecodeOk;
+            return kFileOk;
         }
         m_reporter.file("Bad magic number (file not in lzip format).");
-        return kDecodeCorrupt;
+        return kFileCorrupt;
     }
     if (h[4] != 1) {
         m_reporter.file("Version " + std::to_string(h[4]) + " member format not supported.");
-        return kDecodeCorrupt;
+        return kFileCorrupt;
     }
     const std::uint32_t dictionary = decodedDictionarySize(h[5]);
     if ((h[5] & 0x1F) > 29 || dictionary < (1u << 12) || dictionary > (1u << 29)) {
         m_reporter.file("Invalid dictionary size in member header.");
-        return kDecodeCorrupt;
+        return kFileCorrupt;
     }
     format = DecodedFormat::lzip;
-    return kDecodeOk;
+    return kFileOk;
 }
 
 int FileDecoder::run(DecodedFormat& format)
@@ -178,14 +158,14 @@ int FileDecoder::run(DecodedFormat& format)
     for (bool first = true;; first = false) {
         bool done = false;
         DecodedFormat memberFormat = DecodedFormat::none;
-        if (const int r = checkNextHeader(pos, first, done, memberFormat); r != kDecodeOk || done)
+        if (const int r = checkNextHeader(pos, first, done, memberFormat); r != kFileOk || done)
             return r;
         if (first)
             format = memberFormat;
         if (memberFormat == DecodedFormat::lzmaAlone)
             return decodeLzmaAlone();  // one member, nothing follows
         std::uint64_t memberSize = 0;
-        if (const int r = decodeLzipMember(pos, memberSize); r != kDecodeOk)
+        if (const int r = decodeLzipMember(pos, memberSize); r != kFileOk)
             return r;
         pos += memberSize;
     }
@@ -200,7 +180,7 @@ int FileDecoder::decodeLzipMember(std::uint64_t start, std::uint64_t& memberSize
         m_lz.reset(LZ_decompress_open());
         if (!m_lz || LZ_decompress_errno(m_lz.get()) != LZ_ok) {
             m_reporter.file("Not enough memory.");
-            return kDecodeEnvironment;
+            return kFileEnvironment;
         }
     } else {
         LZ_decompress_reset(m_lz.get());
@@ -213,11 +193,10 @@ int FileDecoder::decodeLzipMember(std::uint64_t start, std::uint64_t& memberSize
         bool progressed = false;
         const int room = LZ_decompress_write_size(lz);
         if (room > 0 && !inputEnded) {
-            const ssize_t n = readAt(m_fd, m_in.get(), std::min<std::size_t>(std::size_t(room), kBufferSize), feed);
-            if (n < 0) {
-                m_reporter.file("Read error", errno);
-                return kDecodeEnvironment;
-            }
+            const std::size_t want = std::min<std::size_t>(std::size_t(room), kBufferSize);
+            const ssize_t n = m_input.readSomeAt(m_in.get(), want, feed);
+            if (n < 0)
+                return readFailed();
             if (n == 0) {
                 LZ_decompress_finish(lz);
                 inputEnded = true;
@@ -230,32 +209,34 @@ int FileDecoder::decodeLzipMember(std::uint64_t start, std::uint64_t& memberSize
         }
         const int rd = LZ_decompress_read(lz, m_out.get(), int(kOutBufferSize));
         if (rd > 0 && !emit(m_out.get(), std::size_t(rd)))
-            return kDecodeEnvironment;
+            return cancelled() ? userCancel(m_reporter) : kFileEnvironment;
         // lzlib may hand out the last good bytes and flag the error in the same call.
         if (const LZ_Errno e = LZ_decompress_errno(lz); rd < 0 || e != LZ_ok) {
             if (e == LZ_mem_error) {
                 m_reporter.file("Not enough memory.");
-                return kDecodeEnvironment;
+                return kFileEnvironment;
             }
             if (e == LZ_unexpected_eof)
                 m_reporter.file("File ends unexpectedly at pos " +
                                 std::to_string(start + LZ_decompress_member_position(lz)) + ".");
             else
                 m_reporter.file("Data error (corrupt data, or a CRC or size mismatch in the member trailer).");
-            return kDecodeCorrupt;
+            return kFileCorrupt;
         }
-        g_sZipResult.dwCompletedSize.store(start + LZ_decompress_member_position(lz), std::memory_order_relaxed);
+        const std::uint64_t consumed = start + LZ_decompress_member_position(lz);
+        m_input.release(consumed);  // what the decoder has used; what it holds beyond may be the next member
+        g_sZipResult.dwCompletedSize.store(consumed, std::memory_order_relaxed);
         if (cancelled())
             return userCancel(m_reporter);
         if (LZ_decompress_member_finished(lz) == 1) {
             memberSize = LZ_decompress_member_position(lz);
-            return kDecodeOk;
+            return kFileOk;
         }
         // The decoder neither takes input nor gives output: the stream cannot go on.
         idleSteps = (rd > 0 || progressed) ? 0 : idleSteps + 1;
         if (idleSteps > 2) {
             m_reporter.file("Unexpected EOF.");
-            return kDecodeCorrupt;
+            return kFileCorrupt;
         }
     }
 }
@@ -265,20 +246,19 @@ int FileDecoder::decodeLzmaAlone()
     lzma_stream stream = LZMA_STREAM_INIT;
     if (lzma_alone_decoder(&stream, UINT64_MAX) != LZMA_OK) {
         m_reporter.file("Not enough memory.");
-        return kDecodeEnvironment;
+        return kFileEnvironment;
     }
     std::unique_ptr<lzma_stream, LzmaStreamEnd> guard(&stream);
     std::uint64_t feed = 0;
     bool inputEnded = false;
     while (true) {
         if (stream.avail_in == 0 && !inputEnded) {
-            const ssize_t n = readAt(m_fd, m_in.get(), kBufferSize, feed);
-            if (n < 0) {
-                m_reporter.file("Read error", errno);
-                return kDecodeEnvironment;
-            }
+            const ssize_t n = m_input.readSomeAt(m_in.get(), kBufferSize, feed);
+            if (n < 0)
+                return readFailed();
             inputEnded = n == 0;
             feed += std::uint64_t(n);
+            m_input.release(feed);
             stream.next_in = m_in.get();
             stream.avail_in = std::size_t(n);
         }
@@ -286,7 +266,7 @@ int FileDecoder::decodeLzmaAlone()
         stream.avail_out = kOutBufferSize;
         const lzma_ret ret = lzma_code(&stream, inputEnded ? LZMA_FINISH : LZMA_RUN);
         if (!emit(m_out.get(), kOutBufferSize - stream.avail_out))
-            return kDecodeEnvironment;
+            return cancelled() ? userCancel(m_reporter) : kFileEnvironment;
         g_sZipResult.dwCompletedSize.store(stream.total_in, std::memory_order_relaxed);
         if (cancelled())
             return userCancel(m_reporter);
@@ -294,30 +274,30 @@ int FileDecoder::decodeLzmaAlone()
         case LZMA_OK:
             continue;
         case LZMA_STREAM_END:
-            return kDecodeOk;
+            return kFileOk;
         case LZMA_MEM_ERROR:
         case LZMA_MEMLIMIT_ERROR:
             m_reporter.file("Not enough memory.");
-            return kDecodeEnvironment;
+            return kFileEnvironment;
         case LZMA_BUF_ERROR:
             m_reporter.file("Unexpected EOF.");
-            return kDecodeCorrupt;
+            return kFileCorrupt;
         case LZMA_FORMAT_ERROR:
         case LZMA_OPTIONS_ERROR:
             m_reporter.file("Bad magic number (file not in lzip format).");
-            return kDecodeCorrupt;
+            return kFileCorrupt;
         default:
             m_reporter.file("Data error.");
-            return kDecodeCorrupt;
+            return kFileCorrupt;
         }
     }
 }
 
 }  // namespace
 
-int decodeFile(int fd, const DecodeSettings& settings, DecodeSink* sink, const Reporter& reporter,
+int decodeFile(InputStream& input, const DecodeSettings& settings, DataSink* sink, const Reporter& reporter,
                DecodedFormat& format)
 {
-    FileDecoder decoder(fd, settings, sink, reporter);
+    FileDecoder decoder(input, settings, sink, reporter);
     return decoder.run(format);
 }

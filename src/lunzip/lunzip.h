@@ -1,18 +1,20 @@
 #pragma once
 
-// The lzip tool: decodes lzip files (".lz", ".tlz", ".lzip", ".tar.lz", single and multimember) and
-// lzma-alone files (".lzma") inside the application's process. It shares the engine's result record and
-// cancel flag (engine/zip_engine.h), so it never runs beside an engine command.
+// The lzip tool: compresses into lzip files and decodes lzip files (".lz", ".tlz", ".lzip", ".tar.lz",
+// single and multimember) and lzma-alone files (".lzma") inside the application's process. It shares the
+// engine's result record and cancel flag (engine/zip_engine.h), so it never runs beside an engine command.
 //
 // Command lines the application uses:
-//   lunzip -k -f -d ARCHIVE -o FOLDER     decode ARCHIVE into FOLDER under lunzipOutputName()
-//   lunzip -t ARCHIVE                     decode and check without writing
+//   lunzip -k -f -d -o FOLDER -- ARCHIVE     decode ARCHIVE into FOLDER under lunzipOutputName()
+//   lunzip -t -- ARCHIVE                     decode and check without writing
+// For everyone else it takes lzip's command line: without -d and -t it compresses (levels -0 to -9,
+// -m, -s, -F) each FILE into FILE.lzip; "-c" writes every output to standard output, and standard input
+// ("-" or no name at all) is read once and its result written to standard output.
 //
-// The tool installs no signal handlers and never touches the process's standard streams beyond writing
-// messages: writing to standard output ("-c"), reading standard input and compressing are refused.
-// Output goes to a temporary file in FOLDER that is renamed into place only after the whole file decoded
-// and checked; "-f" lets that rename replace an existing file. A failure or a cancel leaves no partial
-// file and leaves an existing file untouched.
+// The tool installs no signal handlers and never closes the process's standard streams. A named
+// output goes to a temporary file in its folder that is renamed into place only after the whole file was
+// written (and, when decoding, checked); "-f" lets that rename replace an existing file. A failure or a
+// cancel leaves no partial file and leaves an existing file untouched.
 
 #include <cstdint>
 #include <string>
@@ -21,8 +23,8 @@
 extern "C" {
 
 // Runs one lzip command line on the calling thread. Clears the engine's result record and cancel flag,
-// reports the input's size and the decoding progress (bytes of the input consumed) in the record, and
-// stops at the next 64 KiB step once the cancel flag is set. Returns 0 (success), 1 (cancelled) or 12
+// reports the input's size and the progress (bytes of the input consumed) in the record, and stops at
+// the next 64 KiB step once the cancel flag is set. Returns 0 (success), 1 (cancelled) or 12
 // (any failure). After a file decoded or tested without error the record's archive type is "lz" or
 // "lzma" and its volume-set flag 0.
 int32_t LunzipMain(int32_t argc, char** argv);

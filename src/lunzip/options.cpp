@@ -1,6 +1,9 @@
 #include "lunzip/options.h"
 
+#include "lunzip/number_argument.h"
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -45,14 +48,47 @@ const OptionDef kOptions[] = {
     {0, "loose-trailing", false, Id::looseTrailing},
 };
 
-void apply(const OptionDef& def, const std::string& argument, LunzipOptions& o)
+struct Level { int dictionarySize; int matchLength; };
+const Level kLevels[10] = {
+    {1 << 16, 5},   {1 << 20, 5},  {3 << 19, 6},  {1 << 21, 8},   {3 << 20, 12},
+    {1 << 22, 20},  {1 << 23, 36}, {1 << 24, 68}, {3 << 23, 132}, {1 << 25, 273},
+};
+
+// A wrong number is refused here, whatever the mode: taken as 0 it would only fail later, as an
+// internal error of the encoder that says nothing about the argument.
+bool numberError(NumberError e, LunzipOptionError& error)
+{
+    if (e == NumberError::none)
+        return false;
+    error = {numberErrorText(e), e == NumberError::badOrMissing};
+    return true;
+}
+
+bool apply(const OptionDef& def, char shortName, const std::string& argument, LunzipOptions& o,
+           LunzipOptionError& error)
 {
     switch (def.id) {
+    case Id::level:
+        o.dictionarySize = kLevels[shortName - '0'].dictionarySize;
+        o.matchLength = kLevels[shortName - '0'].matchLength;
+        break;
+    case Id::matchLength: {
+        std::int64_t value = 0;
+        if (numberError(parseNumberArgument(argument, 5, 273, value), error))
+            return false;
+        o.matchLength = int(value);
+        break;
+    }
+    case Id::dictionarySize:
+        if (numberError(parseDictionarySize(argument, o.dictionarySize), error))
+            return false;
+        break;
     case Id::decompress: o.mode = LunzipOptions::Mode::decompress; break;
     case Id::test: o.mode = LunzipOptions::Mode::test; break;
     case Id::toStdout: o.toStdout = true; break;
     case Id::force: o.force = true; break;
     case Id::keep: o.keep = true; break;
+    case Id::recompress: o.recompress = true; break;
     case Id::trailingError: o.trailingError = true; break;
     case Id::looseTrailing: o.looseTrailing = true; break;
     case Id::help: o.help = true; break;
@@ -60,10 +96,9 @@ void apply(const OptionDef& def, const std::string& argument, LunzipOptions& o)
     case Id::quiet: o.verbosity = -1; break;
     case Id::verbose: o.verbosity = std::min(o.verbosity + 1, 4); break;
     case Id::output: o.outputDir = argument; break;
-    // Compression settings and the ignored ones: nothing to do when only decoding.
-    case Id::level: case Id::memberSize: case Id::recompress: case Id::matchLength: case Id::threads:
-    case Id::dictionarySize: case Id::volumeSize: break;
+    case Id::memberSize: case Id::threads: case Id::volumeSize: break;  // accepted and ignored
     }
+    return true;
 }
 
 const OptionDef* findShort(char c)
@@ -96,7 +131,7 @@ const OptionDef* findLong(std::string_view name, bool& ambiguous)
 
 }  // namespace
 
-bool parseLunzipOptions(int argc, char** argv, LunzipOptions& options, std::string& error)
+bool parseLunzipOptions(int argc, char** argv, LunzipOptions& options, LunzipOptionError& error)
 {
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
@@ -116,8 +151,8 @@ bool parseLunzipOptions(int argc, char** argv, LunzipOptions& options, std::stri
             bool ambiguous = false;
             const OptionDef* def = findLong(name, ambiguous);
             if (!def) {
-                error = std::string(ambiguous ? "option '--" : "unrecognized option '--") + std::string(name) +
-                        (ambiguous ? "' is ambiguous" : "'");
+                error = {std::string(ambiguous ? "option '--" : "unrecognized option '--") + std::string(name) +
+                         (ambiguous ? "' is ambiguous" : "'")};
                 return false;
             }
             std::string argument;
@@ -127,20 +162,21 @@ bool parseLunzipOptions(int argc, char** argv, LunzipOptions& options, std::stri
                 else if (i + 1 < argc)
                     argument = argv[++i];
                 else {
-                    error = std::string("option '--") + def->longName + "' requires an argument";
+                    error = {std::string("option '--") + def->longName + "' requires an argument"};
                     return false;
                 }
             } else if (eq != std::string_view::npos) {
-                error = std::string("option '--") + def->longName + "' doesn't allow an argument";
+                error = {std::string("option '--") + def->longName + "' doesn't allow an argument"};
                 return false;
             }
-            apply(*def, argument, options);
+            if (!apply(*def, def->shortName, argument, options, error))
+                return false;
             continue;
         }
         for (size_t k = 1; k < arg.size(); ++k) {
             const OptionDef* def = findShort(arg[k]);
             if (!def) {
-                error = std::string("invalid option -- '") + arg[k] + "'";
+                error = {std::string("invalid option -- '") + arg[k] + "'"};
                 return false;
             }
             std::string argument;
@@ -150,13 +186,15 @@ bool parseLunzipOptions(int argc, char** argv, LunzipOptions& options, std::stri
                 else if (i + 1 < argc)
                     argument = argv[++i];
                 else {
-                    error = std::string("option requires an argument -- '") + arg[k] + "'";
+                    error = {std::string("option requires an argument -- '") + arg[k] + "'"};
                     return false;
                 }
-                apply(*def, argument, options);
+                if (!apply(*def, arg[k], argument, options, error))
+                    return false;
                 break;
             }
-            apply(*def, argument, options);
+            if (!apply(*def, arg[k], argument, options, error))
+                return false;
         }
     }
     return true;

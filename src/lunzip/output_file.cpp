@@ -25,17 +25,7 @@ bool OutputFile::create(const std::string& dir)
 
 bool OutputFile::write(const std::uint8_t* data, std::size_t size)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(m_fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= std::size_t(n);
-    }
-    return true;
+    return writeAll(m_fd, data, size);
 }
 
 OutputFile::Commit OutputFile::commit(const std::string& path, const struct stat& input, bool replace,

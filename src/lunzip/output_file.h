@@ -1,14 +1,15 @@
 #pragma once
 
-#include "lunzip/decoder.h"
+#include "lunzip/data_sink.h"
 
 #include <string>
 #include <sys/stat.h>
 
-// The decoded file under construction: a temporary file in the destination folder that becomes the
-// output only through commit(). Until then nothing of the output's name exists or is touched; the
-// destructor removes the temporary file of an output that was not committed (failure, cancel).
-class OutputFile final : public DecodeSink
+// The output file under construction (decoded or compressed): a temporary file in the output's folder
+// that becomes the output only through commit(). Until then nothing of the output's name exists or is
+// touched; the destructor removes the temporary file of an output that was not committed (failure,
+// cancel).
+class OutputFile final : public DataSink
 {
 public:
     OutputFile() = default;

@@ -29,3 +29,9 @@ void Reporter::verbose(int level, const std::string& text) const
     if (m_verbosity >= level)
         std::fprintf(stderr, "%s: %s: %s\n", m_program.c_str(), m_file.c_str(), text.c_str());
 }
+
+void Reporter::helpHint() const
+{
+    if (m_verbosity >= 0)
+        std::fprintf(stderr, "Try '%s --help' for more information.\n", m_invocation.c_str());
+}

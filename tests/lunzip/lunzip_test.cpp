@@ -1,97 +1,19 @@
 #include "engine/zip_engine.h"
 #include "lunzip/lunzip.h"
-
-#include "support/test_env.h"
+#include "lunzip_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <set>
-#include <string>
 #include <thread>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace fs = std::filesystem;
-
 namespace {
 
-std::string readFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const fs::path& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::set<std::string> namesIn(const fs::path& dir)
-{
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-        names.insert(e.path().filename().string());
-    return names;
-}
-
-// Runs the tool with its own copy of the strings, as the application does (they must be writable).
-int lunzip(const std::vector<std::string>& args)
-{
-    std::vector<std::string> copies{"lunzip"};
-    copies.insert(copies.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : copies)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    return LunzipMain(int(copies.size()), argv.data());
-}
-
-class Lunzip : public testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        s_fixtures = brambole::test::makeScratchDir("lzip-fixtures");
-        const std::string script = std::string(BRAMBOLE_FIXTURE_SCRIPTS) + "/make-lzip-fixtures.sh";
-        ASSERT_EQ(brambole::test::runCommand("bash '" + script + "' '" + s_fixtures.string() + "'"), 0);
-        s_text = readFile(s_fixtures / "text");
-        ASSERT_GT(s_text.size(), 200000u);
-    }
-
-    void SetUp() override
-    {
-        m_dir = brambole::test::makeScratchDir("lzip");
-        m_out = m_dir / "out";
-        fs::create_directory(m_out);
-    }
-
-    // A copy of a fixture under a new name in the test's folder.
-    fs::path copyFixture(const char* fixture, const std::string& name)
-    {
-        const fs::path p = m_dir / name;
-        fs::copy_file(s_fixtures / fixture, p);
-        return p;
-    }
-
-    fs::path makeInput(const std::string& name, const std::string& bytes)
-    {
-        const fs::path p = m_dir / name;
-        writeFile(p, bytes);
-        return p;
-    }
-
-    static inline fs::path s_fixtures;
-    static inline std::string s_text;
-    fs::path m_dir;
-    fs::path m_out;
-};
+using namespace lunzip_test;
 
 TEST(LunzipOutputName, OneRuleForTheToolAndTheListing)
 {
@@ -308,10 +230,8 @@ TEST_F(Lunzip, RefusedCommandLines)
     struct Case { const char* what; std::vector<std::string> args; int expected; };
     const Case cases[] = {
         {"decompress without folder", {"-d", in.string()}, 12},
-        {"standard output", {"-c", "-d", in.string(), "-o", dir}, 12},
-        {"compress mode", {in.string(), "-o", dir}, 12},
-        {"standard input", {"-d", "-", "-o", dir}, 12},
-        {"no file at all", {"-t"}, 12},
+        {"decompress to standard output without folder", {"-c", "-d", in.string()}, 12},
+        {"compress a file named .lz", {in.string(), "-o", dir}, 12},
         {"unknown option", {"-d", "-Z", in.string(), "-o", dir}, 12},
         {"missing argument", {"-d", in.string(), "-o"}, 12},
         {"missing input", {"-d", (m_dir / "none.lz").string(), "-o", dir}, 12},
@@ -329,7 +249,7 @@ TEST_F(Lunzip, RefusedCommandLines)
         testing::internal::GetCapturedStdout();
     }
     EXPECT_TRUE(fs::exists(in));
-    EXPECT_FALSE(fs::exists(m_dir / "r.lz.lz"));
+    EXPECT_FALSE(fs::exists(m_dir / "r.lz.lzip"));
     EXPECT_FALSE(fs::exists(m_dir / "nowhere"));
 }
 

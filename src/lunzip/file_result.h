@@ -1,0 +1,11 @@
+#pragma once
+
+#include "lunzip/reporter.h"
+
+// Results of one file, as lzip reports them: 0 good, 1 a problem of the environment (options, read or
+// write error, memory, cancel), 2 corrupt or invalid input. A run's result is the largest of its files'.
+enum FileResult : int { kFileOk = 0, kFileEnvironment = 1, kFileCorrupt = 2 };
+
+// The end of a file that the cancel flag stopped: says so on standard output, as the tool's other
+// console lines ("-q" keeps it quiet), and gives the file's result.
+int userCancel(const Reporter& reporter);

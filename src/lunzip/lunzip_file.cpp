@@ -1,0 +1,231 @@
+#include "lunzip/lunzip_file.h"
+
+#include "engine/zip_engine.h"
+#include "lunzip/data_sink.h"
+#include "lunzip/decoder.h"
+#include "lunzip/encoder.h"
+#include "lunzip/file_result.h"
+#include "lunzip/input_stream.h"
+#include "lunzip/lunzip.h"
+#include "lunzip/output_file.h"
+#include "lunzip/output_name.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Mode = LunzipOptions::Mode;
+
+// A named input, closed on every road out; close() tells whether closing went well.
+class NamedInput
+{
+public:
+    explicit NamedInput(int fd) : m_fd(fd) {}
+    NamedInput(const NamedInput&) = delete;
+    NamedInput& operator=(const NamedInput&) = delete;
+    ~NamedInput() { close(); }
+
+    bool close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string joinOutputPath(const std::string& dir, const std::string& name)
+{
+    std::string path = dir;
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    return path + name;
+}
+
+// Opens a named input; -1 after telling why. Devices, pipes and sockets are read only when testing or
+// writing to standard output, as lzip has it.
+int openNamedInput(const std::string& name, bool streamsAllowed, const Reporter& reporter, struct stat& st)
+{
+    // O_NONBLOCK where a FIFO is refused anyway: opening it must not wait for a writer.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (streamsAllowed ? 0 : O_NONBLOCK));
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        reporter.file("Can't open input file", errno);
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    const bool stream = S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+    if (S_ISREG(st.st_mode) || (stream && streamsAllowed))
+        return fd;
+    reporter.tool("Input file '" + name + "' is not a regular file" +
+                  (stream ? ",\n        and '--stdout' was not specified" : "") + ".");
+    ::close(fd);
+    return -1;
+}
+
+// Names and starts the output file of a named input: beside it with ".lzip" appended when compressing,
+// in the "-o" folder under lunzipOutputName() when decoding. False after telling why.
+bool startNamedOutput(const LunzipRun& run, const std::string& name, OutputFile& output, std::string& outputPath)
+{
+    const LunzipOptions& o = run.options;
+    const Reporter& reporter = run.reporter;
+    const std::string base(baseNameOf(name));
+    const bool compressing = o.mode == Mode::compress;
+    const std::string outName = compressing ? base + ".lzip" : lunzipOutputName(base);
+    if (outName.empty() || outName.size() > NAME_MAX) {
+        reporter.file(outName.empty() ? "Can't name the output file." : "Output file name too long.");
+        return false;
+    }
+    const std::string folder = compressing ? folderOf(name) : o.outputDir;
+    outputPath = compressing ? name + ".lzip" : joinOutputPath(folder, outName);
+    if (!compressing && outName.size() > base.size() && outName.compare(0, base.size(), base) == 0 &&
+        reporter.verbosity() >= 1)
+        reporter.tool("Can't guess original name for '" + name + "' -- using '" + outputPath + "'");
+    struct stat existing {};
+    if (!o.force && ::lstat(outputPath.c_str(), &existing) == 0) {
+        reporter.tool("Output file '" + outputPath + "' already exists, skipping.");
+        return false;
+    }
+    if (!output.create(folder)) {
+        reporter.tool("Can't create output file '" + outputPath + "'", errno);
+        return false;
+    }
+    return true;
+}
+
+bool commitNamedOutput(const LunzipRun& run, OutputFile& output, const std::string& outputPath,
+                       const struct stat& input)
+{
+    const Reporter& reporter = run.reporter;
+    bool attributesCopied = true;
+    switch (output.commit(outputPath, input, run.options.force, attributesCopied)) {
+    case OutputFile::Commit::done:
+        break;
+    case OutputFile::Commit::exists:
+        reporter.tool("Output file '" + outputPath + "' already exists, skipping.");
+        return false;
+    case OutputFile::Commit::failed:
+        reporter.tool("Can't create output file '" + outputPath + "'", errno);
+        return false;
+    }
+    if (!attributesCopied && reporter.verbosity() >= 1)
+        reporter.tool("Can't change output file attributes.");
+    return true;
+}
+
+void recordFormat(DecodedFormat format)
+{
+    const char* type = format == DecodedFormat::lzmaAlone ? "lzma" : "lz";
+    std::memset(g_sZipResult.szArchiveType, 0, sizeof g_sZipResult.szArchiveType);
+    std::strncpy(g_sZipResult.szArchiveType, type, sizeof g_sZipResult.szArchiveType - 1);
+    g_sZipResult.iSplitArchive = 0;
+}
+
+std::string ratioLine(const EncodeSizes& sizes)
+{
+    if (sizes.in == 0 || sizes.out == 0)
+        return "no data compressed.";
+    const double in = double(sizes.in);
+    const double out = double(sizes.out);
+    char line[160];
+    std::snprintf(line, sizeof line, "%.3f:1, %.2f%% ratio, %.2f%% saved, %llu in, %llu out.", in / out,
+                  100.0 * out / in, 100.0 - 100.0 * out / in, static_cast<unsigned long long>(sizes.in),
+                  static_cast<unsigned long long>(sizes.out));
+    return line;
+}
+
+}  // namespace
+
+int processLunzipFile(LunzipRun& run, const std::string& name)
+{
+    const LunzipOptions& o = run.options;
+    Reporter& reporter = run.reporter;
+    const bool testing = o.mode == Mode::test;
+    const bool compressing = o.mode == Mode::compress;
+    const bool fromStdin = name.empty() || name == "-";
+    if (fromStdin) {
+        if (run.stdinUsed)
+            return kFileOk;
+        run.stdinUsed = true;
+    }
+    reporter.setFile(fromStdin ? "(stdin)" : name);
+    if (compressing && !fromStdin && !o.recompress) {
+        const std::string_view ending = lzipEnding(baseNameOf(name));
+        if (!ending.empty()) {
+            reporter.tool("Input file '" + name + "' already has '" + std::string(ending) + "' suffix.");
+            return kFileEnvironment;
+        }
+    }
+
+    struct stat in {};
+    int fd = STDIN_FILENO;
+    if (fromStdin)
+        (void)::fstat(fd, &in);  // only for the size; a closed standard input fails at the first read
+    else if ((fd = openNamedInput(name, testing || o.toStdout, reporter, in)) < 0)
+        return kFileEnvironment;
+    NamedInput named(fromStdin ? -1 : fd);
+    g_sZipResult.dwTotalSize.store(S_ISREG(in.st_mode) ? std::uint64_t(in.st_size) : 0, std::memory_order_relaxed);
+    g_sZipResult.dwCompletedSize.store(0, std::memory_order_relaxed);
+
+    const bool toStdout = !testing && (o.toStdout || fromStdin);
+    if (!compressing && ::isatty(fd)) {
+        reporter.tool("I won't read compressed data from a terminal.");
+        return kFileEnvironment;
+    }
+    if (compressing && toStdout && ::isatty(STDOUT_FILENO)) {
+        reporter.tool("I won't write compressed data to a terminal.");
+        reporter.helpHint();
+        return kFileEnvironment;
+    }
+    OutputFile output;
+    std::string outputPath;
+    if (!testing && !toStdout && !startNamedOutput(run, name, output, outputPath))
+        return kFileEnvironment;
+
+    StandardOutput standardOutput;
+    DataSink* const sink = testing ? nullptr : toStdout ? static_cast<DataSink*>(&standardOutput) : &output;
+    InputStream input(fd);
+    DecodedFormat format = DecodedFormat::none;
+    EncodeSizes sizes;
+    int result = 0;
+    if (compressing) {
+        result = encodeFile(input, EncodeSettings{o.dictionarySize, o.matchLength}, *sink, reporter, sizes);
+    } else {
+        const DecodeSettings settings{o.trailingError, o.looseTrailing};
+        result = decodeFile(input, settings, sink, reporter, format);
+    }
+    if (!named.close()) {
+        reporter.file("Error closing input file", errno);
+        result = std::max(result, int(kFileEnvironment));
+    }
+    if (result != kFileOk)
+        return result;  // the output's destructor removes the partial file
+    if (!testing && !toStdout && !commitNamedOutput(run, output, outputPath, in))
+        return kFileEnvironment;
+
+    if (compressing) {
+        reporter.verbose(1, ratioLine(sizes));
+    } else {
+        recordFormat(format);
+        const bool lzma = format == DecodedFormat::lzmaAlone;
+        reporter.verbose(1, std::string(lzma ? "(apparently) " : "") + (testing ? "ok" : "done"));
+    }
+    return kFileOk;
+}
