@@ -72,16 +72,21 @@ int runLunzip(int argc, char** argv, bool& quiet)
                     lzma_version_string());
         return 0;
     }
-    if (o.mode == LunzipOptions::Mode::decompress && o.outputDir.empty()) {
+    std::vector<std::string> files = o.files;
+    if (files.empty())
+        files.emplace_back("-");
+    // Decoded files are written into the "-o" folder; output that goes to standard output ("-c", or
+    // standard input decoded) needs none.
+    const bool writesFiles = !o.toStdout && std::any_of(files.begin(), files.end(), [](const std::string& name) {
+        return !name.empty() && name != "-";
+    });
+    if (o.mode == LunzipOptions::Mode::decompress && o.outputDir.empty() && writesFiles) {
         if (!quiet) {
             std::fputs("lunzip not set store dir path ...\n", stdout);
             std::fflush(stdout);
         }
         return kFileEnvironment;
     }
-    std::vector<std::string> files = o.files;
-    if (files.empty())
-        files.emplace_back("-");
     int result = 0;
     int failedTests = 0;
     for (const std::string& name : files) {

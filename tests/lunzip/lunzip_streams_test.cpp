@@ -113,6 +113,8 @@ TEST_F(Lunzip, StandardInputAndStandardOutput)
         {"decode a file on standard input", {"-d", "-o", out}, single, false, 0, s_text, false},
         {"decode files with -c", {"-c", "-d", "-o", out, lz, lz}, "", false, 0, s_text + s_text, false},
         {"decode a pipe with -c", {"-c", "-d", "-o", out}, single, true, 0, s_text, false},
+        {"decode a pipe without a folder", {"-d"}, multi, true, 0, s_text, false},
+        {"decode files with -c without a folder", {"-dc", lz, lz}, "", false, 0, s_text + s_text, false},
         {"decode an empty pipe", {"-d", "-o", out}, "", true, 12, "", false},
         {"test a pipe", {"-t"}, multi, true, 0, "", false},
         {"test with -c writes nothing", {"-t", "-c", lz}, "", false, 0, "", false},

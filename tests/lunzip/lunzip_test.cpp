@@ -230,7 +230,7 @@ TEST_F(Lunzip, RefusedCommandLines)
     struct Case { const char* what; std::vector<std::string> args; int expected; };
     const Case cases[] = {
         {"decompress without folder", {"-d", in.string()}, 12},
-        {"decompress to standard output without folder", {"-c", "-d", in.string()}, 12},
+        {"decompress to standard output needs no folder", {"-c", "-d", in.string()}, 0},
         {"compress a file named .lz", {in.string(), "-o", dir}, 12},
         {"unknown option", {"-d", "-Z", in.string(), "-o", dir}, 12},
         {"missing argument", {"-d", in.string(), "-o"}, 12},
