@@ -288,7 +288,12 @@ int runUpdateCommand(CommandContext& context)
         throwIfFailed(registry.createOutArchive(format, writer));
     if (!writer)
         throw ErrorText{archivePath + " : Can not update this type of archive"};
-    if (HRESULT status = applyHandlerProperties(writer.get(), options.properties); status != S_OK)
+    std::vector<MethodProperty> properties = options.properties;
+    // The 7z writer keeps what stood before an old archive (its module, when it was self-extracting);
+    // the new module takes its place instead of going before it.
+    if (!sfxModule.empty() && old && equalsIgnoreAsciiCase(formatInfo.name, "7z"))
+        properties.push_back(MethodProperty{"rsfx", {}, false});
+    if (HRESULT status = applyHandlerProperties(writer.get(), properties); status != S_OK)
         throw SystemError{status};
 
     const bool passwordGiven = options.passwordDefined && !options.password.empty();

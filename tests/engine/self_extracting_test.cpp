@@ -83,6 +83,19 @@ TEST(SelfExtracting, TheProgramMadeRunsAndExtracts)
         // The engine opens its own result as the 7z archive after the program.
         EXPECT_EQ(runIn(dir, shellQuote(kTool) + password + " t " + c.archive, &output), 0) << output;
     }
+
+    // Adding to a self-extracting archive: the module stands once before the archive, as with the
+    // reference command, whether the addition asks for a module again or not.
+    std::ofstream(dir / "src/c.txt") << "third\n";
+    for (const char* switches : {" a -sfx setup src/c.txt", " a setup src/a.txt"}) {
+        SCOPED_TRACE(switches);
+        std::string output;
+        ASSERT_EQ(runIn(dir, shellQuote(kTool) + switches, &output), 0) << output;
+        EXPECT_LT(fs::file_size(dir / "setup"), 2 * fs::file_size(kModule));
+        fs::remove_all(dir / "out");
+        EXPECT_EQ(runIn(dir, "./setup x -o" + (dir / "out").string(), &output), 0) << output;
+        EXPECT_EQ(snapshot(dir / "out/src"), snapshot(dir / "src"));
+    }
 }
 
 // A module that cannot be found is named with the system's reason, as the reference command names it;
