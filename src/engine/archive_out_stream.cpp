@@ -21,17 +21,26 @@ HRESULT ArchiveOutStream::Seek(Int64 offset, UInt32 origin, UInt64* newPosition)
 {
     if (origin > kSeekEnd)
         return STG_E_INVALIDFUNCTION;
+    if (origin == kSeekSet) {
+        if (offset < 0)
+            return E_INVALIDARG;
+        offset += static_cast<Int64>(m_base);
+    }
     UInt64 position = 0;
     if (!m_output.seek(offset, origin, position))
         return E_INVALIDARG;
+    if (position < m_base) {
+        m_output.seek(static_cast<Int64>(m_base), kSeekSet, position);
+        return E_INVALIDARG;
+    }
     if (newPosition)
-        *newPosition = position;
+        *newPosition = position - m_base;
     return S_OK;
 }
 
 HRESULT ArchiveOutStream::SetSize(UInt64 newSize)
 {
-    return m_output.setSize(newSize, m_error) ? S_OK : hresultFromErrno(errno);
+    return m_output.setSize(m_base + newSize, m_error) ? S_OK : hresultFromErrno(errno);
 }
 
 }  // namespace brambole::engine

@@ -306,6 +306,19 @@ bool ArchiveOutput::commit(bool replaceExisting, std::string& error)
     return true;
 }
 
+bool ArchiveOutput::makeOwnerExecutable(std::string& error)
+{
+    struct stat st;
+    const int fd = volumeFd(0, error);
+    if (fd < 0)
+        return false;
+    if (::fstat(fd, &st) != 0 || ::fchmod(fd, (st.st_mode & 07777) | S_IRWXU) != 0) {
+        error = std::string("Can not make the archive executable: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 void ArchiveOutput::discard()
 {
     for (Volume& volume : volumes_) {

@@ -40,6 +40,9 @@ public:
     bool commit(bool replaceExisting, std::string& error);
     // Removes every temporary file.
     void discard();
+    // Adds the owner's read, write and execute permission to the archive (one file, no volumes),
+    // the rest of its mode staying as created: a self-extracting archive is a program.
+    bool makeOwnerExecutable(std::string& error);
 
     // The real names, in order (one name without volumes).
     std::vector<std::string> finalNames() const;

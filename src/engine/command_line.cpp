@@ -176,7 +176,8 @@ NameItem parseFilterName(std::string_view postfix, std::string_view whole)
     return NameItem{std::string(postfix.substr(i + 1)), false};
 }
 
-void applySwitch(CommandOptions& options, const SwitchSpec& spec, std::string_view postfix, std::string_view whole)
+void applySwitch(CommandOptions& options, const SwitchSpec& spec, std::string_view postfix, std::string_view whole,
+                 bool& messagesToStdOut)
 {
     int digit = -1;
     switch (spec.postfix) {
@@ -206,9 +207,18 @@ void applySwitch(CommandOptions& options, const SwitchSpec& spec, std::string_vi
     switch (spec.id) {
     case SwitchId::Help:
     case SwitchId::HelpLong: options.help = true; break;
-    case SwitchId::OutputStream: options.outputStream = static_cast<StreamTarget>(digit < 0 ? 1 : digit); break;
-    case SwitchId::ErrorStream: options.errorStream = static_cast<StreamTarget>(digit < 0 ? 2 : digit); break;
-    case SwitchId::PercentStream: options.percentStream = static_cast<StreamTarget>(digit < 0 ? 1 : digit); break;
+    case SwitchId::OutputStream:
+        options.outputStream = static_cast<StreamTarget>(digit < 0 ? 1 : digit);
+        messagesToStdOut = messagesToStdOut || options.outputStream == StreamTarget::StdOut;
+        break;
+    case SwitchId::ErrorStream:
+        options.errorStream = static_cast<StreamTarget>(digit < 0 ? 2 : digit);
+        messagesToStdOut = messagesToStdOut || options.errorStream == StreamTarget::StdOut;
+        break;
+    case SwitchId::PercentStream:
+        options.percentStream = static_cast<StreamTarget>(digit < 0 ? 1 : digit);
+        messagesToStdOut = messagesToStdOut || options.percentStream == StreamTarget::StdOut;
+        break;
     case SwitchId::LogLevel: options.logLevel = digit < 0 ? 1 : digit; break;
     case SwitchId::DisablePercents: options.disablePercents = true; break;
     case SwitchId::Yes: options.yes = true; break;
@@ -269,12 +279,12 @@ void applySwitch(CommandOptions& options, const SwitchSpec& spec, std::string_vi
     }
 }
 
-void parseSwitch(CommandOptions& options, std::string_view arg)
+void parseSwitch(CommandOptions& options, std::string_view arg, bool& messagesToStdOut)
 {
     const std::string_view body = arg.substr(1);
     for (const SwitchSpec& spec : kSwitches) {
         if (startsWithIgnoreCase(body, spec.key)) {
-            applySwitch(options, spec, body.substr(std::strlen(spec.key)), arg);
+            applySwitch(options, spec, body.substr(std::strlen(spec.key)), arg, messagesToStdOut);
             return;
         }
     }
@@ -288,6 +298,7 @@ CommandOptions parseCommandLine(const std::vector<std::string>& args)
     CommandOptions options;
     std::vector<NameItem> positional;
     bool switchesEnded = false;
+    bool messagesToStdOut = false;  // -bso1, -bse1 or -bsp1 given
     size_t index = 0;
     // The classic front end's "-utf16" / "-no-utf16" among the first arguments: names here are bytes
     // either way, so they are consumed and change nothing.
@@ -304,7 +315,7 @@ CommandOptions parseCommandLine(const std::vector<std::string>& args)
             continue;
         }
         if (!switchesEnded && arg.size() > 1 && arg[0] == '-') {
-            parseSwitch(options, arg);
+            parseSwitch(options, arg, messagesToStdOut);
             continue;
         }
         positional.push_back(NameItem{arg, switchesEnded});
@@ -312,6 +323,9 @@ CommandOptions parseCommandLine(const std::vector<std::string>& args)
 
     if (options.help)
         return options;
+    // With -so standard output carries the data alone.
+    if (options.stdOutMode && messagesToStdOut)
+        fail("I won't write data and program's messages to same stream", {});
     if (positional.empty())
         fail("Cannot find command", {});
 
@@ -332,10 +346,13 @@ CommandOptions parseCommandLine(const std::vector<std::string>& args)
 
     const bool needsArchive = options.group == CommandGroup::Update || options.group == CommandGroup::Extract ||
                               options.group == CommandGroup::List;
-    if (needsArchive) {
+    if (options.stdOutMode && options.outputStream == StreamTarget::StdOut &&
+        (options.group == CommandGroup::Update || options.group == CommandGroup::Extract))
+        options.outputStream = StreamTarget::None;
+    // Reading the archive from standard input, every name is an item to select.
+    if (needsArchive && !(options.stdInMode && options.group != CommandGroup::Update)) {
         if (positional.empty()) {
-            if (!options.stdInMode || options.group == CommandGroup::Update)
-                fail("Cannot find archive name", {});
+            fail("Cannot find archive name", {});
         } else {
             options.haveArchiveName = true;
             options.archiveName = positional.front().name;

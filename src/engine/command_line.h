@@ -74,7 +74,7 @@ struct CommandOptions {
     bool altStreams = false;        // -sns
     bool stdInMode = false;         // -si
     std::string stdInName;
-    bool stdOutMode = false;        // -so
+    bool stdOutMode = false;        // -so (the command's own output then goes nowhere unless -bso says where)
     bool sfxMode = false;           // -sfx
     std::string sfxModule;
     bool noWildcards = false;       // -spd: names before "--" are literal too

@@ -1,6 +1,7 @@
 #include "engine/entry_names.h"
 
 #include "engine/item_path.h"
+#include "engine/one_pass_items.h"
 #include "engine/text_convert.h"
 #include "engine/zip_engine.h"
 #include "engine/zip_names.h"
@@ -177,7 +178,9 @@ std::vector<RawName> gatherRawNames(ArchiveNames& names, ByteNames kind)
     bool escapes = false;
     bool c1Controls = false;
     UInt32 count = 0;
-    if (archive->GetNumberOfItems(&count) != S_OK)
+    // A handler reading a stream once (-si) names its items only as it comes to them: there is no
+    // whole archive to decide on, and its names stand as the handler reads them.
+    if (archive->GetNumberOfItems(&count) != S_OK || count == kUnknownItemCount)
         return raw;
     std::wstring path;
     std::string bytes;

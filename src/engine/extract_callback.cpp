@@ -4,6 +4,7 @@
 #include "engine/item_properties.h"
 #include "engine/open_callback.h"
 #include "engine/password_state.h"
+#include "engine/standard_streams.h"
 #include "engine/plugin/property_ids.h"
 #include "engine/plugin/variant.h"
 #include "engine/zip_engine.h"
@@ -137,8 +138,12 @@ HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int
     m_locked = m_encryptedDecodable && props.encrypted && !props.isDir && !m_encryptedDecodable(index);
     m_writing = false;
     m_counting = false;
+    m_streaming = false;
+    m_skipped = m_selected && !m_selected(index);
     m_failed = false;
     m_reason.clear();
+    if (m_skipped)
+        return S_OK;
     if (m_reportProgress)
         ZipSetCurrentItemName(props.path);
     // A link named by its properties (RAR5, tar) may hand out its target as data beside a listed
@@ -146,6 +151,13 @@ HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int
     if (mode == kAskTest && !props.isDir && props.symlink.empty() && props.hardLink.empty()) {
         m_counting = true;
         *out = makeComObject<CountingOutStream>(m_written).detach();
+        return S_OK;
+    }
+    if (m_toStandardOutput && mode == kAskExtract) {
+        if (props.isDir)
+            return S_OK;
+        m_streaming = true;
+        *out = makeComObject<StdOutStream>(&m_written).detach();
         return S_OK;
     }
     if (mode != kAskExtract || !m_writer)
@@ -201,6 +213,10 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
 {
     {
         std::lock_guard lock(m_mutex);
+        if (m_skipped) {
+            m_skipped = false;
+            return checkBreak();
+        }
         // Encrypted items stay with the plug-in: the other reader decodes no encryption, and the
         // password result they get is the one to report.
         if (m_setAside && !m_isDir && !m_encrypted &&
@@ -221,7 +237,7 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
         if (m_locked && result != kOpResOK)
             result = kOpResEncryptedRar;
         // A handler that ends an item early without saying so: the file is short, not extracted.
-        if (result == kOpResOK && (m_writing || m_counting) && m_hasSize && m_written != m_size)
+        if (result == kOpResOK && (m_writing || m_counting || m_streaming) && m_hasSize && m_written != m_size)
             result = m_written < m_size ? kOpResUnexpectedEnd : kOpResDataAfterEnd;
         // Nothing was decoded: no empty file stands for the item.
         if ((result == kOpResUnsupportedMethod || result == kOpResEncryptedRar) && m_writing) {
@@ -292,13 +308,13 @@ void ExtractCallback::setEncryptedDecodable(std::function<bool(UInt32)> decodabl
 }
 
 // A single-stream item (.zst, .gz) lists no size until it is decoded; the handler knows it then.
-// What was written stands in when it still does not.
+// What was written stands in when it still does not (a handler reading standard input may say 0).
 uint64_t ExtractCallback::sizeAfterDecoding()
 {
     PropVariant size;
     if (m_archive->GetProperty(m_index, kpidSize, size.put()) == S_OK)
         if (const std::optional<UInt64> value = size.unsignedValue())
-            return *value;
+            return std::max<uint64_t>(*value, m_written);
     return m_written;
 }
 

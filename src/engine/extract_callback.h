@@ -46,6 +46,13 @@ public:
     HRESULT SetOperationResult(plugin::Int32 result) override;
     HRESULT CryptoGetTextPassword(plugin::BSTR* password) override;
 
+    // "-so": the data of every file goes to standard output, one item after another in the
+    // archive's order, and nothing is written to disk (the callback has no writer then).
+    void setDataToStandardOutput() { m_toStandardOutput = true; }
+    // For a handler that finds its items only while it extracts them (an archive read once from
+    // standard input): the items `selected` refuses are skipped and not counted.
+    void setItemSelection(std::function<bool(plugin::UInt32)> selected) { m_selected = std::move(selected); }
+
     // The item in flight when the plug-in stopped (cancel): its partial file is removed.
     void abortInFlight();
     const ExtractCounters& counters() const { return m_counters; }
@@ -91,6 +98,8 @@ private:
     bool m_setAsideAll = false;
     std::vector<plugin::UInt32> m_setAsideItems;
     std::function<bool(plugin::UInt32)> m_encryptedDecodable;
+    bool m_toStandardOutput = false;
+    std::function<bool(plugin::UInt32)> m_selected;
     // The current item.
     plugin::UInt32 m_index = 0;
     std::string m_path;
@@ -103,6 +112,8 @@ private:
     bool m_continued = false;  // begun in a volume before the one opened: the plug-in has only its end
     bool m_writing = false;
     bool m_counting = false;  // test mode: the data is counted only
+    bool m_streaming = false;  // the data goes to standard output
+    bool m_skipped = false;    // not selected
     bool m_failed = false;  // counted already (an error or a deferred link)
     std::string m_reason;
 };

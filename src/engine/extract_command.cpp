@@ -123,14 +123,16 @@ void printSummary(const Totals& t, bool several, bool ok)
 int runExtractCommand(CommandContext& context)
 {
     const CommandOptions& options = context.options;
-    if (options.stdInMode || options.stdOutMode)
-        throw CommandLineError{"Standard streams are not supported for this command"};
     const bool testMode = options.command == "t";
     const bool fullPaths = options.command != "e";
 
-    const std::vector<std::string> archives = expandArchiveNames(options);
+    // With -si the one archive is standard input, which has no name.
+    const std::vector<std::string> archives =
+        options.stdInMode ? std::vector<std::string>{std::string()} : expandArchiveNames(options);
     for (const std::string& path : archives) {
         struct stat st;
+        if (options.stdInMode)
+            break;
         if (::stat(path.c_str(), &st) != 0)
             throw ErrorText{"there is no such archive: " + path};
         if (S_ISDIR(st.st_mode))
@@ -169,7 +171,8 @@ int runExtractCommand(CommandContext& context)
         openCallback->setArchivePath(path);
         openCallback->setSeveralArchives(several);
         ArchiveLink link;
-        const HRESULT openStatus = link.open(path, openOptions, *openCallback);
+        const HRESULT openStatus =
+            options.stdInMode ? link.openStandardInput(openOptions) : link.open(path, openOptions, *openCallback);
         if (openStatus == E_ABORT)
             throw SystemError{E_ABORT};
         if (!link.levels().empty())
@@ -194,6 +197,9 @@ int runExtractCommand(CommandContext& context)
             if (link.nonOpenFormat() >= 0)
                 g_ErrStream << "[" << context.registry.formats()[link.nonOpenFormat()].name << "] ";
             g_ErrStream << "archive\n";
+            // Standard input opens only with a type whose handler reads a stream once: say why not.
+            if (options.stdInMode && openStatus != S_FALSE && openStatus != S_OK)
+                g_ErrStream << statusMessage(openStatus) << '\n';
             g_ErrStream.flush();
             ZipNoteItemProblem({}, link.nonOpenFormat() >= 0
                                        ? "Can not open the file as [" +
@@ -231,7 +237,8 @@ int runExtractCommand(CommandContext& context)
         throwIfFailed(archive->GetNumberOfItems(&count));
         std::vector<UInt32> indices;
         const bool all = filter.allowsAll();
-        if (!all) {
+        const bool sequential = link.isSequential();
+        if (!all && !sequential) {
             const std::wstring defaultPath = defaultItemPath(link.archiveFileName(), {}, {});
             for (UInt32 i = 0; i < count; ++i) {
                 std::wstring itemPath;
@@ -243,7 +250,7 @@ int runExtractCommand(CommandContext& context)
         }
 
         std::unique_ptr<ExtractWriter> writer;
-        if (!testMode) {
+        if (!testMode && !options.stdOutMode) {
             writer = std::make_unique<ExtractWriter>(outputDir, existingFilesMode(options));
             std::string error;
             if (!writer->open(error))
@@ -254,14 +261,25 @@ int runExtractCommand(CommandContext& context)
         defaultPath = defaultItemPath(defaultPath, format.extensions, format.addExtensions);
         ComPtr<ExtractCallback> callback = makeComObject<ExtractCallback>(
             archive, writer.get(), options.passwordDefined, password, fullPaths, !several, defaultPath);
+        if (options.stdOutMode && !testMode)
+            callback->setDataToStandardOutput();
+        if (!all && sequential) {
+            const std::wstring unnamed = defaultItemPath(link.archiveFileName(), {}, {});
+            callback->setItemSelection([archive, &filter, unnamed](UInt32 index) {
+                std::wstring itemPath;
+                if (readItemPath(archive, index, itemPath) != S_OK || itemPath.empty())
+                    itemPath = unnamed;
+                return filter.matchesItem(itemPath);
+            });
+        }
         callback->setAsideUndecodable(rarReadable, rarReadable && rarItemsAlwaysThroughLibarchive());
         if (rarReadable)
             callback->setEncryptedDecodable([archive, &context](UInt32 index) {
                 return rarItemDecodedHere(archive, index, context.registry);
             });
         HRESULT status = S_OK;
-        if (all || !indices.empty())
-            status = all ? archive->Extract(nullptr, 0xFFFFFFFFu, testMode ? 1 : 0, callback.get())
+        if (all || sequential || !indices.empty())
+            status = all || sequential ? archive->Extract(nullptr, 0xFFFFFFFFu, testMode ? 1 : 0, callback.get())
                          : archive->Extract(indices.data(), static_cast<UInt32>(indices.size()), testMode ? 1 : 0,
                                             callback.get());
         // RAR items the plug-in could not decode: a second reader, into the same callback and writer.
@@ -321,7 +339,7 @@ int runExtractCommand(CommandContext& context)
         totals.files += counters.files;
         totals.size += counters.size;
         totals.itemErrors += counters.itemErrors;
-        totals.packed += archiveSize;
+        totals.packed += sequential ? link.standardInputSize() : archiveSize;
         if (archiveError || openError || counters.itemErrors)
             ++totals.withErrors;
         else

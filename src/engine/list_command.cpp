@@ -6,6 +6,7 @@
 #include "engine/item_path.h"
 #include "engine/main_command.h"
 #include "engine/name_filter.h"
+#include "engine/one_pass_items.h"
 #include "engine/open_callback.h"
 #include "engine/open_chain.h"
 #include "engine/text_convert.h"
@@ -88,7 +89,8 @@ HRESULT listItems(const ArchiveLink& link, const CommandContext& context, const 
     HRESULT status = archive->GetNumberOfItems(&count);
     if (status != S_OK)
         return status;
-    g_sZipResult.dwTotalSize.store(count, std::memory_order_relaxed);
+    if (count != kUnknownItemCount)
+        g_sZipResult.dwTotalSize.store(count, std::memory_order_relaxed);
 
     const bool marksAux = handlerHasItemProperty(archive, kpidIsAux);
     const bool marksAltStreams = handlerHasItemProperty(archive, kpidIsAltStream);
@@ -98,12 +100,8 @@ HRESULT listItems(const ArchiveLink& link, const CommandContext& context, const 
     std::wstring path;
     std::string listedPath;
     PropVariant value;
-    for (UInt32 i = 0; i < count; ++i) {
-        g_sZipResult.dwCompletedSize.store(UInt64(i) + 1, std::memory_order_relaxed);
-        if (ZipIsNeedCancelProcess())
-            return E_ABORT;
-
-        status = readItemPath(archive, i, path);
+    const auto listItem = [&](UInt32 i) -> HRESULT {
+        HRESULT status = readItemPath(archive, i, path);
         if (status != S_OK)
             return status;
         if (path.empty())
@@ -115,14 +113,14 @@ HRESULT listItems(const ArchiveLink& link, const CommandContext& context, const 
             if (status != S_OK)
                 return status;
             if (flag)
-                continue;
+                return S_OK;
         }
         if (marksAltStreams && !context.options.altStreams) {
             status = boolProperty(archive, i, kpidIsAltStream, flag);
             if (status != S_OK)
                 return status;
             if (flag)
-                continue;
+                return S_OK;
         }
         bool isDir = false;
         status = boolProperty(archive, i, kpidIsDir, isDir);
@@ -130,7 +128,7 @@ HRESULT listItems(const ArchiveLink& link, const CommandContext& context, const 
             return status;
 
         if (!everything && !filter.matchesItem(path))
-            continue;
+            return S_OK;
         // The name as the extraction writer puts it on disk: stored bytes that nothing decoded are
         // listed as those bytes, so that a listed name finds its file.
         listedPath = wideToNativeName(path);
@@ -159,6 +157,20 @@ HRESULT listItems(const ArchiveLink& link, const CommandContext& context, const 
         if (hook)
             hook(listedPath.c_str(), timeText.c_str(), attributeText.c_str(), isDir ? 0 : 1,
                  static_cast<int64_t>(size), 0);
+        return S_OK;
+    };
+    // A handler reading a stream once knows its items only as it comes to them.
+    if (link.isSequential() && count == kUnknownItemCount)
+        return forEachItemInOnePass(archive, [&](UInt32 i) {
+            return ZipIsNeedCancelProcess() ? E_ABORT : listItem(i);
+        });
+    for (UInt32 i = 0; i < count; ++i) {
+        g_sZipResult.dwCompletedSize.store(UInt64(i) + 1, std::memory_order_relaxed);
+        if (ZipIsNeedCancelProcess())
+            return E_ABORT;
+        status = listItem(i);
+        if (status != S_OK)
+            return status;
     }
     return S_OK;
 }
@@ -256,10 +268,8 @@ int runListCommand(CommandContext& context)
     const CommandOptions& options = context.options;
     // The hook as it is when the listing starts; changing the pointer later has no effect on it.
     const ZipListArchiveCallback hook = g_pZipListArchiveCallback.load(std::memory_order_relaxed);
-    if (options.stdInMode)
-        throw ErrorText{"Listing from standard input is not supported"};
-
-    const std::vector<std::string> paths = expandArchiveNames(options);
+    const std::vector<std::string> paths =
+        options.stdInMode ? std::vector<std::string>{std::string()} : expandArchiveNames(options);
     const NameFilter filter(options.names, options.includes, options.excludes, options.recursion);
     const OpenOptions openOptions = context.readOptions();
 
@@ -269,7 +279,9 @@ int runListCommand(CommandContext& context)
         if (std::find(skipped.begin(), skipped.end(), path) != skipped.end())
             continue;
         struct stat st;
-        if (::stat(path.c_str(), &st) != 0) {
+        if (options.stdInMode) {
+            // Standard input, read as it comes.
+        } else if (::stat(path.c_str(), &st) != 0) {
             const int err = errno;
             g_StdStream.flush();
             g_ErrStream << "\nERROR: " << statusMessage(hresultFromErrno(err)) << '\n' << path << "\n\n";
@@ -277,8 +289,7 @@ int runListCommand(CommandContext& context)
             ZipNoteItemProblem({}, statusMessage(hresultFromErrno(err)));
             ++counters.errors;
             continue;
-        }
-        if (!S_ISREG(st.st_mode)) {
+        } else if (!S_ISREG(st.st_mode)) {
             g_StdStream.flush();
             g_ErrStream << "\nERROR: " << path << " is not a file\n\n";
             g_ErrStream.flush();
@@ -291,7 +302,8 @@ int runListCommand(CommandContext& context)
         auto callback = makeComObject<OpenCallback>(options.passwordDefined, utf8ToHandlerText(options.password));
         callback->setSeveralArchives(paths.size() > 1);
         ArchiveLink link;
-        const HRESULT status = link.open(path, openOptions, *callback);
+        const HRESULT status =
+            options.stdInMode ? link.openStandardInput(openOptions) : link.open(path, openOptions, *callback);
         if (status == E_ABORT)
             throw SystemError{E_ABORT};
         if (status != S_OK) {

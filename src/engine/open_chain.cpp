@@ -247,6 +247,7 @@ void ArchiveLink::close()
     m_isVolumeSet = false;
     m_volumePaths.clear();
     m_volumesSize = 0;
+    m_standardInput.reset();
 }
 
 HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstring& name, int forcedType, bool outer,

@@ -8,6 +8,7 @@
 #include "engine/open_callback.h"
 #include "engine/plugin_registry.h"
 #include "engine/command_line.h"
+#include "engine/standard_streams.h"
 
 #include <string>
 #include <vector>
@@ -44,6 +45,11 @@ public:
     // cancelled; another failure status when the file cannot be read. The callback's password and
     // volume records tell the caller more.
     HRESULT open(const std::string& path, const OpenOptions& options, OpenCallback& callback);
+    // "-si": the archive is read once from standard input by the handler of the -t type, which must
+    // read a stream in one pass (tar, xz, gzip, bzip2, ...); E_NOTIMPL without a type or for a
+    // handler that needs to seek (7z, zip), as with the reference command. One level only; the
+    // items are then found while they are extracted (isSequential()).
+    HRESULT openStandardInput(const OpenOptions& options);
     void close();
 
     const std::vector<ArchiveLevel>& levels() const { return m_levels; }
@@ -57,6 +63,10 @@ public:
     // Every file of the opened volume set, the first included.
     const std::vector<std::string>& volumePaths() const { return m_volumePaths; }
     UInt64 volumesSize() const { return m_volumesSize; }
+    // Read from standard input: the handler may not know its items before it extracts them.
+    bool isSequential() const { return static_cast<bool>(m_standardInput); }
+    // The size of the archive read from standard input: as its handler measured it, else the bytes read.
+    uint64_t standardInputSize() const;
 
     // The file name of the outer archive as wide text.
     const std::wstring& archiveFileName() const { return m_fileName; }
@@ -71,6 +81,7 @@ private:
     std::vector<std::string> m_volumePaths;
     UInt64 m_volumesSize = 0;
     std::wstring m_fileName;
+    ComPtr<StdInStream> m_standardInput;
 };
 
 // Hands the -m properties to a handler (before Open, or before UpdateItems). S_OK when it has no

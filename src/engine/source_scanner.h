@@ -20,6 +20,8 @@ struct SourceItem {
     timespec atime{};
     timespec ctime{};
     std::string linkTarget;   // for links: stored as the item's data
+    bool standardInput = false;  // "-si": the data is read from standard input, not from diskPath
+    bool sizeUnknown = false;    // a pipe's size is known only at its end
 
     bool isDir() const;
     bool isLink() const;

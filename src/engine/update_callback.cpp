@@ -2,6 +2,7 @@
 
 #include "engine/memory_streams.h"
 #include "engine/open_callback.h"
+#include "engine/standard_streams.h"
 
 #include "engine/plugin/file_streams.h"
 #include "engine/plugin/property_ids.h"
@@ -40,7 +41,9 @@ HRESULT newItemProperty(const SourceItem& source, PROPID id, PROPVARIANT* value)
     switch (id) {
     case kpidPath: return setVariantString(value, utf8ToHandlerText(source.archivePath));
     case kpidIsDir: setVariantBool(value, source.isDir()); break;
-    case kpidSize: setVariantUInt64(value, source.size); break;
+    // The writers take every new item's size as a number; all ones stands for one not known yet
+    // (a pipe), which the writers that must know it in advance (tar) refuse.
+    case kpidSize: setVariantUInt64(value, source.sizeUnknown ? ~UInt64(0) : source.size); break;
     case kpidMTime: setTime(value, source.mtime); break;
     case kpidAttrib: setVariantUInt32(value, attribFromMode(source.mode)); break;
     case kpidPosixAttrib: setVariantUInt32(value, static_cast<UInt32>(source.mode)); break;
@@ -147,6 +150,12 @@ HRESULT UpdateCallback::GetStream(UInt32 index, ISequentialInStream** stream)
     ZipSetCurrentItemName(source.archivePath);
     if (source.isLink()) {
         *stream = makeComObject<MemoryInStream>(source.linkTarget).detach();
+        return S_OK;
+    }
+    if (source.standardInput) {
+        std::lock_guard lock(m_mutex);
+        ++m_filesRead;
+        *stream = makeComObject<StdInStream>().detach();
         return S_OK;
     }
     int err = 0;

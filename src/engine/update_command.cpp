@@ -11,13 +11,17 @@
 #include "engine/open_chain.h"
 #include "engine/name_filter.h"
 #include "engine/password_state.h"
+#include "engine/sfx_module.h"
 #include "engine/source_scanner.h"
+#include "engine/standard_streams.h"
+#include "engine/stdin_source.h"
 #include "engine/text_convert.h"
 #include "engine/update_callback.h"
 #include "engine/update_source.h"
 #include "engine/zip_engine.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -86,7 +90,8 @@ int chooseNewFormat(const CommandContext& context, std::string& archivePath)
     const FormatInfo& info = registry.formats()[static_cast<size_t>(format)];
     if (!info.canUpdate)
         throw CommandLineError{"Unsupported archive type: " + info.name};
-    if (ext.empty() && !info.extensions.empty())
+    // A self-extracting archive is a program: its name is taken as given.
+    if (ext.empty() && !info.extensions.empty() && !context.options.sfxMode)
         archivePath += "." + info.extensions.front();
     return format;
 }
@@ -170,13 +175,19 @@ int runUpdateCommand(CommandContext& context)
     const UpdateKind kind = kindOf(options.command);
     if (!options.haveArchiveName)
         throw CommandLineError{"Cannot find archive name"};
-    if (options.stdInMode || options.stdOutMode)
-        throw CommandLineError{"Standard streams are not supported for this command"};
-    if (options.sfxMode)
-        throw CommandLineError{"Self-extracting archives are not supported"};
+    const bool fromStdIn = options.stdInMode && (kind == UpdateKind::Add || kind == UpdateKind::Update);
+    // The data read from standard input is the archive's one new item: file names beside it would
+    // be left out without a word.
+    if (fromStdIn && !options.names.empty())
+        throw CommandLineError{"File names can not be given with -si"};
+    if (options.stdOutMode && ::isatty(STDOUT_FILENO))
+        throw CommandLineError{"I won't write compressed data to a terminal"};
 
     std::string archivePath = options.archiveName;
     const uint64_t volumeSize = options.volumeSizes.empty() ? 0 : options.volumeSizes.front();
+    // The module of the reference command finds no archive split after it.
+    if (options.sfxMode && volumeSize != 0)
+        throw CommandLineError{"A self-extracting archive can not be split into volumes"};
 
     // The archive to change, when there is one.
     std::unique_ptr<UpdateSource> old;
@@ -198,11 +209,24 @@ int runUpdateCommand(CommandContext& context)
         }
     }
     const FormatInfo& formatInfo = registry.formats()[static_cast<size_t>(format)];
+    std::string sfxModule;
+    if (options.sfxMode) {
+        // The default module extracts 7z archives only; another format after it makes a program
+        // that cannot open its own archive.
+        if (options.sfxModule.empty() && !equalsIgnoreAsciiCase(formatInfo.name, "7z"))
+            throw ErrorText{std::string("The ") + kDefaultSfxModule + " module extracts 7z archives only"};
+        sfxModule = findSfxModule(options.sfxModule);
+    }
 
-    // Sources from disk.
+    // Sources from disk, or standard input.
     std::unique_ptr<SourceScanner> scanner;
-    if (kind == UpdateKind::Add || kind == UpdateKind::Update)
+    if (fromStdIn) {
+        scanner = std::make_unique<SourceScanner>(SourceScanner::Options{}, nullptr);
+        scanner->items().push_back(standardInputSource(
+            options.stdInName.empty() ? defaultStandardInputName(archivePath) : options.stdInName));
+    } else if (kind == UpdateKind::Add || kind == UpdateKind::Update) {
         scanner = scanSources(options);
+    }
     std::vector<std::string> warnings = scanner ? scanner->warnings() : std::vector<std::string>();
 
     // The items of the new archive: the old ones kept (renamed, or replaced by a source of the same
@@ -264,34 +288,60 @@ int runUpdateCommand(CommandContext& context)
         throwIfFailed(registry.createOutArchive(format, writer));
     if (!writer)
         throw ErrorText{archivePath + " : Can not update this type of archive"};
-    if (HRESULT status = applyHandlerProperties(writer.get(), options.properties); status != S_OK)
+    std::vector<MethodProperty> properties = options.properties;
+    // The 7z writer keeps what stood before an old archive (its module, when it was self-extracting);
+    // the new module takes its place instead of going before it.
+    if (!sfxModule.empty() && old && equalsIgnoreAsciiCase(formatInfo.name, "7z"))
+        properties.push_back(MethodProperty{"rsfx", {}, false});
+    if (HRESULT status = applyHandlerProperties(writer.get(), properties); status != S_OK)
         throw SystemError{status};
 
     const bool passwordGiven = options.passwordDefined && !options.password.empty();
     PasswordState password(passwordGiven, utf8ToHandlerText(options.password), options.passwordDefined && !passwordGiven);
 
-    g_StdStream << (old ? "Updating archive: " : "Creating archive: ") << archivePath << "\n";
+    g_StdStream << (old ? "Updating archive: " : "Creating archive: ") << (options.stdOutMode ? "stdout" : archivePath)
+                << "\n";
     g_StdStream.flush();
 
+    // With -so the archive goes to standard output and no file is made; only the writers that write
+    // in one pass take a stream that cannot seek.
     ArchiveOutput output(archivePath, volumeSize);
+    uint64_t streamed = 0;
     std::string error;
-    if (!output.create(error))
+    if (!options.stdOutMode && !output.create(error))
         throw ErrorText{error};
     HRESULT status = S_OK;
     std::vector<std::string> readWarnings;
     UInt64 filesRead = 0;
     {
-        ComPtr<ArchiveOutStream> stream = makeComObject<ArchiveOutStream>(output);
+        ComPtr<ArchiveOutStream> file;
+        ComPtr<ISequentialOutStream> stream;
+        if (options.stdOutMode) {
+            stream = ComPtr<ISequentialOutStream>(makeComObject<StdOutStream>(&streamed).get());
+        } else {
+            file = makeComObject<ArchiveOutStream>(output);
+            stream = ComPtr<ISequentialOutStream>(file.get());
+        }
+        if (!sfxModule.empty()) {
+            const uint64_t moduleSize = writeSfxModule(sfxModule, *stream);
+            g_StdStream << "Write SFX: " << sfxModule << " : " << moduleSize << " bytes\n";
+            if (file) {
+                file = makeComObject<ArchiveOutStream>(output, moduleSize);
+                stream = ComPtr<ISequentialOutStream>(file.get());
+            }
+        }
         ComPtr<UpdateCallback> callback = makeComObject<UpdateCallback>(items, password);
         status = writer->UpdateItems(stream.get(), static_cast<UInt32>(items.size()), callback.get());
         readWarnings = callback->warnings();
         filesRead = callback->filesRead();
-        if (status != S_OK && !stream->error().empty() && status != E_ABORT)
-            error = stream->error();
+        if (status != S_OK && file && !file->error().empty() && status != E_ABORT)
+            error = file->error();
         writer.reset();
     }
     if (status == S_OK && ZipIsNeedCancelProcess())
         status = E_ABORT;
+    if (status == S_OK && !sfxModule.empty() && !options.stdOutMode && !output.makeOwnerExecutable(error))
+        status = E_FAIL;
     if (status != S_OK) {
         output.discard();
         if (!error.empty() && status != E_ABORT)
@@ -300,13 +350,14 @@ int runUpdateCommand(CommandContext& context)
     }
     if (old)
         old->close();
-    if (!output.commit(old != nullptr, error))
+    if (!options.stdOutMode && !output.commit(old != nullptr, error))
         throw ErrorText{error};
 
     warnings.insert(warnings.end(), readWarnings.begin(), readWarnings.end());
     reportWarnings(warnings);
     g_sZipResult.iWarningCount.store(static_cast<int32_t>(warnings.size()), std::memory_order_relaxed);
-    g_StdStream << "\nFiles read from disk: " << filesRead << "\nArchive size: " << output.size() << " bytes\n";
+    g_StdStream << "\nFiles read from disk: " << filesRead << "\nArchive size: "
+                << (options.stdOutMode ? streamed : output.size()) << " bytes\n";
     if (warnings.empty())
         g_StdStream << "Everything is Ok\n";
     else

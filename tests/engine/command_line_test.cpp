@@ -50,6 +50,35 @@ TEST(CommandLine, ApplicationVectorsParse)
     EXPECT_TRUE(streams.names[0].literal);
 }
 
+// Standard streams: read from standard input, every name selects items; writing data to standard
+// output, the command's own text goes nowhere unless sent elsewhere.
+TEST(CommandLine, StandardStreamSwitches)
+{
+    const CommandOptions in = parseCommandLine({"x", "-si", "-ttar", "a.tar", "b"});
+    EXPECT_TRUE(in.stdInMode);
+    EXPECT_FALSE(in.haveArchiveName);
+    ASSERT_EQ(in.names.size(), 2u);
+    EXPECT_EQ(in.names[0].name, "a.tar");
+
+    const CommandOptions add = parseCommandLine({"a", "-siname.txt", "a.7z"});
+    EXPECT_EQ(add.stdInName, "name.txt");
+    EXPECT_EQ(add.archiveName, "a.7z");
+
+    const struct {
+        std::vector<std::string> args;
+        StreamTarget output;
+    } outputs[] = {
+        {{"x", "-so", "a.7z"}, StreamTarget::None},
+        {{"a", "-so", "-txz", "a.xz", "f"}, StreamTarget::None},
+        {{"x", "-so", "-bso2", "a.7z"}, StreamTarget::StdErr},
+        {{"x", "a.7z"}, StreamTarget::StdOut},
+    };
+    for (const auto& c : outputs) {
+        SCOPED_TRACE(c.args[1]);
+        EXPECT_EQ(parseCommandLine(c.args).outputStream, c.output);
+    }
+}
+
 TEST(CommandLine, MalformedLinesAreCommandLineErrors)
 {
     const std::vector<std::vector<std::string>> bad = {
@@ -68,6 +97,10 @@ TEST(CommandLine, MalformedLinesAreCommandLineErrors)
         {"l", "-y1", "a.7z"},        // nothing may follow -y
         {"x", "-i@list.txt", "a.7z"},  // list files are not read
         {"l", "-r+", "a.7z"},
+        {"x", "-so", "-bso1", "a.7z"},  // messages into the data
+        {"x", "-so", "-bse1", "a.7z"},
+        {"x", "-so", "-bsp", "a.7z"},
+        {"a", "-si"},                   // the archive to make must be named
     };
     for (const auto& args : bad) {
         std::string line;

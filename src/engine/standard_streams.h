@@ -1,0 +1,34 @@
+#pragma once
+
+// The process's standard input and output as streams of the plug-in, for "-si" and "-so". Neither
+// can seek: standard input is read once from its start to its end (a pipe has no other way), and
+// standard output is written in order, so only the handlers that read or write a stream in one
+// pass accept them (tar, xz, gzip, bzip2 and zip writing; tar, xz, gzip and bzip2 reading).
+
+#include "engine/plugin/com_object.h"
+
+#include <cstdint>
+
+namespace brambole::engine {
+
+class StdInStream final : public plugin::ComObject<plugin::ISequentialInStream> {
+public:
+    HRESULT Read(void* data, plugin::UInt32 size, plugin::UInt32* processed) override;
+    // Bytes taken from standard input so far.
+    uint64_t bytesRead() const { return m_read; }
+
+private:
+    uint64_t m_read = 0;
+};
+
+class StdOutStream final : public plugin::ComObject<plugin::ISequentialOutStream> {
+public:
+    // `written`, when given, grows by every byte written.
+    explicit StdOutStream(uint64_t* written = nullptr);
+    HRESULT Write(const void* data, plugin::UInt32 size, plugin::UInt32* processed) override;
+
+private:
+    uint64_t* m_written;
+};
+
+}  // namespace brambole::engine
