@@ -225,6 +225,8 @@ bool publishStagedItems(DestinationPlan& plan, QStringList& published)
     if (plan.strStaging.isEmpty() || plan.bKeepStaging)
         return true;
     if (!plan.strFolderName.isEmpty()) {
+        // The staging folder becomes the archive's folder: the user's, with the mode of any new folder.
+        run_leftovers::giveStagingFolderUsualMode(plan.strStaging);
         int error = 0;
         const QString target = moveToFreeName(plan.strStaging, plan.strStorePath, plan.strFolderName, &error);
         if (target.isEmpty()) {
@@ -285,6 +287,8 @@ bool publishStagedItems(DestinationPlan& plan, QStringList& published)
 QString keepInSight(const QString& staging, const QString& destination, const QString& archivePath)
 {
     const QString name = localizedString(QStringLiteral("msg.extractKeptFolder")).arg(archiveFolderName(archivePath));
+    // From now on a folder of the user's, to look into and tidy.
+    run_leftovers::giveStagingFolderUsualMode(staging);
     const QString visible = moveToFreeName(staging, destination, name);
     return visible.isEmpty() ? staging : visible;
 }

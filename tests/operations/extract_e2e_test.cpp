@@ -20,6 +20,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -159,6 +160,28 @@ TEST_F(ExtractEndToEnd, MultiLevelArchiveLandsInANewFolderEachTime)
         EXPECT_EQ(readAll(dest + "/" + folder + "/b/c.txt"), "archive c\n");
     }
     EXPECT_EQ(opstest::namesIn(dest), (QStringList{"multi", "multi 2"}));
+}
+
+// The folder an archive gets is the user's like any folder made there: the mode of a new folder under
+// the user's umask, not the private mode it was written under.
+TEST_F(ExtractEndToEnd, AnArchivesOwnFolderHasTheModeOfANewFolder)
+{
+    struct Case {
+        mode_t umask;
+        mode_t mode;
+    };
+    const Case cases[] = {{022, 0755}, {027, 0750}, {002, 0775}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.umask);
+        const QString dest = opstest::scratchDir("modes");
+        const mode_t saved = ::umask(c.umask);
+        const auto result = job.extract({opstest::extractRequest(fixture("multi.zip"), dest)});
+        ::umask(saved);
+        ASSERT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(dest + "/multi").constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+    }
 }
 
 TEST_F(ExtractEndToEnd, SingleTopLevelItemMovesTheNamesakeAside)
