@@ -10,10 +10,8 @@
 #include "operations/content_check.h"
 #include "operations/engine_callbacks.h"
 #include "operations/entry_paths.h"
-#include "operations/operation_host.h"
 #include "operations/zip_manager.h"
 #include "services/file_queries.h"
-#include "services/dispatch.h"
 #include "services/file_removal.h"
 #include "services/file_system_calls.h"
 #include "services/free_names.h"
@@ -245,7 +243,8 @@ bool publishStagedItems(DestinationPlan& plan, QStringList& published)
     if (ordered.removeOne(plan.strTopName)) {
         // Only now, with the content complete, is the user's item of that name moved aside; one that
         // cannot be moved stops the archive, and nothing of it is published.
-        if (plan.bFreeTopName && !globalRenameIfPathIsExist(plan.strStorePath, plan.strTopName)) {
+        if (plan.bFreeTopName &&
+            !globalRenameIfPathIsExist(plan.strStorePath, plan.strTopName, &plan.strNamesakeMovedTo)) {
             keepStagingFolder(plan, EEXIST);
             plan.strRootPath = pathByAppendingComponent(plan.strKeptPath, plan.strTopName);
             return false;
@@ -293,20 +292,25 @@ QString keepInSight(const QString& staging, const QString& destination, const QS
     return visible.isEmpty() ? staging : visible;
 }
 
-void tellKeptItems(const DestinationPlan& plan)
+ItemProblems keptItemsProblems(const DestinationPlan& plan)
 {
-    if (!plan.strKeptPath.isEmpty())
-        tellKeptItems(plan.strStorePath, plan.iKeptError, plan.strKeptPath);
+    if (plan.strKeptPath.isEmpty())
+        return ItemProblems();
+    return keptItemsProblems(plan.strStorePath, plan.iKeptError, plan.strKeptPath);
 }
 
-void tellKeptItems(const QString& destination, int error, const QString& keptPath)
+ItemProblems keptItemsProblems(const QString& destination, int error, const QString& keptPath)
 {
-    const QString text = localizedString(QStringLiteral("msg.extractKeptIn"))
-                             .arg(destination, services::fs::errorText(error), keptPath);
-    mainTaskAsync([text] {
-        if (OperationHost* host = ZipManager::share().host())
-            host->showMessage(text);
-        else
-            services::fs::printLine(text);
-    });
+    ItemProblems problems;
+    problems.append({QString(), localizedString(QStringLiteral("msg.extractKeptIn"))
+                                    .arg(destination, services::fs::errorText(error), keptPath)});
+    return problems;
+}
+
+QString namesakeNote(const DestinationPlan& plan)
+{
+    if (plan.strNamesakeMovedTo.isEmpty())
+        return QString();
+    return localizedString(QStringLiteral("msg.extractNamesakeKept"))
+        .arg(plan.strTopName, globalGetNameOfFilePath(plan.strNamesakeMovedTo));
 }

@@ -65,13 +65,10 @@ bool isRemovableRoot(const QString& root, const QString& destination)
 }
 
 // The extraction root of chosen items that could not all be moved out: renamed from its hidden
-// staging name to a visible free one beside the destination, and the user told where it is. Where
-// it is now.
-QString keepRoot(const QString& root, const QString& destination, const QString& archive, int error)
+// staging name to a visible free one beside the destination. Where it is now.
+QString keepRoot(const QString& root, const QString& destination, const QString& archive)
 {
-    const QString kept = isRemovableRoot(root, destination) ? keepInSight(root, destination, archive) : root;
-    tellKeptItems(destination, error, kept);
-    return kept;
+    return isRemovableRoot(root, destination) ? keepInSight(root, destination, archive) : root;
 }
 
 // Where a chosen entry lies below the extraction root (see MoveExtractChooseFileToStorePath).
@@ -294,8 +291,10 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
             plan.publishedAs.insert(chosenItemKey(it.key()), it.value());
         ItemProblems problems;
         if (error != 0) {
-            // What could not be moved stays, with the root, in sight; the extraction is a failure.
-            plan.strKeptPath = keepRoot(root, strStorePath, strShownArchivePath, error);
+            // What could not be moved stays, with the root, in sight; the extraction is a failure, which
+            // says where.
+            plan.strKeptPath = keepRoot(root, strStorePath, strShownArchivePath);
+            problems.append(keptItemsProblems(strStorePath, error, plan.strKeptPath));
             placeStagedLinks(plan, links, problems);
             fail(problems);
             return;

@@ -37,6 +37,7 @@ struct ArchiveExtraction {
     QString strTempTarPath;  // the inner tar of the second pass, or empty
     QStringList createdPaths;
     ItemProblems problems;  // what failed or was left out, over both passes
+    QString strNamesakeNote;  // what became of the user's item of the top-level name, for the notice
 };
 
 // The shared extraction scratch folder under the private temporary folder; emptied by every job.
@@ -150,7 +151,9 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
                 code = AppResultCode::E_FAILED;
             if (!placeStagedLinks(plan, links, out.problems) && code == AppResultCode::SUCCESS)
                 code = AppResultCode::E_FAILED;
-            tellKeptItems(plan);
+            out.problems.append(keptItemsProblems(plan));
+            if (!plan.strNamesakeMovedTo.isEmpty())
+                out.strNamesakeNote = namesakeNote(plan);
             out.strRootPath = plan.strRootPath;
         } else if (code != AppResultCode::SUCCESS && !plan.strStaging.isEmpty()) {
             globalRemoveItem(plan.strStaging);
@@ -240,7 +243,7 @@ bool ZipManager::executeUncompressOperate(const QList<UncompressFileInfo>& sFile
             result->sFileStates.back()->sProblems = done.problems;
             if (request.bEnableNotify)
                 UncompressOverOperate(request.strArchiveFilePath, done.strRootPath, done.iResultCode,
-                                      showInFinder && reduced.size() == 1, done.problems);
+                                      showInFinder && reduced.size() == 1, done.problems, done.strNamesakeNote);
         }
         g_sCheckArchiveFile.clearUp();
     };

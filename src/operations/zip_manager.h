@@ -206,9 +206,10 @@ public:
     // Announces one extracted archive; callable from any thread, does its work on the GUI thread.
     // strDestinationFilePath is the extraction root (revealed after a success when bShowInFinder). A
     // failure, and items left out, are also told in the window with the items and their reasons.
+    // strNote, when given, is one more line of what happened (a namesake of the user's moved aside).
     void UncompressOverOperate(const QString& strSourceFilePath, const QString& strDestinationFilePath,
                                AppResultCode iResultCode, bool bShowInFinder,
-                               const ItemProblems& sProblems = ItemProblems());
+                               const ItemProblems& sProblems = ItemProblems(), const QString& strNote = QString());
     // Announces a listing that an archive pane made; nothing for an empty path.
     static void analyseArchiveFileOverOperate(const QString& strArchiveFilePath, AppResultCode iResultCode);
 
