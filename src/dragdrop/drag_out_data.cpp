@@ -28,7 +28,7 @@ const QString kRootArchiveName = QStringLiteral("Archive");
 void tellNotExtracted(const ArchiveFileInfo& state)
 {
     ZipManager::share().UncompressOverOperate(state.strArchivePath, QString(), state.iResultCode, false,
-                                              state.sProblems);
+                                              state.sProblems, state.strNote);
 }
 
 }  // namespace

@@ -292,19 +292,17 @@ QString keepInSight(const QString& staging, const QString& destination, const QS
     return visible.isEmpty() ? staging : visible;
 }
 
-ItemProblems keptItemsProblems(const DestinationPlan& plan)
+QString keptItemsText(const DestinationPlan& plan)
 {
     if (plan.strKeptPath.isEmpty())
-        return ItemProblems();
-    return keptItemsProblems(plan.strStorePath, plan.iKeptError, plan.strKeptPath);
+        return QString();
+    return keptItemsText(plan.strStorePath, plan.iKeptError, plan.strKeptPath);
 }
 
-ItemProblems keptItemsProblems(const QString& destination, int error, const QString& keptPath)
+QString keptItemsText(const QString& destination, int error, const QString& keptPath)
 {
-    ItemProblems problems;
-    problems.append({QString(), localizedString(QStringLiteral("msg.extractKeptIn"))
-                                    .arg(destination, services::fs::errorText(error), keptPath)});
-    return problems;
+    return localizedString(QStringLiteral("msg.extractKeptIn"))
+        .arg(destination, services::fs::errorText(error), keptPath);
 }
 
 QString namesakeNote(const DestinationPlan& plan)

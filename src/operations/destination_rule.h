@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/app_result_code.h"
-#include "model/item_problems.h"
 
 #include <QHash>
 #include <QString>
@@ -62,10 +61,10 @@ bool publishStagedItems(DestinationPlan& plan, QStringList& published);
 // when even that rename fails.
 QString keepInSight(const QString& staging, const QString& destination, const QString& archivePath);
 
-// After a failed publication, what the extraction's failure tells besides: into which folder the
-// items could not be moved, why, and where they are kept. No problem (empty) when nothing was kept.
-ItemProblems keptItemsProblems(const DestinationPlan& plan);
-ItemProblems keptItemsProblems(const QString& destination, int error, const QString& keptPath);
+// After a failed publication, what the extraction's failure says besides: into which folder the items
+// could not be moved, why, and where they are kept. Empty when nothing was kept.
+QString keptItemsText(const DestinationPlan& plan);
+QString keptItemsText(const QString& destination, int error, const QString& keptPath);
 
 // What the notice of an extraction says of the user's item that was moved aside to free the top-level
 // item's name ("The existing “proj” was kept as “proj 2”."); empty when none was moved.

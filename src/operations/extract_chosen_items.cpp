@@ -236,10 +236,11 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
                 globalDeleteAllInDirectory(scratch);
             // A cancel stays a cancel; the failing items are named as a whole extraction names them.
             const bool any = result && !result->sFileStates.empty();
-            const bool cancelled = any && result->sFileStates.front()->iResultCode == AppResultCode::E_USER_CANCEL;
+            const ArchiveFileInfo outcome = any ? *result->sFileStates.front() : ArchiveFileInfo();
+            const bool cancelled = any && outcome.iResultCode == AppResultCode::E_USER_CANCEL;
             ZipManager::share().UncompressOverOperate(strShownArchivePath, QString(),
                                                       cancelled ? AppResultCode::E_USER_CANCEL : AppResultCode::E_FAILED,
-                                                      false, any ? result->sFileStates.front()->sProblems : ItemProblems());
+                                                      false, outcome.sProblems, outcome.strNote);
             if (finished)
                 finished({});
             return;
@@ -255,9 +256,9 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
             return;
         }
         const bool multilevel = outcome.bArchiveHasMultilevelDirectory;
-        auto fail = [&](const ItemProblems& problems) {
+        auto fail = [&](const ItemProblems& problems, const QString& note = QString()) {
             ZipManager::share().UncompressOverOperate(strShownArchivePath, QString(), AppResultCode::E_FAILED, false,
-                                                      problems);
+                                                      problems, note);
             if (finished)
                 finished({});
         };
@@ -294,9 +295,8 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
             // What could not be moved stays, with the root, in sight; the extraction is a failure, which
             // says where.
             plan.strKeptPath = keepRoot(root, strStorePath, strShownArchivePath);
-            problems.append(keptItemsProblems(strStorePath, error, plan.strKeptPath));
             placeStagedLinks(plan, links, problems);
-            fail(problems);
+            fail(problems, keptItemsText(strStorePath, error, plan.strKeptPath));
             return;
         }
         if (!newPaths.contains(root) && isRemovableRoot(root, strStorePath))

@@ -206,7 +206,8 @@ public:
     // Announces one extracted archive; callable from any thread, does its work on the GUI thread.
     // strDestinationFilePath is the extraction root (revealed after a success when bShowInFinder). A
     // failure, and items left out, are also told in the window with the items and their reasons.
-    // strNote, when given, is one more line of what happened (a namesake of the user's moved aside).
+    // strNote, when given, says more of what happened, after the outcome (a namesake of the user's
+    // moved aside, items kept where they could not be moved).
     void UncompressOverOperate(const QString& strSourceFilePath, const QString& strDestinationFilePath,
                                AppResultCode iResultCode, bool bShowInFinder,
                                const ItemProblems& sProblems = ItemProblems(), const QString& strNote = QString());

@@ -43,7 +43,7 @@ void expectOneAlertSaying(const opstest::FakeHost& host, const QString& dest, co
     EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("\n").toStdString();
     ASSERT_EQ(host.problemAlerts.size(), 1);
     EXPECT_TRUE(host.problemAlerts[0].failed);
-    const QString said = host.problemAlerts[0].lines.join("\n");
+    const QString said = host.problemAlerts[0].message;
     EXPECT_TRUE(said.contains(kept)) << said.toStdString();
     EXPECT_TRUE(said.contains(dest + ":")) << said.toStdString();
 }
