@@ -387,16 +387,19 @@ void CompressViewController::clickOKButton()
     default: globalPopupAlertMessageInSheetModal(this, check.strAlertText, AlertKind::warning); return;
     }
     m_sCompressFilePaths = check.request.sSourcePaths;
+    if (ZipManager::share().isWork()) {
+        // One job at a time: this one is not lost, the dialog stays for another try. Told here, over
+        // the dialog, in the words of every refusal; the manager is not asked, so it tells nothing.
+        globalPopupAlertMessageInSheetModal(this, msg("msg.operationIsRunning"), AlertKind::warning);
+        return;
+    }
     const bool compress = check.request.bIsCompress;
     const bool started =
         ZipManager::share().executeCompressOperate(check.request, [compress](std::shared_ptr<CompressResult> result) {
             if (g_resultHandler && result)
                 g_resultHandler(result, compress);
         });
-    if (!started) {
-        // One job at a time: this one is not lost, the dialog stays for another try.
-        globalPopupAlertMessageInSheetModal(this, msg("msg.compressBusy"), AlertKind::warning);
-        return;
-    }
-    accept();
+    // Refused only while the application quits; the manager has said why.
+    if (started)
+        accept();
 }

@@ -7,6 +7,7 @@
 #include "operations/extract_chosen_items.h"
 #include "operations/launcher_services.h"
 #include "operations/operation_results.h"
+#include "operations/zip_manager.h"
 #include "services/path_strings.h"
 
 #include <QDirIterator>
@@ -21,6 +22,14 @@ const QString kUriList = QStringLiteral("text/uri-list");
 
 // The name of an archive made from the root of the file system, which has no name to lend.
 const QString kRootArchiveName = QStringLiteral("Archive");
+
+// An archive the drag could not extract for its receiver is told as any failed extraction is, with
+// what failed; only a success stays unannounced (its files are the receiver's).
+void tellNotExtracted(const ArchiveFileInfo& state)
+{
+    ZipManager::share().UncompressOverOperate(state.strArchivePath, QString(), state.iResultCode, false,
+                                              state.sProblems, state.strNote);
+}
 
 }  // namespace
 
@@ -179,9 +188,14 @@ void ArchiveDragMimeData::makeFiles() const
         }
         started = launcherServices().executeUncompressOperate(requests, true, [&](std::shared_ptr<UncompressResult> r) {
             m_uncompressed = r;
-            for (const auto& state : r ? r->sFileStates : decltype(r->sFileStates){})
-                if (state && state->iResultCode == AppResultCode::SUCCESS && !state->strStorePath.isEmpty())
+            for (const auto& state : r ? r->sFileStates : decltype(r->sFileStates){}) {
+                if (!state)
+                    continue;
+                if (state->iResultCode == AppResultCode::SUCCESS && !state->strStorePath.isEmpty())
                     made << state->strStorePath;
+                else
+                    tellNotExtracted(*state);
+            }
             finished();
         });
     } else if (plan.iWay == DragExecution::compress || plan.iWay == DragExecution::package) {

@@ -2,6 +2,7 @@
 
 #include "engine/extract_writer_helpers.h"
 #include "engine/path_parts.h"
+#include "posix/creation_mask.h"
 #include "posix/no_replace_rename.h"
 
 #include <fcntl.h>
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <filesystem>
 
 namespace brambole::engine {
@@ -22,23 +22,6 @@ constexpr size_t kDirCacheLimit = 512;
 // cached (the folder asked for always is).
 constexpr size_t kDirCacheBytes = 16 * 1024 * 1024;
 constexpr size_t kMaxCachedPath = PATH_MAX;
-
-// The process's file mode creation mask, read without changing it (umask() would change it for
-// every thread for a moment).
-mode_t processUmask()
-{
-    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        unsigned mask = 0;
-        bool found = false;
-        while (!found && std::fgets(line, sizeof line, status))
-            found = std::sscanf(line, "Umask: %o", &mask) == 1;
-        std::fclose(status);
-        if (found)
-            return static_cast<mode_t>(mask & 0777);
-    }
-    return 022;
-}
 
 void applyTimes(int fd, bool hasMTime, const timespec& mtime)
 {
@@ -51,7 +34,7 @@ void applyTimes(int fd, bool hasMTime, const timespec& mtime)
 }  // namespace
 
 ExtractWriter::ExtractWriter(std::string destination, ExistingFiles overwrite)
-    : destination_(std::move(destination)), overwrite_(overwrite), umask_(processUmask())
+    : destination_(std::move(destination)), overwrite_(overwrite), umask_(posix::processUmask())
 {
 }
 

@@ -38,6 +38,10 @@ public:
     AppResultCode iResultCode = AppResultCode::E_FAILED;
     QString strTempTarPath;  // the inner tar of a compressed tar, when it is still there
     ItemProblems sProblems;  // the items that failed or were left out, with the reasons
+    // Where the user's item of the extracted item's name was moved to make way for it; empty when none.
+    QString strNamesakeMovedTo;
+    // What its notice says besides the outcome: that namesake, items kept where they could not be moved.
+    QString strNote;
 };
 
 class UncompressResult {

@@ -36,16 +36,23 @@ bool ArchiveStaging::prepare(const QString& folder, const QStringList& sources, 
     return true;
 }
 
-QString ArchiveStaging::writePath(const QString& name) const
+QString ArchiveStaging::writePath(const QString& name, bool volumes)
 {
-    return pathByAppendingComponent(m_staging.isEmpty() ? m_folder : m_staging, name);
+    if (!m_staging.isEmpty())
+        return pathByAppendingComponent(m_staging, name);
+    m_inPlacePath =
+        volumes ? services::firstFreeVolumeSetPath(m_folder, name) : globalGenerateOnlyOnePath(m_folder, name);
+    return m_inPlacePath;
 }
 
 QString ArchiveStaging::publish(const QString& name, bool volumes, int& error)
 {
     error = 0;
-    if (m_staging.isEmpty())
-        return pathByAppendingComponent(m_folder, name);
+    if (m_staging.isEmpty()) {
+        if (m_inPlacePath.isEmpty())
+            error = EINVAL;
+        return m_inPlacePath;
+    }
     // What the engine wrote: the archive, or its volumes "name.001", "name.002", ...
     QStringList written;
     for (const QString& entry : QDir(m_staging).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |

@@ -15,13 +15,16 @@ public:
     // folder could not be made.
     bool prepare(const QString& folder, const QStringList& sources, int& error);
 
-    // The path to hand to the engine for an archive that is to be called `name` in the folder.
-    QString writePath(const QString& name) const;
+    // The path to hand to the engine for an archive that is to be called `name` in the folder. In
+    // place that is already the first free path for the name (with `volumes`, for every volume of the
+    // set): the engine updates an archive that it finds at its path, and an archive of the user's
+    // that bears the name must stay as it is.
+    QString writePath(const QString& name, bool volumes);
 
     // Moves the written archive (or every volume of the set) out to the first free path for `name` in
     // the folder and removes the staging folder. The path the archive (its first volume's set name)
     // got; empty, with the reason in `error`, when it could not be moved (the archive stays staged and
-    // goes with `discard`).
+    // goes with `discard`). In place, the path `writePath` gave.
     QString publish(const QString& name, bool volumes, int& error);
 
     // Removes the staging folder with whatever the engine left in it.
@@ -33,4 +36,5 @@ public:
 private:
     QString m_folder;
     QString m_staging;  // empty when the engine writes in place
+    QString m_inPlacePath;
 };

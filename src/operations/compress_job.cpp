@@ -92,7 +92,7 @@ WrittenArchive writeArchive(const CompressFileInfo& info, const QString& folder,
         out.reason = notPlacedReason(folder, error);
         return out;
     }
-    out.code = ZipManager::share().executeCommand(buildAddCommand(info, staging.writePath(name), inputs));
+    out.code = ZipManager::share().executeCommand(buildAddCommand(info, staging.writePath(name, volumes), inputs));
     if (out.code != AppResultCode::SUCCESS) {
         if (out.code != AppResultCode::E_USER_CANCEL)
             out.reason = staging.shownAsDestination(engineFailureReason());

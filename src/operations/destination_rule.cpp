@@ -10,10 +10,8 @@
 #include "operations/content_check.h"
 #include "operations/engine_callbacks.h"
 #include "operations/entry_paths.h"
-#include "operations/operation_host.h"
 #include "operations/zip_manager.h"
 #include "services/file_queries.h"
-#include "services/dispatch.h"
 #include "services/file_removal.h"
 #include "services/file_system_calls.h"
 #include "services/free_names.h"
@@ -225,6 +223,8 @@ bool publishStagedItems(DestinationPlan& plan, QStringList& published)
     if (plan.strStaging.isEmpty() || plan.bKeepStaging)
         return true;
     if (!plan.strFolderName.isEmpty()) {
+        // The staging folder becomes the archive's folder: the user's, with the mode of any new folder.
+        run_leftovers::giveStagingFolderUsualMode(plan.strStaging);
         int error = 0;
         const QString target = moveToFreeName(plan.strStaging, plan.strStorePath, plan.strFolderName, &error);
         if (target.isEmpty()) {
@@ -243,7 +243,8 @@ bool publishStagedItems(DestinationPlan& plan, QStringList& published)
     if (ordered.removeOne(plan.strTopName)) {
         // Only now, with the content complete, is the user's item of that name moved aside; one that
         // cannot be moved stops the archive, and nothing of it is published.
-        if (plan.bFreeTopName && !globalRenameIfPathIsExist(plan.strStorePath, plan.strTopName)) {
+        if (plan.bFreeTopName &&
+            !globalRenameIfPathIsExist(plan.strStorePath, plan.strTopName, &plan.strNamesakeMovedTo)) {
             keepStagingFolder(plan, EEXIST);
             plan.strRootPath = pathByAppendingComponent(plan.strKeptPath, plan.strTopName);
             return false;
@@ -285,24 +286,29 @@ bool publishStagedItems(DestinationPlan& plan, QStringList& published)
 QString keepInSight(const QString& staging, const QString& destination, const QString& archivePath)
 {
     const QString name = localizedString(QStringLiteral("msg.extractKeptFolder")).arg(archiveFolderName(archivePath));
+    // From now on a folder of the user's, to look into and tidy.
+    run_leftovers::giveStagingFolderUsualMode(staging);
     const QString visible = moveToFreeName(staging, destination, name);
     return visible.isEmpty() ? staging : visible;
 }
 
-void tellKeptItems(const DestinationPlan& plan)
+QString keptItemsText(const DestinationPlan& plan)
 {
-    if (!plan.strKeptPath.isEmpty())
-        tellKeptItems(plan.strStorePath, plan.iKeptError, plan.strKeptPath);
+    if (plan.strKeptPath.isEmpty())
+        return QString();
+    return keptItemsText(plan.strStorePath, plan.iKeptError, plan.strKeptPath);
 }
 
-void tellKeptItems(const QString& destination, int error, const QString& keptPath)
+QString keptItemsText(const QString& destination, int error, const QString& keptPath)
 {
-    const QString text = localizedString(QStringLiteral("msg.extractKeptIn"))
-                             .arg(destination, services::fs::errorText(error), keptPath);
-    mainTaskAsync([text] {
-        if (OperationHost* host = ZipManager::share().host())
-            host->showMessage(text);
-        else
-            services::fs::printLine(text);
-    });
+    return localizedString(QStringLiteral("msg.extractKeptIn"))
+        .arg(destination, services::fs::errorText(error), keptPath);
+}
+
+QString namesakeNote(const DestinationPlan& plan)
+{
+    if (plan.strNamesakeMovedTo.isEmpty())
+        return QString();
+    return localizedString(QStringLiteral("msg.extractNamesakeKept"))
+        .arg(plan.strTopName, globalGetNameOfFilePath(plan.strNamesakeMovedTo));
 }

@@ -44,6 +44,8 @@ struct DestinationPlan {
     // After a failed publication: the folder that now holds what was not moved, and why it was not.
     QString strKeptPath;
     int iKeptError = 0;
+    // Where the user's item of the top-level name went when it was moved aside; empty when none was.
+    QString strNamesakeMovedTo;
 };
 
 // Publishes what the engine wrote into the staging folder (see DestinationPlan): moves every staged
@@ -59,10 +61,14 @@ bool publishStagedItems(DestinationPlan& plan, QStringList& published);
 // when even that rename fails.
 QString keepInSight(const QString& staging, const QString& destination, const QString& archivePath);
 
-// After a failed publication, tells the user in the window (any thread) into which folder the items
-// could not be moved, why, and where they are kept. Nothing when nothing was kept.
-void tellKeptItems(const DestinationPlan& plan);
-void tellKeptItems(const QString& destination, int error, const QString& keptPath);
+// After a failed publication, what the extraction's failure says besides: into which folder the items
+// could not be moved, why, and where they are kept. Empty when nothing was kept.
+QString keptItemsText(const DestinationPlan& plan);
+QString keptItemsText(const QString& destination, int error, const QString& keptPath);
+
+// What the notice of an extraction says of the user's item that was moved aside to free the top-level
+// item's name ("The existing “proj” was kept as “proj 2”."); empty when none was moved.
+QString namesakeNote(const DestinationPlan& plan);
 
 // Moves an item into a folder under `name` or, when that is taken, the first free numbered form of it
 // (files keep their extension: "a.txt" -> "a 2.txt"). Never replaces anything. The new path, or empty

@@ -65,13 +65,10 @@ bool isRemovableRoot(const QString& root, const QString& destination)
 }
 
 // The extraction root of chosen items that could not all be moved out: renamed from its hidden
-// staging name to a visible free one beside the destination, and the user told where it is. Where
-// it is now.
-QString keepRoot(const QString& root, const QString& destination, const QString& archive, int error)
+// staging name to a visible free one beside the destination. Where it is now.
+QString keepRoot(const QString& root, const QString& destination, const QString& archive)
 {
-    const QString kept = isRemovableRoot(root, destination) ? keepInSight(root, destination, archive) : root;
-    tellKeptItems(destination, error, kept);
-    return kept;
+    return isRemovableRoot(root, destination) ? keepInSight(root, destination, archive) : root;
 }
 
 // Where a chosen entry lies below the extraction root (see MoveExtractChooseFileToStorePath).
@@ -239,10 +236,11 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
                 globalDeleteAllInDirectory(scratch);
             // A cancel stays a cancel; the failing items are named as a whole extraction names them.
             const bool any = result && !result->sFileStates.empty();
-            const bool cancelled = any && result->sFileStates.front()->iResultCode == AppResultCode::E_USER_CANCEL;
+            const ArchiveFileInfo outcome = any ? *result->sFileStates.front() : ArchiveFileInfo();
+            const bool cancelled = any && outcome.iResultCode == AppResultCode::E_USER_CANCEL;
             ZipManager::share().UncompressOverOperate(strShownArchivePath, QString(),
                                                       cancelled ? AppResultCode::E_USER_CANCEL : AppResultCode::E_FAILED,
-                                                      false, any ? result->sFileStates.front()->sProblems : ItemProblems());
+                                                      false, outcome.sProblems, outcome.strNote);
             if (finished)
                 finished({});
             return;
@@ -258,9 +256,9 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
             return;
         }
         const bool multilevel = outcome.bArchiveHasMultilevelDirectory;
-        auto fail = [&](const ItemProblems& problems) {
+        auto fail = [&](const ItemProblems& problems, const QString& note = QString()) {
             ZipManager::share().UncompressOverOperate(strShownArchivePath, QString(), AppResultCode::E_FAILED, false,
-                                                      problems);
+                                                      problems, note);
             if (finished)
                 finished({});
         };
@@ -294,10 +292,11 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
             plan.publishedAs.insert(chosenItemKey(it.key()), it.value());
         ItemProblems problems;
         if (error != 0) {
-            // What could not be moved stays, with the root, in sight; the extraction is a failure.
-            plan.strKeptPath = keepRoot(root, strStorePath, strShownArchivePath, error);
+            // What could not be moved stays, with the root, in sight; the extraction is a failure, which
+            // says where.
+            plan.strKeptPath = keepRoot(root, strStorePath, strShownArchivePath);
             placeStagedLinks(plan, links, problems);
-            fail(problems);
+            fail(problems, keptItemsText(strStorePath, error, plan.strKeptPath));
             return;
         }
         if (!newPaths.contains(root) && isRemovableRoot(root, strStorePath))

@@ -37,6 +37,9 @@ struct ArchiveExtraction {
     QString strTempTarPath;  // the inner tar of the second pass, or empty
     QStringList createdPaths;
     ItemProblems problems;  // what failed or was left out, over both passes
+    QString strNamesakeMovedTo;  // where the user's item of the top-level name went, when it was moved
+    // What the notice says besides the outcome: that namesake, items kept where they could not be moved.
+    QStringList notes;
 };
 
 // The shared extraction scratch folder under the private temporary folder; emptied by every job.
@@ -150,7 +153,12 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
                 code = AppResultCode::E_FAILED;
             if (!placeStagedLinks(plan, links, out.problems) && code == AppResultCode::SUCCESS)
                 code = AppResultCode::E_FAILED;
-            tellKeptItems(plan);
+            if (!plan.strNamesakeMovedTo.isEmpty()) {
+                out.strNamesakeMovedTo = plan.strNamesakeMovedTo;
+                out.notes << namesakeNote(plan);
+            }
+            if (!plan.strKeptPath.isEmpty())
+                out.notes << keptItemsText(plan);
             out.strRootPath = plan.strRootPath;
         } else if (code != AppResultCode::SUCCESS && !plan.strStaging.isEmpty()) {
             globalRemoveItem(plan.strStaging);
@@ -237,10 +245,13 @@ bool ZipManager::executeUncompressOperate(const QList<UncompressFileInfo>& sFile
             const ArchiveExtraction done = extractOneArchive(request, bDeleteTempFile);
             result->add(request.strArchiveFilePath, done.bMultilevel, done.strRootPath, done.strTempTarPath,
                         done.iResultCode);
-            result->sFileStates.back()->sProblems = done.problems;
+            ArchiveFileInfo& state = *result->sFileStates.back();
+            state.sProblems = done.problems;
+            state.strNamesakeMovedTo = done.strNamesakeMovedTo;
+            state.strNote = done.notes.join(u'\n');
             if (request.bEnableNotify)
                 UncompressOverOperate(request.strArchiveFilePath, done.strRootPath, done.iResultCode,
-                                      showInFinder && reduced.size() == 1, done.problems);
+                                      showInFinder && reduced.size() == 1, done.problems, state.strNote);
         }
         g_sCheckArchiveFile.clearUp();
     };

@@ -10,12 +10,15 @@
 #include "services/path_strings.h"
 
 void ZipManager::UncompressOverOperate(const QString& strSourceFilePath, const QString& strDestinationFilePath,
-                                       AppResultCode iResultCode, bool bShowInFinder, const ItemProblems& sProblems)
+                                       AppResultCode iResultCode, bool bShowInFinder, const ItemProblems& sProblems,
+                                       const QString& strNote)
 {
-    mainTaskAsync([strSourceFilePath, strDestinationFilePath, iResultCode, bShowInFinder, sProblems] {
+    mainTaskAsync([strSourceFilePath, strDestinationFilePath, iResultCode, bShowInFinder, sProblems, strNote] {
         const NoticeSettings settings = currentNoticeSettings(_G_.sUncompressConfig.iAudioIndex);
-        const NoticePlan plan = planOperationNotice(NoticeOperation::extract, {strSourceFilePath},
-                                                    strDestinationFilePath, iResultCode, bShowInFinder, settings);
+        NoticePlan plan = planOperationNotice(NoticeOperation::extract, {strSourceFilePath}, strDestinationFilePath,
+                                              iResultCode, bShowInFinder, settings);
+        if (!strNote.isEmpty())
+            plan.message += u'\n' + strNote;
         showOperationNotice(plan);
         // A notification passes; a failure, or items left out, stay in the window with what they were.
         const bool failed = iResultCode != AppResultCode::SUCCESS && iResultCode != AppResultCode::E_USER_CANCEL;

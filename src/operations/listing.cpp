@@ -108,17 +108,23 @@ bool askAgain(UncompressFileInfo& info)
     return ZipManager::share().askPassword(info.strPassword, info.strArchiveFilePath, wrong);
 }
 
+// A password remembered for the archive goes into a request that carries none.
+void offerRememberedPassword(UncompressFileInfo& info)
+{
+    const QString remembered = rememberedPasswords().lookup(info.strArchiveFilePath);
+    if (!remembered.isEmpty() && !info.bNeedPassword) {
+        info.bNeedPassword = true;
+        info.strPassword = remembered;
+    }
+}
+
 }  // namespace
 
-AppResultCode ZipManager::listArchiveFile(UncompressFileInfo& sFileInfo, bool* pPasswordRejected)
+AppResultCode ZipManager::listArchiveFile(UncompressFileInfo& sFileInfo, bool* pPasswordRejected, bool bAskPassword)
 {
     if (pPasswordRejected)
         *pPasswordRejected = false;
-    const QString remembered = rememberedPasswords().lookup(sFileInfo.strArchiveFilePath);
-    if (!remembered.isEmpty() && !sFileInfo.bNeedPassword) {
-        sFileInfo.bNeedPassword = true;
-        sFileInfo.strPassword = remembered;
-    }
+    offerRememberedPassword(sFileInfo);
     while (true) {
         const AppResultCode code = zipViewArchiveFile(sFileInfo);
         if (code == AppResultCode::SUCCESS) {
@@ -130,6 +136,8 @@ AppResultCode ZipManager::listArchiveFile(UncompressFileInfo& sFileInfo, bool* p
             return code;
         if (pPasswordRejected && sFileInfo.bNeedPassword)
             *pPasswordRejected = true;
+        if (!bAskPassword)
+            return code;
         if (!askAgain(sFileInfo))
             return AppResultCode::E_USER_CANCEL;
     }
@@ -151,6 +159,7 @@ bool ZipManager::askPassword(QString& password, const QString& archivePath, bool
 
 AppResultCode ZipManager::executeTestArchiveFile(UncompressFileInfo sFileInfo, ItemProblems* pProblems)
 {
+    offerRememberedPassword(sFileInfo);
     while (true) {
         ItemProblems problems;
         const AppResultCode code = zipTestArchiveFile(sFileInfo, problems);

@@ -89,6 +89,14 @@ void globalProcessUncompressResultInTable(const std::shared_ptr<UncompressResult
             shown.append({globalVolumesOfSet(state->strArchivePath), state->strStorePath});
     if (!g_pane || shown.isEmpty())
         return;
+    // The user's items moved aside to make way show under their new names, beside the items that took
+    // their names; those rows come first, so that the results' rows end up selected.
+    QList<ResultInfo> movedAside;
+    for (const auto& state : sUncompressResult->sFileStates)
+        if (state && !state->strNamesakeMovedTo.isEmpty() && !state->strStorePath.isEmpty())
+            movedAside.append({{state->strStorePath}, state->strNamesakeMovedTo});
+    if (!movedAside.isEmpty())
+        g_pane->showResultInTable(movedAside);
     g_pane->showResultInTable(shown);
     if (_G_.sUncompressConfig.bDeleteSource && !results.isEmpty())
         g_pane->moveSourceFilesToTrash(results);

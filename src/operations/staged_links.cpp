@@ -227,7 +227,8 @@ bool placeStagedLinks(DestinationPlan& plan, const std::vector<StagedLink>& link
         if (error == 0 && folder.isEmpty()) {
             // A top-level link: the archive's one item takes its own name, the user's namesake moved
             // aside first; anything else beside it takes a free name.
-            if (name == plan.strTopName && plan.bFreeTopName && !globalRenameIfPathIsExist(bound, name))
+            if (name == plan.strTopName && plan.bFreeTopName &&
+                !globalRenameIfPathIsExist(bound, name, &plan.strNamesakeMovedTo))
                 error = EEXIST;
             const QString stem = nameNoExtension(name).isEmpty() ? name : nameNoExtension(name);
             const QString extension = nameNoExtension(name).isEmpty() ? QString() : fileExtension(name);

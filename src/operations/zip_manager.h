@@ -140,13 +140,17 @@ public:
     // Lists with remembered passwords and the password prompt (see listing.cpp). The request comes
     // back with the password state of the last attempt. `pPasswordRejected`, when given, becomes true
     // once the engine has refused a password that an attempt carried (a wrong one, not a missing one).
-    static AppResultCode listArchiveFile(UncompressFileInfo& sFileInfo, bool* pPasswordRejected = nullptr);
+    // With `bAskPassword` false a listing that a password is missing for ends with E_PASSWORD instead
+    // of asking: for a look the user did not ask for (the preview of a selected archive).
+    static AppResultCode listArchiveFile(UncompressFileInfo& sFileInfo, bool* pPasswordRejected = nullptr,
+                                         bool bAskPassword = true);
     // Asks the user for the archive's password through the password prompt, saying "Wrong password for
     // NAME" when `wrongPassword` (the attempt carried one that the engine refused). Once the user
     // cancelled, the rest of the job is not asked again: false at once, without a window.
     bool askPassword(QString& password, const QString& archivePath, bool wrongPassword);
-    // Tests with the password prompt; the caller's request is not changed. `pProblems`, when given,
-    // receives what the engine's last test found wrong.
+    // Tests with the password remembered for the archive (one the browser listed it with) and the
+    // password prompt; the caller's request is not changed. `pProblems`, when given, receives what the
+    // engine's last test found wrong.
     AppResultCode executeTestArchiveFile(UncompressFileInfo sFileInfo, ItemProblems* pProblems = nullptr);
     // Extracts an lzip or lzma file into `strStorePath` with the lzip tool.
     static AppResultCode uncompressLZipArchiveFile(const UncompressFileInfo& sFileInfo);
@@ -202,9 +206,11 @@ public:
     // Announces one extracted archive; callable from any thread, does its work on the GUI thread.
     // strDestinationFilePath is the extraction root (revealed after a success when bShowInFinder). A
     // failure, and items left out, are also told in the window with the items and their reasons.
+    // strNote, when given, says more of what happened, after the outcome (a namesake of the user's
+    // moved aside, items kept where they could not be moved).
     void UncompressOverOperate(const QString& strSourceFilePath, const QString& strDestinationFilePath,
                                AppResultCode iResultCode, bool bShowInFinder,
-                               const ItemProblems& sProblems = ItemProblems());
+                               const ItemProblems& sProblems = ItemProblems(), const QString& strNote = QString());
     // Announces a listing that an archive pane made; nothing for an empty path.
     static void analyseArchiveFileOverOperate(const QString& strArchiveFilePath, AppResultCode iResultCode);
 

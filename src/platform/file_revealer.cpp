@@ -23,14 +23,34 @@ Replaceable<FileRevealer> g_revealer{g_dbusRevealer};
 
 }  // namespace
 
+namespace {
+
+QString parentFolder(const QString& path)
+{
+    return QFileInfo(QDir::cleanPath(path)).absolutePath();
+}
+
+}  // namespace
+
+QStringList firstPathPerFolder(const QStringList& paths)
+{
+    QStringList folders;
+    QStringList firsts;
+    for (const QString& path : paths) {
+        const QString folder = parentFolder(path);
+        if (!folders.contains(folder)) {
+            folders.append(folder);
+            firsts.append(path);
+        }
+    }
+    return firsts;
+}
+
 QStringList distinctParentFolders(const QStringList& paths)
 {
     QStringList folders;
-    for (const QString& path : paths) {
-        const QString folder = QFileInfo(QDir::cleanPath(path)).absolutePath();
-        if (!folders.contains(folder))
-            folders.append(folder);
-    }
+    for (const QString& path : firstPathPerFolder(paths))
+        folders.append(parentFolder(path));
     return folders;
 }
 
@@ -43,19 +63,18 @@ void DBusFileRevealer::revealFiles(const QStringList& paths)
         openFolders(paths);
         return;
     }
-    QStringList uris;
-    for (const QString& path : paths)
-        uris.append(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << uris << QString();
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [paths](QDBusPendingCallWatcher* w) {
-        if (w->isError())
-            openFolders(paths);
-        w->deleteLater();
-    });
+    for (const QString& path : firstPathPerFolder(paths)) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+        call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
+        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [path](QDBusPendingCallWatcher* w) {
+            if (w->isError())
+                openFolders({path});
+            w->deleteLater();
+        });
+    }
 }
 
 FileRevealer& fileRevealer()

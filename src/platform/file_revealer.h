@@ -15,8 +15,10 @@ public:
     virtual void revealFiles(const QStringList& paths) = 0;
 };
 
-// Through org.freedesktop.FileManager1.ShowItems on the session bus, all paths in one request. When
-// no file manager answers there, each distinct parent folder is opened instead (nothing selected).
+// Through org.freedesktop.FileManager1.ShowItems on the session bus, one request per folder with the
+// first path of that folder: file managers open a window for every path a request names (Nemo does,
+// even for paths of one folder), and the user wants one window on each folder. When no file manager
+// answers there, each distinct parent folder is opened instead (nothing selected).
 class DBusFileRevealer final : public FileRevealer {
 public:
     // Without a connection the session bus is taken at each call (never before the application exists).
@@ -30,6 +32,8 @@ private:
 
 // The parent folders of the paths, each once, in the order of first appearance.
 QStringList distinctParentFolders(const QStringList& paths);
+// The first path in each of those folders, in the same order.
+QStringList firstPathPerFolder(const QStringList& paths);
 
 FileRevealer& fileRevealer();
 // Installs a replacement (tests); nullptr restores the D-Bus revealer. The caller keeps ownership.

@@ -29,6 +29,8 @@ ArchivePreviewStatus statusOfListing(AppResultCode code, bool passwordRejected)
         if (ZipManager::share().isUserCancelWork())
             return ArchivePreviewStatus::cancelled;
         return passwordRejected ? ArchivePreviewStatus::wrongPassword : ArchivePreviewStatus::needsPassword;
+    case AppResultCode::E_PASSWORD:
+        return passwordRejected ? ArchivePreviewStatus::wrongPassword : ArchivePreviewStatus::needsPassword;
     case AppResultCode::E_HDD_FULL:
         return ArchivePreviewStatus::noSpace;
     default:
@@ -36,7 +38,10 @@ ArchivePreviewStatus statusOfListing(AppResultCode code, bool passwordRejected)
     }
 }
 
-// One listing into the tree, with the password window when the archive asks for one.
+// One listing into the tree. A password is never asked for: the user only selected the archive, and
+// a window that pops up unasked (right after the archive was made, for one) is a window nobody wants.
+// The password the archive was opened with before is used; without one the table says that the
+// archive needs one, which opening it asks for.
 ArchivePreviewStatus listInto(ZipTree& tree, const QString& strArchivePath)
 {
     ListingTreeScope scope(&tree);
@@ -44,7 +49,7 @@ ArchivePreviewStatus listInto(ZipTree& tree, const QString& strArchivePath)
     UncompressFileInfo request;
     request.strArchiveFilePath = strArchivePath;
     bool rejected = false;
-    const AppResultCode code = ZipManager::listArchiveFile(request, &rejected);
+    const AppResultCode code = ZipManager::listArchiveFile(request, &rejected, false);
     wipeString(request.strPassword);
     return statusOfListing(code, rejected);
 }

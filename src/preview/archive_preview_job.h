@@ -17,8 +17,8 @@
 enum class ArchivePreviewStatus {
     ok,
     unreadable,     // damaged, not an archive, or its inner tar could not be unpacked or read
-    needsPassword,  // the password window was dismissed before any password was tried
-    wrongPassword,  // the window was dismissed after the engine had refused a password
+    needsPassword,  // it needs a password that nobody gave yet (the preview never asks for one)
+    wrongPassword,  // the engine refused the password the archive was opened with before
     cancelled,      // the sheet's Cancel stopped the unpacking
     noSpace,        // too little free space to unpack the inner tar
     busy,           // another job held the engine: nothing was listed
@@ -47,8 +47,8 @@ ArchivePreviewScratch defaultArchivePreviewScratch();
 // recorded inner name that ends in ".tar".
 bool compressedFileHoldsTar(const QString& strArchivePath, const QString& strInnerName);
 
-// The whole listing, on the engine worker inside a job (the password window is asked through the
-// installed prompt). `strFilePath` is the file to open (the first volume of a set).
+// The whole listing, on the engine worker inside a job; it never asks for a password but uses the one
+// remembered for the archive. `strFilePath` is the file to open (the first volume of a set).
 ArchivePreviewOutcome listArchiveForPreview(const QString& strFilePath, const ArchivePreviewScratch& scratch);
 
 // Starts the job for the chosen path (the sheet is titled with its name; a volume set is opened at its

@@ -28,8 +28,10 @@ bool globalRenamePath(const QString& atPath, const QString& toPath)
     return err == 0 || (err == EXDEV && moveAcrossDevices(atPath, toPath) == 0);
 }
 
-bool globalRenameIfPathIsExist(const QString& strStorePath, const QString& strName)
+bool globalRenameIfPathIsExist(const QString& strStorePath, const QString& strName, QString* movedTo)
 {
+    if (movedTo)
+        movedTo->clear();
     if (strStorePath.isEmpty() || strName.isEmpty())
         return false;
     const QString existing = fs::cleanPath(pathByAppendingComponent(strStorePath, strName));
@@ -55,5 +57,7 @@ bool globalRenameIfPathIsExist(const QString& strStorePath, const QString& strNa
         fs::printLine(QStringLiteral("Cannot move %1 aside: %2").arg(existing, fs::errorText(error)));
         return false;
     }
+    if (movedTo)
+        *movedTo = moved;
     return true;
 }

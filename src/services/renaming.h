@@ -14,8 +14,9 @@ bool globalRenamePath(const QString& atPath, const QString& toPath);
 // name (a file keeps its extension: "a.txt" -> "a 2.txt"; a folder is never split at a dot).
 // True when the name is free afterwards: nothing was there, or it was moved aside. False for
 // an empty folder path or name, or when the move failed (printed); a caller then must not
-// write to the name, since the user's item is still there.
-bool globalRenameIfPathIsExist(const QString& strStorePath, const QString& strName);
+// write to the name, since the user's item is still there. `movedTo` (when given) gets the path the
+// user's item was moved to, or an empty text when nothing was moved.
+bool globalRenameIfPathIsExist(const QString& strStorePath, const QString& strName, QString* movedTo = nullptr);
 
 namespace services {
 

@@ -1,6 +1,7 @@
 #include "services/run_leftovers.h"
 
 #include "platform/private_folders.h"
+#include "posix/creation_mask.h"
 #include "services/file_system_calls.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -175,6 +177,15 @@ QString makeStagingFolder(const QString& parent, StagingKind kind)
     }
     errno = EEXIST;
     return QString();
+}
+
+int giveStagingFolderUsualMode(const QString& path)
+{
+    const services::fs::UniqueFd folder(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.get() < 0)
+        return errno;
+    return ::fchmod(folder.get(), 0777 & ~posix::processUmask()) == 0 ? 0 : errno;
 }
 
 void forgetOwnNotes()

@@ -23,6 +23,11 @@ enum class StagingKind { extract, compress };
 // taken already is never noted.
 QString makeStagingFolder(const QString& parent, StagingKind kind = StagingKind::extract);
 
+// A staging folder that becomes the user's own folder (an archive's folder, or one that keeps what
+// could not be moved out) gets the mode any new folder gets, 0777 less the process's umask, in place
+// of the private 0700 it was written under. 0 or an errno; a link at the path is never followed.
+int giveStagingFolderUsualMode(const QString& path);
+
 // This run ends cleanly and removed its staging folders itself: its notes go.
 void forgetOwnNotes();
 

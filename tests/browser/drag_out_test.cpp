@@ -34,8 +34,13 @@ public:
     {
         notices << message + u'|' + showInFolderPath;
     }
+    void showItemProblems(const QString& title, const QString& message, const QStringList& lines, bool) override
+    {
+        problems << title + u'|' + message + u'|' + lines.join(u'|');
+    }
     QStringList revealed;
     QStringList notices;
+    QStringList problems;
 };
 
 // What the stand-in receiver saw and did.
@@ -399,6 +404,36 @@ TEST_F(DragOut, LargeDragsAreMadeBeforeTheDragUnderTheSheetAndCancelLeavesNothin
     }
     EXPECT_TRUE(QFileInfo::exists(src + "/top.txt"));
     EXPECT_TRUE(QFileInfo::exists(src + "/dir/inner.txt"));
+}
+
+// An archive the drag cannot extract on the way is told, with the reason, as a failed compression on
+// the way is: whether the receiver asked for it or a large drag made it first under the sheet.
+TEST_F(DragOut, AFailedExtractionOnTheWayIsToldOnceWithTheReason)
+{
+    RecordingHost host;
+    writeFile(src + "/bad.zip", "this is not an archive at all");
+    show(src);
+    setWays(ArchiveFileDragWay::uncompressOnly, NorArchiveFileDragWay::copy, NorArchiveFileDragWay::copy);
+    struct Case {
+        const char* name;
+        LargeDragLimits limits;
+    };
+    const Case cases[] = {{"asked for by the receiver", {}}, {"made first, for its size", {1, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setLargeDragLimits(c.limits);
+        host.problems.clear();
+        const int drags = receiver.drags;
+        EXPECT_EQ(dragOut({"bad.zip"}), Qt::IgnoreAction);
+        ASSERT_TRUE(waitFor([&] { return !host.problems.isEmpty(); }, 20000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(host.problems,
+                  QStringList{"bad.zip|" + localizedString("msg.extractNotArchive") + u'|'});
+        EXPECT_TRUE(received().isEmpty());
+        EXPECT_TRUE(dragFolders().isEmpty());
+        // Made first and failed: the drag never begins.
+        EXPECT_EQ(receiver.drags, drags + (c.limits.dwBytes == 1 ? 0 : 1));
+    }
 }
 
 TEST(DragFolders, OnlyDragFoldersOfEndedRunsOrOfThisRunAreRemoved)

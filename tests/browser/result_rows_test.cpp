@@ -2,6 +2,7 @@
 #include "itemviews/outline_model.h"
 #include "itemviews/outline_view.h"
 #include "model/settings_records.h"
+#include "operations/operation_results.h"
 #include "browser_fixtures.h"
 
 #include <QAbstractItemModelTester>
@@ -112,6 +113,29 @@ TEST_F(ResultRows, NewRowsTakeTheirPlaceInTheSortOrderAndAloneAreSelected)
     select(rowNamed("a.txt"));
     rows.showResultInTable({{{docs + "a.txt"}, docs + "closed/g.zip"}});
     EXPECT_EQ(selectedNames(), QStringList{});
+}
+
+// The user's folder proj was moved to "proj 2" so that the archive's proj could take its name: the
+// list shows both, and the extracted one alone is selected.
+TEST_F(ResultRows, AnItemMovedAsideForAnExtractionShowsUnderItsNewName)
+{
+    ArchiveResultRows rows(&pane);
+    setResultPane(&rows);
+    const QString docs = root + "Docs/";
+    writeFile(docs + "proj/mine.txt");
+    pane.showLocalFileContent(root + "Docs");
+    ASSERT_TRUE(waitLoaded(pane));
+    ASSERT_TRUE(QDir(docs).rename("proj", "proj 2"));
+    writeFile(docs + "proj/main.c");
+    writeFile(docs + "proj.7z");
+
+    auto result = std::make_shared<UncompressResult>();
+    result->add(docs + "x.zip", false, docs + "proj", QString(), AppResultCode::SUCCESS);
+    result->sFileStates.back()->strNamesakeMovedTo = docs + "proj 2";
+    globalProcessUncompressResultInTable(result);
+    setResultPane(nullptr);
+    EXPECT_EQ(rowNames().filter(QRegularExpression("^proj")), (QStringList{"proj", "proj 2"}));
+    EXPECT_EQ(selectedNames(), QStringList{"proj"});
 }
 
 TEST_F(ResultRows, SourcesShownGoToTheTrashWithTheirRows)

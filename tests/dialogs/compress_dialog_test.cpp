@@ -3,7 +3,9 @@
 #include "model/compress_model.h"
 #include "model/settings_records.h"
 #include "model/strings.h"
+#include "operations/operation_host.h"
 #include "operations/operations_startup.h"
+#include "operations/zip_manager.h"
 #include "support/test_env.h"
 
 #include <QApplication>
@@ -19,6 +21,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <ostream>
 
 inline void PrintTo(const QString& text, std::ostream* os)
@@ -472,6 +476,41 @@ TEST_F(CompressDialogTest, ARefusedConfirmTellsAndStaysAndRemembersTheFolder)
     EXPECT_EQ(_G_.sUserLastSelect.strPackageStorePath, root + "nowhere");
     alert->close();
     d->close();
+}
+
+// A confirm while another job holds the engine: one alert, on the dialog, in the words every refusal
+// uses; the window behind says nothing more, and the dialog stays for another try.
+TEST_F(CompressDialogTest, AConfirmWhileAJobRunsIsRefusedOnce)
+{
+    struct Host : OperationHost {
+        void revealFiles(const QStringList&) override {}
+        void showMessage(const QString& text) override { messages << text; }
+        QStringList messages;
+    } host;
+    ZipManager::share().setHost(&host);
+    auto release = std::make_shared<std::atomic_bool>(false);
+    ZipManager::JobFrame frame;
+    frame.bShowProgress = false;
+    ASSERT_TRUE(ZipManager::share().runJob(
+        frame, [release] { (void)QTest::qWaitFor([release] { return release->load(); }, 120000); }, {}));
+
+    auto* d = open(CompressViewSetModel::compress, {root + "report.pdf"});
+    d->m_ctrlFileName->setText("out");
+    d->m_ctrlCompressButton->click();
+    QMessageBox* alert = alertOn(d);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->text() + alert->informativeText(), msg("msg.operationIsRunning"));
+    EXPECT_EQ(d->findChildren<QMessageBox*>().size(), 1);
+    EXPECT_EQ(alertOn(&window), alert);
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("\n").toStdString();
+    EXPECT_TRUE(d->isVisible());
+    alert->close();
+    d->close();
+
+    *release = true;
+    EXPECT_TRUE(QTest::qWaitFor([] { return !ZipManager::share().isWork(); }, 60000));
+    ZipManager::share().setHost(nullptr);
+    EXPECT_FALSE(QFileInfo::exists(root + "out.zip"));
 }
 
 TEST_F(CompressDialogTest, AConfirmStartsTheOperationAndCloses)

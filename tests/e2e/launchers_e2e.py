@@ -13,6 +13,10 @@ judge.
    extraction behind.
 3. The program is installed into a private prefix; the desktop entry's Exec lines (the main one and
    both actions), expanded as a file manager expands them, do what they say.
+4. With the compress settings' destination a custom folder W, `brambole --compress W` twice writes
+   W/W.zip and then W/"W 2.zip", the first left exactly as it was; under umask 022 an archive of
+   several top-level items extracts into a folder of mode 755, its content as the reference
+   command's.
 """
 
 import argparse
@@ -22,6 +26,7 @@ import os
 import random
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tarfile
@@ -256,6 +261,75 @@ def make_slow_archive(ref7z, folder):
     return archive
 
 
+def seed_compress_destination(session, folder):
+    """The compress settings of an earlier run: archives go into a custom folder."""
+    config = os.path.join(session.env["XDG_CONFIG_HOME"], "Brambole")
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "Brambole.ini"), "w") as f:
+        f.write("[compress]\nsaveway=2\nsavepath=%s\n" % folder)
+
+
+def modes(path):
+    """Relative path -> permission bits, for the path itself ('.') and everything below it."""
+    out = {".": stat.S_IMODE(os.lstat(path).st_mode)}
+    for base, dirs, files in os.walk(path):
+        for name in dirs + files:
+            full = os.path.join(base, name)
+            out[os.path.relpath(full, path)] = stat.S_IMODE(os.lstat(full).st_mode)
+    return out
+
+
+def check_own_folder_and_namesakes(opts, root, a):
+    """Part 4: nothing the user made is updated or replaced, and what is made is the user's."""
+    session = Session(os.path.join(root, "own"))
+    w = os.path.join(root, "own", "W")
+    write(os.path.join(w, "a.txt"), b"alpha\n" * 50)
+    write(os.path.join(w, "sub", "b.txt"), b"beta\n" * 50)
+    seed_compress_destination(session, w)
+    session.start_first([opts.app])
+    try:
+        session.second_start([opts.app, "--compress", w])
+        first = os.path.join(w, "W.zip")
+        expect_archive_tests_clean(opts.ref, first)
+        # The job has ended once its sheet is gone with the archive in place.
+        wait_for("the end of the first compression", lambda: len(session.visible_windows()) == 1)
+        with open(first, "rb") as f:
+            first_bytes = f.read()
+        first_stat = os.stat(first)
+        session.second_start([opts.app, "--compress", w])
+        expect_archive_tests_clean(opts.ref, os.path.join(w, "W 2.zip"))
+        wait_for("the end of the second compression", lambda: len(session.visible_windows()) == 1)
+        with open(first, "rb") as f:
+            if f.read() != first_bytes or os.stat(first).st_ino != first_stat.st_ino:
+                fail("the first archive W.zip was changed by the second compression")
+        if sorted(n for n in os.listdir(w) if n.endswith(".zip")) != ["W 2.zip", "W.zip"]:
+            fail("W holds %s" % sorted(os.listdir(w)))
+        print("ok: compressing W into W twice made W.zip and W 2.zip, the first untouched", flush=True)
+
+        b = os.path.join(root, "own", "b")
+        os.makedirs(b)
+        shutil.copy(os.path.join(a, "several.zip"), b)
+        before = set(os.listdir(b))
+        session.second_start([opts.app, "--extract", os.path.join(b, "several.zip")])
+        expect_extracted(opts.ref, os.path.join(b, "several.zip"), before, "several")
+        ref = reference_tree(opts.ref, os.path.join(b, "several.zip"))
+        try:
+            expected = modes(ref)
+        finally:
+            shutil.rmtree(ref)
+        got = modes(os.path.join(b, "several"))
+        if got["."] != 0o755:
+            fail("the archive's own folder has mode %o, not 755" % got["."])
+        # The reference's own folder is a private temporary one: only what lies in it compares.
+        del got["."], expected["."]
+        if got != expected:
+            fail("modes %s, the reference command's %s" % (
+                {k: oct(v) for k, v in got.items()}, {k: oct(v) for k, v in expected.items()}))
+        print("ok: an archive's own folder has mode 755 under umask 022, like the reference's", flush=True)
+    finally:
+        session.stop_first()
+
+
 def desktop_exec_lines(path):
     """Group name -> Exec value of the entry and its actions."""
     lines, group = {}, None
@@ -317,6 +391,8 @@ def main():
     if not os.environ.get("DISPLAY"):
         fail("no X server (run under xvfb-run)")
 
+    # What the user's own new files and folders get (the reference command's too).
+    os.umask(0o022)
     root = tempfile.mkdtemp(prefix="brambole-e2e-")
     try:
         session = Session(root)
@@ -399,6 +475,9 @@ def main():
         expect_extracted(opts.ref, os.path.join(b, "locked.7z"), before, "locked", "secret")
         session.stop_first()
         print("ok: the installed desktop entry's three lines", flush=True)
+
+        # ---- 4: an earlier archive is never updated, an archive's own folder is the user's ----
+        check_own_folder_and_namesakes(opts, root, a)
     finally:
         try:
             session.stop_first()

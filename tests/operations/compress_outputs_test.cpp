@@ -97,3 +97,49 @@ TEST(CompressOutputs, MissingSources)
     EXPECT_TRUE(job.host.messages[0].contains("nothing-here"));
     EXPECT_FALSE(job.host.messages[0].contains("alpha.txt")) << job.host.messages[0].toStdString();
 }
+
+// An archive written into one of its own sources (or a folder inside one) is written in place, beside
+// what it reads: it takes the first free name there too, so an archive of that name from an earlier
+// run stays exactly as it was instead of being updated.
+TEST(CompressOutputs, AnArchiveWrittenIntoItsSourceNeverTouchesAnEarlierOne)
+{
+    struct Case {
+        const char* name;
+        const char* into;  // below the source folder W
+        bool volumes;
+        QStringList made;  // what the two runs leave in the folder, in order
+    };
+    const Case cases[] = {
+        {"into the source", "", false, {"W.zip", "W 2.zip"}},
+        {"into a folder of the source", "/out", false, {"W.zip", "W 2.zip"}},
+        {"volumes", "", true, {"W.zip.001", "W 2.zip.001"}},
+    };
+    opstest::JobTest job;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString w = opstest::scratchDir("in-place") + "/W";
+        opstest::writeFile(w + "/a.txt", "alpha\n");
+        opstest::writeFile(w + "/out/b.txt", "beta\n");
+        const QString folder = w + QString::fromLatin1(c.into);
+        CompressFileInfo info = opstest::compressRequest({w}, CompressFormat::zip, folder, "W.zip");
+        info.bSupportVolume = c.volumes;
+        info.dwVolumeSize = 1;
+        info.iVolumeUnit = 1;  // megabytes
+        QByteArray first;
+        for (int run = 0; run < 2; ++run) {
+            const auto result = job.compress(info);
+            ASSERT_TRUE(result);
+            ASSERT_EQ(result->sFileStates.size(), 1u);
+            EXPECT_EQ(result->sFileStates[0].iResultCode, AppResultCode::SUCCESS);
+            EXPECT_EQ(result->sFileStates[0].strDstPath, folder + "/" + c.made[run]);
+            if (run == 0)
+                first = contentOf(folder + "/" + c.made[0]);
+        }
+        EXPECT_EQ(contentOf(folder + "/" + c.made[0]), first);
+        EXPECT_EQ(opstest::reference7z({"t", "-bd", "--", folder + "/" + c.made[0]}), 0);
+        EXPECT_EQ(opstest::reference7z({"t", "-bd", "--", folder + "/" + c.made[1]}), 0);
+        // The second archive holds the first among W's items.
+        EXPECT_TRUE(opstest::referenceEntries(folder + "/" + c.made[1])
+                        .contains(QStringLiteral("W") + c.into + "/" + c.made[0]));
+    }
+}

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -161,25 +162,70 @@ TEST_F(ExtractEndToEnd, MultiLevelArchiveLandsInANewFolderEachTime)
     EXPECT_EQ(opstest::namesIn(dest), (QStringList{"multi", "multi 2"}));
 }
 
+// The folder an archive gets is the user's like any folder made there: the mode of a new folder under
+// the user's umask, not the private mode it was written under.
+TEST_F(ExtractEndToEnd, AnArchivesOwnFolderHasTheModeOfANewFolder)
+{
+    struct Case {
+        mode_t umask;
+        mode_t mode;
+    };
+    const Case cases[] = {{022, 0755}, {027, 0750}, {002, 0775}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.umask);
+        const QString dest = opstest::scratchDir("modes");
+        const mode_t saved = ::umask(c.umask);
+        const auto result = job.extract({opstest::extractRequest(fixture("multi.zip"), dest)});
+        ::umask(saved);
+        ASSERT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(dest + "/multi").constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+    }
+}
+
 TEST_F(ExtractEndToEnd, SingleTopLevelItemMovesTheNamesakeAside)
 {
     const QString dest = opstest::scratchDir("single");
     opstest::writeFile(dest + "/docs/mine.txt", "mine\n");
     opstest::writeFile(dest + "/report.pdf", "my report\n");
 
-    auto result = job.extract({opstest::extractRequest(fixture("docs.zip"), dest)});
+    // The notice says what became of the user's item.
+    auto announced = [&](const char* archive) {
+        UncompressFileInfo request = opstest::extractRequest(fixture(archive), dest);
+        request.bEnableNotify = true;
+        job.host.notices.clear();
+        const auto result = job.extract({request});
+        EXPECT_EQ(job.host.notices.size(), 1);
+        return result;
+    };
+    auto result = announced("docs.zip");
     EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
     EXPECT_EQ(result->sFileStates.front()->strStorePath, dest + "/docs");
     EXPECT_FALSE(result->sFileStates.front()->bArchiveHasMultilevelDirectory);
     EXPECT_EQ(readAll(dest + "/docs/sub/b.txt"), "archive docs b\n");
     EXPECT_EQ(treeOf(dest + "/docs 2"), QStringList{"mine.txt"});
+    const QString kept = localizedString("msg.extractNamesakeKept");
+    EXPECT_TRUE(job.host.notices.value(0).contains(kept.arg("docs", "docs 2")))
+        << job.host.notices.value(0).toStdString();
 
-    result = job.extract({opstest::extractRequest(fixture("report.zip"), dest)});
+    result = announced("report.zip");
     EXPECT_EQ(result->sFileStates.front()->strStorePath, dest + "/report.pdf");
     EXPECT_EQ(readAll(dest + "/report.pdf"), "archive report\n");
     EXPECT_EQ(readAll(dest + "/report 2.pdf"), "my report\n");
+    EXPECT_TRUE(job.host.notices.value(0).contains(kept.arg("report.pdf", "report 2.pdf")))
+        << job.host.notices.value(0).toStdString();
     // Nothing else: no staging folder is left behind.
     EXPECT_EQ(opstest::namesIn(dest), (QStringList{"docs", "docs 2", "report 2.pdf", "report.pdf"}));
+
+    // Where nothing of the user's was in the way, nothing is said of it.
+    const QString fresh = opstest::scratchDir("single-fresh");
+    UncompressFileInfo request = opstest::extractRequest(fixture("docs.zip"), fresh);
+    request.bEnableNotify = true;
+    job.host.notices.clear();
+    job.extract({request});
+    ASSERT_EQ(job.host.notices.size(), 1);
+    EXPECT_FALSE(job.host.notices[0].contains(kept.section(u'%', 0, 0))) << job.host.notices[0].toStdString();
 }
 
 TEST_F(ExtractEndToEnd, TarGzHoldingOneTarIsUnpackedInTwoPasses)

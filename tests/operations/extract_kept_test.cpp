@@ -6,11 +6,14 @@
 #include "ops_fixtures.h"
 #include "ops_fixtures_jobs.h"
 #include "platform/sound_player.h"
+#include "posix/creation_mask.h"
 #include "support/test_env.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,11 +36,23 @@ protected:
     opstest::JobTest job;
 };
 
+// The one alert of a failure that kept items: it says where they are and why, and nothing else says
+// it again.
+void expectOneAlertSaying(const opstest::FakeHost& host, const QString& dest, const QString& kept)
+{
+    EXPECT_TRUE(host.messages.isEmpty()) << host.messages.join("\n").toStdString();
+    ASSERT_EQ(host.problemAlerts.size(), 1);
+    EXPECT_TRUE(host.problemAlerts[0].failed);
+    const QString said = host.problemAlerts[0].message;
+    EXPECT_TRUE(said.contains(kept)) << said.toStdString();
+    EXPECT_TRUE(said.contains(dest + ":")) << said.toStdString();
+}
+
 }  // namespace
 
 // The user's namesake of the one top-level item cannot be moved aside (a name of 255 bytes has no
 // room for " 2"): the extracted item is not deleted but kept in a visible folder beside the
-// destination, and the window says where.
+// destination, and the failure says where.
 TEST_F(KeptItems, AnItemThatCannotBePublishedIsKeptAndTold)
 {
     const QString dir = opstest::scratchDir("kept");
@@ -48,16 +63,19 @@ TEST_F(KeptItems, AnItemThatCannotBePublishedIsKeptAndTold)
     const QString longName = QString::fromStdString(name);
     opstest::writeFile(dest + "/" + longName, "mine\n");
 
-    job.host.messages.clear();
-    const auto result = job.extract({opstest::extractRequest(dir + "/long.zip", dest)});
+    UncompressFileInfo request = opstest::extractRequest(dir + "/long.zip", dest);
+    request.bEnableNotify = true;
+    const auto result = job.extract({request});
     EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_FAILED);
     const QString kept = dest + "/long (not moved)";
     EXPECT_EQ(readAll(dest + "/" + longName), "mine\n");
     EXPECT_EQ(readAll(kept + "/" + longName), "archive data\n");
     EXPECT_EQ(opstest::namesIn(dest), (QStringList{"long (not moved)", longName}));
-    ASSERT_TRUE(opstest::waitUntil([&] { return !job.host.messages.isEmpty(); }, 10000));
-    EXPECT_TRUE(job.host.messages.last().contains(kept)) << job.host.messages.last().toStdString();
-    EXPECT_TRUE(job.host.messages.last().contains(dest)) << job.host.messages.last().toStdString();
+    expectOneAlertSaying(job.host, dest, kept);
+    // A folder of the user's now, with the mode of any new folder.
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(kept).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0777 & ~posix::processUmask());
 }
 
 // A chosen item that cannot be moved out of the extraction root (its namesake takes the name, and a
@@ -84,13 +102,12 @@ TEST_F(KeptItems, AChosenItemThatCannotBeMovedOutIsAFailureAndKept)
     EXPECT_EQ(sounds.played.size(), 1);
     EXPECT_EQ(opstest::namesIn(dest), QStringList{longName});
 
-    job.host.messages.clear();
     EXPECT_EQ(job.extractChosen(dir + "/long.zip", {row("d/" + name)}, dest), QStringList());
     platform::setSoundPlayer(nullptr);
     EXPECT_EQ(sounds.played.size(), 1);
     const QString kept = dest + "/long (not moved)";
     EXPECT_EQ(opstest::namesIn(dest), (QStringList{"long (not moved)", longName}));
     EXPECT_EQ(readAll(kept + "/d/" + longName), "archive data\n");
-    ASSERT_TRUE(opstest::waitUntil([&] { return !job.host.messages.isEmpty(); }, 10000));
-    EXPECT_TRUE(job.host.messages.last().contains(kept)) << job.host.messages.last().toStdString();
+    ASSERT_TRUE(opstest::waitUntil([&] { return !job.host.problemAlerts.isEmpty(); }, 10000));
+    expectOneAlertSaying(job.host, dest, kept);
 }

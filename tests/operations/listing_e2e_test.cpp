@@ -167,7 +167,7 @@ TEST(TestingEndToEnd, PasswordPromptWrongThenRight)
     EXPECT_EQ(outcome.iResultCode, AppResultCode::SUCCESS);
     EXPECT_EQ(job.prompt.asked(), 2);
     EXPECT_EQ(outcome.strArchiveType, "zip");
-    // Testing neither uses nor stores remembered passwords.
+    // Testing stores no password.
     EXPECT_TRUE(rememberedPasswords().lookup(archive).isEmpty());
 
     job.prompt.script({{false, QString()}});
@@ -177,6 +177,30 @@ TEST(TestingEndToEnd, PasswordPromptWrongThenRight)
     job.prompt.script({{true, "bad"}, {false, QString()}});
     EXPECT_EQ(job.test(archive).iResultCode, AppResultCode::E_USER_CANCEL);
     EXPECT_EQ(job.prompt.messages(), (QStringList{QString(), localizedString("msg.wrongPasswordFor").arg("secret.zip")}));
+}
+
+// The password the archive was opened with in the browser (listed, and so remembered) is the test's
+// too: the user is not asked again for what the window already has.
+TEST(TestingEndToEnd, ThePasswordTheArchiveWasListedWithIsUsed)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("test");
+    const QString src = makeSources(dir);
+    const QString archive = dir + "/locked.7z";
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-pRight one", "-mhe=on", archive, src + "/alpha.txt"}), 0);
+
+    job.prompt.script({{true, "Right one"}});
+    ASSERT_EQ(job.list(archive).iResultCode, AppResultCode::SUCCESS);
+    job.prompt.script({});
+    EXPECT_EQ(job.test(archive).iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(job.prompt.asked(), 0);
+
+    // One that no longer fits (the archive was replaced) is said to be wrong, and the user asked.
+    rememberedPasswords().remember(archive, "stale");
+    job.prompt.script({{true, "Right one"}});
+    EXPECT_EQ(job.test(archive).iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(job.prompt.messages(), QStringList{localizedString("msg.wrongPasswordFor").arg("locked.7z")});
+    rememberedPasswords().wipe();
 }
 
 TEST(TestingEndToEnd, ResultsWithoutPrompt)

@@ -43,7 +43,9 @@ TEST(FileRevealerTest, ParentFoldersOnceEachInOrder)
               (QStringList{QStringLiteral("/a"), QStringLiteral("/b")}));
 }
 
-TEST(FileRevealerTest, AllPathsGoToTheFileManagerInOneRequest)
+// A file manager opens a window for every path of a request (Nemo does, even for paths of one
+// folder): each folder is asked for once, with its first path.
+TEST(FileRevealerTest, OneRequestPerFolderWithItsFirstPath)
 {
     if (!std::getenv("DBUS_SESSION_BUS_ADDRESS") || !QDBusConnection::sessionBus().isConnected())
         GTEST_SKIP() << "no session bus (run the tests under dbus-run-session)";
@@ -54,13 +56,29 @@ TEST(FileRevealerTest, AllPathsGoToTheFileManagerInOneRequest)
     ASSERT_TRUE(managerBus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
     OpenedFolders opened;
 
-    globalShowInFinder({QStringLiteral("/home/u/a b.zip"), QStringLiteral("/srv/x#1.7z")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.shown.size() == 1; }, 10000));
-    EXPECT_EQ(manager.shown.first(),
-              (QStringList{QStringLiteral("file:///home/u/a%20b.zip"), QStringLiteral("file:///srv/x%231.7z")}));
-    globalShowInFinder({});
-    QTest::qWait(50);
-    EXPECT_EQ(manager.shown.size(), 1);
+    struct Case {
+        const char* name;
+        QStringList paths;
+        QList<QStringList> requests;
+    };
+    const Case cases[] = {
+        {"two items of one folder", {"/home/u/a b.zip", "/home/u/c"}, {{"file:///home/u/a%20b.zip"}}},
+        {"two folders", {"/home/u/a b.zip", "/srv/x#1.7z", "/home/u/c"},
+         {{"file:///home/u/a%20b.zip"}, {"file:///srv/x%231.7z"}}},
+        {"nothing", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager.shown.clear();
+        globalShowInFinder(c.paths);
+        if (c.requests.isEmpty())
+            QTest::qWait(50);
+        else
+            ASSERT_TRUE(QTest::qWaitFor([&] { return manager.shown.size() >= c.requests.size(); }, 10000));
+        // Later requests would have come by now.
+        QTest::qWait(50);
+        EXPECT_EQ(manager.shown, c.requests);
+    }
     EXPECT_TRUE(opened.paths.isEmpty());
 
     managerBus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));

@@ -269,30 +269,36 @@ TEST_F(ArchivePreviewTest, CompressedFilesListWhatTheyHold)
     EXPECT_FALSE(QFileInfo::exists(dir + "/preview-scratch"));
 }
 
-TEST_F(ArchivePreviewTest, PasswordsAreAskedThroughThePromptLoop)
+// The preview lists what the user selected, not what the user opened: it never puts up a password
+// window. It lists with the password the archive was opened with; without one it says that one is
+// needed.
+TEST_F(ArchivePreviewTest, APasswordIsNeverAskedButARememberedOneIsUsed)
 {
     writeBytes(dir + "/secret.txt", "s\n");
     const QString archive = dir + "/locked.7z";
     ASSERT_EQ(reference7z({"a", "-bd", "-pRight one", "-mhe=on", archive, dir + "/secret.txt"}), 0);
 
     struct Case {
-        std::vector<std::pair<bool, QString>> answers;
+        const char* remembered;
         ArchivePreviewStatus status;
-        int asked;
         const char* notice;
     };
     const Case cases[] = {
-        {{{true, "wrong"}, {true, "Right one"}}, ArchivePreviewStatus::ok, 2, nullptr},
-        {{{false, {}}}, ArchivePreviewStatus::needsPassword, 1, "msg.previewArchiveNeedsPassword"},
-        {{{true, "wrong"}, {false, {}}}, ArchivePreviewStatus::wrongPassword, 2, "msg.previewArchiveWrongPassword"},
+        {"", ArchivePreviewStatus::needsPassword, "msg.previewArchiveNeedsPassword"},
+        {"Right one", ArchivePreviewStatus::ok, nullptr},
+        {"wrong", ArchivePreviewStatus::wrongPassword, "msg.previewArchiveWrongPassword"},
     };
     ArchiveTableOrder order;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.remembered);
         rememberedPasswords().wipe();
-        prompt.script(c.answers);
+        if (*c.remembered)
+            rememberedPasswords().remember(archive, QString::fromUtf8(c.remembered));
+        // A window would be answered with the right password: it must not come.
+        prompt.script({{true, "Right one"}});
         ArchivePreviewTable table(order);
-        EXPECT_EQ(list(table, archive), c.status) << c.asked;
-        EXPECT_EQ(prompt.asked(), c.asked);
+        EXPECT_EQ(list(table, archive), c.status);
+        EXPECT_EQ(prompt.asked(), 0);
         if (c.notice) {
             EXPECT_EQ(table.model()->rowCount(), 0);
             EXPECT_EQ(table.noticeText(), localizedString(c.notice).arg("locked.7z"));
