@@ -38,6 +38,9 @@ public:
     AppResultCode iResultCode = AppResultCode::E_FAILED;
     QString strTempTarPath;  // the inner tar of a compressed tar, when it is still there
     ItemProblems sProblems;  // the items that failed or were left out, with the reasons
+    // What the archive warned of as it was opened ("Headers Error") in a successful extraction: items
+    // may be missing.
+    QStringList sWarnings;
 };
 
 class UncompressResult {

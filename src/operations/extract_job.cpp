@@ -37,6 +37,7 @@ struct ArchiveExtraction {
     QString strTempTarPath;  // the inner tar of the second pass, or empty
     QStringList createdPaths;
     ItemProblems problems;  // what failed or was left out, over both passes
+    QStringList warnings;   // what the archive (or its inner tar) warned of as it was opened
 };
 
 // The shared extraction scratch folder under the private temporary folder; emptied by every job.
@@ -133,6 +134,9 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
             code = AppResultCode::E_USER_CANCEL;
         if (code != AppResultCode::E_USER_CANCEL)
             out.problems.append(engineItemProblems());
+        // A success that may have lost items on the way (a damaged header): told, not hidden.
+        if (code == AppResultCode::SUCCESS)
+            out.warnings << engineWarnings();
         QStringList published;
         // A failed extraction keeps what the engine could write (a damaged archive still gives its
         // sound items); a cancelled one keeps nothing, and chosen items are only handed over after a
@@ -238,9 +242,12 @@ bool ZipManager::executeUncompressOperate(const QList<UncompressFileInfo>& sFile
             result->add(request.strArchiveFilePath, done.bMultilevel, done.strRootPath, done.strTempTarPath,
                         done.iResultCode);
             result->sFileStates.back()->sProblems = done.problems;
+            if (done.iResultCode == AppResultCode::SUCCESS)
+                result->sFileStates.back()->sWarnings = done.warnings;
             if (request.bEnableNotify)
                 UncompressOverOperate(request.strArchiveFilePath, done.strRootPath, done.iResultCode,
-                                      showInFinder && reduced.size() == 1, done.problems);
+                                      showInFinder && reduced.size() == 1, done.problems,
+                                      done.iResultCode == AppResultCode::SUCCESS ? done.warnings : QStringList());
         }
         g_sCheckArchiveFile.clearUp();
     };

@@ -48,6 +48,9 @@ struct TestOutcome {
     bool bIsSplitArchive = false;
     // The items that failed the test, with the reasons, and the archive's own errors.
     ItemProblems sProblems;
+    // What the archive warned of as it was opened ("Headers Error") in a test that passed: items may
+    // be missing.
+    QStringList sWarnings;
 };
 
 using CompressCompletion = std::function<void(std::shared_ptr<CompressResult>)>;
@@ -201,10 +204,12 @@ public:
 
     // Announces one extracted archive; callable from any thread, does its work on the GUI thread.
     // strDestinationFilePath is the extraction root (revealed after a success when bShowInFinder). A
-    // failure, and items left out, are also told in the window with the items and their reasons.
+    // failure, items left out, and a success with the archive's warnings (sWarnings: items may be
+    // missing) are also told in the window with the items, the warnings and their reasons.
     void UncompressOverOperate(const QString& strSourceFilePath, const QString& strDestinationFilePath,
                                AppResultCode iResultCode, bool bShowInFinder,
-                               const ItemProblems& sProblems = ItemProblems());
+                               const ItemProblems& sProblems = ItemProblems(),
+                               const QStringList& sWarnings = QStringList());
     // Announces a listing that an archive pane made; nothing for an empty path.
     static void analyseArchiveFileOverOperate(const QString& strArchiveFilePath, AppResultCode iResultCode);
 
