@@ -113,6 +113,10 @@ std::optional<ExistingFiles> ExtractWriter::askAboutExisting(int parent, const s
 {
     if (!question_)
         return ExistingFiles::Refuse;
+    // An item begun again (a RAR item the plug-in could not decode, read again by the second reader)
+    // is not asked about twice: the answer for a name holds for the rest of the extraction.
+    if (auto it = answered_.find(path); it != answered_.end())
+        return it->second;
     // Shown as the reference command shows it: the destination as given, then the item's place.
     OverwriteEntry existing;
     std::string folder = destination_;
@@ -128,9 +132,9 @@ std::optional<ExistingFiles> ExtractWriter::askAboutExisting(int parent, const s
     }
     switch (question_->ask(existing, incoming)) {
     case OverwriteAnswer::Yes:
-        return ExistingFiles::Replace;
+        return answered_[path] = ExistingFiles::Replace;
     case OverwriteAnswer::No:
-        return ExistingFiles::Skip;
+        return answered_[path] = ExistingFiles::Skip;
     case OverwriteAnswer::YesToAll:
         overwrite_ = ExistingFiles::Replace;
         return overwrite_;

@@ -213,6 +213,8 @@ private:
     ExistingFiles overwrite_;
     OverwriteQuestion* question_ = nullptr;
     bool stopped_ = false;
+    // Ask: item path (plain components joined) -> the answer given for it alone.
+    std::unordered_map<std::string, ExistingFiles> answered_;
     mode_t umask_;
     UniqueFd root_;
     std::unordered_map<std::string, int> dirCache_;

@@ -1,7 +1,6 @@
 // The compress, extract, test, update, hash and benchmark commands end to end, checked against the
 // reference 7z command on the same plug-in. Fixtures are made here by the scripts in tests/fixtures.
 
-#include "engine/overwrite_question.h"
 #include "engine/zip_engine.h"
 
 #include "engine_test_util.h"
@@ -273,13 +272,7 @@ TEST(EngineCommands, HostileArchivesWriteNothingOutside)
 // Without "-y" the overwrite question is asked; with no answer to read, the file stays as it was.
 TEST(EngineCommands, OverwriteNeedsYes)
 {
-    struct NoAnswer : brambole::engine::AnswerSource {
-        Read readLine(std::string&) override { return Read::End; }
-    } noAnswer;
-    brambole::engine::setAnswerSource(&noAnswer);
-    struct Restore {
-        ~Restore() { brambole::engine::setAnswerSource(nullptr); }
-    } restore;
+    const brambole::test::ScriptedAnswers noAnswer({});
     Workspace ws;
     const std::string archive = ws.path("a.7z");
     ASSERT_EQ(runEngine({"a", "-y", "--", archive, ws.src.string()}), 0);

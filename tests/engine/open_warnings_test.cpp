@@ -16,30 +16,16 @@
 #include <utility>
 
 namespace fs = std::filesystem;
+using brambole::test::kBrambole7z;
 using brambole::test::kFixtures;
 using brambole::test::kReference;
 using brambole::test::readWholeFile;
+using brambole::test::runCapturing;
 using brambole::test::runCommand;
 using brambole::test::runEngine;
 using brambole::test::shellQuote;
 
 namespace {
-
-const std::string kTool = std::string(BRAMBOLE_BINARY_DIR) + "/tools/brambole-7z";
-
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
-
-ToolRun runTool(const std::string& program, const std::string& arguments, const fs::path& scratch)
-{
-    ToolRun run;
-    const fs::path out = scratch / "stdout.txt";
-    run.status = runCommand(program + " " + arguments + " </dev/null >" + shellQuote(out) + " 2>/dev/null");
-    run.out = readWholeFile(out);
-    return run;
-}
 
 // The summary at the end of the output: the lines from the first summary line on.
 std::vector<std::string> summaryLines(const std::string& out)
@@ -86,11 +72,13 @@ TEST(OpenWarnings, ExtractAndTestTellThemAsTheReferenceDoes)
             const std::string archive = shellQuote(dir / c.archive);
             const fs::path ours = dir / ("ours-" + command + "-" + c.archive);
             const fs::path theirs = dir / ("theirs-" + command + "-" + c.archive);
-            const ToolRun our = runTool(kTool, command + " -o" + shellQuote(ours) + " -- " + archive, dir);
-            const ToolRun their = runTool(kReference, command + " -o" + shellQuote(theirs) + " " + archive, dir);
-            EXPECT_EQ(summaryLines(our.out), summaryLines(their.out)) << our.out << "\n----\n" << their.out;
-            EXPECT_EQ(our.status, c.exitCode) << our.out;
-            EXPECT_EQ(our.out.find("Everything is Ok") != std::string::npos, c.exitCode == 0) << our.out;
+            const auto [ourStatus, ourOutput] = runCapturing(
+                kBrambole7z + " " + command + " -o" + shellQuote(ours) + " -- " + archive + " </dev/null", dir, false);
+            const auto [theirStatus, theirOutput] = runCapturing(
+                kReference + " " + command + " -o" + shellQuote(theirs) + " " + archive + " </dev/null", dir, false);
+            EXPECT_EQ(summaryLines(ourOutput), summaryLines(theirOutput)) << ourOutput << "\n----\n" << theirOutput;
+            EXPECT_EQ(ourStatus, c.exitCode) << ourOutput;
+            EXPECT_EQ(ourOutput.find("Everything is Ok") != std::string::npos, c.exitCode == 0) << ourOutput;
             if (command == "x") {
                 for (const auto& [name, content] : c.kept)
                     EXPECT_EQ(readWholeFile(ours / name), content) << name;

@@ -26,34 +26,18 @@ using brambole::engine::OverwriteAnswer;
 using brambole::engine::OverwriteEntry;
 using brambole::engine::OverwriteQuestion;
 using brambole::test::folderNames;
+using brambole::test::kBrambole7z;
 using brambole::test::kFixtures;
 using brambole::test::kReference;
 using brambole::test::readWholeFile;
+using brambole::test::runCapturing;
 using brambole::test::runCommand;
 using brambole::test::runEngine;
+using brambole::test::ScriptedAnswers;
 using brambole::test::shellQuote;
 using brambole::test::snapshot;
 
 namespace {
-
-const std::string kTool = std::string(BRAMBOLE_BINARY_DIR) + "/tools/brambole-7z";
-
-class ScriptedLines final : public AnswerSource {
-public:
-    ScriptedLines(std::vector<std::string> lines, Read atEnd = Read::End) : m_lines(std::move(lines)), m_atEnd(atEnd) {}
-    Read readLine(std::string& line) override
-    {
-        if (m_next == m_lines.size())
-            return m_atEnd;
-        line = m_lines[m_next++];
-        return Read::Line;
-    }
-
-private:
-    std::vector<std::string> m_lines;
-    Read m_atEnd;
-    size_t m_next = 0;
-};
 
 // What scanUserYesNoAllQuit made of the lines: the answer's letter, or the text it failed with; and
 // what it wrote.
@@ -68,7 +52,7 @@ Scan scan(std::vector<std::string> lines, AnswerSource::Read atEnd = AnswerSourc
     size_t size = 0;
     std::FILE* memory = ::open_memstream(&buffer, &size);
     ConsoleStream out(memory);
-    ScriptedLines in(std::move(lines), atEnd);
+    ScriptedAnswers in(std::move(lines), atEnd);
     Scan result;
     try {
         const char letters[] = "ynasuq";
@@ -107,14 +91,6 @@ std::string flatListing(const fs::path& folder)
                "\n";
     }
     return out;
-}
-
-// Runs a shell command line; its exit status and standard output.
-std::pair<int, std::string> run(const std::string& commandLine, const fs::path& scratch)
-{
-    const fs::path out = scratch / "stdout.txt";
-    const int status = runCommand(commandLine + " >" + shellQuote(out) + " 2>&1");
-    return {status, readWholeFile(out)};
 }
 
 // The first question block of an output, from "Would you" to the end of the first prompt.
@@ -287,15 +263,17 @@ TEST(OverwriteQuestion, TheToolReadsTheAnswersFromStandardInput)
             // The same time on both sides, for the question's text.
             runCommand("touch -d '2020-01-02 03:04:05' " + shellQuote(out / "a.txt") + " " + shellQuote(out / "b.txt"));
         }
-        const auto [ourStatus, ourOutput] = run("cd " + shellQuote(ours.parent_path()) + " && " + kTool +
-                                                    " x -oout -- " + shellQuote(archive) + " <" + shellQuote(input),
-                                                dir);
+        const auto [ourStatus, ourOutput] =
+            runCapturing("cd " + shellQuote(ours.parent_path()) + " && " + kBrambole7z + " x -oout -- " +
+                             shellQuote(archive) + " <" + shellQuote(input),
+                         dir, true);
         EXPECT_EQ(ourStatus, c.exitCode) << ourOutput;
         EXPECT_NE(ourOutput.find(c.says), std::string::npos) << ourOutput;
         if (c.likeReference) {
-            const auto [theirStatus, theirOutput] = run("cd " + shellQuote(theirs.parent_path()) + " && " + kReference +
-                                                            " x -oout " + shellQuote(archive) + " <" + shellQuote(input),
-                                                        dir);
+            const auto [theirStatus, theirOutput] =
+                runCapturing("cd " + shellQuote(theirs.parent_path()) + " && " + kReference + " x -oout " +
+                                 shellQuote(archive) + " <" + shellQuote(input),
+                             dir, true);
             EXPECT_EQ(ourStatus, theirStatus);
             EXPECT_EQ(snapshot(ours), snapshot(theirs));
             EXPECT_EQ(firstQuestion(ourOutput), firstQuestion(theirOutput));
@@ -320,11 +298,7 @@ TEST(OverwriteQuestion, ADamagedItemAfterAlwaysKeepsTheUsersFile)
     fs::create_directories(out);
     std::ofstream(out / "bad.txt") << "the user's own\n";
     std::ofstream(out / "ok.txt") << "old\n";
-    ScriptedLines answers({"a"});
-    brambole::engine::setAnswerSource(&answers);
-    struct Restore {
-        ~Restore() { brambole::engine::setAnswerSource(nullptr); }
-    } restore;
+    const ScriptedAnswers answers({"a"});
     EXPECT_EQ(runEngine({"x", "-bso0", "-bse0", "-o" + out.string(), "--", (dir / "crc.zip").string()}),
               ZIP_RESULT_FAILED);
     EXPECT_EQ(readWholeFile(out / "bad.txt"), "the user's own\n");
