@@ -1,5 +1,7 @@
 // The engine as a command: hands its arguments to ZipExecuteCommand (with argv[0] "7z") and exits
-// with the result code, or 1 for a success with warnings, as the reference command does. A list command prints one line per item:
+// with the result code, or 1 for a success with warnings (sources that could not be read, archives
+// opened with warnings), or 255 for a break (a signal, or Quit at the overwrite question, which reads
+// standard input), as the reference command does. A list command prints one line per item:
 //   <modified>\t<attributes>\t<kind: 1 file, 0 folder>\t<size>\t<path>
 // Control characters in a path are written as "\n", "\t", "\xHH" (see escapeControls).
 // A leading "--count" (taken by this tool, not the engine) makes the list hook only count the items
@@ -116,8 +118,11 @@ int main(int argc, char** argv)
             std::fputs("\nBreak signaled\n", stderr);
         return brambole::engine::kExitBreak;
     }
-    // Warnings only (a source that could not be read while adding) are a success for the engine's
-    // callers, which read the count; a command line gets the reference command's exit code 1.
+    if (result == ZIP_RESULT_CANCELLED)
+        return brambole::engine::kExitBreak;
+    // Warnings only (a source that could not be read while adding, an archive opened with warnings
+    // whose items may be missing) are a success for the engine's callers, which read the count; a
+    // command line gets the warning exit code 1.
     if (result == ZIP_RESULT_SUCCESS && g_sZipResult.iWarningCount.load(std::memory_order_relaxed) > 0)
         return 1;
     return result;

@@ -172,6 +172,8 @@ HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int
     item.hasMode = unixMode != 0;
     item.mode = unixMode;
     item.readOnly = props.hasAttrib && (props.attrib & kAttribReadOnly);
+    item.hasSize = props.hasSize;
+    item.size = props.size;
     item.hasMTime = props.hasMTime;
     item.mtime = props.mtime;
     if (!props.hardLink.empty()) {
@@ -192,6 +194,9 @@ HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int
         itemError(m_path, m_writer->lastError());
         m_failed = true;
         return S_OK;
+    case ExtractWriter::Begin::Stopped:
+        // The overwrite question ended the command; the driver says how.
+        return E_ABORT;
     }
     if (m_writer->inFlight()) {
         m_writing = true;

@@ -1,6 +1,7 @@
 // "e", "x" and "t": open each archive named with all its levels, record its type in the result
 // record, then extract (through the extraction writer, which keeps every item inside the output
-// folder) or test the items selected, and print the summary.
+// folder, asking the overwrite question unless the command line answered it) or test the items
+// selected, and print the summary.
 
 #include "engine/archive_names.h"
 #include "engine/console.h"
@@ -12,6 +13,7 @@
 #include "engine/item_path.h"
 #include "engine/name_filter.h"
 #include "engine/open_chain.h"
+#include "engine/overwrite_question.h"
 #include "engine/password_state.h"
 #include "engine/plugin/property_ids.h"
 #include "engine/plugin/variant.h"
@@ -21,6 +23,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -35,6 +39,8 @@ struct Totals {
     uint64_t okArchives = 0;
     uint64_t cantOpen = 0;
     uint64_t withErrors = 0;
+    uint64_t withWarnings = 0;
+    uint64_t warnings = 0;  // of the archives as they were opened
     uint64_t openErrors = 0;
     uint64_t itemErrors = 0;
     uint64_t folders = 0;
@@ -60,8 +66,7 @@ ExistingFiles existingFilesMode(const CommandOptions& options)
         return ExistingFiles::RenameExisting;
     if (options.yes || options.overwrite == OverwriteMode::Overwrite)
         return ExistingFiles::Replace;
-    // No question is ever read from standard input: without "-y" an existing file is an error.
-    return ExistingFiles::Refuse;
+    return ExistingFiles::Ask;
 }
 
 // The type fields of the result record, from the levels that opened.
@@ -94,6 +99,26 @@ void reportOpenErrors(const std::string& path, UInt32 flags, const std::string& 
         ZipNoteItemProblem({}, message);
 }
 
+// The warnings of the levels as they were opened, told on the output stream and noted for the
+// engine's callers; their number. The items are still read as far as they go.
+uint64_t reportOpenWarnings(const ArchiveLink& link)
+{
+    uint64_t count = 0;
+    for (const ArchiveLevel& level : link.levels()) {
+        if (level.warningFlags) {
+            g_StdStream << "\nWARNINGS:\n" << archiveErrorFlagsText(level.warningFlags);
+            noteArchiveWarningFlags(level.warningFlags);
+            ++count;
+        }
+        if (!level.warningMessage.empty()) {
+            g_StdStream << "WARNING = " << level.warningMessage << '\n';
+            ZipNoteCommandWarning(level.warningMessage);
+            ++count;
+        }
+    }
+    return count;
+}
+
 void printSummary(const Totals& t, bool several, bool ok)
 {
     ConsoleStream& out = g_StdStream;
@@ -104,6 +129,10 @@ void printSummary(const Totals& t, bool several, bool ok)
         out << "Can't open as archive: " << t.cantOpen << '\n';
     if (t.withErrors)
         out << "Archives with Errors: " << t.withErrors << '\n';
+    if (t.withWarnings)
+        out << "Archives with Warnings: " << t.withWarnings << '\n';
+    if (t.warnings)
+        out << "\nWarnings: " << t.warnings << '\n';
     if (t.openErrors)
         out << "\nOpen Errors: " << t.openErrors << '\n';
     if (t.itemErrors)
@@ -155,6 +184,10 @@ int runExtractCommand(CommandContext& context)
     // handler's own memory limit), but single-threaded decoding ("-mmt=1", still available) measured
     // about 25 % slower on a 200 MB two-block archive, against parity with the reference command.
     const OpenOptions openOptions = context.readOptions();
+
+    // An answer for all to the overwrite question holds for the later archives too.
+    ExistingFiles existingFiles = existingFilesMode(options);
+    ConsoleOverwriteQuestion question(g_StdStream, answerSource());
 
     Totals totals;
     std::set<std::string> usedVolumes;
@@ -219,6 +252,7 @@ int runExtractCommand(CommandContext& context)
         // goes, as the reference command does: every sound item is kept. Only a stream that is no
         // archive of its format is left alone.
         bool openError = false;
+        bool warned = false;
         if ((inner.errorFlags != 0 && !headersInDoubt) || !inner.errorMessage.empty()) {
             ++totals.openErrors;
             openError = true;
@@ -228,6 +262,17 @@ int runExtractCommand(CommandContext& context)
                 processed += archiveSize;
                 continue;
             }
+        }
+        if (const uint64_t openWarnings = reportOpenWarnings(link)) {
+            totals.warnings += openWarnings;
+            warned = true;
+        }
+        if (link.nonOpenFormat() >= 0) {
+            // Opened by another format than its name says: every item is there, but it is told.
+            g_StdStream << "WARNING:\n" << path << "\nCan not open the file as ["
+                        << context.registry.formats()[link.nonOpenFormat()].name << "] archive\nThe file is open as ["
+                        << link.innermostLevel().formatName << "] archive\n";
+            warned = true;
         }
         for (const std::string& volume : link.volumePaths())
             usedVolumes.insert(volume);
@@ -251,7 +296,8 @@ int runExtractCommand(CommandContext& context)
 
         std::unique_ptr<ExtractWriter> writer;
         if (!testMode && !options.stdOutMode) {
-            writer = std::make_unique<ExtractWriter>(outputDir, existingFilesMode(options));
+            writer = std::make_unique<ExtractWriter>(outputDir, existingFiles);
+            writer->setOverwriteQuestion(&question);
             std::string error;
             if (!writer->open(error))
                 throw ErrorText{error};
@@ -277,6 +323,16 @@ int runExtractCommand(CommandContext& context)
             callback->setEncryptedDecodable([archive, &context](UInt32 index) {
                 return rarItemDecodedHere(archive, index, context.registry);
             });
+        // Quit, or no answer to read: the command ends, as a break or with the reason. What was
+        // extracted before stays; the item the question was about was not touched.
+        const auto endIfStopped = [&] {
+            if (!writer || !writer->stopped())
+                return;
+            callback->abortInFlight();
+            if (!question.failure().empty())
+                throw ErrorText{question.failure()};
+            throw SystemError{E_ABORT};
+        };
         HRESULT status = S_OK;
         if (all || sequential || !indices.empty())
             status = all || sequential ? archive->Extract(nullptr, 0xFFFFFFFFu, testMode ? 1 : 0, callback.get())
@@ -295,6 +351,7 @@ int runExtractCommand(CommandContext& context)
             if (status == S_OK || second == E_ABORT)
                 status = second;
         }
+        endIfStopped();
         if (status == E_ABORT || ZipIsNeedCancelProcess()) {
             // The plug-in leaves the item in flight without a result: its partial file goes.
             callback->abortInFlight();
@@ -316,6 +373,8 @@ int runExtractCommand(CommandContext& context)
         }
         if (writer) {
             writer->finish();
+            endIfStopped();
+            existingFiles = writer->existingFiles();
             for (const std::string& error : writer->finishErrors()) {
                 // A link refused for leading out is left out on purpose; its text ends with its path.
                 const bool leftOut = error.rfind(kLinkLeadsOutText, 0) == 0;
@@ -328,6 +387,7 @@ int runExtractCommand(CommandContext& context)
             if (!openError && !archiveError && counters.itemErrors == 0 &&
                 rarReadsNoMoreItems(link.volumePaths(), count)) {
                 g_StdStream << "WARNING: " << path << "\n" << archiveErrorFlagsText(inner.errorFlags);
+                warned = true;
             } else {
                 if (!openError)
                     ++totals.openErrors;
@@ -342,6 +402,8 @@ int runExtractCommand(CommandContext& context)
         totals.packed += sequential ? link.standardInputSize() : archiveSize;
         if (archiveError || openError || counters.itemErrors)
             ++totals.withErrors;
+        else if (warned)
+            ++totals.withWarnings;
         else
             ++totals.okArchives;
         processed += archiveSize;
@@ -350,10 +412,15 @@ int runExtractCommand(CommandContext& context)
     }
 
     const bool failed = totals.cantOpen || totals.withErrors || totals.openErrors || totals.itemErrors;
-    if (!failed)
+    // An archive that opened with warnings may have lost items on the way: that is not all right.
+    if (!failed && !totals.warnings)
         g_StdStream << "Everything is Ok\n";
     printSummary(totals, several, !failed);
-    return failed ? kExitError : kExitSuccess;
+    g_sZipResult.iWarningCount.store(static_cast<int32_t>(std::min<uint64_t>(totals.warnings, INT32_MAX)),
+                                     std::memory_order_relaxed);
+    if (failed)
+        return kExitError;
+    return totals.warnings ? kExitWarning : kExitSuccess;
 }
 
 }  // namespace brambole::engine

@@ -1,5 +1,6 @@
 // How an item meets an existing entry of its name: replaced through a hidden temporary entry
-// beside it that is renamed over it once whole, or settled by the rename modes.
+// beside it that is renamed over it once whole, settled by the rename modes, or by the answer to the
+// overwrite question.
 
 #include "engine/extract_writer.h"
 #include "engine/extract_writer_helpers.h"
@@ -105,6 +106,49 @@ std::string ExtractWriter::renameForExisting(int parent, const std::string& name
     if (movedAside)
         *movedAside = freeName;
     return name;
+}
+
+std::optional<ExistingFiles> ExtractWriter::askAboutExisting(int parent, const std::string& name,
+                                                             const std::string& path, const OverwriteEntry& incoming)
+{
+    if (!question_)
+        return ExistingFiles::Refuse;
+    // An item begun again (a RAR item the plug-in could not decode, read again by the second reader)
+    // is not asked about twice: the answer for a name holds for the rest of the extraction.
+    if (auto it = answered_.find(path); it != answered_.end())
+        return it->second;
+    // Shown as the reference command shows it: the destination as given, then the item's place.
+    OverwriteEntry existing;
+    std::string folder = destination_;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    existing.path = folder.empty() ? path : folder == "/" ? "/" + path : folder + "/" + path;
+    struct stat st;
+    if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        existing.hasSize = true;
+        existing.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+        existing.hasMTime = true;
+        existing.mtime = st.st_mtim;
+    }
+    switch (question_->ask(existing, incoming)) {
+    case OverwriteAnswer::Yes:
+        return answered_[path] = ExistingFiles::Replace;
+    case OverwriteAnswer::No:
+        return answered_[path] = ExistingFiles::Skip;
+    case OverwriteAnswer::YesToAll:
+        overwrite_ = ExistingFiles::Replace;
+        return overwrite_;
+    case OverwriteAnswer::SkipAll:
+        overwrite_ = ExistingFiles::Skip;
+        return overwrite_;
+    case OverwriteAnswer::AutoRenameAll:
+        overwrite_ = ExistingFiles::RenameNew;
+        return overwrite_;
+    case OverwriteAnswer::Quit:
+        break;
+    }
+    stopped_ = true;
+    return std::nullopt;
 }
 
 }  // namespace brambole::engine

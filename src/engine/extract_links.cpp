@@ -23,7 +23,7 @@ constexpr int kLinkBudget = 40;
 
 void ExtractWriter::deferLink(DeferredLink link)
 {
-    if (overwrite_ == ExistingFiles::Replace)
+    if (overwrite_ == ExistingFiles::Replace || overwrite_ == ExistingFiles::Ask)
         pendingLinks_[joinComps(link.comps, link.comps.size())] = links_.size();
     else if (overwrite_ != ExistingFiles::Refuse) {
         // RenameNew: a later link of a waiting link's name takes a free name now, as in archive order.
@@ -151,6 +151,10 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
 {
     const std::string path = joinComps(link.comps, link.comps.size());
     const std::string& name = link.comps.back();
+    OverwriteEntry incoming;
+    incoming.path = path;
+    incoming.hasMTime = link.hasMTime;
+    incoming.mtime = link.mtime;
     int parent = openDir(link.comps, link.comps.size() - 1, true);
     if (parent < 0) {
         error = lastError_;
@@ -197,7 +201,7 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
             return false;
         }
         std::string placedName = name;
-        const Placed placed = placeLink(parent, placedName, path, error, [&](const std::string& at) {
+        const Placed placed = placeLink(parent, placedName, path, incoming, error, [&](const std::string& at) {
             return ::linkat(targetParent.get(), target.back().c_str(), parent, at.c_str(), 0);
         });
         if (placed == Placed::Made) {
@@ -228,7 +232,7 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
         return false;
     }
     std::string placedName = name;
-    const Placed placed = placeLink(parent, placedName, path, error, [&](const std::string& at) {
+    const Placed placed = placeLink(parent, placedName, path, incoming, error, [&](const std::string& at) {
         return ::symlinkat(link.target.c_str(), parent, at.c_str());
     });
     if (placed == Placed::Made) {
@@ -245,7 +249,8 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
 }
 
 ExtractWriter::Placed ExtractWriter::placeLink(int parent, std::string& name, const std::string& path,
-                                               std::string& error, const std::function<int(const std::string&)>& make)
+                                               const OverwriteEntry& incoming, std::string& error,
+                                               const std::function<int(const std::string&)>& make)
 {
     // An item already there is handled as for files: left alone, refused, renamed, or removed and
     // made anew.
@@ -255,13 +260,20 @@ ExtractWriter::Placed ExtractWriter::placeLink(int parent, std::string& name, co
             return Placed::Made;
         if (errno != EEXIST || attempt > 0)
             break;
-        if (overwrite_ == ExistingFiles::Skip)
+        ExistingFiles mode = overwrite_;
+        if (mode == ExistingFiles::Ask) {
+            const std::optional<ExistingFiles> answered = askAboutExisting(parent, name, path, incoming);
+            if (!answered)
+                return Placed::Skipped;
+            mode = *answered;
+        }
+        if (mode == ExistingFiles::Skip)
             return Placed::Skipped;
-        if (overwrite_ == ExistingFiles::Refuse) {
+        if (mode == ExistingFiles::Refuse) {
             error = "File already exists: " + path;
             return Placed::Failed;
         }
-        if (overwrite_ == ExistingFiles::Replace) {
+        if (mode == ExistingFiles::Replace) {
             if (!replaceable(parent, name))
                 break;
             const std::string temporary = makeUnderTemporaryName(make);

@@ -191,7 +191,7 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
     lastError_.clear();
     std::vector<std::string> comps = safeComponents(item.path);
 
-    if (overwrite_ == ExistingFiles::Replace)
+    if (overwrite_ == ExistingFiles::Replace || overwrite_ == ExistingFiles::Ask)
         dropPendingLink(comps);
 
     if (item.isDir) {
@@ -243,13 +243,23 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     int fd = ::openat(parent, name.c_str(), flags, 0666);
     if (fd < 0 && errno == EEXIST) {
-        if (overwrite_ == ExistingFiles::Skip)
+        ExistingFiles mode = overwrite_;
+        if (mode == ExistingFiles::Ask) {
+            const std::optional<ExistingFiles> answered =
+                askAboutExisting(parent, name, joinComps(current_.comps, current_.comps.size()), incomingEntry(item));
+            if (!answered) {
+                current_ = Current{};
+                return Begin::Stopped;
+            }
+            mode = *answered;
+        }
+        if (mode == ExistingFiles::Skip)
             return Begin::Skipped;
-        if (overwrite_ == ExistingFiles::Refuse) {
+        if (mode == ExistingFiles::Refuse) {
             fail("File already exists: " + item.path);
             return Begin::Failed;
         }
-        if (overwrite_ == ExistingFiles::Replace) {
+        if (mode == ExistingFiles::Replace) {
             if (!replaceable(parent, name)) {
                 fail("Can not replace " + item.path);
                 return Begin::Failed;
@@ -407,6 +417,8 @@ void ExtractWriter::finish()
     if (!root_)
         return;
     for (const DeferredLink& link : links_) {
+        if (stopped_)
+            break;
         if (link.dropped)
             continue;
         std::string error;

@@ -8,12 +8,16 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace brambole::engine {
+
+class OverwriteQuestion;
+struct OverwriteEntry;
 
 // One item as the extraction hands it to the writer. The path is the item's path inside the
 // archive ('/' separators), decoded to UTF-8; the writer alone decides where it lands on disk.
@@ -25,6 +29,9 @@ struct ExtractItem {
     uint32_t mode = 0;
     // The Windows read-only attribute, used when no Unix mode is stored.
     bool readOnly = false;
+    // Shown by the overwrite question.
+    bool hasSize = false;
+    uint64_t size = 0;
     bool hasMTime = false;
     timespec mtime{};
     // A symbolic link: either the target is known from the item's properties (tar) or the item's
@@ -37,7 +44,10 @@ struct ExtractItem {
 };
 
 enum class ExistingFiles {
-    Refuse,   // an existing file is an item error (no question is ever asked)
+    Refuse,   // an existing file is an item error
+    // No "-y" or "-ao": the overwrite question settles each existing entry, and an answer for all
+    // becomes the mode for the rest; without a question, as Refuse.
+    Ask,
     Replace,  // "-y": an existing file or link is replaced by the new one (never a folder)
     Skip,     // existing files are left alone
     RenameNew,       // "-aou": the extracted item takes the first free name "name_1.ext", "name_2.ext", ...
@@ -59,8 +69,10 @@ std::string autoRenamedName(const std::string& name, const std::function<bool(co
 // - files are created exclusively; a replacement is written under a temporary name beside the
 //   old entry and renamed over it only once it is whole, so that a failed or cancelled item leaves
 //   the old entry as it was (a link is replaced, never followed);
-// - under Replace, the later of two items of the same name wins, as with tar: a link that waits
-//   for the end is dropped when a later item takes its name;
+// - under Ask, the answer to the overwrite question settles an existing entry as Replace, Skip or
+//   RenameNew would, so the user's entry is never lost whatever is answered;
+// - under Replace (and Ask), the later of two items of the same name wins, as with tar: a link that
+//   waits for the end is dropped when a later item takes its name;
 // - links are created last, after every file, and only when their target resolves inside the
 //   destination (following the links already there); others are item errors. A hard link names
 //   the file this extraction wrote, under the free name it took (RenameNew), never an existing file
@@ -74,7 +86,8 @@ std::string autoRenamedName(const std::string& name, const std::function<bool(co
 // one call after another.
 class ExtractWriter {
 public:
-    enum class Begin { Ok, Skipped, Failed };
+    // Stopped: the overwrite question was answered Quit or got no answer; the extraction ends.
+    enum class Begin { Ok, Skipped, Failed, Stopped };
 
     ExtractWriter(std::string destination, ExistingFiles overwrite);
     ~ExtractWriter();
@@ -83,6 +96,8 @@ public:
 
     // Creates the destination folder (and its parents) when missing and opens it.
     bool open(std::string& error);
+    // The question of the Ask mode; the caller keeps it alive while the writer is used.
+    void setOverwriteQuestion(OverwriteQuestion* question) { question_ = question; }
 
     // Starts an item. Folders are made at once; a file is created and receives write() calls;
     // links collect their target. On Failed, lastError() says why.
@@ -103,6 +118,10 @@ public:
     // Item errors of finish() (links that were refused or could not be made), one text each.
     const std::vector<std::string>& finishErrors() const { return finishErrors_; }
     bool inFlight() const { return current_.active; }
+    // The mode for existing entries now: Ask turns into another mode once answered for all.
+    ExistingFiles existingFiles() const { return overwrite_; }
+    // Whether the overwrite question stopped the extraction (then finish() placed no further link).
+    bool stopped() const { return stopped_; }
 
     // The plain components of an archive path: "", "." and ".." dropped.
     static std::vector<std::string> safeComponents(std::string_view path);
@@ -155,6 +174,11 @@ private:
     // name the existing entry was moved to (RenameExisting).
     std::string renameForExisting(int parent, const std::string& name, const std::string& path,
                                   std::string* movedAside = nullptr);
+    // Ask: what to do with the existing entry `name` in `parent` (at `path` below the destination)
+    // that the item `incoming` meets, by the question's answer; an answer for all becomes the mode.
+    // Nothing when the answer stops the extraction.
+    std::optional<ExistingFiles> askAboutExisting(int parent, const std::string& name, const std::string& path,
+                                                  const OverwriteEntry& incoming);
     // RenameExisting: the user's entry moved aside to `aside` gets its own name back, once the new
     // entry this writer made at `name` (`madeNew`) that could not be completed is gone.
     static void putBack(int parent, const std::string& aside, const std::string& name, bool madeNew);
@@ -177,16 +201,20 @@ private:
     void noteWrittenName(const std::string& itemKey, const std::string& ownName, const std::string& writtenName);
     enum class Placed { Made, Skipped, Failed };
     // Runs `make` (0 on success, errno set otherwise) and settles an existing item of the name by the
-    // overwrite mode; `error` is set only for a refusal.
+    // overwrite mode (Ask: the question, about `incoming`); `error` is set only for a refusal.
     // `make` gets the name to use; RenameNew may change `name` to a free one.
-    Placed placeLink(int parent, std::string& name, const std::string& path, std::string& error,
-                     const std::function<int(const std::string&)>& make);
+    Placed placeLink(int parent, std::string& name, const std::string& path, const OverwriteEntry& incoming,
+                     std::string& error, const std::function<int(const std::string&)>& make);
     void closeDirCache();
     void fail(std::string text);
     mode_t permissionBits(uint32_t mode) const;
 
     std::string destination_;
     ExistingFiles overwrite_;
+    OverwriteQuestion* question_ = nullptr;
+    bool stopped_ = false;
+    // Ask: item path (plain components joined) -> the answer given for it alone.
+    std::unordered_map<std::string, ExistingFiles> answered_;
     mode_t umask_;
     UniqueFd root_;
     std::unordered_map<std::string, int> dirCache_;

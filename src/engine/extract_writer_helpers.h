@@ -3,6 +3,9 @@
 // What the files of the extraction writer share (extract_writer.cpp, extract_links.cpp,
 // extract_existing_entries.cpp); nothing outside them includes this.
 
+#include "engine/extract_writer.h"
+#include "engine/overwrite_question.h"
+
 #include <climits>
 #include <cstring>
 #include <string>
@@ -28,6 +31,18 @@ inline std::string joinComps(const std::vector<std::string>& comps, size_t count
 inline std::string errnoText(int err)
 {
     return std::strerror(err);
+}
+
+// The item as the overwrite question shows it.
+inline OverwriteEntry incomingEntry(const ExtractItem& item)
+{
+    OverwriteEntry entry;
+    entry.path = item.path;
+    entry.hasSize = item.hasSize;
+    entry.size = item.size;
+    entry.hasMTime = item.hasMTime;
+    entry.mtime = item.mtime;
+    return entry;
 }
 
 }  // namespace brambole::engine

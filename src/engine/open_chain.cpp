@@ -219,7 +219,10 @@ std::string archiveErrorFlagsText(UInt32 flags)
     return text;
 }
 
-void noteArchiveErrorFlags(UInt32 flags)
+namespace {
+
+template <typename Note>
+void forEachFlagText(UInt32 flags, Note note)
 {
     const std::string text = archiveErrorFlagsText(flags);
     size_t start = 0;
@@ -228,9 +231,21 @@ void noteArchiveErrorFlags(UInt32 flags)
         if (end == std::string::npos)
             end = text.size();
         if (end > start)
-            ZipNoteItemProblem({}, std::string_view(text).substr(start, end - start));
+            note(std::string_view(text).substr(start, end - start));
         start = end + 1;
     }
+}
+
+}  // namespace
+
+void noteArchiveErrorFlags(UInt32 flags)
+{
+    forEachFlagText(flags, [](std::string_view text) { ZipNoteItemProblem({}, text); });
+}
+
+void noteArchiveWarningFlags(UInt32 flags)
+{
+    forEachFlagText(flags, [](std::string_view text) { ZipNoteCommandWarning(text); });
 }
 
 void ArchiveLink::close()

@@ -92,5 +92,7 @@ HRESULT applyHandlerProperties(IUnknown* handler, const std::vector<MethodProper
 std::string archiveErrorFlagsText(UInt32 flags);
 // Notes each error of the flags as a problem of the archive as a whole in the result record.
 void noteArchiveErrorFlags(UInt32 flags);
+// Notes each warning of the flags as a warning of the command in the result record.
+void noteArchiveWarningFlags(UInt32 flags);
 
 }  // namespace brambole::engine

@@ -23,6 +23,7 @@ std::string g_currentItem;
 std::mutex g_problemsMutex;
 ZipItemProblems g_problems;
 std::string g_commandError;
+std::vector<std::string> g_warnings;
 
 }  // namespace
 
@@ -64,6 +65,19 @@ void ZipNoteCommandError(std::string_view text)
     g_commandError.assign(text);
 }
 
+void ZipNoteCommandWarning(std::string_view text)
+{
+    std::lock_guard lock(g_problemsMutex);
+    if (g_warnings.size() < kZipItemProblemLimit)
+        g_warnings.emplace_back(text);
+}
+
+std::vector<std::string> ZipCommandWarnings()
+{
+    std::lock_guard lock(g_problemsMutex);
+    return g_warnings;
+}
+
 void ZipBeginCommand()
 {
     g_bCancelZipProcess.store(false, std::memory_order_relaxed);
@@ -80,6 +94,7 @@ void ZipBeginCommand()
         std::lock_guard lock(g_problemsMutex);
         g_problems = {};
         g_commandError.clear();
+        g_warnings.clear();
     }
     brambole::engine::forgetAllArchiveNames();
     brambole::engine::forgetHookPassword();

@@ -40,8 +40,10 @@ struct ZipResult {
     // Progress: items during a listing, bytes otherwise. Read by the progress timer at any time.
     std::atomic<uint64_t> dwCompletedSize{0};
     std::atomic<uint64_t> dwTotalSize{0};
-    // Compress and hash commands: sources that could not be read and were left out. The command
-    // still succeeds (result 0), so a caller must not take every source as archived when this is set.
+    // Compress and hash commands: sources that could not be read and were left out. Extract and test
+    // commands: warnings of the archives as they were opened ("Headers Error"), so items may be
+    // missing (ZipCommandWarnings says which). The command still succeeds (result 0), so a caller
+    // must not take the work as whole when this is set.
     std::atomic<int32_t> iWarningCount{0};
 };
 
@@ -132,6 +134,12 @@ ZipItemProblems ZipCommandItemProblems();
 // empty after a success or a cancel. Cleared with the result record.
 std::string ZipCommandErrorText();
 void ZipNoteCommandError(std::string_view text);
+
+// The warnings the archives of the extract or test command that runs or ran last were opened with,
+// one text each as its console tells them ("Headers Error"); the first kZipItemProblemLimit of them.
+// Cleared with the result record.
+void ZipNoteCommandWarning(std::string_view text);
+std::vector<std::string> ZipCommandWarnings();
 
 extern std::atomic<bool> g_bCancelZipProcess;
 extern ZipResult g_sZipResult;

@@ -42,6 +42,9 @@ public:
     QString strNamesakeMovedTo;
     // What its notice says besides the outcome: that namesake, items kept where they could not be moved.
     QString strNote;
+    // What the archive warned of as it was opened ("Headers Error") in a successful extraction: items
+    // may be missing.
+    QStringList sWarnings;
 };
 
 class UncompressResult {

@@ -20,6 +20,14 @@ ItemProblems engineItemProblems()
     return problems;
 }
 
+QStringList engineWarnings()
+{
+    QStringList warnings;
+    for (const std::string& warning : ZipCommandWarnings())
+        warnings << QString::fromStdString(warning);
+    return warnings;
+}
+
 QString engineFailureReason()
 {
     const std::string error = ZipCommandErrorText();

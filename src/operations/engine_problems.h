@@ -3,12 +3,17 @@
 #include "model/item_problems.h"
 
 #include <QString>
+#include <QStringList>
 
 // The items the last engine command could not handle or left out, as the engine recorded them
 // (engine worker, right after the command and before the next one starts). A command that failed as
 // a whole without naming an item (a destination that cannot be written, a path that is no file) gives
 // its reason as a problem of the archive itself.
 ItemProblems engineItemProblems();
+
+// The warnings the archives of the last engine command opened with ("Headers Error"), as the engine
+// recorded them; items may be missing when there are any (engine worker, like engineItemProblems).
+QStringList engineWarnings();
 
 // Why the last engine command failed, in one line: its final error report, or else the first
 // problem it recorded; empty when it said nothing (engine worker, like engineItemProblems).

@@ -40,6 +40,7 @@ struct ArchiveExtraction {
     QString strNamesakeMovedTo;  // where the user's item of the top-level name went, when it was moved
     // What the notice says besides the outcome: that namesake, items kept where they could not be moved.
     QStringList notes;
+    QStringList warnings;   // what the archive (or its inner tar) warned of as it was opened
 };
 
 // The shared extraction scratch folder under the private temporary folder; emptied by every job.
@@ -136,6 +137,9 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
             code = AppResultCode::E_USER_CANCEL;
         if (code != AppResultCode::E_USER_CANCEL)
             out.problems.append(engineItemProblems());
+        // A success that may have lost items on the way (a damaged header): told, not hidden.
+        if (code == AppResultCode::SUCCESS)
+            out.warnings << engineWarnings();
         QStringList published;
         // A failed extraction keeps what the engine could write (a damaged archive still gives its
         // sound items); a cancelled one keeps nothing, and chosen items are only handed over after a
@@ -249,9 +253,12 @@ bool ZipManager::executeUncompressOperate(const QList<UncompressFileInfo>& sFile
             state.sProblems = done.problems;
             state.strNamesakeMovedTo = done.strNamesakeMovedTo;
             state.strNote = done.notes.join(u'\n');
+            if (done.iResultCode == AppResultCode::SUCCESS)
+                state.sWarnings = done.warnings;
             if (request.bEnableNotify)
                 UncompressOverOperate(request.strArchiveFilePath, done.strRootPath, done.iResultCode,
-                                      showInFinder && reduced.size() == 1, done.problems, state.strNote);
+                                      showInFinder && reduced.size() == 1, done.problems, state.strNote,
+                                      state.sWarnings);
         }
         g_sCheckArchiveFile.clearUp();
     };

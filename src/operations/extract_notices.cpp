@@ -11,20 +11,30 @@
 
 void ZipManager::UncompressOverOperate(const QString& strSourceFilePath, const QString& strDestinationFilePath,
                                        AppResultCode iResultCode, bool bShowInFinder, const ItemProblems& sProblems,
-                                       const QString& strNote)
+                                       const QString& strNote, const QStringList& sWarnings)
 {
-    mainTaskAsync([strSourceFilePath, strDestinationFilePath, iResultCode, bShowInFinder, sProblems, strNote] {
+    mainTaskAsync([strSourceFilePath, strDestinationFilePath, iResultCode, bShowInFinder, sProblems, strNote,
+                   sWarnings] {
+        const bool warned = iResultCode == AppResultCode::SUCCESS && !sWarnings.isEmpty();
         const NoticeSettings settings = currentNoticeSettings(_G_.sUncompressConfig.iAudioIndex);
         NoticePlan plan = planOperationNotice(NoticeOperation::extract, {strSourceFilePath}, strDestinationFilePath,
-                                              iResultCode, bShowInFinder, settings);
+                                              iResultCode, bShowInFinder, settings, warned);
         if (!strNote.isEmpty())
             plan.message += u'\n' + strNote;
         showOperationNotice(plan);
-        // A notification passes; a failure, or items left out, stay in the window with what they were.
+        // A notification passes; a failure, items left out, or the archive's warnings stay in the
+        // window with what they were.
         const bool failed = iResultCode != AppResultCode::SUCCESS && iResultCode != AppResultCode::E_USER_CANCEL;
         OperationHost* host = ZipManager::share().host();
-        if (!host || (!failed && sProblems.isEmpty()))
+        if (!host || (!failed && !warned && sProblems.isEmpty()))
             return;
+        if (warned) {
+            // What the engine said, then anything left out.
+            const QString message = plan.message + u'\n' + localizedString(QStringLiteral("msg.archiveWarnings"));
+            host->showItemProblems(globalGetNameOfFilePath(strSourceFilePath), message,
+                                   sWarnings + sProblems.lines(), false);
+            return;
+        }
         QString message = plan.message;
         // A file that is no archive has no items: the engine's lines only repeat that it could not open it.
         if (iResultCode == AppResultCode::E_NOT_ARCHIVE) {

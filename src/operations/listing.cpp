@@ -244,6 +244,8 @@ bool ZipManager::executeTestOperate(const UncompressFileInfo& sFileInfo, TestCom
         frame,
         [this, outcome, request] {
             outcome->iResultCode = executeTestArchiveFile(request, &outcome->sProblems);
+            if (outcome->iResultCode == AppResultCode::SUCCESS)
+                outcome->sWarnings = engineWarnings();
             outcome->strArchiveType = QString::fromLatin1(g_sZipResult.szArchiveType);
             outcome->bIsSplitArchive = g_sZipResult.iSplitArchive != 0;
         },

@@ -28,13 +28,15 @@ QString keyFor(NoticeOperation operation, const char* compress, const char* pack
 
 }  // namespace
 
-QString noticeMessageKey(NoticeOperation operation, AppResultCode code)
+QString noticeMessageKey(NoticeOperation operation, AppResultCode code, bool warned)
 {
     if (operation == NoticeOperation::listing)
         return code == AppResultCode::SUCCESS ? QStringLiteral("msg.analyzeFileSuccess")
                                               : QStringLiteral("msg.analyzeFileFail");
     switch (code) {
     case AppResultCode::SUCCESS:
+        if (warned && operation == NoticeOperation::extract)
+            return QStringLiteral("msg.extractWarnings");
         return keyFor(operation, "msg.compressSuccess", "msg.packageSuccess", "msg.extractSuccess");
     case AppResultCode::E_NO_PERMISSION:
         return keyFor(operation, "msg.compressNoPermission", "msg.packageNoPermission", "msg.extractNoPermission");
@@ -51,8 +53,9 @@ QString noticeMessageKey(NoticeOperation operation, AppResultCode code)
 }
 
 NoticePlan planOperationNotice(NoticeOperation operation, const QStringList& sources, const QString& resultPath,
-                               AppResultCode code, bool bShowInFinder, const NoticeSettings& settings)
+                               AppResultCode code, bool bShowInFinder, const NoticeSettings& settings, bool warned)
 {
+    warned = warned && operation == NoticeOperation::extract && code == AppResultCode::SUCCESS;
     NoticePlan plan;
     const QString name = sources.isEmpty() ? globalGetNameOfFilePath(resultPath)
                                            : globalGetNameOfFilePath(sources.first());
@@ -63,7 +66,7 @@ NoticePlan planOperationNotice(NoticeOperation operation, const QStringList& sou
         if (sources.size() > 1)
             plan.title += QStringLiteral("...");
     }
-    plan.messageKey = noticeMessageKey(operation, code);
+    plan.messageKey = noticeMessageKey(operation, code, warned);
     plan.message = localizedString(plan.messageKey);
     plan.soundName = settings.soundName;
 
@@ -74,9 +77,10 @@ NoticePlan planOperationNotice(NoticeOperation operation, const QStringList& sou
                                          .arg(globalGetNameOfFilePath(resultPath),
                                               QDir::cleanPath(globalGetParentDirectoryPath(resultPath)));
         }
-        plan.bNotify = settings.bSuccessNotify;
+        // Items may be missing after a warning: told like a failure, whatever the success setting.
+        plan.bNotify = settings.bSuccessNotify || warned;
         // A listing has no plain sound: only its notification, when success notices are on.
-        plan.bPlaySound = !settings.bSuccessNotify && operation != NoticeOperation::listing;
+        plan.bPlaySound = !plan.bNotify && operation != NoticeOperation::listing;
         plan.bReveal = bShowInFinder && operation != NoticeOperation::listing && !resultPath.isEmpty();
         plan.revealPath = plan.bReveal ? resultPath : QString();
         return plan;

@@ -35,14 +35,18 @@ struct NoticePlan {
     QString showInFolderPath;
 };
 
-// The message key of an outcome.
-QString noticeMessageKey(NoticeOperation operation, AppResultCode code);
+// The message key of an outcome; `warned`: a successful extraction of an archive that warned of
+// damage as it was opened, so items may be missing.
+QString noticeMessageKey(NoticeOperation operation, AppResultCode code, bool warned = false);
 
 // sources: the source paths of a compress or package notice, or the one archive of an extract or
 // listing notice. resultPath: the archive written, or the extraction root; revealed after a success
-// when bShowInFinder is set (a listing never reveals).
+// when bShowInFinder is set (a listing never reveals). `warned` (extract only): the success came with
+// the archive's warnings; it is told as a warning, always with a notification, never as a plain
+// success.
 NoticePlan planOperationNotice(NoticeOperation operation, const QStringList& sources, const QString& resultPath,
-                               AppResultCode code, bool bShowInFinder, const NoticeSettings& settings);
+                               AppResultCode code, bool bShowInFinder, const NoticeSettings& settings,
+                               bool warned = false);
 
 // Carries a plan out (GUI thread): the notification through the platform notifier, the sound through
 // the application's sound player, the reveal and the notice in the window through the manager's host

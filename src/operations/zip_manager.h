@@ -48,6 +48,9 @@ struct TestOutcome {
     bool bIsSplitArchive = false;
     // The items that failed the test, with the reasons, and the archive's own errors.
     ItemProblems sProblems;
+    // What the archive warned of as it was opened ("Headers Error") in a test that passed: items may
+    // be missing.
+    QStringList sWarnings;
 };
 
 using CompressCompletion = std::function<void(std::shared_ptr<CompressResult>)>;
@@ -205,12 +208,14 @@ public:
 
     // Announces one extracted archive; callable from any thread, does its work on the GUI thread.
     // strDestinationFilePath is the extraction root (revealed after a success when bShowInFinder). A
-    // failure, and items left out, are also told in the window with the items and their reasons.
-    // strNote, when given, says more of what happened, after the outcome (a namesake of the user's
-    // moved aside, items kept where they could not be moved).
+    // failure, items left out, and a success with the archive's warnings (sWarnings: items may be
+    // missing) are also told in the window with the items, the warnings and their reasons. strNote,
+    // when given, says more of what happened, after the outcome (a namesake of the user's moved aside,
+    // items kept where they could not be moved).
     void UncompressOverOperate(const QString& strSourceFilePath, const QString& strDestinationFilePath,
                                AppResultCode iResultCode, bool bShowInFinder,
-                               const ItemProblems& sProblems = ItemProblems(), const QString& strNote = QString());
+                               const ItemProblems& sProblems = ItemProblems(), const QString& strNote = QString(),
+                               const QStringList& sWarnings = QStringList());
     // Announces a listing that an archive pane made; nothing for an empty path.
     static void analyseArchiveFileOverOperate(const QString& strArchiveFilePath, AppResultCode iResultCode);
 

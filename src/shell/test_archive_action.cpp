@@ -32,6 +32,14 @@ void reportTest(const QPointer<QWidget>& window, const QString& strFilePath, con
 {
     switch (outcome.iResultCode) {
     case AppResultCode::SUCCESS:
+        if (!outcome.sWarnings.isEmpty()) {
+            // The archive opened with warnings: not all right, and the engine's words say why.
+            showItemProblemsAlert(window, globalGetNameOfFilePath(strFilePath),
+                                  localizedString(QStringLiteral("msg.testWarnings")) + u'\n'
+                                      + localizedString(QStringLiteral("msg.archiveWarnings")),
+                                  outcome.sWarnings, AlertKind::warning);
+            break;
+        }
         showTestReport(window, strFilePath, outcome.strArchiveType, renameInPane);
         break;
     case AppResultCode::E_USER_CANCEL:

@@ -269,8 +269,10 @@ TEST(EngineCommands, HostileArchivesWriteNothingOutside)
     }
 }
 
+// Without "-y" the overwrite question is asked; with no answer to read, the file stays as it was.
 TEST(EngineCommands, OverwriteNeedsYes)
 {
+    const brambole::test::ScriptedAnswers noAnswer({});
     Workspace ws;
     const std::string archive = ws.path("a.7z");
     ASSERT_EQ(runEngine({"a", "-y", "--", archive, ws.src.string()}), 0);

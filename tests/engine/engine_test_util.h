@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/overwrite_question.h"
 #include "engine/zip_engine.h"
 #include "engine_fixtures.h"
 #include "support/test_env.h"
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brambole::test {
@@ -80,6 +82,46 @@ inline std::string engineErrors(const std::vector<std::string>& args, int& resul
 // The reference 7z command, and the folder of the scripts that make fixtures.
 inline const std::string kReference = BRAMBOLE_REFERENCE_7Z;
 inline const std::string kFixtures = BRAMBOLE_FIXTURE_SCRIPTS;
+
+// Answers the engine's overwrite question with these lines, then with `atEnd`, for as long as it lives.
+class ScriptedAnswers final : public brambole::engine::AnswerSource {
+public:
+    explicit ScriptedAnswers(std::vector<std::string> lines, Read atEnd = Read::End)
+        : m_lines(std::move(lines)), m_atEnd(atEnd)
+    {
+        brambole::engine::setAnswerSource(this);
+    }
+    ~ScriptedAnswers() override { brambole::engine::setAnswerSource(nullptr); }
+    ScriptedAnswers(const ScriptedAnswers&) = delete;
+    ScriptedAnswers& operator=(const ScriptedAnswers&) = delete;
+
+    Read readLine(std::string& line) override
+    {
+        if (m_next == m_lines.size())
+            return m_atEnd;
+        line = m_lines[m_next++];
+        return Read::Line;
+    }
+
+private:
+    std::vector<std::string> m_lines;
+    Read m_atEnd;
+    size_t m_next = 0;
+};
+
+// The engine's command-line tool as built.
+inline const std::string kBrambole7z = std::string(BRAMBOLE_BINARY_DIR) + "/tools/brambole-7z";
+
+// Runs a shell command line with its standard output, and error when `withErrors`, caught in a file of
+// `scratch`; its exit status and what it wrote.
+inline std::pair<int, std::string> runCapturing(const std::string& commandLine, const std::filesystem::path& scratch,
+                                                bool withErrors)
+{
+    const std::filesystem::path out = scratch / "captured.txt";
+    const int status =
+        runCommand(commandLine + " >" + shellQuote(out.string()) + (withErrors ? " 2>&1" : " 2>/dev/null"));
+    return {status, readWholeFile(out)};
+}
 
 // Runs the reference command with these (quoted) arguments, silent and without input; its exit status.
 inline int reference(const std::string& arguments)

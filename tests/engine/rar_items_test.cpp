@@ -156,29 +156,34 @@ TEST(RarItems, ExtractAndTestGiveTheGeneratorsTree)
     }
 }
 
-// An existing file under each overwrite mode, when the plug-in started the item and libarchive
-// writes it: the same outcome as a single reader gives.
+// An existing file under each overwrite mode and each answer to the overwrite question (asked once),
+// when the plug-in started the item and libarchive writes it: the same outcome as a single reader
+// gives.
 TEST(RarItems, OverwriteModesHoldForItemsReadAgain)
 {
     struct Case {
         const char* mode;
+        const char* answer;    // to the overwrite question, without a mode
         int result;
         const char* readme;    // docs/readme.txt afterwards
         const char* renamed;   // docs/readme_1.txt afterwards, "" when absent
     };
     const std::string fresh = "hello from a stored RAR entry\n";
     const Case cases[] = {
-        {"", 12, "old\n", ""},                          // no question asked: an item error
-        {"-aos", 0, "old\n", ""},
-        {"-aou", 0, "old\n", "hello from a stored RAR entry\n"},
-        {"-aot", 0, "hello from a stored RAR entry\n", "old\n"},
-        {"-aoa", 0, "hello from a stored RAR entry\n", ""},
+        {"", "n", 0, "old\n", ""},
+        {"", "y", 0, "hello from a stored RAR entry\n", ""},
+        {"", "u", 0, "old\n", "hello from a stored RAR entry\n"},
+        {"-aos", "", 0, "old\n", ""},
+        {"-aou", "", 0, "old\n", "hello from a stored RAR entry\n"},
+        {"-aot", "", 0, "hello from a stored RAR entry\n", "old\n"},
+        {"-aoa", "", 0, "hello from a stored RAR entry\n", ""},
     };
     const fs::path dir = brambole::test::makeScratchDir("rar-overwrite");
     int n = 0;
     for (const Route& route : {Route{"rar5v2.rar", false}, Route{"rar4.rar", true}}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(routeName(route) + " " + c.mode);
+            SCOPED_TRACE(routeName(route) + " " + c.mode + c.answer);
+            const brambole::test::ScriptedAnswers answers({c.answer});
             const fs::path out = dir / std::to_string(n++);
             fs::create_directories(out / "docs");
             std::ofstream(out / "docs/readme.txt") << "old\n";

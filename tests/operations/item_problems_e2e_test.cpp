@@ -197,6 +197,41 @@ TEST_F(ItemProblemsEndToEnd, TheTestOfADamagedArchiveNamesItsFailingItems)
     EXPECT_TRUE(fine.sProblems.isEmpty());
 }
 
+// A tar that the plug-in opens with a warning (a name longer than it reads): the sound items are
+// extracted, and the window says so as a warning with the engine's words, never as a plain success;
+// the test passes with the warning named.
+TEST_F(ItemProblemsEndToEnd, AnArchiveOpenedWithWarningsIsToldAsAWarning)
+{
+    const QString dir = opstest::scratchDir("open-warning");
+    ASSERT_EQ(brambole::test::runCommand("python3 '" BRAMBOLE_FIXTURE_SCRIPTS "/open_warning_archives.py' '" +
+                                         dir.toStdString() + "'"),
+              0);
+    const QString tar = dir + "/long-names.tar";
+    const QString dest = dir + "/dest";
+    QDir().mkpath(dest);
+    const auto result = extract(request(tar, dest));
+    ASSERT_TRUE(result);
+    const ArchiveFileInfo& entry = *result->sFileStates.front();
+    EXPECT_EQ(entry.iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(entry.sWarnings, QStringList{"Headers Error"});
+    EXPECT_EQ(readAll(entry.strStorePath + "/a.txt"), "one\n");
+    EXPECT_EQ(readAll(entry.strStorePath + "/c.txt"), "three\n");
+
+    ASSERT_EQ(job.host.problemAlerts.size(), 1);
+    const auto& alert = job.host.problemAlerts.front();
+    EXPECT_FALSE(alert.failed);
+    EXPECT_EQ(alert.title, "long-names.tar");
+    EXPECT_TRUE(alert.message.startsWith(localizedString("msg.extractWarnings"))) << alert.message.toStdString();
+    EXPECT_EQ(alert.lines, QStringList{"Headers Error"});
+    const QString notices = job.host.notices.join(u'\n');
+    EXPECT_TRUE(notices.contains(localizedString("msg.extractWarnings"))) << notices.toStdString();
+    EXPECT_FALSE(notices.contains(localizedString("msg.extractSuccess"))) << notices.toStdString();
+
+    const TestOutcome tested = job.test(tar);
+    EXPECT_EQ(tested.iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(tested.sWarnings, QStringList{"Headers Error"});
+}
+
 // A dropped folder that can be copied only in part: what could be copied is there, and the items that
 // could not are named. A pipe stands for the file that fails (permissions do not stop root).
 TEST_F(ItemProblemsEndToEnd, AFolderCopiedInPartNamesWhatFailed)

@@ -28,11 +28,14 @@ TEST(NoticePlan, DecisionTable)
         bool failNotify;
         bool revealAsked;
         Want want;
+        bool warned = false;  // the archive opened with warnings
     };
     const std::vector<Case> cases = {
         {"extract ok, notifications on", Op::extract, C::SUCCESS, true, true, true, {true, false, true, "msg.extractSuccess"}},
         {"extract ok, notifications off: sound", Op::extract, C::SUCCESS, false, true, false, {false, true, false, "msg.extractSuccess"}},
         {"extract ok, reveal with notifications off", Op::extract, C::SUCCESS, false, false, true, {false, true, true, "msg.extractSuccess"}},
+        {"extract ok with warnings: a notification whatever the settings", Op::extract, C::SUCCESS, false, false, true, {true, false, true, "msg.extractWarnings"}, true},
+        {"extract failed with warnings stays a failure", Op::extract, C::E_FAILED, true, true, true, {true, false, false, "msg.extractFail"}, true},
         {"extract cancelled, failure notices off", Op::extract, C::E_USER_CANCEL, true, false, true, {true, false, false, "msg.userCancelOperate"}},
         {"extract password failure", Op::extract, C::E_PASSWORD, false, false, true, {true, false, false, "msg.extractFail"}},
         {"extract not an archive", Op::extract, C::E_NOT_ARCHIVE, true, true, false, {true, false, false, "msg.extractNotArchive"}},
@@ -53,7 +56,7 @@ TEST(NoticePlan, DecisionTable)
         SCOPED_TRACE(c.name);
         NoticeSettings settings{c.successNotify, c.failNotify, QStringLiteral("mycomplete.aif")};
         const NoticePlan plan = planOperationNotice(c.op, {QStringLiteral("/in/a.zip")}, QStringLiteral("/out/a"), c.code,
-                                                    c.revealAsked, settings);
+                                                    c.revealAsked, settings, c.warned);
         EXPECT_EQ(plan.bNotify, c.want.notify);
         EXPECT_EQ(plan.bPlaySound, c.want.sound);
         EXPECT_EQ(plan.bReveal, c.want.reveal);

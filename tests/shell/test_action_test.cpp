@@ -1,3 +1,4 @@
+#include "model/strings.h"
 #include "operations/launcher_services.h"
 #include "operations/zip_manager.h"
 #include "shell/test_archive_action.h"
@@ -151,6 +152,33 @@ TEST_F(TestAction, MisnamedArchiveIsOfferedItsExtensionAndTheRenameNeverReplaces
     EXPECT_EQ(failed->kind(), AlertKind::error);
     EXPECT_TRUE(failed->lines().contains("Unexpected end of archive")) << failed->lines().join(u'|').toStdString();
     failed->close();
+}
+
+// An archive the plug-in opens with a warning is not "all right": the report is a warning alert with
+// what the engine said.
+TEST_F(TestAction, AnArchiveOpenedWithWarningsIsReportedAsAWarning)
+{
+    const QString dir = QString::fromStdString(brambole::test::makeScratchDir("testaction-warning"));
+    ASSERT_EQ(brambole::test::runCommand("python3 '" BRAMBOLE_FIXTURE_SCRIPTS "/open_warning_archives.py' '" +
+                                         dir.toStdString() + "'"),
+              0);
+    globalTestArchiveFile(&window, dir + "/long-names.tar");
+    ItemProblemsAlert* warned = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (ItemProblemsAlert* alert : window.findChildren<ItemProblemsAlert*>())
+                if (alert->isVisible())
+                    warned = alert;
+            return warned != nullptr && !ZipManager::share().isWork();
+        },
+        60000));
+    EXPECT_EQ(warned->title(), "long-names.tar");
+    EXPECT_EQ(warned->kind(), AlertKind::warning);
+    EXPECT_TRUE(warned->message().startsWith(localizedString("msg.testWarnings"))) << warned->message().toStdString();
+    EXPECT_EQ(warned->lines(), QStringList{"Headers Error"});
+    for (QMessageBox* box : window.findChildren<QMessageBox*>())
+        EXPECT_FALSE(box->isVisible()) << box->informativeText().toStdString();
+    warned->close();
 }
 
 TEST_F(TestAction, RefusedWhileAJobRuns)

@@ -1,0 +1,307 @@
+// The overwrite question of an extraction without "-y" or "-ao": what it reads, what each answer does
+// to files and links, and the command line fed its answers on standard input beside the reference
+// command. Whatever is answered, the user's file is never lost.
+
+#include "engine/engine_error.h"
+#include "engine/extract_writer.h"
+#include "engine/overwrite_question.h"
+#include "engine/zip_engine.h"
+
+#include "engine_test_util.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using brambole::engine::AnswerSource;
+using brambole::engine::ConsoleStream;
+using brambole::engine::ExistingFiles;
+using brambole::engine::ExtractItem;
+using brambole::engine::ExtractWriter;
+using brambole::engine::OverwriteAnswer;
+using brambole::engine::OverwriteEntry;
+using brambole::engine::OverwriteQuestion;
+using brambole::test::folderNames;
+using brambole::test::kBrambole7z;
+using brambole::test::kFixtures;
+using brambole::test::kReference;
+using brambole::test::readWholeFile;
+using brambole::test::runCapturing;
+using brambole::test::runCommand;
+using brambole::test::runEngine;
+using brambole::test::ScriptedAnswers;
+using brambole::test::shellQuote;
+using brambole::test::snapshot;
+
+namespace {
+
+// What scanUserYesNoAllQuit made of the lines: the answer's letter, or the text it failed with; and
+// what it wrote.
+struct Scan {
+    std::string outcome;
+    std::string written;
+};
+
+Scan scan(std::vector<std::string> lines, AnswerSource::Read atEnd = AnswerSource::Read::End)
+{
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* memory = ::open_memstream(&buffer, &size);
+    ConsoleStream out(memory);
+    ScriptedAnswers in(std::move(lines), atEnd);
+    Scan result;
+    try {
+        const char letters[] = "ynasuq";
+        result.outcome = std::string(1, letters[static_cast<int>(brambole::engine::scanUserYesNoAllQuit(&out, in))]);
+    } catch (const brambole::engine::ErrorText& error) {
+        result.outcome = error.text;
+    }
+    std::fclose(memory);
+    result.written.assign(buffer, size);
+    std::free(buffer);
+    return result;
+}
+
+class ScriptedQuestion final : public OverwriteQuestion {
+public:
+    explicit ScriptedQuestion(std::vector<OverwriteAnswer> answers) : m_answers(std::move(answers)) {}
+    OverwriteAnswer ask(const OverwriteEntry& existing, const OverwriteEntry& incoming) override
+    {
+        asked.push_back(existing.path + " <- " + incoming.path);
+        return m_next < m_answers.size() ? m_answers[m_next++] : OverwriteAnswer::Quit;
+    }
+    std::vector<std::string> asked;
+
+private:
+    std::vector<OverwriteAnswer> m_answers;
+    size_t m_next = 0;
+};
+
+// The entries of a flat folder, sorted, each with its link target or its content.
+std::string flatListing(const fs::path& folder)
+{
+    std::string out;
+    for (const std::string& name : folderNames(folder)) {
+        const fs::path path = folder / name;
+        out += name + (fs::is_symlink(path) ? " -> " + fs::read_symlink(path).string() : " = " + readWholeFile(path)) +
+               "\n";
+    }
+    return out;
+}
+
+// The first question block of an output, from "Would you" to the end of the first prompt.
+std::string firstQuestion(const std::string& out)
+{
+    const size_t begin = out.find("Would you like to replace");
+    const size_t end = out.find("(Q)uit? ", begin);
+    return begin == std::string::npos || end == std::string::npos ? std::string() : out.substr(begin, end - begin);
+}
+
+}  // namespace
+
+TEST(OverwriteQuestion, OneTrimmedLineAnswersByItsFirstLetter)
+{
+    using Read = AnswerSource::Read;
+    const std::string prompt = "(Y)es / (N)o / (A)lways / (S)kip all / A(u)to rename all / (Q)uit? ";
+    const struct {
+        std::vector<std::string> lines;
+        Read atEnd;
+        const char* outcome;
+        int prompts;
+    } cases[] = {
+        {{"y"}, Read::End, "y", 1},
+        {{"  No thanks \r"}, Read::End, "n", 1},
+        {{"A"}, Read::End, "a", 1},
+        {{"s"}, Read::End, "s", 1},
+        {{"\tU"}, Read::End, "u", 1},
+        {{"Q"}, Read::End, "q", 1},
+        {{"", "   ", "what", "y"}, Read::End, "y", 4},
+        {{}, Read::End, "Unexpected end of input stream", 1},
+        {{"maybe"}, Read::End, "Unexpected end of input stream", 2},
+        {{std::string("y\0", 2)}, Read::End, "Illegal character in input stream", 1},
+        {{}, Read::Failed, "Error reading input stream", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.outcome + std::string(" after ") + std::to_string(c.lines.size()) + " lines");
+        const Scan got = scan(c.lines, c.atEnd);
+        EXPECT_EQ(got.outcome, c.outcome);
+        std::string written = "? ";
+        for (int i = 0; i < c.prompts; ++i)
+            written += prompt;
+        EXPECT_EQ(got.written, written);
+    }
+}
+
+TEST(OverwriteQuestion, SizesAsTheReferenceShowsThem)
+{
+    const struct {
+        uint64_t size;
+        const char* text;
+    } cases[] = {
+        {0, "0 bytes"},
+        {5, "5 bytes (1 KiB)"},
+        {1024, "1024 bytes (1 KiB)"},
+        {1025, "1025 bytes (2 KiB)"},
+        {10485759, "10485759 bytes (10240 KiB)"},
+        {10485760, "10485760 bytes (10 MiB)"},
+        {10737418239ULL, "10737418239 bytes (10240 MiB)"},
+        {10737418240ULL, "10737418240 bytes (10 GiB)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(brambole::engine::overwriteSizeText(c.size), c.text);
+}
+
+// Files and links whose names are taken, each answer in turn: the answer for all is asked once and
+// holds for the rest; Quit stops before anything of the item is written; the user's entries stay
+// unless the answer says to replace them.
+TEST(OverwriteQuestion, EachAnswerSettlesFilesAndLinks)
+{
+    using A = OverwriteAnswer;
+    const struct {
+        const char* name;
+        std::vector<OverwriteAnswer> answers;
+        size_t asked;
+        bool stopped;
+        std::string listing;
+    } cases[] = {
+        {"yes each", {A::Yes, A::Yes, A::Yes}, 3, false, "f = new\nh = new\ns -> f\n"},
+        {"no each", {A::No, A::No, A::No}, 3, false, "f = old f\nh = old h\ns = old s\n"},
+        {"always", {A::YesToAll}, 1, false, "f = new\nh = new\ns -> f\n"},
+        {"skip all", {A::SkipAll}, 1, false, "f = old f\nh = old h\ns = old s\n"},
+        {"auto rename all", {A::AutoRenameAll}, 1, false,
+         "f = old f\nf_1 = new\nh = old h\nh_1 = new\ns = old s\ns_1 -> f\n"},
+        {"quit at once", {A::Quit}, 1, true, "f = old f\nh = old h\ns = old s\n"},
+        {"quit at the links", {A::Yes, A::Quit}, 2, true, "f = new\nh = old h\ns = old s\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dest = brambole::test::makeScratchDir("ask-writer");
+        for (const char* name : {"f", "s", "h"})
+            std::ofstream(dest / name) << "old " << name;
+        ScriptedQuestion question(c.answers);
+        ExtractWriter w(dest.string(), ExistingFiles::Ask);
+        w.setOverwriteQuestion(&question);
+        std::string error;
+        ASSERT_TRUE(w.open(error));
+        ExtractItem file;
+        file.path = "f";
+        const ExtractWriter::Begin begun = w.begin(file);
+        if (begun == ExtractWriter::Begin::Ok) {
+            ASSERT_TRUE(w.write("new", 3));
+            EXPECT_TRUE(w.end());
+        }
+        if (!w.stopped()) {
+            ExtractItem symlink;
+            symlink.path = "s";
+            symlink.isSymlink = true;
+            symlink.symlinkTarget = "f";
+            EXPECT_EQ(w.begin(symlink), ExtractWriter::Begin::Ok);
+            ExtractItem hard;
+            hard.path = "h";
+            hard.hardLinkTarget = "f";
+            EXPECT_EQ(w.begin(hard), ExtractWriter::Begin::Ok);
+            w.finish();
+        } else {
+            EXPECT_EQ(begun, ExtractWriter::Begin::Stopped);
+        }
+        EXPECT_EQ(question.asked.size(), c.asked);
+        EXPECT_EQ(question.asked.front(), dest.string() + "/f <- f");
+        EXPECT_EQ(w.stopped(), c.stopped);
+        EXPECT_TRUE(w.finishErrors().empty());
+        EXPECT_EQ(flatListing(dest), c.listing);
+    }
+}
+
+// The command line fed each answer on standard input, two files of the archive already there: the
+// same files afterwards, the same exit code and the same question as the reference command. Where
+// the input ends or holds a zero byte, the command ends with its reason and the user's files stay.
+TEST(OverwriteQuestion, TheToolReadsTheAnswersFromStandardInput)
+{
+    const fs::path dir = brambole::test::makeScratchDir("ask-tool");
+    fs::create_directories(dir / "src");
+    std::ofstream(dir / "src/a.txt") << "new a\n";
+    std::ofstream(dir / "src/b.txt") << "new b\n";
+    std::ofstream(dir / "src/c.txt") << "new c\n";
+    const std::string archive = (dir / "t.7z").string();
+    ASSERT_EQ(runCommand("cd " + shellQuote(dir / "src") + " && " + kReference + " a " + shellQuote(archive) +
+                         " a.txt b.txt c.txt >/dev/null"),
+              0);
+    const struct {
+        const char* name;
+        std::string input;
+        bool likeReference;
+        int exitCode;
+        const char* says;
+    } cases[] = {
+        {"yes, then no", "y\nn\n", true, 0, "Everything is Ok"},
+        {"no, then yes", "n\ny\n", true, 0, "Everything is Ok"},
+        {"always", "a\n", true, 0, "Everything is Ok"},
+        {"skip all", "s\n", true, 0, "Everything is Ok"},
+        {"auto rename all", "u\n", true, 0, "Everything is Ok"},
+        {"quit", "q\n", true, 255, "Break signaled"},
+        {"nonsense, then yes and no", "what\ny\nn\n", true, 0, "Everything is Ok"},
+        {"end of input", "", false, 12, "Unexpected end of input stream"},
+        {"end of input at the second file", "y\n", false, 12, "Unexpected end of input stream"},
+        {"zero byte", std::string("y\0\n", 3), false, 12, "Illegal character in input stream"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path input = dir / "input.txt";
+        std::ofstream(input, std::ios::binary) << c.input;
+        // Each side in a folder of its own, with the same "-oout", so that the questions read alike.
+        const fs::path ours = dir / "ours/out";
+        const fs::path theirs = dir / "theirs/out";
+        for (const fs::path& out : {ours, theirs}) {
+            fs::remove_all(out);
+            fs::create_directories(out);
+            std::ofstream(out / "a.txt") << "user's a\n";
+            std::ofstream(out / "b.txt") << "user's b\n";
+            // The same time on both sides, for the question's text.
+            runCommand("touch -d '2020-01-02 03:04:05' " + shellQuote(out / "a.txt") + " " + shellQuote(out / "b.txt"));
+        }
+        const auto [ourStatus, ourOutput] =
+            runCapturing("cd " + shellQuote(ours.parent_path()) + " && " + kBrambole7z + " x -oout -- " +
+                             shellQuote(archive) + " <" + shellQuote(input),
+                         dir, true);
+        EXPECT_EQ(ourStatus, c.exitCode) << ourOutput;
+        EXPECT_NE(ourOutput.find(c.says), std::string::npos) << ourOutput;
+        if (c.likeReference) {
+            const auto [theirStatus, theirOutput] =
+                runCapturing("cd " + shellQuote(theirs.parent_path()) + " && " + kReference + " x -oout " +
+                                 shellQuote(archive) + " <" + shellQuote(input),
+                             dir, true);
+            EXPECT_EQ(ourStatus, theirStatus);
+            EXPECT_EQ(snapshot(ours), snapshot(theirs));
+            EXPECT_EQ(firstQuestion(ourOutput), firstQuestion(theirOutput));
+            EXPECT_FALSE(firstQuestion(ourOutput).empty()) << ourOutput;
+        } else {
+            // Nothing answered: nothing of the user's was touched, and nothing of the archive beside it
+            // was left half-way.
+            EXPECT_EQ(readWholeFile(ours / "b.txt"), "user's b\n");
+            for (const std::string& name : folderNames(ours))
+                EXPECT_EQ(name.find(".brambole"), std::string::npos) << name;
+        }
+    }
+}
+
+// An item whose data fails its check, after "always": the user's file stays, as with "-y". The
+// engine reads its answers through the answer source.
+TEST(OverwriteQuestion, ADamagedItemAfterAlwaysKeepsTheUsersFile)
+{
+    const fs::path dir = brambole::test::makeScratchDir("ask-damaged");
+    ASSERT_EQ(runCommand(kFixtures + "/item_error_zips.py " + shellQuote(dir)), 0);
+    const fs::path out = dir / "out";
+    fs::create_directories(out);
+    std::ofstream(out / "bad.txt") << "the user's own\n";
+    std::ofstream(out / "ok.txt") << "old\n";
+    const ScriptedAnswers answers({"a"});
+    EXPECT_EQ(runEngine({"x", "-bso0", "-bse0", "-o" + out.string(), "--", (dir / "crc.zip").string()}),
+              ZIP_RESULT_FAILED);
+    EXPECT_EQ(readWholeFile(out / "bad.txt"), "the user's own\n");
+    EXPECT_EQ(readWholeFile(out / "ok.txt"), "fine\n");
+    EXPECT_EQ(folderNames(out), (std::vector<std::string>{"bad.txt", "ok.txt"}));
+}
