@@ -60,14 +60,14 @@ public:
     QToolButton* m_ctrlAddButton = nullptr;
     QToolButton* m_ctrlRemoveButton = nullptr;
 
-    // ---- start-up ----------------------------------------------------------------------------------
+    // ---- start-up -----------------------------------------------------------------------------------
     void initCtrl();
+
+    // ---- workspace folders (workspace_folders.cpp) ---------------------------------------------------
     // Restores the workspace folders; tells the user a second later when the folder grants of earlier
     // runs could not be restored (bBookmarksLoaded: what loading them at start said).
     void initData(bool bBookmarksLoaded);
     void popupBookmarkExceptionInfo();
-
-    // ---- workspace folders -------------------------------------------------------------------------
     void addWorkspaceDir(const QString& strPath);
     void clickAddButton();
     // What the add panel hands back: "/" is refused with a notice, anything else is added.
@@ -78,7 +78,7 @@ public:
     bool removeFromWorkspaceDir(const QString& strDirPath);
     QString getBelongToWorkspacePath(const TreeItemPtr& sTreeItem) const;
 
-    // ---- rows --------------------------------------------------------------------------------------
+    // ---- rows that leave (workspace_row_removal.cpp) --------------------------------------------------
     // True when the row's file exists; otherwise asks whether to remove the row (answered later) and
     // gives false.
     bool checkFileExist(const TreeItemPtr& sFileItem);
@@ -90,8 +90,17 @@ public:
     // a workspace folder; the archive pane closes when it shows a moved item or something inside one.
     // True when anything moved.
     bool moveToTrashWorkspace();
+    // A receiver moved these files away: their rows leave (never a workspace folder's own row, and only
+    // rows whose files are gone), and the archive pane closes when it showed one of them.
+    void removeRowsOfMovedPaths(const QStringList& sPaths);
+
+    // ---- selection (workspace_selection.cpp) ----------------------------------------------------------
     void clickWorkspaceTable();
     void doubleClickWorkspaceTable();
+    // The selected rows from the top down, a row below a selected row left out (it goes with it).
+    QList<TreeItemPtr> selectedItems() const;
+    QStringList selectedPaths() const;
+    TreeItemPtr selectedItem() const;
 
     // ---- row menu and commands (workspace_row_menu.cpp) ---------------------------------------------
     QMenu* menuForItem(ZipOutlineView* outlineView, const QModelIndex& item, int row) override;
@@ -105,19 +114,11 @@ public:
     void renameWorkspace();
     void showInFinderWorkspace();
 
-    // ---- drags out ---------------------------------------------------------------------------------
+    // ---- drags out (workspace_drag_out.cpp) ----------------------------------------------------------
     // The drag data for the rows (outline order), from the archive pane's shared writer: the same data
     // it writes for the same paths. A drag that holds a workspace folder never moves it away (only a
     // copy is offered), and every drag offers a link, which the archive pane shows and then refuses.
     ArchiveDragMimeData* dragDataForItems(const QList<TreeItemPtr>& sItems) const;
-    // A receiver moved these files away: their rows leave (never a workspace folder's own row, and only
-    // rows whose files are gone), and the archive pane closes when it showed one of them.
-    void removeRowsOfMovedPaths(const QStringList& sPaths);
-
-    // The selected rows from the top down, a row below a selected row left out (it goes with it).
-    QList<TreeItemPtr> selectedItems() const;
-    QStringList selectedPaths() const;
-    TreeItemPtr selectedItem() const;
 
 private:
     void addMenuAction(QMenu* menu, const char* key, std::function<void()> action);

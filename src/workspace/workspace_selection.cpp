@@ -1,0 +1,106 @@
+// The workspace's selection: what the toolbar and the archive pane are told, and the selected rows.
+
+#include "workspace/workspace_view_controller.h"
+
+#include "browser/archive_view_controller.h"
+#include "itemviews/selection_paths.h"
+#include "services/access_verification.h"
+#include "services/file_queries.h"
+#include "workspace/workspace_model.h"
+#include "workspace/workspace_roots.h"
+
+#include <QItemSelectionModel>
+#include <QTimer>
+
+void WorkspaceViewController::selectionMayHaveChanged()
+{
+    // One report per turn of the event loop.
+    if (m_reportPending)
+        return;
+    m_reportPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_reportPending = false;
+        const bool owns = !m_hooks.ownsToolbarSelection || m_hooks.ownsToolbarSelection();
+        if (owns || m_ctrlWorkspaceTable->hasFocus())
+            reportSelection();
+    });
+}
+
+void WorkspaceViewController::reportSelection()
+{
+    if (m_hooks.rowSelectionChanged)
+        m_hooks.rowSelectionChanged(selectedItems());
+}
+
+void WorkspaceViewController::clickWorkspaceTable()
+{
+    reportSelection();
+    const TreeItemPtr item = selectedItem();
+    if (!item || !item->getItemData() || !checkFileExist(item))
+        return;
+    const FileInfoPtr info = item->getItemData();
+    const QString path = info->m_strFilePath;
+    if (globalIsLocalDirectoryPath(path)) {
+        bool granted = false;
+        if (!globalVerifyGrantAccess(path, ReadWriteAccess::readOnly, granted))
+            return;
+        if (granted) {
+            const QModelIndex index = m_model->indexForItem(item);
+            m_model->refreshItem(index, m_ctrlWorkspaceTable->isExpanded(index));
+        }
+    }
+    const QString workspacePath = getBelongToWorkspacePath(item);
+    if (workspacePath.isEmpty())
+        return;
+    QString rootPart;
+    QString subPart;
+    getSplitFilePath(path, workspacePath, rootPart, subPart);
+    if (m_sArchiveViewController)
+        m_sArchiveViewController->autoJudgeShowContent(rootPart, subPart, info->m_iType, ContentSources::workspace);
+}
+
+void WorkspaceViewController::doubleClickWorkspaceTable()
+{
+    const TreeItemPtr item = selectedItem();
+    const QModelIndex index = m_model->indexForItem(item);
+    if (!index.isValid())
+        return;
+    m_ctrlWorkspaceTable->setExpanded(index, !m_ctrlWorkspaceTable->isExpanded(index));
+}
+
+TreeItemPtr WorkspaceViewController::selectedItem() const
+{
+    const QModelIndex current = m_ctrlWorkspaceTable->currentIndex();
+    if (current.isValid() && m_ctrlWorkspaceTable->selectionModel()->isSelected(current))
+        return m_model->itemFromIndex(current);
+    const QModelIndexList rows = m_ctrlWorkspaceTable->selectionModel()->selectedRows();
+    return rows.isEmpty() ? nullptr : m_model->itemFromIndex(rows.last());
+}
+
+QList<TreeItemPtr> WorkspaceViewController::selectedItems() const
+{
+    QModelIndexList rows = m_ctrlWorkspaceTable->selectionModel()->selectedRows();
+    // Outline order: a folder before what lies inside it.
+    const auto treeOrder = [](QModelIndex index) {
+        std::vector<int> path;
+        for (; index.isValid(); index = index.parent())
+            path.insert(path.begin(), index.row());
+        return path;
+    };
+    std::sort(rows.begin(), rows.end(),
+              [&](const QModelIndex& a, const QModelIndex& b) { return treeOrder(a) < treeOrder(b); });
+    QList<TreeItemPtr> items;
+    for (const QModelIndex& index : rows)
+        if (TreeItemPtr item = m_model->itemFromIndex(index))
+            items.append(std::move(item));
+    return globalGetUserSelectItemsFromTable(items);
+}
+
+QStringList WorkspaceViewController::selectedPaths() const
+{
+    QStringList paths;
+    for (const TreeItemPtr& item : selectedItems())
+        if (item->getItemData())
+            paths.append(item->getItemData()->m_strFilePath);
+    return paths;
+}
