@@ -256,8 +256,7 @@ protected:
 
 private:
     void initSelectionFollowing();
-    // bRowsChanged: a selected row itself changed (renamed, another kind), so the same rows are told again.
-    void selectionMayHaveChanged(bool bRowsChanged = false);
+    void selectionMayHaveChanged();
     void reportSelectedRows();
     // Tells the toolbar the rows it acts on, and keeps them to tell it of changes only.
     void tellToolbar(const QList<TreeItemPtr>& rows);
@@ -291,7 +290,6 @@ private:
     QLabel* m_ctrlFolderNotice = nullptr;
     QTimer* m_previewSettle = nullptr;
     bool m_reportPending = false;
-    bool m_reportedRowsChanged = false;
     // What the preview shows from this pane: the row and the path it had then.
     std::weak_ptr<TreeItem> m_sPreviewedItem;
     QString m_strPreviewedPath;

@@ -3,6 +3,7 @@
 #include "workspace/workspace_view_controller.h"
 
 #include "browser/archive_view_controller.h"
+#include "browser/trash_refusals.h"
 #include "dialogs/alert_kinds.h"
 #include "dialogs/alerts.h"
 #include "dialogs/sheet_placement.h"
@@ -96,14 +97,20 @@ bool WorkspaceViewController::moveToTrashWorkspace()
         g_sArchiveViewController ? g_sArchiveViewController->getLocalPathInPathControl() : std::nullopt;
     QList<TreeItemPtr> moved;
     QList<FileInfoPtr> gone;
+    QList<TrashRefusal> refused;
     for (const TreeItemPtr& item : items) {
         const FileInfoPtr info = item->getItemData();
-        if (!globalMoveToTrash(QDir::cleanPath(info->m_strFilePath)))
+        const QString path = QDir::cleanPath(info->m_strFilePath);
+        QString reason;
+        if (!globalMoveToTrash(path, &reason)) {
+            refused.append({path, reason});
             continue;
+        }
         m_model->removeItem(item);
         moved.append(item);
         gone.append(info);
     }
+    globalTellTrashRefusals(window(), refused);
     if (moved.isEmpty())
         return false;
     APPSound::playTrashSound();
@@ -124,19 +131,7 @@ void WorkspaceViewController::removeRowsOfMovedPaths(const QStringList& sPaths)
     if (moved.isEmpty())
         return;
     // The same folder may be shown under two workspace folders: every row of it goes.
-    QList<TreeItemPtr> rows;
-    std::vector<TreeItemPtr> pending;
-    for (const TreeItemPtr& root : m_sWorkspaceTree->getRootItem()->m_sChildItems)
-        pending.insert(pending.end(), root->m_sChildItems.begin(), root->m_sChildItems.end());
-    while (!pending.empty()) {
-        const TreeItemPtr item = pending.back();
-        pending.pop_back();
-        const FileInfoPtr& info = item->getItemData();
-        if (info && moved.contains(QDir::cleanPath(info->m_strFilePath)))
-            rows << item;
-        else
-            pending.insert(pending.end(), item->m_sChildItems.begin(), item->m_sChildItems.end());
-    }
+    const QList<TreeItemPtr> rows = rowsShowing(moved);
     if (rows.isEmpty())
         return;
     const std::optional<QString> shown =
@@ -149,4 +144,24 @@ void WorkspaceViewController::removeRowsOfMovedPaths(const QStringList& sPaths)
     if (m_hooks.itemsRemoved)
         m_hooks.itemsRemoved(rows);
     closeArchivePaneShowing(shown, gone);
+}
+
+QList<TreeItemPtr> WorkspaceViewController::rowsShowing(const QSet<QString>& sCleanPaths) const
+{
+    QList<TreeItemPtr> rows;
+    if (!m_sWorkspaceTree || sCleanPaths.isEmpty())
+        return rows;
+    std::vector<TreeItemPtr> pending;
+    for (const TreeItemPtr& root : m_sWorkspaceTree->getRootItem()->m_sChildItems)
+        pending.insert(pending.end(), root->m_sChildItems.begin(), root->m_sChildItems.end());
+    while (!pending.empty()) {
+        const TreeItemPtr item = pending.back();
+        pending.pop_back();
+        const FileInfoPtr& info = item->getItemData();
+        if (info && sCleanPaths.contains(QDir::cleanPath(info->m_strFilePath)))
+            rows << item;
+        else
+            pending.insert(pending.end(), item->m_sChildItems.begin(), item->m_sChildItems.end());
+    }
+    return rows;
 }

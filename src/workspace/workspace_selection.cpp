@@ -10,6 +10,8 @@
 #include "workspace/workspace_roots.h"
 
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QSet>
 #include <QTimer>
 
 void WorkspaceViewController::selectionMayHaveChanged()
@@ -32,8 +34,45 @@ void WorkspaceViewController::reportSelection()
         m_hooks.rowSelectionChanged(selectedItems());
 }
 
+void WorkspaceViewController::followKeyMoves()
+{
+    m_keyMoveSettle = new QTimer(this);
+    m_keyMoveSettle->setSingleShot(true);
+    m_keyMoveSettle->setInterval(kKeyMoveSettleMs);
+    connect(m_keyMoveSettle, &QTimer::timeout, this, [this] { clickWorkspaceTable(); });
+    m_ctrlWorkspaceTable->installEventFilter(this);
+}
+
+bool WorkspaceViewController::isKeyMovePending() const
+{
+    return m_keyMoveSettle->isActive();
+}
+
+bool WorkspaceViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ctrlWorkspaceTable && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        static const QSet<int> moves{Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right,
+                                     Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
+        // Arrows and the like, and typing a name's first letters: keys that only move the selection.
+        const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint() && !key->text().at(0).isSpace()
+                           && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (moves.contains(key->key()) || typed) {
+            // The outline moves the selection when it handles the key, after this.
+            const QPersistentModelIndex before = m_ctrlWorkspaceTable->currentIndex();
+            QTimer::singleShot(0, this, [this, before] {
+                const QModelIndex now = m_ctrlWorkspaceTable->currentIndex();
+                if (now.isValid() && now != before && m_ctrlWorkspaceTable->selectionModel()->isSelected(now))
+                    m_keyMoveSettle->start();
+            });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void WorkspaceViewController::clickWorkspaceTable()
 {
+    m_keyMoveSettle->stop();
     reportSelection();
     const TreeItemPtr item = selectedItem();
     if (!item || !item->getItemData() || !checkFileExist(item))

@@ -79,4 +79,5 @@ void WorkspaceViewController::initCtrl()
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionMayHaveChanged(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { selectionMayHaveChanged(); });
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { selectionMayHaveChanged(); });
+    followKeyMoves();
 }

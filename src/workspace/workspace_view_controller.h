@@ -6,6 +6,7 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -15,6 +16,7 @@ class ArchiveDragMimeData;
 class ArchiveViewController;
 class QMenu;
 class QMessageBox;
+class QTimer;
 class QToolButton;
 class WorkspaceModel;
 
@@ -88,14 +90,21 @@ public:
     QMessageBox* missingItemPrompt() const { return m_missingPrompt; }
     // Moves the selected rows to the Trash, but only when every one of them may go there and none is
     // a workspace folder; the archive pane closes when it shows a moved item or something inside one.
-    // True when anything moved.
+    // What the Trash refuses stays, and one alert says why. True when anything moved.
     bool moveToTrashWorkspace();
     // A receiver moved these files away: their rows leave (never a workspace folder's own row, and only
     // rows whose files are gone), and the archive pane closes when it showed one of them.
     void removeRowsOfMovedPaths(const QStringList& sPaths);
+    // The rows read so far that show one of the (cleaned) paths, below the workspace folders' own rows;
+    // a row's rows below it are not looked at once it matches.
+    QList<TreeItemPtr> rowsShowing(const QSet<QString>& sCleanPaths) const;
 
     // ---- selection (workspace_selection.cpp) ----------------------------------------------------------
+    // Shows the selected row in the archive pane: a click, Return, or keys that moved the selection once it
+    // has rested kKeyMoveSettleMs (a held arrow key does not start a folder listing per row).
     void clickWorkspaceTable();
+    static constexpr int kKeyMoveSettleMs = 150;
+    bool isKeyMovePending() const;
     void doubleClickWorkspaceTable();
     // The selected rows from the top down, a row below a selected row left out (it goes with it).
     QList<TreeItemPtr> selectedItems() const;
@@ -106,8 +115,11 @@ public:
     QMenu* menuForItem(ZipOutlineView* outlineView, const QModelIndex& item, int row) override;
     QMenu* menuForColumn(QTreeView*, int) override { return nullptr; }
     void textBeginEditing(ZipOutlineView* outlineView, const QModelIndex& index) override;
-    // Renames the edited row's file; the archive pane closes when it showed that item or something in it.
+    // Renames the edited row's file (renameRow).
     void textEndEditing(ZipOutlineView* outlineView, const QModelIndex& index, const QString& strText) override;
+    // Gives the row's file the new name as typing it does, with the same alerts when that fails; the archive
+    // pane closes when it showed that item or something in it. True when renamed.
+    bool renameRow(const TreeItemPtr& sItem, const QString& strNewName);
     QMenu* getSortMenu();
     void sortWorkspace(SortBy iSortBy, SortWay iSortWay);
     void refreshAtMenu();
@@ -120,6 +132,9 @@ public:
     // copy is offered), and every drag offers a link, which the archive pane shows and then refuses.
     ArchiveDragMimeData* dragDataForItems(const QList<TreeItemPtr>& sItems) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void addMenuAction(QMenu* menu, const char* key, std::function<void()> action);
     // The share item: a submenu of the ways to share the selected rows' files (none when there is nothing).
@@ -130,6 +145,8 @@ private:
     // The outline's selection changed, however (a click on empty space, keys, rows removed).
     void selectionMayHaveChanged();
     bool m_reportPending = false;
+    void followKeyMoves();
+    QTimer* m_keyMoveSettle = nullptr;
 
     QPointer<QMessageBox> m_missingPrompt;
 };
