@@ -16,7 +16,8 @@
 
 enum class ArchivePreviewStatus {
     ok,
-    unreadable,     // damaged, not an archive, or its inner tar could not be unpacked or read
+    unreadable,     // damaged, missing, a folder, or its inner tar could not be unpacked or read
+    notArchive,     // the engine found no archive in it
     needsPassword,  // the password window was dismissed before any password was tried
     wrongPassword,  // the window was dismissed after the engine had refused a password
     cancelled,      // the sheet's Cancel stopped the unpacking
