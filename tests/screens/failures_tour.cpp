@@ -61,7 +61,7 @@ void pressKey(Qt::Key key)
 // Read access to one folder is missing, as for a folder another user keeps (root is never refused).
 struct DeniedFolder : platform::AccessQuery {
     QString folder;
-    bool allows(const QString& path, int) override { return path != folder && QFileInfo::exists(path); }
+    bool allows(const QString& path, int) override { return QDir::cleanPath(path) != folder && QFileInfo::exists(path); }
 };
 
 // The Trash of a file system that has none to offer.
