@@ -16,6 +16,7 @@
 #include "workspace/workspace_model.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -303,8 +304,13 @@ TEST_F(WindowSelectionTest, WorkspaceRowsAndTheToolbarFollowRenames)
     clickWorkspaceRow(*this, workspaceRow(*this, "entries.zip"));
     ASSERT_TRUE(waitUntil([&] { return g_sCurSelectTableInfo.sViewController == workspace && button(MainToolbarPos::uncompress); }));
     EXPECT_FALSE(button(MainToolbarPos::compress));
-    const TreeItemPtr entries = workspace->m_model->itemFromIndex(workspaceRow(*this, "entries.zip"));
-    ASSERT_TRUE(workspace->renameRow(entries, QStringLiteral("entries.txt")));
+    // Typed in the row's name cell, as F2 opens it.
+    workspace->renameWorkspace();
+    QLineEdit* editor = workspace->m_ctrlWorkspaceTable->nameEditor();
+    ASSERT_TRUE(editor);
+    editor->setText(QStringLiteral("entries.txt"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(path("entries.txt")); }));
     ASSERT_TRUE(waitUntil([&] { return button(MainToolbarPos::compress); }));
     EXPECT_FALSE(button(MainToolbarPos::uncompress));
 
