@@ -80,11 +80,8 @@ struct RefusingTrash : platform::Trash {
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Brambole"));
-    if (!screens::setOutputFolder(argc, argv))
+    if (!screens::startWindowTour(argc, argv))
         return 2;
-    setSettingsStore(std::make_unique<MemorySettingsStore>());
-    initOperations();
     _G_.sGeneralConfig.bShowStatusBar = true;
 
     QTemporaryDir scratch;
@@ -113,7 +110,8 @@ int main(int argc, char* argv[])
     window.move(60, 40);
     window.show();
     window.activateWindow();
-    QTest::qWaitForWindowActive(&window);
+    if (!QTest::qWaitForWindowActive(&window))
+        return 3;
     window.mainViewController()->clickRightButton();
 
     archivePane->showLocalFileContent(root);
