@@ -1,10 +1,6 @@
 #include "browser/archive_backend.h"
 
-#include "model/strings.h"
 #include "platform/replaceable.h"
-#include "services/path_strings.h"
-
-#include <QFileInfo>
 
 namespace {
 
@@ -37,14 +33,4 @@ BrowserArchiveBackend& browserArchiveBackend()
 void setBrowserArchiveBackend(BrowserArchiveBackend* backend)
 {
     slot().replace(backend);
-}
-
-QString archiveOpenFailureText(const QString& strArchivePath, bool bNotArchive)
-{
-    const QFileInfo file(strArchivePath);
-    const char* key = !file.exists()  ? "msg.openArchiveMissing"
-                      : file.isDir()  ? "msg.openArchiveIsFolder"
-                      : bNotArchive   ? "msg.openArchiveNotArchive"
-                                      : "msg.openArchiveDamaged";
-    return localizedString(QString::fromLatin1(key)).arg(globalGetNameOfFilePath(strArchivePath));
 }

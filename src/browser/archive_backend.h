@@ -2,6 +2,7 @@
 
 #include "model/operation_requests.h"
 #include "model/zip_tree.h"
+#include "operations/archive_open_failure.h"
 
 #include <QString>
 
@@ -44,8 +45,3 @@ public:
 // while installed; nullptr restores the default.
 BrowserArchiveBackend& browserArchiveBackend();
 void setBrowserArchiveBackend(BrowserArchiveBackend* backend);
-
-// Why an archive could not be opened, as the window tells it with the file's name: it does not exist,
-// it is a folder, it is not an archive Brambole can open (bNotArchive: the engine found no archive in
-// it), or else it is damaged.
-QString archiveOpenFailureText(const QString& strArchivePath, bool bNotArchive);

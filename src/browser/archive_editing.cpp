@@ -217,10 +217,12 @@ void ArchiveViewController::moveToTrashAtMenu()
 {
     const QList<TreeItemPtr> items = globalGetUserSelectItemsFromTable(selectedTreeItems());
     QList<TreeItemPtr> gone;
-    globalMoveToTrashOfSelectItem(m_model, items, gone);
+    QList<TrashRefusal> refused;
+    globalMoveToTrashOfSelectItem(m_model, items, gone, true, &refused);
     // What failed to move keeps its row and its place in what the toolbar acts on.
     if (!gone.isEmpty() && m_hooks.itemsRemoved)
         m_hooks.itemsRemoved(gone);
+    globalTellTrashRefusals(window(), refused);
 }
 
 void ArchiveViewController::showInFinderAtMenu()

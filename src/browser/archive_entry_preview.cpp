@@ -157,3 +157,14 @@ void ArchiveViewController::quickLookArchiveFileAtMenu()
     if (!selection.isEmpty())
         clickArchiveFileContent(selection.first(), true);
 }
+
+void ArchiveViewController::quickLookSelection()
+{
+    const QList<FileInfoPtr> selection = selectedFileInfos();
+    if (selection.isEmpty())
+        return;
+    if (selection.first()->m_iType == OperateFileType::ArchiveSubFile)
+        quickLookArchiveFileAtMenu();
+    else
+        showFileInPreviewPanel();
+}

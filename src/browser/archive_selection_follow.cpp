@@ -7,8 +7,6 @@
 #include <QItemSelectionModel>
 #include <QTimer>
 
-#include <utility>
-
 void ArchiveViewController::initSelectionFollowing()
 {
     m_previewSettle = new QTimer(this);
@@ -25,15 +23,8 @@ void ArchiveViewController::initSelectionFollowing()
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, changed);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, changed);
     // A renamed row: the preview follows its new name. Other row updates (details read later) leave it.
-    // The toolbar hears of a selected row that changed: a new name may make it an archive or not.
-    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-        // By the selection's ranges, not row by row: a change can span every row of a large archive.
-        for (const QItemSelectionRange& range : m_ctrlArchiveTable->selectionModel()->selection())
-            if (range.parent() == topLeft.parent() && range.top() <= bottomRight.row()
-                && range.bottom() >= topLeft.row()) {
-                selectionMayHaveChanged(true);
-                break;
-            }
+    // (The toolbar hears of a selected row that changed by the road every pane's rows take to it.)
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] {
         const TreeItemPtr shown = m_sPreviewedItem.lock();
         const FileInfoPtr info = shown ? shown->getItemData() : nullptr;
         if (info && info->m_strFilePath != m_strPreviewedPath)
@@ -41,13 +32,9 @@ void ArchiveViewController::initSelectionFollowing()
     });
 }
 
-void ArchiveViewController::selectionMayHaveChanged(bool bRowsChanged)
+void ArchiveViewController::selectionMayHaveChanged()
 {
-    if (bRowsChanged) {
-        m_reportedRowsChanged = true;
-    } else {
-        m_previewSettle->start();
-    }
+    m_previewSettle->start();
     // One report per turn of the event loop, however many changes it brought.
     if (m_reportPending)
         return;
@@ -67,7 +54,6 @@ void ArchiveViewController::reportSelectedRows()
     // folder selected and opened for typing).
     const QWidget* focus = QApplication::focusWidget();
     const bool inHand = focus && (focus == m_ctrlArchiveTable || m_ctrlArchiveTable->isAncestorOf(focus));
-    const bool rowsChanged = std::exchange(m_reportedRowsChanged, false);
     if (!m_hooks.rowSelectionChanged || !(owns || inHand))
         return;
     if (m_ctrlArchiveTable->isHidden() && !owns)
@@ -77,7 +63,7 @@ void ArchiveViewController::reportSelectedRows()
         return;
     const QList<TreeItemPtr> rows = selectedTreeItems();
     // The toolbar heard of these rows already (a click tells it at once).
-    if (owns && rows == m_reportedRows && !rowsChanged)
+    if (owns && rows == m_reportedRows)
         return;
     tellToolbar(rows);
 }

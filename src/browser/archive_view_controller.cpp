@@ -1,23 +1,17 @@
+// The archive pane's widgets and how they are wired.
+
 #include "browser/archive_view_controller.h"
 
 #include "browser/archive_backend.h"
 #include "browser/archive_drop_target.h"
 #include "browser/prompt_view.h"
-#include "dialogs/alerts.h"
-#include "dialogs/sheet_placement.h"
 #include "dragdrop/drag_out.h"
 #include "dragdrop/file_drag_view.h"
 #include "dragdrop/outline_drag_source.h"
-#include "itemviews/open_panel.h"
 #include "itemviews/outline_columns.h"
 #include "itemviews/path_control.h"
-#include "model/strings.h"
 #include "preview/quick_look_window.h"
-#include "services/bookmark_manager.h"
-#include "services/dispatch.h"
-#include "services/file_opening.h"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -128,17 +122,6 @@ ArchiveViewController::ArchiveViewController(QWidget* parent) : QWidget(parent)
 
 ArchiveViewController::~ArchiveViewController() = default;
 
-void ArchiveViewController::quickLookSelection()
-{
-    const QList<FileInfoPtr> selection = selectedFileInfos();
-    if (selection.isEmpty())
-        return;
-    if (selection.first()->m_iType == OperateFileType::ArchiveSubFile)
-        quickLookArchiveFileAtMenu();
-    else
-        showFileInPreviewPanel();
-}
-
 bool ArchiveViewController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_ctrlArchiveTable->viewport() && event->type() == QEvent::MouseButtonRelease) {
@@ -165,112 +148,4 @@ void ArchiveViewController::movePromptViewPosition()
 {
     m_ctrlFileDragView->setGeometry(rect());
     m_ctrlPromptView->move((width() - m_ctrlPromptView->width()) / 2, (height() - m_ctrlPromptView->height()) / 2);
-}
-
-void ArchiveViewController::clickChooseButton()
-{
-    auto* panel = new OpenPanel(localizedString(QStringLiteral("msg.choose")), window());
-    makeSheetOf(panel, window());
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    connect(panel, &QFileDialog::filesSelected, this, &ArchiveViewController::didChooseFiles);
-    panel->open();
-}
-
-void ArchiveViewController::didChooseFiles(const QStringList& sFilePaths)
-{
-    if (sFilePaths.isEmpty())
-        return;
-    QList<QUrl> urls;
-    globalConvertToURL(sFilePaths, urls);
-    BookmarkManager::share().storeBookmark(urls);
-    if (sFilePaths.size() == 1 && QDir::cleanPath(sFilePaths.first()) == QLatin1String("/")) {
-        globalPopupAlertMessageInSheetModal(window(), localizedString(QStringLiteral("msg.promptRootDir")));
-        return;
-    }
-    // After the panel has closed.
-    showUserSelectFilesLater(sFilePaths);
-}
-
-void ArchiveViewController::didFinishDrag(const QStringList& sFilePaths)
-{
-    // Only the empty pane takes dropped files as its content.
-    if (sFilePaths.isEmpty() || !m_ctrlArchiveTable->isHidden())
-        return;
-    // After the drop has been answered: showing the list may ask for access in a modal panel.
-    showUserSelectFilesLater(sFilePaths);
-}
-
-void ArchiveViewController::showUserSelectFilesLater(const QStringList& sFilePaths)
-{
-    QPointer<ArchiveViewController> self(this);
-    mainTaskAsync([self, sFilePaths] {
-        if (self)
-            self->ShowUserSelectFilesInTable(sFilePaths, ContentSources::userSelect);
-    });
-}
-
-// ---- set-up and clearing --------------------------------------------------------------------------------
-
-void ArchiveViewController::setTableTree(const ZipTreePtr& tree)
-{
-    m_sTableTree = tree;
-    m_model->setTree(tree, getShowTreeItem());
-}
-
-ZipTreePtr ArchiveViewController::createNewTableTree(TreeType iTreeType)
-{
-    auto tree = std::make_shared<ZipTree>();
-    tree->setTreeType(iTreeType);
-    m_sCurShowTreeItem.reset();
-    return tree;
-}
-
-TreeItemPtr ArchiveViewController::getShowTreeItem() const
-{
-    if (!m_sTableTree)
-        return nullptr;
-    if (m_sTableTree->getTreeType() == TreeType::LocalArchiveFile)
-        if (TreeItemPtr item = m_sCurShowTreeItem.lock())
-            return item;
-    return m_sTableTree->getRootItem();
-}
-
-bool ArchiveViewController::isSupportAddFunction() const
-{
-    return m_sViewContentInfo.iContentSources == ContentSources::userSelect && !m_sViewContentInfo.isArchiveFile();
-}
-
-void ArchiveViewController::clearupUserSelectFileTree()
-{
-    m_sUserSelectFileTree.deleteAllItems();
-    m_strUserSelectFolder.clear();
-}
-
-void ArchiveViewController::clearupTable()
-{
-    // A chosen-file list shares its root with the table's tree: give the table a root of its own so that
-    // emptying the table keeps the list.
-    auto tree = std::make_shared<ZipTree>();
-    tree->setTreeType(m_sTableTree ? m_sTableTree->getTreeType() : TreeType::LocalDirectory);
-    m_sCurShowTreeItem.reset();
-    setTableTree(tree);
-}
-
-void ArchiveViewController::clearup()
-{
-    ++m_loadGeneration;
-    m_loading = false;
-    clearupTable();
-    // Listings unpack every inner tar into a folder of its own that nothing empties later: one that
-    // is no longer shown goes now rather than at quit.
-    m_sViewContentInfo.setTempTarPath({});
-    m_sViewContentInfo.clearup();
-    m_ctrlPathControl->setStringValue({});
-    clearupUserSelectFileTree();
-    m_sCurShowTreeItem.reset();
-    hideArchiveTable();
-    updateWindowTitle({});
-    // The toolbar may follow another pane's selection by now: that one is left alone.
-    if (m_hooks.selectionChanged && (!m_hooks.ownsToolbarSelection || m_hooks.ownsToolbarSelection()))
-        m_hooks.selectionChanged({});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/archive_backend.h"
+#include "browser/archive_view_hooks.h"
 #include "browser/view_content_info.h"
 #include "dragdrop/drop_pane.h"
 #include "itemviews/outline_model.h"
@@ -22,31 +23,6 @@ class QLabel;
 class QScrollArea;
 class QTimer;
 class QToolButton;
-
-// What the pane asks of the panes around it. Each hook may be left empty; the shell fills them.
-struct ArchiveViewHooks {
-    // True while the preview pane is collapsed (empty: collapsed, so nothing is extracted for it).
-    std::function<bool()> isPreviewCollapsed;
-    // Shows a path in the preview pane (for a folder inside an archive, with its tree item).
-    std::function<void(const QString& strPath, OperateFileType iType, const TreeItemPtr& sItem)> previewFile;
-    std::function<void()> clearPreview;
-    // The pane chose what the toolbar acts on (a listing's selected row, a chosen-file list); an empty
-    // list for nothing.
-    std::function<void(const QList<TreeItemPtr>& sItems)> selectionChanged;
-    // The user changed the outline's selection; with no row selected the shown archive, if any, is what
-    // the toolbar acts on.
-    std::function<void(const QList<TreeItemPtr>& sSelectedRows)> rowSelectionChanged;
-    // True while the toolbar acts on this pane's selection rather than another pane's (empty: it does).
-    // Closing the content empties the toolbar's selection only then.
-    std::function<bool()> ownsToolbarSelection;
-    // Rows left the pane (taken off the chosen-file list, moved to the Trash): they are no longer anything
-    // the toolbar acts on.
-    std::function<void(const QList<TreeItemPtr>& sItems)> itemsRemoved;
-    // An archive the user opens goes before a listing that only previews one: when such a listing holds
-    // the engine it is stopped, `then` runs once the engine is free, and the answer is true. False (and
-    // `then` is dropped) when nothing needs to make way.
-    std::function<bool(std::function<void()> then)> makeWayForOpen;
-};
 
 // The archive browser: the middle pane of the main window. It shows one of three contents as an
 // outline (an archive's entries, a local folder, or a list of files the user chose) with a path control,
@@ -98,14 +74,18 @@ public:
     void onlyRefreshTable();
     bool isLoading() const { return m_loading; }
 
-    // ---- set-up and clearing -------------------------------------------------------------------------
+    // ---- trees and clearing (archive_pane_clearing.cpp) -----------------------------------------------
     void clearup();
     void clearupUserSelectFileTree();
     void clearupTable();
     TreeItemPtr getShowTreeItem() const;
     bool isSupportAddFunction() const;
+
+    // ---- widgets (archive_view_controller.cpp) --------------------------------------------------------
     void applyThemeChange() {}
     void movePromptViewPosition();
+
+    // ---- the empty pane's chosen files (user_select_start.cpp) ---------------------------------------
     // The placeholder's add button: an open panel whose chosen items become the chosen-file list.
     void clickChooseButton();
     // What the open panel hands back: the chosen files and folders become the chosen-file list, the root
@@ -276,8 +256,7 @@ protected:
 
 private:
     void initSelectionFollowing();
-    // bRowsChanged: a selected row itself changed (renamed, another kind), so the same rows are told again.
-    void selectionMayHaveChanged(bool bRowsChanged = false);
+    void selectionMayHaveChanged();
     void reportSelectedRows();
     // Tells the toolbar the rows it acts on, and keeps them to tell it of changes only.
     void tellToolbar(const QList<TreeItemPtr>& rows);
@@ -311,7 +290,6 @@ private:
     QLabel* m_ctrlFolderNotice = nullptr;
     QTimer* m_previewSettle = nullptr;
     bool m_reportPending = false;
-    bool m_reportedRowsChanged = false;
     // What the preview shows from this pane: the row and the path it had then.
     std::weak_ptr<TreeItem> m_sPreviewedItem;
     QString m_strPreviewedPath;

@@ -77,29 +77,38 @@ TreeItemPtr globalFindTreeItemFromTable(const TreeItemPtr& sRootItem, const QStr
 }
 
 bool globalMoveToTrashOfSelectItem(OutlineModel* sModel, const QList<TreeItemPtr>& sRemoveItems,
-                                   QList<TreeItemPtr>& sSuccessRemoveItems, bool bEnableSound)
+                                   QList<TreeItemPtr>& sSuccessRemoveItems, bool bEnableSound,
+                                   QList<TrashRefusal>* sRefusals)
 {
     sSuccessRemoveItems.clear();
     if (sRemoveItems.isEmpty())
         return true;
+    bool moved = false;
     for (const TreeItemPtr& item : sRemoveItems) {
         if (!item || !item->getItemData())
             continue;
         // A row that already left the tree (taken with a folder before it) stands for nothing any more.
         if (sModel && !sModel->indexForItem(item).isValid())
             continue;
-        // A file that is already gone was not moved by us: it is not counted, and its row stays until the
-        // folder is read again.
+        // A file that is already gone was not moved by us and is not counted; its row goes all the same,
+        // since it shows nothing that is there.
         const QString& path = item->getItemData()->m_strFilePath;
-        if (!globalIsPathExist(path) || !globalMoveToTrash(path))
-            continue;
+        if (globalIsPathExist(path)) {
+            QString reason;
+            if (!globalMoveToTrash(path, &reason)) {
+                if (sRefusals)
+                    sRefusals->append({path, reason});
+                continue;
+            }
+            moved = true;
+        }
         sSuccessRemoveItems.append(item);
         if (sModel)
             sModel->removeItem(item);
     }
-    if (!sSuccessRemoveItems.isEmpty() && bEnableSound)
+    if (moved && bEnableSound)
         APPSound::playTrashSound();
-    return !sSuccessRemoveItems.isEmpty();
+    return moved;
 }
 
 QString ArchiveResultRows::shownFolder() const

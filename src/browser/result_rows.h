@@ -3,6 +3,7 @@
 // The archive browser's side of the operation results: rows for new archives and extracted folders in
 // the shown folder, and sources moved to the Trash with their rows.
 
+#include "browser/trash_refusals.h"
 #include "model/tree_item.h"
 #include "operations/operation_results.h"
 
@@ -20,12 +21,14 @@ TreeItemPtr globalFindTreeItemFromTable(const TreeItemPtr& sRootItem, const QStr
 TreeItemPtr globalFindParentTreeItemFromTable(const TreeItemPtr& sRootItem, const QString& strRootPath,
                                               const QString& strFindPath);
 
-// Moves the items' files to the Trash and removes the rows of those that went; the items that went are
-// put in sSuccessRemoveItems. A file that is already gone, or a row no longer in the tree, is not moved
-// and does not count. Plays the trash sound once when any went and bEnableSound. True when any went
-// (also for an empty list).
+// Moves the items' files to the Trash and removes the rows of those that went. A row whose file is
+// already gone is removed too, without counting as moved; a row no longer in the tree is left alone.
+// The removed rows are put in sSuccessRemoveItems, and what the Trash refused, with why, in sRefusals
+// (when given). Plays the trash sound once when any went and bEnableSound. True when any went (also for
+// an empty list).
 bool globalMoveToTrashOfSelectItem(OutlineModel* sModel, const QList<TreeItemPtr>& sRemoveItems,
-                                   QList<TreeItemPtr>& sSuccessRemoveItems, bool bEnableSound = true);
+                                   QList<TreeItemPtr>& sSuccessRemoveItems, bool bEnableSound = true,
+                                   QList<TrashRefusal>* sRefusals = nullptr);
 
 class ArchiveResultRows final : public ResultPane {
 public:

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -18,8 +19,9 @@
 
 namespace {
 
-// Rows the list shows before it scrolls.
+// Rows the list shows before it scrolls, and the width it takes at most before it scrolls sideways.
 constexpr int kVisibleRows = 8;
+constexpr int kWidestList = 560;
 
 QPixmap kindPixmap(QWidget* widget, AlertKind kind)
 {
@@ -73,16 +75,18 @@ ItemProblemsAlert::ItemProblemsAlert(QWidget* window, const QString& title, cons
     m_list->setUniformItemSizes(true);
     m_list->setVisible(!lines.isEmpty());
     const int rowHeight = std::max(m_list->sizeHintForRow(0), m_list->fontMetrics().height());
-    // A few items take just their rows; many scroll in a list of kVisibleRows rows that may grow.
-    const int rows = std::clamp(int(lines.size()), 1, kVisibleRows);
-    const int height = rowHeight * rows + 2 * m_list->frameWidth() + 4;
-    m_list->setMinimumHeight(height);
-    if (lines.size() <= kVisibleRows)
-        m_list->setMaximumHeight(height);
     int widest = 0;
     for (const QString& line : lines)
         widest = std::max(widest, m_list->fontMetrics().horizontalAdvance(line));
-    m_list->setMinimumWidth(std::clamp(widest + 32, 320, 560));
+    m_list->setMinimumWidth(std::clamp(widest + 32, 320, kWidestList));
+    // A few items take just their rows; many scroll in a list of kVisibleRows rows that may grow. A line
+    // wider than the list brings a scroll bar, which must not take the room of a row.
+    const int rows = std::clamp(int(lines.size()), 1, kVisibleRows);
+    const int scrollBar = widest + 32 > kWidestList ? m_list->horizontalScrollBar()->sizeHint().height() : 0;
+    const int height = rowHeight * rows + 2 * m_list->frameWidth() + 4 + scrollBar;
+    m_list->setMinimumHeight(height);
+    if (lines.size() <= kVisibleRows)
+        m_list->setMaximumHeight(height);
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(localizedString(QStringLiteral("msg.ok")), QDialogButtonBox::AcceptRole);

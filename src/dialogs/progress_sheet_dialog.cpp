@@ -1,6 +1,7 @@
 #include "dialogs/progress_sheet_dialog.h"
 
 #include "dialogs/alerts.h"
+#include "dialogs/dialog_focus.h"
 #include "dialogs/sheet_placement.h"
 #include "model/strings.h"
 
@@ -120,13 +121,25 @@ void ProgressSheetDialog::clickCancelButton()
 
 void ProgressSheetDialogPresenter::present(const std::shared_ptr<platform::ProgressSheetState>& sheet)
 {
-    auto* dialog = new ProgressSheetDialog(sheet, m_window);
-    m_dialogs.insert(sheet->token(), dialog);
-    dialog->open();
+    // Not over an alert or a question that is up: the sheet would block it, and the keys with it. The
+    // window waits for that answer anyway; the sheet comes once it is given, if its job still runs.
+    m_waiting = sheet;
+    const std::weak_ptr<platform::ProgressSheetState> weak = sheet;
+    afterAnsweringDialogs(&m_lifetime, [this, weak] {
+        const std::shared_ptr<platform::ProgressSheetState> waiting = weak.lock();
+        if (!waiting || m_waiting.lock() != waiting)
+            return;
+        m_waiting.reset();
+        auto* dialog = new ProgressSheetDialog(waiting, m_window);
+        m_dialogs.insert(waiting->token(), dialog);
+        dialog->open();
+    });
 }
 
 void ProgressSheetDialogPresenter::dismiss(const std::shared_ptr<platform::ProgressSheetState>& sheet)
 {
+    if (m_waiting.lock() == sheet)
+        m_waiting.reset();
     QPointer<ProgressSheetDialog> dialog = m_dialogs.take(sheet->token());
     if (dialog)
         dialog->dismissSheet();

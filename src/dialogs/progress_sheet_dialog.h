@@ -59,7 +59,8 @@ private:
     TimeLeftEstimate m_estimate;
 };
 
-// Shows each sheet as a window-modal dialog on the given window.
+// Shows each sheet as a window-modal dialog on the given window; while an alert or a question is up, once
+// it has been answered.
 class ProgressSheetDialogPresenter : public platform::ProgressSheetPresenter {
 public:
     explicit ProgressSheetDialogPresenter(QWidget* window) : m_window(window) {}
@@ -73,4 +74,7 @@ public:
 private:
     QPointer<QWidget> m_window;
     QHash<ProgressToken, QPointer<ProgressSheetDialog>> m_dialogs;
+    // The sheet that waits for an answer before it shows; the wait ends with the presenter.
+    std::weak_ptr<platform::ProgressSheetState> m_waiting;
+    QObject m_lifetime;
 };

@@ -5,6 +5,7 @@
 #include "model/strings.h"
 #include "services/local_file_attributes.h"
 #include "services/path_strings.h"
+#include "services/file_system_calls.h"
 #include "services/renaming.h"
 
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <cerrno>
 #include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,6 +119,21 @@ void movePathsBelow(const TreeItemPtr& folder, const QString& oldPath, const QSt
     }
 }
 
+// The renamed item's record (and the records of rows read below a renamed folder) take the new path, and
+// the kind that the new name gives it.
+void takeNewPath(const TreeItemPtr& item, const QString& newPath)
+{
+    const FileInfoPtr& info = item->getItemData();
+    const QString oldPath = info->m_strFilePath;
+    FileInfo fresh;
+    fresh.m_strFilePath = newPath;
+    globalGetLocalFileAttribute(fresh);
+    info->m_strFilePath = newPath;
+    info->m_iType = fresh.m_iType;
+    if (info->isDirectory())
+        movePathsBelow(item, oldPath, newPath);
+}
+
 }  // namespace
 
 void globalSetTableTextEditable(ZipOutlineView* sOutlineView, const QModelIndex& iRow, bool bEditable)
@@ -145,6 +162,15 @@ bool globalIsAcceptableItemName(const QString& strDirPath, const QString& strNam
     if (limit <= 0)
         limit = NAME_MAX;
     return QFile::encodeName(strName).size() <= limit;
+}
+
+QString globalRenameFailureText(const QString& strOldPath, const QString& strNewName, int iError)
+{
+    if (iError == EEXIST)
+        return localizedString(QStringLiteral("msg.nameIsToken1")) + strNewName
+               + localizedString(QStringLiteral("msg.nameIsToken2"));
+    return localizedString(QStringLiteral("msg.renameFailBecause"))
+        .arg(globalGetNameOfFilePath(strOldPath), services::fs::errorText(iError));
 }
 
 bool globalEditTableItemText(ZipOutlineView* sOutlineView, const TreeItemPtr& sEditItem, const QString& strNewText)
@@ -176,24 +202,25 @@ bool globalEditTableItemText(ZipOutlineView* sOutlineView, const TreeItemPtr& sE
     }
     const QString newPath = pathByAppendingComponent(folder, strNewText);
     if (entryAt(newPath) && !sameFile(oldPath, newPath)) {
-        refuse(sOutlineView, sEditItem, strNewText,
-               localizedString(QStringLiteral("msg.nameIsToken1")) + strNewText
-                   + localizedString(QStringLiteral("msg.nameIsToken2")),
+        refuse(sOutlineView, sEditItem, strNewText, globalRenameFailureText(oldPath, strNewText, EEXIST),
                AlertKind::warning);
         return false;
     }
-    if (!globalRenamePath(oldPath, newPath)) {
-        refuse(sOutlineView, sEditItem, strNewText, localizedString(QStringLiteral("msg.renameFail")), AlertKind::error);
+    if (int error = 0; !globalRenamePath(oldPath, newPath, &error)) {
+        refuse(sOutlineView, sEditItem, strNewText, globalRenameFailureText(oldPath, strNewText, error),
+               error == EEXIST ? AlertKind::warning : AlertKind::error);
         return false;
     }
 
-    FileInfo fresh;
-    fresh.m_strFilePath = newPath;
-    globalGetLocalFileAttribute(fresh);
-    info->m_strFilePath = newPath;
-    info->m_iType = fresh.m_iType;
-    if (info->isDirectory())
-        movePathsBelow(sEditItem, oldPath, newPath);
+    takeNewPath(sEditItem, newPath);
     closeEditedRow(sOutlineView, sEditItem);
     return true;
+}
+
+void globalFollowRenamedRow(ZipOutlineView* sOutlineView, const TreeItemPtr& sItem, const QString& strNewPath)
+{
+    if (!sItem || !sItem->getItemData())
+        return;
+    takeNewPath(sItem, strNewPath);
+    restoreRow(sOutlineView, sItem);
 }

@@ -29,3 +29,11 @@ bool globalIsAcceptableItemName(const QString& strDirPath, const QString& strNam
 // A case-only change is a rename like any other. On success the record (and the records of rows read
 // below a renamed folder) take the new path, the row shows it and is selected; returns true then.
 bool globalEditTableItemText(ZipOutlineView* sOutlineView, const TreeItemPtr& sEditItem, const QString& strNewText);
+
+// Another row of an item renamed elsewhere follows it: its record (and the records read below a folder)
+// take the new path and kind, and the row shows them. The selection is left as it is.
+void globalFollowRenamedRow(ZipOutlineView* sOutlineView, const TreeItemPtr& sItem, const QString& strNewPath);
+
+// What the window says when renaming the item to the name failed with the errno: that the name is taken
+// (EEXIST), or that the item could not be renamed and why ("Permission denied").
+QString globalRenameFailureText(const QString& strOldPath, const QString& strNewName, int iError);

@@ -61,6 +61,7 @@ NoticePlan planOperationNotice(NoticeOperation operation, const QStringList& sou
                                            : globalGetNameOfFilePath(sources.first());
     if (operation == NoticeOperation::listing) {
         plan.title = name;
+        plan.bInWindow = false;
     } else {
         plan.title = truncated(name, kTitleLimit);
         if (sources.size() > 1)
@@ -97,7 +98,7 @@ void showOperationNotice(const NoticePlan& plan)
     if (plan.bPlaySound)
         APPSound::share().playSound(plan.soundName);
     OperationHost* host = ZipManager::share().host();
-    if (host && plan.messageKey != QLatin1String("msg.analyzeFileSuccess"))
+    if (host && plan.bInWindow)
         host->showNotice(plan.title, plan.message, plan.showInFolderPath);
     if (plan.bReveal && host)
         host->revealFiles({plan.revealPath});

@@ -24,6 +24,9 @@ struct NoticePlan {
     bool bNotify = false;     // show a notification with title, message and sound
     bool bPlaySound = false;  // play the sound alone (nothing plays for an empty name)
     bool bReveal = false;     // reveal revealPath in the file manager
+    // Tell it in the window's notice strip too. Not a listing's: its rows, or the alert that says why the
+    // archive could not be opened, are on screen already.
+    bool bInWindow = true;
     QString title;
     QString messageKey;
     // What the notice says: the outcome, and after a success the result's name and folder.
@@ -50,8 +53,8 @@ NoticePlan planOperationNotice(NoticeOperation operation, const QStringList& sou
 
 // Carries a plan out (GUI thread): the notification through the platform notifier, the sound through
 // the application's sound player, the reveal and the notice in the window through the manager's host
-// (without a host nothing is revealed). The window's notice is given whatever the notification
-// settings: without a notification daemon it is the only trace of a finished job.
+// (without a host nothing is revealed). The window's notice, where the plan has one, is given whatever
+// the notification settings: without a notification daemon it is the only trace of a finished job.
 void showOperationNotice(const NoticePlan& plan);
 
 // The settings of a notice, read from the settings record (GUI thread), with the completion sound of

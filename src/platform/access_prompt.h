@@ -10,13 +10,16 @@ namespace platform {
 // with its alerts and folder panels (all modal, on the GUI thread); tests script them.
 class AccessPrompter {
 public:
-    enum class Choice { GrantAccess, OpenFolderAccess };  // the alert's first and second button
+    // The alert's first and second button, and its Cancel (Escape, or the alert closed).
+    enum class Choice { GrantAccess, OpenFolderAccess, Cancel };
 
     virtual ~AccessPrompter() = default;
 
-    // An informational alert over the main view with two buttons, the first one `grantButton`.
+    // An informational alert over the main view with three buttons: `grantButton` (the default one),
+    // `folderAccessButton` and `cancelButton`, which Escape presses.
     virtual Choice askHowToGrant(const QString& messageText, const QString& informativeText,
-                                 const QString& grantButton, const QString& folderAccessButton) = 0;
+                                 const QString& grantButton, const QString& folderAccessButton,
+                                 const QString& cancelButton) = 0;
 
     // Presents the folder-access settings (with their close button) over the main view and
     // returns without waiting for them.

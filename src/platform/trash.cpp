@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <fcntl.h>
@@ -44,7 +45,13 @@ bool ownFolder(const QByteArray& path)
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         return false;
     struct stat info {};
-    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+    if (::lstat(path.constData(), &info) != 0)
+        return false;
+    if (S_ISDIR(info.st_mode) && info.st_uid == ::geteuid())
+        return true;
+    // Someone else's folder, or a link: this user may not use it.
+    errno = EACCES;
+    return false;
 }
 
 bool trashFolders(const QByteArray& folder, bool strict)
@@ -59,6 +66,21 @@ bool trashFolders(const QByteArray& folder, bool strict)
         }
     }
     return true;
+}
+
+// The item's path with its folder's links resolved; the item itself stays as it is (a link is trashed as
+// the link). Nothing when the folder cannot be resolved.
+std::optional<QByteArray> realLocation(const QByteArray& item)
+{
+    const QByteArray folder = parentOf(item);
+    char* resolved = ::realpath(folder.constData(), nullptr);
+    if (!resolved)
+        return std::nullopt;
+    QByteArray real(resolved);
+    std::free(resolved);
+    if (!real.endsWith('/'))
+        real += '/';
+    return real + item.mid(item.lastIndexOf('/') + 1);
 }
 
 // The highest folder above the item that is still on the item's file system: where that file system
@@ -83,7 +105,7 @@ std::optional<TrashPlace> trashPlaceFor(const QByteArray& item, dev_t device, QS
 {
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (dataHome.isEmpty() || !QDir::isAbsolutePath(dataHome)) {
-        *errorText = QStringLiteral("No data folder for the Trash");
+        *errorText = QStringLiteral("no data folder for the Trash");
         return std::nullopt;
     }
     // The data folder is made before it is compared: it decides which file system the home Trash is on.
@@ -92,12 +114,12 @@ std::optional<TrashPlace> trashPlaceFor(const QByteArray& item, dev_t device, QS
     const QByteArray homeTrash = QFile::encodeName(QDir::cleanPath(dataHome)) + "/Trash";
     struct stat home {};
     if (::stat(homeTrash.constData(), &home) != 0 && ::stat(QFile::encodeName(dataHome).constData(), &home) != 0) {
-        *errorText = QStringLiteral("Cannot read %1: %2").arg(dataHome, systemError(errno));
+        *errorText = QStringLiteral("cannot read %1: %2").arg(dataHome, systemError(errno));
         return std::nullopt;
     }
     if (home.st_dev == device) {
         if (!trashFolders(homeTrash, false)) {
-            *errorText = QStringLiteral("Cannot make the Trash in %1: %2").arg(dataHome, systemError(errno));
+            *errorText = QStringLiteral("cannot make the Trash in %1: %2").arg(dataHome, systemError(errno));
             return std::nullopt;
         }
         return TrashPlace{homeTrash, {}};
@@ -113,8 +135,11 @@ std::optional<TrashPlace> trashPlaceFor(const QByteArray& item, dev_t device, QS
         return TrashPlace{adminTrash + "/" + uid, top};
     if (trashFolders(base + "/.Trash-" + uid, true))
         return TrashPlace{base + "/.Trash-" + uid, top};
-    *errorText = QStringLiteral("No Trash can be used on the file system of %1 (mounted at %2)")
-                     .arg(QFile::decodeName(item), QFile::decodeName(top));
+    // A read-only file system, or a top folder the user may not write: why the Trash's own folder could
+    // not be made there is why nothing moved.
+    const int why = errno;
+    *errorText = QStringLiteral("no Trash can be made on its file system, mounted at %1: %2")
+                     .arg(QFile::decodeName(top), systemError(why));
     return std::nullopt;
 }
 
@@ -149,7 +174,7 @@ public:
         QString error;
         const bool moved = move(path, &error);
         if (!moved && errorText)
-            *errorText = QStringLiteral("Cannot move %1 to the Trash: %2").arg(path, error);
+            *errorText = error;
         return moved;
     }
 
@@ -167,11 +192,18 @@ private:
             *error = systemError(errno);
             return false;
         }
-        const std::optional<TrashPlace> place = trashPlaceFor(item, info.st_dev, error);
+        // The top of the item's file system is looked for from where the item really lies: through a link
+        // into another file system, the folders above the link belong to the first one.
+        const std::optional<QByteArray> real = realLocation(item);
+        if (!real) {
+            *error = systemError(errno);
+            return false;
+        }
+        const std::optional<TrashPlace> place = trashPlaceFor(*real, info.st_dev, error);
         if (!place)
             return false;
 
-        const QByteArray record = "[Trash Info]\nPath=" + recordedPath(item, *place) + "\nDeletionDate="
+        const QByteArray record = "[Trash Info]\nPath=" + recordedPath(*real, *place) + "\nDeletionDate="
                                   + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1()
                                   + "\n";
         // The info file is made first and exclusively: it claims the name, so two moves never share one.

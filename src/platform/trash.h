@@ -13,7 +13,8 @@ public:
     virtual ~Trash() = default;
 
     // Moves the item at an absolute path (a link as the link itself) into the Trash. On failure
-    // the item stays where it was, the result is false and errorText (when given) says why.
+    // the item stays where it was, the result is false and errorText (when given) says why, as a
+    // reason without the item's path ("Read-only file system").
     // A failure is never turned into a deletion.
     virtual bool moveToTrash(const QString& path, QString* errorText) = 0;
 };

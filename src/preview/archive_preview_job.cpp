@@ -33,6 +33,8 @@ ArchivePreviewStatus statusOfListing(AppResultCode code, bool passwordRejected)
         return passwordRejected ? ArchivePreviewStatus::wrongPassword : ArchivePreviewStatus::needsPassword;
     case AppResultCode::E_HDD_FULL:
         return ArchivePreviewStatus::noSpace;
+    case AppResultCode::E_NOT_ARCHIVE:
+        return ArchivePreviewStatus::notArchive;
     default:
         return ArchivePreviewStatus::unreadable;
     }

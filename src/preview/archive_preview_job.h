@@ -16,7 +16,8 @@
 
 enum class ArchivePreviewStatus {
     ok,
-    unreadable,     // damaged, not an archive, or its inner tar could not be unpacked or read
+    unreadable,     // damaged, missing, a folder, or its inner tar could not be unpacked or read
+    notArchive,     // the engine found no archive in it
     needsPassword,  // it needs a password that nobody gave yet (the preview never asks for one)
     wrongPassword,  // the engine refused the password the archive was opened with before
     cancelled,      // the sheet's Cancel stopped the unpacking

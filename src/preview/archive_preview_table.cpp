@@ -3,6 +3,7 @@
 #include "itemviews/outline_model.h"
 #include "itemviews/tree_sorting.h"
 #include "model/strings.h"
+#include "operations/archive_open_failure.h"
 #include "services/path_strings.h"
 
 #include <QEvent>
@@ -24,9 +25,9 @@ const char* noticeKey(ArchivePreviewStatus status)
 {
     switch (status) {
     case ArchivePreviewStatus::ok:
-        return nullptr;
     case ArchivePreviewStatus::unreadable:
-        return "msg.previewArchiveUnreadable";
+    case ArchivePreviewStatus::notArchive:
+        return nullptr;
     case ArchivePreviewStatus::needsPassword:
         return "msg.previewArchiveNeedsPassword";
     case ArchivePreviewStatus::wrongPassword:
@@ -148,9 +149,12 @@ void ArchivePreviewTable::finish(const QString& strFilePath, ArchivePreviewOutco
 void ArchivePreviewTable::showNotice(ArchivePreviewStatus status, const QString& strFilePath)
 {
     const char* key = noticeKey(status);
-    if (!key)
+    const bool unopened = status == ArchivePreviewStatus::unreadable || status == ArchivePreviewStatus::notArchive;
+    if (!key && !unopened)
         return;
-    const QString text = localizedString(QString::fromLatin1(key)).arg(globalGetNameOfFilePath(strFilePath));
+    // Why the file could not be read, in the words the archive pane's alert uses for it.
+    const QString text = unopened ? archiveOpenFailureText(strFilePath, status == ArchivePreviewStatus::notArchive)
+                                  : localizedString(QString::fromLatin1(key)).arg(globalGetNameOfFilePath(strFilePath));
     m_notice->setText(text);
     m_notice->setToolTip(text);
     m_notice->show();

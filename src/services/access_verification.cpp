@@ -85,7 +85,10 @@ bool globalVerifyGrantAccessOptional(const QString& strDirPath, ReadWriteAccess 
                           + localizedString(QStringLiteral("msg.userChooseFolderEnd"));
     const AccessPrompter::Choice choice =
         ask->askHowToGrant(message, localizedString(QStringLiteral("msg.promptGrantAccessInfo")),
-                           localizedString(QStringLiteral("msg.grantAccess")), localizedString(QStringLiteral("msg.fileAccess")));
+                           localizedString(QStringLiteral("msg.grantAccess")), localizedString(QStringLiteral("msg.fileAccess")),
+                           localizedString(QStringLiteral("msg.cancel")));
+    if (choice == AccessPrompter::Choice::Cancel)
+        return false;
     if (choice == AccessPrompter::Choice::OpenFolderAccess) {
         ask->showFolderAccessSettings();
         return false;

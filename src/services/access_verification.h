@@ -14,7 +14,8 @@
 
 // True when the folder may be used now, or nothing exists at the path (the caller creates or
 // reports it). Otherwise explains the problem and lets the user grant access or open the
-// folder-access settings; the latter gives false at once while the settings stay open.
+// folder-access settings; the latter gives false at once while the settings stay open, and so
+// does Cancel, with nothing opened.
 bool globalVerifyGrantAccessOptional(const QString& strDirPath, ReadWriteAccess iReadWriteAccess);
 
 // A folder to write into whose permissions refuse it (an archive's or an extraction's destination) is

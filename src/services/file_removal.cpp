@@ -53,7 +53,7 @@ bool globalRemoveItem(const QString& strPath)
     return err == 0 || err == ENOENT;
 }
 
-bool globalMoveToTrash(const QString& strPath)
+bool globalMoveToTrash(const QString& strPath, QString* strReason)
 {
     // A dangling link counts as nothing here, as for the existence tests: the Trash takes no
     // dangling links.
@@ -62,8 +62,15 @@ bool globalMoveToTrash(const QString& strPath)
     QString error;
     if (platform::trash().moveToTrash(strPath, &error))
         return true;
-    fs::printLine(error);
+    fs::printLine(QStringLiteral("Cannot move %1 to the Trash: %2").arg(strPath, error));
+    if (strReason)
+        *strReason = error;
     return false;
+}
+
+bool globalMoveToTrash(const QString& strPath)
+{
+    return globalMoveToTrash(strPath, nullptr);
 }
 
 bool globalDeleteAllInDirectory(const QString& strPath)

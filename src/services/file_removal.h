@@ -19,7 +19,9 @@ bool globalRemoveItem(const QString& strPath);
 
 // Moves the item (a link as itself) to the user's Trash. True for an empty path or when nothing
 // is there (a dangling link counts as nothing); false
-// with the error printed when the Trash refuses (the item then stays; it is never deleted instead).
+// with the error printed when the Trash refuses (the item then stays; it is never deleted instead),
+// and strReason (when given) set to why, for the window to tell.
+bool globalMoveToTrash(const QString& strPath, QString* strReason);
 bool globalMoveToTrash(const QString& strPath);
 
 // Removes everything inside the folder and keeps the folder. True when no removal failed, and

@@ -20,12 +20,19 @@ int renameNoReplace(const QString& from, const QString& to)
 
 }  // namespace services
 
+bool globalRenamePath(const QString& atPath, const QString& toPath, int* error)
+{
+    int err = atPath.isEmpty() || toPath.isEmpty() ? EINVAL : renameNoReplace(atPath, toPath);
+    if (err == EXDEV)
+        err = moveAcrossDevices(atPath, toPath);
+    if (error)
+        *error = err;
+    return err == 0;
+}
+
 bool globalRenamePath(const QString& atPath, const QString& toPath)
 {
-    if (atPath.isEmpty() || toPath.isEmpty())
-        return false;
-    const int err = renameNoReplace(atPath, toPath);
-    return err == 0 || (err == EXDEV && moveAcrossDevices(atPath, toPath) == 0);
+    return globalRenamePath(atPath, toPath, nullptr);
 }
 
 bool globalRenameIfPathIsExist(const QString& strStorePath, const QString& strName, QString* movedTo)

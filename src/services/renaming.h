@@ -9,6 +9,8 @@
 // system by copying, checking the copy, then removing the original. True on success; false
 // when anything is at toPath or the move failed. Nothing is printed.
 bool globalRenamePath(const QString& atPath, const QString& toPath);
+// As above; on failure *error (when given) is the errno that says why (EEXIST when the name is taken).
+bool globalRenamePath(const QString& atPath, const QString& toPath, int* error);
 
 // Makes the name free in the folder by moving whatever is there to its first free numbered
 // name (a file keeps its extension: "a.txt" -> "a 2.txt"; a folder is never split at a dot).

@@ -5,13 +5,15 @@
 #include "settings/file_access_controller.h"
 #include "settings/settings_folder_panel.h"
 
+#include <QAbstractButton>
 #include <QTimer>
 
 using platform::AccessPrompter;
 
 AccessPrompter::Choice WindowAccessPrompter::askHowToGrant(const QString& messageText, const QString& informativeText,
                                                            const QString& grantButton,
-                                                           const QString& folderAccessButton)
+                                                           const QString& folderAccessButton,
+                                                           const QString& cancelButton)
 {
     AlertEx alert(m_mainView ? m_mainView->window() : nullptr);
     setAlertKind(&alert, AlertKind::question);
@@ -19,8 +21,17 @@ AccessPrompter::Choice WindowAccessPrompter::askHowToGrant(const QString& messag
     setPlainInformativeText(&alert, informativeText);
     alert.addResponseButton(grantButton);
     alert.addResponseButton(folderAccessButton);
-    return alert.runModal(m_mainView) == AlertEx::kAlertFirstButtonReturn ? Choice::GrantAccess
-                                                                           : Choice::OpenFolderAccess;
+    QAbstractButton* cancel = alert.addResponseButton(cancelButton);
+    alert.setEscapeButton(cancel);
+    switch (alert.runModal(m_mainView)) {
+    case AlertEx::kAlertFirstButtonReturn:
+        return Choice::GrantAccess;
+    case AlertEx::kAlertFirstButtonReturn + 1:
+        return Choice::OpenFolderAccess;
+    default:
+        // Cancel, Escape, or the alert closed some other way: nothing is opened.
+        return Choice::Cancel;
+    }
 }
 
 void WindowAccessPrompter::showFolderAccessSettings()

@@ -13,7 +13,7 @@ public:
     explicit WindowAccessPrompter(QWidget* mainView) : m_mainView(mainView) {}
 
     Choice askHowToGrant(const QString& messageText, const QString& informativeText, const QString& grantButton,
-                         const QString& folderAccessButton) override;
+                         const QString& folderAccessButton, const QString& cancelButton) override;
     void showFolderAccessSettings() override;
     std::optional<QString> chooseFolderToGrant(const QString& folderPath, const QString& message,
                                                const QString& confirmButton) override;

@@ -436,8 +436,9 @@ void MainMenuBar::goUp()
 
 void MainMenuBar::openSelected()
 {
+    // The workspace's row is shown in the archive pane, as a click shows it.
     if (workspaceActive())
-        workspacePane()->doubleClickWorkspaceTable();
+        workspacePane()->clickWorkspaceTable();
     else if (ArchiveViewController* archive = archivePane())
         archive->doubleClickArchiveTable();
 }

@@ -7,7 +7,9 @@
 #include "shell/selection_state.h"
 #include "workspace/workspace_view_controller.h"
 
+#include <QItemSelectionModel>
 #include <QPointer>
+#include <QTimer>
 
 // Rows that left a pane are taken out of what the toolbar acts on; with nothing left, its actions go off.
 static void forgetRemovedItems(const QList<TreeItemPtr>& items)
@@ -15,6 +17,35 @@ static void forgetRemovedItems(const QList<TreeItemPtr>& items)
     g_sCurSelectTableInfo.removeItem(items);
     if (!g_sCurSelectTableInfo.sSelectItems || g_sCurSelectTableInfo.sSelectItems->isEmpty())
         globalUpdateSelectTableInfoAndState(nullptr, nullptr, {});
+}
+
+// A selected row that itself changed (renamed, and so maybe of another kind) is told to the toolbar again,
+// whichever pane holds it, once per turn of the event loop however many changes came.
+static void followSelectedRowChanges(QAbstractItemView* outline)
+{
+    auto* retell = new QTimer(outline);
+    retell->setSingleShot(true);
+    retell->setInterval(0);
+    QObject::connect(retell, &QTimer::timeout, outline, [outline] {
+        const UserSelectTableInfo& s = g_sCurSelectTableInfo;
+        if (s.sOutlineView != outline || !s.sSelectItems || s.sSelectItems->isEmpty())
+            return;
+        const QList<TreeItemPtr> items = *s.sSelectItems;
+        globalUpdateSelectTableInfoAndState(s.sViewController, outline, items);
+    });
+    QObject::connect(outline->model(), &QAbstractItemModel::dataChanged, retell,
+                     [outline, retell](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                         if (g_sCurSelectTableInfo.sOutlineView != outline)
+                             return;
+                         // By the selection's ranges, not row by row: a change can span every row of a
+                         // large archive.
+                         for (const QItemSelectionRange& range : outline->selectionModel()->selection())
+                             if (range.parent() == topLeft.parent() && range.top() <= bottomRight.row()
+                                 && range.bottom() >= topLeft.row()) {
+                                 retell->start();
+                                 return;
+                             }
+                     });
 }
 
 void connectArchivePaneToToolbar(ArchiveViewController* pane)
@@ -34,6 +65,7 @@ void connectArchivePaneToToolbar(ArchiveViewController* pane)
                          || (s.sOutlineView && s.sOutlineView == guard->m_ctrlArchiveTable));
     };
     pane->m_hooks.itemsRemoved = &forgetRemovedItems;
+    followSelectedRowChanges(pane->m_ctrlArchiveTable);
 }
 
 void connectArchivePaneToPreview(ArchiveViewController* pane, MainViewController* view, PreviewController* preview)
@@ -66,4 +98,5 @@ void connectWorkspacePaneToToolbar(WorkspaceViewController* pane)
                          || (s.sOutlineView && s.sOutlineView == guard->m_ctrlWorkspaceTable));
     };
     pane->m_hooks.itemsRemoved = &forgetRemovedItems;
+    followSelectedRowChanges(pane->m_ctrlWorkspaceTable);
 }

@@ -3,6 +3,7 @@
 #include "dialogs/alert_runner.h"
 #include "dialogs/alerts.h"
 #include "dialogs/item_problems_alert.h"
+#include "itemviews/name_editing.h"
 #include "model/strings.h"
 #include "operations/launcher_services.h"
 #include "operations/test_report.h"
@@ -13,6 +14,8 @@
 #include <QAbstractButton>
 #include <QPointer>
 
+#include <cerrno>
+
 namespace {
 
 void renameToTypeExtension(QPointer<QWidget> window, const QString& path, const QString& typeExtension,
@@ -22,8 +25,11 @@ void renameToTypeExtension(QPointer<QWidget> window, const QString& path, const 
     if (renameInPane && renameInPane(path, newName))
         return;
     const QString target = pathByAppendingComponent(globalGetParentDirectoryPath(path), newName);
-    if (!globalRenamePath(path, target))
-        globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.renameNameTaken")).arg(newName),
+    if (int error = 0; !globalRenamePath(path, target, &error))
+        globalPopupAlertMessageInSheetModal(window,
+                                           error == EEXIST
+                                               ? localizedString(QStringLiteral("msg.renameNameTaken")).arg(newName)
+                                               : globalRenameFailureText(path, newName, error),
                                            AlertKind::error);
 }
 
@@ -78,7 +84,9 @@ QMessageBox* showTestReport(QWidget* sWindow, const QString& strFilePath, const 
     setAlertKind(alert, fits ? AlertKind::information : AlertKind::question);
     alert->setWindowTitle(applicationDisplayName());
     alert->setText(globalGetNameOfFilePath(strFilePath));
-    alert->addResponseButton(localizedString(QStringLiteral("msg.ok")));
+    QAbstractButton* ok = alert->addResponseButton(localizedString(QStringLiteral("msg.ok")));
+    // Escape dismisses the report; it never takes up the offer.
+    alert->setEscapeButton(ok);
     QAbstractButton* offer = nullptr;
     if (fits) {
         setPlainInformativeText(alert, localizedString(QStringLiteral("msg.itIsOK")));

@@ -4,7 +4,7 @@
 // progress sheet and reports in a sheet on the window. After a good test it compares the format the
 // engine found with the file's extension; where the name has no extension or one of another format,
 // the report offers a second button that gives the file its format's extension. That rename never
-// replaces an existing item (the user is told when the name is taken).
+// replaces an existing item (the user is told when the name is taken, or why else it failed).
 //
 // The tested path is fixed at the click; the format and the split flag are read by the worker right
 // after the test. Refused, with the user told, while another job runs.

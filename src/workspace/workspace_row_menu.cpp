@@ -190,17 +190,23 @@ void WorkspaceViewController::textBeginEditing(ZipOutlineView*, const QModelInde
     m_sEditTableItem = m_model->itemFromIndex(index.siblingAtColumn(0));
 }
 
-void WorkspaceViewController::textEndEditing(ZipOutlineView* view, const QModelIndex&, const QString& strText)
+void WorkspaceViewController::textEndEditing(ZipOutlineView*, const QModelIndex&, const QString& strText)
 {
-    const TreeItemPtr item = std::exchange(m_sEditTableItem, nullptr);
-    if (!item || !item->getItemData())
-        return;
-    const QString oldPath = item->getItemData()->m_strFilePath;
+    if (const TreeItemPtr item = std::exchange(m_sEditTableItem, nullptr))
+        renameRow(item, strText);
+}
+
+bool WorkspaceViewController::renameRow(const TreeItemPtr& sItem, const QString& strNewName)
+{
+    if (!sItem || !sItem->getItemData())
+        return false;
+    const QString oldPath = sItem->getItemData()->m_strFilePath;
     const std::optional<QString> shown =
         g_sArchiveViewController ? g_sArchiveViewController->getLocalPathInPathControl() : std::nullopt;
-    if (!globalEditTableItemText(view, item, strText))
-        return;
+    if (!globalEditTableItemText(m_ctrlWorkspaceTable, sItem, strNewName))
+        return false;
     auto before = std::make_shared<FileInfo>();
     before->m_strFilePath = oldPath;
     closeArchivePaneShowing(shown, {before});
+    return true;
 }

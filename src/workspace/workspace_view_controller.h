@@ -6,6 +6,7 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -15,6 +16,7 @@ class ArchiveDragMimeData;
 class ArchiveViewController;
 class QMenu;
 class QMessageBox;
+class QTimer;
 class QToolButton;
 class WorkspaceModel;
 
@@ -60,14 +62,14 @@ public:
     QToolButton* m_ctrlAddButton = nullptr;
     QToolButton* m_ctrlRemoveButton = nullptr;
 
-    // ---- start-up ----------------------------------------------------------------------------------
+    // ---- start-up -----------------------------------------------------------------------------------
     void initCtrl();
+
+    // ---- workspace folders (workspace_folders.cpp) ---------------------------------------------------
     // Restores the workspace folders; tells the user a second later when the folder grants of earlier
     // runs could not be restored (bBookmarksLoaded: what loading them at start said).
     void initData(bool bBookmarksLoaded);
     void popupBookmarkExceptionInfo();
-
-    // ---- workspace folders -------------------------------------------------------------------------
     void addWorkspaceDir(const QString& strPath);
     void clickAddButton();
     // What the add panel hands back: "/" is refused with a notice, anything else is added.
@@ -78,7 +80,7 @@ public:
     bool removeFromWorkspaceDir(const QString& strDirPath);
     QString getBelongToWorkspacePath(const TreeItemPtr& sTreeItem) const;
 
-    // ---- rows --------------------------------------------------------------------------------------
+    // ---- rows that leave (workspace_row_removal.cpp) --------------------------------------------------
     // True when the row's file exists; otherwise asks whether to remove the row (answered later) and
     // gives false.
     bool checkFileExist(const TreeItemPtr& sFileItem);
@@ -88,36 +90,50 @@ public:
     QMessageBox* missingItemPrompt() const { return m_missingPrompt; }
     // Moves the selected rows to the Trash, but only when every one of them may go there and none is
     // a workspace folder; the archive pane closes when it shows a moved item or something inside one.
-    // True when anything moved.
+    // What the Trash refuses stays, and one alert says why. True when anything moved.
     bool moveToTrashWorkspace();
+    // A receiver moved these files away: their rows leave (never a workspace folder's own row, and only
+    // rows whose files are gone), and the archive pane closes when it showed one of them.
+    void removeRowsOfMovedPaths(const QStringList& sPaths);
+    // The rows read so far that show one of the (cleaned) paths, below the workspace folders' own rows;
+    // a row's rows below it are not looked at once it matches.
+    QList<TreeItemPtr> rowsShowing(const QSet<QString>& sCleanPaths) const;
+
+    // ---- selection (workspace_selection.cpp) ----------------------------------------------------------
+    // Shows the selected row in the archive pane: a click, Return, or keys that moved the selection once it
+    // has rested kKeyMoveSettleMs (a held arrow key does not start a folder listing per row).
     void clickWorkspaceTable();
+    static constexpr int kKeyMoveSettleMs = 150;
+    bool isKeyMovePending() const;
     void doubleClickWorkspaceTable();
+    // The selected rows from the top down, a row below a selected row left out (it goes with it).
+    QList<TreeItemPtr> selectedItems() const;
+    QStringList selectedPaths() const;
+    TreeItemPtr selectedItem() const;
 
     // ---- row menu and commands (workspace_row_menu.cpp) ---------------------------------------------
     QMenu* menuForItem(ZipOutlineView* outlineView, const QModelIndex& item, int row) override;
     QMenu* menuForColumn(QTreeView*, int) override { return nullptr; }
     void textBeginEditing(ZipOutlineView* outlineView, const QModelIndex& index) override;
-    // Renames the edited row's file; the archive pane closes when it showed that item or something in it.
+    // Renames the edited row's file (renameRow).
     void textEndEditing(ZipOutlineView* outlineView, const QModelIndex& index, const QString& strText) override;
+    // Gives the row's file the new name as typing it does, with the same alerts when that fails; the archive
+    // pane closes when it showed that item or something in it. True when renamed.
+    bool renameRow(const TreeItemPtr& sItem, const QString& strNewName);
     QMenu* getSortMenu();
     void sortWorkspace(SortBy iSortBy, SortWay iSortWay);
     void refreshAtMenu();
     void renameWorkspace();
     void showInFinderWorkspace();
 
-    // ---- drags out ---------------------------------------------------------------------------------
+    // ---- drags out (workspace_drag_out.cpp) ----------------------------------------------------------
     // The drag data for the rows (outline order), from the archive pane's shared writer: the same data
     // it writes for the same paths. A drag that holds a workspace folder never moves it away (only a
     // copy is offered), and every drag offers a link, which the archive pane shows and then refuses.
     ArchiveDragMimeData* dragDataForItems(const QList<TreeItemPtr>& sItems) const;
-    // A receiver moved these files away: their rows leave (never a workspace folder's own row, and only
-    // rows whose files are gone), and the archive pane closes when it showed one of them.
-    void removeRowsOfMovedPaths(const QStringList& sPaths);
 
-    // The selected rows from the top down, a row below a selected row left out (it goes with it).
-    QList<TreeItemPtr> selectedItems() const;
-    QStringList selectedPaths() const;
-    TreeItemPtr selectedItem() const;
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void addMenuAction(QMenu* menu, const char* key, std::function<void()> action);
@@ -129,6 +145,8 @@ private:
     // The outline's selection changed, however (a click on empty space, keys, rows removed).
     void selectionMayHaveChanged();
     bool m_reportPending = false;
+    void followKeyMoves();
+    QTimer* m_keyMoveSettle = nullptr;
 
     QPointer<QMessageBox> m_missingPrompt;
 };

@@ -7,6 +7,7 @@
 #include "itemviews/share_services.h"
 #include "platform/comment_store.h"
 #include "browser_fixtures.h"
+#include "support/scratch_mount.h"
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
@@ -15,6 +16,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace browser_test;
 
@@ -287,6 +291,26 @@ TEST_F(Editing, RenameOutcomes)
         EXPECT_EQ(before, QByteArray("taken"));  // the taken file is never replaced
     }
     EXPECT_EQ(itemNamed("plan.zip")->getItemData()->m_iType, OperateFileType::LocalArchiveFile);
+}
+
+// A rename the file system refuses says why, after the item's name.
+TEST_F(Editing, ARenameTheFileSystemRefusesSaysWhy)
+{
+    brambole::test::ScratchMount readOnly((root + "Fixed").toStdString());
+    if (!readOnly.mounted())
+        GTEST_SKIP() << "mounting a file system needs root";
+    writeFile(root + "Fixed/pack.zip", "zip");
+    ASSERT_TRUE(readOnly.makeReadOnly());
+    pane.autoJudgeShowContent(root, "Fixed", OperateFileType::LocalDirectory, ContentSources::workspace);
+    ASSERT_TRUE(waitLoaded(pane));
+    const TreeItemPtr item = itemNamed("pack.zip");
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(globalEditTableItemText(pane.m_ctrlArchiveTable, item, "pack.txt"));
+    QMessageBox* alert = visibleAlert(pane);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alertText(*alert), localizedString("msg.renameFailBecause").arg("pack.zip", strerror(EROFS)));
+    alert->close();
+    EXPECT_TRUE(QFileInfo::exists(root + "Fixed/pack.zip"));
 }
 
 TEST_F(Editing, RenamingInTheCellSelectsTheNameAndEnterOrEscapeEndsIt)

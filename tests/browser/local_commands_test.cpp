@@ -28,10 +28,15 @@ class RecordingTrash : public platform::Trash {
 public:
     explicit RecordingTrash(QString bin) : m_bin(std::move(bin)) { platform::setTrash(this); }
     ~RecordingTrash() override { platform::setTrash(nullptr); }
-    bool moveToTrash(const QString& path, QString*) override
+    bool moveToTrash(const QString& path, QString* errorText) override
     {
         given << path;
-        return !refused.contains(path) && QDir().rename(path, m_bin + u'/' + QFileInfo(path).fileName());
+        if (refused.contains(path)) {
+            if (errorText)
+                *errorText = QStringLiteral("Read-only file system");
+            return false;
+        }
+        return QDir().rename(path, m_bin + u'/' + QFileInfo(path).fileName());
     }
     QStringList given;
     QStringList refused;
@@ -164,11 +169,17 @@ TEST_F(LocalCommands, TrashMovesWhatItCanOnceAndNeverCountsAFileAlreadyGone)
     // The folder goes once with what it holds; its selected child is not asked for on its own.
     EXPECT_EQ(trash.given, (QStringList{docs + "/a.txt", docs + "/b.txt", docs + "/sub"}));
     EXPECT_TRUE(QFileInfo::exists(root + "Bin/sub/in.txt"));
-    // The refused file and the file already gone keep their rows; only what moved leaves the toolbar.
-    EXPECT_EQ(rowsShown(), (QStringList{"b.txt", "gone.txt"}));
-    EXPECT_EQ(removed, (QStringList{"a.txt", "sub"}));
+    // The refused file keeps its row; the file already gone is not asked for, but its row goes, and what
+    // left the pane leaves the toolbar.
+    EXPECT_EQ(rowsShown(), (QStringList{"b.txt"}));
+    EXPECT_EQ(removed, (QStringList{"a.txt", "gone.txt", "sub"}));
     EXPECT_TRUE(QFileInfo::exists(docs + "/b.txt"));
     EXPECT_EQ(sounds.played.size(), 1);
+    // The refusal is told in the window, with why.
+    QMessageBox* alert = visibleAlert(pane);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alertText(*alert), localizedString("msg.trashRefused").arg("b.txt", "Read-only file system"));
+    alert->close();
 
     // A row that already left the tree stands for nothing: its file is not touched.
     const TreeItemPtr b = pane.m_model->itemFromIndex(rowNamed("b.txt"));

@@ -20,6 +20,8 @@ struct TellingHost : OperationHost {
     void revealFiles(const QStringList&) override {}
     void showMessage(const QString& text) override { told << text; }
     void showItemProblems(const QString&, const QString& message, const QStringList&, bool) override { told << message; }
+    // The notice strip: a failure the alert tells must not come there as well.
+    void showNotice(const QString&, const QString& message, const QString&) override { told << message; }
     QStringList told;
 };
 
@@ -30,7 +32,7 @@ QString reason(const char* key, const QString& name)
 
 }  // namespace
 
-TEST(OpenFailure, AFileThatIsNoArchiveIsToldInTheWindow)
+TEST(OpenFailure, AFileThatIsNoArchiveIsToldInTheWindowOnce)
 {
     TellingHost host;
     const QString file = scratch("openfail") + "/notes.zip";
@@ -43,8 +45,11 @@ TEST(OpenFailure, AFileThatIsNoArchiveIsToldInTheWindow)
         success = listing.bSuccess;
     }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return done && !ZipManager::share().isWork(); }, 30000));
+    // What the failure posted to the window comes in a later turn of the event loop.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(success);
-    ASSERT_EQ(host.told.size(), 1);
+    ASSERT_EQ(host.told.size(), 1) << host.told.join(u'|').toStdString();
     EXPECT_EQ(host.told.first(), reason("msg.openArchiveNotArchive", "notes.zip"));
 }
 

@@ -1,8 +1,10 @@
+#include "dialogs/alerts.h"
 #include "dialogs/progress_sheet_dialog.h"
 #include "support/progress_sheet_fixture.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -89,6 +91,38 @@ TEST_F(ProgressSheetDialogTest, AnOldJobsHideLeavesTheNewerSheetUp)
     EXPECT_TRUE(secondSheet->isVisible());
     globalHideProgressBar(second);
     EXPECT_FALSE(secondSheet->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// A sheet asked for while an alert waits for its answer stands back until the alert is answered: shown over
+// the alert it would block it, and the keys with it. A job that ends meanwhile shows no sheet at all.
+TEST_F(ProgressSheetDialogTest, ASheetWaitsForTheAlertThatIsUp)
+{
+    struct Case {
+        const char* name;
+        bool jobEndsFirst;
+    };
+    for (const Case c : {Case{"the job runs on", false}, Case{"the job ends first", true}}) {
+        SCOPED_TRACE(c.name);
+        QMessageBox* alert = globalPopupAlertMessageInSheetModal(&window, QStringLiteral("Something failed."));
+        ASSERT_TRUE(alert->isVisible());
+        const ProgressToken token = globalPopupProgressBar(QStringLiteral("folder"), QStringLiteral("Loading"), false);
+        EXPECT_EQ(presenter.dialogFor(token), nullptr);
+        if (c.jobEndsFirst)
+            globalHideProgressBar(token);
+        QTest::keyClick(alert, Qt::Key_Return);
+        if (c.jobEndsFirst) {
+            QCoreApplication::processEvents();
+            EXPECT_EQ(presenter.dialogFor(token), nullptr);
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return presenter.dialogFor(token) != nullptr; }, 5000));
+            EXPECT_TRUE(presenter.dialogFor(token)->isVisible());
+            globalHideProgressBar(token);
+        }
+    }
 }
 
 }  // namespace

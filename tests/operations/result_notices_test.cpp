@@ -159,4 +159,6 @@ TEST_F(Notices, ListingNotices)
     EXPECT_EQ(notifier.shown[0].sound, QStringLiteral("mycomplete.aif"));
     EXPECT_TRUE(player.played.isEmpty());
     EXPECT_TRUE(host.reveals.isEmpty());
+    // The window tells a listing's failure once, in the pane that opened it: nothing in the notice strip.
+    EXPECT_TRUE(host.notices.isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "platform/trash.h"
 
+#include "support/scratch_mount.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -250,7 +251,8 @@ TEST(Trash, GLibRestoresEveryNameToItsPlace)
 }
 
 // An item on another file system goes to that file system's own Trash, with its path recorded relative
-// to where the file system is mounted, never copied into the home Trash.
+// to where the file system is mounted, never copied into the home Trash; also when the item is reached
+// through a link from the home file system into the other one.
 TEST(Trash, AnItemOnAnotherFileSystemGoesToItsOwnTrash)
 {
     const std::string root = brambole::test::makeScratchDir("trash-topdir");
@@ -264,29 +266,74 @@ TEST(Trash, AnItemOnAnotherFileSystemGoesToItsOwnTrash)
     const bool topTrashWasThere = std::filesystem::exists(topTrash);
     char folder[] = "/dev/shm/brambole-trash-XXXXXX";
     ASSERT_NE(::mkdtemp(folder), nullptr);
-    const std::string item = std::string(folder) + "/odd %41 n\u00e4me.txt";
-    std::ofstream(item) << "elsewhere";
+    std::filesystem::create_directories(std::string(folder) + "/inner");
+    // A link on the home file system to a folder on the other one.
+    std::filesystem::create_directory_symlink(std::string(folder) + "/inner", root + "/to-shm");
+    const std::string inShm = std::string(folder).substr(std::strlen("/dev/shm/"));
 
-    QString error;
-    const bool moved = platform::trash().moveToTrash(QString::fromStdString(item), &error);
-    const std::string trashName = "odd %41 n\u00e4me.txt";
-    std::ifstream infoFile(topTrash + "/info/" + trashName + ".trashinfo");
-    std::stringstream info;
-    info << infoFile.rdbuf();
-    const bool inItsTrash = std::filesystem::exists(topTrash + "/files/" + trashName);
-    const auto mode = std::filesystem::status(topTrash).permissions() & std::filesystem::perms::all;
+    struct Case {
+        const char* name;
+        std::string given;     // the path the item is moved by
+        std::string recorded;  // the info file's Path, relative to /dev/shm
+    };
+    const Case cases[] = {
+        {"directly", std::string(folder) + "/odd %41 n\u00e4me.txt", inShm + "/odd%20%2541%20n%C3%A4me.txt"},
+        {"through a link", root + "/to-shm/linked.txt", inShm + "/inner/linked.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(c.given) << "elsewhere";
+        const std::string trashName = std::filesystem::path(c.given).filename();
 
-    std::filesystem::remove(topTrash + "/info/" + trashName + ".trashinfo");
-    std::filesystem::remove(topTrash + "/files/" + trashName);
+        QString error;
+        const bool moved = platform::trash().moveToTrash(QString::fromStdString(c.given), &error);
+        std::ifstream infoFile(topTrash + "/info/" + trashName + ".trashinfo");
+        std::stringstream info;
+        info << infoFile.rdbuf();
+        const bool inItsTrash = std::filesystem::exists(topTrash + "/files/" + trashName);
+        const auto mode = std::filesystem::status(topTrash).permissions() & std::filesystem::perms::all;
+        std::filesystem::remove(topTrash + "/info/" + trashName + ".trashinfo");
+        std::filesystem::remove(topTrash + "/files/" + trashName);
+
+        EXPECT_TRUE(moved) << error.toStdString();
+        EXPECT_TRUE(inItsTrash);
+        EXPECT_EQ(mode, std::filesystem::perms::owner_all);
+        EXPECT_NE(info.str().find("\nPath=" + c.recorded + "\n"), std::string::npos) << info.str();
+        EXPECT_FALSE(std::filesystem::exists(root + "/share/Trash/files/" + trashName));
+        EXPECT_FALSE(std::filesystem::exists(root + "/to-shm/.Trash-" + std::to_string(::geteuid())));
+    }
     std::filesystem::remove_all(folder);
     if (!topTrashWasThere)
         std::filesystem::remove_all(topTrash);
+}
 
-    ASSERT_TRUE(moved) << error.toStdString();
-    EXPECT_TRUE(inItsTrash);
-    EXPECT_EQ(mode, std::filesystem::perms::owner_all);
-    EXPECT_NE(info.str().find("\nPath=" + std::string(folder).substr(std::strlen("/dev/shm/")) + "/odd%20%2541%20n%C3%A4me.txt\n"),
-              std::string::npos)
-        << info.str();
-    EXPECT_FALSE(std::filesystem::exists(root + "/share/Trash/files/" + trashName));
+// A move the Trash refuses says why, in words the window can put after the item's name, and the item
+// stays where it was.
+TEST(Trash, ARefusedMoveSaysWhy)
+{
+    const std::string root = brambole::test::makeScratchDir("trash-refused");
+    DataHome home(root + "/share");
+    brambole::test::ScratchMount readOnly(root + "/ro");
+    if (!readOnly.mounted())
+        GTEST_SKIP() << "mounting a file system needs root";
+    std::ofstream(root + "/ro/kept.txt") << "kept";
+    ASSERT_TRUE(readOnly.makeReadOnly());
+
+    struct Case {
+        const char* name;
+        std::string path;
+        int reason;
+    };
+    const Case cases[] = {
+        {"nothing there", root + "/missing.txt", ENOENT},
+        {"a read-only file system", root + "/ro/kept.txt", EROFS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        EXPECT_FALSE(platform::trash().moveToTrash(QString::fromStdString(c.path), &error));
+        EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(c.reason)))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QString::fromStdString(c.path))) << error.toStdString();
+    }
+    EXPECT_TRUE(std::filesystem::exists(root + "/ro/kept.txt"));
 }

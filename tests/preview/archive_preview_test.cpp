@@ -310,6 +310,8 @@ TEST_F(ArchivePreviewTest, APasswordIsNeverAskedButARememberedOneIsUsed)
     EXPECT_TRUE(host.messages.isEmpty());
 }
 
+// A file that cannot be read leaves an empty table and a line that says why, in the words the archive
+// pane's alert uses for the same file.
 TEST_F(ArchivePreviewTest, ADamagedArchiveLeavesAnEmptyTableAndANotice)
 {
     for (int i = 0; i < 40; ++i)
@@ -319,16 +321,32 @@ TEST_F(ArchivePreviewTest, ADamagedArchiveLeavesAnEmptyTableAndANotice)
     QFile source(whole);
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     const QByteArray bytes = source.readAll();
+    writeBytes(dir + "/cut.7z", bytes.left(bytes.size() / 2));
+    writeBytes(dir + "/junk.zip", "this is not an archive at all");
+    ASSERT_TRUE(QDir().mkpath(dir + "/folder.zip"));
 
-    const QString cut = writeBytes(dir + "/cut.7z", bytes.left(bytes.size() / 2));
-    const QString junk = writeBytes(dir + "/junk.zip", "this is not an archive at all");
+    struct Case {
+        const char* file;
+        ArchivePreviewStatus status;
+        const char* reasonKey;
+    };
+    const Case cases[] = {
+        {"cut.7z", ArchivePreviewStatus::unreadable, "msg.openArchiveDamaged"},
+        {"junk.zip", ArchivePreviewStatus::notArchive, "msg.openArchiveNotArchive"},
+        {"missing.zip", ArchivePreviewStatus::unreadable, "msg.openArchiveMissing"},
+        {"folder.zip", ArchivePreviewStatus::unreadable, "msg.openArchiveIsFolder"},
+    };
     ArchiveTableOrder order;
-    for (const QString& path : {cut, junk}) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
         ArchivePreviewTable table(order);
-        EXPECT_EQ(list(table, path), ArchivePreviewStatus::unreadable) << path.toStdString();
+        const ArchivePreviewStatus status = list(table, dir + "/" + c.file);
+        EXPECT_NE(status, ArchivePreviewStatus::ok);
+        EXPECT_NE(status, ArchivePreviewStatus::busy);
         EXPECT_EQ(table.model()->rowCount(), 0);
-        EXPECT_EQ(table.noticeText(),
-                  localizedString("msg.previewArchiveUnreadable").arg(QFileInfo(path).fileName()));
+        EXPECT_EQ(table.noticeText(), localizedString(c.reasonKey).arg(c.file));
+        if (QFileInfo(dir + "/" + c.file).isFile())
+            EXPECT_EQ(status, c.status);
     }
 }
 

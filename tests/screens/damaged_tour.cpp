@@ -54,11 +54,8 @@ void extractAndWait(const QString& archive)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Brambole"));
-    if (!screens::setOutputFolder(argc, argv))
+    if (!screens::startWindowTour(argc, argv))
         return 2;
-    setSettingsStore(std::make_unique<MemorySettingsStore>());
-    initOperations();
     _G_.sUncompressConfig.bShowInFinder = false;
 
     QTemporaryDir scratch;

@@ -64,11 +64,8 @@ void writeWords(const QString& path, qint64 bytes)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Brambole"));
-    if (!screens::setOutputFolder(argc, argv))
+    if (!screens::startWindowTour(argc, argv))
         return 2;
-    setSettingsStore(std::make_unique<MemorySettingsStore>());
-    initOperations();
     _G_.sGeneralConfig.bShowStatusBar = true;
     _G_.sUncompressConfig.bShowInFinder = false;
 

@@ -4,7 +4,11 @@
 // tours take in the archive pane.
 
 #include "browser/archive_view_controller.h"
+#include "model/memory_settings_store.h"
+#include "model/settings_store.h"
+#include "operations/operations_startup.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +20,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace screens {
 
@@ -32,6 +37,19 @@ inline bool setOutputFolder(int argc, char* argv[])
         return false;
     outputFolder() = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(outputFolder());
+    return true;
+}
+
+// What a tour over the whole window sets up first, once its QApplication exists: the application's name,
+// the folder for the PNGs, the settings in memory and the operations manager. False (usage) without a
+// folder.
+inline bool startWindowTour(int argc, char* argv[])
+{
+    QApplication::setApplicationName(QStringLiteral("Brambole"));
+    if (!setOutputFolder(argc, argv))
+        return false;
+    setSettingsStore(std::make_unique<MemorySettingsStore>());
+    initOperations();
     return true;
 }
 

@@ -27,10 +27,10 @@ public:
     ~ScriptedPrompter() override { platform::setAccessPrompter(nullptr); }
 
     Choice askHowToGrant(const QString& messageText, const QString& informativeText, const QString& grantButton,
-                         const QString& folderAccessButton) override
+                         const QString& folderAccessButton, const QString& cancelButton) override
     {
         shown << "alert";
-        alert = {messageText, informativeText, grantButton, folderAccessButton};
+        alert = {messageText, informativeText, grantButton, folderAccessButton, cancelButton};
         return alertAnswer;
     }
     void showFolderAccessSettings() override { shown << "settings"; }
@@ -81,18 +81,31 @@ TEST(AccessVerification, NothingIsAskedWhenThereIsNothingToGrant)
     EXPECT_TRUE(prompter.shown.isEmpty());
 }
 
-TEST(AccessVerification, TheAlertCanLeadToTheSettings)
+TEST(AccessVerification, TheAlertCanLeadToTheSettingsOrBeCancelled)
 {
     ScratchFolder dir;
     dir.folder("Photos");
-    ScriptedPrompter prompter;
-    prompter.alertAnswer = AccessPrompter::Choice::OpenFolderAccess;
     FakeAccessQuery query(0);
-    EXPECT_FALSE(globalVerifyGrantAccessOptional(dir.at("Photos"), ReadWriteAccess::readOnly));
-    EXPECT_EQ(prompter.shown, (QStringList{"alert", "settings"}));
-    EXPECT_EQ(prompter.alert, (QStringList{text("msg.userChooseFolderBegin") + "Photos" + text("msg.userChooseFolderEnd"),
-                                           text("msg.promptGrantAccessInfo"), text("msg.grantAccess"),
-                                           text("msg.fileAccess")}));
+    struct Case {
+        const char* name;
+        AccessPrompter::Choice answer;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"folder access", AccessPrompter::Choice::OpenFolderAccess, {"alert", "settings"}},
+        {"cancel", AccessPrompter::Choice::Cancel, {"alert"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPrompter prompter;
+        prompter.alertAnswer = c.answer;
+        EXPECT_FALSE(globalVerifyGrantAccessOptional(dir.at("Photos"), ReadWriteAccess::readOnly));
+        EXPECT_EQ(prompter.shown, c.shown);
+        EXPECT_EQ(prompter.alert,
+                  (QStringList{text("msg.userChooseFolderBegin") + "Photos" + text("msg.userChooseFolderEnd"),
+                               text("msg.promptGrantAccessInfo"), text("msg.grantAccess"), text("msg.fileAccess"),
+                               text("msg.cancel")}));
+    }
 }
 
 TEST(AccessVerification, AGrantCannotGiveWhatPermissionsDeny)

@@ -121,7 +121,9 @@ TEST(FileRemoval, TrashFailureIsReportedAndNothingIsDeleted)
     ScratchFolder dir;
     dir.file("keep.txt", "data");
     FakeTrash trash(false);
-    EXPECT_FALSE(globalMoveToTrash(dir.at("keep.txt")));
+    QString reason;
+    EXPECT_FALSE(globalMoveToTrash(dir.at("keep.txt"), &reason));
+    EXPECT_EQ(reason, "the fake Trash refuses " + dir.at("keep.txt"));
     EXPECT_EQ(trash.given, QStringList{dir.at("keep.txt")});
     EXPECT_EQ(dir.read("keep.txt"), "data");
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -31,6 +32,25 @@ TEST(Renaming, NeverReplacesAFileOrAnEmptyFolder)
     EXPECT_TRUE(std::filesystem::is_directory(dir.path("empty/moved")));
     EXPECT_FALSE(globalRenamePath(dir.at("missing"), dir.at("d")));
     EXPECT_FALSE(globalRenamePath(QString(), dir.at("d")));
+
+    // Why a rename failed, for the window to say.
+    struct Case {
+        const char* name;
+        QString from, to;
+        int error;
+    };
+    const Case cases[] = {
+        {"name taken", dir.at("c.txt"), dir.at("b.txt"), EEXIST},
+        {"nothing there", dir.at("missing"), dir.at("d"), ENOENT},
+        {"no path", QString(), dir.at("d"), EINVAL},
+        {"renamed", dir.at("c.txt"), dir.at("d.txt"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int error = -1;
+        EXPECT_EQ(globalRenamePath(c.from, c.to, &error), c.error == 0);
+        EXPECT_EQ(error, c.error);
+    }
 }
 
 TEST(Renaming, MovingANamesakeAside)
@@ -84,10 +104,12 @@ TEST(Renaming, AFailedMoveAsideIsReported)
     const int status = brambole::test::runUnprivileged([&] {
         if (globalRenameIfPathIsExist(QString::fromStdString(locked), QStringLiteral("report.txt")))
             return 1;
-        return globalRenamePath(QString::fromStdString(locked + "/report.txt"),
-                                QString::fromStdString(locked + "/other.txt"))
-                   ? 2
-                   : 0;
+        int error = 0;
+        if (globalRenamePath(QString::fromStdString(locked + "/report.txt"),
+                             QString::fromStdString(locked + "/other.txt"), &error))
+            return 2;
+        // The folder's permissions refuse it, and that is what the caller learns.
+        return error == EACCES ? 0 : 3;
     });
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(std::filesystem::exists(locked + "/report.txt"));

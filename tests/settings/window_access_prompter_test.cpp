@@ -104,3 +104,27 @@ TEST_F(WindowAccessPrompterTest, ADestinationThatCannotBeWrittenIsAnErrorNamingT
     EXPECT_EQ(alert->property(kAlertKindProperty).toString(), QStringLiteral("dialog-error"));
     EXPECT_EQ(alert->buttons().size(), 1);
 }
+
+// The question offers Cancel, which Escape presses: nothing opens and the folder is not used.
+TEST_F(WindowAccessPrompterTest, EscapeCancelsTheQuestion)
+{
+    QStringList offered;
+    QTimer::singleShot(0, [&offered] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* alert = qobject_cast<AlertEx*>(w);
+            if (!alert || !alert->isVisible())
+                continue;
+            for (QAbstractButton* b : alert->buttons())
+                offered << b->text();
+            QTest::keyClick(alert, Qt::Key_Escape);
+        }
+    });
+    EXPECT_FALSE(globalVerifyGrantAccessOptional(folder, ReadWriteAccess::readOnly));
+    offered.sort();
+    QStringList expected{localizedString("msg.grantAccess"), localizedString("msg.fileAccess"), localizedString("msg.cancel")};
+    expected.sort();
+    EXPECT_EQ(offered, expected);
+    EXPECT_TRUE(requests.empty());
+    for (QDialog* d : main.findChildren<QDialog*>())
+        EXPECT_FALSE(d->isVisible()) << "nothing opens after Cancel";
+}

@@ -3,7 +3,9 @@
 #include "operations/zip_manager.h"
 #include "shell/test_archive_action.h"
 #include "dialogs/item_problems_alert.h"
+#include "model/strings.h"
 #include "support/progress_sheet_fixture.h"
+#include "support/scratch_mount.h"
 #include "support/test_env.h"
 
 #include <QAbstractButton>
@@ -11,9 +13,13 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -101,8 +107,18 @@ TEST_F(TestAction, MisnamedArchiveIsOfferedItsExtensionAndTheRenameNeverReplaces
     EXPECT_EQ(mine.readAll(), "mine");
     mine.close();
 
-    // With the name free, the file gets it.
+    // Escape dismisses the report and renames nothing.
     QFile::remove(dir + "/report.zip");
+    globalTestArchiveFile(&window, archive);
+    QPointer<QMessageBox> dismissed = waitForAlert(window);
+    ASSERT_TRUE(dismissed);
+    QTest::keyClick(dismissed, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dismissed || !dismissed->isVisible(); }, 5000));
+    QTest::qWait(100);
+    EXPECT_TRUE(QFile::exists(archive));
+    EXPECT_FALSE(QFile::exists(dir + "/report.zip"));
+
+    // With the name free, the file gets it.
     globalTestArchiveFile(&window, archive);
     report = waitForAlert(window);
     ASSERT_TRUE(report);
@@ -179,6 +195,36 @@ TEST_F(TestAction, AnArchiveOpenedWithWarningsIsReportedAsAWarning)
     for (QMessageBox* box : window.findChildren<QMessageBox*>())
         EXPECT_FALSE(box->isVisible()) << box->informativeText().toStdString();
     warned->close();
+}
+
+// The offered rename in a folder the file system keeps as it is: the report's rename says why it failed,
+// not that the name is taken.
+TEST_F(TestAction, ARefusedRenameSaysWhy)
+{
+    const std::string root = brambole::test::makeScratchDir("testaction-ro");
+    brambole::test::ScratchMount fixed(root + "/fixed");
+    if (!fixed.mounted())
+        GTEST_SKIP() << "mounting a file system needs root";
+    const QString dir = QString::fromStdString(root + "/fixed");
+    const QString archive = makeZip(dir, QStringLiteral("report.docx"));
+    ASSERT_FALSE(archive.isEmpty());
+    ASSERT_TRUE(fixed.makeReadOnly());
+
+    globalTestArchiveFile(&window, archive);
+    QMessageBox* report = waitForAlert(window);
+    ASSERT_TRUE(report);
+    buttonNamed(report, "Use \".zip\"")->click();
+    QMessageBox* told = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QMessageBox* box : window.findChildren<QMessageBox*>())
+            if (box->isVisible() && box != report && box->informativeText().contains("report.docx"))
+                told = box;
+        return told != nullptr;
+    }, 5000));
+    EXPECT_EQ(told->informativeText(),
+              localizedString("msg.renameFailBecause").arg("report.docx", QString::fromLocal8Bit(strerror(EROFS))));
+    told->close();
+    EXPECT_TRUE(QFile::exists(archive));
 }
 
 TEST_F(TestAction, RefusedWhileAJobRuns)

@@ -12,8 +12,13 @@
 #include "preview/viewer_area.h"
 #include "services/standard_folders.h"
 #include "shell/split_view.h"
+#include "shell/toolbar_launchers.h"
+#include "workspace/workspace_model.h"
 
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QToolButton>
 
@@ -251,6 +256,128 @@ TEST_F(WindowSelectionTest, ToolbarFollowsRowsThePaneSelects)
                                         QStringLiteral("x.zip")));
     ASSERT_TRUE(waitUntil([&] { return window.toolbarButton(MainToolbarPos::uncompress)->isEnabled(); }));
     EXPECT_FALSE(window.toolbarButton(MainToolbarPos::compress)->isEnabled());
+}
+
+// The workspace's rows below its folder, by name (the folder is expanded first).
+QModelIndex workspaceRow(WindowTest& t, const QString& name)
+{
+    QTreeView* places = t.workspace->m_ctrlWorkspaceTable;
+    const QModelIndex top = places->model()->index(0, 0);
+    places->expand(top);
+    for (int r = 0; r < places->model()->rowCount(top); ++r)
+        if (places->model()->index(r, 0, top).data().toString() == name)
+            return places->model()->index(r, 0, top);
+    return {};
+}
+
+void clickWorkspaceRow(WindowTest& t, const QModelIndex& index)
+{
+    QTreeView* places = t.workspace->m_ctrlWorkspaceTable;
+    QTest::mouseClick(places->viewport(), Qt::LeftButton, {}, places->visualRect(index).center());
+}
+
+// A tar archive under the given name, written with Python's tarfile.
+bool writeTar(const QString& path)
+{
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import io, sys, tarfile\n"
+                                 "with tarfile.open(sys.argv[1], 'w', format=tarfile.USTAR_FORMAT) as t:\n"
+                                 "    data = b'inside'\n"
+                                 "    info = tarfile.TarInfo('inside.txt'); info.size = len(data)\n"
+                                 "    t.addfile(info, io.BytesIO(data))\n"),
+                  path});
+    return python.waitForFinished(60000) && python.exitCode() == 0;
+}
+
+// A workspace row that changes name is what the toolbar acts on as it is now, whichever road renamed it,
+// and the row keeps naming its file: typed in the row, or given by the Test action's offer.
+TEST_F(WindowSelectionTest, WorkspaceRowsAndTheToolbarFollowRenames)
+{
+    ASSERT_TRUE(writeTar(path("disguised.zip")));
+    const auto button = [&](MainToolbarPos pos) { return window.toolbarButton(pos)->isEnabled(); };
+    ASSERT_TRUE(waitUntil([&] { return workspaceRow(*this, "entries.zip").isValid(); }));
+    ASSERT_TRUE(waitUntil([&] { return workspaceRow(*this, "disguised.zip").isValid(); }));
+
+    // Chosen with a click: Extract and Test act on the archive; renamed to a text name, Compress does.
+    clickWorkspaceRow(*this, workspaceRow(*this, "entries.zip"));
+    ASSERT_TRUE(waitUntil([&] { return g_sCurSelectTableInfo.sViewController == workspace && button(MainToolbarPos::uncompress); }));
+    EXPECT_FALSE(button(MainToolbarPos::compress));
+    // Typed in the row's name cell, as F2 opens it.
+    workspace->renameWorkspace();
+    QLineEdit* editor = workspace->m_ctrlWorkspaceTable->nameEditor();
+    ASSERT_TRUE(editor);
+    editor->setText(QStringLiteral("entries.txt"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(path("entries.txt")); }));
+    ASSERT_TRUE(waitUntil([&] { return button(MainToolbarPos::compress); }));
+    EXPECT_FALSE(button(MainToolbarPos::uncompress));
+
+    // The disguised archive chosen and tested; the report's offer gives it its format's extension.
+    clickWorkspaceRow(*this, workspaceRow(*this, "disguised.zip"));
+    ASSERT_TRUE(waitUntil([&] { return !archive->isLoading() && !ZipManager::share().isWork(); }, 60000));
+    installToolbarLaunchers();
+    toolbarLaunchers().testArchive(&window, path("disguised.zip"));
+    QAbstractButton* offer = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (QMessageBox* box : window.findChildren<QMessageBox*>())
+                if (box->isVisible() && box->text() == "disguised.zip" && box->buttons().size() == 2)
+                    offer = box->buttons().last();
+            return offer != nullptr && !ZipManager::share().isWork();
+        },
+        60000));
+    offer->click();
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(path("disguised.tar")); }));
+    const QModelIndex renamed = workspaceRow(*this, "disguised.tar");
+    ASSERT_TRUE(renamed.isValid());
+    EXPECT_EQ(workspace->m_model->itemFromIndex(renamed)->getItemData()->m_strFilePath, path("disguised.tar"));
+    // A click shows it, with no question about a missing item.
+    clickWorkspaceRow(*this, renamed);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(workspace->missingItemPrompt(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return button(MainToolbarPos::uncompress); }));
+}
+
+// The workspace from the keyboard: keys that move its selection show the row it rests on in the archive
+// pane, as a click does, and so does Return; a selection made without keys shows nothing by itself.
+TEST_F(WindowSelectionTest, TheWorkspaceFromTheKeyboard)
+{
+    QTreeView* places = workspace->m_ctrlWorkspaceTable;
+    const QModelIndex top = places->model()->index(0, 0);
+    ASSERT_TRUE(waitUntil([&] { return workspaceRow(*this, "sub").isValid() && workspaceRow(*this, "entries.zip").isValid(); }));
+    places->setFocus();
+    places->selectionModel()->setCurrentIndex(top, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_FALSE(workspace->isKeyMovePending());
+    const auto shows = [&](const QString& shownPath) {
+        return waitUntil([&] {
+            return !archive->isLoading() && archive->getLocalPathInPathControl().value_or(QString()) == shownPath;
+        }, 60000);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> keys;
+        QString shown;
+    };
+    const Step steps[] = {
+        {"down to the folder's first row", [&] { QTest::keyClick(places, Qt::Key_Down); }, path("sub")},
+        {"a name's first letter", [&] { QTest::keyClick(places, Qt::Key_E); }, path("entries.zip")},
+        {"up again", [&] { QTest::keyClick(places, Qt::Key_Up); }, path("sub")},
+        {"return on a row chosen without keys",
+         [&] {
+             places->selectionModel()->setCurrentIndex(top, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+             EXPECT_FALSE(workspace->isKeyMovePending());
+             QTest::keyClick(places, Qt::Key_Return);
+         },
+         folder},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.keys();
+        EXPECT_TRUE(shows(step.shown)) << archive->getLocalPathInPathControl().value_or(QString()).toStdString();
+        EXPECT_EQ(places->currentIndex().data().toString(), QFileInfo(step.shown).fileName());
+    }
 }
 
 TEST_F(WindowSelectionTest, CollapsedSidePaneIsDraggedOpenAgain)

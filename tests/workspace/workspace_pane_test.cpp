@@ -1,9 +1,11 @@
 #include "browser/archive_view_controller.h"
+#include "dialogs/item_problems_alert.h"
 #include "model/memory_settings_store.h"
 #include "model/strings.h"
 #include "services/bookmark_manager.h"
 #include "model/settings_keys.h"
 #include "platform/access_query.h"
+#include "services/fake_trash.h"
 #include "workspace/workspace_model.h"
 #include "workspace/workspace_roots.h"
 #include "workspace/workspace_view_controller.h"
@@ -204,6 +206,45 @@ TEST_F(WorkspacePaneTest, TrashMovesNothingUnlessEveryRowMayGoAndNoneIsAWorkspac
     EXPECT_FALSE(archive.isValid());
     EXPECT_EQ(removed.size(), 2);
     EXPECT_EQ(g_sWorkspaceDirs, QStringList{folder.root});
+}
+
+// The dialog of that kind the pane shows, if any.
+template <typename Dialog>
+Dialog* shownDialog(WorkspaceViewController& pane)
+{
+    for (auto* dialog : pane.window()->findChildren<Dialog*>())
+        if (dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+// What the Trash refuses stays with its row, and the window says why: one alert for one item, the list of
+// the items for several.
+TEST_F(WorkspacePaneTest, ARefusedTrashIsToldWithWhy)
+{
+    startWith({folder.root});
+    const QModelIndex root = rootRow(0);
+    const QPersistentModelIndex subfolder = childRow(root, "a_dir");
+    const QPersistentModelIndex archive = childRow(root, "b.zip");
+    FakeTrash trash(false);
+    const auto why = [&](const char* name) { return "the fake Trash refuses " + folder.root + "/" + name; };
+
+    select({subfolder});
+    EXPECT_FALSE(pane.moveToTrashWorkspace());
+    QMessageBox* alert = shownDialog<QMessageBox>(pane);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->informativeText(), localizedString("msg.trashRefused").arg("a_dir", why("a_dir")));
+    alert->close();
+
+    select({subfolder, archive});
+    EXPECT_FALSE(pane.moveToTrashWorkspace());
+    ItemProblemsAlert* list = shownDialog<ItemProblemsAlert>(pane);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->lines(), (QStringList{"a_dir: " + why("a_dir"), "b.zip: " + why("b.zip")}));
+    list->close();
+    EXPECT_TRUE(subfolder.isValid());
+    EXPECT_TRUE(archive.isValid());
+    EXPECT_TRUE(QFileInfo::exists(folder.root + "/a_dir"));
 }
 
 TEST_F(WorkspacePaneTest, TheMissingRowPromptRemovesJustThatRowAndTrashesNothing)

@@ -1,0 +1,18 @@
+#pragma once
+
+// A dialog that waits for the user's answer (an alert, a question, a panel) keeps the keyboard until it is
+// dismissed. A modal window shown after it would stand in its way: the toolkit hands the focus that the
+// window manager gives the dialog on to the newer modal window, and when that one closes first (a progress
+// sheet of a short job), the focus is nowhere the keys can reach, so Return, Escape and Tab go unheard.
+// What only shows how a job goes therefore waits for the answer. GUI thread only.
+
+#include <functional>
+
+class QObject;
+
+// True while a dialog that waits for an answer is on screen.
+bool isAnsweringDialogShown();
+
+// Runs `then` once no dialog that waits for an answer is on screen: at once when none is, else right after
+// the last one is dismissed. Dropped when `context` goes first.
+void afterAnsweringDialogs(QObject* context, std::function<void()> then);

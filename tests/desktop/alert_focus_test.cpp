@@ -1,0 +1,135 @@
+// An alert under a window manager keeps the keyboard until it is dismissed, also while the pane behind it
+// reads its folder again under a progress sheet. The keys come from the X server (xdotool), so they go
+// where a user's keys go: to the window that has the focus.
+
+#include "dialogs/progress_sheet_dialog.h"
+#include "shell/window_fixture.h"
+#include "shell/window_operation_host.h"
+
+#include <QMessageBox>
+#include <QProcess>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using window_test::WindowTest;
+
+// One busy loop per processor for as long as it lives: on a loaded machine the window manager and the
+// event loop interleave as they do on a user's busy desktop.
+class BusyProcessors {
+public:
+    BusyProcessors()
+    {
+        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+            m_loops.emplace_back([this] {
+                volatile unsigned long spin = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    spin = spin + 1;
+            });
+    }
+    ~BusyProcessors()
+    {
+        m_stop = true;
+        for (std::thread& loop : m_loops)
+            loop.join();
+    }
+
+private:
+    std::atomic_bool m_stop{false};
+    std::vector<std::thread> m_loops;
+};
+
+// The window's sheets and alerts as the application shows them, for as long as it lives.
+struct WindowDialogs {
+    explicit WindowDialogs(QWidget* window) : host(window), sheets(window)
+    {
+        ZipManager::share().setHost(&host);
+        platform::setProgressSheetPresenter(&sheets);
+    }
+    ~WindowDialogs()
+    {
+        platform::setProgressSheetPresenter(nullptr);
+        ZipManager::share().setHost(nullptr);
+    }
+    WindowOperationHost host;
+    ProgressSheetDialogPresenter sheets;
+};
+
+bool xdotool(const QStringList& arguments)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+QList<QWidget*> visibleDialogs(QWidget& window)
+{
+    QList<QWidget*> shown;
+    for (QDialog* dialog : window.findChildren<QDialog*>())
+        if (dialog->isVisible())
+            shown << dialog;
+    return shown;
+}
+
+QList<QMessageBox*> visibleAlerts(QWidget& window)
+{
+    QList<QMessageBox*> alerts;
+    for (QWidget* dialog : visibleDialogs(window))
+        if (auto* box = qobject_cast<QMessageBox*>(dialog))
+            alerts << box;
+    return alerts;
+}
+
+using AlertFocusTest = WindowTest;
+
+}  // namespace
+
+// A file named like an archive that is none, chosen by typing in the middle pane and opened with Return:
+// one alert says why, and Return alone closes it, however busy the machine.
+TEST_F(AlertFocusTest, ReturnAloneClosesTheAlertOfAFailedOpen)
+{
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("version")}), 0)
+        << "xdotool is needed: scripts/install-deps test installs it";
+    window_test::writeFile(path("notzip.zip"), "just text, not a zip archive");
+    WindowDialogs dialogs(&window);
+    ASSERT_TRUE(showFolder());
+    BusyProcessors busy;
+
+    constexpr int kTries = 4;
+    int keptOpen = 0;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        SCOPED_TRACE(attempt);
+        // A click on the empty space below the rows gives the outline the keyboard, and leaves the pointer
+        // over the window as a user's hand leaves it.
+        QWidget* rows = archive->m_ctrlArchiveTable->viewport();
+        const QPoint empty = rows->mapToGlobal(QPoint(rows->width() / 2, rows->height() - 20));
+        ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(empty.x()), QString::number(empty.y()),
+                             QStringLiteral("click"), QStringLiteral("1")}));
+        ASSERT_TRUE(waitUntil([&] { return archive->m_ctrlArchiveTable->hasFocus(); }));
+        QTest::qWait(300);
+        ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("notzip")}));
+        ASSERT_TRUE(waitUntil([&] {
+            return archive->m_ctrlArchiveTable->currentIndex().data().toString() == QLatin1String("notzip.zip");
+        }));
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        ASSERT_TRUE(waitUntil([&] { return !visibleAlerts(window).isEmpty(); }, 60000));
+        // The pane goes back to the folder and reads it again; then whatever it set going plays out.
+        ASSERT_TRUE(waitUntil([&] {
+            return !archive->isLoading() && !ZipManager::share().isWork() && visibleDialogs(window).size() == 1;
+        }, 60000));
+        QTest::qWait(800);
+        ASSERT_EQ(visibleAlerts(window).size(), 1);
+
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        if (!waitUntil([&] { return visibleAlerts(window).isEmpty(); }, 3000)) {
+            ++keptOpen;
+            for (QMessageBox* alert : visibleAlerts(window))
+                alert->close();
+        }
+        QTest::qWait(300);
+        EXPECT_TRUE(visibleDialogs(window).isEmpty());
+    }
+    EXPECT_EQ(keptOpen, 0) << keptOpen << " of " << kTries << " alerts ignored Return";
+}
