@@ -196,12 +196,12 @@ int main(int argc, char* argv[])
     delegate.setProblemTeller([&window](const QStringList& sentences) {
         globalPopupAlertMessageInSheetModal(&window, sentences.join(u'\n'), AlertKind::warning);
     });
-    // A start or a file-manager action that comes while a job runs (or the user is being asked about
-    // one) waits for it instead of being turned away.
     // A launcher icon's action names no files: the window asks for them.
     delegate.setFileAsker([&window](platform::InstanceVerb verb, std::function<void(const QStringList&)> chosen) {
         askForLauncherFiles(&window, verb, std::move(chosen));
     });
+    // A start or a file-manager action that comes while a job runs (or the user is being asked about
+    // one) waits for it instead of being turned away.
     delegate.setBusyCheck([] { return ZipManager::share().isWork() || QApplication::activeModalWidget() != nullptr; });
     QObject::connect(&server, &platform::SingleInstanceServer::requestReceived, &delegate, &AppDelegate::handleRequest);
 
