@@ -265,8 +265,9 @@ TEST_F(ViewerFallbacks, PostScriptIsDrawnByGhostscript)
         ASSERT_EQ(show(c.path), PreviewViewer::image);
         const QImage image = pane.viewerArea()->imageView()->image();
         ASSERT_FALSE(image.isNull());
-        if (c.size.isValid())
+        if (c.size.isValid()) {
             EXPECT_EQ(image.size(), c.size);
+        }
         EXPECT_EQ(image.pixelColor(image.width() / 4, image.height() / 2), c.left);
         EXPECT_EQ(image.pixelColor(image.width() * 3 / 4, image.height() / 2), c.right);
     }
@@ -339,8 +340,9 @@ TEST_F(ViewerFallbacks, PostScriptShowsItsPictureWhenOneCanBeMade)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(show(c.path), c.withoutThumbnailer);
-        if (c.path != notes)
+        if (c.path != notes) {
             EXPECT_EQ(shownText(), QString::fromLatin1(postscript));
+        }
     }
     const QString entry = installThumbnailer(QStringLiteral("cp '%1' \"$2\"\n").arg(picture).toUtf8());
     for (const Case& c : cases) {
