@@ -1,5 +1,6 @@
 #include "preview/postscript_picture.h"
 
+#include "preview/helper_program.h"
 #include "services/standard_folders.h"
 
 #include <QElapsedTimer>
@@ -7,10 +8,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
-#include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -31,24 +30,10 @@ constexpr qint64 kHeaderBytes = 64 * 1024;
 constexpr char kDosEpsMagic[] = "\xC5\xD0\xD3\xC6";
 constexpr qint64 kDosEpsHeaderSize = 30;
 
-QMutex& programLock()
+HelperProgram& renderer()
 {
-    static QMutex lock;
-    return lock;
-}
-
-QString& programOverride()
-{
-    static QString program;
+    static HelperProgram program(QStringLiteral("gs"));
     return program;
-}
-
-QString rendererProgram()
-{
-    QMutexLocker locker(&programLock());
-    if (!programOverride().isEmpty())
-        return programOverride();
-    return QStandardPaths::findExecutable(QStringLiteral("gs"));
 }
 
 // An EPS says so on its first line ("%!PS-Adobe-3.0 EPSF-3.0"); a DOS EPS file always holds one.
@@ -84,8 +69,7 @@ QString outputFileArgument(const QString& path)
 
 void setPostScriptRendererProgram(const QString& program)
 {
-    QMutexLocker locker(&programLock());
-    programOverride() = program;
+    renderer().setStandIn(program);
 }
 
 bool isPostScriptFile(const QString& strPath)
@@ -119,7 +103,7 @@ QByteArray readPostScriptText(const QString& strPath, qint64 limit, bool* cut)
 PostScriptPage drawPostScriptPage(const QString& strPath, const std::atomic_bool& cancel)
 {
     PostScriptPage page;
-    const QString program = rendererProgram();
+    const QString program = renderer().path();
     if (program.isEmpty()) {
         page.iDrawing = PostScriptDrawing::noRenderer;
         return page;
