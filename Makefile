@@ -1,10 +1,13 @@
-# Brambole — the two commands that set up a fresh Debian 12 machine:
+# Brambole — the two commands that set up a fresh Debian 12 machine (scripts/setup installs make first
+# where it is missing, then runs make with the same arguments):
 #   make run    installs what is missing, builds, starts the application
 #   make test   installs what is missing, builds, runs every test
+# Missing packages are installed by scripts/install-deps, as root or through sudo.
 # make bench builds and runs the benchmarks against the reference 7z command.
 # make install builds the program and its two tools alone, optimised and stripped, in build-release and
-# installs them for the current user under ~/.local (no root needed); PREFIX=/usr/local (as root) installs
-# for every user. It installs only what the program needs to build and run, not the test toolchain.
+# installs them for the current user under ~/.local (writing there needs no root); PREFIX=/usr/local (as
+# root) installs for every user. It installs only what the program needs to build and run, not the test
+# toolchain.
 # make uninstall removes what the install put in PREFIX, as the prefix's own manifest lists it.
 # make fuzz builds the fuzzing harnesses with clang and runs each for FUZZ_SECONDS.
 

@@ -13,6 +13,7 @@
 #include "operations/launcher_services.h"
 #include "operations/operations_startup.h"
 #include "operations/zip_manager.h"
+#include "platform/display_check.h"
 #include "platform/file_revealer.h"
 #include "platform/notifier.h"
 #include "platform/password_prompt.h"
@@ -29,6 +30,7 @@
 #include "settings/window_access_prompter.h"
 #include "shell/app_delegate.h"
 #include "shell/close_while_blocked.h"
+#include "shell/launcher_files.h"
 #include "shell/main_view.h"
 #include "shell/main_window.h"
 #include "shell/selection_hooks.h"
@@ -61,11 +63,41 @@ std::optional<int> answerCommandLine(const CommandLineParse& parsed)
         return 0;
     }
     if (!parsed.request) {
-        // The arguments themselves are not echoed: command lines are never written out.
-        std::fputs(commandLineUsage().toLocal8Bit().constData(), stderr);
+        // Only the argument at fault is named, never the rest of the command line.
+        std::fprintf(stderr, "brambole: %s\n\n%s", commandLineProblem(parsed.error).toLocal8Bit().constData(),
+                     commandLineUsage().toLocal8Bit().constData());
         return 2;
     }
     return std::nullopt;
+}
+
+// What a start settles before it needs a window of its own: the command line is answered, what cannot
+// be used is told on standard error (a file manager's start has nobody reading it: the window tells it
+// again), and a running instance is handed the request. A status when the start ends there.
+std::optional<int> settleStart(const CommandLineParse& parsed, const QString& socketPath, bool* nothingUsable)
+{
+    if (const std::optional<int> answered = answerCommandLine(parsed))
+        return answered;
+    const StartPaths checked = checkStartPaths(*parsed.request);
+    for (const QString& problem : checked.problems)
+        std::fprintf(stderr, "brambole: %s\n", problem.toLocal8Bit().constData());
+    *nothingUsable = checked.usable.isEmpty() && !checked.problems.isEmpty();
+    if (platform::forwardToRunningInstance(socketPath, *parsed.request))
+        return 0;
+    return std::nullopt;
+}
+
+// Without a display there is no window: what can be done without one is done (a running instance on
+// another display still takes the files), then the start ends saying why, instead of Qt's abort.
+int startWithoutDisplay(int argc, char* argv[], const QString& reason)
+{
+    QCoreApplication app(argc, argv);
+    const CommandLineParse parsed = parseCommandLine(QCoreApplication::arguments().mid(1), QDir::currentPath());
+    bool nothingUsable = false;
+    if (const std::optional<int> status = settleStart(parsed, platform::singleInstanceSocketPath(), &nothingUsable))
+        return *status;
+    std::fprintf(stderr, "brambole: %s\n", reason.toLocal8Bit().constData());
+    return 1;
 }
 
 }  // namespace
@@ -77,15 +109,18 @@ int main(int argc, char* argv[])
     if (!std::getenv("TZ"))
         ::setenv("TZ", ":/etc/localtime", 0);
 
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     // The usage and the version need no display: asked for alone, they are answered before Qt starts.
     {
-        QStringList arguments;
-        for (int i = 1; i < argc; ++i)
-            arguments << QString::fromLocal8Bit(argv[i]);
         const CommandLineParse early = parseCommandLine(arguments, QDir::currentPath());
         if (early.help || early.version)
             return *answerCommandLine(early);
     }
+    const QString noDisplay = platform::missingDisplayReason(arguments);
+    if (!noDisplay.isEmpty())
+        return startWithoutDisplay(argc, argv, noDisplay);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brambole"));
@@ -94,20 +129,10 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/brambole.svg")));
 
     const CommandLineParse parsed = parseCommandLine(QApplication::arguments().mid(1), QDir::currentPath());
-    if (const std::optional<int> answered = answerCommandLine(parsed))
-        return *answered;
-
-    // What cannot be used is told here, for a start from a terminal; the window tells it again, since a
-    // file manager's start has nobody reading its standard error.
-    const StartPaths checked = checkStartPaths(*parsed.request);
-    for (const QString& problem : checked.problems)
-        std::fprintf(stderr, "brambole: %s\n", problem.toLocal8Bit().constData());
-    const bool nothingUsable = checked.usable.isEmpty() && !checked.problems.isEmpty();
-
-    // A second start hands its files to the instance that runs and ends.
     const QString socketPath = platform::singleInstanceSocketPath();
-    if (platform::forwardToRunningInstance(socketPath, *parsed.request))
-        return 0;
+    bool nothingUsable = false;
+    if (const std::optional<int> status = settleStart(parsed, socketPath, &nothingUsable))
+        return *status;
     // Nothing to hand over and no window up: no window is opened just to say so.
     if (nothingUsable)
         return 1;
@@ -171,6 +196,10 @@ int main(int argc, char* argv[])
     delegate.setProblemTeller([&window](const QStringList& sentences) {
         globalPopupAlertMessageInSheetModal(&window, sentences.join(u'\n'), AlertKind::warning);
     });
+    // A launcher icon's action names no files: the window asks for them.
+    delegate.setFileAsker([&window](platform::InstanceVerb verb, std::function<void(const QStringList&)> chosen) {
+        askForLauncherFiles(&window, verb, std::move(chosen));
+    });
     // A start or a file-manager action that comes while a job runs (or the user is being asked about
     // one) waits for it instead of being turned away.
     delegate.setBusyCheck([] { return ZipManager::share().isWork() || QApplication::activeModalWidget() != nullptr; });
@@ -178,12 +207,14 @@ int main(int argc, char* argv[])
 
     QObject::connect(&quitSignals, &platform::QuitSignals::received, &window, &MainWindowController::quitWithoutAsking);
 
-    // Started to open files, the window comes up as it is; otherwise as the user set it.
-    if (_G_.sGeneralConfig.bMiniAtRun && parsed.request->paths.isEmpty())
+    // Started to open files (or to ask for them), the window comes up as it is; otherwise as the user
+    // set it.
+    const bool plainStart = parsed.request->paths.isEmpty() && parsed.request->verb == platform::InstanceVerb::Open;
+    if (_G_.sGeneralConfig.bMiniAtRun && plainStart)
         window.showMinimized();
     else
         window.show();
-    if (!parsed.request->paths.isEmpty())
+    if (!plainStart)
         QTimer::singleShot(0, &delegate, [&] { delegate.handleRequest(*parsed.request); });
 
     const int status = QApplication::exec();

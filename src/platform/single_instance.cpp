@@ -1,13 +1,15 @@
 #include "platform/single_instance.h"
 
+#include "platform/private_folders.h"
+
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QtEndian>
 
-#include <cstdlib>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,16 +74,44 @@ std::optional<InstanceRequest> decodeInstanceRequest(const QByteArray& payload)
     return request;
 }
 
+namespace {
+
+// A folder only this user can enter: a real folder (not a link), ours, closed to group and others.
+bool isPrivateFolder(const QByteArray& path)
+{
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
+           && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+// Where the channel goes without a runtime folder: a folder of its own in the user's cache, made
+// private here. The shared /tmp is never used: another user could have prepared the name there.
+QString cacheChannelFolder()
+{
+    QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    if (!cache.startsWith('/')) {
+        const QByteArray home = qgetenv("HOME");
+        if (!home.startsWith('/'))
+            return {};
+        cache = home + "/.cache";
+    }
+    const QString folder = QDir::cleanPath(QFile::decodeName(cache) + QStringLiteral("/Brambole/instance"));
+    if (!makePrivateFolders(folder, nullptr) || !isPrivateFolder(QFile::encodeName(folder)))
+        return {};
+    return folder;
+}
+
+}  // namespace
+
 QString singleInstanceSocketPath()
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || runtime[0] != '/')
-        return {};
-    struct stat st {};
-    if (::lstat(runtime, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
-        (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-        return {};
-    return QDir(QString::fromLocal8Bit(runtime)).filePath(QStringLiteral("brambole.socket"));
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    QString folder;
+    if (runtime.startsWith('/') && isPrivateFolder(runtime))
+        folder = QFile::decodeName(runtime);
+    else
+        folder = cacheChannelFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("brambole.socket"));
 }
 
 bool peerIsSameUser(qintptr socketDescriptor)

@@ -10,7 +10,7 @@ class QLocalServer;
 class QLocalSocket;
 
 // A second start of the application hands its request to the instance that already runs, over a
-// per-user local socket in $XDG_RUNTIME_DIR. The running instance only takes requests from a peer of
+// per-user local socket in $XDG_RUNTIME_DIR (or, without one, in a private folder of the user's cache). The running instance only takes requests from a peer of
 // its own user, and only a known verb with absolute paths; anything else is refused whole.
 
 namespace platform {
@@ -28,8 +28,9 @@ QByteArray encodeInstanceRequest(const InstanceRequest& request);
 // The payload after the length. Refuses an unknown verb, text that is not UTF-8, and relative paths.
 std::optional<InstanceRequest> decodeInstanceRequest(const QByteArray& payload);
 
-// The socket's path: "brambole.socket" in $XDG_RUNTIME_DIR, or empty when that folder is missing,
-// not ours, or open to other users (then every start runs on its own).
+// The socket's path: "brambole.socket" in $XDG_RUNTIME_DIR when that folder is ours and closed to other
+// users; otherwise in "Brambole/instance" of the user's cache ($XDG_CACHE_HOME, else ~/.cache), made
+// with mode 0700. Empty when that folder cannot be made private (then every start runs on its own).
 QString singleInstanceSocketPath();
 
 // True when the process at the other end of the connected local socket runs as this process's user.

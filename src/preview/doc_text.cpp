@@ -1,44 +1,28 @@
 #include "preview/doc_text.h"
 
+#include "preview/helper_program.h"
 #include "preview/text_loading.h"
 
 #include <QFile>
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QProcess>
-#include <QStandardPaths>
 
 
 namespace {
 
 constexpr int kConverterTimeLimitMs = 15000;
 
-QMutex& programLock()
+HelperProgram& converter()
 {
-    static QMutex lock;
-    return lock;
-}
-
-QString& programOverride()
-{
-    static QString program;
+    static HelperProgram program(QStringLiteral("antiword"));
     return program;
-}
-
-QString converterProgram()
-{
-    QMutexLocker locker(&programLock());
-    if (!programOverride().isEmpty())
-        return programOverride();
-    return QStandardPaths::findExecutable(QStringLiteral("antiword"));
 }
 
 }  // namespace
 
 void setWordConverterProgram(const QString& program)
 {
-    QMutexLocker locker(&programLock());
-    programOverride() = program;
+    converter().setStandIn(program);
 }
 
 QString convertWordDocumentToText(const QString& strPath)
@@ -49,7 +33,7 @@ QString convertWordDocumentToText(const QString& strPath)
     if (!file.open(QIODevice::ReadOnly))
         return QString::fromLatin1(kDocConversionError);
     file.close();
-    const QString program = converterProgram();
+    const QString program = converter().path();
     if (program.isEmpty())
         return QString::fromLatin1(kDocConversionError);
     QProcess process;

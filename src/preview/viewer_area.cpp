@@ -9,6 +9,7 @@
 #include "preview/multi_frame_image.h"
 #include "preview/office_text_job.h"
 #include "preview/pdf_loading.h"
+#include "preview/postscript_picture.h"
 #include "preview/text_loading.h"
 #include "services/dispatch.h"
 #include "services/file_icons.h"
@@ -37,6 +38,8 @@ struct ViewerArea::Loaded {
     QStringList textChunks;
     QImage image;
     QImage thumbnail;
+    // A line above the text saying why the file is shown as text (PostScript that could not be drawn).
+    QString notice;
     // What the message viewer says, and whether it offers the password window again.
     QString message;
     bool offerUnlock = false;
@@ -88,6 +91,33 @@ bool drawPictureOfText(const QString& strPath, ViewerArea::Loaded& loaded)
     return true;
 }
 
+// PostScript and EPS are drawn by Ghostscript; where it cannot draw them the desktop's thumbnailer may;
+// where neither can, their PostScript text is shown (never a binary EPS's raw bytes) under a line saying
+// why.
+void loadPostScript(const QString& strPath, const std::atomic_bool& cancel, ViewerArea::Loaded& loaded)
+{
+    PostScriptPage page = drawPostScriptPage(strPath, cancel);
+    if (page.iDrawing == PostScriptDrawing::drawn) {
+        loaded.viewer = PreviewViewer::image;
+        loaded.image = std::move(page.image);
+        return;
+    }
+    if (page.iDrawing == PostScriptDrawing::cancelled || drawPictureOfText(strPath, loaded))
+        return;
+    bool cut = false;
+    const QByteArray source = readPostScriptText(strPath, kPreviewTextLimit, &cut);
+    if (source.isEmpty()) {
+        loaded.viewer = PreviewViewer::message;
+        loaded.message = named("msg.previewPostScriptUnreadable", strPath);
+        return;
+    }
+    loaded.cut = cut;
+    loaded.textChunks = previewTextChunks(decodePreviewBytes(source, QString(), cut));
+    loaded.notice = named(page.iDrawing == PostScriptDrawing::noRenderer ? "msg.previewPostScriptNoRenderer"
+                                                                          : "msg.previewPostScriptNotDrawn",
+                          strPath);
+}
+
 void loadPdf(const QString& strPath, const std::atomic_bool& cancel, ViewerArea::Loaded& loaded)
 {
     PdfForPreview opened = openPdfForPreview(strPath, cancel);
@@ -117,6 +147,10 @@ ViewerArea::Loaded loadForViewer(const QString& strPath, OperateFileType iType, 
     loaded.viewer = choosePreviewViewer(strPath, iType);
     switch (loaded.viewer) {
     case PreviewViewer::text: {
+        if (isPostScriptFile(strPath)) {
+            loadPostScript(strPath, cancel, loaded);
+            break;
+        }
         if (drawPictureOfText(strPath, loaded))
             break;
         const PreviewText text = loadPreviewText(strPath);
@@ -204,9 +238,11 @@ void ViewerArea::takeDown()
     // Deleted now, not later: a stopped player or a closed document must not outlive the row it showed.
     delete m_current;
     delete m_cutNote;
+    delete m_notice;
     m_pdf.reset();
     m_current = nullptr;
     m_cutNote = nullptr;
+    m_notice = nullptr;
     m_browser = nullptr;
     m_text = nullptr;
     m_image = nullptr;
@@ -218,8 +254,14 @@ void ViewerArea::takeDown()
     m_textComplete = true;
 }
 
-void ViewerArea::showText(QStringList chunks, bool cut)
+void ViewerArea::showText(QStringList chunks, bool cut, const QString& notice)
 {
+    if (!notice.isEmpty()) {
+        m_notice = new QLabel(notice, this);
+        m_notice->setTextFormat(Qt::PlainText);
+        m_notice->setWordWrap(true);
+        m_layout->addWidget(m_notice);
+    }
     if (cut) {
         m_cutNote = new QLabel(localizedString(QStringLiteral("msg.previewTextCut"))
                                    .arg(QLocale().formattedDataSize(kPreviewTextLimit, 0, QLocale::DataSizeSIFormat)),
@@ -377,7 +419,7 @@ void ViewerArea::present(const QString& strPath, Loaded loaded)
         break;
     case PreviewViewer::text:
     case PreviewViewer::doc:
-        showText(std::move(loaded.textChunks), loaded.cut);
+        showText(std::move(loaded.textChunks), loaded.cut, loaded.notice);
         break;
     case PreviewViewer::thumbnail:
         m_image = new ImageView(this);

@@ -52,6 +52,8 @@ public:
     // What the viewers hold (tests and the window that reuses the area look at these).
     QPlainTextEdit* textView() const { return m_text; }
     QLabel* cutNote() const { return m_cutNote; }
+    // Why the file is shown as text when it is meant to be seen (PostScript that could not be drawn).
+    QLabel* textNotice() const { return m_notice; }
     ImageView* imageView() const { return m_image; }
     QPdfView* pdfView() const { return m_pdfView; }
     QPdfDocument* pdfDocument() const { return m_pdf.get(); }
@@ -75,7 +77,7 @@ private:
     void browsePages(std::shared_ptr<const MultiFrameImage> pages);
     void takeDown();
     void putIcon(const QIcon& icon, int side, PreviewViewer viewer);
-    void showText(QStringList chunks, bool cut);
+    void showText(QStringList chunks, bool cut, const QString& notice = QString());
     void feedText(std::shared_ptr<QStringList> chunks, qsizetype next);
     void showMessage(const QString& strPath, const QString& text, bool offerUnlock);
     void showOffice(const QString& strPath, const QImage& thumbnail);
@@ -87,6 +89,7 @@ private:
     QWidget* m_current = nullptr;
     QPlainTextEdit* m_text = nullptr;
     QLabel* m_cutNote = nullptr;
+    QLabel* m_notice = nullptr;
     bool m_textComplete = true;
     ImageView* m_image = nullptr;
     QPdfView* m_pdfView = nullptr;

@@ -92,6 +92,14 @@ void AppDelegate::runWaitingRequest()
 
 void AppDelegate::runRequest(const platform::InstanceRequest& request)
 {
+    if (request.paths.isEmpty() && request.verb != platform::InstanceVerb::Open) {
+        if (m_ask)
+            m_ask(request.verb, [self = QPointer<AppDelegate>(this), verb = request.verb](const QStringList& paths) {
+                if (self && !paths.isEmpty())
+                    self->runRequest({verb, paths});
+            });
+        return;
+    }
     const StartPaths checked = checkStartPaths(request);
     if (!checked.problems.isEmpty() && m_tell)
         m_tell(checked.problems);

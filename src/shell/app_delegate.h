@@ -45,6 +45,11 @@ public:
     // then waits, with the ones before it, and runs once the application is free again, in the order
     // they came. Without a check every request runs at once.
     void setBusyCheck(std::function<bool()> busy) { m_busy = std::move(busy); }
+    // How a compress or extract request that names no files (a launcher icon's action) asks the user for
+    // them; the answer runs as that request with the chosen paths. Without an asker such a request does
+    // nothing.
+    using FileAsker = std::function<void(platform::InstanceVerb verb, std::function<void(const QStringList&)> chosen)>;
+    void setFileAsker(FileAsker ask) { m_ask = std::move(ask); }
 
     void handleRequest(const platform::InstanceRequest& request);
     // Requests that wait for the running job.
@@ -69,6 +74,7 @@ private:
     Launcher m_uncompressHere;
     std::function<bool()> m_busy;
     std::function<void(const QStringList&)> m_tell;
+    FileAsker m_ask;
     QList<platform::InstanceRequest> m_waiting;
     QTimer* m_waitTimer;
 };

@@ -25,3 +25,11 @@ QString commandLineUsage()
 {
     return localizedString(QStringLiteral("msg.commandLineUsage"));
 }
+
+QString commandLineProblem(const QString& argument)
+{
+    const bool verb = argument == QLatin1String("--compress") || argument == QLatin1String("--extract")
+                      || argument == QLatin1String("--extract-here");
+    return localizedString(QLatin1String(verb ? "msg.commandLineMisplacedOption" : "msg.commandLineUnknownOption"))
+        .arg(argument);
+}

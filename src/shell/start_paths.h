@@ -18,3 +18,7 @@ StartPaths checkStartPaths(const platform::InstanceRequest& request);
 
 // The command line's usage text (--help).
 QString commandLineUsage();
+
+// What is wrong with the argument that the command line stopped at: an option this program does not
+// know, or one of its verbs given twice or after a file.
+QString commandLineProblem(const QString& argument);

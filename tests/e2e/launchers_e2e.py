@@ -12,7 +12,9 @@ judge.
    the window: it asks, the user confirms, the job stops and the program ends, leaving nothing of the
    extraction behind.
 3. The program is installed into a private prefix; the desktop entry's Exec lines (the main one and
-   both actions), expanded as a file manager expands them, do what they say.
+   both actions), expanded as a file manager expands them, do what they say; run without files, as a
+   dock or a menu runs the launcher icon's actions, the two actions ask for the files in the window and
+   then compress or extract what was chosen.
 4. With the compress settings' destination a custom folder W, `brambole --compress W` twice writes
    W/W.zip and then W/"W 2.zip", the first left exactly as it was; under umask 022 an archive of
    several top-level items extracts into a folder of mode 755, its content as the reference
@@ -195,6 +197,23 @@ class Session:
         done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Brambole$"], env=self.env,
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         return done.stdout.split()
+
+    def choose_in_panel(self, title, path, shot=None):
+        """The open panel the window asks with: the path typed into its name field, then Return."""
+        found = []
+
+        def panel():
+            done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title], env=self.env,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            found[:] = done.stdout.split()
+            return bool(found)
+        wait_for("the panel " + title, panel)
+        time.sleep(0.5)
+        if shot:
+            screenshot(self, shot)
+        subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], env=self.env, check=False)
+        subprocess.run(["xdotool", "type", "--delay", "10", path], env=self.env, check=True)
+        subprocess.run(["xdotool", "key", "Return"], env=self.env, check=True)
 
     def answer_password(self, password):
         # The password window comes up over the main window and the progress sheet, and takes the focus.
@@ -473,8 +492,25 @@ def main():
         session.second_start(expand_exec(execs["Desktop Action extract"], [os.path.join(b, "locked.7z")]))
         session.answer_password("secret")
         expect_extracted(opts.ref, os.path.join(b, "locked.7z"), before, "locked", "secret")
-        session.stop_first()
         print("ok: the installed desktop entry's three lines", flush=True)
+
+        # The launcher icon's actions name no file: the window asks for them.
+        c = os.path.join(root, "c")
+        os.makedirs(c)
+        shutil.copy(os.path.join(a, "several.zip"), c)
+        shutil.copy(os.path.join(src, "top.bin"), c)
+        compress_line = expand_exec(execs["Desktop Action compress"], [])
+        if compress_line[1:] != ["--compress"]:
+            fail("the compress action without files runs %s" % compress_line)
+        session.second_start(compress_line)
+        session.choose_in_panel("Compress", os.path.join(c, "top.bin"), shot="launcher-compress-asks.png")
+        expect_archive_tests_clean(opts.ref, os.path.join(c, "top.zip"))
+        before = set(os.listdir(c))
+        session.second_start(expand_exec(execs["Desktop Action extract"], []))
+        session.choose_in_panel("Extract", os.path.join(c, "several.zip"), shot="launcher-extract-asks.png")
+        expect_extracted(opts.ref, os.path.join(c, "several.zip"), before, "several")
+        session.stop_first()
+        print("ok: the launcher icon's actions without files ask for them", flush=True)
 
         # ---- 4: an earlier archive is never updated, an archive's own folder is the user's ----
         check_own_folder_and_namesakes(opts, root, a)

@@ -65,17 +65,26 @@ TEST(SingleInstanceTest, AnythingButAVerbAndAbsolutePathsIsRefused)
     EXPECT_EQ(cleaned->paths, QStringList{QStringLiteral("/a/c.zip")});
 }
 
-TEST(SingleInstanceTest, SocketLivesOnlyInAPrivateRuntimeFolder)
+// The runtime folder when it is private; otherwise a folder of the user's cache that only the user can
+// enter, made so when it is missing and refused when it is open to others or is a link.
+TEST(SingleInstanceTest, SocketLivesOnlyInAPrivateFolder)
 {
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedCache = qgetenv("XDG_CACHE_HOME");
     const std::string dir = brambole::test::makeScratchDir("runtime");
-    struct Case { const char* name; mode_t mode; bool set; bool usable; };
+    const QString root = QString::fromStdString(brambole::test::makeScratchDir("channel-cache"));
+    const QString runtimeSocket = QString::fromStdString(dir) + QStringLiteral("/brambole.socket");
+    enum class Cache { missing, open, link };
+    struct Case { const char* name; mode_t mode; bool set; Cache cache; bool inCache; bool usable; };
     const Case cases[] = {
-        {"private", 0700, true, true},
-        {"open to the group", 0750, true, false},
-        {"open to all", 0777, true, false},
-        {"unset", 0700, false, false},
+        {"private", 0700, true, Cache::missing, false, true},
+        {"open to the group", 0750, true, Cache::missing, true, true},
+        {"open to all", 0777, true, Cache::missing, true, true},
+        {"unset", 0700, false, Cache::missing, true, true},
+        {"unset, the cache's folder open to others", 0700, false, Cache::open, true, false},
+        {"unset, the cache's folder a link", 0700, false, Cache::link, true, false},
     };
+    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ::chmod(dir.c_str(), c.mode);
@@ -83,13 +92,30 @@ TEST(SingleInstanceTest, SocketLivesOnlyInAPrivateRuntimeFolder)
             qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(dir));
         else
             qunsetenv("XDG_RUNTIME_DIR");
+        const QString cache = root + QStringLiteral("/cache%1").arg(++n);
+        const QString folder = cache + QStringLiteral("/Brambole/instance");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+        if (c.cache == Cache::open) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+        } else if (c.cache == Cache::link) {
+            ASSERT_TRUE(QDir().mkpath(cache + QStringLiteral("/Brambole")));
+            ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/elsewhere")));
+            ASSERT_TRUE(QFile::link(root + QStringLiteral("/elsewhere"), folder));
+        }
         const QString path = singleInstanceSocketPath();
         EXPECT_EQ(!path.isEmpty(), c.usable);
-        if (c.usable) {
-            EXPECT_EQ(path, QString::fromStdString(dir) + QStringLiteral("/brambole.socket"));
+        if (!c.usable)
+            continue;
+        EXPECT_EQ(path, c.inCache ? folder + QStringLiteral("/brambole.socket") : runtimeSocket);
+        if (c.inCache) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
         }
     }
-    qputenv("XDG_RUNTIME_DIR", saved);
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    qputenv("XDG_CACHE_HOME", savedCache);
 }
 
 // Sends raw bytes as a client would and returns the one-byte answer (0 when none came). The server

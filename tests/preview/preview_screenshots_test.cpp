@@ -140,3 +140,44 @@ TEST(PreviewScreenshots, OfficeDocumentsSvgAndSound)
         EXPECT_TRUE(QTest::qWaitFor([] { return !ZipManager::share().isWork(); }, 20000));
     }
 }
+
+TEST(PreviewScreenshots, PostScriptDrawnAndNot)
+{
+    const QString shots = qEnvironmentVariable("BRAMBOLE_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "BRAMBOLE_SCREENSHOT_DIR is not set";
+    QDir().mkpath(shots);
+    const QString dir = scratchDir("postscript-shots");
+    const QByteArray page = "%!PS-Adobe-3.0\n%%Pages: 2\n%%Page: 1 1\n"
+                            "/Helvetica-Bold findfont 32 scalefont setfont 72 700 moveto (Quarterly report) show\n"
+                            "/Helvetica findfont 14 scalefont setfont 72 670 moveto (Sales by region, third quarter) show\n"
+                            "0.16 0.44 0.69 setrgbcolor 100 400 60 200 rectfill 200 400 60 140 rectfill\n"
+                            "0.95 0.76 0.18 setrgbcolor 300 400 60 240 rectfill 400 400 60 90 rectfill\n"
+                            "0 setgray 2 setlinewidth 90 400 moveto 480 400 lineto stroke\n"
+                            "showpage\n%%Page: 2 2\n72 700 moveto (Second page) show showpage\n%%EOF\n";
+    const QByteArray logo = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 300 200\n"
+                            "0.16 0.44 0.69 setrgbcolor 10 10 280 180 rectfill\n"
+                            "0.95 0.76 0.18 setrgbcolor 100 100 50 0 360 arc fill\n"
+                            "1 setgray /Helvetica-Bold findfont 40 scalefont setfont 170 85 moveto (EPS) show\n%%EOF\n";
+    QByteArray binary("\xC5\xD0\xD3\xC6", 4);
+    const QByteArray tiff = QByteArray("II*\0", 4) + QByteArray(64, '\x7F');
+    for (quint32 value : {30u, quint32(logo.size()), 0u, 0u, 30u + quint32(logo.size()), quint32(tiff.size())})
+        binary += QByteArray(reinterpret_cast<const char*>(&value), 4);
+    binary += QByteArray("\xFF\xFF", 2) + logo + tiff;
+    const QString report = writeBytes(dir + QStringLiteral("/report.ps"), page);
+    const QString eps = writeBytes(dir + QStringLiteral("/logo.eps"), binary);
+    const QString broken = writeBytes(dir + QStringLiteral("/broken.ps"), "%!PS-Adobe-3.0\n72 700 moveto (Unfinished) show\n"
+                                                                         "0 0 nosuchoperator\nshowpage\n");
+    PreviewController pane;
+    pane.resize(420, 640);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    for (const auto& [path, name] : {std::pair{report, "postscript"}, std::pair{eps, "binary-eps"}, std::pair{broken, "postscript-undrawn"}}) {
+        SCOPED_TRACE(name);
+        QSignalSpy ready(pane.viewerArea(), &ViewerArea::viewerReady);
+        pane.previewFile(path, OperateFileType::LocalNormalFile);
+        ASSERT_TRUE(ready.wait(30000));
+        QTest::qWait(800);
+        EXPECT_TRUE(pane.screen()->grabWindow(pane.winId()).save(shots + QStringLiteral("/preview-%1.png").arg(QLatin1String(name))));
+    }
+}

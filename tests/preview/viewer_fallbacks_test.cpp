@@ -8,6 +8,7 @@
 #include "platform/password_prompt.h"
 #include "preview/image_view.h"
 #include "preview/media_viewer.h"
+#include "preview/postscript_picture.h"
 #include "preview/preview_controller.h"
 #include "preview/viewer_area.h"
 #include "preview_fixtures.h"
@@ -216,19 +217,99 @@ TEST_F(ViewerFallbacks, FileWithoutViewerShowsItsThumbnailElseItsIcon)
     QFile::remove(entry);
 }
 
-// PostScript and EPS are text to the MIME database but pictures to the eye: a thumbnailer of the desktop
-// draws them, and only when it cannot is the text shown. Plain text stays text whatever draws it.
+// A binary EPS: the DOS header (magic, then where the PostScript and the TIFF preview lie, then an
+// empty checksum), the PostScript, then the preview's bytes.
+QByteArray dosEps(const QByteArray& postscript, quint32 psOffset = 30)
+{
+    const QByteArray tiff = QByteArray("II*\0", 4) + QByteArray(40, '\x7F');
+    QByteArray binary("\xC5\xD0\xD3\xC6", 4);
+    for (quint32 value : {psOffset, quint32(postscript.size()), 0u, 0u, 30u + quint32(postscript.size()), quint32(tiff.size())})
+        binary += QByteArray(reinterpret_cast<const char*>(&value), 4);
+    return binary + QByteArray("\xFF\xFF", 2) + postscript + tiff;
+}
+
+// Restores the stock renderer when a test that replaced it ends.
+struct RendererStandIn {
+    explicit RendererStandIn(const QString& program) { setPostScriptRendererProgram(program); }
+    ~RendererStandIn() { setPostScriptRendererProgram(QString()); }
+};
+
+// PostScript and EPS are drawn by Ghostscript, the first page only; an EPS cropped to its bounding box,
+// at a size that shows it. Where the interpreter cannot draw a file, or is not there, or runs out of
+// time, the PostScript text is shown under a line that says why: for a binary EPS its PostScript
+// section, never the header's and preview's bytes.
+TEST_F(ViewerFallbacks, PostScriptIsDrawnByGhostscript)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("gs")).isEmpty()) << "Ghostscript is a run-time package";
+    // Two pages: the first red all over, the second blue.
+    const QByteArray pages = "%!PS-Adobe-3.0\n%%Pages: 2\n%%Page: 1 1\n1 0 0 setrgbcolor clippath fill\n"
+                             "/Helvetica findfont 40 scalefont setfont 0 setgray 72 400 moveto (Page one) show showpage\n"
+                             "%%Page: 2 2\n0 0 1 setrgbcolor clippath fill showpage\n%%EOF\n";
+    // 200 by 100 points, placed away from the origin: red on the left, blue on the right.
+    const QByteArray eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 300 400 500 500\n"
+                           "1 0 0 setrgbcolor 300 400 100 100 rectfill 0 0 1 setrgbcolor 400 400 100 100 rectfill\n%%EOF\n";
+    const QByteArray broken = "%!PS-Adobe-3.0\n0 0 moveto nosuchoperator\nshowpage\n";
+    struct Case {
+        const char* name;
+        QString path;
+        QSize size;          // empty: not checked
+        QColor left, right;  // at a quarter and three quarters of the width, half-way down
+    };
+    const Case drawn[] = {
+        {"PostScript, first page", writeBytes(dir + QStringLiteral("/pages.ps"), pages), {}, Qt::red, Qt::red},
+        {"EPS", writeBytes(dir + QStringLiteral("/drawing.eps"), eps), QSize(1000, 500), Qt::red, Qt::blue},
+        {"binary EPS", writeBytes(dir + QStringLiteral("/binary.eps"), dosEps(eps)), QSize(1000, 500), Qt::red, Qt::blue},
+    };
+    for (const Case& c : drawn) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(show(c.path), PreviewViewer::image);
+        const QImage image = pane.viewerArea()->imageView()->image();
+        ASSERT_FALSE(image.isNull());
+        if (c.size.isValid()) {
+            EXPECT_EQ(image.size(), c.size);
+        }
+        EXPECT_EQ(image.pixelColor(image.width() / 4, image.height() / 2), c.left);
+        EXPECT_EQ(image.pixelColor(image.width() * 3 / 4, image.height() / 2), c.right);
+    }
+
+    const QString notDrawn = QStringLiteral("could not be drawn as a picture: its PostScript text is shown.");
+    const QString notInstalled = QStringLiteral("Ghostscript, which draws it, is not installed.");
+    struct Fallback {
+        const char* name;
+        QString renderer;  // empty: the stock one
+        QString path;
+        QByteArray text;
+        QString notice;
+    };
+    const Fallback fallbacks[] = {
+        {"an error", {}, writeBytes(dir + QStringLiteral("/broken.ps"), broken), broken, notDrawn},
+        {"an error in a binary EPS", {}, writeBytes(dir + QStringLiteral("/broken.eps"), dosEps(broken)), broken, notDrawn},
+        {"no end", {}, writeBytes(dir + QStringLiteral("/endless.ps"), "%!PS\n{ } loop\n"), "%!PS\n{ } loop\n", notDrawn},
+        {"no Ghostscript", dir + QStringLiteral("/no-gs"), dir + QStringLiteral("/binary.eps"), eps, notInstalled},
+    };
+    for (const Fallback& c : fallbacks) {
+        SCOPED_TRACE(c.name);
+        const RendererStandIn renderer(c.renderer);
+        ASSERT_EQ(show(c.path), PreviewViewer::text);
+        EXPECT_EQ(shownText(), QString::fromLatin1(c.text));
+        ASSERT_NE(pane.viewerArea()->textNotice(), nullptr);
+        EXPECT_TRUE(pane.viewerArea()->textNotice()->text().endsWith(c.notice)) << qPrintable(pane.viewerArea()->textNotice()->text());
+    }
+    // A binary header that points past the file's end holds no PostScript to show: it is said, not shown.
+    QByteArray pointingOut = dosEps(broken, 5000);
+    EXPECT_EQ(show(writeBytes(dir + QStringLiteral("/damaged.eps"), pointingOut)), PreviewViewer::message);
+}
+
+// Where Ghostscript is not there, PostScript and EPS (text to the MIME database but pictures to the eye)
+// are drawn by a thumbnailer of the desktop, and only when none can is the text shown. Plain text stays
+// text whatever draws it.
 TEST_F(ViewerFallbacks, PostScriptShowsItsPictureWhenOneCanBeMade)
 {
+    const RendererStandIn noGhostscript(dir + QStringLiteral("/no-gs"));
     const QByteArray postscript = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\nnewpath 0 0 moveto 10 10 lineto stroke\n"
                                   "showpage\n%%EOF\n";
-    // A binary EPS: the DOS header (magic, then where the PostScript lies), then the PostScript.
-    QByteArray binary("\xC5\xD0\xD3\xC6", 4);
-    for (quint32 value : {30u, quint32(postscript.size()), 0u, 0u, 0u, 0u})
-        binary += QByteArray(reinterpret_cast<const char*>(&value), 4);
-    binary += QByteArray("\xFF\xFF", 2) + postscript;
     const QString eps = writeBytes(dir + QStringLiteral("/drawing.eps"), postscript);
-    const QString binaryEps = writeBytes(dir + QStringLiteral("/binary.eps"), binary);
+    const QString binaryEps = writeBytes(dir + QStringLiteral("/binary.eps"), dosEps(postscript));
     const QString ps = writeBytes(dir + QStringLiteral("/page.ps"), postscript);
     const QString notes = writeBytes(dir + QStringLiteral("/notes.txt"), "plain words\n");
 
@@ -249,18 +330,19 @@ TEST_F(ViewerFallbacks, PostScriptShowsItsPictureWhenOneCanBeMade)
         QString path;
         PreviewViewer withoutThumbnailer, drawn, failing;
     };
+    // Undrawn, a binary EPS shows its PostScript section as text; drawn, it is its picture.
     const Case cases[] = {
         {"EPS", eps, PreviewViewer::text, PreviewViewer::thumbnail, PreviewViewer::text},
-        // Undrawn, a binary EPS is whatever its bytes make of it; drawn, it is its picture.
-        {"binary EPS", binaryEps, PreviewViewer::none, PreviewViewer::thumbnail, PreviewViewer::none},
+        {"binary EPS", binaryEps, PreviewViewer::text, PreviewViewer::thumbnail, PreviewViewer::text},
         {"PostScript", ps, PreviewViewer::text, PreviewViewer::thumbnail, PreviewViewer::text},
         {"plain text", notes, PreviewViewer::text, PreviewViewer::text, PreviewViewer::text},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const PreviewViewer shown = show(c.path);
-        if (c.withoutThumbnailer != PreviewViewer::none)
-            EXPECT_EQ(shown, c.withoutThumbnailer);
+        EXPECT_EQ(show(c.path), c.withoutThumbnailer);
+        if (c.path != notes) {
+            EXPECT_EQ(shownText(), QString::fromLatin1(postscript));
+        }
     }
     const QString entry = installThumbnailer(QStringLiteral("cp '%1' \"$2\"\n").arg(picture).toUtf8());
     for (const Case& c : cases) {
@@ -274,10 +356,7 @@ TEST_F(ViewerFallbacks, PostScriptShowsItsPictureWhenOneCanBeMade)
     installThumbnailer("exit 1\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const PreviewViewer shown = show(c.path);
-        if (c.failing != PreviewViewer::none)
-            EXPECT_EQ(shown, c.failing);
-        EXPECT_NE(shown, PreviewViewer::thumbnail);
+        EXPECT_EQ(show(c.path), c.failing);
     }
     QFile::remove(entry);
 }

@@ -135,6 +135,53 @@ TEST(AppDelegateTest, MissingPathsAndFoldersToExtractAreToldAndLeftOut)
     }
 }
 
+// A launcher icon's action names no files: the user is asked, with the action's verb, and what was chosen
+// goes the way of the same request with files (checked and told first). A cancelled question runs
+// nothing; a plain start without files asks nothing.
+TEST(AppDelegateTest, ActionsWithoutFilesAskForThem)
+{
+    const QString dir = QString::fromStdString(brambole::test::makeScratchDir("delegate-ask"));
+    const QString file = dir + QStringLiteral("/a.zip"), gone = dir + QStringLiteral("/gone.zip");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    struct Case {
+        const char* name;
+        InstanceVerb verb;
+        bool asked;
+        QStringList answer;  // empty: the question is cancelled
+        QList<QStringList> compressed, extracted, extractedHere;
+        int told;
+    };
+    const QList<Case> cases = {
+        {"compress", InstanceVerb::Compress, true, {file, gone}, {{file}}, {}, {}, 1},
+        {"extract", InstanceVerb::Extract, true, {file}, {}, {{file}}, {}, 0},
+        {"extract here", InstanceVerb::ExtractHere, true, {file}, {}, {}, {{file}}, 0},
+        {"cancelled", InstanceVerb::Extract, true, {}, {}, {}, {}, 0},
+        {"plain start", InstanceVerb::Open, false, {}, {}, {}, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppDelegate delegate(nullptr);
+        Launches l;
+        l.attach(delegate);
+        int told = 0;
+        delegate.setProblemTeller([&](const QStringList& sentences) { told += int(sentences.size()); });
+        QList<InstanceVerb> asked;
+        delegate.setFileAsker([&](InstanceVerb verb, std::function<void(const QStringList&)> chosen) {
+            asked << verb;
+            if (!c.answer.isEmpty())
+                chosen(c.answer);
+        });
+        delegate.handleRequest({c.verb, {}});
+        EXPECT_EQ(asked, c.asked ? QList<InstanceVerb>{c.verb} : QList<InstanceVerb>{});
+        EXPECT_EQ(l.compressed, c.compressed);
+        EXPECT_EQ(l.extracted, c.extracted);
+        EXPECT_EQ(l.extractedHere, c.extractedHere);
+        EXPECT_EQ(told, c.told);
+    }
+}
+
 // Requests that arrive while a job runs wait for it and then run in the order they came, one after
 // the other: none is dropped with a "please wait".
 TEST(AppDelegateTest, RequestsDuringAJobWaitAndRunInOrderAfterIt)

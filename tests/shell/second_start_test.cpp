@@ -41,12 +41,14 @@ TEST(SecondStartTest, TheProgramForwardsToTheRunningInstanceAndEnds)
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
 
-    // A wrong command line is refused before anything starts.
+    // A wrong command line is refused before anything starts, naming the argument at fault.
     QProcess wrong;
     wrong.setProcessEnvironment(env);
     wrong.start(program, {QStringLiteral("--delete"), QStringLiteral("x")});
     ASSERT_TRUE(wrong.waitForFinished(20000));
     EXPECT_EQ(wrong.exitCode(), 2);
+    EXPECT_TRUE(QString::fromUtf8(wrong.readAllStandardError()).startsWith(
+        QStringLiteral("brambole: unknown option \u201c--delete\u201d\n\nUsage: brambole ")));
 
     first.terminate();
     if (!first.waitForFinished(10000))
@@ -85,6 +87,85 @@ TEST(SecondStartTest, TheProgramForwardsToTheRunningInstanceAndEnds)
         EXPECT_TRUE(QString::fromUtf8(alone.readAll()).contains(c.says));
         EXPECT_FALSE(QFileInfo::exists(socket));
     }
+}
+
+// Starts from a terminal never abort. Without a display a start names what cannot be used, says in one
+// line that no window can be opened and ends with status 1; a running instance still takes its files,
+// and the hand-over needs no runtime folder (the channel then lives in the user's cache).
+TEST(SecondStartTest, StartsWithoutADisplayOrARuntimeFolder)
+{
+    const QString program = QStringLiteral(BRAMBOLE_BINARY_DIR "/src/app/brambole");
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "the application is not built";
+    const QString root = QString::fromStdString(brambole::test::makeScratchDir("terminal"));
+    QProcessEnvironment terminal = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE", "QT_QPA_PLATFORM",
+                             "XDG_RUNTIME_DIR"})
+        terminal.remove(QString::fromLatin1(name));
+    terminal.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
+    const QString archive = root + QStringLiteral("/a.zip"), missing = root + QStringLiteral("/no-such.zip");
+    QFile(archive).open(QIODevice::WriteOnly);
+    const QString unset = QStringLiteral("brambole: no window can be opened: no display is set (neither DISPLAY nor "
+                                         "WAYLAND_DISPLAY).\n");
+
+    const auto run = [&](const QProcessEnvironment& env, const QStringList& args, QString* err) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        if (!p.waitForFinished(20000)) {
+            p.kill();
+            p.waitForFinished();
+            return -1;
+        }
+        *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 128 + p.exitCode();
+    };
+    struct Case {
+        const char* name;
+        QString display;  // empty: none
+        QStringList args;
+        int status;
+        QString says;  // the whole of standard error
+    };
+    const Case cases[] = {
+        {"a missing path", {}, {missing}, 1, QStringLiteral("brambole: \u201c%1\u201d does not exist.\n").arg(missing) + unset},
+        {"an archive", {}, {QStringLiteral("--extract"), archive}, 1, unset},
+        {"nothing", {}, {}, 1, unset},
+        {"a display that does not answer", QStringLiteral(":9917"), {archive}, 1,
+         QStringLiteral("brambole: no window can be opened: the display \u201c:9917\u201d does not answer.\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment env = terminal;
+        if (!c.display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), c.display);
+        QString err;
+        EXPECT_EQ(run(env, c.args, &err), c.status);
+        EXPECT_EQ(err, c.says);
+    }
+    QString err;
+    EXPECT_EQ(run(terminal, {QStringLiteral("--bogus")}, &err), 2);
+    EXPECT_TRUE(err.startsWith(QStringLiteral("brambole: unknown option \u201c--bogus\u201d\n"))) << qPrintable(err);
+
+    // A window without a runtime folder: later starts, with or without a display, hand their files to it.
+    QProcessEnvironment windowed = terminal;
+    windowed.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess first;
+    first.setProcessEnvironment(windowed);
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(program, {});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    const QString folder = root + QStringLiteral("/cache/Brambole/instance");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(folder + QStringLiteral("/brambole.socket")); }, 20000));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(run(terminal, {}, &err), 0) << qPrintable(err);
+    EXPECT_EQ(run(windowed, {}, &err), 0) << qPrintable(err);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    if (!first.waitForFinished(10000))
+        first.kill();
 }
 
 }  // namespace
