@@ -249,6 +249,15 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
             m_writer->abort();
             m_writing = false;
         }
+        // A 7z item reports a wrong password only as a data or CRC error.
+        const bool wrongPassword = result == kOpResWrongPassword ||
+                                   (m_encrypted && (result == kOpResDataError || result == kOpResCRCError));
+        // What a wrong key decrypts is noise: no file of the item's name stands for it (a damaged
+        // item that was not encrypted keeps what was decoded, as the reference command keeps it).
+        if (wrongPassword && m_writing) {
+            m_writer->abort();
+            m_writing = false;
+        }
         // An item whose data failed its check keeps the file it replaces.
         if (m_writing && m_writer && !m_writer->end(result == kOpResOK) && result == kOpResOK) {
             itemError(m_path, m_writer->lastError());
@@ -264,9 +273,7 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
                 ++m_counters.files;
             m_counters.size += m_hasSize ? m_size : sizeAfterDecoding();
         } else {
-            // A 7z item reports a wrong password only as a data or CRC error.
-            if (result == kOpResWrongPassword ||
-                (m_encrypted && (result == kOpResDataError || result == kOpResCRCError)))
+            if (wrongPassword)
                 recordPasswordFailure();
             ++m_counters.itemErrors;
             std::string text = operationResultText(result, m_encrypted);

@@ -91,7 +91,9 @@ TEST(ExtractOutcomes, RenamedTargetOfATarHardLink)
 }
 
 // Two encrypted items and a plain one after them: a wrong password fails the encrypted items one
-// by one and the plain item is still written; the result is the password result.
+// by one and the plain item is still written; the result is the password result. What a wrong key
+// decrypts is noise, so no file stands for a failed item (the reference leaves an empty one) and a
+// user's file of that name is kept.
 TEST(ExtractOutcomes, WrongPasswordKeepsThePlainItems)
 {
     const fs::path dir = brambole::test::makeScratchDir("mixed-password");
@@ -105,6 +107,7 @@ TEST(ExtractOutcomes, WrongPasswordKeepsThePlainItems)
     for (const std::string password : {"-pwrong", "-p"}) {
         SCOPED_TRACE(password);
         const fs::path out = dir / ("out" + password);
+        writeFile(out / "enc2.txt", "mine\n");
         int result = 0;
         const std::string errors = engineErrors({"x", password, "-y", "-o" + out.string(), "--", archive}, result);
         EXPECT_EQ(result, ZIP_RESULT_PASSWORD);
@@ -120,9 +123,8 @@ TEST(ExtractOutcomes, WrongPasswordKeepsThePlainItems)
         };
         EXPECT_TRUE(toldAsWrongPassword("enc1.txt")) << errors;
         EXPECT_TRUE(toldAsWrongPassword("enc2.txt")) << errors;
-        const fs::path theirs = dir / ("theirs" + password);
-        reference("x " + password + " -y -o" + shellQuote(theirs) + " " + shellQuote(archive));
-        EXPECT_EQ(brambole::test::folderNames(out), brambole::test::folderNames(theirs));
+        EXPECT_FALSE(fs::exists(out / "enc1.txt"));
+        EXPECT_EQ(readWholeFile(out / "enc2.txt"), "mine\n");
     }
 }
 
