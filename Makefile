@@ -1,7 +1,8 @@
 # Brambole — the two commands that set up a fresh Debian 12 machine:
 #   make run    installs what is missing, builds, starts the application
 #   make test   installs what is missing, builds, runs every test
-# make bench builds and runs the benchmarks against the reference 7z command.
+# make bench builds and runs the benchmarks against the reference 7z command, then the stall cases
+# again beside one busy loop per core.
 # make install builds the program and its two tools alone, optimised and stripped, in build-release and
 # installs them for the current user under ~/.local (no root needed); PREFIX=/usr/local (as root) installs
 # for every user. It installs only what the program needs to build and run, not the test toolchain.
