@@ -54,6 +54,15 @@ bool waitIdle(const OutlineModel& model, int timeoutMs = 20000)
     return !model.isBusy();
 }
 
+// Shows one folder on disk as the model's only top-level row, its rows read in name order.
+void showFolderRow(OutlineModel& model, const QString& folder)
+{
+    auto tree = std::make_shared<ZipTree>();
+    addChildItem(tree->getRootItem(), row(folder, OperateFileType::LocalDirectory));
+    model.setFolderOrder(SortBy::name, SortWay::ascend);
+    model.setTree(tree);
+}
+
 QStringList namesUnder(const OutlineModel& model, const QModelIndex& parent)
 {
     QStringList names;
@@ -230,11 +239,8 @@ TEST(OutlineModel, ARowOnDiskShowsWhatItsFileIsNowAfterARenameOrAReadAgain)
 {
     const QString dir = scratch("looks");
     writeFile(dir + "/top/notes", "plain words\n");
-    auto tree = std::make_shared<ZipTree>();
-    addChildItem(tree->getRootItem(), row(dir + "/top", OperateFileType::LocalDirectory));
     OutlineModel model;
-    model.setFolderOrder(SortBy::name, SortWay::ascend);
-    model.setTree(tree);
+    showFolderRow(model, dir + "/top");
     const QPersistentModelIndex top = model.index(0, 0);
     model.fetchMore(top);
     ASSERT_TRUE(waitIdle(model));
@@ -351,11 +357,8 @@ TEST(OutlineModel, ARowKeptByAReadAgainTakesItsNewExpandArrow)
     const QString dir = scratch("arrows");
     QDir().mkpath(dir + "/top/empty");
     writeFile(dir + "/top/full/file");
-    auto tree = std::make_shared<ZipTree>();
-    addChildItem(tree->getRootItem(), row(dir + "/top", OperateFileType::LocalDirectory));
     OutlineModel model;
-    model.setFolderOrder(SortBy::name, SortWay::ascend);
-    model.setTree(tree);
+    showFolderRow(model, dir + "/top");
     // No model tester here: it would read the sub-folders, whose arrows then come from their rows.
     const QPersistentModelIndex top = model.index(0, 0);
     model.fetchMore(top);
