@@ -3,7 +3,8 @@
 #   make run    installs what is missing, builds, starts the application
 #   make test   installs what is missing, builds, runs every test
 # Missing packages are installed by scripts/install-deps, as root or through sudo.
-# make bench builds and runs the benchmarks against the reference 7z command.
+# make bench builds and runs the benchmarks against the reference 7z command, then the stall cases
+# again beside one busy loop per core.
 # make install builds the program and its two tools alone, optimised and stripped, in build-release and
 # installs them for the current user under ~/.local (writing there needs no root); PREFIX=/usr/local (as
 # root) installs for every user. It installs only what the program needs to build and run, not the test

@@ -2,10 +2,14 @@
 // step, one line "stall NAME: max=N ms total=N ms rss=N MiB": the longest time the GUI thread went
 // without turning its event loop (a 1 ms heartbeat timer measures the gaps), the wall time until every
 // row was in (and every background probe and sort had ended), and the peak resident memory of the run.
+// Before a step the pane shows a small list once, as it has in a session by then: what a first showing
+// costs once (the icon theme, the type database, the path bar) is not the step's.
 //
-//   bench_gui_stalls layout FOLDER     the archive pane shows a folder of many subfolders
+//   bench_gui_stalls idle FOLDER       the archive pane shows FOLDER, then three seconds of nothing
+//   bench_gui_stalls layout FOLDER     the archive pane shows the folder above, then FOLDER's many subfolders
 //   bench_gui_stalls expand FOLDER     the archive pane shows FOLDER, then a row "big" is expanded
-//   bench_gui_stalls chosen FOLDER     every file of FOLDER becomes the chosen-file list
+//   bench_gui_stalls chosen FOLDER     the files beside FOLDER, then every file of FOLDER, become the
+//                                      chosen-file list
 //   bench_gui_stalls preview ARCHIVE   the preview pane lists the archive, then it is sorted by each column
 //   bench_gui_stalls open ARCHIVE      the archive pane opens the archive
 
@@ -19,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QTimer>
@@ -27,11 +32,82 @@
 #include "process_memory.h"
 
 #include <cstdio>
+#include <ctime>
+#include <fstream>
 #include <functional>
+
+#include <sys/resource.h>
 
 namespace {
 
-// Measures the GUI thread's longest gap between two heartbeats while one step runs.
+// What the scheduler counts for the calling thread: the time it ran, the time it waited ready for a
+// CPU, and how often it went to sleep and was preempted.
+struct ThreadTimes {
+    qint64 ranNs = 0;
+    qint64 readyNs = 0;
+    long sleeps = 0;
+    long preemptions = 0;
+
+    static ThreadTimes now()
+    {
+        ThreadTimes times;
+        long long ran = 0;
+        long long ready = 0;
+        std::ifstream("/proc/thread-self/schedstat") >> ran >> ready;
+        times.ranNs = ran;
+        times.readyNs = ready;
+        rusage use{};
+        getrusage(RUSAGE_THREAD, &use);
+        times.sleeps = use.ru_nvcsw;
+        times.preemptions = use.ru_nivcsw;
+        return times;
+    }
+    ThreadTimes since(const ThreadTimes& before) const
+    {
+        return {ranNs - before.ranNs, readyNs - before.readyNs, sleeps - before.sleeps,
+                preemptions - before.preemptions};
+    }
+};
+
+double monotonicSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Turns the event loop until `done` answers true (asked every millisecond) or `limitMs` have passed, and
+// sleeps between events as the application's own loop does. QApplication::processEvents with a time
+// limit never sleeps: a loop of those keeps the GUI thread busy all the time, and on a loaded machine
+// the scheduler holds a thread that never sleeps back for long stretches, which would be counted as
+// stalls of the panes.
+bool turnUntil(const std::function<bool()>& done, int limitMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    poll.start();
+    loop.exec();
+    return done();
+}
+
+void settle(int ms)
+{
+    turnUntil([] { return false; }, ms);
+}
+
+// Measures the GUI thread's longest gap between two heartbeats while one step runs. With BENCH_TRACE set
+// it also prints, on standard error, each gap over 20 ms with what the scheduler counted for the GUI
+// thread in it (work in one go shows as time run, a wait on another thread as sleeps, a busy machine as
+// time ready for a CPU) and the CLOCK_MONOTONIC times of the gap (`perf record -k CLOCK_MONOTONIC`
+// samples carry the same), and per step the time run and the most run between two heartbeats.
 class StallProbe {
 public:
     StallProbe()
@@ -46,26 +122,33 @@ public:
     {
         bench::resetPeak();
         m_largest = 0;
+        m_mostRunNs = 0;
+        const ThreadTimes first = ThreadTimes::now();
+        m_lastTimes = first;
         m_clock.start();
         m_last = 0;
         m_ticker.start();
-        QTimer::singleShot(0, [this, start] {
+        bool started = false;
+        QTimer::singleShot(0, [&] {
             beat();
             start();
             beat();
+            started = true;
         });
-        // The first turn runs `start`; until it has run `done` is not asked.
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        while (!done() && m_clock.elapsed() < 600000)
-            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        // Until `start` has run `done` is not asked.
+        const bool ok = turnUntil([&] { return started && done(); }, 600000);
         const qint64 seen = m_clock.elapsed();
-        const bool ok = done();
         // The first paints of the new rows belong to the step too: a turn that overruns this short
         // wait is counted in the total.
-        while (m_clock.elapsed() < seen + 200)
-            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        settle(200);
         const qint64 total = std::max(seen, m_clock.elapsed() - 200);
         m_ticker.stop();
+        if (m_trace) {
+            const double end = monotonicSeconds();
+            std::fprintf(stderr, "%s [%.6f-%.6f]: the GUI thread ran %.1f ms, at most %.1f ms between two beats\n",
+                         name, end - double(m_clock.nsecsElapsed()) / 1e9, end,
+                         double(ThreadTimes::now().since(first).ranNs) / 1e6, double(m_mostRunNs) / 1e6);
+        }
         std::printf("stall %s: max=%lld ms total=%lld ms rss=%lld MiB%s\n", name,
                     static_cast<long long>(m_largest / 1000000), static_cast<long long>(total),
                     bench::statusKiB("VmHWM:") / 1024, ok ? "" : " (did not finish)");
@@ -77,25 +160,33 @@ private:
     void beat()
     {
         const qint64 now = m_clock.nsecsElapsed();
-        if (now - m_last > 20'000'000 && qEnvironmentVariableIsSet("BENCH_TRACE"))
-            std::fprintf(stderr, "gap %.1f ms ending at %.1f ms\n", (now - m_last) / 1e6, now / 1e6);
-        m_largest = std::max(m_largest, now - m_last);
+        const qint64 gap = now - m_last;
+        if (m_trace) {
+            const ThreadTimes times = ThreadTimes::now();
+            const ThreadTimes in = times.since(m_lastTimes);
+            m_mostRunNs = std::max(m_mostRunNs, in.ranNs);
+            if (gap > 20'000'000) {
+                const double end = monotonicSeconds();
+                std::fprintf(stderr,
+                             "gap %.1f ms ending at %.1f ms [%.6f-%.6f]: ran %.1f ms, ready for a CPU %.1f ms, "
+                             "slept %ld times, preempted %ld times\n",
+                             double(gap) / 1e6, double(now) / 1e6, end - double(gap) / 1e9, end,
+                             double(in.ranNs) / 1e6, double(in.readyNs) / 1e6, in.sleeps, in.preemptions);
+            }
+            m_lastTimes = times;
+        }
+        m_largest = std::max(m_largest, gap);
         m_last = now;
     }
 
+    const bool m_trace = qEnvironmentVariableIsSet("BENCH_TRACE");
     QTimer m_ticker;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_largest = 0;
+    ThreadTimes m_lastTimes;
+    qint64 m_mostRunNs = 0;
 };
-
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-}
 
 bool idle(const OutlineModel* model)
 {
@@ -122,16 +213,35 @@ int runBrowser(const QString& mode, const QString& path)
     const QFileInfo info(path);
     const QString parent = info.absolutePath() + u'/';
     bool ok = false;
-    if (mode == QLatin1String("layout")) {
+    // What the first showing of a session costs once (the icon theme, the path bar, the fonts) is paid
+    // on a small list first, as the open case pays the first open on a small archive.
+    const auto showFirst = [&](const std::function<void()>& show) {
+        show();
+        turnUntil([&] { return loaded; }, 600000);
+        loaded = false;
+        settle(300);
+    };
+    if (mode == QLatin1String("idle")) {
+        // Nothing to do but the heartbeat: what the machine alone costs the GUI thread.
+        showFirst([&] {
+            pane.autoJudgeShowContent(parent, info.fileName(), OperateFileType::LocalDirectory, ContentSources::workspace);
+        });
+        QElapsedTimer clock;
+        ok = probe.run("idle_3s", [&] { clock.start(); }, [&] { return clock.isValid() && clock.elapsed() >= 3000; });
+    } else if (mode == QLatin1String("layout")) {
+        const QFileInfo above(info.absolutePath());
+        showFirst([&] {
+            pane.autoJudgeShowContent(above.absolutePath() + u'/', above.fileName(), OperateFileType::LocalDirectory,
+                                      ContentSources::workspace);
+        });
         const int expected = int(QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
         ok = probe.run("layout_15000_subfolders", [&] {
             pane.autoJudgeShowContent(parent, info.fileName(), OperateFileType::LocalDirectory, ContentSources::workspace);
         }, [&] { return loaded && rowCountOf(pane) == expected && idle(pane.m_model); });
     } else if (mode == QLatin1String("expand")) {
-        pane.autoJudgeShowContent(parent, info.fileName(), OperateFileType::LocalDirectory, ContentSources::workspace);
-        while (!loaded)
-            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-        settle(300);
+        showFirst([&] {
+            pane.autoJudgeShowContent(parent, info.fileName(), OperateFileType::LocalDirectory, ContentSources::workspace);
+        });
         const QString big = QDir(path).filePath(QStringLiteral("big"));
         const int expected = int(QDir(big).entryList(QDir::Files).size());
         QModelIndex row;
@@ -142,6 +252,12 @@ int runBrowser(const QString& mode, const QString& path)
         ok = probe.run("expand_15000_files", [&] { pane.m_ctrlArchiveTable->expand(at); },
                        [&] { return pane.m_model->rowCount(at) == expected && idle(pane.m_model); });
     } else if (mode == QLatin1String("chosen")) {
+        // The files beside the folder make the small list.
+        QStringList beside;
+        for (const QString& name : QDir(info.absolutePath()).entryList(QDir::Files, QDir::Name))
+            beside.append(QDir(info.absolutePath()).filePath(name));
+        if (!beside.isEmpty())
+            showFirst([&] { pane.ShowUserSelectFilesInTable(beside, ContentSources::userSelect); });
         QStringList files;
         for (const QString& name : QDir(path).entryList(QDir::Files, QDir::Name))
             files.append(QDir(path).filePath(name));
@@ -154,8 +270,7 @@ int runBrowser(const QString& mode, const QString& path)
             const QFileInfo first(qEnvironmentVariable("BENCH_FIRST_ARCHIVE"));
             pane.autoJudgeShowContent(first.absolutePath() + u'/', first.fileName(), OperateFileType::LocalArchiveFile,
                                       ContentSources::workspace);
-            while (!loaded)
-                QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+            turnUntil([&] { return loaded; }, 600000);
             loaded = false;
             settle(300);
         }
@@ -169,8 +284,7 @@ int runBrowser(const QString& mode, const QString& path)
             closed = true;
         }, [&] { return closed && idle(pane.m_model); });
     }
-    while (ZipManager::share().isWork())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    turnUntil([] { return !ZipManager::share().isWork(); }, 600000);
     setBrowserArchiveBackend(nullptr);
     ZipManager::share().shutdown();
     return ok ? 0 : 1;
@@ -209,8 +323,7 @@ int runPreview(const QString& path)
             clicked = true;
         }, [&] { return clicked && idle(table.model()); }) && ok;
     }
-    while (ZipManager::share().isWork())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    turnUntil([] { return !ZipManager::share().isWork(); }, 600000);
     ZipManager::share().shutdown();
     return ok ? 0 : 1;
 }
@@ -224,7 +337,7 @@ int main(int argc, char** argv)
         qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     if (argc < 3) {
-        std::fputs("usage: bench_gui_stalls layout|expand|chosen|preview|open PATH\n", stderr);
+        std::fputs("usage: bench_gui_stalls idle|layout|expand|chosen|preview|open PATH\n", stderr);
         return 2;
     }
     const QString mode = QString::fromLocal8Bit(argv[1]);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <cstdio>
@@ -60,12 +61,17 @@ int main(int argc, char** argv)
         view.expand(model.index(0, 0));
         largest = std::max(largest, clock.nsecsElapsed() - before);
     });
-    while (!read && clock.elapsed() < 120000)
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    // The loop sleeps between events as the application's does (processEvents with a time limit never
+    // sleeps, and a thread that never sleeps is held back on a busy machine).
+    QEventLoop loop;
+    QObject::connect(&model, &WorkspaceModel::folderRead, &loop, &QEventLoop::quit);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    if (!read)
+        loop.exec();
     // The rows' first paint belongs to the expansion too.
     const qint64 readAt = clock.elapsed();
-    while (clock.elapsed() < readAt + 300)
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    loop.exec();
     const qint64 total = readAt;
     std::printf("%.1f %lld %d\n", double(largest) / 1e6, static_cast<long long>(total),
                 model.rowCount(model.index(0, 0)));

@@ -254,9 +254,12 @@ void ArchiveViewController::globalSelectTableRow(const QList<TreeItemPtr>& sItem
             lowestTop = top;
         }
     }
-    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+    const auto inOutlineOrder = [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first < b.first : a.second.row() < b.second.row();
-    });
+    };
+    // Rows listed in order (every row of a new list) need no sort.
+    if (!std::is_sorted(rows.begin(), rows.end(), inOutlineOrder))
+        std::sort(rows.begin(), rows.end(), inOutlineOrder);
     QItemSelection selection;
     for (size_t i = 0; i < rows.size();) {
         size_t j = i + 1;

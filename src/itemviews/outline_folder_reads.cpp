@@ -7,6 +7,7 @@
 #include "itemviews/local_folder_listing.h"
 #include "itemviews/tree_release.h"
 #include "itemviews/tree_sorting.h"
+#include "services/dispatch.h"
 
 #include <QFutureWatcher>
 #include <QTimer>
@@ -112,7 +113,7 @@ void OutlineModel::runProbes()
                 }
             }
         });
-        watcher->setFuture(QtConcurrent::run([paths] {
+        watcher->setFuture(QtConcurrent::run(workerPool(), [paths] {
             std::vector<char> found;
             found.reserve(size_t(paths.size()));
             for (const QString& path : paths)
@@ -173,7 +174,7 @@ void OutlineModel::startRead(const TreeItemPtr& folder, const QString& strDirPat
             emit folderRead(index);
         });
     });
-    watcher->setFuture(QtConcurrent::run([strDirPath, by, way] {
+    watcher->setFuture(QtConcurrent::run(workerPool(), [strDirPath, by, way] {
         ProbedFolderListing listing = contentsOfDirectoryWithProbes(strDirPath, by, way);
         return ReadResult{std::move(listing.sItems), std::move(listing.hasChildren), listing.strError};
     }));
@@ -272,5 +273,5 @@ void OutlineModel::copySortKeys(const std::shared_ptr<TreeOrderJob>& job)
         m_sortJob.reset();
         reorderRows([&] { job->apply(); });
     });
-    watcher->setFuture(QtConcurrent::run([job] { job->order(); }));
+    watcher->setFuture(QtConcurrent::run(workerPool(), [job] { job->order(); }));
 }

@@ -145,6 +145,7 @@ void OutlineModel::takeOverItem(const TreeItem* kept, const TreeItem* fresh)
 
 void OutlineModel::forgetItem(const TreeItem* item)
 {
+    m_localLooks.remove(item);
     m_readFolders.remove(item);
     m_reading.remove(item);
     m_probe.remove(item);
@@ -162,6 +163,7 @@ void OutlineModel::setTree(const ZipTreePtr& tree, const TreeItemPtr& showItem)
     m_probe.clear();
     m_probeQueued.clear();
     m_probeQueue.clear();
+    m_localLooks.clear();
     m_sortJob.reset();
     dropMerges();
     ++m_generation;
@@ -267,13 +269,35 @@ TreeItemPtr OutlineModel::insertItemAfter(const TreeItemPtr& anchor, FileInfoPtr
     return item;
 }
 
-QIcon OutlineModel::iconFor(const FileInfo& info) const
+OutlineModel::LocalLook& OutlineModel::localLook(const TreeItem* item, const FileInfo& info) const
+{
+    // Rows shown stay few next to the rows a folder may hold: the answers go when they pile up.
+    constexpr qsizetype kMostLooks = 4096;
+    auto it = m_localLooks.find(item);
+    // A row renamed, or read again with another date, is asked again.
+    if (it != m_localLooks.end() && it->path == info.m_strFilePath && it->type == info.m_iType
+        && it->modified.toString() == info.m_strModifyDateTime.toString())
+        return *it;
+    if (it == m_localLooks.end() && m_localLooks.size() >= kMostLooks)
+        m_localLooks.clear();
+    LocalLook look;
+    look.path = info.m_strFilePath;
+    look.type = info.m_iType;
+    look.modified = info.m_strModifyDateTime;
+    return *m_localLooks.insert(item, std::move(look));
+}
+
+QIcon OutlineModel::iconFor(const TreeItem* item, const FileInfo& info) const
 {
     switch (info.m_iType) {
     case OperateFileType::LocalArchiveFile:
     case OperateFileType::LocalDirectory:
-    case OperateFileType::LocalNormalFile:
-        return globalGetFileIcon(info.m_strFilePath);
+    case OperateFileType::LocalNormalFile: {
+        LocalLook& look = localLook(item, info);
+        if (!look.icon)
+            look.icon = globalGetFileIcon(info.m_strFilePath);
+        return *look.icon;
+    }
     case OperateFileType::ArchiveSubDir:
         return QIcon::fromTheme(QStringLiteral("folder"));
     default:
@@ -287,7 +311,7 @@ QIcon OutlineModel::iconFor(const FileInfo& info) const
     return it.value();
 }
 
-QString OutlineModel::kindFor(const FileInfo& info) const
+QString OutlineModel::kindFor(const TreeItem* item, const FileInfo& info) const
 {
     switch (info.m_iType) {
     case OperateFileType::ArchiveSubDir:
@@ -300,6 +324,14 @@ QString OutlineModel::kindFor(const FileInfo& info) const
             it = m_entryKinds.insert(key, globalGetTypeDescriptionByFileType(name));
         return it.value();
     }
+    case OperateFileType::LocalArchiveFile:
+    case OperateFileType::LocalDirectory:
+    case OperateFileType::LocalNormalFile: {
+        LocalLook& look = localLook(item, info);
+        if (!look.kind)
+            look.kind = globalGetTypeDescription(info.m_strFilePath);
+        return *look.kind;
+    }
     default:
         return globalGetTypeDescription(info.m_strFilePath);
     }
@@ -309,12 +341,13 @@ QVariant OutlineModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
-    const auto& info = static_cast<TreeItem*>(index.internalPointer())->getItemData();
+    const TreeItem* item = static_cast<TreeItem*>(index.internalPointer());
+    const auto& info = item->getItemData();
     if (!info)
         return {};
     const auto column = ColumnIdentifier(index.column());
     if (role == Qt::DecorationRole)
-        return column == ColumnIdentifier::fileName ? QVariant(iconFor(*info)) : QVariant();
+        return column == ColumnIdentifier::fileName ? QVariant(iconFor(item, *info)) : QVariant();
     if (role == Qt::TextAlignmentRole && column == ColumnIdentifier::size)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::EditRole)
@@ -329,7 +362,7 @@ QVariant OutlineModel::data(const QModelIndex& index, int role) const
     case ColumnIdentifier::size:
         return info->isDirectory() ? kNoValue : globalConvertSize(info->m_dwSize);
     case ColumnIdentifier::kind:
-        return kindFor(*info);
+        return kindFor(item, *info);
     case ColumnIdentifier::comment:
         return info->m_strComment.toString();
     }
@@ -350,8 +383,10 @@ Qt::ItemFlags OutlineModel::flags(const QModelIndex& index) const
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     // Local names may be edited; the view opens an editor only when the pane asks (no edit triggers).
     if (index.column() == 0) {
+        // A plain pointer: the view asks every row's flags on each layout, and a copy of the shared
+        // pointer would touch its count, a line of memory more per row.
         const TreeItem* item = itemAt(index);
-        const FileInfoPtr& info = item ? item->getItemData() : FileInfoPtr();
+        const FileInfo* info = item ? item->getItemData().get() : nullptr;
         if (info && info->m_iType != OperateFileType::ArchiveSubFile && info->m_iType != OperateFileType::ArchiveSubDir
             && info->m_iType != OperateFileType::Unknow)
             flags |= Qt::ItemIsEditable;

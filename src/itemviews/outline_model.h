@@ -118,8 +118,18 @@ private:
     void queueProbe(const TreeItem* item) const;
     void runProbes();
     void copySortKeys(const std::shared_ptr<TreeOrderJob>& job);
-    QIcon iconFor(const FileInfo& info) const;
-    QString kindFor(const FileInfo& info) const;
+    // What a row of a file or folder on disk shows of its type. Each is asked of the disk and the type
+    // database once, when first shown: the view asks again on every paint, and for the row's size.
+    struct LocalLook {
+        QString path;
+        OperateFileType type = OperateFileType::Unknow;
+        RowText modified;
+        std::optional<QIcon> icon;
+        std::optional<QString> kind;
+    };
+    LocalLook& localLook(const TreeItem* item, const FileInfo& info) const;
+    QIcon iconFor(const TreeItem* item, const FileInfo& info) const;
+    QString kindFor(const TreeItem* item, const FileInfo& info) const;
 
     ZipTreePtr m_tree;
     TreeItemPtr m_showItem;
@@ -144,6 +154,7 @@ private:
     bool m_sortWhole = true;
     quint64 m_shape = 0;
     quint64 m_sortShape = 0;
+    mutable QHash<const TreeItem*, LocalLook> m_localLooks;
     mutable QHash<QString, QIcon> m_entryIcons;
     mutable QHash<QString, QString> m_entryKinds;
 };

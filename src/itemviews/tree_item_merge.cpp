@@ -18,7 +18,7 @@ constexpr qint64 kTurnNs = 10'000'000;
 const QString& pathOf(const TreeItemPtr& item)
 {
     static const QString none;
-    const FileInfoPtr& info = item ? item->getItemData() : FileInfoPtr();
+    const FileInfo* info = item ? item->getItemData().get() : nullptr;
     return info ? info->m_strFilePath : none;
 }
 
@@ -58,10 +58,13 @@ void TreeItemModel::mergeChildRows(const TreeItemPtr& parent, std::vector<TreeIt
     if (!locateItem(parent, at))
         return;
     TreeItemList& children = parent->m_sChildItems;
+    // A folder read for the first time has no rows to keep: its paths need no table.
     QHash<QString, size_t> freshAt;
-    freshAt.reserve(qsizetype(fresh.size()));
-    for (size_t i = 0; i < fresh.size(); ++i)
-        freshAt.insert(pathOf(fresh[i]), i);
+    if (!children.empty()) {
+        freshAt.reserve(qsizetype(fresh.size()));
+        for (size_t i = 0; i < fresh.size(); ++i)
+            freshAt.insert(pathOf(fresh[i]), i);
+    }
     std::vector<char> isNew(fresh.size(), 1);
 
     // A row that is still there (same path, same kind) keeps its item, and with it its selection, its
@@ -163,10 +166,14 @@ bool TreeItemModel::insertNextRun(RowMerge& merge)
     while (j < merge.rows.size() && merge.isNew[j] && j - i < kRowsPerInsert)
         ++j;
     TreeItemList& children = parent->m_sChildItems;
-    // After the row that goes before them, wherever it stands now.
+    // After the row that goes before them, wherever it stands now. Most often that is the last row (a
+    // first read puts every run at the end), which needs no search among the rows.
     int position = 0;
     if (i > 0) {
-        const int before = m_rowCache.rowOf(parent.get(), merge.rows[i - 1].get());
+        const TreeItem* previous = merge.rows[i - 1].get();
+        const int before = !children.empty() && children[children.size() - 1].get() == previous
+                               ? int(children.size()) - 1
+                               : m_rowCache.rowOf(parent.get(), previous);
         position = before < 0 ? int(children.size()) : before + 1;
     }
     beginInsertRows(at, position, position + int(j - i) - 1);

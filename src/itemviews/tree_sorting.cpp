@@ -1,6 +1,7 @@
 #include "itemviews/tree_sorting.h"
 
 #include "itemviews/name_order.h"
+#include "services/dispatch.h"
 #include "services/file_kind.h"
 #include "services/path_strings.h"
 
@@ -261,7 +262,7 @@ void sortPrivateTreeInParallel(const TreeItemPtr& sTreeItem, SortBy iSortBy, Sor
         work.back().push_back(item);
         filled += item->m_sChildItems.size();
     }
-    QtConcurrent::blockingMap(work, [iSortBy, iSortWay](const std::vector<TreeItem*>& chunk) {
+    QtConcurrent::blockingMap(workerPool(), work, [iSortBy, iSortWay](const std::vector<TreeItem*>& chunk) {
         EntryKindCache kinds;
         for (TreeItem* item : chunk)
             sortRows(item->m_sChildItems, iSortBy, iSortWay, SortRows::tree, kinds);
@@ -329,7 +330,7 @@ void TreeOrderJob::order()
         filled += list.rows.size();
     }
     const SortWay way = m_way;
-    QtConcurrent::blockingMap(work, [order, way](const std::vector<List*>& chunk) {
+    QtConcurrent::blockingMap(workerPool(), work, [order, way](const std::vector<List*>& chunk) {
         EntryKindCache kinds;
         for (List* list : chunk)
             sortTable(list->rows, order, way, SortRows::tree, kinds);
@@ -350,6 +351,6 @@ void TreeOrderJob::apply()
         children.assign(std::move(now));
     }
     // Half a million rows of copied keys take a while to free: that happens on the pool.
-    (void)QtConcurrent::run([lists = std::move(m_lists)]() mutable { lists.clear(); });
+    (void)QtConcurrent::run(workerPool(), [lists = std::move(m_lists)]() mutable { lists.clear(); });
     m_lists.clear();
 }

@@ -4,6 +4,7 @@
 #include "itemviews/tree_sorting.h"
 #include "model/strings.h"
 #include "operations/archive_open_failure.h"
+#include "services/dispatch.h"
 #include "services/path_strings.h"
 
 #include <QEvent>
@@ -138,7 +139,7 @@ void ArchivePreviewTable::finish(const QString& strFilePath, ArchivePreviewOutco
                 m_table->expand(m_model->index(0, 0));
             emit listingFinished(ArchivePreviewStatus::ok);
         });
-        watcher->setFuture(QtConcurrent::run([tree, by, way] { sortPrivateTreeInParallel(tree->getRootItem(), by, way); }));
+        watcher->setFuture(QtConcurrent::run(workerPool(), [tree, by, way] { sortPrivateTreeInParallel(tree->getRootItem(), by, way); }));
         return;
     } else {
         showNotice(outcome.iStatus, strFilePath);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 
@@ -34,9 +35,21 @@ bool onGuiThread(QCoreApplication* app)
 
 }  // namespace
 
+QThreadPool* workerPool()
+{
+    static std::mutex made;
+    static QPointer<QThreadPool> pool;
+    std::lock_guard lock(made);
+    // A child of the application object: its destruction waits for the running tasks, as it does for
+    // the global pool's.
+    if (!pool)
+        pool = new QThreadPool(QCoreApplication::instance());
+    return pool;
+}
+
 void backgroundTask(std::function<void()> task)
 {
-    QThreadPool::globalInstance()->start(std::move(task));
+    workerPool()->start(std::move(task));
 }
 
 void mainTaskAsync(std::function<void()> task)

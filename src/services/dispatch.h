@@ -4,8 +4,16 @@
 
 // The only ways the application moves work between threads.
 
-// Runs the task later on a pool worker and returns at once. Tasks may overlap each other and the
-// GUI thread; callers that must not overlap guard themselves.
+class QThreadPool;
+
+// The pool that the application's work off the GUI thread runs on: backgroundTask below, and the item
+// views' folder reads, probes and sorts. Never Qt's global pool: Qt's raster painting splits a large
+// fill into tasks on that one and the GUI thread waits for them, so a paint would wait behind a folder
+// read there. Ends with the application object, after its running tasks.
+QThreadPool* workerPool();
+
+// Runs the task later on a worker of workerPool() and returns at once. Tasks may overlap each other
+// and the GUI thread; callers that must not overlap guard themselves.
 void backgroundTask(std::function<void()> task);
 
 // Runs the task later on the GUI thread, between events, and returns at once. Tasks posted from

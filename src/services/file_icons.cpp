@@ -1,5 +1,6 @@
 #include "services/file_icons.h"
 
+#include <QHash>
 #include <QMimeDatabase>
 #include <QStandardPaths>
 
@@ -27,13 +28,32 @@ void globalUseDesktopIconTheme()
 
 namespace {
 
-QIcon iconFor(const QMimeType& type)
+QIcon lookUpIcon(const QMimeType& type)
 {
-    globalUseDesktopIconTheme();
     const QIcon generic = QIcon::fromTheme(QStringLiteral("text-x-generic"));
     if (!type.isValid())
         return generic;
     return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), generic));
+}
+
+// Kept per type for the theme it was found in. The theme loader keeps the icons it found, but looks a
+// name the theme lacks ("text-plain") up again on every call, through every folder of the theme on disk,
+// and an outline asks for the icon of every row it paints, on every paint.
+QIcon iconFor(const QMimeType& type)
+{
+    globalUseDesktopIconTheme();
+    static QHash<QString, QIcon> icons;
+    static QString iconsTheme;
+    const QString theme = QIcon::themeName() + u'\n' + QIcon::fallbackThemeName();
+    if (theme != iconsTheme) {
+        icons.clear();
+        iconsTheme = theme;
+    }
+    const QString key = type.isValid() ? type.name() : QString();
+    auto it = icons.constFind(key);
+    if (it == icons.constEnd())
+        it = icons.insert(key, lookUpIcon(type));
+    return it.value();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 // Icons of files and file types from the desktop's icon theme (Adwaita when the desktop sets none).
+// GUI thread only, as every theme icon.
 
 #include <QIcon>
 #include <QString>

@@ -1,6 +1,7 @@
 #include "workspace/workspace_model.h"
 
 #include "itemviews/local_folder_listing.h"
+#include "services/dispatch.h"
 #include "services/file_icons.h"
 #include "services/path_strings.h"
 #include "workspace/workspace_listing.h"
@@ -119,7 +120,7 @@ void WorkspaceModel::startProbe(const QModelIndex& index)
         if (!found && at.isValid())
             emit dataChanged(at, at);
     });
-    watcher->setFuture(QtConcurrent::run([path] { return globalHasSubDirectoryOrArchiveFileInDirPath(path); }));
+    watcher->setFuture(QtConcurrent::run(workerPool(), [path] { return globalHasSubDirectoryOrArchiveFileInDirPath(path); }));
 }
 
 bool WorkspaceModel::canFetchMore(const QModelIndex& parent) const
@@ -156,7 +157,7 @@ void WorkspaceModel::fetchMore(const QModelIndex& parent)
             sortRowsWithProbes(result.rows, result.hasChildren);
         deliver(weak, ticket, std::move(result.rows), std::move(result.hasChildren), result.error);
     });
-    watcher->setFuture(QtConcurrent::run([path, by, way] {
+    watcher->setFuture(QtConcurrent::run(workerPool(), [path, by, way] {
         WorkspaceListing listing = listWorkspaceFolder(path, by, way);
         std::vector<char> probes;
         probes.reserve(listing.sItems.size());

@@ -2,6 +2,7 @@
 #include "itemviews/outline_model.h"
 #include "itemviews/outline_view.h"
 #include "browser_fixtures.h"
+#include "services/file_icons.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -10,6 +11,8 @@
 #include <QItemSelectionModel>
 #include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace browser_test;
 
@@ -49,6 +52,15 @@ bool waitIdle(const OutlineModel& model, int timeoutMs = 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
     QCoreApplication::processEvents();
     return !model.isBusy();
+}
+
+// Shows one folder on disk as the model's only top-level row, its rows read in name order.
+void showFolderRow(OutlineModel& model, const QString& folder)
+{
+    auto tree = std::make_shared<ZipTree>();
+    addChildItem(tree->getRootItem(), row(folder, OperateFileType::LocalDirectory));
+    model.setFolderOrder(SortBy::name, SortWay::ascend);
+    model.setTree(tree);
 }
 
 QStringList namesUnder(const OutlineModel& model, const QModelIndex& parent)
@@ -223,6 +235,62 @@ TEST(OutlineModel, AReadAgainAddsAndRemovesRowsInPlaceKeepingSelectionAndExpansi
     }
 }
 
+TEST(OutlineModel, ARowOnDiskShowsWhatItsFileIsNowAfterARenameOrAReadAgain)
+{
+    const QString dir = scratch("looks");
+    writeFile(dir + "/top/notes", "plain words\n");
+    OutlineModel model;
+    showFolderRow(model, dir + "/top");
+    const QPersistentModelIndex top = model.index(0, 0);
+    model.fetchMore(top);
+    ASSERT_TRUE(waitIdle(model));
+    ASSERT_EQ(model.rowCount(top), 1);
+    const TreeItemPtr item = model.itemFromIndex(model.index(0, 0, top));
+
+    // The row as a paint asks for it, against what the disk says of the file the row names now.
+    const auto expectShowsItsFile = [&] {
+        const QModelIndex at = model.indexForItem(item);
+        const QString path = item->getItemData()->m_strFilePath;
+        EXPECT_EQ(model.data(at.siblingAtColumn(int(ColumnIdentifier::kind))).toString(),
+                  globalGetTypeDescription(path));
+        EXPECT_EQ(model.data(at, Qt::DecorationRole).value<QIcon>().name(), globalGetFileIcon(path).name());
+    };
+    expectShowsItsFile();
+
+    struct Change {
+        const char* how;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        // Rewritten as an archive under the same name, with a new date: a read again keeps the row.
+        {"rewritten", [&] {
+             const QString path = item->getItemData()->m_strFilePath;
+             writeFile(path, QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'));
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+             file.close();
+             model.refreshItem(top);
+             ASSERT_TRUE(waitIdle(model));
+             ASSERT_EQ(model.itemFromIndex(model.index(0, 0, top)), item);
+         }},
+        // The name editor renames the file and the row's record, then redraws the row.
+        {"renamed", [&] {
+             const QString renamed = dir + "/top/notes.png";
+             ASSERT_TRUE(QFile::rename(item->getItemData()->m_strFilePath, renamed));
+             item->getItemData()->m_strFilePath = renamed;
+             model.reloadTreeItem(item);
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.how);
+        const QString before = model.data(model.indexForItem(item).siblingAtColumn(int(ColumnIdentifier::kind))).toString();
+        change.apply();
+        expectShowsItsFile();
+        EXPECT_NE(model.data(model.indexForItem(item).siblingAtColumn(int(ColumnIdentifier::kind))).toString(), before);
+    }
+}
+
 TEST(OutlineModel, ALargeFolderGoesInAPieceAtATimeAndANewerReadWins)
 {
     const QString dir = scratch("pieces");
@@ -289,11 +357,8 @@ TEST(OutlineModel, ARowKeptByAReadAgainTakesItsNewExpandArrow)
     const QString dir = scratch("arrows");
     QDir().mkpath(dir + "/top/empty");
     writeFile(dir + "/top/full/file");
-    auto tree = std::make_shared<ZipTree>();
-    addChildItem(tree->getRootItem(), row(dir + "/top", OperateFileType::LocalDirectory));
     OutlineModel model;
-    model.setFolderOrder(SortBy::name, SortWay::ascend);
-    model.setTree(tree);
+    showFolderRow(model, dir + "/top");
     // No model tester here: it would read the sub-folders, whose arrows then come from their rows.
     const QPersistentModelIndex top = model.index(0, 0);
     model.fetchMore(top);
