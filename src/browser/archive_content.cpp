@@ -21,7 +21,6 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QTimer>
 #include <QToolButton>
 
 #include <cstdint>
@@ -37,6 +36,10 @@ using archive_pane::withoutTrailingSlash;
 
 // A listing of a big archive leaves much freed memory behind (the engine's buffers, the folder index,
 // the sort's tables): hand it back to the system instead of keeping it for the rest of the run.
+// The trim holds each heap's lock while it walks that heap, and the GUI thread takes the lock of the
+// listing thread's heap whenever it frees or grows a block made there: it runs on the worker before
+// the new tree is handed over, while the GUI thread has none of the listing's blocks yet. Run after
+// the rows were shown, a busy machine that preempted the trim held the GUI thread for 100 ms and more.
 void releaseFreedMemory()
 {
 #ifdef __GLIBC__
@@ -218,6 +221,7 @@ void ArchiveViewController::ShowArchiveFileContent(const QString& strFilePath)
         auto shared = std::make_shared<ArchiveListing>(std::move(listing));
         backgroundTask([self, generation, shared, by, way] {
             sortPrivateTreeInParallel(shared->sTree->getRootItem(), by, way);
+            releaseFreedMemory();
             mainTaskAsync([self, generation, shared, by, way] {
                 if (!self || self->m_loadGeneration != generation) {
                     removeTempTar(shared->strTempTarPath);
@@ -274,8 +278,6 @@ void ArchiveViewController::showListedArchive(quint64 generation, ArchiveListing
     }
     m_sTableTree = tree;
     onlyRefreshTable();
-    // After the rows are on screen, not before, and off the GUI thread: it walks the whole heap.
-    QTimer::singleShot(0, this, [] { backgroundTask([] { releaseFreedMemory(); }); });
     emit contentLoaded(listing.bSuccess);
 }
 
