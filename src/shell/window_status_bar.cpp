@@ -36,8 +36,17 @@ QString selectionSummaryText(const QList<TreeItemPtr>& items)
 
 QString noticeLineText(const QString& title, const QString& message)
 {
-    QString line = message;
-    line.replace(u'\n', QLatin1String(" "));
+    // The message's lines on one line: a line that ends no sentence ("“proj” in /home/ann") is set off
+    // from the next with a dash, as a full stop after a path would read as part of it.
+    QString line;
+    for (const QString& part : message.split(u'\n', Qt::SkipEmptyParts)) {
+        if (!line.isEmpty()) {
+            const QChar last = line.back();
+            line += last == u'.' || last == u'!' || last == u'?' || last == u':' ? QStringLiteral(" ")
+                                                                                 : QStringLiteral(" \u2014 ");
+        }
+        line += part;
+    }
     return title.isEmpty() ? line : title + QStringLiteral(": ") + line;
 }
 

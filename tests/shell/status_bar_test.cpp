@@ -104,6 +104,15 @@ TEST_F(StatusBarTest, ANoticeIsShownInTheWindowEvenWithTheBarSwitchedOff)
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.first().first().toString(), QStringLiteral("/dl/photos"));
 
+    // A line after the place, which ends no sentence, is set off from it.
+    bar.showNotice(QStringLiteral("proj.7z"),
+                   QStringLiteral("Extracted successfully.\n\u201cproj\u201d in /dl\n"
+                                  "The existing \u201cproj\u201d was kept as \u201cproj 2\u201d."),
+                   QStringLiteral("/dl/proj"));
+    EXPECT_EQ(bar.noticeLabel()->text(),
+              QStringLiteral("proj.7z: Extracted successfully. \u201cproj\u201d in /dl \u2014 "
+                             "The existing \u201cproj\u201d was kept as \u201cproj 2\u201d."));
+
     // A failure offers nothing to show; the notice goes after a while and the bar with it.
     bar.showNotice(QStringLiteral("b.zip"), QStringLiteral("Extraction failed."), QString());
     EXPECT_FALSE(bar.showInFolderButton()->isVisible());
