@@ -46,19 +46,12 @@
 
 namespace {
 
+using screens::alertUp;
 using screens::rowNamed;
 using screens::select;
 using screens::shoot;
 using screens::waitFor;
 using screens::writeFile;
-
-QMessageBox* alertUp()
-{
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-            return box;
-    return nullptr;
-}
 
 // Presses the key in the alert that has the focus, as a user does, and says whether the alert went.
 void closeAlertWith(Qt::Key key, const char* keyName)
@@ -77,11 +70,8 @@ void closeAlertWith(Qt::Key key, const char* keyName)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Brambole"));
-    if (!screens::setOutputFolder(argc, argv))
+    if (!screens::startWindowTour(argc, argv))
         return 2;
-    setSettingsStore(std::make_unique<MemorySettingsStore>());
-    initOperations();
     _G_.sGeneralConfig.bShowStatusBar = true;
     _G_.sUncompressConfig.bShowInFinder = false;
 

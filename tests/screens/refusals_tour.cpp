@@ -34,19 +34,12 @@
 
 namespace {
 
+using screens::alertUp;
 using screens::rowNamed;
 using screens::select;
 using screens::shoot;
 using screens::waitFor;
 using screens::writeFile;
-
-QMessageBox* alertUp()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-            return box;
-    return nullptr;
-}
 
 void dismissAlert()
 {

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
 #include <QString>
@@ -94,6 +95,15 @@ inline void waitFor(const std::function<bool()>& condition)
 {
     for (int i = 0; i < 100 && !condition(); ++i)
         QTest::qWait(100);
+}
+
+// The alert on screen; null when none is shown.
+inline QMessageBox* alertUp()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            return box;
+    return nullptr;
 }
 
 }  // namespace screens
