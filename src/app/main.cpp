@@ -64,26 +64,29 @@ std::optional<int> answerCommandLine(const CommandLineParse& parsed)
     }
     if (!parsed.request) {
         // Only the argument at fault is named, never the rest of the command line.
-        std::fprintf(stderr, "brambole: %s\n\n%s", commandLineProblem(parsed.error).toLocal8Bit().constData(),
+        std::fprintf(stderr, "brambole: %s\n\n%s", parsed.error.toLocal8Bit().constData(),
                      commandLineUsage().toLocal8Bit().constData());
         return 2;
     }
     return std::nullopt;
 }
 
-// What a start settles before it needs a window of its own: the command line is answered, what cannot
-// be used is told on standard error (a file manager's start has nobody reading it: the window tells it
-// again), and a running instance is handed the request. A status when the start ends there.
-std::optional<int> settleStart(const CommandLineParse& parsed, const QString& socketPath, bool* nothingUsable)
+// What a start settles before it needs a window of its own: the command line is answered, a running
+// instance is handed the request (its window tells what cannot be used), and what cannot be used is told
+// on standard error when no window will tell it: without a display, or when nothing is left to open a
+// window for. A status when the start ends there.
+std::optional<int> settleStart(const CommandLineParse& parsed, const QString& socketPath, bool windowFollows,
+                               bool* nothingUsable)
 {
     if (const std::optional<int> answered = answerCommandLine(parsed))
         return answered;
-    const StartPaths checked = checkStartPaths(*parsed.request);
-    for (const QString& problem : checked.problems)
-        std::fprintf(stderr, "brambole: %s\n", problem.toLocal8Bit().constData());
-    *nothingUsable = checked.usable.isEmpty() && !checked.problems.isEmpty();
     if (platform::forwardToRunningInstance(socketPath, *parsed.request))
         return 0;
+    const StartPaths checked = checkStartPaths(*parsed.request);
+    *nothingUsable = checked.usable.isEmpty() && !checked.problems.isEmpty();
+    if (!windowFollows || *nothingUsable)
+        for (const QString& problem : checked.problems)
+            std::fprintf(stderr, "brambole: %s\n", problem.toLocal8Bit().constData());
     return std::nullopt;
 }
 
@@ -94,7 +97,7 @@ int startWithoutDisplay(int argc, char* argv[], const QString& reason)
     QCoreApplication app(argc, argv);
     const CommandLineParse parsed = parseCommandLine(QCoreApplication::arguments().mid(1), QDir::currentPath());
     bool nothingUsable = false;
-    if (const std::optional<int> status = settleStart(parsed, platform::singleInstanceSocketPath(), &nothingUsable))
+    if (const std::optional<int> status = settleStart(parsed, platform::singleInstanceSocketPath(), false, &nothingUsable))
         return *status;
     std::fprintf(stderr, "brambole: %s\n", reason.toLocal8Bit().constData());
     return 1;
@@ -131,7 +134,7 @@ int main(int argc, char* argv[])
     const CommandLineParse parsed = parseCommandLine(QApplication::arguments().mid(1), QDir::currentPath());
     const QString socketPath = platform::singleInstanceSocketPath();
     bool nothingUsable = false;
-    if (const std::optional<int> status = settleStart(parsed, socketPath, &nothingUsable))
+    if (const std::optional<int> status = settleStart(parsed, socketPath, true, &nothingUsable))
         return *status;
     // Nothing to hand over and no window up: no window is opened just to say so.
     if (nothingUsable)

@@ -39,6 +39,8 @@ TEST(SecondStartTest, TheProgramForwardsToTheRunningInstanceAndEnds)
         second.kill();
     EXPECT_TRUE(ended) << "the second start opened its own window";
     EXPECT_EQ(second.exitCode(), 0);
+    // The running window tells what cannot be used; the start that handed it over says nothing more.
+    EXPECT_FALSE(QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral("does not exist")));
     EXPECT_EQ(first.state(), QProcess::Running);
 
     // A wrong command line is refused before anything starts, naming the argument at fault.
