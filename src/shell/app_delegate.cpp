@@ -29,7 +29,7 @@ CommandLineParse parseCommandLine(const QStringList& arguments, const QString& w
             else if (argument == QLatin1String("--extract-here"))
                 verb = platform::InstanceVerb::ExtractHere;
             if (!verb || verbGiven || !request.paths.isEmpty())
-                return {std::nullopt, argument};
+                return {std::nullopt, commandLineProblem(argument, verb.has_value())};
             request.verb = *verb;
             verbGiven = true;
             continue;

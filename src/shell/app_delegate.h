@@ -19,7 +19,7 @@ class QWidget;
 // "--help" (or "-h") and "--version" before any "--" ask for the usage or the version instead.
 struct CommandLineParse {
     std::optional<platform::InstanceRequest> request;  // none: the command line is wrong, or help or version
-    QString error;
+    QString error;  // what is wrong with the command line, one sentence naming the argument at fault
     bool help = false;
     bool version = false;
 };

@@ -26,10 +26,9 @@ QString commandLineUsage()
     return localizedString(QStringLiteral("msg.commandLineUsage"));
 }
 
-QString commandLineProblem(const QString& argument)
+QString commandLineProblem(const QString& argument, bool misplacedVerb)
 {
-    const bool verb = argument == QLatin1String("--compress") || argument == QLatin1String("--extract")
-                      || argument == QLatin1String("--extract-here");
-    return localizedString(QLatin1String(verb ? "msg.commandLineMisplacedOption" : "msg.commandLineUnknownOption"))
+    return localizedString(
+               QLatin1String(misplacedVerb ? "msg.commandLineMisplacedOption" : "msg.commandLineUnknownOption"))
         .arg(argument);
 }

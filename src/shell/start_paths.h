@@ -20,5 +20,5 @@ StartPaths checkStartPaths(const platform::InstanceRequest& request);
 QString commandLineUsage();
 
 // What is wrong with the argument that the command line stopped at: an option this program does not
-// know, or one of its verbs given twice or after a file.
-QString commandLineProblem(const QString& argument);
+// know, or (`misplacedVerb`) one of its verbs given twice or after a file.
+QString commandLineProblem(const QString& argument, bool misplacedVerb);
