@@ -9,6 +9,7 @@
 #include "services/path_strings.h"
 
 #include <QLocale>
+#include <QMimeDatabase>
 
 #include <vector>
 
@@ -287,6 +288,14 @@ OutlineModel::LocalLook& OutlineModel::localLook(const TreeItem* item, const Fil
     return *m_localLooks.insert(item, std::move(look));
 }
 
+const QMimeType& OutlineModel::localType(LocalLook& look)
+{
+    // The contents of an existing file decide where its name does not; a vanished file goes by name.
+    if (!look.mimeType)
+        look.mimeType = QMimeDatabase().mimeTypeForFile(look.path);
+    return *look.mimeType;
+}
+
 QIcon OutlineModel::iconFor(const TreeItem* item, const FileInfo& info) const
 {
     switch (info.m_iType) {
@@ -295,7 +304,7 @@ QIcon OutlineModel::iconFor(const TreeItem* item, const FileInfo& info) const
     case OperateFileType::LocalNormalFile: {
         LocalLook& look = localLook(item, info);
         if (!look.icon)
-            look.icon = globalGetFileIcon(info.m_strFilePath);
+            look.icon = globalGetIconForType(localType(look));
         return *look.icon;
     }
     case OperateFileType::ArchiveSubDir:
@@ -329,7 +338,7 @@ QString OutlineModel::kindFor(const TreeItem* item, const FileInfo& info) const
     case OperateFileType::LocalNormalFile: {
         LocalLook& look = localLook(item, info);
         if (!look.kind)
-            look.kind = globalGetTypeDescription(info.m_strFilePath);
+            look.kind = globalGetTypeDescriptionOfType(localType(look));
         return *look.kind;
     }
     default:

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QIcon>
+#include <QMimeType>
 #include <QSet>
 
 #include <memory>
@@ -124,10 +125,13 @@ private:
         QString path;
         OperateFileType type = OperateFileType::Unknow;
         RowText modified;
+        // Found once for both the icon and the kind: finding it may read the file.
+        std::optional<QMimeType> mimeType;
         std::optional<QIcon> icon;
         std::optional<QString> kind;
     };
     LocalLook& localLook(const TreeItem* item, const FileInfo& info) const;
+    static const QMimeType& localType(LocalLook& look);
     QIcon iconFor(const TreeItem* item, const FileInfo& info) const;
     QString kindFor(const TreeItem* item, const FileInfo& info) const;
 

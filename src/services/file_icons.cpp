@@ -67,6 +67,11 @@ QIcon globalGetFileIcon(const QString& strPath)
     return iconFor(db.mimeTypeForFile(strPath));
 }
 
+QIcon globalGetIconForType(const QMimeType& type)
+{
+    return iconFor(type);
+}
+
 QIcon globalGetIconForFileType(const QString& strFileType)
 {
     const QMimeDatabase db;

@@ -4,11 +4,16 @@
 // GUI thread only, as every theme icon.
 
 #include <QIcon>
+#include <QMimeType>
 #include <QString>
 
 // The icon for the item at the path, by its MIME type (a folder's icon for a folder). A path
 // that names nothing gets the generic file icon. Never a null icon where the theme has a generic one.
 QIcon globalGetFileIcon(const QString& strPath);
+
+// The icon of a type already found (for a row that needs its kind too); the generic file icon for an
+// invalid type.
+QIcon globalGetIconForType(const QMimeType& type);
 
 // The icon for a file type: an extension ("zip" or ".zip"), a MIME type name
 // ("application/zip") or a type identifier of the MIME database; the generic file icon for a

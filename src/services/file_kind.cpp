@@ -87,7 +87,11 @@ QString globalGetTypeDescriptionByFileType(const QString& strPath)
 
 QString globalGetTypeDescription(const QString& strPath)
 {
-    const QMimeType type = typeOfLocalItem(strPath);
+    return globalGetTypeDescriptionOfType(typeOfLocalItem(strPath));
+}
+
+QString globalGetTypeDescriptionOfType(const QMimeType& type)
+{
     return type.isValid() ? kindOf(type) : QString();
 }
 

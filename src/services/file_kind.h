@@ -6,6 +6,7 @@
 //
 // None of these report errors: each has a fixed fallback, as below. Safe on any thread.
 
+#include <QMimeType>
 #include <QString>
 
 // The localized generic kind text of a file ("msg.file") and of a folder ("msg.folder"), looked up once.
@@ -24,6 +25,8 @@ QString globalGetUTIIdentifierDescription(const QString& strUTIIdentifier);
 QString globalGetTypeDescriptionByFileType(const QString& strPath);
 // The kind text of an existing local item; "" for an empty path or a path where nothing exists.
 QString globalGetTypeDescription(const QString& strPath);
+// The kind text of a type already found (for a row that needs its icon too); "" for an invalid type.
+QString globalGetTypeDescriptionOfType(const QMimeType& type);
 
 // What a file is, judged by the extension of its name alone (the file need not exist). The preview
 // picks its viewer by it; the browser's View command opens Word documents in their application.
