@@ -137,9 +137,9 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
             code = AppResultCode::E_USER_CANCEL;
         if (code != AppResultCode::E_USER_CANCEL)
             out.problems.append(engineItemProblems());
-        // A success that may have lost items on the way (a damaged header): told, not hidden.
-        if (code == AppResultCode::SUCCESS)
-            out.warnings << engineWarnings();
+        // A success that may have lost items on the way (a damaged header): told, not hidden. Only a
+        // job that ends in success keeps them (below).
+        out.warnings << engineWarnings();
         QStringList published;
         // A failed extraction keeps what the engine could write (a damaged archive still gives its
         // sound items); a cancelled one keeps nothing, and chosen items are only handed over after a

@@ -15,7 +15,7 @@ void ZipManager::UncompressOverOperate(const QString& strSourceFilePath, const Q
 {
     mainTaskAsync([strSourceFilePath, strDestinationFilePath, iResultCode, bShowInFinder, sProblems, strNote,
                    sWarnings] {
-        const bool warned = iResultCode == AppResultCode::SUCCESS && !sWarnings.isEmpty();
+        const bool warned = !sWarnings.isEmpty();
         const NoticeSettings settings = currentNoticeSettings(_G_.sUncompressConfig.iAudioIndex);
         NoticePlan plan = planOperationNotice(NoticeOperation::extract, {strSourceFilePath}, strDestinationFilePath,
                                               iResultCode, bShowInFinder, settings, warned);
