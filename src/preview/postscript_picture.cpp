@@ -1,14 +1,13 @@
 #include "preview/postscript_picture.h"
 
 #include "preview/helper_program.h"
+#include "services/limited_run.h"
 #include "services/standard_folders.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -137,32 +136,19 @@ PostScriptPage drawPostScriptPage(const QString& strPath, const std::atomic_bool
               // After "--" the next argument is the file to run, whatever it looks like.
               << QStringLiteral("--") << QFileInfo(strPath).absoluteFilePath();
 
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start();
-    if (!process.waitForStarted(kRendererTimeLimitMs)) {
+    switch (runWithTimeLimit(program, arguments, kRendererTimeLimitMs, &cancel)) {
+    case LimitedRunEnd::finished:
+        break;
+    case LimitedRunEnd::notStarted:
         page.iDrawing = PostScriptDrawing::noRenderer;
         return page;
-    }
-    QElapsedTimer clock;
-    clock.start();
-    while (!process.waitForFinished(100)) {
-        if (process.state() == QProcess::NotRunning)
-            break;
-        const bool cancelled = cancel.load(std::memory_order_relaxed);
-        if (cancelled || clock.elapsed() > kRendererTimeLimitMs) {
-            process.kill();
-            process.waitForFinished(2000);
-            page.iDrawing = cancelled ? PostScriptDrawing::cancelled : PostScriptDrawing::failed;
-            return page;
-        }
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    case LimitedRunEnd::cancelled:
+        page.iDrawing = PostScriptDrawing::cancelled;
         return page;
+    case LimitedRunEnd::failed:
+    case LimitedRunEnd::timedOut:
+        return page;
+    }
     QImageReader reader(output, "png");
     page.image = reader.read();
     if (!page.image.isNull())

@@ -91,8 +91,8 @@ bool drawPictureOfText(const QString& strPath, ViewerArea::Loaded& loaded)
     return true;
 }
 
-// PostScript and EPS are drawn by Ghostscript; where it cannot draw them the desktop's thumbnailer may;
-// where neither can, their PostScript text is shown (never a binary EPS's raw bytes) under a line saying
+// PostScript and EPS are drawn by Ghostscript; where it is missing the desktop's thumbnailer may; where
+// neither draws them, their PostScript text is shown (never a binary EPS's raw bytes) under a line saying
 // why.
 void loadPostScript(const QString& strPath, const std::atomic_bool& cancel, ViewerArea::Loaded& loaded)
 {
@@ -102,7 +102,11 @@ void loadPostScript(const QString& strPath, const std::atomic_bool& cancel, View
         loaded.image = std::move(page.image);
         return;
     }
-    if (page.iDrawing == PostScriptDrawing::cancelled || drawPictureOfText(strPath, loaded))
+    if (page.iDrawing == PostScriptDrawing::cancelled)
+        return;
+    // The desktop's thumbnailers stand in only where Ghostscript is missing: they are interpreters too,
+    // and after Ghostscript gave up on the file another would keep the preview waiting as long again.
+    if (page.iDrawing == PostScriptDrawing::noRenderer && drawPictureOfText(strPath, loaded))
         return;
     bool cut = false;
     const QByteArray source = readPostScriptText(strPath, kPreviewTextLimit, &cut);

@@ -1,6 +1,7 @@
 #include "services/thumbnails.h"
 
 #include "platform/desktop_applications.h"
+#include "services/limited_run.h"
 #include "services/standard_folders.h"
 
 #include <QCryptographicHash>
@@ -9,15 +10,12 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
-#include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <csignal>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -44,33 +42,6 @@ QImage readPicture(const QString& path)
     if (size.isValid() && (size.width() > 4096 || size.height() > 4096))
         reader.setScaledSize(size.scaled(1024, 1024, Qt::KeepAspectRatio));
     return reader.read();
-}
-
-// Runs one command with its output discarded, in a process group of its own so that the time limit
-// stops whatever it started too. True when it ended by itself with status 0.
-bool runWithTimeLimit(const QStringList& command, int timeLimitMs, bool* timedOut)
-{
-    *timedOut = false;
-    QProcess process;
-    process.setProgram(command.first());
-    process.setArguments(command.mid(1));
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    process.start(QIODevice::NotOpen);
-    if (!process.waitForStarted(timeLimitMs))
-        return false;
-    if (!process.waitForFinished(timeLimitMs)) {
-        *timedOut = true;
-        const qint64 pid = process.processId();
-        if (pid > 0)
-            ::kill(-pid_t(pid), SIGKILL);
-        process.kill();
-        process.waitForFinished(2000);
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 // The program word resolved: an absolute path as it stands, a bare name through PATH.
@@ -236,10 +207,9 @@ QImage runThumbnailers(const QString& strPath, const ThumbnailSources& sources, 
         command.first() = resolveProgram(command.first());
         if (command.first().isEmpty())
             continue;
-        bool timedOut = false;
-        const bool ok = runWithTimeLimit(command, sources.iTimeLimitMs, &timedOut);
-        outcome = timedOut ? ThumbnailerRun::timedOut : ThumbnailerRun::failed;
-        if (ok)
+        const LimitedRunEnd end = runWithTimeLimit(command.first(), command.mid(1), sources.iTimeLimitMs);
+        outcome = end == LimitedRunEnd::timedOut ? ThumbnailerRun::timedOut : ThumbnailerRun::failed;
+        if (end == LimitedRunEnd::finished)
             image = readPicture(output);
         if (!image.isNull()) {
             outcome = ThumbnailerRun::made;

@@ -197,4 +197,15 @@ inline QString makeFifo(const QString& path)
     return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
 }
 
+// A binary EPS: the DOS header (magic, then where the PostScript and the TIFF preview lie, then an
+// empty checksum), the PostScript, then the preview's bytes.
+inline QByteArray dosEps(const QByteArray& postscript, quint32 psOffset = 30)
+{
+    const QByteArray tiff = QByteArray("II*\0", 4) + QByteArray(40, '\x7F');
+    QByteArray binary("\xC5\xD0\xD3\xC6", 4);
+    for (quint32 value : {psOffset, quint32(postscript.size()), 0u, 0u, 30u + quint32(postscript.size()), quint32(tiff.size())})
+        binary += QByteArray(reinterpret_cast<const char*>(&value), 4);
+    return binary + QByteArray("\xFF\xFF", 2) + postscript + tiff;
+}
+
 }  // namespace preview_test

@@ -159,13 +159,8 @@ TEST(PreviewScreenshots, PostScriptDrawnAndNot)
                             "0.16 0.44 0.69 setrgbcolor 10 10 280 180 rectfill\n"
                             "0.95 0.76 0.18 setrgbcolor 100 100 50 0 360 arc fill\n"
                             "1 setgray /Helvetica-Bold findfont 40 scalefont setfont 170 85 moveto (EPS) show\n%%EOF\n";
-    QByteArray binary("\xC5\xD0\xD3\xC6", 4);
-    const QByteArray tiff = QByteArray("II*\0", 4) + QByteArray(64, '\x7F');
-    for (quint32 value : {30u, quint32(logo.size()), 0u, 0u, 30u + quint32(logo.size()), quint32(tiff.size())})
-        binary += QByteArray(reinterpret_cast<const char*>(&value), 4);
-    binary += QByteArray("\xFF\xFF", 2) + logo + tiff;
     const QString report = writeBytes(dir + QStringLiteral("/report.ps"), page);
-    const QString eps = writeBytes(dir + QStringLiteral("/logo.eps"), binary);
+    const QString eps = writeBytes(dir + QStringLiteral("/logo.eps"), dosEps(logo));
     const QString broken = writeBytes(dir + QStringLiteral("/broken.ps"), "%!PS-Adobe-3.0\n72 700 moveto (Unfinished) show\n"
                                                                          "0 0 nosuchoperator\nshowpage\n");
     PreviewController pane;

@@ -217,17 +217,6 @@ TEST_F(ViewerFallbacks, FileWithoutViewerShowsItsThumbnailElseItsIcon)
     QFile::remove(entry);
 }
 
-// A binary EPS: the DOS header (magic, then where the PostScript and the TIFF preview lie, then an
-// empty checksum), the PostScript, then the preview's bytes.
-QByteArray dosEps(const QByteArray& postscript, quint32 psOffset = 30)
-{
-    const QByteArray tiff = QByteArray("II*\0", 4) + QByteArray(40, '\x7F');
-    QByteArray binary("\xC5\xD0\xD3\xC6", 4);
-    for (quint32 value : {psOffset, quint32(postscript.size()), 0u, 0u, 30u + quint32(postscript.size()), quint32(tiff.size())})
-        binary += QByteArray(reinterpret_cast<const char*>(&value), 4);
-    return binary + QByteArray("\xFF\xFF", 2) + postscript + tiff;
-}
-
 // Restores the stock renderer when a test that replaced it ends.
 struct RendererStandIn {
     explicit RendererStandIn(const QString& program) { setPostScriptRendererProgram(program); }
@@ -353,6 +342,11 @@ TEST_F(ViewerFallbacks, PostScriptShowsItsPictureWhenOneCanBeMade)
             EXPECT_EQ(pane.viewerArea()->imageView()->image().size(), QSize(30, 20));
         }
     }
+    // Where Ghostscript is there but gives up on a file, no other interpreter is waited for after it.
+    setPostScriptRendererProgram(QString());
+    const QByteArray broken = "%!PS-Adobe-3.0\n0 0 moveto nosuchoperator\nshowpage\n";
+    EXPECT_EQ(show(writeBytes(dir + QStringLiteral("/broken.ps"), broken)), PreviewViewer::text);
+    setPostScriptRendererProgram(dir + QStringLiteral("/no-gs"));
     installThumbnailer("exit 1\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
