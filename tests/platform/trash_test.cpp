@@ -313,27 +313,25 @@ TEST(Trash, ARefusedMoveSaysWhy)
 {
     const std::string root = brambole::test::makeScratchDir("trash-refused");
     DataHome home(root + "/share");
+    const auto refused = [](const std::string& path, int reason) {
+        QString error;
+        EXPECT_FALSE(platform::trash().moveToTrash(QString::fromStdString(path), &error));
+        EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(reason)))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QString::fromStdString(path))) << error.toStdString();
+    };
+    {
+        SCOPED_TRACE("nothing there");
+        refused(root + "/missing.txt", ENOENT);
+    }
+
     brambole::test::ScratchMount readOnly(root + "/ro");
     if (!readOnly.mounted())
         GTEST_SKIP() << "mounting a file system needs root";
     std::ofstream(root + "/ro/kept.txt") << "kept";
     ASSERT_TRUE(readOnly.makeReadOnly());
-
-    struct Case {
-        const char* name;
-        std::string path;
-        int reason;
-    };
-    const Case cases[] = {
-        {"nothing there", root + "/missing.txt", ENOENT},
-        {"a read-only file system", root + "/ro/kept.txt", EROFS},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QString error;
-        EXPECT_FALSE(platform::trash().moveToTrash(QString::fromStdString(c.path), &error));
-        EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(c.reason)))) << error.toStdString();
-        EXPECT_FALSE(error.contains(QString::fromStdString(c.path))) << error.toStdString();
+    {
+        SCOPED_TRACE("a read-only file system");
+        refused(root + "/ro/kept.txt", EROFS);
     }
     EXPECT_TRUE(std::filesystem::exists(root + "/ro/kept.txt"));
 }
