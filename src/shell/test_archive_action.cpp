@@ -24,11 +24,8 @@ void renameToTypeExtension(QPointer<QWidget> window, const QString& path, const 
     const QString newName = archiveNameWithTypeExtension(globalGetNameOfFilePath(path), typeExtension);
     const QString target = pathByAppendingComponent(globalGetParentDirectoryPath(path), newName);
     if (int error = 0; !globalRenamePath(path, target, &error)) {
-        globalPopupAlertMessageInSheetModal(window,
-                                           error == EEXIST
-                                               ? localizedString(QStringLiteral("msg.renameNameTaken")).arg(newName)
-                                               : globalRenameFailureText(path, newName, error),
-                                           AlertKind::error);
+        globalPopupAlertMessageInSheetModal(window, globalRenameFailureText(path, newName, error),
+                                           error == EEXIST ? AlertKind::warning : AlertKind::error);
         return;
     }
     globalTellRenamed(path, target);
