@@ -5,7 +5,6 @@
 #include "dialogs/alert_kinds.h"
 #include "dialogs/item_problems_alert.h"
 #include "itemviews/name_editing.h"
-#include "model/strings.h"
 #include "support/progress_sheet_fixture.h"
 #include "support/scratch_mount.h"
 #include "support/test_env.h"
