@@ -107,7 +107,6 @@ public:
     // has rested kKeyMoveSettleMs (a held arrow key does not start a folder listing per row).
     void clickWorkspaceTable();
     static constexpr int kKeyMoveSettleMs = 150;
-    bool isKeyMovePending() const;
     void doubleClickWorkspaceTable();
     // The selected rows from the top down, a row below a selected row left out (it goes with it).
     QList<TreeItemPtr> selectedItems() const;

@@ -412,14 +412,22 @@ TEST_F(WindowSelectionTest, TheWorkspaceFromTheKeyboard)
     QTreeView* places = workspace->m_ctrlWorkspaceTable;
     const QModelIndex top = places->model()->index(0, 0);
     ASSERT_TRUE(waitUntil([&] { return workspaceRow(*this, "sub").isValid() && workspaceRow(*this, "entries.zip").isValid(); }));
-    places->setFocus();
-    places->selectionModel()->setCurrentIndex(top, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    EXPECT_FALSE(workspace->isKeyMovePending());
+    const auto shown = [&] { return archive->getLocalPathInPathControl().value_or(QString()); };
     const auto shows = [&](const QString& shownPath) {
-        return waitUntil([&] {
-            return !archive->isLoading() && archive->getLocalPathInPathControl().value_or(QString()) == shownPath;
-        }, 60000);
+        return waitUntil([&] { return !archive->isLoading() && shown() == shownPath; }, 60000);
     };
+    // A selection made without keys: once the keys' settling time has passed, the archive pane still
+    // shows what it showed.
+    const auto selectWithoutKeys = [&] {
+        EXPECT_TRUE(waitUntil([&] { return !archive->isLoading(); }, 60000));
+        const QString before = shown();
+        places->selectionModel()->setCurrentIndex(top, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTest::qWait(3 * WorkspaceViewController::kKeyMoveSettleMs);
+        EXPECT_FALSE(archive->isLoading());
+        EXPECT_EQ(shown(), before);
+    };
+    places->setFocus();
+    selectWithoutKeys();
     struct Step {
         const char* name;
         std::function<void()> keys;
@@ -431,8 +439,7 @@ TEST_F(WindowSelectionTest, TheWorkspaceFromTheKeyboard)
         {"up again", [&] { QTest::keyClick(places, Qt::Key_Up); }, path("sub")},
         {"return on a row chosen without keys",
          [&] {
-             places->selectionModel()->setCurrentIndex(top, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-             EXPECT_FALSE(workspace->isKeyMovePending());
+             selectWithoutKeys();
              QTest::keyClick(places, Qt::Key_Return);
          },
          folder},
