@@ -12,6 +12,7 @@
 #include "services/path_strings.h"
 
 #include <QDateTime>
+#include <QDir>
 
 namespace {
 
@@ -42,6 +43,31 @@ void ArchiveViewController::textEndEditing(ZipOutlineView* view, const QModelInd
     m_sEditTableItem.reset();
     if (item)
         globalEditTableItemText(view, item, strText);
+}
+
+void ArchiveViewController::followRenamedPath(const QString& strOldPath, const QString& strNewPath)
+{
+    const QString oldPath = QDir::cleanPath(strOldPath);
+    const QString content =
+        m_sViewContentInfo.strContentPath.isEmpty() ? QString() : QDir::cleanPath(m_sViewContentInfo.strContentPath);
+    const auto within = [&oldPath](const QString& path) {
+        return !path.isEmpty() && (path == oldPath || path.startsWith(oldPath + u'/'));
+    };
+    if (within(content)) {
+        const QString root = m_sViewContentInfo.strRootPath.isEmpty() ? QString()
+                                                                      : QDir::cleanPath(m_sViewContentInfo.strRootPath);
+        const QString moved = QDir::cleanPath(strNewPath) + content.mid(oldPath.size());
+        // An archive whose new name is no archive's is not shown as one.
+        if (m_sViewContentInfo.iContentSources == ContentSources::workspace && !root.isEmpty() && !within(root)
+            && (globalIsLocalDirectoryPath(moved) || isArchive(moved)))
+            showLocalFileContent(moved);
+        else
+            closeContentView();
+        return;
+    }
+    if (m_model && !content.isEmpty())
+        if (const TreeItemPtr item = globalFindTreeItemFromTable(m_model->showItem(), content, oldPath))
+            globalFollowRenamedRow(m_ctrlArchiveTable, item, strNewPath);
 }
 
 void ArchiveViewController::renameAtMenu()

@@ -8,6 +8,7 @@
 #include "dragdrop/drag_out.h"
 #include "dragdrop/file_drag_view.h"
 #include "dragdrop/outline_drag_source.h"
+#include "itemviews/name_editing.h"
 #include "itemviews/outline_columns.h"
 #include "itemviews/path_control.h"
 #include "preview/quick_look_window.h"
@@ -117,6 +118,9 @@ ArchiveViewController::ArchiveViewController(QWidget* parent) : QWidget(parent)
             [this](int, const QString& location) { clickPathControll(location); });
 
     initSelectionFollowing();
+    globalAddRenameFollower(this, [this](const QString& strOldPath, const QString& strNewPath) {
+        followRenamedPath(strOldPath, strNewPath);
+    });
     hideArchiveTable();
 }
 

@@ -193,6 +193,11 @@ public:
     void textBeginEditing(ZipOutlineView*, const QModelIndex&) override;
     void textEndEditing(ZipOutlineView*, const QModelIndex&, const QString& strText) override;
     void renameAtMenu();
+    // An item was renamed (in this pane or another): a row that still shows the old path takes the new
+    // one; when the pane shows the item itself or something inside it, it shows that at its new path
+    // (closed instead for a chosen-file list, a renamed workspace folder, or an archive renamed to a name
+    // that is no archive's).
+    void followRenamedPath(const QString& strOldPath, const QString& strNewPath);
     void selectAndEditTableItem(const TreeItemPtr& sCurTreeItem);
     void createNewTextFileAtMenu();
     void createNewFloderAtMenu();

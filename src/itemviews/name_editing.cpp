@@ -134,6 +134,17 @@ void takeNewPath(const TreeItemPtr& item, const QString& newPath)
         movePathsBelow(item, oldPath, newPath);
 }
 
+struct Follower {
+    QPointer<QObject> owner;
+    RenameFollower follow;
+};
+
+std::vector<Follower>& renameFollowers()
+{
+    static std::vector<Follower> followers;
+    return followers;
+}
+
 }  // namespace
 
 void globalSetTableTextEditable(ZipOutlineView* sOutlineView, const QModelIndex& iRow, bool bEditable)
@@ -214,6 +225,7 @@ bool globalEditTableItemText(ZipOutlineView* sOutlineView, const TreeItemPtr& sE
 
     takeNewPath(sEditItem, newPath);
     closeEditedRow(sOutlineView, sEditItem);
+    globalTellRenamed(oldPath, newPath);
     return true;
 }
 
@@ -223,4 +235,21 @@ void globalFollowRenamedRow(ZipOutlineView* sOutlineView, const TreeItemPtr& sIt
         return;
     takeNewPath(sItem, strNewPath);
     restoreRow(sOutlineView, sItem);
+}
+
+void globalAddRenameFollower(QObject* sOwner, RenameFollower follower)
+{
+    if (sOwner && follower)
+        renameFollowers().push_back({sOwner, std::move(follower)});
+}
+
+void globalTellRenamed(const QString& strOldPath, const QString& strNewPath)
+{
+    std::vector<Follower>& followers = renameFollowers();
+    std::erase_if(followers, [](const Follower& f) { return !f.owner; });
+    // A copy: a follower may add or drop followers while it follows.
+    const std::vector<Follower> now = followers;
+    for (const Follower& f : now)
+        if (f.owner)
+            f.follow(strOldPath, strNewPath);
 }

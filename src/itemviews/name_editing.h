@@ -10,6 +10,9 @@
 #include <QModelIndex>
 #include <QString>
 
+#include <functional>
+
+class QObject;
 class ZipOutlineView;
 
 // Opens (true) or closes (false) the name cell of the row for typing. Opening selects the name without
@@ -27,12 +30,21 @@ bool globalIsAcceptableItemName(const QString& strDirPath, const QString& strNam
 // text, text that only repeats the old extension and an unchanged name change nothing, without a
 // message; another name that starts with a dot (".gitignore") is a name like any other.
 // A case-only change is a rename like any other. On success the record (and the records of rows read
-// below a renamed folder) take the new path, the row shows it and is selected; returns true then.
+// below a renamed folder) take the new path, the row shows it and is selected, and every rename follower
+// is told (globalTellRenamed); returns true then.
 bool globalEditTableItemText(ZipOutlineView* sOutlineView, const TreeItemPtr& sEditItem, const QString& strNewText);
 
 // Another row of an item renamed elsewhere follows it: its record (and the records read below a folder)
 // take the new path and kind, and the row shows them. The selection is left as it is.
 void globalFollowRenamedRow(ZipOutlineView* sOutlineView, const TreeItemPtr& sItem, const QString& strNewPath);
+
+// Every pane that shows local files follows a rename made anywhere in the window: told the old and the new
+// path, it gives its rows that still show the old path the new one (globalFollowRenamedRow), and what it
+// shows of the item, or of something inside it, follows too. A follower is dropped with its owner.
+using RenameFollower = std::function<void(const QString& strOldPath, const QString& strNewPath)>;
+void globalAddRenameFollower(QObject* sOwner, RenameFollower follower);
+// Tells every follower that the item at the old path is now at the new one.
+void globalTellRenamed(const QString& strOldPath, const QString& strNewPath);
 
 // What the window says when renaming the item to the name failed with the errno: that the name is taken
 // (EEXIST), or that the item could not be renamed and why ("Permission denied").

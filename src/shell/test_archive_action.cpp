@@ -18,23 +18,20 @@
 
 namespace {
 
-void renameToTypeExtension(QPointer<QWidget> window, const QString& path, const QString& typeExtension,
-                           const TestRenameHook& renameInPane)
+// The file gets its format's extension on disk; every pane's rows of it follow the new name.
+void renameToTypeExtension(QPointer<QWidget> window, const QString& path, const QString& typeExtension)
 {
     const QString newName = archiveNameWithTypeExtension(globalGetNameOfFilePath(path), typeExtension);
-    if (renameInPane && renameInPane(path, newName))
-        return;
     const QString target = pathByAppendingComponent(globalGetParentDirectoryPath(path), newName);
-    if (int error = 0; !globalRenamePath(path, target, &error))
-        globalPopupAlertMessageInSheetModal(window,
-                                           error == EEXIST
-                                               ? localizedString(QStringLiteral("msg.renameNameTaken")).arg(newName)
-                                               : globalRenameFailureText(path, newName, error),
-                                           AlertKind::error);
+    if (int error = 0; !globalRenamePath(path, target, &error)) {
+        globalPopupAlertMessageInSheetModal(window, globalRenameFailureText(path, newName, error),
+                                           error == EEXIST ? AlertKind::warning : AlertKind::error);
+        return;
+    }
+    globalTellRenamed(path, target);
 }
 
-void reportTest(const QPointer<QWidget>& window, const QString& strFilePath, const TestOutcome& outcome,
-                const TestRenameHook& renameInPane)
+void reportTest(const QPointer<QWidget>& window, const QString& strFilePath, const TestOutcome& outcome)
 {
     switch (outcome.iResultCode) {
     case AppResultCode::SUCCESS:
@@ -46,7 +43,7 @@ void reportTest(const QPointer<QWidget>& window, const QString& strFilePath, con
                                   outcome.sWarnings, AlertKind::warning);
             break;
         }
-        showTestReport(window, strFilePath, outcome.strArchiveType, renameInPane);
+        showTestReport(window, strFilePath, outcome.strArchiveType);
         break;
     case AppResultCode::E_USER_CANCEL:
         break;
@@ -73,8 +70,7 @@ void reportTest(const QPointer<QWidget>& window, const QString& strFilePath, con
 
 }  // namespace
 
-QMessageBox* showTestReport(QWidget* sWindow, const QString& strFilePath, const QString& strArchiveType,
-                            TestRenameHook renameInPane)
+QMessageBox* showTestReport(QWidget* sWindow, const QString& strFilePath, const QString& strArchiveType)
 {
     const bool fits = isArchiveExtensionFitting(strFilePath, strArchiveType);
     const QString typeExtension = getZipArchiveTypeExtension(strArchiveType);
@@ -98,12 +94,12 @@ QMessageBox* showTestReport(QWidget* sWindow, const QString& strFilePath, const 
     }
     QPointer<QWidget> window(sWindow);
     QObject::connect(alert, &QMessageBox::buttonClicked, alert,
-                     [alert, offer, window, strFilePath, typeExtension, renameInPane](QAbstractButton* button) {
+                     [alert, offer, window, strFilePath, typeExtension](QAbstractButton* button) {
                          if (!offer || button != offer)
                              return;
                          // After the report has gone: the rename may tell something in its own sheet.
                          QObject::connect(alert, &QObject::destroyed, [=] {
-                             renameToTypeExtension(window, strFilePath, typeExtension, renameInPane);
+                             renameToTypeExtension(window, strFilePath, typeExtension);
                          });
                      });
     alert->setWindowModality(sWindow ? Qt::WindowModal : Qt::ApplicationModal);
@@ -111,17 +107,17 @@ QMessageBox* showTestReport(QWidget* sWindow, const QString& strFilePath, const 
     return alert;
 }
 
-void globalTestArchiveFile(QWidget* sWindow, const QString& strFilePath, TestRenameHook renameInPane)
+void globalTestArchiveFile(QWidget* sWindow, const QString& strFilePath)
 {
     if (refuseWhileBusy() || strFilePath.isEmpty())
         return;
     UncompressFileInfo request;
     request.strArchiveFilePath = strFilePath;
     QPointer<QWidget> window(sWindow);
-    launcherServices().executeTestOperate(request, [window, strFilePath, renameInPane](const TestOutcome& outcome) {
+    launcherServices().executeTestOperate(request, [window, strFilePath](const TestOutcome& outcome) {
         // The report comes after the progress sheet has gone (the job hides it right after this).
-        mainTaskAsync([window, strFilePath, renameInPane, outcome] {
-            reportTest(window, strFilePath, outcome, renameInPane);
+        mainTaskAsync([window, strFilePath, outcome] {
+            reportTest(window, strFilePath, outcome);
         });
     });
 }

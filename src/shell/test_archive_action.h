@@ -11,18 +11,12 @@
 
 #include <QString>
 
-#include <functional>
-
 class QMessageBox;
 class QWidget;
 
-// renameInPane: renames the item through the pane that shows it (from the old path to the new name) and
-// returns true when it did; without it, or when it returns false, the file is renamed on disk.
-using TestRenameHook = std::function<bool(const QString& strOldPath, const QString& strNewName)>;
-
-void globalTestArchiveFile(QWidget* sWindow, const QString& strFilePath, TestRenameHook renameInPane = {});
+// The offered rename is made on disk, and then every pane follows it (globalTellRenamed).
+void globalTestArchiveFile(QWidget* sWindow, const QString& strFilePath);
 
 // The report sheet of a good test (shown by the action; public for tests): "msg.itIsOK" with one
 // button, or "msg.itIsOKNoExtension" with the offer of the extension as a second button.
-QMessageBox* showTestReport(QWidget* sWindow, const QString& strFilePath, const QString& strArchiveType,
-                            TestRenameHook renameInPane);
+QMessageBox* showTestReport(QWidget* sWindow, const QString& strFilePath, const QString& strArchiveType);

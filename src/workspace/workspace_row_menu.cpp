@@ -193,20 +193,5 @@ void WorkspaceViewController::textBeginEditing(ZipOutlineView*, const QModelInde
 void WorkspaceViewController::textEndEditing(ZipOutlineView*, const QModelIndex&, const QString& strText)
 {
     if (const TreeItemPtr item = std::exchange(m_sEditTableItem, nullptr))
-        renameRow(item, strText);
-}
-
-bool WorkspaceViewController::renameRow(const TreeItemPtr& sItem, const QString& strNewName)
-{
-    if (!sItem || !sItem->getItemData())
-        return false;
-    const QString oldPath = sItem->getItemData()->m_strFilePath;
-    const std::optional<QString> shown =
-        g_sArchiveViewController ? g_sArchiveViewController->getLocalPathInPathControl() : std::nullopt;
-    if (!globalEditTableItemText(m_ctrlWorkspaceTable, sItem, strNewName))
-        return false;
-    auto before = std::make_shared<FileInfo>();
-    before->m_strFilePath = oldPath;
-    closeArchivePaneShowing(shown, {before});
-    return true;
+        globalEditTableItemText(m_ctrlWorkspaceTable, item, strText);
 }

@@ -7,6 +7,7 @@
 #include "dialogs/alert_kinds.h"
 #include "dialogs/alerts.h"
 #include "dialogs/sheet_placement.h"
+#include "itemviews/name_editing.h"
 #include "model/strings.h"
 #include "services/app_sound.h"
 #include "services/file_queries.h"
@@ -144,6 +145,13 @@ void WorkspaceViewController::removeRowsOfMovedPaths(const QStringList& sPaths)
     if (m_hooks.itemsRemoved)
         m_hooks.itemsRemoved(rows);
     closeArchivePaneShowing(shown, gone);
+}
+
+void WorkspaceViewController::followRenamedPath(const QString& strOldPath, const QString& strNewPath)
+{
+    // The same item may be shown under two workspace folders: every row of it follows.
+    for (const TreeItemPtr& item : rowsShowing({QDir::cleanPath(strOldPath)}))
+        globalFollowRenamedRow(m_ctrlWorkspaceTable, item, strNewPath);
 }
 
 QList<TreeItemPtr> WorkspaceViewController::rowsShowing(const QSet<QString>& sCleanPaths) const

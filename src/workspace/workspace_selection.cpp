@@ -43,11 +43,6 @@ void WorkspaceViewController::followKeyMoves()
     m_ctrlWorkspaceTable->installEventFilter(this);
 }
 
-bool WorkspaceViewController::isKeyMovePending() const
-{
-    return m_keyMoveSettle->isActive();
-}
-
 bool WorkspaceViewController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_ctrlWorkspaceTable && event->type() == QEvent::KeyPress) {

@@ -3,6 +3,7 @@
 #include "workspace/workspace_view_controller.h"
 
 #include "dragdrop/outline_drag_source.h"
+#include "itemviews/name_editing.h"
 #include "model/strings.h"
 #include "workspace/workspace_model.h"
 
@@ -49,6 +50,9 @@ WorkspaceViewController::WorkspaceViewController(QWidget* parent) : QWidget(pare
     connect(m_ctrlRemoveButton, &QToolButton::clicked, this, [this] { clickDecreseButton(); });
     connect(m_ctrlWorkspaceTable, &QAbstractItemView::clicked, this, [this] { clickWorkspaceTable(); });
     connect(m_ctrlWorkspaceTable, &QAbstractItemView::doubleClicked, this, [this] { doubleClickWorkspaceTable(); });
+    globalAddRenameFollower(this, [this](const QString& strOldPath, const QString& strNewPath) {
+        followRenamedPath(strOldPath, strNewPath);
+    });
     initCtrl();
 }
 

@@ -98,13 +98,15 @@ public:
     // The rows read so far that show one of the (cleaned) paths, below the workspace folders' own rows;
     // a row's rows below it are not looked at once it matches.
     QList<TreeItemPtr> rowsShowing(const QSet<QString>& sCleanPaths) const;
+    // An item was renamed (in this pane or another): its rows that still show the old path take the new one,
+    // with the rows read below them.
+    void followRenamedPath(const QString& strOldPath, const QString& strNewPath);
 
     // ---- selection (workspace_selection.cpp) ----------------------------------------------------------
     // Shows the selected row in the archive pane: a click, Return, or keys that moved the selection once it
     // has rested kKeyMoveSettleMs (a held arrow key does not start a folder listing per row).
     void clickWorkspaceTable();
     static constexpr int kKeyMoveSettleMs = 150;
-    bool isKeyMovePending() const;
     void doubleClickWorkspaceTable();
     // The selected rows from the top down, a row below a selected row left out (it goes with it).
     QList<TreeItemPtr> selectedItems() const;
@@ -115,11 +117,8 @@ public:
     QMenu* menuForItem(ZipOutlineView* outlineView, const QModelIndex& item, int row) override;
     QMenu* menuForColumn(QTreeView*, int) override { return nullptr; }
     void textBeginEditing(ZipOutlineView* outlineView, const QModelIndex& index) override;
-    // Renames the edited row's file (renameRow).
+    // Renames the edited row's file; the panes follow the rename (followRenamedPath).
     void textEndEditing(ZipOutlineView* outlineView, const QModelIndex& index, const QString& strText) override;
-    // Gives the row's file the new name as typing it does, with the same alerts when that fails; the archive
-    // pane closes when it showed that item or something in it. True when renamed.
-    bool renameRow(const TreeItemPtr& sItem, const QString& strNewName);
     QMenu* getSortMenu();
     void sortWorkspace(SortBy iSortBy, SortWay iSortWay);
     void refreshAtMenu();

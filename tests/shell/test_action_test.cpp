@@ -2,8 +2,9 @@
 #include "operations/launcher_services.h"
 #include "operations/zip_manager.h"
 #include "shell/test_archive_action.h"
+#include "dialogs/alert_kinds.h"
 #include "dialogs/item_problems_alert.h"
-#include "model/strings.h"
+#include "itemviews/name_editing.h"
 #include "support/progress_sheet_fixture.h"
 #include "support/scratch_mount.h"
 #include "support/test_env.h"
@@ -100,6 +101,10 @@ TEST_F(TestAction, MisnamedArchiveIsOfferedItsExtensionAndTheRenameNeverReplaces
                 told = box;
         return told != nullptr;
     }, 5000));
+    // In the words, and of the kind, of a taken name typed in a row.
+    EXPECT_EQ(told->informativeText(), globalRenameFailureText(archive, "report.zip", EEXIST));
+    EXPECT_TRUE(told->property(kAlertKindProperty).toString() == alertIconName(AlertKind::warning)
+                || told->icon() == alertStandardIcon(AlertKind::warning));
     told->close();
     EXPECT_TRUE(QFile::exists(archive));
     QFile mine(dir + "/report.zip");

@@ -292,7 +292,8 @@ bool writeTar(const QString& path)
 }
 
 // A workspace row that changes name is what the toolbar acts on as it is now, whichever road renamed it,
-// and the row keeps naming its file: typed in the row, or given by the Test action's offer.
+// and the row keeps naming its file: typed in the row, or given by the Test action's offer. A rename in
+// one pane is followed by the other: its row of the file, the archive it shows, and the toolbar.
 TEST_F(WindowSelectionTest, WorkspaceRowsAndTheToolbarFollowRenames)
 {
     ASSERT_TRUE(writeTar(path("disguised.zip")));
@@ -338,6 +339,70 @@ TEST_F(WindowSelectionTest, WorkspaceRowsAndTheToolbarFollowRenames)
     QCoreApplication::processEvents();
     EXPECT_EQ(workspace->missingItemPrompt(), nullptr);
     ASSERT_TRUE(waitUntil([&] { return button(MainToolbarPos::uncompress); }));
+
+    // Renamed in the workspace while the archive pane shows it: the pane shows it under its new name.
+    ASSERT_TRUE(waitUntil([&] { return !archive->isLoading() && archive->getCurrentArchiveFilePath() == path("disguised.tar"); }, 60000));
+    const QModelIndex shownRow = workspaceRow(*this, "disguised.tar");
+    workspace->textBeginEditing(workspace->m_ctrlWorkspaceTable, shownRow);
+    workspace->textEndEditing(workspace->m_ctrlWorkspaceTable, shownRow, QStringLiteral("shown.tar"));
+    ASSERT_TRUE(QFile::exists(path("shown.tar")));
+    ASSERT_TRUE(waitUntil([&] { return !archive->isLoading() && archive->getCurrentArchiveFilePath() == path("shown.tar"); }, 60000));
+    EXPECT_TRUE(row("inside.txt").isValid());
+
+    // The name cell's road in either pane while the toolbar acts on the file's row in the other: that row
+    // follows the new name, and so does what the toolbar offers for it.
+    struct Road {
+        const char* name;
+        bool inArchivePane;
+        QString from;
+        QString to;
+        bool archiveAfter;
+    };
+    const Road roads[] = {
+        {"renamed in the archive pane", true, "entries.txt", "entries.zip", true},
+        {"renamed in the workspace", false, "entries.zip", "entries.txt", false},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ASSERT_TRUE(showFolder());
+        ASSERT_TRUE(waitUntil([&] { return row(road.from).isValid() && workspaceRow(*this, road.from).isValid(); }));
+        ZipOutlineView* other = road.inArchivePane ? workspace->m_ctrlWorkspaceTable : archive->m_ctrlArchiveTable;
+        if (road.inArchivePane) {
+            other->setFocus();
+            other->selectionModel()->setCurrentIndex(workspaceRow(*this, road.from),
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        } else {
+            select({road.from});
+            archive->clickArchiveTable();
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            return g_sCurSelectTableInfo.sOutlineView == other && button(MainToolbarPos::uncompress) != road.archiveAfter;
+        }));
+        // The cell as F2 opens it, ended with the new name.
+        ZipOutlineView* renaming = road.inArchivePane ? archive->m_ctrlArchiveTable : workspace->m_ctrlWorkspaceTable;
+        ZipOutlineViewDelegate* pane = road.inArchivePane ? static_cast<ZipOutlineViewDelegate*>(archive)
+                                                          : static_cast<ZipOutlineViewDelegate*>(workspace);
+        const QModelIndex cell = road.inArchivePane ? row(road.from) : workspaceRow(*this, road.from);
+        pane->textBeginEditing(renaming, cell);
+        pane->textEndEditing(renaming, cell, road.to);
+        ASSERT_TRUE(QFile::exists(path(road.to)));
+
+        EXPECT_FALSE(row(road.from).isValid());
+        EXPECT_FALSE(workspaceRow(*this, road.from).isValid());
+        const QModelIndex archiveRow = row(road.to);
+        const QModelIndex placesRow = workspaceRow(*this, road.to);
+        ASSERT_TRUE(archiveRow.isValid() && placesRow.isValid());
+        EXPECT_EQ(archive->m_model->itemFromIndex(archiveRow)->getItemData()->m_strFilePath, path(road.to));
+        const TreeItemPtr place = workspace->m_model->itemFromIndex(placesRow);
+        EXPECT_EQ(place->getItemData()->m_strFilePath, path(road.to));
+        // What a click on the workspace's row asks first: the file is there, with no question.
+        EXPECT_TRUE(workspace->checkFileExist(place));
+        EXPECT_EQ(workspace->missingItemPrompt(), nullptr);
+        ASSERT_TRUE(waitUntil([&] {
+            return button(MainToolbarPos::uncompress) == road.archiveAfter && button(MainToolbarPos::compress) != road.archiveAfter;
+        }));
+        EXPECT_EQ(g_sCurSelectTableInfo.sOutlineView, other);
+    }
 }
 
 // The workspace from the keyboard: keys that move its selection show the row it rests on in the archive
@@ -347,14 +412,22 @@ TEST_F(WindowSelectionTest, TheWorkspaceFromTheKeyboard)
     QTreeView* places = workspace->m_ctrlWorkspaceTable;
     const QModelIndex top = places->model()->index(0, 0);
     ASSERT_TRUE(waitUntil([&] { return workspaceRow(*this, "sub").isValid() && workspaceRow(*this, "entries.zip").isValid(); }));
-    places->setFocus();
-    places->selectionModel()->setCurrentIndex(top, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    EXPECT_FALSE(workspace->isKeyMovePending());
+    const auto shown = [&] { return archive->getLocalPathInPathControl().value_or(QString()); };
     const auto shows = [&](const QString& shownPath) {
-        return waitUntil([&] {
-            return !archive->isLoading() && archive->getLocalPathInPathControl().value_or(QString()) == shownPath;
-        }, 60000);
+        return waitUntil([&] { return !archive->isLoading() && shown() == shownPath; }, 60000);
     };
+    // A selection made without keys: once the keys' settling time has passed, the archive pane still
+    // shows what it showed.
+    const auto selectWithoutKeys = [&] {
+        EXPECT_TRUE(waitUntil([&] { return !archive->isLoading(); }, 60000));
+        const QString before = shown();
+        places->selectionModel()->setCurrentIndex(top, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QTest::qWait(3 * WorkspaceViewController::kKeyMoveSettleMs);
+        EXPECT_FALSE(archive->isLoading());
+        EXPECT_EQ(shown(), before);
+    };
+    places->setFocus();
+    selectWithoutKeys();
     struct Step {
         const char* name;
         std::function<void()> keys;
@@ -366,8 +439,7 @@ TEST_F(WindowSelectionTest, TheWorkspaceFromTheKeyboard)
         {"up again", [&] { QTest::keyClick(places, Qt::Key_Up); }, path("sub")},
         {"return on a row chosen without keys",
          [&] {
-             places->selectionModel()->setCurrentIndex(top, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-             EXPECT_FALSE(workspace->isKeyMovePending());
+             selectWithoutKeys();
              QTest::keyClick(places, Qt::Key_Return);
          },
          folder},
