@@ -84,6 +84,10 @@ private:
     ComPtr<StdInStream> m_standardInput;
 };
 
+// Reads what the level's handler reports of its archive once opened: the error and warning flags and
+// the handler's own error and warning text.
+void readOpenProblems(ArchiveLevel& level);
+
 // Hands the -m properties to a handler (before Open, or before UpdateItems). S_OK when it has no
 // ISetProperties and there are none to give.
 HRESULT applyHandlerProperties(IUnknown* handler, const std::vector<MethodProperty>& properties);
