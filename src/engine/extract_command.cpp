@@ -283,15 +283,18 @@ int runExtractCommand(CommandContext& context)
         std::vector<UInt32> indices;
         const bool all = filter.allowsAll();
         const bool sequential = link.isSequential();
+        // Whether the names and wildcards select the item; an item without a name goes by the archive's.
+        const std::wstring unnamed = defaultItemPath(link.archiveFileName(), {}, {});
+        const auto selected = [archive, &filter, unnamed](UInt32 index) {
+            std::wstring itemPath;
+            if (readItemPath(archive, index, itemPath) != S_OK || itemPath.empty())
+                itemPath = unnamed;
+            return filter.matchesItem(itemPath);
+        };
         if (!all && !sequential) {
-            const std::wstring defaultPath = defaultItemPath(link.archiveFileName(), {}, {});
-            for (UInt32 i = 0; i < count; ++i) {
-                std::wstring itemPath;
-                if (readItemPath(archive, i, itemPath) != S_OK || itemPath.empty())
-                    itemPath = defaultPath;
-                if (filter.matchesItem(itemPath))
+            for (UInt32 i = 0; i < count; ++i)
+                if (selected(i))
                     indices.push_back(i);
-            }
         }
 
         std::unique_ptr<ExtractWriter> writer;
@@ -309,15 +312,8 @@ int runExtractCommand(CommandContext& context)
             archive, writer.get(), options.passwordDefined, password, fullPaths, !several, defaultPath);
         if (options.stdOutMode && !testMode)
             callback->setDataToStandardOutput();
-        if (!all && sequential) {
-            const std::wstring unnamed = defaultItemPath(link.archiveFileName(), {}, {});
-            callback->setItemSelection([archive, &filter, unnamed](UInt32 index) {
-                std::wstring itemPath;
-                if (readItemPath(archive, index, itemPath) != S_OK || itemPath.empty())
-                    itemPath = unnamed;
-                return filter.matchesItem(itemPath);
-            });
-        }
+        if (!all && sequential)
+            callback->setItemSelection(selected);
         callback->setAsideUndecodable(rarReadable, rarReadable && rarItemsAlwaysThroughLibarchive());
         if (rarReadable)
             callback->setEncryptedDecodable([archive, &context](UInt32 index) {
