@@ -155,17 +155,16 @@ int runExtractCommand(CommandContext& context)
     const bool testMode = options.command == "t";
     const bool fullPaths = options.command != "e";
 
-    // With -si the one archive is standard input, which has no name.
-    const std::vector<std::string> archives =
-        options.stdInMode ? std::vector<std::string>{std::string()} : expandArchiveNames(options);
-    for (const std::string& path : archives) {
-        struct stat st;
-        if (options.stdInMode)
-            break;
-        if (::stat(path.c_str(), &st) != 0)
-            throw ErrorText{"there is no such archive: " + path};
-        if (S_ISDIR(st.st_mode))
-            throw ErrorText{"can't decompress folder: " + path};
+    const std::vector<std::string> archives = expandArchiveNames(options);
+    // Standard input has nothing to look at before it is read.
+    if (!options.stdInMode) {
+        for (const std::string& path : archives) {
+            struct stat st;
+            if (::stat(path.c_str(), &st) != 0)
+                throw ErrorText{"there is no such archive: " + path};
+            if (S_ISDIR(st.st_mode))
+                throw ErrorText{"can't decompress folder: " + path};
+        }
     }
     const bool several = archives.size() > 1;
     if (several) {

@@ -268,8 +268,7 @@ int runListCommand(CommandContext& context)
     const CommandOptions& options = context.options;
     // The hook as it is when the listing starts; changing the pointer later has no effect on it.
     const ZipListArchiveCallback hook = g_pZipListArchiveCallback.load(std::memory_order_relaxed);
-    const std::vector<std::string> paths =
-        options.stdInMode ? std::vector<std::string>{std::string()} : expandArchiveNames(options);
+    const std::vector<std::string> paths = expandArchiveNames(options);
     const NameFilter filter(options.names, options.includes, options.excludes, options.recursion);
     const OpenOptions openOptions = context.readOptions();
 
