@@ -80,10 +80,7 @@ void recordArchiveType(const ArchiveLink& link)
                 std::min<size_t>(name.size(), sizeof g_sZipResult.szArchiveType - 1));
     g_sZipResult.iSplitArchive = split ? 1 : 0;
     // A handler's own volumes (RAR) count as a set too, even the last volume opened alone.
-    PropVariant isVolume;
-    const bool volume = split || link.isVolumeSet() ||
-                        (levels.front().archive->GetArchiveProperty(plugin::kpidIsVolume, isVolume.put()) == S_OK &&
-                         isVolume.boolean() == true);
+    const bool volume = split || link.isVolumeSet() || isVolumeArchive(levels.front().archive.get());
     g_sZipResult.iVolumeNum = volume ? static_cast<int32_t>(std::max<size_t>(link.volumePaths().size(), 1)) : 0;
 }
 

@@ -175,6 +175,12 @@ void readOpenProblems(ArchiveLevel& level)
     level.warningMessage = stringProperty(archive, kpidWarning);
 }
 
+bool isVolumeArchive(IInArchive* archive)
+{
+    PropVariant isVolume;
+    return archive->GetArchiveProperty(kpidIsVolume, isVolume.put()) == S_OK && isVolume.boolean() == true;
+}
+
 HRESULT applyHandlerProperties(IUnknown* handler, const std::vector<MethodProperty>& properties)
 {
     if (properties.empty())

@@ -88,6 +88,9 @@ private:
 // the handler's own error and warning text.
 void readOpenProblems(ArchiveLevel& level);
 
+// Whether the handler says its archive is one volume of a set of its own (a RAR volume).
+bool isVolumeArchive(IInArchive* archive);
+
 // Hands the -m properties to a handler (before Open, or before UpdateItems). S_OK when it has no
 // ISetProperties and there are none to give.
 HRESULT applyHandlerProperties(IUnknown* handler, const std::vector<MethodProperty>& properties);
