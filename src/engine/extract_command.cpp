@@ -108,7 +108,7 @@ uint64_t reportOpenWarnings(const ArchiveLink& link)
             ++count;
         }
         if (!level.warningMessage.empty()) {
-            g_StdStream << "WARNING = " << level.warningMessage << '\n';
+            g_StdStream << "WARNING = " << escapeControls(level.warningMessage) << '\n';
             ZipNoteCommandWarning(level.warningMessage);
             ++count;
         }

@@ -72,11 +72,11 @@ void writeOpenErrorReport(const ArchiveLevel& level)
     if (level.errorFlags)
         g_ErrStream << "ERRORS:\n" << archiveErrorFlagsText(level.errorFlags);
     if (!level.errorMessage.empty())
-        g_ErrStream << "ERROR = " << level.errorMessage << '\n';
+        g_ErrStream << "ERROR = " << escapeControls(level.errorMessage) << '\n';
     if (level.warningFlags)
         g_ErrStream << "WARNINGS:\n" << archiveErrorFlagsText(level.warningFlags);
     if (!level.warningMessage.empty())
-        g_ErrStream << "WARNING = " << level.warningMessage << '\n';
+        g_ErrStream << "WARNING = " << escapeControls(level.warningMessage) << '\n';
 }
 
 // Lists the items of an opened archive's innermost level. Returns a failure status (E_ABORT on
