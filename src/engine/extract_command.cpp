@@ -96,27 +96,29 @@ void reportOpenErrors(const std::string& path, UInt32 flags, const std::string& 
         ZipNoteItemProblem({}, message);
 }
 
-// The warnings of the levels as they were opened, told on the output stream and noted for the
-// engine's callers; their number. The items are still read as far as they go.
-uint64_t reportOpenWarnings(const ArchiveLink& link)
+// The warnings of the levels as they were opened, told on `out` and noted for the engine's callers;
+// their number. The items are still read as far as they go.
+uint64_t reportOpenWarnings(const ArchiveLink& link, ConsoleStream& out)
 {
     uint64_t count = 0;
     for (const ArchiveLevel& level : link.levels()) {
         if (level.warningFlags) {
-            g_StdStream << "\nWARNINGS:\n" << archiveErrorFlagsText(level.warningFlags);
+            out << "\nWARNINGS:\n" << archiveErrorFlagsText(level.warningFlags);
             noteArchiveWarningFlags(level.warningFlags);
             ++count;
         }
         if (!level.warningMessage.empty()) {
-            g_StdStream << "WARNING = " << escapeControls(level.warningMessage) << '\n';
+            out << "WARNING = " << escapeControls(level.warningMessage) << '\n';
             ZipNoteCommandWarning(level.warningMessage);
             ++count;
         }
     }
+    out.flush();
     return count;
 }
 
-void printSummary(const Totals& t, bool several, bool ok)
+// The summary on the output stream; its warning lines on `warningOut`.
+void printSummary(const Totals& t, bool several, bool ok, ConsoleStream& warningOut)
 {
     ConsoleStream& out = g_StdStream;
     out << '\n';
@@ -127,9 +129,10 @@ void printSummary(const Totals& t, bool several, bool ok)
     if (t.withErrors)
         out << "Archives with Errors: " << t.withErrors << '\n';
     if (t.withWarnings)
-        out << "Archives with Warnings: " << t.withWarnings << '\n';
+        warningOut << (&warningOut != &out ? "\n" : "") << "Archives with Warnings: " << t.withWarnings << '\n';
     if (t.warnings)
-        out << "\nWarnings: " << t.warnings << '\n';
+        warningOut << "\nWarnings: " << t.warnings << '\n';
+    warningOut.flush();
     if (t.openErrors)
         out << "\nOpen Errors: " << t.openErrors << '\n';
     if (t.itemErrors)
@@ -175,6 +178,9 @@ int runExtractCommand(CommandContext& context)
     const WipeOnExit wipePassword(password);
     const NameFilter filter(options.names, options.includes, options.excludes, options.recursion);
     const std::string outputDir = options.outputDir && !options.outputDir->empty() ? *options.outputDir : ".";
+    // Open warnings end the command with a warning code: with the messages silenced for -so, what
+    // the code is about goes to the error stream.
+    ConsoleStream& warningOut = options.stdOutMode && g_StdStream.silenced() ? g_ErrStream : g_StdStream;
     // The reader keeps the handler's multithreaded decoding. It decodes a solid block ahead of the
     // writes (progress runs ahead of the files, memory grows by up to a block, bounded by the
     // handler's own memory limit), but single-threaded decoding ("-mmt=1", still available) measured
@@ -259,7 +265,7 @@ int runExtractCommand(CommandContext& context)
                 continue;
             }
         }
-        if (const uint64_t openWarnings = reportOpenWarnings(link)) {
+        if (const uint64_t openWarnings = reportOpenWarnings(link, warningOut)) {
             totals.warnings += openWarnings;
             warned = true;
         }
@@ -407,7 +413,7 @@ int runExtractCommand(CommandContext& context)
     // An archive that opened with warnings may have lost items on the way: that is not all right.
     if (!failed && !totals.warnings)
         g_StdStream << "Everything is Ok\n";
-    printSummary(totals, several, !failed);
+    printSummary(totals, several, !failed, warningOut);
     g_sZipResult.iWarningCount.store(static_cast<int32_t>(std::min<uint64_t>(totals.warnings, INT32_MAX)),
                                      std::memory_order_relaxed);
     if (failed)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -51,7 +52,8 @@ Outcome run(const fs::path& dir, const std::string& program, const std::string& 
 }
 
 // a.txt, b.txt (large enough for several blocks of every codec), t.7z holding both, two.tar holding
-// both, b.txt.xz holding b.txt: all made by the reference command.
+// both, b.txt.xz holding b.txt: all made by the reference command; zeroed.7z: t.7z with its start
+// header zeroed, which the plug-in opens with "Headers Error" and still reads whole.
 const fs::path& sample()
 {
     static const fs::path dir = [] {
@@ -66,6 +68,9 @@ const fs::path& sample()
                                  " a -txz b.txt.xz b.txt)";
         if (runCommand(make + " >/dev/null") != 0)
             throw std::runtime_error("the reference command made no samples");
+        std::string zeroed = readWholeFile(made / "t.7z");
+        std::fill(zeroed.begin() + 8, zeroed.begin() + 32, '\0');
+        std::ofstream(made / "zeroed.7z", std::ios::binary) << zeroed;
         return made;
     }();
     return dir;
@@ -74,7 +79,9 @@ const fs::path& sample()
 }  // namespace
 
 // "x"/"e" with -so write the items' data and nothing else to standard output, exactly as the
-// reference command does, whether the archive is a file or standard input.
+// reference command does, whether the archive is a file or standard input. An archive opened with
+// warnings ends with the warning code (the reference's is 0), and what it is about goes to standard
+// error, as the messages are silenced.
 TEST(StandardStreams, ItemsGoToStandardOutputAsTheReferenceWritesThem)
 {
     const fs::path& dir = sample();
@@ -82,27 +89,32 @@ TEST(StandardStreams, ItemsGoToStandardOutputAsTheReferenceWritesThem)
         const char* arguments;
         Input input;
         const char* inputFile;
+        int code = 0;         // ours
+        const char* err = "";  // in our standard error; "" when it must be empty
     } cases[] = {
         {"x -so t.7z a.txt", Input::None, ""},
         {"e -so t.7z b.txt", Input::None, ""},
         {"x -so t.7z", Input::None, ""},
-        {"x -so -bso2 t.7z b.txt", Input::None, ""},  // the messages go to standard error instead
+        // the messages go to standard error instead
+        {"x -so -bso2 t.7z b.txt", Input::None, "", 0, "Everything is Ok"},
         {"x -si -ttar -so b.txt", Input::Pipe, "two.tar"},
         {"x -si -ttar -so", Input::File, "two.tar"},
         {"e -si -txz -so", Input::Pipe, "b.txt.xz"},
         {"t -so t.7z", Input::None, ""},
+        {"x -so zeroed.7z", Input::None, "", 1,
+         "\nWARNINGS:\nHeaders Error\n\nArchives with Warnings: 1\n\nWarnings: 1\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
         const Outcome ours = run(dir, kTool, c.arguments, c.input, c.inputFile);
         const Outcome theirs = run(dir, kReference, c.arguments, c.input, c.inputFile);
-        EXPECT_EQ(ours.code, 0) << ours.err;
+        EXPECT_EQ(ours.code, c.code) << ours.err;
         EXPECT_EQ(theirs.code, 0) << theirs.err;
         EXPECT_TRUE(ours.out == theirs.out) << ours.out.size() << " bytes, the reference's " << theirs.out.size();
-        if (std::string(c.arguments).find("-bso2") == std::string::npos)
-            EXPECT_EQ(ours.err, "");
+        if (*c.err)
+            EXPECT_NE(ours.err.find(c.err), std::string::npos) << ours.err;
         else
-            EXPECT_NE(ours.err.find("Everything is Ok"), std::string::npos) << ours.err;
+            EXPECT_EQ(ours.err, "");
     }
     EXPECT_EQ(run(dir, kTool, "x -so t.7z b.txt").out, readWholeFile(dir / "b.txt"));
 }
