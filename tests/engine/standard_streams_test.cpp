@@ -12,6 +12,7 @@
 #include <fstream>
 
 namespace fs = std::filesystem;
+using brambole::test::kBrambole7z;
 using brambole::test::kReference;
 using brambole::test::readWholeFile;
 using brambole::test::runCommand;
@@ -20,7 +21,6 @@ using brambole::test::snapshot;
 
 namespace {
 
-const std::string kTool = std::string(BRAMBOLE_BINARY_DIR) + "/tools/brambole-7z";
 
 struct Outcome {
     int code = -1;
@@ -106,7 +106,7 @@ TEST(StandardStreams, ItemsGoToStandardOutputAsTheReferenceWritesThem)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
-        const Outcome ours = run(dir, kTool, c.arguments, c.input, c.inputFile);
+        const Outcome ours = run(dir, kBrambole7z, c.arguments, c.input, c.inputFile);
         const Outcome theirs = run(dir, kReference, c.arguments, c.input, c.inputFile);
         EXPECT_EQ(ours.code, c.code) << ours.err;
         EXPECT_EQ(theirs.code, 0) << theirs.err;
@@ -116,7 +116,7 @@ TEST(StandardStreams, ItemsGoToStandardOutputAsTheReferenceWritesThem)
         else
             EXPECT_EQ(ours.err, "");
     }
-    EXPECT_EQ(run(dir, kTool, "x -so t.7z b.txt").out, readWholeFile(dir / "b.txt"));
+    EXPECT_EQ(run(dir, kBrambole7z, "x -so t.7z b.txt").out, readWholeFile(dir / "b.txt"));
 }
 
 // "a" with -so writes a stream-format archive to standard output: the same bytes as the reference
@@ -145,7 +145,7 @@ TEST(StandardStreams, ArchivesGoToStandardOutputAsTheReferenceWritesThem)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
-        const Outcome ours = run(dir, kTool, c.arguments, c.input, (dir / "b.txt").string());
+        const Outcome ours = run(dir, kBrambole7z, c.arguments, c.input, (dir / "b.txt").string());
         const Outcome theirs = run(dir, kReference, c.arguments, c.input, (dir / "b.txt").string());
         EXPECT_EQ(ours.code, 0) << ours.err;
         EXPECT_EQ(ours.err, "");
@@ -188,11 +188,11 @@ TEST(StandardStreams, StandardInputIsStoredUnderItsName)
         fs::create_directories(ours);
         fs::create_directories(theirs);
         const std::string arguments = std::string("a ") + c.switches + " " + c.archive;
-        EXPECT_EQ(run(ours, kTool, arguments, c.input, (dir / "b.txt").string()).code, 0);
+        EXPECT_EQ(run(ours, kBrambole7z, arguments, c.input, (dir / "b.txt").string()).code, 0);
         EXPECT_EQ(run(theirs, kReference, arguments, c.input, (dir / "b.txt").string()).code, 0);
         const fs::path made = fs::directory_iterator(ours)->path();
         EXPECT_EQ(made.filename(), fs::directory_iterator(theirs)->path().filename());
-        const Outcome listed = run(dir, kTool, "l -- " + shellQuote(made.string()));
+        const Outcome listed = run(dir, kBrambole7z, "l -- " + shellQuote(made.string()));
         EXPECT_EQ(listed.code, 0) << listed.err;
         EXPECT_NE(listed.out.find("\t" + std::to_string(fs::file_size(dir / "b.txt")) + "\t" + c.name + "\n"),
                   std::string::npos)
@@ -226,7 +226,7 @@ TEST(StandardStreams, ArchivesAreReadFromStandardInput)
         const fs::path theirs = dir / "theirs";
         fs::remove_all(ours);
         fs::remove_all(theirs);
-        const Outcome extracted = run(dir, kTool, std::string(c.arguments) + " -oours", Input::Pipe, c.input);
+        const Outcome extracted = run(dir, kBrambole7z, std::string(c.arguments) + " -oours", Input::Pipe, c.input);
         EXPECT_EQ(extracted.code, 0) << extracted.err;
         EXPECT_EQ(run(dir, kReference, std::string(c.arguments) + " -otheirs", Input::Pipe, c.input).code, 0);
         EXPECT_EQ(snapshot(ours), snapshot(theirs));
@@ -234,13 +234,13 @@ TEST(StandardStreams, ArchivesAreReadFromStandardInput)
 
         std::string test = c.arguments;
         test[0] = 't';
-        const Outcome tested = run(dir, kTool, test, Input::Pipe, c.input);
+        const Outcome tested = run(dir, kBrambole7z, test, Input::Pipe, c.input);
         EXPECT_EQ(tested.code, 0) << tested.err;
         EXPECT_NE(tested.out.find("Everything is Ok"), std::string::npos);
         if (*c.listed) {
             std::string list = c.arguments;
             list[0] = 'l';
-            const Outcome listed = run(dir, kTool, list, Input::Pipe, c.input);
+            const Outcome listed = run(dir, kBrambole7z, list, Input::Pipe, c.input);
             EXPECT_EQ(listed.code, 0) << listed.err;
             std::string names;
             for (size_t start = 0; start < listed.out.size();) {
@@ -292,7 +292,7 @@ TEST(StandardStreams, RefusedCombinationsSayWhy)
             result.err = result.out;
             return result;
         };
-        const Outcome ours = runHere(kTool);
+        const Outcome ours = runHere(kBrambole7z);
         EXPECT_EQ(ours.code, 12);
         EXPECT_NE(ours.err.find(c.ours), std::string::npos) << ours.err;
         const Outcome theirs = runHere(kReference);
