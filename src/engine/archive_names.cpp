@@ -11,6 +11,8 @@ namespace brambole::engine {
 std::vector<std::string> expandArchiveNames(const CommandOptions& options)
 {
     std::vector<std::string> paths;
+    if (options.stdInMode)
+        return {std::string()};
     if (!options.haveArchiveName)
         return paths;
     const std::string& name = options.archiveName;

@@ -1,5 +1,6 @@
 #include "engine/archive_output.h"
 
+#include "engine/path_parts.h"
 #include "posix/no_replace_rename.h"
 
 #include <fcntl.h>
@@ -17,16 +18,6 @@ namespace {
 
 // Volumes kept open at once; the rest are reopened by name when the writer seeks back to them.
 constexpr size_t kMaxOpenVolumes = 32;
-
-std::string folderOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
 
 std::string nameOf(const std::string& path)
 {

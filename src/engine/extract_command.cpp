@@ -80,10 +80,7 @@ void recordArchiveType(const ArchiveLink& link)
                 std::min<size_t>(name.size(), sizeof g_sZipResult.szArchiveType - 1));
     g_sZipResult.iSplitArchive = split ? 1 : 0;
     // A handler's own volumes (RAR) count as a set too, even the last volume opened alone.
-    PropVariant isVolume;
-    const bool volume = split || link.isVolumeSet() ||
-                        (levels.front().archive->GetArchiveProperty(plugin::kpidIsVolume, isVolume.put()) == S_OK &&
-                         isVolume.boolean() == true);
+    const bool volume = split || link.isVolumeSet() || isVolumeArchive(levels.front().archive.get());
     g_sZipResult.iVolumeNum = volume ? static_cast<int32_t>(std::max<size_t>(link.volumePaths().size(), 1)) : 0;
 }
 
@@ -99,27 +96,29 @@ void reportOpenErrors(const std::string& path, UInt32 flags, const std::string& 
         ZipNoteItemProblem({}, message);
 }
 
-// The warnings of the levels as they were opened, told on the output stream and noted for the
-// engine's callers; their number. The items are still read as far as they go.
-uint64_t reportOpenWarnings(const ArchiveLink& link)
+// The warnings of the levels as they were opened, told on `out` and noted for the engine's callers;
+// their number. The items are still read as far as they go.
+uint64_t reportOpenWarnings(const ArchiveLink& link, ConsoleStream& out)
 {
     uint64_t count = 0;
     for (const ArchiveLevel& level : link.levels()) {
         if (level.warningFlags) {
-            g_StdStream << "\nWARNINGS:\n" << archiveErrorFlagsText(level.warningFlags);
+            out << "\nWARNINGS:\n" << archiveErrorFlagsText(level.warningFlags);
             noteArchiveWarningFlags(level.warningFlags);
             ++count;
         }
         if (!level.warningMessage.empty()) {
-            g_StdStream << "WARNING = " << level.warningMessage << '\n';
+            out << "WARNING = " << escapeControls(level.warningMessage) << '\n';
             ZipNoteCommandWarning(level.warningMessage);
             ++count;
         }
     }
+    out.flush();
     return count;
 }
 
-void printSummary(const Totals& t, bool several, bool ok)
+// The summary on the output stream; its warning lines on `warningOut`.
+void printSummary(const Totals& t, bool several, bool ok, ConsoleStream& warningOut)
 {
     ConsoleStream& out = g_StdStream;
     out << '\n';
@@ -130,9 +129,10 @@ void printSummary(const Totals& t, bool several, bool ok)
     if (t.withErrors)
         out << "Archives with Errors: " << t.withErrors << '\n';
     if (t.withWarnings)
-        out << "Archives with Warnings: " << t.withWarnings << '\n';
+        warningOut << (&warningOut != &out ? "\n" : "") << "Archives with Warnings: " << t.withWarnings << '\n';
     if (t.warnings)
-        out << "\nWarnings: " << t.warnings << '\n';
+        warningOut << "\nWarnings: " << t.warnings << '\n';
+    warningOut.flush();
     if (t.openErrors)
         out << "\nOpen Errors: " << t.openErrors << '\n';
     if (t.itemErrors)
@@ -155,17 +155,16 @@ int runExtractCommand(CommandContext& context)
     const bool testMode = options.command == "t";
     const bool fullPaths = options.command != "e";
 
-    // With -si the one archive is standard input, which has no name.
-    const std::vector<std::string> archives =
-        options.stdInMode ? std::vector<std::string>{std::string()} : expandArchiveNames(options);
-    for (const std::string& path : archives) {
-        struct stat st;
-        if (options.stdInMode)
-            break;
-        if (::stat(path.c_str(), &st) != 0)
-            throw ErrorText{"there is no such archive: " + path};
-        if (S_ISDIR(st.st_mode))
-            throw ErrorText{"can't decompress folder: " + path};
+    const std::vector<std::string> archives = expandArchiveNames(options);
+    // Standard input has nothing to look at before it is read.
+    if (!options.stdInMode) {
+        for (const std::string& path : archives) {
+            struct stat st;
+            if (::stat(path.c_str(), &st) != 0)
+                throw ErrorText{"there is no such archive: " + path};
+            if (S_ISDIR(st.st_mode))
+                throw ErrorText{"can't decompress folder: " + path};
+        }
     }
     const bool several = archives.size() > 1;
     if (several) {
@@ -179,6 +178,9 @@ int runExtractCommand(CommandContext& context)
     const WipeOnExit wipePassword(password);
     const NameFilter filter(options.names, options.includes, options.excludes, options.recursion);
     const std::string outputDir = options.outputDir && !options.outputDir->empty() ? *options.outputDir : ".";
+    // Open warnings end the command with a warning code: with the messages silenced for -so, what
+    // the code is about goes to the error stream.
+    ConsoleStream& warningOut = options.stdOutMode && g_StdStream.silenced() ? g_ErrStream : g_StdStream;
     // The reader keeps the handler's multithreaded decoding. It decodes a solid block ahead of the
     // writes (progress runs ahead of the files, memory grows by up to a block, bounded by the
     // handler's own memory limit), but single-threaded decoding ("-mmt=1", still available) measured
@@ -263,7 +265,7 @@ int runExtractCommand(CommandContext& context)
                 continue;
             }
         }
-        if (const uint64_t openWarnings = reportOpenWarnings(link)) {
+        if (const uint64_t openWarnings = reportOpenWarnings(link, warningOut)) {
             totals.warnings += openWarnings;
             warned = true;
         }
@@ -283,15 +285,18 @@ int runExtractCommand(CommandContext& context)
         std::vector<UInt32> indices;
         const bool all = filter.allowsAll();
         const bool sequential = link.isSequential();
+        // Whether the names and wildcards select the item; an item without a name goes by the archive's.
+        const std::wstring unnamed = defaultItemPath(link.archiveFileName(), {}, {});
+        const auto selected = [archive, &filter, unnamed](UInt32 index) {
+            std::wstring itemPath;
+            if (readItemPath(archive, index, itemPath) != S_OK || itemPath.empty())
+                itemPath = unnamed;
+            return filter.matchesItem(itemPath);
+        };
         if (!all && !sequential) {
-            const std::wstring defaultPath = defaultItemPath(link.archiveFileName(), {}, {});
-            for (UInt32 i = 0; i < count; ++i) {
-                std::wstring itemPath;
-                if (readItemPath(archive, i, itemPath) != S_OK || itemPath.empty())
-                    itemPath = defaultPath;
-                if (filter.matchesItem(itemPath))
+            for (UInt32 i = 0; i < count; ++i)
+                if (selected(i))
                     indices.push_back(i);
-            }
         }
 
         std::unique_ptr<ExtractWriter> writer;
@@ -309,15 +314,8 @@ int runExtractCommand(CommandContext& context)
             archive, writer.get(), options.passwordDefined, password, fullPaths, !several, defaultPath);
         if (options.stdOutMode && !testMode)
             callback->setDataToStandardOutput();
-        if (!all && sequential) {
-            const std::wstring unnamed = defaultItemPath(link.archiveFileName(), {}, {});
-            callback->setItemSelection([archive, &filter, unnamed](UInt32 index) {
-                std::wstring itemPath;
-                if (readItemPath(archive, index, itemPath) != S_OK || itemPath.empty())
-                    itemPath = unnamed;
-                return filter.matchesItem(itemPath);
-            });
-        }
+        if (!all && sequential)
+            callback->setItemSelection(selected);
         callback->setAsideUndecodable(rarReadable, rarReadable && rarItemsAlwaysThroughLibarchive());
         if (rarReadable)
             callback->setEncryptedDecodable([archive, &context](UInt32 index) {
@@ -415,7 +413,7 @@ int runExtractCommand(CommandContext& context)
     // An archive that opened with warnings may have lost items on the way: that is not all right.
     if (!failed && !totals.warnings)
         g_StdStream << "Everything is Ok\n";
-    printSummary(totals, several, !failed);
+    printSummary(totals, several, !failed, warningOut);
     g_sZipResult.iWarningCount.store(static_cast<int32_t>(std::min<uint64_t>(totals.warnings, INT32_MAX)),
                                      std::memory_order_relaxed);
     if (failed)

@@ -108,9 +108,11 @@ std::string ExtractWriter::renameForExisting(int parent, const std::string& name
     return name;
 }
 
-std::optional<ExistingFiles> ExtractWriter::askAboutExisting(int parent, const std::string& name,
-                                                             const std::string& path, const OverwriteEntry& incoming)
+std::optional<ExistingFiles> ExtractWriter::modeForExisting(int parent, const std::string& name,
+                                                            const std::string& path, const OverwriteEntry& incoming)
 {
+    if (overwrite_ != ExistingFiles::Ask)
+        return overwrite_;
     if (!question_)
         return ExistingFiles::Refuse;
     // An item begun again (a RAR item the plug-in could not decode, read again by the second reader)

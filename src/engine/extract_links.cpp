@@ -23,7 +23,7 @@ constexpr int kLinkBudget = 40;
 
 void ExtractWriter::deferLink(DeferredLink link)
 {
-    if (overwrite_ == ExistingFiles::Replace || overwrite_ == ExistingFiles::Ask)
+    if (laterItemReplaces())
         pendingLinks_[joinComps(link.comps, link.comps.size())] = links_.size();
     else if (overwrite_ != ExistingFiles::Refuse) {
         // RenameNew: a later link of a waiting link's name takes a free name now, as in archive order.
@@ -260,13 +260,9 @@ ExtractWriter::Placed ExtractWriter::placeLink(int parent, std::string& name, co
             return Placed::Made;
         if (errno != EEXIST || attempt > 0)
             break;
-        ExistingFiles mode = overwrite_;
-        if (mode == ExistingFiles::Ask) {
-            const std::optional<ExistingFiles> answered = askAboutExisting(parent, name, path, incoming);
-            if (!answered)
-                return Placed::Skipped;
-            mode = *answered;
-        }
+        const std::optional<ExistingFiles> mode = modeForExisting(parent, name, path, incoming);
+        if (!mode)
+            return Placed::Skipped;
         if (mode == ExistingFiles::Skip)
             return Placed::Skipped;
         if (mode == ExistingFiles::Refuse) {

@@ -191,7 +191,7 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
     lastError_.clear();
     std::vector<std::string> comps = safeComponents(item.path);
 
-    if (overwrite_ == ExistingFiles::Replace || overwrite_ == ExistingFiles::Ask)
+    if (laterItemReplaces())
         dropPendingLink(comps);
 
     if (item.isDir) {
@@ -243,15 +243,11 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     int fd = ::openat(parent, name.c_str(), flags, 0666);
     if (fd < 0 && errno == EEXIST) {
-        ExistingFiles mode = overwrite_;
-        if (mode == ExistingFiles::Ask) {
-            const std::optional<ExistingFiles> answered =
-                askAboutExisting(parent, name, joinComps(current_.comps, current_.comps.size()), incomingEntry(item));
-            if (!answered) {
-                current_ = Current{};
-                return Begin::Stopped;
-            }
-            mode = *answered;
+        const std::optional<ExistingFiles> mode =
+            modeForExisting(parent, name, joinComps(current_.comps, current_.comps.size()), incomingEntry(item));
+        if (!mode) {
+            current_ = Current{};
+            return Begin::Stopped;
         }
         if (mode == ExistingFiles::Skip)
             return Begin::Skipped;

@@ -174,11 +174,16 @@ private:
     // name the existing entry was moved to (RenameExisting).
     std::string renameForExisting(int parent, const std::string& name, const std::string& path,
                                   std::string* movedAside = nullptr);
-    // Ask: what to do with the existing entry `name` in `parent` (at `path` below the destination)
-    // that the item `incoming` meets, by the question's answer; an answer for all becomes the mode.
-    // Nothing when the answer stops the extraction.
-    std::optional<ExistingFiles> askAboutExisting(int parent, const std::string& name, const std::string& path,
-                                                  const OverwriteEntry& incoming);
+    // What to do with the existing entry `name` in `parent` (at `path` below the destination) that
+    // the item `incoming` meets: the mode, or under Ask the question's answer (an answer for all
+    // becomes the mode). Nothing when the answer stops the extraction.
+    std::optional<ExistingFiles> modeForExisting(int parent, const std::string& name, const std::string& path,
+                                                 const OverwriteEntry& incoming);
+    // Replace, and Ask (which may replace): the later of two items of the same name wins.
+    bool laterItemReplaces() const
+    {
+        return overwrite_ == ExistingFiles::Replace || overwrite_ == ExistingFiles::Ask;
+    }
     // RenameExisting: the user's entry moved aside to `aside` gets its own name back, once the new
     // entry this writer made at `name` (`madeNew`) that could not be completed is gone.
     static void putBack(int parent, const std::string& aside, const std::string& name, bool madeNew);

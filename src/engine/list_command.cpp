@@ -72,11 +72,11 @@ void writeOpenErrorReport(const ArchiveLevel& level)
     if (level.errorFlags)
         g_ErrStream << "ERRORS:\n" << archiveErrorFlagsText(level.errorFlags);
     if (!level.errorMessage.empty())
-        g_ErrStream << "ERROR = " << level.errorMessage << '\n';
+        g_ErrStream << "ERROR = " << escapeControls(level.errorMessage) << '\n';
     if (level.warningFlags)
         g_ErrStream << "WARNINGS:\n" << archiveErrorFlagsText(level.warningFlags);
     if (!level.warningMessage.empty())
-        g_ErrStream << "WARNING = " << level.warningMessage << '\n';
+        g_ErrStream << "WARNING = " << escapeControls(level.warningMessage) << '\n';
 }
 
 // Lists the items of an opened archive's innermost level. Returns a failure status (E_ABORT on
@@ -268,8 +268,7 @@ int runListCommand(CommandContext& context)
     const CommandOptions& options = context.options;
     // The hook as it is when the listing starts; changing the pointer later has no effect on it.
     const ZipListArchiveCallback hook = g_pZipListArchiveCallback.load(std::memory_order_relaxed);
-    const std::vector<std::string> paths =
-        options.stdInMode ? std::vector<std::string>{std::string()} : expandArchiveNames(options);
+    const std::vector<std::string> paths = expandArchiveNames(options);
     const NameFilter filter(options.names, options.includes, options.excludes, options.recursion);
     const OpenOptions openOptions = context.readOptions();
 

@@ -166,6 +166,21 @@ UInt32 flagsProperty(IInArchive* archive, PROPID id)
 
 }  // namespace
 
+void readOpenProblems(ArchiveLevel& level)
+{
+    IInArchive* archive = level.archive.get();
+    level.errorFlags = flagsProperty(archive, kpidErrorFlags);
+    level.warningFlags = flagsProperty(archive, kpidWarningFlags);
+    level.errorMessage = stringProperty(archive, kpidError);
+    level.warningMessage = stringProperty(archive, kpidWarning);
+}
+
+bool isVolumeArchive(IInArchive* archive)
+{
+    PropVariant isVolume;
+    return archive->GetArchiveProperty(kpidIsVolume, isVolume.put()) == S_OK && isVolume.boolean() == true;
+}
+
 HRESULT applyHandlerProperties(IUnknown* handler, const std::vector<MethodProperty>& properties)
 {
     if (properties.empty())
@@ -342,10 +357,7 @@ HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstri
             level.formatName = formats[index].name;
             registerArchiveNames(level.archive.get(), stream.get(), level.formatName);
             level.path = name;
-            level.errorFlags = flagsProperty(level.archive.get(), kpidErrorFlags);
-            level.warningFlags = flagsProperty(level.archive.get(), kpidWarningFlags);
-            level.errorMessage = stringProperty(level.archive.get(), kpidError);
-            level.warningMessage = stringProperty(level.archive.get(), kpidWarning);
+            readOpenProblems(level);
             return S_OK;
         }
         archive->Close();

@@ -84,6 +84,13 @@ private:
     ComPtr<StdInStream> m_standardInput;
 };
 
+// Reads what the level's handler reports of its archive once opened: the error and warning flags and
+// the handler's own error and warning text.
+void readOpenProblems(ArchiveLevel& level);
+
+// Whether the handler says its archive is one volume of a set of its own (a RAR volume).
+bool isVolumeArchive(IInArchive* archive);
+
 // Hands the -m properties to a handler (before Open, or before UpdateItems). S_OK when it has no
 // ISetProperties and there are none to give.
 HRESULT applyHandlerProperties(IUnknown* handler, const std::vector<MethodProperty>& properties);

@@ -19,11 +19,6 @@ std::optional<UInt64> numberOf(IInArchive* archive, PROPID id)
     return value.unsignedValue();
 }
 
-UInt32 flagsOf(IInArchive* archive, PROPID id)
-{
-    return static_cast<UInt32>(numberOf(archive, id).value_or(0));
-}
-
 }  // namespace
 
 HRESULT ArchiveLink::openStandardInput(const OpenOptions& options)
@@ -55,8 +50,7 @@ HRESULT ArchiveLink::openStandardInput(const OpenOptions& options)
     level.archive = std::move(archive);
     level.formatIndex = type;
     level.formatName = options.registry->formats()[static_cast<size_t>(type)].name;
-    level.errorFlags = flagsOf(level.archive.get(), kpidErrorFlags);
-    level.warningFlags = flagsOf(level.archive.get(), kpidWarningFlags);
+    readOpenProblems(level);
     m_levels.push_back(std::move(level));
     return S_OK;
 }

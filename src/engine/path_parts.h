@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,15 @@ inline std::vector<std::string_view> splitPathParts(std::string_view path)
     std::vector<std::string_view> parts;
     forEachPathPart(path, [&](std::string_view part) { parts.push_back(part); });
     return parts;
+}
+
+// The folder that holds the file at `path`: "." for a bare name, "/" for a name at the root.
+inline std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace brambole::engine

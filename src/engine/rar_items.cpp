@@ -475,10 +475,8 @@ HRESULT extractRarItems(const std::vector<std::string>& files, IInArchive* archi
     // first volume, and a solid set's items only after every item before them: it is handed the
     // whole set, whichever volume was named. Only a volume has earlier ones: a lone archive that
     // happens to be named "x.part2.rar" is read alone.
-    PropVariant isVolume;
-    const bool volume = archive->GetArchiveProperty(kpidIsVolume, isVolume.put()) == S_OK && isVolume.boolean() == true;
     std::vector<std::string> whole;
-    if (volume && !files.empty())
+    if (isVolumeArchive(archive) && !files.empty())
         whole = earlierRarVolumes(files.front());
     if (whole.empty())
         return run.run(files);

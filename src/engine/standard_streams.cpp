@@ -40,28 +40,32 @@ StdOutStream::StdOutStream(uint64_t* written) : m_written(written)
     std::fflush(stdout);
 }
 
-HRESULT StdOutStream::Write(const void* data, UInt32 size, UInt32* processed)
+std::size_t writeAll(int fd, const void* data, std::size_t size)
 {
-    if (processed)
-        *processed = 0;
     const char* bytes = static_cast<const char*>(data);
-    UInt32 done = 0;
+    std::size_t done = 0;
     while (done < size) {
-        const ssize_t put = ::write(STDOUT_FILENO, bytes + done, size - done);
+        const ssize_t put = ::write(fd, bytes + done, size - done);
         if (put < 0) {
             if (errno == EINTR && !ZipIsNeedCancelProcess())
                 continue;
-            const int err = errno;
-            if (processed)
-                *processed = done;
-            return err == EINTR ? E_ABORT : hresultFromErrno(err);
+            break;
         }
-        done += static_cast<UInt32>(put);
-        if (m_written)
-            *m_written += static_cast<uint64_t>(put);
+        done += static_cast<std::size_t>(put);
     }
+    return done;
+}
+
+HRESULT StdOutStream::Write(const void* data, UInt32 size, UInt32* processed)
+{
+    const std::size_t done = writeAll(STDOUT_FILENO, data, size);
+    const int err = errno;
+    if (m_written)
+        *m_written += done;
     if (processed)
-        *processed = done;
+        *processed = static_cast<UInt32>(done);
+    if (done < size)
+        return err == EINTR ? E_ABORT : hresultFromErrno(err);
     return S_OK;
 }
 

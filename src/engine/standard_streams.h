@@ -7,9 +7,15 @@
 
 #include "engine/plugin/com_object.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace brambole::engine {
+
+// Writes all of `data` to `fd`, taking up a write that a signal interrupted unless the engine's cancel
+// flag is set. The bytes written: fewer than `size` with errno set when a write failed (EINTR when
+// the cut was a cancel).
+std::size_t writeAll(int fd, const void* data, std::size_t size);
 
 class StdInStream final : public plugin::ComObject<plugin::ISequentialInStream> {
 public:

@@ -12,10 +12,6 @@ public:
     virtual bool write(const std::uint8_t* data, std::size_t size) = 0;
 };
 
-// Writes all of `data` to `fd`, taking up a write that a signal interrupted unless the engine's cancel
-// flag is set.
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size);
-
 // Standard output, for "-c" and for data read from standard input. It is the process's own: it is
 // written to and never closed.
 class StandardOutput final : public DataSink

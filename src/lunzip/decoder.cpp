@@ -56,8 +56,8 @@ private:
     int checkNextHeader(std::uint64_t pos, bool first, bool& done, DecodedFormat& format);
     int decodeLzipMember(std::uint64_t start, std::uint64_t& memberSize);
     int decodeLzmaAlone();
+    // Hands decoded bytes to the sink (if any); false with errno set when the write failed.
     bool emit(const std::uint8_t* data, std::size_t size);
-    int readFailed();
     int trailingData();
 
     InputStream& m_input;
@@ -71,21 +71,7 @@ private:
 
 bool FileDecoder::emit(const std::uint8_t* data, std::size_t size)
 {
-    if (!m_sink || size == 0)
-        return true;
-    if (m_sink->write(data, size))
-        return true;
-    if (!cancelled())  // a write cut short by the cancel is told as the cancel
-        m_reporter.file("Can't write output file", errno);
-    return false;
-}
-
-int FileDecoder::readFailed()
-{
-    if (cancelled())  // a signal cut the read short
-        return userCancel(m_reporter);
-    m_reporter.file("Read error", errno);
-    return kFileEnvironment;
+    return !m_sink || size == 0 || m_sink->write(data, size);
 }
 
 int FileDecoder::trailingData()
@@ -105,7 +91,7 @@ int FileDecoder::checkNextHeader(std::uint64_t pos, bool first, bool& done, Deco
     std::uint8_t h[kLzmaHeaderSize] = {};
     const ssize_t got = m_input.readAt(h, sizeof h, pos);
     if (got < 0)
-        return readFailed();
+        return ioFailed(m_reporter, "Read error");
     const std::size_t n = std::size_t(got);
     if (n <= kLzipHeaderSize) {
         if (first) {
@@ -196,7 +182,7 @@ int FileDecoder::decodeLzipMember(std::uint64_t start, std::uint64_t& memberSize
             const std::size_t want = std::min<std::size_t>(std::size_t(room), kBufferSize);
             const ssize_t n = m_input.readSomeAt(m_in.get(), want, feed);
             if (n < 0)
-                return readFailed();
+                return ioFailed(m_reporter, "Read error");
             if (n == 0) {
                 LZ_decompress_finish(lz);
                 inputEnded = true;
@@ -209,7 +195,7 @@ int FileDecoder::decodeLzipMember(std::uint64_t start, std::uint64_t& memberSize
         }
         const int rd = LZ_decompress_read(lz, m_out.get(), int(kOutBufferSize));
         if (rd > 0 && !emit(m_out.get(), std::size_t(rd)))
-            return cancelled() ? userCancel(m_reporter) : kFileEnvironment;
+            return ioFailed(m_reporter, "Can't write output file");
         // lzlib may hand out the last good bytes and flag the error in the same call.
         if (const LZ_Errno e = LZ_decompress_errno(lz); rd < 0 || e != LZ_ok) {
             if (e == LZ_mem_error) {
@@ -255,7 +241,7 @@ int FileDecoder::decodeLzmaAlone()
         if (stream.avail_in == 0 && !inputEnded) {
             const ssize_t n = m_input.readSomeAt(m_in.get(), kBufferSize, feed);
             if (n < 0)
-                return readFailed();
+                return ioFailed(m_reporter, "Read error");
             inputEnded = n == 0;
             feed += std::uint64_t(n);
             m_input.release(feed);
@@ -266,7 +252,7 @@ int FileDecoder::decodeLzmaAlone()
         stream.avail_out = kOutBufferSize;
         const lzma_ret ret = lzma_code(&stream, inputEnded ? LZMA_FINISH : LZMA_RUN);
         if (!emit(m_out.get(), kOutBufferSize - stream.avail_out))
-            return cancelled() ? userCancel(m_reporter) : kFileEnvironment;
+            return ioFailed(m_reporter, "Can't write output file");
         g_sZipResult.dwCompletedSize.store(stream.total_in, std::memory_order_relaxed);
         if (cancelled())
             return userCancel(m_reporter);

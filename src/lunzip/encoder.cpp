@@ -46,12 +46,8 @@ int encodeFile(InputStream& input, const EncodeSettings& settings, DataSink& sin
         if (room > 0 && !inputEnded) {
             const std::size_t want = std::min<std::size_t>(std::size_t(room), kBufferSize);
             const ssize_t n = input.readSomeAt(in.get(), want, sizes.in);
-            if (n < 0) {
-                if (ZipIsNeedCancelProcess())
-                    return userCancel(reporter);
-                reporter.file("Read error", errno);
-                return kFileEnvironment;
-            }
+            if (n < 0)
+                return ioFailed(reporter, "Read error");
             if (n == 0) {
                 LZ_compress_finish(lz);
                 inputEnded = true;
@@ -67,12 +63,8 @@ int encodeFile(InputStream& input, const EncodeSettings& settings, DataSink& sin
         if (rd < 0)
             return encoderFailed(lz, reporter);
         if (rd > 0) {
-            if (!sink.write(out.get(), std::size_t(rd))) {
-                if (ZipIsNeedCancelProcess())
-                    return userCancel(reporter);
-                reporter.file("Can't write output file", errno);
-                return kFileEnvironment;
-            }
+            if (!sink.write(out.get(), std::size_t(rd)))
+                return ioFailed(reporter, "Can't write output file");
             sizes.out += std::uint64_t(rd);
         }
         g_sZipResult.dwCompletedSize.store(sizes.in, std::memory_order_relaxed);

@@ -8,8 +8,8 @@
 
 struct EncodeSettings
 {
-    int dictionarySize = 1 << 23;  // bytes, 4 KiB to 512 MiB
-    int matchLength = 36;          // 5 to 273
+    int dictionarySize;  // bytes, 4 KiB to 512 MiB
+    int matchLength;     // 5 to 273
 };
 
 struct EncodeSizes

@@ -1,5 +1,8 @@
 #include "lunzip/file_result.h"
 
+#include "engine/zip_engine.h"
+
+#include <cerrno>
 #include <cstdio>
 
 int userCancel(const Reporter& reporter)
@@ -8,5 +11,14 @@ int userCancel(const Reporter& reporter)
         std::fputs("lunzip: user cancel\n", stdout);
         std::fflush(stdout);
     }
+    return kFileEnvironment;
+}
+
+int ioFailed(const Reporter& reporter, const char* what)
+{
+    const int err = errno;
+    if (ZipIsNeedCancelProcess())
+        return userCancel(reporter);
+    reporter.file(what, err);
     return kFileEnvironment;
 }

@@ -9,3 +9,7 @@ enum FileResult : int { kFileOk = 0, kFileEnvironment = 1, kFileCorrupt = 2 };
 // The end of a file that the cancel flag stopped: says so on standard output, as the tool's other
 // console lines ("-q" keeps it quiet), and gives the file's result.
 int userCancel(const Reporter& reporter);
+
+// The end of a file whose read or write failed (`what`: "Read error", "Can't write output file"): told
+// with errno's reason, or as the cancel when the cancel flag cut it short; the file's result.
+int ioFailed(const Reporter& reporter, const char* what);

@@ -1,5 +1,6 @@
 #include "lunzip/lunzip_file.h"
 
+#include "engine/path_parts.h"
 #include "engine/zip_engine.h"
 #include "lunzip/data_sink.h"
 #include "lunzip/decoder.h"
@@ -43,14 +44,6 @@ private:
     int m_fd;
 };
 
-std::string folderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string joinOutputPath(const std::string& dir, const std::string& name)
 {
     std::string path = dir;
@@ -93,7 +86,7 @@ bool startNamedOutput(const LunzipRun& run, const std::string& name, OutputFile&
         reporter.file(outName.empty() ? "Can't name the output file." : "Output file name too long.");
         return false;
     }
-    const std::string folder = compressing ? folderOf(name) : o.outputDir;
+    const std::string folder = compressing ? brambole::engine::folderOf(name) : o.outputDir;
     outputPath = compressing ? name + ".lzip" : joinOutputPath(folder, outName);
     if (!compressing && outName.size() > base.size() && outName.compare(0, base.size(), base) == 0 &&
         reporter.verbosity() >= 1)

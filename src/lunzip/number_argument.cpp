@@ -47,6 +47,8 @@ NumberError parseNumberArgument(std::string_view text, std::int64_t minimum, std
         const bool binary = *tail == 'i';
         if (binary)
             ++tail;
+        if (*tail == 'B')  // "64KiB", "1MB": the unit, as lzip takes it
+            ++tail;
         const int exponent = multiplierExponent(letter);
         // "k" is only decimal and "K" only binary, as lzip has them.
         if (exponent == 0 || *tail != '\0' || (letter == 'k' && binary) || (letter == 'K' && !binary))

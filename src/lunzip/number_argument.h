@@ -5,7 +5,8 @@
 
 // Numbers given to "-m" and "-s", read as lzip reads them: an integer in C notation (decimal, "0x" hex,
 // leading-zero octal) optionally followed by one multiplier, k M G T P E Z Y for powers of 1000 or
-// Ki Mi Gi Ti Pi Ei Zi Yi for powers of 1024 (so "64Ki" is 65536). Nothing may follow the multiplier.
+// Ki Mi Gi Ti Pi Ei Zi Yi for powers of 1024 (so "64Ki" is 65536), which may take a "B" ("64KiB",
+// "1MB"). Nothing else may follow the multiplier.
 enum class NumberError { none, badOrMissing, badMultiplier, outOfLimits };
 
 // The message each error is told with.

@@ -48,12 +48,6 @@ const OptionDef kOptions[] = {
     {0, "loose-trailing", false, Id::looseTrailing},
 };
 
-struct Level { int dictionarySize; int matchLength; };
-const Level kLevels[10] = {
-    {1 << 16, 5},   {1 << 20, 5},  {3 << 19, 6},  {1 << 21, 8},   {3 << 20, 12},
-    {1 << 22, 20},  {1 << 23, 36}, {1 << 24, 68}, {3 << 23, 132}, {1 << 25, 273},
-};
-
 // A wrong number is refused here, whatever the mode: taken as 0 it would only fail later, as an
 // internal error of the encoder that says nothing about the argument.
 bool numberError(NumberError e, LunzipOptionError& error)
@@ -69,8 +63,8 @@ bool apply(const OptionDef& def, char shortName, const std::string& argument, Lu
 {
     switch (def.id) {
     case Id::level:
-        o.dictionarySize = kLevels[shortName - '0'].dictionarySize;
-        o.matchLength = kLevels[shortName - '0'].matchLength;
+        o.dictionarySize = kCompressionLevels[shortName - '0'].dictionarySize;
+        o.matchLength = kCompressionLevels[shortName - '0'].matchLength;
         break;
     case Id::matchLength: {
         std::int64_t value = 0;

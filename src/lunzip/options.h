@@ -3,6 +3,15 @@
 #include <string>
 #include <vector>
 
+// lzip's compression levels, -0 to -9: the dictionary size and match length of each; level 6 is the
+// default.
+struct CompressionLevel { int dictionarySize; int matchLength; };
+inline constexpr CompressionLevel kCompressionLevels[10] = {
+    {1 << 16, 5},   {1 << 20, 5},  {3 << 19, 6},  {1 << 21, 8},   {3 << 20, 12},
+    {1 << 22, 20},  {1 << 23, 36}, {1 << 24, 68}, {3 << 23, 132}, {1 << 25, 273},
+};
+inline constexpr CompressionLevel kDefaultCompression = kCompressionLevels[6];
+
 // The lzip tool's command line. The option table is lzip's own, so that any lzip command line parses;
 // "-b", "-n" and "-S" are accepted and ignored.
 struct LunzipOptions
@@ -19,8 +28,8 @@ struct LunzipOptions
     bool version = false;          // -V
     int verbosity = 0;             // -q gives -1, each -v adds one up to 4
     // Compression: a level (-0 ... -9) sets both, "-s" and "-m" set one; the last one given counts.
-    int dictionarySize = 1 << 23;  // -s, level 6's
-    int matchLength = 36;          // -m, level 6's
+    int dictionarySize = kDefaultCompression.dictionarySize;  // -s
+    int matchLength = kDefaultCompression.matchLength;        // -m
     std::string outputDir;         // -o: the folder that receives decoded files
     std::vector<std::string> files;
 };

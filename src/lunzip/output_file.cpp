@@ -1,5 +1,6 @@
 #include "lunzip/output_file.h"
 
+#include "engine/standard_streams.h"
 #include "posix/no_replace_rename.h"
 
 #include <cerrno>
@@ -25,7 +26,7 @@ bool OutputFile::create(const std::string& dir)
 
 bool OutputFile::write(const std::uint8_t* data, std::size_t size)
 {
-    return writeAll(m_fd, data, size);
+    return brambole::engine::writeAll(m_fd, data, size) == size;
 }
 
 OutputFile::Commit OutputFile::commit(const std::string& path, const struct stat& input, bool replace,

@@ -20,6 +20,7 @@ using brambole::test::folderNames;
 using brambole::test::readWholeFile;
 using brambole::test::runCommand;
 using brambole::test::runEngine;
+using brambole::test::ScriptedAnswers;
 using brambole::test::shellQuote;
 
 using brambole::test::kReference;
@@ -74,23 +75,42 @@ TEST(ExtractReplace, TheOldFileStaysUntilTheNewOneIsWhole)
     }
 }
 
-// Through the engine: a damaged item extracted with "-y" over a file of the same name leaves that
-// file; the sound item beside it is still replaced.
+// Through the engine: a damaged item extracted over a file of the same name leaves that file,
+// whether replacing was asked for by "-y", by "-aoa" or by answering "always" to the question (read
+// through the answer source, which has nothing more to give); the sound item beside it is still
+// replaced.
 TEST(ExtractReplace, ADamagedItemKeepsTheFileItWouldReplace)
 {
     const fs::path dir = brambole::test::makeScratchDir("replace-damaged");
     ASSERT_EQ(runCommand(kFixtures + "/item_error_zips.py " + shellQuote(dir)), 0);
     const fs::path out = dir / "out";
-    fs::create_directories(out);
-    std::ofstream(out / "bad.txt") << "the user's own\n";
-    std::ofstream(out / "ok.txt") << "old\n";
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(runEngine({"x", "-y", "-o" + out.string(), "--", (dir / "crc.zip").string()}), ZIP_RESULT_FAILED);
-    const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find("CRC Failed : bad.txt"), std::string::npos) << errors;
-    EXPECT_EQ(readWholeFile(out / "bad.txt"), "the user's own\n");
-    EXPECT_EQ(readWholeFile(out / "ok.txt"), "fine\n");
-    EXPECT_EQ(folderNames(out), (std::vector<std::string>{"bad.txt", "ok.txt"}));
+    const struct {
+        const char* replacing;  // the switch, or "" for the question
+        std::vector<std::string> answers;
+    } cases[] = {
+        {"-y", {}},
+        {"-aoa", {}},
+        {"", {"a"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(*c.replacing ? c.replacing : "always");
+        fs::remove_all(out);
+        fs::create_directories(out);
+        std::ofstream(out / "bad.txt") << "the user's own\n";
+        std::ofstream(out / "ok.txt") << "old\n";
+        const ScriptedAnswers answers(c.answers);
+        std::vector<std::string> arguments = {"x", "-bso0", "-o" + out.string()};
+        if (*c.replacing)
+            arguments.push_back(c.replacing);
+        arguments.insert(arguments.end(), {"--", (dir / "crc.zip").string()});
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(runEngine(arguments), ZIP_RESULT_FAILED);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find("CRC Failed : bad.txt"), std::string::npos) << errors;
+        EXPECT_EQ(readWholeFile(out / "bad.txt"), "the user's own\n");
+        EXPECT_EQ(readWholeFile(out / "ok.txt"), "fine\n");
+        EXPECT_EQ(folderNames(out), (std::vector<std::string>{"bad.txt", "ok.txt"}));
+    }
 }
 
 // A disk that fills up while the new file is written leaves the old one. The small file system is

@@ -27,12 +27,10 @@ using brambole::engine::OverwriteEntry;
 using brambole::engine::OverwriteQuestion;
 using brambole::test::folderNames;
 using brambole::test::kBrambole7z;
-using brambole::test::kFixtures;
 using brambole::test::kReference;
 using brambole::test::readWholeFile;
 using brambole::test::runCapturing;
 using brambole::test::runCommand;
-using brambole::test::runEngine;
 using brambole::test::ScriptedAnswers;
 using brambole::test::shellQuote;
 using brambole::test::snapshot;
@@ -286,22 +284,4 @@ TEST(OverwriteQuestion, TheToolReadsTheAnswersFromStandardInput)
                 EXPECT_EQ(name.find(".brambole"), std::string::npos) << name;
         }
     }
-}
-
-// An item whose data fails its check, after "always": the user's file stays, as with "-y". The
-// engine reads its answers through the answer source.
-TEST(OverwriteQuestion, ADamagedItemAfterAlwaysKeepsTheUsersFile)
-{
-    const fs::path dir = brambole::test::makeScratchDir("ask-damaged");
-    ASSERT_EQ(runCommand(kFixtures + "/item_error_zips.py " + shellQuote(dir)), 0);
-    const fs::path out = dir / "out";
-    fs::create_directories(out);
-    std::ofstream(out / "bad.txt") << "the user's own\n";
-    std::ofstream(out / "ok.txt") << "old\n";
-    const ScriptedAnswers answers({"a"});
-    EXPECT_EQ(runEngine({"x", "-bso0", "-bse0", "-o" + out.string(), "--", (dir / "crc.zip").string()}),
-              ZIP_RESULT_FAILED);
-    EXPECT_EQ(readWholeFile(out / "bad.txt"), "the user's own\n");
-    EXPECT_EQ(readWholeFile(out / "ok.txt"), "fine\n");
-    EXPECT_EQ(folderNames(out), (std::vector<std::string>{"bad.txt", "ok.txt"}));
 }

@@ -13,6 +13,7 @@
 
 namespace fs = std::filesystem;
 using brambole::test::captureCommand;
+using brambole::test::kBrambole7z;
 using brambole::test::kReference;
 using brambole::test::readWholeFile;
 using brambole::test::runCommand;
@@ -21,18 +22,16 @@ using brambole::test::snapshot;
 
 namespace {
 
-const std::string kTool = std::string(BRAMBOLE_BINARY_DIR) + "/tools/brambole-7z";
 const std::string kModule = (fs::path(BRAMBOLE_PLUGIN_FOLDER) / "7zCon.sfx").string();
 
 // Runs a command line in `dir` without input; its exit code, with both streams in `output`.
 int runIn(const fs::path& dir, const std::string& line, std::string* output = nullptr)
 {
-    const fs::path captured = dir / ".captured";
-    const int code = runCommand("cd " + shellQuote(dir.string()) + " && " + line + " </dev/null >" +
-                                shellQuote(captured.string()) + " 2>&1");
+    static const fs::path captures = brambole::test::makeScratchDir("sfx-captures");
+    const auto [code, captured] =
+        brambole::test::runCapturing("cd " + shellQuote(dir.string()) + " && " + line + " </dev/null", captures, true);
     if (output)
-        *output = readWholeFile(captured);
-    fs::remove(captured);
+        *output = captured;
     return code;
 }
 
@@ -62,7 +61,7 @@ TEST(SelfExtracting, TheProgramMadeRunsAndExtracts)
         SCOPED_TRACE(c.switches);
         const std::string arguments = std::string(" a ") + c.switches + " ";
         std::string output;
-        ASSERT_EQ(runIn(dir, shellQuote(kTool) + arguments + c.archive + " src", &output), 0) << output;
+        ASSERT_EQ(runIn(dir, shellQuote(kBrambole7z) + arguments + c.archive + " src", &output), 0) << output;
         ASSERT_EQ(runIn(dir, kReference + arguments + "reference-" + c.archive + " src"), 0);
         // Without a password the 7z archive is the same; the module before it is the same file.
         if (std::string(c.switches).find("-p") == std::string::npos)
@@ -81,7 +80,7 @@ TEST(SelfExtracting, TheProgramMadeRunsAndExtracts)
             << output;
         EXPECT_EQ(snapshot(out / "src"), snapshot(dir / "src"));
         // The engine opens its own result as the 7z archive after the program.
-        EXPECT_EQ(runIn(dir, shellQuote(kTool) + password + " t " + c.archive, &output), 0) << output;
+        EXPECT_EQ(runIn(dir, shellQuote(kBrambole7z) + password + " t " + c.archive, &output), 0) << output;
     }
 
     // Adding to a self-extracting archive: the module stands once before the archive, as with the
@@ -90,7 +89,7 @@ TEST(SelfExtracting, TheProgramMadeRunsAndExtracts)
     for (const char* switches : {" a -sfx setup src/c.txt", " a setup src/a.txt"}) {
         SCOPED_TRACE(switches);
         std::string output;
-        ASSERT_EQ(runIn(dir, shellQuote(kTool) + switches, &output), 0) << output;
+        ASSERT_EQ(runIn(dir, shellQuote(kBrambole7z) + switches, &output), 0) << output;
         EXPECT_LT(fs::file_size(dir / "setup"), 2 * fs::file_size(kModule));
         fs::remove_all(dir / "out");
         EXPECT_EQ(runIn(dir, "./setup x -o" + (dir / "out").string(), &output), 0) << output;
@@ -122,7 +121,7 @@ TEST(SelfExtracting, ModulesAndFormatsThatCannotWorkAreRefused)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.switches);
         std::string output;
-        EXPECT_EQ(runIn(dir, shellQuote(kTool) + " a " + c.switches + " ours a.txt", &output), 12);
+        EXPECT_EQ(runIn(dir, shellQuote(kBrambole7z) + " a " + c.switches + " ours a.txt", &output), 12);
         EXPECT_NE(output.find(c.ours), std::string::npos) << output;
         EXPECT_EQ(captureCommand("ls -A " + shellQuote(dir.string())), "a.txt\n");
         const int reference = runIn(dir, kReference + " a " + c.switches + " theirs a.txt", &output);

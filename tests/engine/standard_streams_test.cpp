@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 namespace fs = std::filesystem;
+using brambole::test::kBrambole7z;
 using brambole::test::kReference;
 using brambole::test::readWholeFile;
 using brambole::test::runCommand;
@@ -19,7 +21,6 @@ using brambole::test::snapshot;
 
 namespace {
 
-const std::string kTool = std::string(BRAMBOLE_BINARY_DIR) + "/tools/brambole-7z";
 
 struct Outcome {
     int code = -1;
@@ -51,7 +52,8 @@ Outcome run(const fs::path& dir, const std::string& program, const std::string& 
 }
 
 // a.txt, b.txt (large enough for several blocks of every codec), t.7z holding both, two.tar holding
-// both, b.txt.xz holding b.txt: all made by the reference command.
+// both, b.txt.xz holding b.txt: all made by the reference command; zeroed.7z: t.7z with its start
+// header zeroed, which the plug-in opens with "Headers Error" and still reads whole.
 const fs::path& sample()
 {
     static const fs::path dir = [] {
@@ -66,6 +68,9 @@ const fs::path& sample()
                                  " a -txz b.txt.xz b.txt)";
         if (runCommand(make + " >/dev/null") != 0)
             throw std::runtime_error("the reference command made no samples");
+        std::string zeroed = readWholeFile(made / "t.7z");
+        std::fill(zeroed.begin() + 8, zeroed.begin() + 32, '\0');
+        std::ofstream(made / "zeroed.7z", std::ios::binary) << zeroed;
         return made;
     }();
     return dir;
@@ -74,7 +79,9 @@ const fs::path& sample()
 }  // namespace
 
 // "x"/"e" with -so write the items' data and nothing else to standard output, exactly as the
-// reference command does, whether the archive is a file or standard input.
+// reference command does, whether the archive is a file or standard input. An archive opened with
+// warnings ends with the warning code (the reference's is 0), and what it is about goes to standard
+// error, as the messages are silenced.
 TEST(StandardStreams, ItemsGoToStandardOutputAsTheReferenceWritesThem)
 {
     const fs::path& dir = sample();
@@ -82,29 +89,34 @@ TEST(StandardStreams, ItemsGoToStandardOutputAsTheReferenceWritesThem)
         const char* arguments;
         Input input;
         const char* inputFile;
+        int code = 0;         // ours
+        const char* err = "";  // in our standard error; "" when it must be empty
     } cases[] = {
         {"x -so t.7z a.txt", Input::None, ""},
         {"e -so t.7z b.txt", Input::None, ""},
         {"x -so t.7z", Input::None, ""},
-        {"x -so -bso2 t.7z b.txt", Input::None, ""},  // the messages go to standard error instead
+        // the messages go to standard error instead
+        {"x -so -bso2 t.7z b.txt", Input::None, "", 0, "Everything is Ok"},
         {"x -si -ttar -so b.txt", Input::Pipe, "two.tar"},
         {"x -si -ttar -so", Input::File, "two.tar"},
         {"e -si -txz -so", Input::Pipe, "b.txt.xz"},
         {"t -so t.7z", Input::None, ""},
+        {"x -so zeroed.7z", Input::None, "", 1,
+         "\nWARNINGS:\nHeaders Error\n\nArchives with Warnings: 1\n\nWarnings: 1\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
-        const Outcome ours = run(dir, kTool, c.arguments, c.input, c.inputFile);
+        const Outcome ours = run(dir, kBrambole7z, c.arguments, c.input, c.inputFile);
         const Outcome theirs = run(dir, kReference, c.arguments, c.input, c.inputFile);
-        EXPECT_EQ(ours.code, 0) << ours.err;
+        EXPECT_EQ(ours.code, c.code) << ours.err;
         EXPECT_EQ(theirs.code, 0) << theirs.err;
         EXPECT_TRUE(ours.out == theirs.out) << ours.out.size() << " bytes, the reference's " << theirs.out.size();
-        if (std::string(c.arguments).find("-bso2") == std::string::npos)
-            EXPECT_EQ(ours.err, "");
+        if (*c.err)
+            EXPECT_NE(ours.err.find(c.err), std::string::npos) << ours.err;
         else
-            EXPECT_NE(ours.err.find("Everything is Ok"), std::string::npos) << ours.err;
+            EXPECT_EQ(ours.err, "");
     }
-    EXPECT_EQ(run(dir, kTool, "x -so t.7z b.txt").out, readWholeFile(dir / "b.txt"));
+    EXPECT_EQ(run(dir, kBrambole7z, "x -so t.7z b.txt").out, readWholeFile(dir / "b.txt"));
 }
 
 // "a" with -so writes a stream-format archive to standard output: the same bytes as the reference
@@ -133,7 +145,7 @@ TEST(StandardStreams, ArchivesGoToStandardOutputAsTheReferenceWritesThem)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
-        const Outcome ours = run(dir, kTool, c.arguments, c.input, (dir / "b.txt").string());
+        const Outcome ours = run(dir, kBrambole7z, c.arguments, c.input, (dir / "b.txt").string());
         const Outcome theirs = run(dir, kReference, c.arguments, c.input, (dir / "b.txt").string());
         EXPECT_EQ(ours.code, 0) << ours.err;
         EXPECT_EQ(ours.err, "");
@@ -176,11 +188,11 @@ TEST(StandardStreams, StandardInputIsStoredUnderItsName)
         fs::create_directories(ours);
         fs::create_directories(theirs);
         const std::string arguments = std::string("a ") + c.switches + " " + c.archive;
-        EXPECT_EQ(run(ours, kTool, arguments, c.input, (dir / "b.txt").string()).code, 0);
+        EXPECT_EQ(run(ours, kBrambole7z, arguments, c.input, (dir / "b.txt").string()).code, 0);
         EXPECT_EQ(run(theirs, kReference, arguments, c.input, (dir / "b.txt").string()).code, 0);
         const fs::path made = fs::directory_iterator(ours)->path();
         EXPECT_EQ(made.filename(), fs::directory_iterator(theirs)->path().filename());
-        const Outcome listed = run(dir, kTool, "l -- " + shellQuote(made.string()));
+        const Outcome listed = run(dir, kBrambole7z, "l -- " + shellQuote(made.string()));
         EXPECT_EQ(listed.code, 0) << listed.err;
         EXPECT_NE(listed.out.find("\t" + std::to_string(fs::file_size(dir / "b.txt")) + "\t" + c.name + "\n"),
                   std::string::npos)
@@ -214,7 +226,7 @@ TEST(StandardStreams, ArchivesAreReadFromStandardInput)
         const fs::path theirs = dir / "theirs";
         fs::remove_all(ours);
         fs::remove_all(theirs);
-        const Outcome extracted = run(dir, kTool, std::string(c.arguments) + " -oours", Input::Pipe, c.input);
+        const Outcome extracted = run(dir, kBrambole7z, std::string(c.arguments) + " -oours", Input::Pipe, c.input);
         EXPECT_EQ(extracted.code, 0) << extracted.err;
         EXPECT_EQ(run(dir, kReference, std::string(c.arguments) + " -otheirs", Input::Pipe, c.input).code, 0);
         EXPECT_EQ(snapshot(ours), snapshot(theirs));
@@ -222,13 +234,13 @@ TEST(StandardStreams, ArchivesAreReadFromStandardInput)
 
         std::string test = c.arguments;
         test[0] = 't';
-        const Outcome tested = run(dir, kTool, test, Input::Pipe, c.input);
+        const Outcome tested = run(dir, kBrambole7z, test, Input::Pipe, c.input);
         EXPECT_EQ(tested.code, 0) << tested.err;
         EXPECT_NE(tested.out.find("Everything is Ok"), std::string::npos);
         if (*c.listed) {
             std::string list = c.arguments;
             list[0] = 'l';
-            const Outcome listed = run(dir, kTool, list, Input::Pipe, c.input);
+            const Outcome listed = run(dir, kBrambole7z, list, Input::Pipe, c.input);
             EXPECT_EQ(listed.code, 0) << listed.err;
             std::string names;
             for (size_t start = 0; start < listed.out.size();) {
@@ -280,7 +292,7 @@ TEST(StandardStreams, RefusedCombinationsSayWhy)
             result.err = result.out;
             return result;
         };
-        const Outcome ours = runHere(kTool);
+        const Outcome ours = runHere(kBrambole7z);
         EXPECT_EQ(ours.code, 12);
         EXPECT_NE(ours.err.find(c.ours), std::string::npos) << ours.err;
         const Outcome theirs = runHere(kReference);
