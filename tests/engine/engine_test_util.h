@@ -45,7 +45,8 @@ inline std::string snapshot(const std::filesystem::path& root)
     std::vector<std::string> lines;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         const fs::path& p = it->path();
-        std::string line = fs::relative(p, root).string();
+        // Named by the entry itself: a link is listed under its own name, not its target's.
+        std::string line = p.lexically_relative(root).string();
         if (fs::is_symlink(fs::symlink_status(p)))
             line += " -> " + fs::read_symlink(p).string();
         else if (fs::is_regular_file(fs::symlink_status(p)))

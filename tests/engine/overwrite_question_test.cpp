@@ -79,18 +79,6 @@ private:
     size_t m_next = 0;
 };
 
-// The entries of a flat folder, sorted, each with its link target or its content.
-std::string flatListing(const fs::path& folder)
-{
-    std::string out;
-    for (const std::string& name : folderNames(folder)) {
-        const fs::path path = folder / name;
-        out += name + (fs::is_symlink(path) ? " -> " + fs::read_symlink(path).string() : " = " + readWholeFile(path)) +
-               "\n";
-    }
-    return out;
-}
-
 // The first question block of an output, from "Would you" to the end of the first prompt.
 std::string firstQuestion(const std::string& out)
 {
@@ -210,7 +198,7 @@ TEST(OverwriteQuestion, EachAnswerSettlesFilesAndLinks)
         EXPECT_EQ(question.asked.front(), dest.string() + "/f <- f");
         EXPECT_EQ(w.stopped(), c.stopped);
         EXPECT_TRUE(w.finishErrors().empty());
-        EXPECT_EQ(flatListing(dest), c.listing);
+        EXPECT_EQ(snapshot(dest), c.listing);
     }
 }
 
