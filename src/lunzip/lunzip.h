@@ -26,7 +26,9 @@ extern "C" {
 // reports the input's size and the progress (bytes of the input consumed) in the record, and stops at
 // the next 64 KiB step once the cancel flag is set. Returns 0 (success), 1 (cancelled) or 12
 // (any failure). After a file decoded or tested without error the record's archive type is "lz" or
-// "lzma" and its volume-set flag 0.
+// "lzma" and its volume-set flag 0. Why a file failed is recorded also when "-q" silences it: a file
+// whose data cannot be decoded (or written) names its one item, lunzipOutputName(), with the tool's
+// message (ZipCommandItemProblems); any other failure is the command's error text (ZipCommandErrorText).
 int32_t LunzipMain(int32_t argc, char** argv);
 
 }  // extern "C"

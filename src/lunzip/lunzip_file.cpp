@@ -144,9 +144,9 @@ std::string ratioLine(const EncodeSizes& sizes)
     return line;
 }
 
-}  // namespace
-
-int processLunzipFile(LunzipRun& run, const std::string& name)
+// `decoding` is set once the file is known to be in the format: a failure from then on is the failure of
+// the one item it holds (its data is damaged, or its output cannot be written).
+int processNamedFile(LunzipRun& run, const std::string& name, bool& decoding)
 {
     const LunzipOptions& o = run.options;
     Reporter& reporter = run.reporter;
@@ -203,6 +203,7 @@ int processLunzipFile(LunzipRun& run, const std::string& name)
     } else {
         const DecodeSettings settings{o.trailingError, o.looseTrailing};
         result = decodeFile(input, settings, sink, reporter, format);
+        decoding = format != DecodedFormat::none;
     }
     if (!named.close()) {
         reporter.file("Error closing input file", errno);
@@ -221,4 +222,23 @@ int processLunzipFile(LunzipRun& run, const std::string& name)
         reporter.verbose(1, std::string(lzma ? "(apparently) " : "") + (testing ? "ok" : "done"));
     }
     return kFileOk;
+}
+
+}  // namespace
+
+int processLunzipFile(LunzipRun& run, const std::string& name)
+{
+    bool decoding = false;
+    const int result = processNamedFile(run, name, decoding);
+    const std::string& reason = run.reporter.firstMessage();
+    if (result == kFileOk || ZipIsNeedCancelProcess() || reason.empty())
+        return result;
+    // The application tells why, also when the messages were silenced: a damaged file names its one
+    // item as the archive lists it, anything else is the command's failure.
+    const bool fromStdin = name.empty() || name == "-";
+    if (decoding && !fromStdin)
+        ZipNoteItemProblem(lunzipOutputName(baseNameOf(name)), reason);
+    else if (ZipCommandErrorText().empty())
+        ZipNoteCommandError(reason);
+    return result;
 }

@@ -12,14 +12,22 @@ std::string withReason(const std::string& text, int errnum)
 
 }  // namespace
 
+void Reporter::keep(const std::string& text) const
+{
+    if (m_firstMessage.empty())
+        m_firstMessage = text;
+}
+
 void Reporter::tool(const std::string& text, int errnum) const
 {
+    keep(withReason(text, errnum));
     if (m_verbosity >= 0)
         std::fprintf(stderr, "%s: %s\n", m_program.c_str(), withReason(text, errnum).c_str());
 }
 
 void Reporter::file(const std::string& text, int errnum) const
 {
+    keep(withReason(text, errnum));
     if (m_verbosity >= 0)
         std::fprintf(stderr, "%s: %s: %s\n", m_program.c_str(), m_file.c_str(), withReason(text, errnum).c_str());
 }

@@ -14,7 +14,12 @@ public:
     }
 
     int verbosity() const { return m_verbosity; }
-    void setFile(std::string file) { m_file = std::move(file); }
+    // The file the next messages are about; its first message is kept anew.
+    void setFile(std::string file)
+    {
+        m_file = std::move(file);
+        m_firstMessage.clear();
+    }
 
     // "program: text[: reason]"
     void tool(const std::string& text, int errnum = 0) const;
@@ -25,9 +30,16 @@ public:
     // "Try 'invocation --help' for more information."
     void helpHint() const;
 
+    // The first message about the file (or of the run) with its reason, without the program and file names ("File ends
+    // unexpectedly at pos 35535."), kept whatever the verbosity: the caller tells it in its own words.
+    const std::string& firstMessage() const { return m_firstMessage; }
+
 private:
+    void keep(const std::string& text) const;
+
     std::string m_program;
     std::string m_invocation;
     std::string m_file;
     int m_verbosity;
+    mutable std::string m_firstMessage;
 };

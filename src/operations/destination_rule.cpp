@@ -305,10 +305,28 @@ QString keptItemsText(const QString& destination, int error, const QString& kept
         .arg(destination, services::fs::errorText(error), keptPath);
 }
 
+void keepFailedExtractionBeside(DestinationPlan& plan)
+{
+    plan.bFailed = true;
+    plan.bFreeTopName = false;
+}
+
 QString namesakeNote(const DestinationPlan& plan)
 {
-    if (plan.strNamesakeMovedTo.isEmpty())
+    if (!plan.strNamesakeMovedTo.isEmpty())
+        return localizedString(QStringLiteral("msg.extractNamesakeKept"))
+            .arg(plan.strTopName, globalGetNameOfFilePath(plan.strNamesakeMovedTo));
+    const QString own = plan.strFolderName.isEmpty() ? plan.strTopName : plan.strFolderName;
+    // Published beside the user's item: the root took a free name in the store folder (not the kept
+    // folder of a publication that failed).
+    if (!plan.bFailed || own.isEmpty() || plan.strRootPath.isEmpty() ||
+        !globalIsTheSamePath(globalGetParentDirectoryPath(plan.strRootPath), plan.strStorePath))
         return QString();
-    return localizedString(QStringLiteral("msg.extractNamesakeKept"))
-        .arg(plan.strTopName, globalGetNameOfFilePath(plan.strNamesakeMovedTo));
+    const QString keptAs = globalGetNameOfFilePath(plan.strRootPath);
+    return keptAs == own ? QString() : keptBesideNamesakeNote(own, keptAs);
+}
+
+QString keptBesideNamesakeNote(const QString& name, const QString& keptAs)
+{
+    return localizedString(QStringLiteral("msg.extractFailedKeptBeside")).arg(name, keptAs);
 }

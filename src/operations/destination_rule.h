@@ -46,7 +46,14 @@ struct DestinationPlan {
     int iKeptError = 0;
     // Where the user's item of the top-level name went when it was moved aside; empty when none was.
     QString strNamesakeMovedTo;
+    // The extraction failed (see keepFailedExtractionBeside).
+    bool bFailed = false;
 };
+
+// A failed extraction still keeps what the engine could write, but its output never takes the name of
+// an item of the user's: the user's item stays where it is, under its name, and what was kept goes
+// under the first free name beside it ("cut 2.bin", "tree 2"). Called before publishing.
+void keepFailedExtractionBeside(DestinationPlan& plan);
 
 // Publishes what the engine wrote into the staging folder (see DestinationPlan): moves every staged
 // item into the store folder, never over anything, and removes the staging folder. Returns false when
@@ -66,9 +73,13 @@ QString keepInSight(const QString& staging, const QString& destination, const QS
 QString keptItemsText(const DestinationPlan& plan);
 QString keptItemsText(const QString& destination, int error, const QString& keptPath);
 
-// What the notice of an extraction says of the user's item that was moved aside to free the top-level
-// item's name ("The existing “proj” was kept as “proj 2”."); empty when none was moved.
+// What the notice of an extraction says of the user's item of the top-level name, once published:
+// after a success, that it was moved aside ("The existing “proj” was kept as “proj 2”."); after a
+// failure, that it was left as it was and where what was kept of the archive went instead. Empty when
+// nothing of the user's was in the way.
 QString namesakeNote(const DestinationPlan& plan);
+// The failure's part of it, for one item of the archive kept under a free name beside the user's.
+QString keptBesideNamesakeNote(const QString& name, const QString& keptAs);
 
 // Moves an item into a folder under `name` or, when that is taken, the first free numbered form of it
 // (files keep their extension: "a.txt" -> "a 2.txt"). Never replaces anything. The new path, or empty

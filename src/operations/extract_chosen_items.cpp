@@ -71,6 +71,13 @@ QString keepRoot(const QString& root, const QString& destination, const QString&
     return isRemovableRoot(root, destination) ? keepInSight(root, destination, archive) : root;
 }
 
+// Whether anything (a link included) stands at the path.
+bool existsAsItem(const QString& path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && (info.exists() || info.isSymLink());
+}
+
 // Where a chosen entry lies below the extraction root (see MoveExtractChooseFileToStorePath).
 QStringList componentsBelowRoot(const QString& entry, bool multilevel)
 {
@@ -230,38 +237,52 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
         playExtractSound();
     };
     auto done = [entries, strStorePath, strShownArchivePath, scratch, finished, announce](std::shared_ptr<UncompressResult> result) {
-        if (!result || result->sFileStates.empty() ||
-            result->sFileStates.front()->iResultCode != AppResultCode::SUCCESS) {
+        const bool any = result && !result->sFileStates.empty();
+        const ArchiveFileInfo outcome = any ? *result->sFileStates.front() : ArchiveFileInfo();
+        const AppResultCode code = any ? outcome.iResultCode : AppResultCode::E_FAILED;
+        const QString root = outcome.strStorePath;
+        // A failed extraction keeps what it could write, as a whole extraction does; a cancel keeps
+        // nothing.
+        const bool failed = code != AppResultCode::SUCCESS;
+        if (failed && (code == AppResultCode::E_USER_CANCEL || !existsAsItem(root))) {
             if (!scratch.isEmpty())
                 globalDeleteAllInDirectory(scratch);
             // A cancel stays a cancel; the failing items are named as a whole extraction names them.
-            const bool any = result && !result->sFileStates.empty();
-            const ArchiveFileInfo outcome = any ? *result->sFileStates.front() : ArchiveFileInfo();
-            const bool cancelled = any && outcome.iResultCode == AppResultCode::E_USER_CANCEL;
             ZipManager::share().UncompressOverOperate(strShownArchivePath, QString(),
-                                                      cancelled ? AppResultCode::E_USER_CANCEL : AppResultCode::E_FAILED,
+                                                      code == AppResultCode::E_USER_CANCEL ? code : AppResultCode::E_FAILED,
                                                       false, outcome.sProblems, outcome.strNote);
             if (finished)
                 finished({});
             return;
         }
-        const ArchiveFileInfo& outcome = *result->sFileStates.front();
-        const QString root = outcome.strStorePath;
-        if (entries.size() == 1 && safeEntryComponents(entries.first()) == QStringList{globalGetNameOfFilePath(root)} &&
-            !outcome.bArchiveHasMultilevelDirectory) {
-            // The one chosen entry is the archive's one top-level item, extracted in place as the root.
+        const bool multilevel = outcome.bArchiveHasMultilevelDirectory;
+        // Items were kept when the failure is told: `kept` names where, for the notice.
+        auto fail = [&](ItemProblems problems, const QStringList& notes, const QString& kept) {
+            if (failed) {
+                ItemProblems all = outcome.sProblems;
+                all.append(problems);
+                problems = all;
+            }
+            QStringList said = notes;
+            if (failed && !outcome.strNote.isEmpty())
+                said.prepend(outcome.strNote);
+            ZipManager::share().UncompressOverOperate(strShownArchivePath, kept, AppResultCode::E_FAILED, false,
+                                                      problems, said.join(u'\n'));
+            if (finished)
+                finished({});
+        };
+        if (entries.size() == 1 && !multilevel) {
+            // The one chosen entry is the archive's one top-level item, extracted in place as the root
+            // (under a free name beside the user's namesake after a failure).
+            if (failed) {
+                fail(ItemProblems(), {}, root);
+                return;
+            }
             announce({root});
             if (finished)
                 finished({root});
             return;
         }
-        const bool multilevel = outcome.bArchiveHasMultilevelDirectory;
-        auto fail = [&](const ItemProblems& problems, const QString& note = QString()) {
-            ZipManager::share().UncompressOverOperate(strShownArchivePath, QString(), AppResultCode::E_FAILED, false,
-                                                      problems, note);
-            if (finished)
-                finished({});
-        };
         // The links are taken out first and placed after the items are moved, each judged in the
         // destination, beside the user's own items (see staged_links.h). Only a staging root holds
         // links not judged yet: an item extracted in place went through the job's own step.
@@ -269,7 +290,7 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
         if (multilevel && !takeStagedLinks(root, taken, {})) {
             if (isRemovableRoot(root, strStorePath))
                 globalDeleteDirectory(root);
-            fail(ItemProblems());
+            fail(ItemProblems(), {}, QString());
             return;
         }
         QList<QStringList> chosen;
@@ -279,7 +300,9 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
         const std::vector<StagedLink> links = linksOfChosenItems(std::move(taken), chosen, linkItems);
         QStringList toMove;
         for (qsizetype i = 0; i < entries.size(); ++i) {
-            if (!linkItems.contains(chosen[i].join(u'/')))
+            // After a failure, a chosen item the engine never wrote is not there to be moved.
+            if (!linkItems.contains(chosen[i].join(u'/')) &&
+                (!failed || chosen[i].isEmpty() || existsAsItem(confinedEntryPath(root, chosen[i]))))
                 toMove << entries[i];
         }
         QStringList newPaths;
@@ -288,15 +311,22 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
         MoveExtractChooseFileToStorePath(root, multilevel, toMove, strStorePath, newPaths, &error, &movedAs);
         DestinationPlan plan;
         plan.strStorePath = strStorePath;
-        for (auto it = movedAs.cbegin(); it != movedAs.cend(); ++it)
+        QStringList notes;
+        for (auto it = movedAs.cbegin(); it != movedAs.cend(); ++it) {
             plan.publishedAs.insert(chosenItemKey(it.key()), it.value());
+            // A failed extraction says which of its items took a free name beside the user's own.
+            const QString own = it.key().section(u'/', -1);
+            const QString keptAs = globalGetNameOfFilePath(it.value());
+            if (failed && keptAs != own)
+                notes << keptBesideNamesakeNote(own, keptAs);
+        }
         ItemProblems problems;
         if (error != 0) {
             // What could not be moved stays, with the root, in sight; the extraction is a failure, which
             // says where.
             plan.strKeptPath = keepRoot(root, strStorePath, strShownArchivePath);
             placeStagedLinks(plan, links, problems);
-            fail(problems, keptItemsText(strStorePath, error, plan.strKeptPath));
+            fail(problems, notes << keptItemsText(strStorePath, error, plan.strKeptPath), strStorePath);
             return;
         }
         if (!newPaths.contains(root) && isRemovableRoot(root, strStorePath))
@@ -306,8 +336,8 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
             if (plan.publishedAs.contains(item))
                 newPaths << plan.publishedAs.value(item);
         }
-        if (!placed) {
-            fail(problems);
+        if (!placed || failed) {
+            fail(problems, notes, failed && !newPaths.isEmpty() ? strStorePath : QString());
             return;
         }
         announce(newPaths);

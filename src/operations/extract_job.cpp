@@ -142,8 +142,11 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
         out.warnings << engineWarnings();
         QStringList published;
         // A failed extraction keeps what the engine could write (a damaged archive still gives its
-        // sound items); a cancelled one keeps nothing, and chosen items are only handed over after a
-        // success.
+        // sound items), beside the user's items rather than in their place; a cancelled one keeps
+        // nothing. Chosen items are handed over by the caller, which moves them out under free names.
+        const bool failed = code != AppResultCode::SUCCESS && code != AppResultCode::E_USER_CANCEL;
+        if (failed)
+            keepFailedExtractionBeside(plan);
         bool publish = !plan.bKeepStaging && code != AppResultCode::E_USER_CANCEL;
         // Links are judged where they land, after everything else is in place (see staged_links.h).
         std::vector<StagedLink> links;
@@ -157,14 +160,14 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
                 code = AppResultCode::E_FAILED;
             if (!placeStagedLinks(plan, links, out.problems) && code == AppResultCode::SUCCESS)
                 code = AppResultCode::E_FAILED;
-            if (!plan.strNamesakeMovedTo.isEmpty()) {
+            if (!plan.strNamesakeMovedTo.isEmpty())
                 out.strNamesakeMovedTo = plan.strNamesakeMovedTo;
-                out.notes << namesakeNote(plan);
-            }
+            if (const QString note = namesakeNote(plan); !note.isEmpty())
+                out.notes << note;
             if (!plan.strKeptPath.isEmpty())
                 out.notes << keptItemsText(plan);
             out.strRootPath = plan.strRootPath;
-        } else if (code != AppResultCode::SUCCESS && !plan.strStaging.isEmpty()) {
+        } else if (code != AppResultCode::SUCCESS && !plan.strStaging.isEmpty() && !(failed && plan.bKeepStaging)) {
             globalRemoveItem(plan.strStaging);
             plan.createdPaths.removeOne(plan.strStaging);
         }

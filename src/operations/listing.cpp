@@ -21,6 +21,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 bool isLzipRoute(const QString& path)
@@ -51,10 +53,13 @@ AppResultCode zipTestArchiveFile(const UncompressFileInfo& info, ItemProblems& p
 {
     problems = ItemProblems();
     bool lzipTested = false;
+    ItemProblems lzipProblems;
     if (isLzipRoute(info.strArchiveFilePath)) {
-        if (zipTestLZipArchiveFile(info) == AppResultCode::SUCCESS)
-            return AppResultCode::SUCCESS;
+        const AppResultCode lzip = zipTestLZipArchiveFile(info);
+        if (lzip == AppResultCode::SUCCESS || lzip == AppResultCode::E_USER_CANCEL)
+            return lzip;
         lzipTested = true;
+        lzipProblems = engineItemProblems();
     }
     const AppResultCode code = ZipManager::share().executeCommand(buildTestCommand(info));
     if (code == AppResultCode::SUCCESS || code == AppResultCode::E_USER_CANCEL)
@@ -64,11 +69,17 @@ AppResultCode zipTestArchiveFile(const UncompressFileInfo& info, ItemProblems& p
     const bool opened = g_sZipResult.szArchiveType[0] != '\0';
     if (!lzipTested && zipTestLZipArchiveFile(info) == AppResultCode::SUCCESS)
         return AppResultCode::SUCCESS;
+    // The lzip tool knew the format when it names the item whose data failed: a damaged file.
+    const bool lzipKnown = std::any_of(lzipProblems.items().cbegin(), lzipProblems.items().cend(),
+                                       [](const ItemProblem& problem) { return !problem.strName.isEmpty(); });
     // Nothing opened it and it does not begin like an archive: it is none, rather than a damaged one.
-    if (code == AppResultCode::E_FAILED && !opened && !hasArchiveSignature(info.strArchiveFilePath)) {
+    if (code == AppResultCode::E_FAILED && !opened && !lzipKnown && !hasArchiveSignature(info.strArchiveFilePath)) {
         problems = ItemProblems();
         return AppResultCode::E_NOT_ARCHIVE;
     }
+    // An lzip-named file that the engine cannot open either: the tool's reason is the one that counts.
+    if (lzipTested && !opened && !lzipProblems.isEmpty())
+        problems = lzipProblems;
     return code;
 }
 

@@ -497,16 +497,76 @@ TEST_F(ExtractEndToEnd, LzipCompressedTarTakesTheLzipRouteAndASecondPass)
     EXPECT_EQ(opstest::namesIn(dest), (QStringList{"x", "x.tar"}));
 }
 
-TEST_F(ExtractEndToEnd, ADamagedArchiveKeepsWhatCouldBeExtracted)
+// A failed extraction keeps what it could read, but beside the user's item of the same name, never in
+// its place, and the window says where: one stream of each kind cut in half, an archive of many items
+// whose second file fails its CRC (damaged.zip), and chosen items of it (its one top-level folder whole,
+// a file inside it). The user's item keeps its name and its bytes.
+TEST_F(ExtractEndToEnd, AFailedExtractionNeverTakesTheNameOfTheUsersItem)
 {
-    const QString dest = opstest::scratchDir("damaged");
-    opstest::writeFile(dest + "/good/mine.txt", "mine\n");
-    const auto result = job.extract({opstest::extractRequest(fixture("damaged.zip"), dest)});
-    EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_FAILED);
-    EXPECT_EQ(result->sFileStates.front()->strStorePath, dest + "/good");
-    EXPECT_EQ(readAll(dest + "/good/one.txt"), "first file is fine\n");
-    EXPECT_EQ(treeOf(dest + "/good 2"), QStringList{"mine.txt"});
-    EXPECT_EQ(opstest::namesIn(dest), (QStringList{"good", "good 2"}));
+    const QString streams = opstest::scratchDir("failed-streams");
+    ASSERT_EQ(brambole::test::runCommand(
+                  "cd '" + streams.toStdString() +
+                  "' && python3 -c \"import random; open('cut.bin', 'wb').write(random.Random(5).randbytes(70000))\""
+                  " && xz -k cut.bin && gzip -k cut.bin && bzip2 -k cut.bin"
+                  " && for f in cut.bin.xz cut.bin.gz cut.bin.bz2; do truncate -s $(( $(stat -c %s $f) / 2 )) $f; done"),
+              0);
+    const QByteArray whole = [&] {
+        QFile f(streams + "/cut.bin");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    struct Case {
+        QString archive;
+        QList<FileInfoPtr> chosen;  // none: the whole archive
+        QString own;                // the user's item, named like the archive's item
+        bool ownIsFolder;
+        QString keptAs;             // where what was kept of the archive goes
+    };
+    const Case cases[] = {
+        {streams + "/cut.bin.xz", {}, "cut.bin", false, "cut 2.bin"},
+        {streams + "/cut.bin.gz", {}, "cut.bin", false, "cut 2.bin"},
+        {streams + "/cut.bin.bz2", {}, "cut.bin", false, "cut 2.bin"},
+        {fixture("damaged.zip"), {}, "good", true, "good 2"},
+        {fixture("damaged.zip"), {row("good", true)}, "good", true, "good 2"},
+        {fixture("damaged.zip"), {row("good/two.txt", false)}, "two.txt", false, "two 2.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.archive + " " + c.own).toStdString());
+        const QString dest = opstest::scratchDir("failed-namesake");
+        const QString mine = c.ownIsFolder ? dest + "/" + c.own + "/mine.txt" : dest + "/" + c.own;
+        opstest::writeFile(mine, "mine\n");
+        job.host.problemAlerts.clear();
+        if (c.chosen.isEmpty()) {
+            UncompressFileInfo request = opstest::extractRequest(c.archive, dest);
+            request.bEnableNotify = true;
+            const auto result = job.extract({request});
+            EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_FAILED);
+            EXPECT_EQ(result->sFileStates.front()->strStorePath, dest + "/" + c.keptAs);
+        } else {
+            EXPECT_TRUE(job.extractChosen(c.archive, c.chosen, dest).isEmpty());
+        }
+        ASSERT_TRUE(opstest::waitUntil([&] { return !job.host.problemAlerts.isEmpty(); }, 5000));
+
+        EXPECT_EQ(readAll(mine), "mine\n");
+        if (c.ownIsFolder)
+            EXPECT_EQ(treeOf(dest + "/" + c.own), QStringList{"mine.txt"});
+        QStringList names{c.keptAs, c.own};
+        names.sort();
+        EXPECT_EQ(opstest::namesIn(dest), names);
+        if (c.own == "cut.bin") {
+            // What could be decoded before the cut (bzip2 gives nothing of a cut block).
+            QFile kept(dest + "/" + c.keptAs);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(whole.startsWith(kept.readAll()));
+        } else if (c.ownIsFolder) {
+            EXPECT_EQ(readAll(dest + "/" + c.keptAs + "/one.txt"), "first file is fine\n");
+        }
+        const auto& alert = job.host.problemAlerts.front();
+        EXPECT_TRUE(alert.failed);
+        EXPECT_TRUE(alert.message.startsWith(localizedString("msg.extractFail"))) << alert.message.toStdString();
+        EXPECT_TRUE(alert.message.contains(localizedString("msg.extractFailedKeptBeside").arg(c.own, c.keptAs)))
+            << alert.message.toStdString();
+        EXPECT_TRUE(alert.message.contains(localizedString("msg.extractFailedItems"))) << alert.message.toStdString();
+    }
 }
 
 TEST_F(ExtractEndToEnd, ACancelledExtractionLeavesTheNamesakeWhereItWas)

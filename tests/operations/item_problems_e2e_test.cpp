@@ -197,6 +197,55 @@ TEST_F(ItemProblemsEndToEnd, TheTestOfADamagedArchiveNamesItsFailingItems)
     EXPECT_TRUE(fine.sProblems.isEmpty());
 }
 
+// A cut lzip file and a damaged lzma file (its range coder's first byte changed): the window names the
+// item and gives the lzip tool's reason, as it does for the engine's formats. The user's file of the
+// item's name is left alone; the tool keeps no broken output. The test action names the reason too.
+TEST_F(ItemProblemsEndToEnd, LzipAndLzmaFailuresNameTheItemAndTheReason)
+{
+    const QString dir = opstest::scratchDir("lzip-fail");
+    ASSERT_EQ(python(QStringLiteral("import random, subprocess\n"
+                                    "open('%1/cut.bin', 'wb').write(random.Random(5).randbytes(70000))\n"
+                                    "subprocess.run(['lzip', '-k', '%1/cut.bin'], check=True)\n"
+                                    "subprocess.run(['xz', '--format=lzma', '-k', '%1/cut.bin'], check=True)\n"
+                                    "lz = open('%1/cut.bin.lz', 'rb').read()\n"
+                                    "open('%1/cut.bin.lz', 'wb').write(lz[:len(lz) // 2])\n"
+                                    "lzma = bytearray(open('%1/cut.bin.lzma', 'rb').read())\n"
+                                    "lzma[13] = 0xFF\n"
+                                    "open('%1/cut.bin.lzma', 'wb').write(lzma)\n")
+                         .arg(dir)),
+              0);
+    struct Case {
+        const char* archive;
+        const char* line;  // the start of the alert's line
+    };
+    const Case cases[] = {
+        {"cut.bin.lz", "cut.bin: File ends unexpectedly at pos "},
+        {"cut.bin.lzma", "cut.bin: Data error."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const QString dest = opstest::scratchDir("lzip-fail-dest");
+        opstest::writeFile(dest + "/cut.bin", "mine\n");
+        job.host.problemAlerts.clear();
+        const auto result = extract(request(dir + "/" + c.archive, dest));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_FAILED);
+        ASSERT_EQ(job.host.problemAlerts.size(), 1);
+        const auto& alert = job.host.problemAlerts.front();
+        EXPECT_TRUE(alert.failed);
+        EXPECT_TRUE(alert.message.startsWith(localizedString("msg.extractFail")));
+        ASSERT_EQ(alert.lines.size(), 1) << alert.lines.join(u'\n').toStdString();
+        EXPECT_TRUE(alert.lines.front().startsWith(c.line)) << alert.lines.front().toStdString();
+        EXPECT_EQ(readAll(dest + "/cut.bin"), "mine\n");
+        EXPECT_EQ(opstest::namesIn(dest), QStringList{"cut.bin"});
+
+        const TestOutcome tested = job.test(dir + "/" + c.archive);
+        EXPECT_EQ(tested.iResultCode, AppResultCode::E_FAILED);
+        const QString lines = tested.sProblems.lines().join(u'\n');
+        EXPECT_TRUE(lines.startsWith("cut.bin: ")) << lines.toStdString();
+    }
+}
+
 // A tar that the plug-in opens with a warning (a name longer than it reads): the sound items are
 // extracted, and the window says so as a warning with the engine's words, never as a plain success;
 // the test passes with the warning named.
