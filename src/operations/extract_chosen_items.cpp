@@ -236,15 +236,18 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
         revealPaths(paths);
         playExtractSound();
     };
-    auto done = [entries, strStorePath, strShownArchivePath, scratch, finished, announce](std::shared_ptr<UncompressResult> result) {
+    auto done = [entries, strStorePath, strShownArchivePath, scratch, finished, announce,
+                 bAnnounce](std::shared_ptr<UncompressResult> result) {
         const bool any = result && !result->sFileStates.empty();
         const ArchiveFileInfo outcome = any ? *result->sFileStates.front() : ArchiveFileInfo();
         const AppResultCode code = any ? outcome.iResultCode : AppResultCode::E_FAILED;
         const QString root = outcome.strStorePath;
         // A failed extraction keeps what it could write, as a whole extraction does; a cancel keeps
-        // nothing.
+        // nothing, and neither does a drag out, whose folder the user never sees.
         const bool failed = code != AppResultCode::SUCCESS;
-        if (failed && (code == AppResultCode::E_USER_CANCEL || !existsAsItem(root))) {
+        if (failed && (code == AppResultCode::E_USER_CANCEL || !bAnnounce || !existsAsItem(root))) {
+            if (outcome.bArchiveHasMultilevelDirectory && isRemovableRoot(root, strStorePath))
+                globalDeleteDirectory(root);
             if (!scratch.isEmpty())
                 globalDeleteAllInDirectory(scratch);
             // A cancel stays a cancel; the failing items are named as a whole extraction names them.

@@ -49,8 +49,11 @@ QString getCurrentRealNeedUncompressArchiveFile(const QString& strShownArchivePa
 // places its links (see staged_links.h): one that leads out there is left out, and that fails it too.
 // An item that cannot be moved out of the extraction root makes it a failure: the root is kept, under
 // a visible name beside the destination, and the window says where; no success sound plays.
+// A failed extraction (a damaged archive) still moves out what it wrote of the chosen items, each
+// under a free name, never over the user's item of that name, and the window says which took one.
 // bAnnounce false: the new items are neither revealed nor greeted with the extract sound (a drag out
-// extracts into its private folder for the receiver, not for the user to look at).
+// extracts into its private folder for the receiver, not for the user to look at), and a failure
+// keeps nothing there.
 bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles, const QString& strStorePath,
                                           const QString& strShownArchivePath, const QString& strTempTarPath,
                                           std::function<void(const QStringList&)> finished = {},
