@@ -329,7 +329,8 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
             // says where.
             plan.strKeptPath = keepRoot(root, strStorePath, strShownArchivePath);
             placeStagedLinks(plan, links, problems);
-            fail(problems, notes << keptItemsText(strStorePath, error, plan.strKeptPath), strStorePath);
+            fail(problems, notes << keptItemsText(strStorePath, error, plan.strKeptPath),
+                 failed ? strStorePath : QString());
             return;
         }
         if (!newPaths.contains(root) && isRemovableRoot(root, strStorePath))

@@ -167,6 +167,11 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
             if (!plan.strKeptPath.isEmpty())
                 out.notes << keptItemsText(plan);
             out.strRootPath = plan.strRootPath;
+            // Nothing of the archive's one item was written (the lzip tool keeps no partial output):
+            // there is no root, and the path would name the user's item of that name.
+            if (failed && !plan.strTopName.isEmpty() && !plan.publishedAs.contains(plan.strTopName) &&
+                plan.strKeptPath.isEmpty())
+                out.strRootPath.clear();
         } else if (code != AppResultCode::SUCCESS && !plan.strStaging.isEmpty() && !(failed && plan.bKeepStaging)) {
             globalRemoveItem(plan.strStaging);
             plan.createdPaths.removeOne(plan.strStaging);

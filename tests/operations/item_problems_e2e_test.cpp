@@ -230,10 +230,13 @@ TEST_F(ItemProblemsEndToEnd, LzipAndLzmaFailuresNameTheItemAndTheReason)
         const auto result = extract(request(dir + "/" + c.archive, dest));
         ASSERT_TRUE(result);
         EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_FAILED);
+        // Nothing was kept, so no root is named (it would be the user's file) and none is claimed.
+        EXPECT_TRUE(result->sFileStates.front()->strStorePath.isEmpty());
         ASSERT_EQ(job.host.problemAlerts.size(), 1);
         const auto& alert = job.host.problemAlerts.front();
         EXPECT_TRUE(alert.failed);
         EXPECT_TRUE(alert.message.startsWith(localizedString("msg.extractFail")));
+        EXPECT_FALSE(alert.message.contains(localizedString("msg.extractFailedItems"))) << alert.message.toStdString();
         ASSERT_EQ(alert.lines.size(), 1) << alert.lines.join(u'\n').toStdString();
         EXPECT_TRUE(alert.lines.front().startsWith(c.line)) << alert.lines.front().toStdString();
         EXPECT_EQ(readAll(dest + "/cut.bin"), "mine\n");
