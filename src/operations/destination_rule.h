@@ -15,8 +15,9 @@ struct UncompressFileInfo;
 // (noted for the next start, which removes it should the run end first), and is then published. An
 // archive with several top-level items gets a folder of its own: the staging folder, renamed to the
 // archive's free name. Of any other archive the one top-level item is published under its own name (a
-// namesake of the user's is moved aside then, so a cancelled or failed extraction leaves it where it
-// was), anything else beside it (a hidden top-level file) under a free name. So the engine, which
+// namesake of the user's is moved aside then, so a cancelled extraction leaves it where it was; after
+// a failed one it stays and the item takes a free name), anything else beside it (a hidden top-level
+// file) under a free name. So the engine, which
 // replaces files of the same name, never writes over an item of the user's, and nothing partial ever
 // stands under a final name.
 struct DestinationPlan {
