@@ -215,11 +215,8 @@ TreeItemPtr ArchiveViewController::findItemInTable(const TreeItemPtr& sParentIte
 TreeItemPtr ArchiveViewController::selectItemInTable(const TreeItemPtr& sParentItem, const QString& strItemPath)
 {
     TreeItemPtr item = findItemInTable(sParentItem, strItemPath);
-    if (item) {
+    if (item)
         globalSelectTableRow({item});
-        if (m_hooks.selectionChanged)
-            m_hooks.selectionChanged({item});
-    }
     return item;
 }
 
@@ -272,6 +269,10 @@ void ArchiveViewController::globalSelectTableRow(const QList<TreeItemPtr>& sItem
     m_ctrlArchiveTable->scrollTo(lowest);
     m_ctrlArchiveTable->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     m_ctrlArchiveTable->selectionModel()->setCurrentIndex(lowest, QItemSelectionModel::NoUpdate);
+    // What the program selects here (a job's new archive, a new folder, a row found again) is what the
+    // user now sees selected, even while another pane's rows were what the toolbar acted on and the
+    // focus stayed there.
+    tellToolbar(selectedTreeItems());
 }
 
 void ArchiveViewController::doubleClickArchiveTable()

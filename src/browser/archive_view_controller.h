@@ -113,6 +113,8 @@ public:
     void judgeSelectPrevItemInTable(const QString& strCurPath, const QString& strPrevPath);
     TreeItemPtr selectItemInTable(const TreeItemPtr& sParentItem, const QString& strItemPath);
     static TreeItemPtr findItemInTable(const TreeItemPtr& sParentItem, const QString& strFindItemName);
+    // Selects exactly these rows (those on screen) and scrolls to the lowest; the toolbar then acts on
+    // them, whichever pane it acted on before.
     void globalSelectTableRow(const QList<TreeItemPtr>& sItems);
 
     // ---- path control (archive_navigation.cpp) -------------------------------------------------------

@@ -15,8 +15,8 @@ struct ArchiveViewHooks {
     // Shows a path in the preview pane (for a folder inside an archive, with its tree item).
     std::function<void(const QString& strPath, OperateFileType iType, const TreeItemPtr& sItem)> previewFile;
     std::function<void()> clearPreview;
-    // The pane chose what the toolbar acts on (a listing's selected row, a chosen-file list); an empty
-    // list for nothing.
+    // The pane chose what the toolbar acts on without selecting rows (a chosen-file list as it opens);
+    // an empty list for nothing. Rows the pane selects itself reach the toolbar as the user's do.
     std::function<void(const QList<TreeItemPtr>& sItems)> selectionChanged;
     // The user changed the outline's selection; with no row selected the shown archive, if any, is what
     // the toolbar acts on.

@@ -135,14 +135,22 @@ void ArchiveResultRows::showResultInTable(const QList<ResultInfo>& sResultInfo)
         if (result.sSrcPaths.isEmpty() || result.strDstPath.isEmpty())
             continue;
         anyHere = anyHere || globalFindParentTreeItemFromTable(root, shown, result.strDstPath) != nullptr;
-        // A destination that already has a row (a folder read after the job wrote it) is selected, not doubled.
-        if (const TreeItemPtr existing = globalFindTreeItemFromTable(root, shown, result.strDstPath)) {
-            select.append(existing);
-            continue;
-        }
         FileInfo made;
         made.m_strFilePath = result.strDstPath;
         globalGetLocalFileAttribute(made);
+        // A destination that already has a row (a folder read after the job wrote it, or the user's item
+        // that was moved aside for it) is selected, not doubled, and shows what the disk has now.
+        if (const TreeItemPtr existing = globalFindTreeItemFromTable(root, shown, result.strDstPath)) {
+            if (const FileInfoPtr& info = existing->getItemData()) {
+                *info = made;
+                model->reloadTreeItem(existing);
+                const QModelIndex index = model->indexForItem(existing);
+                if (view->isExpanded(index))
+                    model->refreshItem(index);
+            }
+            select.append(existing);
+            continue;
+        }
         auto row = std::make_shared<FileInfo>(made);
         TreeItemPtr added;
         if (everySourceBeside(result.sSrcPaths, result.strDstPath)) {

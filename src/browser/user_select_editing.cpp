@@ -37,9 +37,7 @@ void ArchiveViewController::addUserSelectNewFilesToTable(const QList<FileInfoPtr
         return;
     }
     // At the end, unsorted, as the only selected rows: the user sees what came in.
-    const QList<TreeItemPtr> added = insertNewItemInTable(m_model->showItem(), fresh);
-    if (!added.isEmpty() && m_hooks.selectionChanged)
-        m_hooks.selectionChanged(added);
+    insertNewItemInTable(m_model->showItem(), fresh);
 }
 
 void ArchiveViewController::dropFilesOnUserSelectList(const QStringList& sFilePaths)

@@ -1,8 +1,8 @@
 #include "dialogs/progress_figures.h"
 
 #include "model/strings.h"
+#include "services/size_text.h"
 
-#include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
@@ -17,8 +17,7 @@ QString msg(const char* key)
 
 QString sizeText(std::uint64_t bytes)
 {
-    return QLocale().formattedDataSize(qint64(std::min<std::uint64_t>(bytes, INT64_MAX)), 1,
-                                       QLocale::DataSizeSIFormat);
+    return globalConvertSize(qint64(std::min<std::uint64_t>(bytes, INT64_MAX)));
 }
 
 }  // namespace

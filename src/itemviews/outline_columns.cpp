@@ -1,6 +1,7 @@
 #include "itemviews/outline_columns.h"
 
 #include "itemviews/outline_model.h"
+#include "services/size_text.h"
 
 #include <QEvent>
 #include <QHeaderView>

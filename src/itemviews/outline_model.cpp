@@ -7,8 +7,8 @@
 #include "services/file_icons.h"
 #include "services/file_kind.h"
 #include "services/path_strings.h"
+#include "services/size_text.h"
 
-#include <QLocale>
 #include <QMimeDatabase>
 
 #include <vector>
@@ -115,11 +115,6 @@ int sortColumnFor(SortBy by)
         if (const auto key = tableSortKeyForColumn(column); key && sortByForKey(*key) == by)
             return column;
     return -1;
-}
-
-QString globalConvertSize(qint64 dwSize)
-{
-    return QLocale().formattedDataSize(dwSize, 1, QLocale::DataSizeSIFormat);
 }
 
 OutlineModel::OutlineModel(QObject* parent) : TreeItemModel(parent)

@@ -29,9 +29,6 @@ SortBy sortByForKey(TableSortKey key);
 // The column whose header shows the order; -1 for an order no column sorts by.
 int sortColumnFor(SortBy by);
 
-// The size text of a file: the desktop's usual decimal units ("1.2 kB").
-QString globalConvertSize(qint64 dwSize);
-
 // The model behind a pane's outline: the rows are the items of an item tree, read in place.
 //
 // The top level is the children of the item on show (the tree's root, or a folder inside an archive).

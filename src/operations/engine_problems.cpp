@@ -38,3 +38,10 @@ QString engineFailureReason()
                                                             QString::fromStdString(recorded.items.front().reason),
                                                             false}.line();
 }
+
+void clearEngineProgress()
+{
+    g_sZipResult.dwCompletedSize.store(0, std::memory_order_relaxed);
+    g_sZipResult.dwTotalSize.store(0, std::memory_order_relaxed);
+    ZipSetCurrentItemName({});
+}

@@ -18,3 +18,7 @@ QStringList engineWarnings();
 // Why the last engine command failed, in one line: its final error report, or else the first
 // problem it recorded; empty when it said nothing (engine worker, like engineItemProblems).
 QString engineFailureReason();
+
+// Forgets what the last engine command counted, so that the progress sheet shows nothing done until
+// the next command counts (engine worker, between commands).
+void clearEngineProgress();

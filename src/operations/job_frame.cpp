@@ -5,6 +5,7 @@
 
 #include "engine/zip_engine.h"
 #include "model/strings.h"
+#include "operations/engine_problems.h"
 #include "operations/operation_host.h"
 #include "operations/password_store.h"
 #include "platform/progress_sheet.h"
@@ -25,9 +26,7 @@ void ZipManager::readyToWork()
     m_bUserCancelWork.store(false);
     m_bPasswordDeclined.store(false);
     m_iCurOperate.store(ZipOperate::none);
-    g_sZipResult.dwCompletedSize.store(0, std::memory_order_relaxed);
-    g_sZipResult.dwTotalSize.store(0, std::memory_order_relaxed);
-    ZipSetCurrentItemName({});
+    clearEngineProgress();
     m_dwFallbackTotal.store(0, std::memory_order_relaxed);
 }
 

@@ -157,6 +157,9 @@ AppResultCode ZipManager::listArchiveFile(UncompressFileInfo& sFileInfo, bool* p
 bool ZipManager::askPassword(QString& password, const QString& archivePath, bool wrongPassword)
 {
     password.clear();
+    // The refused attempt extracted nothing: its figures ("100% · 30 bytes of 30 bytes") would stand
+    // behind the question as if the work were done.
+    clearEngineProgress();
     if (m_bPasswordDeclined.load())
         return false;
     const QString message = wrongPassword ? localizedString(QStringLiteral("msg.wrongPasswordFor"))

@@ -6,6 +6,7 @@
 #include "services/file_icons.h"
 #include "services/file_kind.h"
 #include "services/path_strings.h"
+#include "services/size_text.h"
 
 #include <QFile>
 #include <QRegularExpression>

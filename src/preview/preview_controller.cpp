@@ -12,6 +12,7 @@
 #include "services/file_opening.h"
 #include "services/file_queries.h"
 #include "services/runnable_files.h"
+#include "services/size_text.h"
 
 #include <QApplication>
 #include <QClipboard>

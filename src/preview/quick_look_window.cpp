@@ -5,6 +5,7 @@
 #include "services/file_kind.h"
 #include "services/file_queries.h"
 #include "services/path_strings.h"
+#include "services/size_text.h"
 
 #include <QFileInfo>
 #include <QGridLayout>

@@ -3,9 +3,9 @@
 #include "model/file_info.h"
 #include "model/strings.h"
 #include "services/path_strings.h"
+#include "services/size_text.h"
 
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QTimer>
 
@@ -26,7 +26,7 @@ QString selectionSummaryText(const QList<TreeItemPtr>& items)
     }
     if (items.isEmpty())
         return {};
-    const QString size = QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    const QString size = globalConvertSize(bytes);
     if (items.size() == 1)
         return anyFile ? localizedString(QStringLiteral("msg.statusOneSelectedSize")).arg(onlyName, size)
                        : localizedString(QStringLiteral("msg.statusOneSelected")).arg(onlyName);

@@ -213,6 +213,17 @@ void WorkspaceModel::followExpansion(QTreeView* view)
     });
 }
 
+void WorkspaceModel::readAgain(const QModelIndex& index)
+{
+    const TreeItem* item = index.isValid() ? itemAt(index.siblingAtColumn(0)) : nullptr;
+    if (!item || !(m_read.contains(item) || m_reading.contains(item)))
+        return;
+    // A read under way may have listed the folder before the change: its rows are dropped when they come.
+    m_read.remove(item);
+    m_reading.remove(item);
+    fetchMore(index.siblingAtColumn(0));
+}
+
 void WorkspaceModel::dropChildren(const QModelIndex& index, TreeItem* item)
 {
     removeChildRows(index, item);

@@ -47,6 +47,9 @@ public:
     // Reads a folder row again each time the view expands it after its first read; the rows are
     // updated in place.
     void followExpansion(QTreeView* view);
+    // Reads a folder row that was read (or is being read) again, its rows updated in place, the
+    // selected and expanded ones kept. A row never read is left to be read when the view asks.
+    void readAgain(const QModelIndex& index);
 
     // A read of this folder is under way.
     bool isReading(const QModelIndex& index) const;

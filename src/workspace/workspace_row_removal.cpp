@@ -1,4 +1,5 @@
-// Rows that leave the workspace: a missing file's row, rows moved to the Trash, files a drag receiver moved away.
+// Rows that leave the workspace (a missing file's row, rows moved to the Trash, files a drag receiver moved
+// away) and rows that follow a rename.
 
 #include "workspace/workspace_view_controller.h"
 
@@ -9,6 +10,7 @@
 #include "dialogs/sheet_placement.h"
 #include "itemviews/name_editing.h"
 #include "model/strings.h"
+#include "operations/zip_manager.h"
 #include "services/app_sound.h"
 #include "services/file_queries.h"
 #include "services/file_removal.h"
@@ -150,8 +152,22 @@ void WorkspaceViewController::removeRowsOfMovedPaths(const QStringList& sPaths)
 void WorkspaceViewController::followRenamedPath(const QString& strOldPath, const QString& strNewPath)
 {
     // The same item may be shown under two workspace folders: every row of it follows.
-    for (const TreeItemPtr& item : rowsShowing({QDir::cleanPath(strOldPath)}))
+    const QList<TreeItemPtr> rows = rowsShowing({QDir::cleanPath(strOldPath)});
+    for (const TreeItemPtr& item : rows)
         globalFollowRenamedRow(m_ctrlWorkspaceTable, item, strNewPath);
+    // (A rename typed in this pane's own row has already given that row the new path.)
+    if (!rows.isEmpty() || !m_sWorkspaceTree || !rowsShowing({QDir::cleanPath(strNewPath)}).isEmpty()
+        || !(globalIsLocalDirectoryPath(strNewPath) || ZipManager::isArchiveFilePackage(strNewPath)))
+        return;
+    // A file the workspace did not list became one it lists (Test gave "x.txt" its archive's
+    // extension): every folder row read so far that holds it is read again, in place.
+    const QString folder = QDir::cleanPath(globalGetParentDirectoryPath(strNewPath));
+    QList<TreeItemPtr> holders = rowsShowing({folder});
+    for (const TreeItemPtr& root : m_sWorkspaceTree->getRootItem()->m_sChildItems)
+        if (root->getItemData() && QDir::cleanPath(root->getItemData()->m_strFilePath) == folder)
+            holders << root;
+    for (const TreeItemPtr& holder : holders)
+        m_model->readAgain(m_model->indexForItem(holder));
 }
 
 QList<TreeItemPtr> WorkspaceViewController::rowsShowing(const QSet<QString>& sCleanPaths) const

@@ -4,6 +4,7 @@
 #include "operations/operations_startup.h"
 #include "operations/zip_manager.h"
 #include "browser_fixtures.h"
+#include "services/size_text.h"
 
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>

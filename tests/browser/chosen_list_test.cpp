@@ -27,7 +27,9 @@ protected:
         pane.resize(800, 600);
         pane.show();
         pane.m_iSortBy = SortBy::name;
+        // What the toolbar acts on: what the pane chose, or the rows it or the user selected.
         pane.m_hooks.selectionChanged = [this](const QList<TreeItemPtr>& items) { toolbar = names(items); };
+        pane.m_hooks.rowSelectionChanged = pane.m_hooks.selectionChanged;
         pane.m_hooks.itemsRemoved = [this](const QList<TreeItemPtr>& items) { removed.append(names(items)); };
         tester = std::make_unique<QAbstractItemModelTester>(pane.m_model,
                                                             QAbstractItemModelTester::FailureReportingMode::Fatal);

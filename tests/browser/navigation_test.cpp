@@ -4,6 +4,7 @@
 #include "preview/quick_look_window.h"
 #include "services/runnable_files.h"
 #include "browser_fixtures.h"
+#include "services/size_text.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -2,6 +2,7 @@
 #include "itemviews/outline_model.h"
 #include "itemviews/outline_view.h"
 #include "browser_fixtures.h"
+#include "services/size_text.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -3,6 +3,7 @@
 #include "itemviews/outline_view.h"
 #include "browser_fixtures.h"
 #include "services/file_icons.h"
+#include "services/size_text.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -482,6 +483,7 @@ TEST(OutlineModel, CellsByKind)
     EXPECT_FALSE(model.data(note, Qt::DecorationRole).value<QIcon>().isNull());
     EXPECT_FALSE(model.hasChildren(dir)) << "a folder inside an archive without entries has no triangle";
     EXPECT_EQ(globalConvertSize(1500), QStringLiteral("1.5 kB"));
+    EXPECT_EQ(globalConvertSize(1), QStringLiteral("1 byte"));
 }
 
 TEST(OutlineModel, ColumnIdentifiersAndSortKeysMatchExactly)

@@ -3,10 +3,13 @@
 #include "itemviews/outline_view.h"
 #include "model/settings_records.h"
 #include "operations/operation_results.h"
+#include "services/local_file_attributes.h"
 #include "browser_fixtures.h"
 
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
+
+#include <utime.h>
 
 using namespace browser_test;
 
@@ -116,17 +119,24 @@ TEST_F(ResultRows, NewRowsTakeTheirPlaceInTheSortOrderAndAloneAreSelected)
 }
 
 // The user's folder proj was moved to "proj 2" so that the archive's proj could take its name: the
-// list shows both, and the extracted one alone is selected.
+// list shows both, each with what the disk has (the row that named the user's folder now shows the
+// extracted one), and the extracted one alone is selected.
 TEST_F(ResultRows, AnItemMovedAsideForAnExtractionShowsUnderItsNewName)
 {
     ArchiveResultRows rows(&pane);
     setResultPane(&rows);
     const QString docs = root + "Docs/";
+    const auto setTime = [](const QString& path, time_t seconds) {
+        const struct utimbuf times{seconds, seconds};
+        return ::utime(QFile::encodeName(path).constData(), &times) == 0;
+    };
     writeFile(docs + "proj/mine.txt");
+    ASSERT_TRUE(setTime(docs + "proj", 1500000000));
     pane.showLocalFileContent(root + "Docs");
     ASSERT_TRUE(waitLoaded(pane));
     ASSERT_TRUE(QDir(docs).rename("proj", "proj 2"));
     writeFile(docs + "proj/main.c");
+    ASSERT_TRUE(setTime(docs + "proj", 1600000000));
     writeFile(docs + "proj.7z");
 
     auto result = std::make_shared<UncompressResult>();
@@ -136,6 +146,18 @@ TEST_F(ResultRows, AnItemMovedAsideForAnExtractionShowsUnderItsNewName)
     setResultPane(nullptr);
     EXPECT_EQ(rowNames().filter(QRegularExpression("^proj")), (QStringList{"proj", "proj 2"}));
     EXPECT_EQ(selectedNames(), QStringList{"proj"});
+    const auto shownTime = [&](const QString& name) {
+        return pane.m_model->data(rowNamed(name).siblingAtColumn(int(ColumnIdentifier::modifyTime))).toString();
+    };
+    const auto diskTime = [](const QString& path) {
+        FileInfo info;
+        info.m_strFilePath = path;
+        globalGetLocalFileAttribute(info);
+        return info.m_strModifyDateTime.toString();
+    };
+    EXPECT_EQ(shownTime("proj"), diskTime(docs + "proj"));
+    EXPECT_EQ(shownTime("proj 2"), diskTime(docs + "proj 2"));
+    EXPECT_NE(shownTime("proj"), shownTime("proj 2"));
 }
 
 TEST_F(ResultRows, SourcesShownGoToTheTrashWithTheirRows)

@@ -37,7 +37,7 @@ TEST_F(ProgressFiguresTest, CounterStatesReadAsShareSizesAndTimeLeft)
         // A product past 64 bits still gives the share.
         {{4000ull * 1000 * 1000 * 1000 * 1000 * 1000, 8000ull * 1000 * 1000 * 1000 * 1000 * 1000, true, {}}, 7500,
          "50% · 4.0 EB of 8.0 EB · About 2 h 5 min left"},
-        {{1, 3, true, {}}, 20 * 60, "33% · 1 bytes of 3 bytes · About 20 minutes left"},
+        {{1, 3, true, {}}, 20 * 60, "33% · 1 byte of 3 bytes · About 20 minutes left"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(progressFiguresText(c.counters, c.secondsLeft), QString::fromUtf8(c.text))

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <utime.h>
 #include <unistd.h>
 
 #include <functional>
@@ -290,24 +291,45 @@ TEST_F(ExtractEndToEnd, PasswordWindowCancelledOnTheSecondOfThreeAsksNoMore)
     EXPECT_EQ(prompt.asked(), 1);
 }
 
-// After a wrong password the window says so and names the archive, instead of asking the same again.
+// After a wrong password the window says so and names the archive, instead of asking the same again;
+// the sheet behind it shows nothing of the refused attempts as done; and the folder that the right
+// password extracts has the time the archive gives it, as the reference command gives it.
 TEST_F(ExtractEndToEnd, AWrongPasswordIsSaidInTheNextWindow)
 {
     const QString dir = opstest::scratchDir("pwwrong");
-    const QString dest = dir + "/dest";
-    QDir().mkpath(dest);
     const QString headers = encrypted7z(dir + "/h", "headers.7z", true);
     const QString items = encrypted7z(dir + "/i", "items.7z", false);
+    // Names readable, data under ZipCrypto; the folder's time lies well in the past.
+    const QString crypto = dir + "/z/enc.zip";
+    opstest::writeFile(dir + "/z/src/docs/secret.txt", "secret\n");
+    const struct utimbuf past{1500000000, 1500000000};
+    ASSERT_EQ(::utime(QFile::encodeName(dir + "/z/src/docs").constData(), &past), 0);
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-tzip", "-mem=ZipCrypto", "-ppw", crypto, dir + "/z/src/docs"}), 0);
     const QString wrong = localizedString("msg.wrongPasswordFor");
     ASSERT_TRUE(wrong.contains("%1"));
-    for (const QString& archive : {headers, items}) {
+    for (const QString& archive : {headers, items, crypto}) {
         SCOPED_TRACE(archive.toStdString());
         const QString name = QFileInfo(archive).fileName();
-        prompt.script({{true, "bad", {}}, {true, "worse", {}}, {true, "pw", {}}});
+        const QString dest = dir + "/dest-" + name;
+        const QString reference = dir + "/ref-" + name;
+        QDir().mkpath(dest);
+        ASSERT_EQ(opstest::reference7z({"x", "-bd", "-ppw", "-o" + reference, archive}), 0);
+        QList<platform::ProgressCounters> behind;
+        const auto look = [&behind] { behind << ZipManager::share().getProgressCounters(); };
+        prompt.script({{true, "bad", look}, {true, "worse", look}, {true, "pw", look}});
         const auto result = job.extract({opstest::extractRequest(archive, dest)});
         EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
         EXPECT_EQ(prompt.messages(), (QStringList{QString(), wrong.arg(name), wrong.arg(name)}));
+        ASSERT_EQ(behind.size(), 3);
+        for (const platform::ProgressCounters& counters : behind) {
+            EXPECT_EQ(counters.total, 0u) << counters.completed << " of " << counters.total;
+            EXPECT_EQ(counters.completed, 0u);
+            EXPECT_EQ(counters.item, QString());
+        }
+        EXPECT_EQ(readAll(dest + "/docs/secret.txt"), "secret\n");
+        EXPECT_EQ(QFileInfo(dest + "/docs").lastModified(), QFileInfo(reference + "/docs").lastModified());
     }
+    EXPECT_EQ(QFileInfo(dir + "/dest-enc.zip/docs").lastModified().toSecsSinceEpoch(), 1500000000);
 }
 
 TEST_F(ExtractEndToEnd, SheetCancelOnTheSecondOfThreeStopsTheJob)

@@ -8,6 +8,7 @@
 #include "preview/text_loading.h"
 #include "preview/viewer_area.h"
 #include "preview_fixtures.h"
+#include "services/size_text.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -4,9 +4,12 @@
 
 #include "window_fixture.h"
 
+#include "browser/result_rows.h"
 #include "itemviews/name_editing.h"
 #include "model/settings_records.h"
+#include "operations/compress_launchers.h"
 #include "operations/launcher_services.h"
+#include "operations/operation_results.h"
 #include "preview/archive_preview_job.h"
 #include "preview/archive_preview_table.h"
 #include "preview/viewer_area.h"
@@ -228,36 +231,6 @@ TEST_F(WindowSelectionTest, ChosenEntriesGoWhereEveryMenuSendsThem)
     _G_ = saved;
 }
 
-// Rows the pane selects by itself reach the toolbar as a click does: a new folder (while the workspace's
-// row was what the toolbar acted on) and a row that a rename turned into an archive.
-TEST_F(WindowSelectionTest, ToolbarFollowsRowsThePaneSelects)
-{
-    QTreeView* places = workspace->m_ctrlWorkspaceTable;
-    QTest::mouseClick(places->viewport(), Qt::LeftButton, {}, places->visualRect(places->model()->index(0, 0)).center());
-    ASSERT_TRUE(waitUntil([&] { return g_sCurSelectTableInfo.sViewController == workspace && row("a.txt").isValid(); }));
-    ASSERT_TRUE(waitUntil([&] { return !archive->isLoading(); }));
-    archive->m_ctrlArchiveTable->selectionModel()->clearSelection();
-    archive->createNewFloderAtMenu();
-    ASSERT_TRUE(archive->m_ctrlArchiveTable->nameEditor());
-    ASSERT_TRUE(waitUntil([&] { return g_sCurSelectTableInfo.sViewController == archive; }));
-    ASSERT_EQ(g_sCurSelectTableInfo.sSelectItems.value_or(QList<TreeItemPtr>{}).size(), 1);
-    EXPECT_EQ(g_sCurSelectTableInfo.sSelectItems->first()->getItemData()->m_strFilePath, path("new folder"));
-    EXPECT_TRUE(window.toolbarButton(MainToolbarPos::compress)->isEnabled());
-    QTest::keyClick(archive->m_ctrlArchiveTable->nameEditor(), Qt::Key_Escape);
-
-    // A zip under another name, as the Test action renames it.
-    ASSERT_TRUE(QFile::copy(path("entries.zip"), path("x.dat")));
-    ASSERT_TRUE(showFolder());
-    select({"x.dat"});
-    archive->clickArchiveTable();
-    ASSERT_TRUE(waitUntil([&] { return window.toolbarButton(MainToolbarPos::compress)->isEnabled(); }));
-    EXPECT_FALSE(window.toolbarButton(MainToolbarPos::uncompress)->isEnabled());
-    ASSERT_TRUE(globalEditTableItemText(archive->m_ctrlArchiveTable, archive->m_model->itemFromIndex(row("x.dat")),
-                                        QStringLiteral("x.zip")));
-    ASSERT_TRUE(waitUntil([&] { return window.toolbarButton(MainToolbarPos::uncompress)->isEnabled(); }));
-    EXPECT_FALSE(window.toolbarButton(MainToolbarPos::compress)->isEnabled());
-}
-
 // The workspace's rows below its folder, by name (the folder is expanded first).
 QModelIndex workspaceRow(WindowTest& t, const QString& name)
 {
@@ -291,6 +264,92 @@ bool writeTar(const QString& path)
     return python.waitForFinished(60000) && python.exitCode() == 0;
 }
 
+// The Test report's offer to give the file its format's extension, taken up once the test is over.
+void acceptTestOffer(WindowTest& t, const QString& name)
+{
+    QAbstractButton* offer = nullptr;
+    ASSERT_TRUE(WindowTest::waitUntil(
+        [&] {
+            for (QMessageBox* box : t.window.findChildren<QMessageBox*>())
+                if (box->isVisible() && box->text() == name && box->buttons().size() == 2)
+                    offer = box->buttons().last();
+            return offer != nullptr && !ZipManager::share().isWork();
+        },
+        60000));
+    offer->click();
+}
+
+// Rows the pane selects by itself reach the toolbar as a click does, while the workspace's row was what
+// the toolbar acted on and the focus stayed there: a new folder, and the archive a compress of that
+// workspace row makes beside it. So does a row that a rename turned into an archive.
+TEST_F(WindowSelectionTest, ToolbarFollowsRowsThePaneSelects)
+{
+    ArchiveResultRows resultRows(archive);
+    setResultPane(&resultRows);
+    const GlobalConfig saved = _G_;
+    _G_.sCompressConfig.iSaveWay = SaveWay::sameToSource;
+    _G_.sCompressConfig.iFormat = CompressFormat::zip;
+    _G_.sCompressConfig.bShowInFinder = false;
+    const auto button = [&](MainToolbarPos pos) { return window.toolbarButton(pos)->isEnabled(); };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        QString selected;  // the row the pane selects, which the toolbar then acts on
+        bool archive;      // an archive: Extract and Test on, Compress off; else the other way round
+    };
+    const Case cases[] = {
+        {"a new folder",
+         [&] {
+             archive->m_ctrlArchiveTable->selectionModel()->clearSelection();
+             archive->createNewFloderAtMenu();
+             ASSERT_TRUE(archive->m_ctrlArchiveTable->nameEditor());
+         },
+         path("new folder"), false},
+        {"the archive of a compress",
+         [&] {
+             globalCompressAsDefault({path("sub")});
+             ASSERT_TRUE(waitUntil([&] { return !ZipManager::share().isWork() && row("sub.zip").isValid(); }, 60000));
+         },
+         path("sub.zip"), true},
+    };
+    QTreeView* places = workspace->m_ctrlWorkspaceTable;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The archive pane shows the workspace folder; the workspace's "sub" is what the toolbar acts on.
+        ASSERT_TRUE(showFolder());
+        ASSERT_TRUE(waitUntil([&] { return workspaceRow(*this, "sub").isValid(); }));
+        places->setFocus();
+        places->selectionModel()->clearSelection();
+        places->selectionModel()->setCurrentIndex(workspaceRow(*this, "sub"),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        ASSERT_TRUE(waitUntil([&] { return g_sCurSelectTableInfo.sViewController == workspace && button(MainToolbarPos::compress); }));
+        c.act();
+        ASSERT_TRUE(waitUntil([&] { return g_sCurSelectTableInfo.sViewController == archive; }));
+        ASSERT_EQ(g_sCurSelectTableInfo.sSelectItems.value_or(QList<TreeItemPtr>{}).size(), 1);
+        EXPECT_EQ(g_sCurSelectTableInfo.sSelectItems->first()->getItemData()->m_strFilePath, c.selected);
+        EXPECT_EQ(archive->selectedFilePaths(), QStringList{c.selected});
+        EXPECT_EQ(button(MainToolbarPos::compress), !c.archive);
+        EXPECT_EQ(button(MainToolbarPos::uncompress), c.archive);
+        EXPECT_EQ(button(MainToolbarPos::test), c.archive);
+        if (QLineEdit* editor = archive->m_ctrlArchiveTable->nameEditor())
+            QTest::keyClick(editor, Qt::Key_Escape);
+    }
+    _G_ = saved;
+    setResultPane(nullptr);
+
+    // A zip under another name, as the Test action renames it.
+    ASSERT_TRUE(QFile::copy(path("entries.zip"), path("x.dat")));
+    ASSERT_TRUE(showFolder());
+    select({"x.dat"});
+    archive->clickArchiveTable();
+    ASSERT_TRUE(waitUntil([&] { return window.toolbarButton(MainToolbarPos::compress)->isEnabled(); }));
+    EXPECT_FALSE(window.toolbarButton(MainToolbarPos::uncompress)->isEnabled());
+    ASSERT_TRUE(globalEditTableItemText(archive->m_ctrlArchiveTable, archive->m_model->itemFromIndex(row("x.dat")),
+                                        QStringLiteral("x.zip")));
+    ASSERT_TRUE(waitUntil([&] { return window.toolbarButton(MainToolbarPos::uncompress)->isEnabled(); }));
+    EXPECT_FALSE(window.toolbarButton(MainToolbarPos::compress)->isEnabled());
+}
+
 // A workspace row that changes name is what the toolbar acts on as it is now, whichever road renamed it,
 // and the row keeps naming its file: typed in the row, or given by the Test action's offer. A rename in
 // one pane is followed by the other: its row of the file, the archive it shows, and the toolbar.
@@ -320,16 +379,7 @@ TEST_F(WindowSelectionTest, WorkspaceRowsAndTheToolbarFollowRenames)
     ASSERT_TRUE(waitUntil([&] { return !archive->isLoading() && !ZipManager::share().isWork(); }, 60000));
     installToolbarLaunchers();
     toolbarLaunchers().testArchive(&window, path("disguised.zip"));
-    QAbstractButton* offer = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (QMessageBox* box : window.findChildren<QMessageBox*>())
-                if (box->isVisible() && box->text() == "disguised.zip" && box->buttons().size() == 2)
-                    offer = box->buttons().last();
-            return offer != nullptr && !ZipManager::share().isWork();
-        },
-        60000));
-    offer->click();
+    acceptTestOffer(*this, "disguised.zip");
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(path("disguised.tar")); }));
     const QModelIndex renamed = workspaceRow(*this, "disguised.tar");
     ASSERT_TRUE(renamed.isValid());
@@ -350,24 +400,30 @@ TEST_F(WindowSelectionTest, WorkspaceRowsAndTheToolbarFollowRenames)
     EXPECT_TRUE(row("inside.txt").isValid());
 
     // The name cell's road in either pane while the toolbar acts on the file's row in the other: that row
-    // follows the new name, and so does what the toolbar offers for it.
+    // follows the new name, and so does what the toolbar offers for it. The Test action's rename of a
+    // file the workspace did not list (a zip named "x.txt") reaches the workspace too: it lists "x.zip".
+    enum class Renamer { archiveCell, workspaceCell, test };
     struct Road {
         const char* name;
-        bool inArchivePane;
+        Renamer by;
         QString from;
         QString to;
         bool archiveAfter;
     };
     const Road roads[] = {
-        {"renamed in the archive pane", true, "entries.txt", "entries.zip", true},
-        {"renamed in the workspace", false, "entries.zip", "entries.txt", false},
+        {"renamed in the archive pane", Renamer::archiveCell, "entries.txt", "entries.zip", true},
+        {"renamed in the workspace", Renamer::workspaceCell, "entries.zip", "entries.txt", false},
+        {"given its format's extension by Test in the archive pane", Renamer::test, "x.txt", "x.zip", true},
     };
+    ASSERT_TRUE(window_test::writeZip(path("x.txt"), {QStringLiteral("inside.txt")}));
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
         ASSERT_TRUE(showFolder());
-        ASSERT_TRUE(waitUntil([&] { return row(road.from).isValid() && workspaceRow(*this, road.from).isValid(); }));
-        ZipOutlineView* other = road.inArchivePane ? workspace->m_ctrlWorkspaceTable : archive->m_ctrlArchiveTable;
-        if (road.inArchivePane) {
+        const bool listed = road.by != Renamer::test;
+        ASSERT_TRUE(waitUntil([&] { return row(road.from).isValid() && workspaceRow(*this, road.from).isValid() == listed; }));
+        // Test acts on what the toolbar acts on: the archive pane's row.
+        ZipOutlineView* other = road.by == Renamer::archiveCell ? workspace->m_ctrlWorkspaceTable : archive->m_ctrlArchiveTable;
+        if (road.by == Renamer::archiveCell) {
             other->setFocus();
             other->selectionModel()->setCurrentIndex(workspaceRow(*this, road.from),
                                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -378,22 +434,27 @@ TEST_F(WindowSelectionTest, WorkspaceRowsAndTheToolbarFollowRenames)
         ASSERT_TRUE(waitUntil([&] {
             return g_sCurSelectTableInfo.sOutlineView == other && button(MainToolbarPos::uncompress) != road.archiveAfter;
         }));
-        // The cell as F2 opens it, ended with the new name.
-        ZipOutlineView* renaming = road.inArchivePane ? archive->m_ctrlArchiveTable : workspace->m_ctrlWorkspaceTable;
-        ZipOutlineViewDelegate* pane = road.inArchivePane ? static_cast<ZipOutlineViewDelegate*>(archive)
-                                                          : static_cast<ZipOutlineViewDelegate*>(workspace);
-        const QModelIndex cell = road.inArchivePane ? row(road.from) : workspaceRow(*this, road.from);
-        pane->textBeginEditing(renaming, cell);
-        pane->textEndEditing(renaming, cell, road.to);
-        ASSERT_TRUE(QFile::exists(path(road.to)));
+        if (road.by == Renamer::test) {
+            toolbarLaunchers().testArchive(&window, path(road.from));
+            acceptTestOffer(*this, road.from);
+        } else {
+            // The cell as F2 opens it, ended with the new name.
+            const bool inArchivePane = road.by == Renamer::archiveCell;
+            ZipOutlineView* renaming = inArchivePane ? archive->m_ctrlArchiveTable : workspace->m_ctrlWorkspaceTable;
+            ZipOutlineViewDelegate* pane = inArchivePane ? static_cast<ZipOutlineViewDelegate*>(archive)
+                                                         : static_cast<ZipOutlineViewDelegate*>(workspace);
+            const QModelIndex cell = inArchivePane ? row(road.from) : workspaceRow(*this, road.from);
+            pane->textBeginEditing(renaming, cell);
+            pane->textEndEditing(renaming, cell, road.to);
+        }
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(path(road.to)); }));
 
+        // Without a refresh (a folder the workspace did not list it in is read again off the GUI thread).
+        ASSERT_TRUE(waitUntil([&] { return row(road.to).isValid() && workspaceRow(*this, road.to).isValid(); }));
         EXPECT_FALSE(row(road.from).isValid());
         EXPECT_FALSE(workspaceRow(*this, road.from).isValid());
-        const QModelIndex archiveRow = row(road.to);
-        const QModelIndex placesRow = workspaceRow(*this, road.to);
-        ASSERT_TRUE(archiveRow.isValid() && placesRow.isValid());
-        EXPECT_EQ(archive->m_model->itemFromIndex(archiveRow)->getItemData()->m_strFilePath, path(road.to));
-        const TreeItemPtr place = workspace->m_model->itemFromIndex(placesRow);
+        EXPECT_EQ(archive->m_model->itemFromIndex(row(road.to))->getItemData()->m_strFilePath, path(road.to));
+        const TreeItemPtr place = workspace->m_model->itemFromIndex(workspaceRow(*this, road.to));
         EXPECT_EQ(place->getItemData()->m_strFilePath, path(road.to));
         // What a click on the workspace's row asks first: the file is there, with no question.
         EXPECT_TRUE(workspace->checkFileExist(place));
