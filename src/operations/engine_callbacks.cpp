@@ -94,6 +94,13 @@ void appendListEntryToTree(ZipTree& tree, const char* pFileName, const char* pMD
                          dwSize);
 }
 
+bool convertStingToUnicode(const QString& strText, char32_t* pOutputUtf8, int32_t iOutputCapacity)
+{
+    if (strText.isEmpty())
+        return true;
+    return pOutputUtf8 && writeScalars(strText, pOutputUtf8, iOutputCapacity);
+}
+
 void installEngineCallbacks()
 {
     g_pZipConvertStringCallback.store(&convertGB18030ToUnicode);

@@ -50,6 +50,11 @@ private:
 void appendListEntryToTree(ZipTree& tree, const char* pFileName, const char* pMDateTime, int32_t iType,
                            int64_t dwSize);
 
+// A text as Unicode scalar values, one 32-bit unit each, then a 0 unit; an empty text writes nothing at
+// all, not even the 0 unit. False, with nothing written, when the area of iOutputCapacity units cannot
+// hold the scalars and the 0 unit.
+bool convertStingToUnicode(const QString& strText, char32_t* pOutputUtf8, int32_t iOutputCapacity);
+
 // The handler entry points, exactly as the engine's hook types want them.
 extern "C" {
 void globalListExtractFileCallbackForMain(const char* pFileName, const char* pMDateTime, const char* pAttribute,

@@ -1,6 +1,7 @@
 #include "preview/multi_frame_image.h"
 
 #include "preview/frame_tables.h"
+#include "services/image_helpers.h"
 #include "services/path_strings.h"
 
 #include <QImageReader>
@@ -175,6 +176,14 @@ QImage MultiFrameImage::getOriginalImage(int iIndex) const
         return m_pdf && iIndex >= 0 && iIndex < m_pdf->pageCount() ? renderPage(iIndex, m_pdf->pagePointSize(iIndex))
                                                                     : QImage();
     return decodeFrame(iIndex);
+}
+
+QImage MultiFrameImage::getOriginalImageOfPDFForExport(int iIndex) const
+{
+    if (m_type != ImageType::PDF)
+        return {};
+    const QImage page = getOriginalImage(iIndex);
+    return page.isNull() ? QImage() : globalConvertToCGImage(page);
 }
 
 std::optional<QString> MultiFrameImage::getPDFFileContent(int iPageIndex) const

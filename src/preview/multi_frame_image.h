@@ -64,6 +64,12 @@ public:
     qint64 storedFrameBytes() const { return m_storedBytes; }
 
 private:
+    // A page as an export writes it: the page image rendered anew into a bitmap of its own; null for
+    // what is not a page of an open PDF.
+    QImage getOriginalImageOfPDFForExport(int iIndex) const;
+    // Lets the tests reach the private renderings.
+    friend struct MultiFrameImagePeer;
+
     QImage decodeFrame(int iIndex, QSize scaledTo = {}) const;
     QImage renderPage(int iIndex, QSizeF size) const;
     QImage nextFrameInPlayOrder(int iIndex) const;

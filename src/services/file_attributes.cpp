@@ -1,5 +1,7 @@
 #include "services/file_attributes.h"
 
+#include "services/date_text.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -48,4 +50,28 @@ std::optional<FileAttributes> globalGetFileAttribute(const QString& path)
     if (st.stx_mask & STATX_BTIME)
         a.creationDate = fromStatx(st.stx_btime);
     return a;
+}
+
+std::optional<QDateTime> globalGetDateAdded(const QString& strPath)
+{
+    struct statx st {};
+    const QByteArray native = QFile::encodeName(strPath);
+    if (strPath.isEmpty()
+        || ::statx(AT_FDCWD, native.constData(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_CTIME, &st) != 0)
+        return std::nullopt;
+    if (st.stx_mask & STATX_BTIME)
+        return fromStatx(st.stx_btime);
+    return fromStatx(st.stx_ctime);
+}
+
+QString globalGetFileAddDateTime(const QString& strPath)
+{
+    if (strPath.isEmpty())
+        return {};
+    const std::optional<QDateTime> added = globalGetDateAdded(strPath);
+    if (!added) {
+        std::fprintf(stdout, "%s: %s\n", qPrintable(strPath), std::strerror(errno));
+        return {};
+    }
+    return globalConvertToLocalDate(added, false);
 }

@@ -85,3 +85,21 @@ QImage imageRotated(const QImage& image, qreal degrees)
     const QSizeF size(image.height() * s + image.width() * c, image.width() * s + image.height() * c);
     return drawRotated(image, degrees, size, QPainter::CompositionMode_SourceOver);
 }
+
+QImage globalConvertToCGImage(const QImage& sIImage)
+{
+    if (sIImage.isNull())
+        return {};
+    QImage bitmap(sIImage.size(), QImage::Format_ARGB32_Premultiplied);
+    if (bitmap.isNull())
+        return {};
+    bitmap.fill(Qt::transparent);
+    QPainter painter(&bitmap);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    // Pixel for pixel, whatever scale the source is meant to be shown at.
+    const QRect whole(QPoint(0, 0), sIImage.size());
+    painter.drawImage(whole, sIImage, whole);
+    painter.end();
+    bitmap.setDevicePixelRatio(sIImage.devicePixelRatio());
+    return bitmap;
+}

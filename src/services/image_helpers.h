@@ -23,3 +23,7 @@ QImage rotatedImage(const QImage& image, qreal degrees);
 // A new image of the rotated receiver's bounding box, the receiver drawn centred and rotated over a
 // transparent background.
 QImage imageRotated(const QImage& image, qreal degrees);
+
+// The image rendered anew over its whole size into a bitmap of its own (premultiplied ARGB, sharing
+// nothing with the source), as an export writes it. Null for a null image or when no bitmap can be made.
+QImage globalConvertToCGImage(const QImage& sIImage);

@@ -38,11 +38,8 @@ QString globalGetUserDownloadsPath()
     return QDir::homePath() + QStringLiteral("/Downloads");
 }
 
-QString globalGetUserHomePath()
+QString globalGetUserDatabaseHomePath()
 {
-    const QString env = qEnvironmentVariable("HOME");
-    if (!env.isEmpty() && QDir::isAbsolutePath(env))
-        return QDir::cleanPath(env);
     // getpwuid_r: the static buffer of getpwuid may be shared with other threads' look-ups.
     long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     QByteArray buffer(size > 0 ? int(size) : 16384, '\0');
@@ -51,7 +48,16 @@ QString globalGetUserHomePath()
     if (::getpwuid_r(::getuid(), &entry, buffer.data(), size_t(buffer.size()), &found) == 0 && found
         && found->pw_dir && found->pw_dir[0] == '/')
         return QDir::cleanPath(QFile::decodeName(found->pw_dir));
-    return QDir::homePath();
+    return {};
+}
+
+QString globalGetUserHomePath()
+{
+    const QString env = qEnvironmentVariable("HOME");
+    if (!env.isEmpty() && QDir::isAbsolutePath(env))
+        return QDir::cleanPath(env);
+    const QString recorded = globalGetUserDatabaseHomePath();
+    return recorded.isEmpty() ? QDir::homePath() : recorded;
 }
 
 namespace {

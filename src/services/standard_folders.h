@@ -9,6 +9,9 @@ QString globalGetUserDownloadsPath();
 // The user's real home folder: $HOME when it holds an absolute path, else the home folder that
 // the password database gives for the real user id, else Qt's answer.
 QString globalGetUserHomePath();
+// The home folder that the password database records for the real user id, whatever $HOME says;
+// empty when the database has no absolute one.
+QString globalGetUserDatabaseHomePath();
 // The Desktop and Documents folders from the XDG user folders; the home folder's "Desktop" and
 // "Documents" when the desktop names none. They need not exist.
 QString globalGetUserDesktopPath();

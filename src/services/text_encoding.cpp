@@ -296,3 +296,56 @@ std::optional<QString> globalDecodeText(QByteArrayView bytes, StringEncoding enc
         return std::nullopt;
     return text->normalized(QString::NormalizationForm_C);
 }
+
+TextEncoder::TextEncoder(StringEncoding encoding) : m_cd(IconvCache::kInvalid)
+{
+    if (const Codec* codec = codecOf(encoding))
+        m_cd = iconv_open(codec->iconvName, "UTF-8");
+}
+
+TextEncoder::~TextEncoder()
+{
+    if (isValid())
+        iconv_close(static_cast<iconv_t>(m_cd));
+}
+
+bool TextEncoder::isValid() const
+{
+    return m_cd != IconvCache::kInvalid;
+}
+
+std::optional<QByteArray> TextEncoder::encode(QStringView text)
+{
+    if (!isValid())
+        return std::nullopt;
+    const auto cd = static_cast<iconv_t>(m_cd);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    // A lone surrogate has no UTF-8 form; toUtf8 would hand iconv a replacement character instead.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return std::nullopt;
+    }
+    QByteArray input = text.toUtf8();
+    QByteArray output;
+    char* in = input.data();
+    std::size_t inLeft = std::size_t(input.size());
+    char buffer[256];
+    while (inLeft > 0) {
+        char* out = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
+        output.append(buffer, out - buffer);
+        // glibc counts characters it could only approximate as irreversible; those are refused too.
+        if (rc == static_cast<std::size_t>(-1) ? errno != E2BIG : rc > 0)
+            return std::nullopt;
+    }
+    char* out = buffer;
+    std::size_t outLeft = sizeof buffer;
+    if (iconv(cd, nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1))
+        return std::nullopt;
+    output.append(buffer, out - buffer);
+    return output;
+}

@@ -6,6 +6,7 @@
 // constants, which the text viewer and the settings of other tools already use. 0 means "unknown".
 // Detection answers with such a value; `globalDecodeText` turns bytes plus a value into text.
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -73,3 +74,21 @@ StringEncoding globalDetectTextCharsetEncodingUseCompact(const char* pContent, s
 // the encoding or rejects the bytes, then composed to NFC. No value when the encoding is unknown or the
 // bytes are not valid in it (nothing is replaced or dropped silently).
 std::optional<QString> globalDecodeText(QByteArrayView bytes, StringEncoding encoding);
+
+// Encodes texts in one encoding through iconv, strictly: a character that has no form in the encoding
+// fails the whole text (nothing is replaced or dropped). Each text starts from the encoding's initial
+// state. One converter per encoder; use it on one thread at a time.
+class TextEncoder {
+public:
+    explicit TextEncoder(StringEncoding encoding);
+    ~TextEncoder();
+    TextEncoder(const TextEncoder&) = delete;
+    TextEncoder& operator=(const TextEncoder&) = delete;
+
+    // False for an encoding that the program or iconv does not know; every text then fails.
+    bool isValid() const;
+    std::optional<QByteArray> encode(QStringView text);
+
+private:
+    void* m_cd;
+};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -8,6 +9,8 @@
 class JobMonitor;
 class ProgressTimer;
 class QDialog;
+class QPushButton;
+class QToolButton;
 class SplitView;
 
 // The content of the main window: the three panes side by side (workspace, archive browser, preview)
@@ -70,6 +73,39 @@ public:
 
     // The main window's geometry changed: the side panes keep their remembered widths.
     void windowDidResize();
+
+    // ---- spare operations (main_view_extras.cpp) -------------------------------------------------------
+    // Writes the line "windowWillClose" to standard output.
+    void windowWillClose();
+    // The "Documents" folder in the home folder that the user database records for the running user
+    // (not $HOME).
+    static QUrl getDocumentsDirectoryURL();
+    // Whether the item at the path is hidden, as file managers hide it: its name begins with "." or the
+    // ".hidden" file of its folder lists it. False for an empty path; false, with the reason printed,
+    // for a path that names nothing.
+    static bool isHiddenPath(const QString& strPath);
+    void clickRestoreButton(QObject* sender);
+    void createMainButtonTextField();
+    // Seconds as minutes and seconds: "MM:SS" below 100 minutes, then "M:SS" with every digit of the
+    // minutes; "00:00" for 0 and below.
+    static QString timeTickConvertToString(qint32 dwTick);
+    // The observer of "CompressPathNotification": the common alert sheet on the main view's window.
+    void compressPathNotification();
+
+    // The look of a button made by the factories below, from the system's rounded push button to flat
+    // bars; carried by the button's "bezelStyle" property for the style sheet.
+    enum class BezelStyle { rounded = 1, regularSquare = 2, smallSquare = 10, texturedRounded = 11, recessed = 13 };
+    // A tool button in this view showing only its image (the named icon at its own size; none for a name
+    // without an icon), with the title as its text, the frame, the look, a frame only when bordered, and
+    // nothing drawn at all when transparent. It keeps its place from the top left when the view resizes.
+    // The action runs on a click.
+    QToolButton* createMainToolButton(const QString& strTitle, const QString& strImageName, const QRect& sFrameRect,
+                                      BezelStyle iStyle, bool bIsBorder, bool bIsTransparent,
+                                      std::function<void()> action = {});
+    // A rounded push button in this view with the title centred, unchecked, the named icon alone when a
+    // name is given. It keeps its distance from the top right when the view resizes.
+    QPushButton* createButton(const QString& strText, const QPoint& sOrigin, const QSize& sFrameSize,
+                              const QString& strImageName, std::function<void()> action = {});
 
 signals:
     // The side panes' toggles and dividers report whether the workspace (segment 0) or the preview

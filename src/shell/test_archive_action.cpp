@@ -121,3 +121,12 @@ void globalTestArchiveFile(QWidget* sWindow, const QString& strFilePath)
         });
     });
 }
+
+QString asciiCArrayToString(std::span<const std::int8_t> cString)
+{
+    QString text;
+    text.reserve(qsizetype(cString.size()));
+    for (const std::int8_t code : cString)
+        text.append(QChar(char16_t(std::uint8_t(code))));
+    return text;
+}

@@ -4,6 +4,7 @@
 #include "itemviews/tree_sorting.h"
 #include "operations/zip_manager.h"
 #include "services/date_text.h"
+#include "services/file_attributes.h"
 #include "services/file_queries.h"
 #include "services/local_file_attributes.h"
 #include "services/path_strings.h"
@@ -18,11 +19,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QDateTime fromStatx(const struct statx_timestamp& t)
-{
-    return QDateTime::fromMSecsSinceEpoch(std::int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000);
-}
 
 QString joinPath(const QString& dir, const QString& name)
 {
@@ -39,18 +35,6 @@ struct DirCloser {
 };
 
 }  // namespace
-
-std::optional<QDateTime> globalGetDateAdded(const QString& strPath)
-{
-    struct statx st {};
-    const QByteArray native = QFile::encodeName(strPath);
-    if (strPath.isEmpty()
-        || ::statx(AT_FDCWD, native.constData(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_CTIME, &st) != 0)
-        return std::nullopt;
-    if (st.stx_mask & STATX_BTIME)
-        return fromStatx(st.stx_btime);
-    return fromStatx(st.stx_ctime);
-}
 
 void fillWorkspaceRow(FileInfo& sFileInfo)
 {

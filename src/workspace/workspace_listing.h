@@ -28,11 +28,6 @@ WorkspaceListing listWorkspaceFolder(const QString& strDirPath, SortBy iSortBy, 
 // Fills the row's kind, size, dates and comment from disk, with the date added.
 void fillWorkspaceRow(FileInfo& sFileInfo);
 
-// When the item was added to its folder, as far as Linux keeps it: its birth time where the file
-// system records one, else its status-change time (a move into the folder sets it). Nothing when the
-// path cannot be looked at. The link itself is looked at, not what it points to.
-std::optional<QDateTime> globalGetDateAdded(const QString& strPath);
-
 // True when the folder holds at least one subfolder or archive, hidden entries included. Stops at the
 // first; decides by the directory entry's type where the file system gives it, so that a folder of
 // many plain files is one pass over its names with a status call only for candidate archives and links.

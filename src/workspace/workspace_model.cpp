@@ -293,6 +293,19 @@ TreeItemPtr WorkspaceModel::appendRoot(FileInfoPtr row)
     return item;
 }
 
+TreeItemPtr WorkspaceModel::appendChildRow(const QModelIndex& parent, FileInfoPtr row)
+{
+    const TreeItemPtr folder = itemFromIndex(parent);
+    if (!folder || !m_read.contains(folder.get()) || m_reading.contains(folder.get()) || isMerging())
+        return nullptr;
+    const int at = int(folder->m_sChildItems.size());
+    beginInsertRows(parent, at, at);
+    TreeItemPtr item = addChildItem(folder, std::move(row));
+    m_rowCache.forgetParent(folder.get());
+    endInsertRows();
+    return item;
+}
+
 QVariant WorkspaceModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())

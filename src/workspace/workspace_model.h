@@ -43,6 +43,9 @@ public:
 
     // Appends a workspace folder at the end of the top level.
     TreeItemPtr appendRoot(FileInfoPtr row);
+    // Appends a row after the rows of a folder row whose rows have been read and are not being read
+    // again; null otherwise (a read brings the folder's rows as they are on disk).
+    TreeItemPtr appendChildRow(const QModelIndex& parent, FileInfoPtr row);
 
     // Reads a folder row again each time the view expands it after its first read; the rows are
     // updated in place.

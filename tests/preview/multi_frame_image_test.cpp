@@ -172,3 +172,29 @@ TEST(MultiFrameImage, ManyLargeFramesStayWithinTheMemoryBound)
     source.visitFrames([&](int, const QImage& frame) { return !frame.isNull() && ++visited; });
     EXPECT_EQ(visited, 40);
 }
+
+struct MultiFrameImagePeer {
+    static QImage exportPage(const MultiFrameImage& source, int index)
+    {
+        return source.getOriginalImageOfPDFForExport(index);
+    }
+};
+
+TEST(MultiFrameImage, PdfPageForExportIsThePageRenderedAnew)
+{
+    const QString dir = scratchDir("export");
+    MultiFrameImage source;
+    ASSERT_EQ(openPath(source, writePdf(dir + QStringLiteral("/paper.pdf"), 2)), ImageOpenResult::ok);
+    const QImage page = source.getOriginalImage(1);
+    const QImage exported = MultiFrameImagePeer::exportPage(source, 1);
+    ASSERT_FALSE(exported.isNull());
+    EXPECT_EQ(exported.size(), page.size());
+    EXPECT_EQ(exported.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(exported.convertToFormat(page.format()), page);
+    for (int index : {-1, 2})
+        EXPECT_TRUE(MultiFrameImagePeer::exportPage(source, index).isNull()) << index;
+
+    ASSERT_EQ(openPath(source, writeGif(dir + QStringLiteral("/anim.gif"))),
+              ImageOpenResult::ok);
+    EXPECT_TRUE(MultiFrameImagePeer::exportPage(source, 0).isNull());  // no page of a PDF
+}

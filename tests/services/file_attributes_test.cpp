@@ -44,4 +44,16 @@ TEST(FileAttributes, ReadsTheItemItselfAndFailsSoftly)
     EXPECT_FALSE(globalGetFileAttribute(QString()));
 }
 
+TEST(FileAttributes, DateAddedAsRowText)
+{
+    const QString dir = QString::fromStdString(brambole::test::makeScratchDir("added"));
+    const QString file = dir + QStringLiteral("/new.txt");
+    QFile(file).open(QIODevice::WriteOnly);
+    const QDateTime text = QDateTime::fromString(globalGetFileAddDateTime(file), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    ASSERT_TRUE(text.isValid());
+    EXPECT_LE(qAbs(text.secsTo(QDateTime::currentDateTime())), 60);
+    EXPECT_TRUE(globalGetFileAddDateTime(dir + QStringLiteral("/missing")).isEmpty());
+    EXPECT_TRUE(globalGetFileAddDateTime(QString()).isEmpty());
+}
+
 }  // namespace

@@ -127,3 +127,21 @@ TEST(ImageHelpers, GifTestAndRotations)
 }
 
 }  // namespace
+
+TEST(ImageHelpers, ConvertToCGImageRendersAnOwnBitmap)
+{
+    EXPECT_TRUE(globalConvertToCGImage(QImage()).isNull());
+
+    QImage source(3, 2, QImage::Format_RGBA8888);
+    source.fill(QColor(255, 0, 0, 128));
+    source.setPixelColor(2, 1, QColor(0, 0, 255, 0));
+    source.setDevicePixelRatio(2.0);
+    const QImage bitmap = globalConvertToCGImage(source);
+    EXPECT_EQ(bitmap.size(), source.size());
+    EXPECT_EQ(bitmap.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(bitmap.devicePixelRatio(), 2.0);
+    EXPECT_NE(bitmap.constBits(), source.constBits());
+    EXPECT_EQ(bitmap.pixelColor(0, 0).alpha(), 128);  // transparency kept, not laid over a colour
+    EXPECT_EQ(bitmap.pixelColor(0, 0).red(), 255);
+    EXPECT_EQ(bitmap.pixelColor(2, 1).alpha(), 0);
+}

@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -250,4 +251,22 @@ TEST_F(TestAction, RefusedWhileAJobRuns)
     setLauncherServices(nullptr);
     EXPECT_EQ(busy.told, 1);
     EXPECT_EQ(busy.started, 0);
+}
+
+TEST(AsciiCArrayToString, OneCharacterPerCodeZerosIncluded)
+{
+    struct Case {
+        std::vector<std::int8_t> codes;
+        QString text;
+    };
+    const Case cases[] = {
+        {{'z', 'i', 'p'}, QStringLiteral("zip")},
+        {{'a', 0, 'b'}, QStringView(u"a\0b", 3).toString()},  // a zero does not end the text
+        {{std::int8_t(-23), std::int8_t(-1)}, QStringView(u"\u00e9\u00ff").toString()},  // taken as unsigned bytes
+        {{}, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(asciiCArrayToString(c.codes), c.text);
+    }
 }

@@ -1,3 +1,4 @@
+#include "services/file_attributes.h"
 #include "workspace/workspace_listing.h"
 #include "workspace_fixtures.h"
 
