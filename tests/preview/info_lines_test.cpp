@@ -17,6 +17,7 @@
 #include <cmath>
 #include <limits>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace preview_test;
@@ -98,6 +99,26 @@ TEST(PreviewInfoLines, FolderTotalsEveryFileBelowOnAWorker)
     EXPECT_EQ(waitForMoreInfo(pane, dir, OperateFileType::LocalDirectory), globalConvertSize(123 + linkSize));
     EXPECT_FALSE(pane.kindText().contains(QStringLiteral(" - ")));
     EXPECT_EQ(waitForMoreInfo(pane, scratchDir("empty"), OperateFileType::LocalDirectory), globalConvertSize(0));
+
+    // Far deeper than a recursion or one descriptor per level allows: 10,000 levels, a file at the bottom.
+    const QString deep = scratchDir("deep");
+    writeBytes(deep + QStringLiteral("/top"), QByteArray(20, 'x'));
+    int level = ::open(QFile::encodeName(deep).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < 10000 && level >= 0; ++i) {
+        const int below = ::mkdirat(level, "d", 0700) == 0 ? ::openat(level, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        ::close(level);
+        level = below;
+    }
+    ASSERT_GE(level, 0);
+    const int bottom = ::openat(level, "bottom", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ::close(level);
+    ASSERT_GE(bottom, 0);
+    ASSERT_EQ(::write(bottom, "1234567", 7), 7);
+    ::close(bottom);
+    EXPECT_EQ(calculateSizeForLocalDirectory(deep), 27);
+    EXPECT_EQ(waitForMoreInfo(pane, deep, OperateFileType::LocalDirectory), globalConvertSize(27));
+    // Path-based removal gives up on such a tree; rm goes down it by descriptors.
+    EXPECT_EQ(brambole::test::runCommand("rm -rf '" + deep.toStdString() + "'"), 0);
 }
 
 TEST(PreviewInfoLines, ArchiveFolderUsesTheRecordedSizes)
