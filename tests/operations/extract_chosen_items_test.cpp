@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 FileInfoPtr row(const char* path, bool folder)
@@ -97,6 +100,19 @@ TEST(ChosenItems, MoveOrCopyIntoAFolder)
     opstest::writeFile(dest + QStringLiteral("/f.txt"), "mine");
     opstest::writeFile(dest + QStringLiteral("/here.txt"), "here");
 
+    // Copies keep what a file manager keeps: permission bits and modification times, folders' too.
+    const struct {
+        const char* path;
+        mode_t mode;
+        time_t modified;
+    } kept[] = {{"f.txt", 0640, 981173106}, {"dir/g.txt", 0604, 1000000000}, {"dir", 0750, 1012345678}};
+    for (const auto& k : kept) {
+        const QByteArray path = QFile::encodeName(src + u'/' + QString::fromLatin1(k.path));
+        const timespec times[2] = {{k.modified, 0}, {k.modified, 0}};
+        ASSERT_EQ(::chmod(path.constData(), k.mode), 0);
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+    }
+
     QList<FileInfoPtr> records;
     globalMoveOrCopyFileToPath(false,
                                {src + QStringLiteral("/f.txt"), src + QStringLiteral("/dir"),
@@ -111,6 +127,14 @@ TEST(ChosenItems, MoveOrCopyIntoAFolder)
     EXPECT_TRUE(QFileInfo(dest + QStringLiteral("/dir/link")).isSymLink());
     EXPECT_EQ(QFile::symLinkTarget(dest + QStringLiteral("/dir/link")), dest + QStringLiteral("/dir/g.txt"));
     EXPECT_TRUE(QFileInfo::exists(src + QStringLiteral("/f.txt")));  // copies leave the sources
+    for (const auto& k : kept) {
+        SCOPED_TRACE(k.path);
+        const QString copy = dest + u'/' + QString::fromLatin1(k.path).replace(QStringLiteral("f.txt"), QStringLiteral("f 2.txt"));
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(copy).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, k.mode);
+        EXPECT_EQ(st.st_mtim.tv_sec, k.modified);
+    }
 
     records.clear();
     globalMoveOrCopyFileToPath(true, {src + QStringLiteral("/f.txt")}, dest, records);
