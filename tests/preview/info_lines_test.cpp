@@ -178,6 +178,46 @@ TEST(PreviewInfoLines, PictureAndMediumLines)
     EXPECT_FALSE(DynamicImage::getImageAttribute(QString()));
 }
 
+// A picture with a palette is gray only when every colour of its palette is: a two-colour picture may be
+// red and blue. Made with Python, so that no Qt writer decides what the files hold.
+TEST(PreviewInfoLines, ColourModelOfPalettePictures)
+{
+    const QString dir = scratchDir("palette");
+    const struct {
+        const char* name;
+        int bitDepth;
+        int colourType;  // 0 gray, 3 palette
+        const char* palette;
+        const char* model;
+    } cases[] = {
+        {"red-blue.png", 1, 3, "ff0000 0000ff", "RGB"},
+        {"black-white.png", 1, 3, "000000 ffffff", "Gray"},
+        {"grays.png", 2, 3, "000000 555555 aaaaaa ffffff", "Gray"},
+        {"one-green.png", 4, 3, "000000 808080 00ff00", "RGB"},
+        {"bilevel.png", 1, 0, "", "Gray"},
+        {"gray4.png", 4, 0, "", "Gray"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir + u'/' + QString::fromLatin1(c.name);
+        const std::string command = "python3 -c 'import struct, sys, zlib\n"
+                                    "path, depth, kind, colours = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4].split()\n"
+                                    "w = h = 8\n"
+                                    "def chunk(t, d): return struct.pack(\">I\", len(d)) + t + d + struct.pack(\">I\", zlib.crc32(t + d))\n"
+                                    "row = b\"\\0\" + bytes([0x11]) * ((w * depth + 7) // 8)\n"
+                                    "png = b\"\\x89PNG\\r\\n\\x1a\\n\" + chunk(b\"IHDR\", struct.pack(\">IIBBBBB\", w, h, depth, kind, 0, 0, 0))\n"
+                                    "if colours: png += chunk(b\"PLTE\", b\"\".join(bytes.fromhex(c) for c in colours))\n"
+                                    "open(path, \"wb\").write(png + chunk(b\"IDAT\", zlib.compress(row * h)) + chunk(b\"IEND\", b\"\"))' '"
+            + path.toStdString() + "' " + std::to_string(c.bitDepth) + " " + std::to_string(c.colourType) + " '"
+            + c.palette + "'";
+        ASSERT_EQ(brambole::test::runCommand(command), 0);
+        const auto attribute = DynamicImage::getImageAttribute(path);
+        ASSERT_TRUE(attribute);
+        EXPECT_EQ(attribute->iWidth, 8);
+        EXPECT_EQ(attribute->strColorModel, QString::fromLatin1(c.model));
+    }
+}
+
 TEST(PreviewInfoLines, LongTextIsCutWithANoteAndNeverUnescaped)
 {
     const QString dir = scratchDir("long-text");
