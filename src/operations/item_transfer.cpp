@@ -6,9 +6,9 @@
 #include "services/file_queries.h"
 #include "services/free_names.h"
 #include "services/item_copy.h"
+#include "services/local_file_attributes.h"
 #include "services/path_strings.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -34,15 +34,8 @@ FileInfoPtr newItemRecord(const QString& path)
 {
     auto record = std::make_shared<FileInfo>();
     record->m_strFilePath = path;
-    const QFileInfo info(path);
-    if (ZipManager::isArchiveFilePackage(path))
-        record->m_iType = OperateFileType::LocalArchiveFile;
-    else if (info.isDir())
-        record->m_iType = OperateFileType::LocalDirectory;
-    else
-        record->m_iType = OperateFileType::LocalNormalFile;
-    record->m_strModifyDateTime = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    record->m_dwSize = info.isDir() ? 0 : info.size();
+    // What the disk has: a copy keeps its source's times, a moved item its own.
+    globalGetLocalFileAttribute(*record);
     return record;
 }
 

@@ -20,5 +20,5 @@ bool copyItemTo(const QString& source, const QString& target, ItemProblems* prob
 // made (the reason is in `problems`) or when the item already lies in that folder (no problem then).
 QString transferItemInto(bool move, const QString& source, const QString& folder, ItemProblems* problems = nullptr);
 
-// The record of a new item for the pane's rows: its path, kind, size and the time it was made.
+// The record of a new item for the pane's rows, read from the disk: its path, kind, size and dates.
 FileInfoPtr newItemRecord(const QString& path);

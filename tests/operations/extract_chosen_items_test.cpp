@@ -7,6 +7,7 @@
 #include "services/file_removal.h"
 #include "support/test_env.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -135,6 +136,9 @@ TEST(ChosenItems, MoveOrCopyIntoAFolder)
         EXPECT_EQ(st.st_mode & 07777, k.mode);
         EXPECT_EQ(st.st_mtim.tv_sec, k.modified);
     }
+    // The rows tell what the disk has.
+    EXPECT_EQ(records[0]->m_strModifyDateTime.toString(),
+              QDateTime::fromSecsSinceEpoch(981173106).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 
     records.clear();
     globalMoveOrCopyFileToPath(true, {src + QStringLiteral("/f.txt")}, dest, records);
@@ -161,6 +165,10 @@ TEST(ChosenItems, ExtractedFromCompressedFiles)
     ASSERT_EQ(opstest::reference7z({"a", "-bd", "-tgzip", dir + "/pack.tar.gz", dir + "/pack.tar"}), 0);
     ASSERT_EQ(brambole::test::runCommand("lzip -k '" + (dir + "/src/a").toStdString() + "'"), 0);
     ASSERT_TRUE(QFile::rename(dir + "/src/a.lz", dir + "/a.lz"));
+    // Named like a compressed tar, holding a text: its one row is extracted from the compressed file.
+    ASSERT_EQ(brambole::test::runCommand("xz -c '" + (dir + "/src/notes.txt").toStdString() + "' > '"
+                                         + (dir + "/text.tar.xz").toStdString() + "'"),
+              0);
 
     struct Case {
         const char* archive;
@@ -171,6 +179,7 @@ TEST(ChosenItems, ExtractedFromCompressedFiles)
         {"notes.txt.gz", "notes.txt", "notes\n"},
         {"a.lz", "a", "lzip payload\n"},
         {"pack.tar.gz", "notes.txt", "notes\n"},
+        {"text.tar.xz", "text.tar", "notes\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archive);
