@@ -153,3 +153,8 @@ void ArchiveViewController::movePromptViewPosition()
     m_ctrlFileDragView->setGeometry(rect());
     m_ctrlPromptView->move((width() - m_ctrlPromptView->width()) / 2, (height() - m_ctrlPromptView->height()) / 2);
 }
+
+ArchiveDragMimeData* globalDragDataForSelection(ArchiveViewController* pane)
+{
+    return pane ? globalOutlineViewWriteTreeItems(pane, pane->m_ctrlArchiveTable, pane->selectedTreeItems()) : nullptr;
+}

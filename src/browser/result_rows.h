@@ -3,7 +3,7 @@
 // The archive browser's side of the operation results: rows for new archives and extracted folders in
 // the shown folder, and sources moved to the Trash with their rows.
 
-#include "browser/trash_refusals.h"
+#include "itemviews/trash_refusals.h"
 #include "model/tree_item.h"
 #include "operations/operation_results.h"
 

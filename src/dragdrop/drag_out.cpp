@@ -28,6 +28,22 @@ bool isEntry(const FileInfoPtr& row)
     return row && (row->m_iType == OperateFileType::ArchiveSubFile || row->m_iType == OperateFileType::ArchiveSubDir);
 }
 
+// What rows of the shown archive hold: every item below a folder row counts, and the files' sizes.
+void measureTreeItems(const QList<TreeItemPtr>& items, qint64& size, qint64& count)
+{
+    QList<TreeItemPtr> pending = items;
+    while (!pending.isEmpty()) {
+        const TreeItemPtr item = pending.takeLast();
+        if (!item)
+            continue;
+        ++count;
+        if (const FileInfoPtr& info = item->getItemData(); info && !info->isDirectory())
+            size += info->m_dwSize;
+        for (int i = 0; i < item->getChildItemCount(); ++i)
+            pending << item->getChildItem(i);
+    }
+}
+
 // Where the drop choice panel opens over the view: at its current row, else at the pointer.
 QRect panelPlace(QWidget* view)
 {
@@ -182,6 +198,27 @@ ArchiveDragMimeData* globalOutlineViewWriteItems(DropPane* pane, const QAbstract
     if (plan.iWay == DragExecution::none)
         return nullptr;
     return new ArchiveDragMimeData(std::move(request), std::move(plan));
+}
+
+ArchiveDragMimeData* globalOutlineViewWriteTreeItems(DropPane* pane, const QAbstractItemView* sOutline,
+                                                     const QList<TreeItemPtr>& sItems)
+{
+    QList<FileInfoPtr> rows;
+    for (const TreeItemPtr& item : sItems)
+        rows << (item ? item->getItemData() : FileInfoPtr());
+    ArchiveDragMimeData* data = globalOutlineViewWriteItems(pane, sOutline, rows);
+    if (data && !data->plan().sEntries.isEmpty()) {
+        // Folders of the archive hold more than their rows tell: their items count for "large".
+        QList<TreeItemPtr> chosen;
+        for (const TreeItemPtr& item : sItems)
+            if (item && data->request().sRows.contains(item->getItemData()))
+                chosen << item;
+        qint64 size = 0;
+        qint64 count = 0;
+        measureTreeItems(chosen, size, count);
+        data->setKnownSize(size, count);
+    }
+    return data;
 }
 
 Qt::DropAction globalExecDragOut(QWidget* sSourceView, ArchiveDragMimeData* data)

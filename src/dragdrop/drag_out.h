@@ -14,6 +14,7 @@
 #include "dragdrop/drag_out_data.h"
 #include "model/file_info.h"
 #include "model/settings_records.h"
+#include "model/tree_item.h"
 
 #include <QPointer>
 #include <QRect>
@@ -33,6 +34,11 @@ class QDrag;
 // a move too when the way is move; for the way ask it carries nothing yet (see globalExecDragOut).
 ArchiveDragMimeData* globalOutlineViewWriteItems(DropPane* pane, const QAbstractItemView* sOutline,
                                                  const QList<FileInfoPtr>& sRows);
+
+// The same for rows given as items of a pane's tree (the archive pane's selection): folders of the shown
+// archive count with everything below them for the size of the drag.
+ArchiveDragMimeData* globalOutlineViewWriteTreeItems(DropPane* pane, const QAbstractItemView* sOutline,
+                                                     const QList<TreeItemPtr>& sItems);
 
 // The runner: carries out a drag of the data (which it takes over) out of the view, with the actions
 // the data offers. The way ask opens the drop choice panel at the view's current row instead; its OK

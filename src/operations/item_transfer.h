@@ -8,11 +8,11 @@
 // Copying or moving one item into a folder for the drop and file-transfer jobs, with every item that
 // could not follow named and its reason.
 
-// Copies an item to a path where nothing is: files with their contents, folders with everything in
-// them, links as links. Nothing existing is ever replaced. Pipes, sockets and devices are not copied
-// (reading a pipe would wait for a writer for ever). Every item that could not be copied is appended
-// to `problems` (when given) under its path from the copied item's name. True when everything was
-// copied; a folder copied in part stays where it was made.
+// Copies an item to a path where nothing is, as services::copyItem does: files with their contents,
+// folders with everything in them, links as links, each keeping its permission bits and times. Nothing
+// existing is ever replaced. Pipes, sockets and devices are not copied. Every item that could not be
+// copied is appended to `problems` (when given) under its path from the copied item's name. True when
+// everything was copied; a folder copied in part stays where it was made.
 bool copyItemTo(const QString& source, const QString& target, ItemProblems* problems = nullptr);
 
 // Moves or copies the item into the folder under its first free name, never replacing anything. The
@@ -20,5 +20,5 @@ bool copyItemTo(const QString& source, const QString& target, ItemProblems* prob
 // made (the reason is in `problems`) or when the item already lies in that folder (no problem then).
 QString transferItemInto(bool move, const QString& source, const QString& folder, ItemProblems* problems = nullptr);
 
-// The record of a new item for the pane's rows: its path, kind, size and the time it was made.
+// The record of a new item for the pane's rows, read from the disk: its path, kind, size and dates.
 FileInfoPtr newItemRecord(const QString& path);

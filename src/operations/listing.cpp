@@ -217,18 +217,26 @@ bool ZipManager::executeListOperate(const UncompressFileInfo& sFileInfo, Archive
                     outcome->strTempTarPath.clear();
                 }
             }
-            UncompressFileInfo request = outcome->sFileInfo;
-            if (!outcome->strTempTarPath.isEmpty())
-                request.strArchiveFilePath = outcome->strTempTarPath;
             globalSetArchiveFileCallback(iCallbackType);
-            outcome->iResultCode = listArchiveFile(request);
+            UncompressFileInfo request = outcome->sFileInfo;
+            AppResultCode code = AppResultCode::E_FAILED;
+            if (!outcome->strTempTarPath.isEmpty()) {
+                request.strArchiveFilePath = outcome->strTempTarPath;
+                code = listArchiveFile(request);
+                if (code != AppResultCode::SUCCESS) {
+                    // Nobody will extract from an inner tar that could not be listed.
+                    globalRemoveItem(globalGetParentDirectoryPath(outcome->strTempTarPath));
+                    outcome->strTempTarPath.clear();
+                    request = outcome->sFileInfo;
+                }
+            }
+            // Also when the stream's name said tar ("text.tar.xz", "nameless.tar.gz") but it holds none: the
+            // compressed file then lists as itself, one row, as the reference command lists it.
+            if (outcome->strTempTarPath.isEmpty() && code != AppResultCode::E_USER_CANCEL)
+                code = listArchiveFile(request);
+            outcome->iResultCode = code;
             if (outcome->iResultCode != AppResultCode::SUCCESS && outcome->iResultCode != AppResultCode::E_USER_CANCEL)
                 outcome->sProblems = engineItemProblems();
-            if (outcome->iResultCode != AppResultCode::SUCCESS && !outcome->strTempTarPath.isEmpty()) {
-                // Nobody will extract from an inner tar that could not be listed.
-                globalRemoveItem(globalGetParentDirectoryPath(outcome->strTempTarPath));
-                outcome->strTempTarPath.clear();
-            }
             // The caller sees the password state of the last attempt on its own archive.
             outcome->sFileInfo.bNeedPassword = request.bNeedPassword;
             outcome->sFileInfo.strPassword = request.strPassword;

@@ -20,13 +20,26 @@ bool isWebPPath(const QString& path)
     return fileExtension(path).compare(QLatin1String(".webp"), Qt::CaseInsensitive) == 0;
 }
 
-QString colorModelOf(QImage::Format format)
+bool hasPalette(QImage::Format format)
 {
+    return format == QImage::Format_Mono || format == QImage::Format_MonoLSB || format == QImage::Format_Indexed8;
+}
+
+// A picture with a palette is as gray or coloured as its palette: two colours need not be black and white.
+// Its palette is known only once it is decoded (`palette` empty otherwise), and then nothing is said.
+QString colorModelOf(QImage::Format format, const QList<QRgb>& palette)
+{
+    if (hasPalette(format)) {
+        if (palette.isEmpty())
+            return {};
+        for (const QRgb colour : palette)
+            if (qRed(colour) != qGreen(colour) || qGreen(colour) != qBlue(colour))
+                return QStringLiteral("RGB");
+        return QStringLiteral("Gray");
+    }
     switch (format) {
     case QImage::Format_Invalid:
         return {};
-    case QImage::Format_Mono:
-    case QImage::Format_MonoLSB:
     case QImage::Format_Grayscale8:
     case QImage::Format_Grayscale16:
     case QImage::Format_Alpha8:
@@ -34,6 +47,18 @@ QString colorModelOf(QImage::Format format)
     default:
         return QStringLiteral("RGB");
     }
+}
+
+// Whether a picture is decoded to learn its profile and palette: small ones, and pictures with a palette
+// whose pixels take no more memory than a small one's.
+bool worthDecoding(QSize size, QImage::Format format)
+{
+    if (!size.isValid())
+        return false;
+    const qint64 pixels = qint64(size.width()) * size.height();
+    if (hasPalette(format))
+        return pixels * QImage::toPixelFormat(format).bitsPerPixel() / 8 <= kProfileDecodePixels * 4;
+    return pixels <= kProfileDecodePixels;
 }
 
 QSize scaledToSide(QSize size, int side)
@@ -125,12 +150,11 @@ std::optional<ImageAttribute> DynamicImage::getImageAttribute(const QString& str
         attribute.iWidth = size.width();
         attribute.iHeight = size.height();
     }
-    attribute.strColorModel = colorModelOf(reader.imageFormat());
-    if (size.isValid() && qint64(size.width()) * size.height() <= kProfileDecodePixels) {
-        const QImage image = reader.read();
-        if (image.colorSpace().isValid())
-            attribute.strProfileName = image.colorSpace().description();
-    }
+    const QImage::Format format = reader.imageFormat();
+    const QImage image = worthDecoding(size, format) ? reader.read() : QImage();
+    attribute.strColorModel = colorModelOf(image.isNull() ? format : image.format(), image.colorTable());
+    if (image.colorSpace().isValid())
+        attribute.strProfileName = image.colorSpace().description();
     return attribute;
 }
 

@@ -5,55 +5,22 @@
 #include "services/file_attributes.h"
 #include "services/file_icons.h"
 #include "services/file_kind.h"
+#include "services/folder_walk.h"
 #include "services/path_strings.h"
 #include "services/size_text.h"
 
 #include <QFile>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <cmath>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// Walks one folder through its descriptor, so that a folder renamed during the walk is not followed
-// by name, and never through a link.
-qint64 walkFolder(int dirFd, const std::atomic_bool* cancel, int depth)
-{
-    DIR* dir = ::fdopendir(dirFd);
-    if (!dir) {
-        ::close(dirFd);
-        return 0;
-    }
-    qint64 total = 0;
-    while (dirent* entry = ::readdir(dir)) {
-        if (cancel && cancel->load(std::memory_order_relaxed))
-            break;
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        struct stat info {};
-        if (::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (S_ISDIR(info.st_mode)) {
-            // Past this depth the descriptors would run out; such a tree is not a preview's business.
-            if (depth >= 256)
-                continue;
-            const int child = ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child >= 0)
-                total += walkFolder(child, cancel, depth + 1);
-        } else {
-            total += info.st_size;
-        }
-    }
-    ::closedir(dir);
-    return total;
-}
 
 QString sizeText(qint64 size)
 {
@@ -143,7 +110,22 @@ qint64 calculateSizeForLocalDirectory(const QString& strDirPath, const std::atom
     const int fd = ::open(QFile::encodeName(strDirPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return 0;
-    return walkFolder(fd, cancel, 0);
+    qint64 total = 0;
+    services::walkFolderTree(
+        fd,
+        [&total](int dirFd, const char* name, int* folder) {
+            struct stat info {};
+            if (::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                return errno;
+            if (S_ISDIR(info.st_mode))
+                *folder = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            else
+                total += info.st_size;
+            return 0;
+        },
+        {}, cancel);
+    ::close(fd);
+    return total;
 }
 
 qint64 calculateSizeForArchiveDirectory(const TreeItemPtr& sArchiveItem)

@@ -47,8 +47,8 @@ int orientationDegrees(const QVariant& orientation);
 QString imageInfoLine(const ImageAttribute& attribute, qint64 fileSize);
 
 // Total size of every file below a local folder, hidden ones included, links counted as themselves,
-// folders' own sizes not counted. Entries that cannot be read count 0. Gives up (returning what it has)
-// as soon as `cancel` is set.
+// folders' own sizes not counted, at any depth. Entries that cannot be read count 0. Gives up (returning
+// what it has) as soon as `cancel` is set.
 qint64 calculateSizeForLocalDirectory(const QString& strDirPath, const std::atomic_bool* cancel = nullptr);
 
 // Total of the recorded sizes below an archive folder's item; an item without children gives its own size.

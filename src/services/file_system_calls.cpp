@@ -1,5 +1,7 @@
 #include "services/file_system_calls.h"
 
+#include "services/folder_walk.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -39,76 +41,13 @@ int unlinkOrOpen(int dirFd, const char* name, int* folder)
     return errno == ENOTDIR || errno == ELOOP ? unlinkErr : errno;
 }
 
-// One folder on the way down: its name in its parent, its identity, and the names still to remove.
-struct Level {
-    std::string name;
-    dev_t device;
-    ino_t inode;
-    std::vector<std::string> pending;
-    size_t next = 0;
-};
-
-// Empties the folder open as dirFd, at any depth. Only one folder is held open at a time
-// (hostile archives nest folders deeper than the descriptor limit); the way back up goes
-// through "..", checked against the folder that was left, so a tree moved away meanwhile stops
-// the walk instead of leading it elsewhere. Goes on past failures and returns the first errno
-// met, or 0.
+// Empties the folder open as dirFd, at any depth: what is no folder goes as it is met, a folder once
+// the walk comes back from it. Goes on past failures and returns the first errno met, or 0.
 int removeContentsAt(int dirFd)
 {
-    int err = 0;
-    const auto note = [&err](int e) {
-        if (e != 0 && err == 0)
-            err = e;
-    };
-    struct stat st;
-    int current = ::dup(dirFd);
-    if (current < 0)
-        return errno;
-    if (::fstat(current, &st) != 0) {
-        const int e = errno;
-        ::close(current);
-        return e;
-    }
-    std::vector<Level> path;
-    path.push_back(Level{std::string(), st.st_dev, st.st_ino, {}, 0});
-    note(listNames(current, path.back().pending));
-    for (;;) {
-        Level& level = path.back();
-        int child = -1;
-        while (child < 0 && level.next < level.pending.size())
-            note(unlinkOrOpen(current, level.pending[level.next++].c_str(), &child));
-        if (child >= 0) {
-            if (::fstat(child, &st) != 0) {
-                note(errno);
-                ::close(child);
-                continue;
-            }
-            path.push_back(Level{level.pending[level.next - 1], st.st_dev, st.st_ino, {}, 0});
-            ::close(current);
-            current = child;
-            note(listNames(current, path.back().pending));
-            continue;
-        }
-        // This folder is as empty as it gets: back up, and remove it there.
-        if (path.size() == 1)
-            break;
-        const std::string name = path.back().name;
-        path.pop_back();
-        const int parent = ::openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ::close(current);
-        if (parent < 0 || ::fstat(parent, &st) != 0 || st.st_dev != path.back().device
-            || st.st_ino != path.back().inode) {
-            note(parent < 0 ? errno : ESTALE);
-            if (parent >= 0)
-                ::close(parent);
-            return err;
-        }
-        current = parent;
-        if (::unlinkat(current, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
-            note(errno);
-    }
-    ::close(current);
-    return err;
+    return walkFolderTree(dirFd, unlinkOrOpen, [](int parentFd, const char* name) {
+        return ::unlinkat(parentFd, name, AT_REMOVEDIR) != 0 && errno != ENOENT ? errno : 0;
+    });
 }
 
 int removeEntryAt(int dirFd, const char* name)

@@ -4,7 +4,7 @@
 #include "workspace/workspace_view_controller.h"
 
 #include "browser/archive_view_controller.h"
-#include "browser/trash_refusals.h"
+#include "itemviews/trash_refusals.h"
 #include "dialogs/alert_kinds.h"
 #include "dialogs/alerts.h"
 #include "dialogs/sheet_placement.h"

@@ -7,10 +7,14 @@
 #include "services/file_removal.h"
 #include "support/test_env.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -97,6 +101,19 @@ TEST(ChosenItems, MoveOrCopyIntoAFolder)
     opstest::writeFile(dest + QStringLiteral("/f.txt"), "mine");
     opstest::writeFile(dest + QStringLiteral("/here.txt"), "here");
 
+    // Copies keep what a file manager keeps: permission bits and modification times, folders' too.
+    const struct {
+        const char* path;
+        mode_t mode;
+        time_t modified;
+    } kept[] = {{"f.txt", 0640, 981173106}, {"dir/g.txt", 0604, 1000000000}, {"dir", 0750, 1012345678}};
+    for (const auto& k : kept) {
+        const QByteArray path = QFile::encodeName(src + u'/' + QString::fromLatin1(k.path));
+        const timespec times[2] = {{k.modified, 0}, {k.modified, 0}};
+        ASSERT_EQ(::chmod(path.constData(), k.mode), 0);
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+    }
+
     QList<FileInfoPtr> records;
     globalMoveOrCopyFileToPath(false,
                                {src + QStringLiteral("/f.txt"), src + QStringLiteral("/dir"),
@@ -111,6 +128,17 @@ TEST(ChosenItems, MoveOrCopyIntoAFolder)
     EXPECT_TRUE(QFileInfo(dest + QStringLiteral("/dir/link")).isSymLink());
     EXPECT_EQ(QFile::symLinkTarget(dest + QStringLiteral("/dir/link")), dest + QStringLiteral("/dir/g.txt"));
     EXPECT_TRUE(QFileInfo::exists(src + QStringLiteral("/f.txt")));  // copies leave the sources
+    for (const auto& k : kept) {
+        SCOPED_TRACE(k.path);
+        const QString copy = dest + u'/' + QString::fromLatin1(k.path).replace(QStringLiteral("f.txt"), QStringLiteral("f 2.txt"));
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(copy).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, k.mode);
+        EXPECT_EQ(st.st_mtim.tv_sec, k.modified);
+    }
+    // The rows tell what the disk has.
+    EXPECT_EQ(records[0]->m_strModifyDateTime.toString(),
+              QDateTime::fromSecsSinceEpoch(981173106).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 
     records.clear();
     globalMoveOrCopyFileToPath(true, {src + QStringLiteral("/f.txt")}, dest, records);
@@ -137,6 +165,10 @@ TEST(ChosenItems, ExtractedFromCompressedFiles)
     ASSERT_EQ(opstest::reference7z({"a", "-bd", "-tgzip", dir + "/pack.tar.gz", dir + "/pack.tar"}), 0);
     ASSERT_EQ(brambole::test::runCommand("lzip -k '" + (dir + "/src/a").toStdString() + "'"), 0);
     ASSERT_TRUE(QFile::rename(dir + "/src/a.lz", dir + "/a.lz"));
+    // Named like a compressed tar, holding a text: its one row is extracted from the compressed file.
+    ASSERT_EQ(brambole::test::runCommand("xz -c '" + (dir + "/src/notes.txt").toStdString() + "' > '"
+                                         + (dir + "/text.tar.xz").toStdString() + "'"),
+              0);
 
     struct Case {
         const char* archive;
@@ -147,6 +179,7 @@ TEST(ChosenItems, ExtractedFromCompressedFiles)
         {"notes.txt.gz", "notes.txt", "notes\n"},
         {"a.lz", "a", "lzip payload\n"},
         {"pack.tar.gz", "notes.txt", "notes\n"},
+        {"text.tar.xz", "text.tar", "notes\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archive);

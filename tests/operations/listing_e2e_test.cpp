@@ -247,11 +247,35 @@ TEST(ListingEndToEnd, ACompressedTarListsAsTheTarInside)
         EXPECT_EQ(outcome.sFileInfo.strArchiveFilePath, dir + "/" + name);
     }
 
-    // A compressed single file holds no tar: it lists as itself, and nothing is kept.
-    const ListOutcome single = job.list(dir + "/notes.txt.gz");
-    EXPECT_EQ(single.iResultCode, AppResultCode::SUCCESS);
-    EXPECT_EQ(single.sTree->getRootItem()->getChildItemCount(), 1);
-    EXPECT_TRUE(single.strTempTarPath.isEmpty());
+    // A compressed single file holds no tar: it lists as itself, one row, and nothing is kept. Also when
+    // its name says tar: xz and lzip store no name, nor does gzip -n, so the stream is "text.tar".
+    const std::string numbers = opstest::writeFile(dir + "/numbers.txt", "1\n2\n3\n4\n5\n").toStdString();
+    const auto pack = [&](const std::string& tool, const char* name) {
+        return brambole::test::runCommand(tool + " -c '" + numbers + "' > '" + (dir + "/" + name).toStdString() + "'");
+    };
+    ASSERT_EQ(pack("xz", "text.tar.xz"), 0);
+    ASSERT_EQ(pack("lzip", "data.tar.lz"), 0);
+    ASSERT_EQ(pack("gzip -n", "nameless.tar.gz"), 0);
+    ASSERT_EQ(pack("gzip -N", "named.tar.gz"), 0);
+    const QString innerTars = globalGetTemporaryPath() + "TempTar";
+    const QStringList before = opstest::namesIn(innerTars);
+    const struct {
+        const char* name;
+        const char* row;
+    } singles[] = {
+        {"notes.txt.gz", "alpha.txt"},   {"text.tar.xz", "text.tar"},        {"data.tar.lz", "data.tar"},
+        {"nameless.tar.gz", "nameless.tar"}, {"named.tar.gz", "numbers.txt"},
+    };
+    for (const auto& c : singles) {
+        SCOPED_TRACE(c.name);
+        const ListOutcome single = job.list(dir + "/" + c.name);
+        EXPECT_EQ(single.iResultCode, AppResultCode::SUCCESS);
+        EXPECT_EQ(topLevelNames(single), QStringList{c.row});
+        EXPECT_TRUE(single.strTempTarPath.isEmpty());
+        EXPECT_TRUE(single.sProblems.items().isEmpty());
+    }
+    EXPECT_EQ(opstest::namesIn(innerTars), before);
+    EXPECT_EQ(job.prompt.asked(), 0);
 }
 
 TEST(TestingEndToEnd, TheEngineAndTheLzipToolGiveSecondOpinions)

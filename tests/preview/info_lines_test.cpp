@@ -18,6 +18,7 @@
 #include <cmath>
 #include <limits>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace preview_test;
@@ -99,6 +100,26 @@ TEST(PreviewInfoLines, FolderTotalsEveryFileBelowOnAWorker)
     EXPECT_EQ(waitForMoreInfo(pane, dir, OperateFileType::LocalDirectory), globalConvertSize(123 + linkSize));
     EXPECT_FALSE(pane.kindText().contains(QStringLiteral(" - ")));
     EXPECT_EQ(waitForMoreInfo(pane, scratchDir("empty"), OperateFileType::LocalDirectory), globalConvertSize(0));
+
+    // Far deeper than a recursion or one descriptor per level allows: 10,000 levels, a file at the bottom.
+    const QString deep = scratchDir("deep");
+    writeBytes(deep + QStringLiteral("/top"), QByteArray(20, 'x'));
+    int level = ::open(QFile::encodeName(deep).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < 10000 && level >= 0; ++i) {
+        const int below = ::mkdirat(level, "d", 0700) == 0 ? ::openat(level, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+        ::close(level);
+        level = below;
+    }
+    ASSERT_GE(level, 0);
+    const int bottom = ::openat(level, "bottom", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ::close(level);
+    ASSERT_GE(bottom, 0);
+    ASSERT_EQ(::write(bottom, "1234567", 7), 7);
+    ::close(bottom);
+    EXPECT_EQ(calculateSizeForLocalDirectory(deep), 27);
+    EXPECT_EQ(waitForMoreInfo(pane, deep, OperateFileType::LocalDirectory), globalConvertSize(27));
+    // Path-based removal gives up on such a tree; rm goes down it by descriptors.
+    EXPECT_EQ(brambole::test::runCommand("rm -rf '" + deep.toStdString() + "'"), 0);
 }
 
 TEST(PreviewInfoLines, ArchiveFolderUsesTheRecordedSizes)
@@ -156,6 +177,46 @@ TEST(PreviewInfoLines, PictureAndMediumLines)
     EXPECT_FALSE(DynamicImage::getImageAttribute(dir + QStringLiteral("/missing.webp")));
     EXPECT_FALSE(DynamicImage::getImageAttribute(writeBytes(dir + QStringLiteral("/t.txt"), "text")));
     EXPECT_FALSE(DynamicImage::getImageAttribute(QString()));
+}
+
+// A picture with a palette is gray only when every colour of its palette is: a two-colour picture may be
+// red and blue. Made with Python, so that no Qt writer decides what the files hold.
+TEST(PreviewInfoLines, ColourModelOfPalettePictures)
+{
+    const QString dir = scratchDir("palette");
+    const struct {
+        const char* name;
+        int bitDepth;
+        int colourType;  // 0 gray, 3 palette
+        const char* palette;
+        const char* model;
+    } cases[] = {
+        {"red-blue.png", 1, 3, "ff0000 0000ff", "RGB"},
+        {"black-white.png", 1, 3, "000000 ffffff", "Gray"},
+        {"grays.png", 2, 3, "000000 555555 aaaaaa ffffff", "Gray"},
+        {"one-green.png", 4, 3, "000000 808080 00ff00", "RGB"},
+        {"bilevel.png", 1, 0, "", "Gray"},
+        {"gray4.png", 4, 0, "", "Gray"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir + u'/' + QString::fromLatin1(c.name);
+        const std::string command = "python3 -c 'import struct, sys, zlib\n"
+                                    "path, depth, kind, colours = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4].split()\n"
+                                    "w = h = 8\n"
+                                    "def chunk(t, d): return struct.pack(\">I\", len(d)) + t + d + struct.pack(\">I\", zlib.crc32(t + d))\n"
+                                    "row = b\"\\0\" + bytes([0x11]) * ((w * depth + 7) // 8)\n"
+                                    "png = b\"\\x89PNG\\r\\n\\x1a\\n\" + chunk(b\"IHDR\", struct.pack(\">IIBBBBB\", w, h, depth, kind, 0, 0, 0))\n"
+                                    "if colours: png += chunk(b\"PLTE\", b\"\".join(bytes.fromhex(c) for c in colours))\n"
+                                    "open(path, \"wb\").write(png + chunk(b\"IDAT\", zlib.compress(row * h)) + chunk(b\"IEND\", b\"\"))' '"
+            + path.toStdString() + "' " + std::to_string(c.bitDepth) + " " + std::to_string(c.colourType) + " '"
+            + c.palette + "'";
+        ASSERT_EQ(brambole::test::runCommand(command), 0);
+        const auto attribute = DynamicImage::getImageAttribute(path);
+        ASSERT_TRUE(attribute);
+        EXPECT_EQ(attribute->iWidth, 8);
+        EXPECT_EQ(attribute->strColorModel, QString::fromLatin1(c.model));
+    }
 }
 
 TEST(PreviewInfoLines, LongTextIsCutWithANoteAndNeverUnescaped)

@@ -1,6 +1,7 @@
 #include "services/cross_device_move.h"
 
 #include "fs_fixture.h"
+#include "services/item_copy.h"
 #include "services/renaming.h"
 
 #include <gtest/gtest.h>
@@ -99,4 +100,31 @@ TEST(CrossDeviceMove, RenameMovesToAnotherFileSystem)
     EXPECT_FALSE(globalRenamePath(dir.at("taken.txt"), QString::fromStdString(other + "/taken.txt")));
     EXPECT_EQ(dir.read("taken.txt"), "mine");
     fsys::remove_all(other);
+}
+
+// A copy runs as its maker: set-user-ID and set-group-ID stay only where the copy's owner (group) is
+// the original's. As root the original is given away first, so that the copy's owner differs.
+TEST(ItemCopy, SetIdBitsStayOnlyWithTheSameOwner)
+{
+    ScratchFolder dir;
+    dir.file("tool", "#!/bin/sh\n");
+    const std::string tool = dir.path("tool");
+    const bool givenAway = ::geteuid() == 0;
+    if (givenAway)
+        ASSERT_EQ(::chown(tool.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(tool.c_str(), 06755), 0);
+    struct stat original;
+    ASSERT_EQ(::stat(tool.c_str(), &original), 0);
+    ASSERT_EQ(services::copyItem(dir.at("tool"), dir.at("copy")), 0);
+    struct stat copy;
+    ASSERT_EQ(::stat(dir.path("copy").c_str(), &copy), 0);
+    const mode_t expected = 0755 | (copy.st_uid == original.st_uid ? S_ISUID : 0)
+        | (copy.st_gid == original.st_gid ? S_ISGID : 0);
+    EXPECT_EQ(copy.st_mode & 07777, expected);
+    if (givenAway)
+        EXPECT_EQ(copy.st_mode & 07777, 0755u);
+    EXPECT_EQ(copy.st_mtim.tv_sec, original.st_mtim.tv_sec);
+    EXPECT_EQ(copy.st_mtim.tv_nsec, original.st_mtim.tv_nsec);
+    // The copy never replaces what is there.
+    EXPECT_EQ(services::copyItem(dir.at("tool"), dir.at("copy")), EEXIST);
 }

@@ -1,4 +1,4 @@
-#include "browser/trash_refusals.h"
+#include "itemviews/trash_refusals.h"
 
 #include "dialogs/alerts.h"
 #include "dialogs/item_problems_alert.h"
