@@ -381,7 +381,7 @@ TEST_F(ArchivePreviewTest, Screenshots)
 {
     const QString shots = qEnvironmentVariable("BRAMBOLE_SCREENSHOT_DIR");
     if (shots.isEmpty())
-        GTEST_SKIP() << "BRAMBOLE_SCREENSHOT_DIR is not set";
+        GTEST_SKIP() << "screenshots only: set BRAMBOLE_SCREENSHOT_DIR to a folder for the pictures";
     QDir().mkpath(shots);
     const QString archive = makeMixedArchive();
     const QString junk = writeBytes(dir + "/Quarterly figures (damaged copy).zip", "not an archive");
