@@ -63,7 +63,7 @@ QByteArray optionValue(const QStringList& arguments, const char* name)
 }
 
 // What one platform plug-in of the list needs before it can open a window.
-enum class Needs { xServer, compositor, nothing, unknown };
+enum class Needs { xServer, compositor, frameBuffer, nothing, unknown };
 
 Needs needsOf(const QByteArray& name)
 {
@@ -72,27 +72,53 @@ Needs needsOf(const QByteArray& name)
     // wayland, wayland-egl, wayland-xcomposite-glx…: the compositor's client plug-ins.
     if (name.startsWith("wayland"))
         return Needs::compositor;
+    // Without its device linuxfb starts all the same and Qt aborts at the first window.
+    if (name == "linuxfb")
+        return Needs::frameBuffer;
     // Qt's plug-ins that draw without a display server: into memory, to VNC clients, or straight to
-    // the frame buffer or the graphics device. Which device they draw to is the user's own choice.
-    for (const char* own : {"offscreen", "minimal", "vnc", "linuxfb", "eglfs", "minimalegl", "vkkhrdisplay"})
+    // the graphics device (those give up while Qt starts: see PlatformStartGuard).
+    for (const char* own : {"offscreen", "minimal", "vnc", "eglfs", "minimalegl", "vkkhrdisplay"})
         if (name == own)
             return Needs::nothing;
     // Qt knows no other plug-in here: it would try the next name, and abort after the last.
     return Needs::unknown;
 }
 
-// The plug-in names of a platform list as Qt reads them: entries apart at ';', each name before its
-// options (after ':'), empty parts skipped, in lower case.
-QList<QByteArray> platformNames(const QByteArray& list)
+// A platform list as Qt reads it: entries apart at ';', each a plug-in name and its options apart at
+// ':', empty parts skipped; the name in lower case.
+QList<QList<QByteArray>> platformEntries(const QByteArray& list)
 {
-    QList<QByteArray> names;
-    for (const QByteArray& entry : list.split(';'))
+    QList<QList<QByteArray>> entries;
+    for (const QByteArray& entry : list.split(';')) {
+        QList<QByteArray> parts;
         for (const QByteArray& part : entry.split(':'))
-            if (!part.isEmpty()) {
-                names << part.toLower();
-                break;
-            }
-    return names;
+            if (!part.isEmpty())
+                parts << part;
+        if (parts.isEmpty())
+            continue;
+        parts.first() = parts.first().toLower();
+        entries << parts;
+    }
+    return entries;
+}
+
+// The frame buffer linuxfb draws to: its "fb=" option, else the first of the usual devices; the one
+// it would use, and whether it can.
+QByteArray frameBufferDevice(const QList<QByteArray>& options, bool* usable)
+{
+    QByteArray device;
+    for (const QByteArray& option : options)
+        if (option.startsWith("fb="))
+            device = option.mid(3);
+    const QList<QByteArray> candidates = device.isEmpty() ? QList<QByteArray>{"/dev/fb0", "/dev/graphics/fb0"}
+                                                          : QList<QByteArray>{device};
+    for (const QByteArray& candidate : candidates)
+        if (::access(candidate.constData(), R_OK | W_OK) == 0) {
+            *usable = true;
+            return candidate;
+        }
+    *usable = false;
+    return candidates.first();
 }
 
 QString noDisplayReason(const QByteArray& display)
@@ -127,8 +153,8 @@ QString missingDisplayReason(const QStringList& arguments)
     // Qt tries the list in its order and takes the first plug-in that starts; when none does, it aborts.
     // The first display server the list named and did not answer is the one the sentence names.
     std::optional<QString> reason;
-    for (const QByteArray& name : platformNames(chosen)) {
-        switch (needsOf(name)) {
+    for (const QList<QByteArray>& entry : platformEntries(chosen)) {
+        switch (needsOf(entry.first())) {
         case Needs::nothing:
             return {};
         case Needs::xServer:
@@ -143,6 +169,16 @@ QString missingDisplayReason(const QStringList& arguments)
                 return {};
             if (!reason)
                 reason = noDisplayReason(socket);
+            break;
+        }
+        case Needs::frameBuffer: {
+            bool usable = false;
+            const QByteArray device = frameBufferDevice(entry.mid(1), &usable);
+            // Drawn through the DRM device instead where asked.
+            if (usable || !qEnvironmentVariableIsEmpty("QT_QPA_FB_DRM"))
+                return {};
+            if (!reason)
+                reason = localizedString(QStringLiteral("msg.noFrameBuffer")).arg(QString::fromLocal8Bit(device));
             break;
         }
         case Needs::unknown:

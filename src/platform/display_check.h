@@ -12,9 +12,9 @@ namespace platform {
 // Empty when Qt's platform plug-in can open a window: without a platform chosen, an X server at
 // $DISPLAY or a Wayland compositor at $WAYLAND_DISPLAY answers (either one, as Qt tries both); with a
 // list chosen (QT_QPA_PLATFORM, or -platform in `arguments`, which Qt prefers), a plug-in of the list
-// starts: xcb where the X server answers, wayland where the compositor does, one that draws without a
-// display server (offscreen, vnc…) always; a name Qt has no plug-in for never. Otherwise one line
-// saying what is missing.
+// starts: xcb where the X server answers, wayland where the compositor does, linuxfb where its frame
+// buffer can be opened, one that draws without a display server (offscreen, vnc…) always; a name Qt
+// has no plug-in for never. Otherwise one line saying what is missing.
 QString missingDisplayReason(const QStringList& arguments);
 
 // Held while the GUI application object is made: a platform plug-in that gives up on a device this

@@ -54,7 +54,8 @@ QString unreachable(const char* display)
 }
 
 // Each platform list is judged as Qt reads it: entries apart at ';' tried in their order, options after
-// ':', names in any case; xcb needs its X server, wayland its compositor, offscreen and the like nothing;
+// ':', names in any case; xcb needs its X server, wayland its compositor, linuxfb its frame buffer,
+// offscreen and the like nothing;
 // a name without a plug-in never starts. Nothing listens at the display ":4711"; a stand-in compositor
 // listens at "wayland-test".
 TEST(DisplayCheck, EveryPlatformListIsJudgedAsQtTriesIt)
@@ -63,6 +64,9 @@ TEST(DisplayCheck, EveryPlatformListIsJudgedAsQtTriesIt)
     ::chmod(QFile::encodeName(runtime).constData(), 0700);
     QLocalServer compositor;
     ASSERT_TRUE(compositor.listen(runtime + QStringLiteral("/wayland-test")));
+    // A file linuxfb may open for reading and writing stands in for a frame buffer device.
+    const QString frameBuffer = runtime + QStringLiteral("/fb");
+    ASSERT_TRUE(QFile(frameBuffer).open(QIODevice::WriteOnly));
     const QString noPlatform = QStringLiteral("no window can be opened: Qt has no platform plug-in of those named in \u201c%1\u201d.");
     const QString unset = QStringLiteral("no window can be opened: no display is set (neither DISPLAY nor WAYLAND_DISPLAY).");
     struct Case {
@@ -85,6 +89,9 @@ TEST(DisplayCheck, EveryPlatformListIsJudgedAsQtTriesIt)
         {"only separators", ";:;", ":4711", {}, {}, noPlatform.arg(QStringLiteral(";:;"))},
         {"options before the name", ":offscreen", ":4711", {}, {}, {}},
         {"wayland while only X is set", "wayland", ":4711", {}, {}, unreachable("wayland-0")},
+        {"linuxfb without its frame buffer", "linuxfb:fb=/nonexistent/fb9", ":4711", {}, {},
+         QStringLiteral("no window can be opened: the frame buffer \u201c/nonexistent/fb9\u201d cannot be used.")},
+        {"linuxfb at a frame buffer it can open", "linuxfb:fb=" + QFile::encodeName(frameBuffer), ":4711", {}, {}, {}},
         {"wayland-egl at its compositor", "wayland-egl", ":4711", "wayland-test", {}, {}},
         {"the first server of a list that answers none is told", "foo;xcb;wayland", ":4711", {}, {}, unreachable(":4711")},
         {"xcb, then the compositor that answers", "xcb;wayland", ":4711", "wayland-test", {}, {}},
@@ -98,7 +105,7 @@ TEST(DisplayCheck, EveryPlatformListIsJudgedAsQtTriesIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Variables set{{"QT_QPA_PLATFORM", c.platform}, {"DISPLAY", c.display}, {"WAYLAND_DISPLAY", c.wayland},
-                            {"WAYLAND_SOCKET", {}}, {"XDG_SESSION_TYPE", {}},
+                            {"WAYLAND_SOCKET", {}}, {"XDG_SESSION_TYPE", {}}, {"QT_QPA_FB_DRM", {}},
                             {"XDG_RUNTIME_DIR", QFile::encodeName(runtime)}};
         EXPECT_EQ(platform::missingDisplayReason(c.args), c.says);
     }

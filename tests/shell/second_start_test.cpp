@@ -149,6 +149,8 @@ TEST(SecondStartTest, StartsWithoutADisplayOrARuntimeFolder)
          notAnswering("wayland-0")},
         {"a list of platforms none of which starts", QStringLiteral(":9917"), QStringLiteral("wayland-egl;xcb"), {archive}, 1,
          notAnswering("wayland-0")},
+        {"a frame buffer that cannot be used", {}, QStringLiteral("linuxfb:fb=/nonexistent/fb9"), {archive}, 1,
+         QStringLiteral("brambole: no window can be opened: the frame buffer \u201c/nonexistent/fb9\u201d cannot be used.\n")},
         {"an unknown platform", QStringLiteral(":9917"), QStringLiteral("foo"), {archive}, 1,
          QStringLiteral("brambole: no window can be opened: Qt has no platform plug-in of those named in \u201cfoo\u201d.\n")},
     };
