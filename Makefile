@@ -1,6 +1,6 @@
 # Brambole — the two commands that set up a fresh Debian 12 machine (scripts/setup installs make first
 # where it is missing, then runs make with the same arguments):
-#   make run    installs what is missing, builds, starts the application
+#   make run    installs what is missing, builds the program (no test), starts the application
 #   make test   installs what is missing, builds, runs every test
 # Missing packages are installed by scripts/install-deps, as root or through sudo.
 # make bench builds and runs the benchmarks against the reference 7z command, then the stall cases
@@ -22,6 +22,8 @@ FUZZ_PARALLEL ?= 2
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 PREFIX     ?= $(HOME)/.local
+# What make install installs and make run starts: the application and its two tools.
+PROGRAM_TARGETS := brambole brambole-7z brambole-lunzip
 
 .PHONY: all deps deps-release deps-fuzz build build-asan build-fuzz build-release run test test-asan fuzz bench \
         clean install uninstall
@@ -65,19 +67,29 @@ build-fuzz: deps-fuzz $(FUZZ_BUILD)/build.ninja
 build-release: deps-release $(RELEASE_BUILD)/build.ninja
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
-run: build
+# The window comes up having built only what the program needs (the application and its two tools, as
+# make install builds them); the tests and benchmarks are built by make test. The build folder is the
+# tested one, so it is set up with the test packages as well.
+run: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS)
 	$(BUILD)/src/app/brambole
 
 # Every test run gets its own D-Bus session bus, which starts no service of the machine (only those the
 # tests start themselves); the test mains give each process private XDG folders.
+# After each run, every skipped test is named with the reason it gave, one line each (ctest's summary
+# names them without).
 test: build build-asan
-	dbus-run-session --config-file=tests/support/session-bus.conf -- ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+	dbus-run-session --config-file=tests/support/session-bus.conf -- ctest --test-dir $(BUILD) -j $(JOBS) \
+	  --output-on-failure --output-junit $(abspath $(BUILD))/test-results.xml; status=$$?; \
+	  python3 tests/support/skip_reasons.py $(BUILD)/test-results.xml; exit $$status
 	$(MAKE) --no-print-directory test-asan
 
 # The layers without Qt (engine, lzip tool) again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure --no-tests=ignore
+	  ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure --no-tests=ignore \
+	  --output-junit $(abspath $(ASAN_BUILD))/test-results.xml; status=$$?; \
+	  python3 tests/support/skip_reasons.py $(ASAN_BUILD)/test-results.xml; exit $$status
 
 # The engine's list and extract commands, the lzip tool and the entry-name decoder under libFuzzer,
 # each for FUZZ_SECONDS from the seed corpus and what earlier runs kept (build-fuzz/fuzz/corpus).

@@ -20,6 +20,7 @@
 #include "platform/progress_sheet.h"
 #include "platform/quit_signals.h"
 #include "platform/single_instance.h"
+#include "platform/start_environment.h"
 #include "preview/preview_controller.h"
 #include "preview/quick_look_viewers.h"
 #include "services/app_sound.h"
@@ -121,11 +122,15 @@ int main(int argc, char* argv[])
         if (early.help || early.version)
             return *answerCommandLine(early);
     }
+    // Before Qt reads the environment, and before any thread starts.
+    platform::settleStartEnvironment();
     const QString noDisplay = platform::missingDisplayReason(arguments);
     if (!noDisplay.isEmpty())
         return startWithoutDisplay(argc, argv, noDisplay);
 
+    std::optional<platform::PlatformStartGuard> platformStarts(std::in_place);
     QApplication app(argc, argv);
+    platformStarts.reset();
     QApplication::setApplicationName(QStringLiteral("Brambole"));
     QApplication::setApplicationVersion(QStringLiteral(BRAMBOLE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("brambole"));

@@ -3,8 +3,12 @@
 #include "model/strings.h"
 
 #include <QByteArray>
+#include <QList>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -23,10 +27,8 @@ bool xServerAnswers(const QByteArray& display)
 }
 
 // The compositor's socket: WAYLAND_DISPLAY names it in $XDG_RUNTIME_DIR, or is its absolute path.
-bool compositorAnswers(QByteArray name)
+bool compositorAnswers(const QByteArray& name)
 {
-    if (name.isEmpty())
-        name = "wayland-0";
     QByteArray path = name;
     if (!name.startsWith('/')) {
         const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
@@ -47,39 +49,178 @@ bool compositorAnswers(QByteArray name)
     return answers;
 }
 
+// The value that follows an option of Qt's own (`-name` or `--name`) in the arguments; empty without one.
+QByteArray optionValue(const QStringList& arguments, const char* name)
+{
+    QByteArray value;
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        const QStringView bare = argument.startsWith(QLatin1String("--")) ? QStringView(argument).mid(1) : argument;
+        if (bare.size() > 1 && bare.mid(1) == QLatin1String(name) && bare.front() == u'-')
+            value = arguments.at(i + 1).toLocal8Bit();
+    }
+    return value;
+}
+
+// What one platform plug-in of the list needs before it can open a window.
+enum class Needs { xServer, compositor, frameBuffer, nothing, unknown };
+
+Needs needsOf(const QByteArray& name)
+{
+    if (name == "xcb")
+        return Needs::xServer;
+    // wayland, wayland-egl, wayland-xcomposite-glx…: the compositor's client plug-ins.
+    if (name.startsWith("wayland"))
+        return Needs::compositor;
+    // Without its device linuxfb starts all the same and Qt aborts at the first window.
+    if (name == "linuxfb")
+        return Needs::frameBuffer;
+    // Qt's plug-ins that draw without a display server: into memory, to VNC clients, or straight to
+    // the graphics device (those give up while Qt starts: see PlatformStartGuard).
+    for (const char* own : {"offscreen", "minimal", "vnc", "eglfs", "minimalegl", "vkkhrdisplay"})
+        if (name == own)
+            return Needs::nothing;
+    // Qt knows no other plug-in here: it would try the next name, and abort after the last.
+    return Needs::unknown;
+}
+
+// A platform list as Qt reads it: entries apart at ';', each a plug-in name and its options apart at
+// ':', empty parts skipped; the name in lower case.
+QList<QList<QByteArray>> platformEntries(const QByteArray& list)
+{
+    QList<QList<QByteArray>> entries;
+    for (const QByteArray& entry : list.split(';')) {
+        QList<QByteArray> parts;
+        for (const QByteArray& part : entry.split(':'))
+            if (!part.isEmpty())
+                parts << part;
+        if (parts.isEmpty())
+            continue;
+        parts.first() = parts.first().toLower();
+        entries << parts;
+    }
+    return entries;
+}
+
+// The frame buffer linuxfb draws to: its "fb=" option, else the first of the usual devices; the one
+// it would use, and whether it can.
+QByteArray frameBufferDevice(const QList<QByteArray>& options, bool* usable)
+{
+    QByteArray device;
+    for (const QByteArray& option : options)
+        if (option.startsWith("fb="))
+            device = option.mid(3);
+    const QList<QByteArray> candidates = device.isEmpty() ? QList<QByteArray>{"/dev/fb0", "/dev/graphics/fb0"}
+                                                          : QList<QByteArray>{device};
+    for (const QByteArray& candidate : candidates)
+        if (::access(candidate.constData(), R_OK | W_OK) == 0) {
+            *usable = true;
+            return candidate;
+        }
+    *usable = false;
+    return candidates.first();
+}
+
+QString noDisplayReason(const QByteArray& display)
+{
+    if (display.isEmpty())
+        return localizedString(QStringLiteral("msg.noDisplayUnset"));
+    return localizedString(QStringLiteral("msg.noDisplayUnreachable")).arg(QString::fromLocal8Bit(display));
+}
+
 }  // namespace
 
 QString missingDisplayReason(const QStringList& arguments)
 {
-    if (arguments.contains(QStringLiteral("-platform")))
-        return {};
-    const QByteArray x11 = qgetenv("DISPLAY");
+    QByteArray x11 = optionValue(arguments, "display");
+    if (x11.isEmpty())
+        x11 = qgetenv("DISPLAY");
     const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
-    const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
-    bool reachable = false;
-    if (!chosen.isEmpty()) {
-        // A list is tried in its order; a platform without a display server (offscreen, vnc, eglfs) is
-        // the user's own choice.
-        for (const QByteArray& entry : chosen.split(';')) {
-            const QByteArray base = entry.left(entry.indexOf(':')).trimmed();
-            reachable = reachable
-                        || (base == "xcb"                ? !x11.isEmpty() && xServerAnswers(x11)
-                            : base.startsWith("wayland") ? compositorAnswers(wayland)
-                                                         : true);
-        }
-    } else {
+    // Given on the command line, the list takes the place of the variable's.
+    QByteArray chosen = optionValue(arguments, "platform");
+    if (chosen.isEmpty())
+        chosen = qgetenv("QT_QPA_PLATFORM");
+    if (chosen.isEmpty()) {
         // As Qt chooses: X11 where DISPLAY is set, Wayland where WAYLAND_DISPLAY is set or the session
         // says it is a Wayland one; whichever answers.
         const bool tryWayland = !wayland.isEmpty() || qgetenv("XDG_SESSION_TYPE") == "wayland";
-        reachable = (!x11.isEmpty() && xServerAnswers(x11)) || (tryWayland && compositorAnswers(wayland))
-                    || !qEnvironmentVariableIsEmpty("WAYLAND_SOCKET");
+        if ((!x11.isEmpty() && xServerAnswers(x11)) || (tryWayland && compositorAnswers(wayland.isEmpty() ? "wayland-0" : wayland))
+            || !qEnvironmentVariableIsEmpty("WAYLAND_SOCKET"))
+            return {};
+        return noDisplayReason(x11.isEmpty() ? wayland : x11);
     }
-    if (reachable)
-        return {};
-    if (x11.isEmpty() && wayland.isEmpty())
-        return localizedString(QStringLiteral("msg.noDisplayUnset"));
-    return localizedString(QStringLiteral("msg.noDisplayUnreachable"))
-        .arg(QString::fromLocal8Bit(x11.isEmpty() ? wayland : x11));
+
+    // Qt tries the list in its order and takes the first plug-in that starts; when none does, it aborts.
+    // The first display server the list named and did not answer is the one the sentence names.
+    std::optional<QString> reason;
+    for (const QList<QByteArray>& entry : platformEntries(chosen)) {
+        switch (needsOf(entry.first())) {
+        case Needs::nothing:
+            return {};
+        case Needs::xServer:
+            if (!x11.isEmpty() && xServerAnswers(x11))
+                return {};
+            if (!reason)
+                reason = noDisplayReason(x11);
+            break;
+        case Needs::compositor: {
+            const QByteArray socket = wayland.isEmpty() ? QByteArray("wayland-0") : wayland;
+            if (compositorAnswers(socket) || !qEnvironmentVariableIsEmpty("WAYLAND_SOCKET"))
+                return {};
+            if (!reason)
+                reason = noDisplayReason(socket);
+            break;
+        }
+        case Needs::frameBuffer: {
+            bool usable = false;
+            const QByteArray device = frameBufferDevice(entry.mid(1), &usable);
+            // Drawn through the DRM device instead where asked.
+            if (usable || !qEnvironmentVariableIsEmpty("QT_QPA_FB_DRM"))
+                return {};
+            if (!reason)
+                reason = localizedString(QStringLiteral("msg.noFrameBuffer")).arg(QString::fromLocal8Bit(device));
+            break;
+        }
+        case Needs::unknown:
+            break;
+        }
+    }
+    if (reason)
+        return *reason;
+    return localizedString(QStringLiteral("msg.noPlatform")).arg(QString::fromLocal8Bit(chosen));
+}
+
+namespace {
+
+QtMessageHandler g_previousHandler = nullptr;
+
+void endStartOnFatal(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        if (g_previousHandler)
+            g_previousHandler(type, context, message);
+        else
+            std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+        return;
+    }
+    // Qt's own text names the plug-in and what it lacked; its first line is enough.
+    const QString line = localizedString(QStringLiteral("msg.noPlatformStarted")).arg(message.section(u'\n', 0, 0));
+    std::fprintf(stderr, "brambole: %s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+}  // namespace
+
+PlatformStartGuard::PlatformStartGuard()
+{
+    g_previousHandler = qInstallMessageHandler(endStartOnFatal);
+}
+
+PlatformStartGuard::~PlatformStartGuard()
+{
+    qInstallMessageHandler(g_previousHandler);
+    g_previousHandler = nullptr;
 }
 
 }  // namespace platform

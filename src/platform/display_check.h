@@ -9,10 +9,23 @@
 
 namespace platform {
 
-// Empty when a display that Qt's platform plug-in can use is reachable: an X server at $DISPLAY or a
-// Wayland compositor at $WAYLAND_DISPLAY (either one, as Qt tries both), or a platform chosen by hand
-// (QT_QPA_PLATFORM or -platform in `arguments`, trusted as it stands). Otherwise one line saying what is
-// missing.
+// Empty when Qt's platform plug-in can open a window: without a platform chosen, an X server at
+// $DISPLAY or a Wayland compositor at $WAYLAND_DISPLAY answers (either one, as Qt tries both); with a
+// list chosen (QT_QPA_PLATFORM, or -platform in `arguments`, which Qt prefers), a plug-in of the list
+// starts: xcb where the X server answers, wayland where the compositor does, linuxfb where its frame
+// buffer can be opened, one that draws without a display server (offscreen, vnc…) always; a name Qt
+// has no plug-in for never. Otherwise one line saying what is missing.
 QString missingDisplayReason(const QStringList& arguments);
+
+// Held while the GUI application object is made: a platform plug-in that gives up on a device this
+// check cannot judge (eglfs without a graphics device…) makes Qt abort; under the guard that ends the
+// start with one line on standard error and status 1 instead. Other messages go on as before.
+class PlatformStartGuard {
+public:
+    PlatformStartGuard();
+    ~PlatformStartGuard();
+    PlatformStartGuard(const PlatformStartGuard&) = delete;
+    PlatformStartGuard& operator=(const PlatformStartGuard&) = delete;
+};
 
 }  // namespace platform

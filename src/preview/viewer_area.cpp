@@ -32,6 +32,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+
 struct ViewerArea::Loaded {
     PreviewViewer viewer = PreviewViewer::none;
     bool cut = false;
@@ -94,8 +96,11 @@ bool drawPictureOfText(const QString& strPath, ViewerArea::Loaded& loaded)
 // PostScript and EPS are drawn by Ghostscript; where it is missing the desktop's thumbnailer may; where
 // neither draws them, their PostScript text is shown (never a binary EPS's raw bytes) under a line saying
 // why.
-void loadPostScript(const QString& strPath, const std::atomic_bool& cancel, ViewerArea::Loaded& loaded)
+void loadPostScript(const QString& strPath, const std::atomic_bool& cancel, const std::function<void()>& drawingStarts,
+                    ViewerArea::Loaded& loaded)
 {
+    // The interpreter may take up to its time limit: the pane says meanwhile that the file is being drawn.
+    drawingStarts();
     PostScriptPage page = drawPostScriptPage(strPath, cancel);
     if (page.iDrawing == PostScriptDrawing::drawn) {
         loaded.viewer = PreviewViewer::image;
@@ -145,14 +150,15 @@ void loadPdf(const QString& strPath, const std::atomic_bool& cancel, ViewerArea:
     loaded.viewer = PreviewViewer::message;
 }
 
-ViewerArea::Loaded loadForViewer(const QString& strPath, OperateFileType iType, const std::atomic_bool& cancel)
+ViewerArea::Loaded loadForViewer(const QString& strPath, OperateFileType iType, const std::atomic_bool& cancel,
+                                 const std::function<void()>& drawingStarts)
 {
     ViewerArea::Loaded loaded;
     loaded.viewer = choosePreviewViewer(strPath, iType);
     switch (loaded.viewer) {
     case PreviewViewer::text: {
         if (isPostScriptFile(strPath)) {
-            loadPostScript(strPath, cancel, loaded);
+            loadPostScript(strPath, cancel, drawingStarts, loaded);
             break;
         }
         if (drawPictureOfText(strPath, loaded))
@@ -213,11 +219,19 @@ void ViewerArea::showFile(const QString& strPath, OperateFileType iType)
     m_cancel = std::make_shared<std::atomic_bool>(false);
     QPointer<ViewerArea> self(this);
     backgroundTask([self, generation, strPath, iType, cancel = m_cancel] {
-        Loaded loaded = loadForViewer(strPath, iType, *cancel);
+        const auto drawingStarts = [self, generation, strPath] {
+            mainTaskAsync([self, generation, strPath] {
+                if (self && self->m_generation == generation && self->m_loading)
+                    self->showDrawing(strPath);
+            });
+        };
+        Loaded loaded = loadForViewer(strPath, iType, *cancel, drawingStarts);
         mainTaskAsync([self, generation, strPath, loaded = std::move(loaded)]() mutable {
             if (!self || self->m_generation != generation)
                 return;
             self->m_loading = false;
+            // What stood in while the file was drawn.
+            self->takeDown();
             self->present(strPath, std::move(loaded));
         });
     });
@@ -339,6 +353,12 @@ void ViewerArea::showMessage(const QString& strPath, const QString& text, bool o
     }
     layout->addStretch(2);
     m_current = box;
+}
+
+void ViewerArea::showDrawing(const QString& strPath)
+{
+    showMessage(strPath, named("msg.previewPostScriptDrawing", strPath), false);
+    m_layout->addWidget(m_current, 1);
 }
 
 void ViewerArea::showOffice(const QString& strPath, const QImage& thumbnail)

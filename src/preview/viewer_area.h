@@ -61,7 +61,7 @@ public:
     DisplayViewController* imageBrowser() const { return m_browser; }
     MediaViewer* mediaViewer() const { return m_media; }
     ArchivePreviewTable* archiveTable() const { return m_archive; }
-    // What the message viewer says (a picture or PDF that cannot be shown).
+    // What the message viewer says (a picture or PDF that cannot be shown, a file being drawn).
     QLabel* messageLabel() const { return m_message; }
 
 signals:
@@ -80,6 +80,9 @@ private:
     void showText(QStringList chunks, bool cut, const QString& notice = QString());
     void feedText(std::shared_ptr<QStringList> chunks, qsizetype next);
     void showMessage(const QString& strPath, const QString& text, bool offerUnlock);
+    // The message viewer's line that a file is being drawn, until the worker's answer replaces it; it is
+    // no answer (`viewerReady` waits) and leaves `isLoading` set.
+    void showDrawing(const QString& strPath);
     void showOffice(const QString& strPath, const QImage& thumbnail);
 
     QVBoxLayout* m_layout;

@@ -1,6 +1,7 @@
 #include "services/standard_folders.h"
 
 #include "platform/private_folders.h"
+#include "platform/start_environment.h"
 #include "services/file_system_calls.h"
 #include "services/run_leftovers.h"
 
@@ -11,7 +12,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <pwd.h>
 #include <unistd.h>
 
 using namespace services;
@@ -40,15 +40,7 @@ QString globalGetUserDownloadsPath()
 
 QString globalGetUserDatabaseHomePath()
 {
-    // getpwuid_r: the static buffer of getpwuid may be shared with other threads' look-ups.
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    QByteArray buffer(size > 0 ? int(size) : 16384, '\0');
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), size_t(buffer.size()), &found) == 0 && found
-        && found->pw_dir && found->pw_dir[0] == '/')
-        return QDir::cleanPath(QFile::decodeName(found->pw_dir));
-    return {};
+    return platform::accountHomeFolder();
 }
 
 QString globalGetUserHomePath()

@@ -11,6 +11,7 @@ CommandLineParse parseCommandLine(const QStringList& arguments, const QString& w
     platform::InstanceRequest request;
     bool optionsEnded = false;
     bool verbGiven = false;
+    QString verbArgument;
     for (const QString& argument : arguments) {
         if (!optionsEnded && argument.startsWith(u'-')) {
             if (argument == QLatin1String("--")) {
@@ -28,10 +29,15 @@ CommandLineParse parseCommandLine(const QStringList& arguments, const QString& w
                 verb = platform::InstanceVerb::Extract;
             else if (argument == QLatin1String("--extract-here"))
                 verb = platform::InstanceVerb::ExtractHere;
-            if (!verb || verbGiven || !request.paths.isEmpty())
-                return {std::nullopt, commandLineProblem(argument, verb.has_value())};
+            if (!verb)
+                return {std::nullopt, commandLineProblem(argument, CommandLineFault::unknownOption)};
+            if (verbGiven && *verb != request.verb)
+                return {std::nullopt, commandLineProblem(argument, CommandLineFault::secondVerb, verbArgument)};
+            if (verbGiven || !request.paths.isEmpty())
+                return {std::nullopt, commandLineProblem(argument, CommandLineFault::misplacedVerb)};
             request.verb = *verb;
             verbGiven = true;
+            verbArgument = argument;
             continue;
         }
         if (argument.isEmpty())

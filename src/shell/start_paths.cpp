@@ -26,9 +26,15 @@ QString commandLineUsage()
     return localizedString(QStringLiteral("msg.commandLineUsage"));
 }
 
-QString commandLineProblem(const QString& argument, bool misplacedVerb)
+QString commandLineProblem(const QString& argument, CommandLineFault iFault, const QString& earlierVerb)
 {
-    return localizedString(
-               QLatin1String(misplacedVerb ? "msg.commandLineMisplacedOption" : "msg.commandLineUnknownOption"))
-        .arg(argument);
+    switch (iFault) {
+    case CommandLineFault::unknownOption:
+        break;
+    case CommandLineFault::secondVerb:
+        return localizedString(QStringLiteral("msg.commandLineTwoVerbs")).arg(earlierVerb, argument);
+    case CommandLineFault::misplacedVerb:
+        return localizedString(QStringLiteral("msg.commandLineMisplacedOption")).arg(argument);
+    }
+    return localizedString(QStringLiteral("msg.commandLineUnknownOption")).arg(argument);
 }

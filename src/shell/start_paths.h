@@ -19,6 +19,10 @@ StartPaths checkStartPaths(const platform::InstanceRequest& request);
 // The command line's usage text (--help).
 QString commandLineUsage();
 
-// What is wrong with the argument that the command line stopped at: an option this program does not
-// know, or (`misplacedVerb`) one of its verbs given twice or after a file.
-QString commandLineProblem(const QString& argument, bool misplacedVerb);
+// What is wrong with the argument that the command line stopped at.
+enum class CommandLineFault {
+    unknownOption,  // an option this program does not know
+    secondVerb,     // a verb after another one (`earlierVerb`): each asks for something else
+    misplacedVerb,  // the same verb again, or a verb after a file
+};
+QString commandLineProblem(const QString& argument, CommandLineFault iFault, const QString& earlierVerb = {});

@@ -248,8 +248,9 @@ TEST_F(DragOut, EveryWayOfLocalRows)
         EXPECT_EQ(received(), c.received);
         for (const QUrl& url : receiver.urls)
             EXPECT_EQ(url.toLocalFile().startsWith(drag_folders::root()), c.madeByTheDrag) << url.toString().toStdString();
-        if (!c.archived.isEmpty())
+        if (!c.archived.isEmpty()) {
             EXPECT_EQ(archiveNames(receiver.into + u'/' + c.received.first()), c.archived);
+        }
         // The dragged files stay where they were.
         for (const QString& row : c.rows)
             EXPECT_TRUE(QFileInfo::exists(src + u'/' + row));

@@ -117,16 +117,18 @@ protected:
     {
         QSignalSpy spy(&pane, &ArchiveViewController::contentLoaded);
         pane.clickGoUpButton();
-        if (waits)
+        if (waits) {
             ASSERT_TRUE(spy.count() > 0 || spy.wait(30000));
+        }
     }
 
     void clickPathItem(int index, bool waits)
     {
         QSignalSpy spy(&pane, &ArchiveViewController::contentLoaded);
         pane.m_ctrlPathControl->itemButton(index)->click();
-        if (waits)
+        if (waits) {
             ASSERT_TRUE(spy.count() > 0 || spy.wait(30000));
+        }
     }
 
     QString root;
@@ -319,8 +321,9 @@ TEST_F(Navigation, ReplacingAChosenListResetsTheTableBeforeItsRowsGo)
         QObject::disconnect(connection);
         ASSERT_FALSE(rowsAtReset.isEmpty());
         EXPECT_EQ(rowsAtReset.first(), 2);
-        if (pane.isLoading())
+        if (pane.isLoading()) {
             ASSERT_TRUE(waitLoaded(pane));
+        }
     }
 }
 

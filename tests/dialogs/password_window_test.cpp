@@ -203,8 +203,9 @@ TEST(PasswordWindowTest, WindowStandsOverTheAnchorViewAndFollowsIt)
     runPrompt({[&](PasswordWindow* w) {
                    // The request stands on one line.
                    for (QLabel* label : w->findChildren<QLabel*>())
-                       if (label->text() == localizedString(QStringLiteral("msg.inputPassword")))
+                       if (label->text() == localizedString(QStringLiteral("msg.inputPassword"))) {
                            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+                       }
                    placed = w->pos();
                    const QPoint top = mainView.mapToGlobal(QPoint(0, 0));
                    EXPECT_EQ(placed.x(), top.x() + (mainView.width() - w->frameGeometry().width()) / 2);

@@ -109,8 +109,9 @@ TEST(ArchiveInput, OnlyRegularFilesAreOpened)
             const int result = runEngine({command, "-y", "-o" + (dir / "out").string(), "--", path});
             const std::string errors = testing::internal::GetCapturedStderr();
             EXPECT_EQ(result, ZIP_RESULT_FAILED);
-            if (std::string(command) == "l" && path != paths[3])
+            if (std::string(command) == "l" && path != paths[3]) {
                 EXPECT_NE(errors.find(path + " is not a file"), std::string::npos) << errors;
+            }
         }
     }
     EXPECT_EQ(rescue.rescues(), 0);

@@ -69,9 +69,10 @@ TEST(ExtractReplace, TheOldFileStaysUntilTheNewOneIsWhole)
         w.finish();
         EXPECT_EQ(readWholeFile(dest / "f"), c.content);
         EXPECT_EQ(folderNames(dest), c.names);
-        if (c.ending == Ending::Whole)
+        if (c.ending == Ending::Whole) {
             EXPECT_EQ(fs::status(dest / "f").permissions() & fs::perms::all,
                       fs::perms::owner_read | fs::perms::owner_write);
+        }
     }
 }
 
@@ -201,8 +202,9 @@ TEST(ExtractReplace, TheLaterItemOfTheSameNameWins)
             if (existing && expected.find("h = ") == std::string::npos)
                 expected.insert(expected.find("y "), "h = old\n");
             EXPECT_EQ(contents(out), expected);
-            if (fs::exists(out / "h"))
+            if (fs::exists(out / "h")) {
                 EXPECT_EQ(fs::hard_link_count(out / "h"), 1u);
+            }
         }
         // The reference command ends with the same files (it reports the links it could not
         // make over them as errors).

@@ -493,8 +493,9 @@ TEST(ExtractWriter, FolderAttributesOfDeepChainsAndBranches)
     for (int level = 1; level <= kDepth; ++level) {
         path += (level > 1 ? "/d" : "d");
         ASSERT_EQ(put(w, folder(path, 0750, 1000000 + level)), ExtractWriter::Begin::Ok);
-        if (level % 97 == 0)
+        if (level % 97 == 0) {
             ASSERT_EQ(put(w, folder(path + "/side", 0700, 2000000 + level)), ExtractWriter::Begin::Ok);
+        }
     }
     ASSERT_EQ(put(w, fileItem("plain/inner/f"), "x"), ExtractWriter::Begin::Ok);
     ASSERT_EQ(put(w, folder("plain/inner", 0, 3000000)), ExtractWriter::Begin::Ok);

@@ -64,8 +64,9 @@ TEST(SelfExtracting, TheProgramMadeRunsAndExtracts)
         ASSERT_EQ(runIn(dir, shellQuote(kBrambole7z) + arguments + c.archive + " src", &output), 0) << output;
         ASSERT_EQ(runIn(dir, kReference + arguments + "reference-" + c.archive + " src"), 0);
         // Without a password the 7z archive is the same; the module before it is the same file.
-        if (std::string(c.switches).find("-p") == std::string::npos)
+        if (std::string(c.switches).find("-p") == std::string::npos) {
             EXPECT_TRUE(readWholeFile(dir / c.archive) == readWholeFile(dir / (std::string("reference-") + c.archive)));
+        }
         EXPECT_EQ(readWholeFile(dir / c.archive).compare(0, fs::file_size(kModule), readWholeFile(kModule)), 0);
 
         struct stat st {};

@@ -151,8 +151,9 @@ TEST(StandardStreams, ArchivesGoToStandardOutputAsTheReferenceWritesThem)
         EXPECT_EQ(ours.err, "");
         EXPECT_EQ(theirs.code, 0) << theirs.err;
         // A stream from a pipe has no time of its own: both take the moment they read it.
-        if (c.input != Input::Pipe)
+        if (c.input != Input::Pipe) {
             EXPECT_TRUE(ours.out == theirs.out) << ours.out.size() << " bytes, the reference's " << theirs.out.size();
+        }
         std::ofstream(dir / "streamed.bin", std::ios::binary) << ours.out;
         EXPECT_EQ(brambole::test::captureCommand(std::string(c.decode) + " <" + shellQuote((dir / "streamed.bin").string())),
                   c.decoded);

@@ -74,7 +74,7 @@ TEST(SettingsDefaults, EveryGroupOfADefaultGlobalConfig)
 
 TEST(SettingsDefaults, DesignatedFieldsKeepTheOtherDefaults)
 {
-    const CompressConfig c{.iModel = CompressModel::ultra, .bDeleteSource = true};
+    const CompressConfig c{.iModel = CompressModel::ultra, .strSavePath = {}, .bDeleteSource = true};
     EXPECT_EQ(c.iFormat, CompressFormat::zip);
     EXPECT_EQ(c.iModel, CompressModel::ultra);
     EXPECT_TRUE(c.bDeleteSource);

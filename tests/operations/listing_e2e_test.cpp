@@ -302,8 +302,9 @@ TEST(TestingEndToEnd, TheEngineAndTheLzipToolGiveSecondOpinions)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir + "/" + c.name;
-        if (c.name != QString(c.copyFrom))
+        if (c.name != QString(c.copyFrom)) {
             ASSERT_TRUE(QFile::copy(dir + "/" + c.copyFrom, path));
+        }
         const TestOutcome outcome = job.test(path);
         EXPECT_EQ(outcome.iResultCode, c.result);
         EXPECT_EQ(outcome.strArchiveType, c.type);
@@ -357,8 +358,9 @@ TEST(TestingEndToEnd, NotAnArchiveDamagedAndALaterVolume)
         SCOPED_TRACE(c.name);
         const TestOutcome outcome = job.test(dir + "/" + c.name);
         EXPECT_EQ(outcome.iResultCode, c.result);
-        if (c.result == AppResultCode::SUCCESS)
+        if (c.result == AppResultCode::SUCCESS) {
             EXPECT_EQ(outcome.bIsSplitArchive, c.split);
+        }
     }
     EXPECT_EQ(job.prompt.asked(), 0);
 }

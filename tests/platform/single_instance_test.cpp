@@ -136,7 +136,7 @@ char sendRaw(const QString& path, const QByteArray& bytes)
         }
         done = true;
     });
-    (void)QTest::qWaitFor([&] { return done.load(); }, 15000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 15000)) << "the client never finished";
     client.join();
     QCoreApplication::processEvents();
     return answer;

@@ -81,7 +81,7 @@ TEST(SoundPlayerChild, PlaysAndQuits)
 {
     const QByteArray wave = qgetenv(kChildVariable);
     if (wave.isEmpty())
-        GTEST_SKIP() << "only run as the child of the test below";
+        GTEST_SKIP() << "the child process of SoundPlayer.TheProcessEndsWhileASoundStarts, which runs it itself";
     platform::soundPlayer().play(QString::fromUtf8(wave));
     // The parent varies how long the sound has before the end, so that some runs end while it loads.
     QElapsedTimer timer;

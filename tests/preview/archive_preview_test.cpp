@@ -345,8 +345,9 @@ TEST_F(ArchivePreviewTest, ADamagedArchiveLeavesAnEmptyTableAndANotice)
         EXPECT_NE(status, ArchivePreviewStatus::busy);
         EXPECT_EQ(table.model()->rowCount(), 0);
         EXPECT_EQ(table.noticeText(), localizedString(c.reasonKey).arg(c.file));
-        if (QFileInfo(dir + "/" + c.file).isFile())
+        if (QFileInfo(dir + "/" + c.file).isFile()) {
             EXPECT_EQ(status, c.status);
+        }
     }
 }
 
@@ -357,7 +358,8 @@ TEST_F(ArchivePreviewTest, ABusyEngineShowsTheInformationLinesAndListsNothing)
     ZipManager::JobFrame frame;
     frame.bShowProgress = false;
     ASSERT_TRUE(ZipManager::share().runJob(
-        frame, [release] { QTest::qWaitFor([release] { return release->load(); }, 120000); }, {}));
+        frame, [release] { EXPECT_TRUE(QTest::qWaitFor([release] { return release->load(); }, 120000)) << "never released"; },
+        {}));
 
     PreviewController pane;
     ArchivePreviewTable* table = showInPane(pane, archive);
@@ -381,7 +383,7 @@ TEST_F(ArchivePreviewTest, Screenshots)
 {
     const QString shots = qEnvironmentVariable("BRAMBOLE_SCREENSHOT_DIR");
     if (shots.isEmpty())
-        GTEST_SKIP() << "BRAMBOLE_SCREENSHOT_DIR is not set";
+        GTEST_SKIP() << "screenshots only: set BRAMBOLE_SCREENSHOT_DIR to a folder for the pictures";
     QDir().mkpath(shots);
     const QString archive = makeMixedArchive();
     const QString junk = writeBytes(dir + "/Quarterly figures (damaged copy).zip", "not an archive");

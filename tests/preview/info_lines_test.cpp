@@ -243,8 +243,9 @@ TEST(PreviewInfoLines, LongTextIsCutWithANoteAndNeverUnescaped)
     ASSERT_NE(pane.viewerArea()->cutNote(), nullptr);
     EXPECT_FALSE(pane.viewerArea()->cutNote()->text().isEmpty());
     QSignalSpy complete(pane.viewerArea(), &ViewerArea::textComplete);
-    if (!pane.viewerArea()->isTextComplete())
+    if (!pane.viewerArea()->isTextComplete()) {
         ASSERT_TRUE(complete.wait(20000));
+    }
     // The one long line arrives broken into lines of at most 10,000 characters.
     EXPECT_EQ(pane.viewerArea()->textView()->document()->characterCount() - 1,
               kPreviewTextLimit - 1 + (kPreviewTextLimit - 2) / 10000);

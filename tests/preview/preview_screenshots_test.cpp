@@ -21,7 +21,7 @@ TEST(PreviewScreenshots, TextPicturePdfVideoAndFolder)
 {
     const QString shots = qEnvironmentVariable("BRAMBOLE_SCREENSHOT_DIR");
     if (shots.isEmpty())
-        GTEST_SKIP() << "BRAMBOLE_SCREENSHOT_DIR is not set";
+        GTEST_SKIP() << "screenshots only: set BRAMBOLE_SCREENSHOT_DIR to a folder for the pictures";
     QDir().mkpath(shots);
     const QString dir = scratchDir("shots");
     const QString gbk = writeBytes(dir + QStringLiteral("/gbk-notes.txt"),
@@ -69,7 +69,7 @@ TEST(PreviewScreenshots, AnimationAndPageBrowsers)
 {
     const QString shots = qEnvironmentVariable("BRAMBOLE_SCREENSHOT_DIR");
     if (shots.isEmpty())
-        GTEST_SKIP() << "BRAMBOLE_SCREENSHOT_DIR is not set";
+        GTEST_SKIP() << "screenshots only: set BRAMBOLE_SCREENSHOT_DIR to a folder for the pictures";
     QDir().mkpath(shots);
     const QString dir = scratchDir("browser-shots");
     const QString gif = writeGif(dir + QStringLiteral("/spinner.gif"),
@@ -101,7 +101,7 @@ TEST(PreviewScreenshots, OfficeDocumentsSvgAndSound)
 {
     const QString shots = qEnvironmentVariable("BRAMBOLE_SCREENSHOT_DIR");
     if (shots.isEmpty())
-        GTEST_SKIP() << "BRAMBOLE_SCREENSHOT_DIR is not set";
+        GTEST_SKIP() << "screenshots only: set BRAMBOLE_SCREENSHOT_DIR to a folder for the pictures";
     QDir().mkpath(shots);
     installEngineCallbacks();
     const QString dir = scratchDir("office-shots");
@@ -145,7 +145,7 @@ TEST(PreviewScreenshots, PostScriptDrawnAndNot)
 {
     const QString shots = qEnvironmentVariable("BRAMBOLE_SCREENSHOT_DIR");
     if (shots.isEmpty())
-        GTEST_SKIP() << "BRAMBOLE_SCREENSHOT_DIR is not set";
+        GTEST_SKIP() << "screenshots only: set BRAMBOLE_SCREENSHOT_DIR to a folder for the pictures";
     QDir().mkpath(shots);
     const QString dir = scratchDir("postscript-shots");
     const QByteArray page = "%!PS-Adobe-3.0\n%%Pages: 2\n%%Page: 1 1\n"

@@ -279,7 +279,22 @@ TEST_F(ViewerFallbacks, PostScriptIsDrawnByGhostscript)
     for (const Fallback& c : fallbacks) {
         SCOPED_TRACE(c.name);
         const RendererStandIn renderer(c.renderer);
-        ASSERT_EQ(show(c.path), PreviewViewer::text);
+        if (c.path.endsWith(QLatin1String("endless.ps"))) {
+            // Until the interpreter gives up, the pane says that the file is being drawn.
+            ViewerArea* area = pane.viewerArea();
+            QSignalSpy ready(area, &ViewerArea::viewerReady);
+            pane.previewFile(c.path, OperateFileType::LocalNormalFile);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [area] { return area->messageLabel() && area->messageLabel()->text() == QStringLiteral("\u201cendless.ps\u201d is being drawn\u2026"); },
+                5000));
+            EXPECT_TRUE(area->isLoading());
+            EXPECT_TRUE(ready.isEmpty());
+            ASSERT_TRUE(ready.wait(30000));
+            ASSERT_EQ(area->currentViewer(), PreviewViewer::text);
+            EXPECT_EQ(area->messageLabel(), nullptr);
+        } else {
+            ASSERT_EQ(show(c.path), PreviewViewer::text);
+        }
         EXPECT_EQ(shownText(), QString::fromLatin1(c.text));
         ASSERT_NE(pane.viewerArea()->textNotice(), nullptr);
         EXPECT_TRUE(pane.viewerArea()->textNotice()->text().endsWith(c.notice)) << qPrintable(pane.viewerArea()->textNotice()->text());

@@ -87,7 +87,10 @@ int main(int argc, char* argv[])
     window.move(40, 40);
     window.show();
     window.activateWindow();
-    QTest::qWaitForWindowActive(&window);
+    if (!QTest::qWaitForWindowActive(&window)) {
+        std::fprintf(stderr, "keys_tour: the window never became active\n");
+        return 1;
+    }
 
     // The workspace folder clicked: the archive pane shows it.
     QTreeView* places = workspace->m_ctrlWorkspaceTable;

@@ -117,7 +117,10 @@ int main(int argc, char* argv[])
     window.move(60, 40);
     window.show();
     window.activateWindow();
-    (void)QTest::qWaitForWindowActive(&window);
+    if (!QTest::qWaitForWindowActive(&window)) {
+        std::fprintf(stderr, "outcomes_tour: the window never became active\n");
+        return 1;
+    }
 
     archivePane->showLocalFileContent(root);
     waitFor([&] { return rowNamed(archivePane, QStringLiteral("invoice.zip")).isValid(); });

@@ -80,7 +80,10 @@ int main(int argc, char* argv[])
     window.move(60, 40);
     window.show();
     window.activateWindow();
-    QTest::qWaitForWindowActive(&window);
+    if (!QTest::qWaitForWindowActive(&window)) {
+        std::fprintf(stderr, "refusals_tour: the window never became active\n");
+        return 1;
+    }
 
     archivePane->showLocalFileContent(root);
     waitFor([&] { return rowNamed(archivePane, QStringLiteral("report.txt")).isValid(); });

@@ -93,7 +93,10 @@ int main(int argc, char* argv[])
     window.show();
     QTest::qWait(300);
     archivePane->ShowUserSelectFilesInTable(files, ContentSources::userSelect);
-    QTest::qWaitFor([&] { return !archivePane->isLoading(); }, 30000);
+    if (!QTest::qWaitFor([&] { return !archivePane->isLoading(); }, 30000)) {
+        std::fprintf(stderr, "window_tour: the chosen files never showed\n");
+        return 1;
+    }
     QTest::qWait(500);
     archivePane->m_ctrlArchiveTable->selectAll();
     archivePane->clickArchiveTable();

@@ -110,8 +110,9 @@ TEST(ItemCopy, SetIdBitsStayOnlyWithTheSameOwner)
     dir.file("tool", "#!/bin/sh\n");
     const std::string tool = dir.path("tool");
     const bool givenAway = ::geteuid() == 0;
-    if (givenAway)
+    if (givenAway) {
         ASSERT_EQ(::chown(tool.c_str(), 65534, 65534), 0);
+    }
     ASSERT_EQ(::chmod(tool.c_str(), 06755), 0);
     struct stat original;
     ASSERT_EQ(::stat(tool.c_str(), &original), 0);
@@ -121,8 +122,9 @@ TEST(ItemCopy, SetIdBitsStayOnlyWithTheSameOwner)
     const mode_t expected = 0755 | (copy.st_uid == original.st_uid ? S_ISUID : 0)
         | (copy.st_gid == original.st_gid ? S_ISGID : 0);
     EXPECT_EQ(copy.st_mode & 07777, expected);
-    if (givenAway)
+    if (givenAway) {
         EXPECT_EQ(copy.st_mode & 07777, 0755u);
+    }
     EXPECT_EQ(copy.st_mtim.tv_sec, original.st_mtim.tv_sec);
     EXPECT_EQ(copy.st_mtim.tv_nsec, original.st_mtim.tv_nsec);
     // The copy never replaces what is there.

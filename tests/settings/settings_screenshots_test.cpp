@@ -22,7 +22,7 @@ TEST_F(SettingsScreenshots, EveryPane)
 {
     const QString dir = qEnvironmentVariable("BRAMBOLE_SCREENSHOT_DIR");
     if (dir.isEmpty())
-        GTEST_SKIP() << "BRAMBOLE_SCREENSHOT_DIR is not set";
+        GTEST_SKIP() << "screenshots only: set BRAMBOLE_SCREENSHOT_DIR to a folder for the pictures";
     QDir().mkpath(dir);
     const QString home = QDir::homePath();
     QDir().mkpath(home + "/Desktop");

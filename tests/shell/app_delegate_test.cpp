@@ -24,6 +24,7 @@ TEST(AppDelegateTest, CommandLinesBecomeRequests)
         bool valid;
         InstanceVerb verb;
         QStringList paths;
+        const char* error = "";  // what the start says, for a command line it refuses
     };
     const QString cwd = QStringLiteral("/home/u/work");
     const QList<Case> cases = {
@@ -35,9 +36,17 @@ TEST(AppDelegateTest, CommandLinesBecomeRequests)
          {"/home/u/work/-a.zip"}},
         {"names like switches after --", {"--", "--extract", "-x"}, true, InstanceVerb::Open,
          {"/home/u/work/--extract", "/home/u/work/-x"}},
-        {"unknown option", {"--delete", "a"}, false, InstanceVerb::Open, {}},
-        {"two verbs", {"--compress", "--extract", "a"}, false, InstanceVerb::Open, {}},
-        {"verb after files", {"a", "--extract"}, false, InstanceVerb::Open, {}},
+        {"unknown option", {"--delete", "a"}, false, InstanceVerb::Open, {}, "unknown option \u201c--delete\u201d"},
+        {"two verbs", {"--compress", "--extract", "a"}, false, InstanceVerb::Open, {},
+         "two verbs were given, \u201c--compress\u201d and \u201c--extract\u201d: give one of --compress, --extract and "
+         "--extract-here"},
+        {"two verbs apart", {"--extract-here", "a", "--compress"}, false, InstanceVerb::Open, {},
+         "two verbs were given, \u201c--extract-here\u201d and \u201c--compress\u201d: give one of --compress, --extract "
+         "and --extract-here"},
+        {"one verb twice", {"--extract", "--extract", "a"}, false, InstanceVerb::Open, {},
+         "\u201c--extract\u201d may be given only once, before the files"},
+        {"verb after files", {"a", "--extract"}, false, InstanceVerb::Open, {},
+         "\u201c--extract\u201d may be given only once, before the files"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -48,6 +57,7 @@ TEST(AppDelegateTest, CommandLinesBecomeRequests)
             EXPECT_EQ(parsed.request->verb, c.verb);
             EXPECT_EQ(parsed.request->paths, c.paths);
         }
+        EXPECT_EQ(parsed.error, QString::fromUtf8(c.error));
     }
 }
 

@@ -91,9 +91,10 @@ TEST(SecondStartTest, TheProgramForwardsToTheRunningInstanceAndEnds)
     }
 }
 
-// Starts from a terminal never abort. Without a display a start names what cannot be used, says in one
-// line that no window can be opened and ends with status 1; a running instance still takes its files,
-// and the hand-over needs no runtime folder (the channel then lives in the user's cache).
+// Starts from a terminal never abort, whatever the platform variable holds. Without a display a start
+// names what cannot be used, says in one line that no window can be opened and ends with status 1; a
+// running instance still takes its files, and the hand-over needs no runtime folder (the channel then
+// lives in the user's cache, which Qt is given as its runtime folder too).
 TEST(SecondStartTest, StartsWithoutADisplayOrARuntimeFolder)
 {
     const QString program = QStringLiteral(BRAMBOLE_BINARY_DIR "/src/app/brambole");
@@ -122,25 +123,44 @@ TEST(SecondStartTest, StartsWithoutADisplayOrARuntimeFolder)
         *err = QString::fromUtf8(p.readAllStandardError());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 128 + p.exitCode();
     };
+    const auto notAnswering = [](const char* display) {
+        return QStringLiteral("brambole: no window can be opened: the display \u201c%1\u201d does not answer.\n")
+            .arg(QLatin1String(display));
+    };
     struct Case {
         const char* name;
-        QString display;  // empty: none
+        QString display;   // empty: none
+        QString platform;  // QT_QPA_PLATFORM; empty: none
         QStringList args;
         int status;
         QString says;  // the whole of standard error
     };
     const Case cases[] = {
-        {"a missing path", {}, {missing}, 1, QStringLiteral("brambole: \u201c%1\u201d does not exist.\n").arg(missing) + unset},
-        {"an archive", {}, {QStringLiteral("--extract"), archive}, 1, unset},
-        {"nothing", {}, {}, 1, unset},
-        {"a display that does not answer", QStringLiteral(":9917"), {archive}, 1,
-         QStringLiteral("brambole: no window can be opened: the display \u201c:9917\u201d does not answer.\n")},
+        {"a missing path", {}, {}, {missing}, 1, QStringLiteral("brambole: \u201c%1\u201d does not exist.\n").arg(missing) + unset},
+        {"an archive", {}, {}, {QStringLiteral("--extract"), archive}, 1, unset},
+        {"nothing", {}, {}, {}, 1, unset},
+        {"a display that does not answer", QStringLiteral(":9917"), {}, {archive}, 1, notAnswering(":9917")},
+        // Whatever the platform variable holds, a start that cannot open a window ends in one line.
+        {"xcb without a display", {}, QStringLiteral("xcb"), {archive}, 1, unset},
+        {"xcb at a display that does not answer", QStringLiteral(":9917"), QStringLiteral("xcb"), {archive}, 1,
+         notAnswering(":9917")},
+        {"xcb with options", QStringLiteral(":9917"), QStringLiteral("xcb:nograb"), {archive}, 1, notAnswering(":9917")},
+        {"wayland while only X is named", QStringLiteral(":9917"), QStringLiteral("wayland"), {archive}, 1,
+         notAnswering("wayland-0")},
+        {"a list of platforms none of which starts", QStringLiteral(":9917"), QStringLiteral("wayland-egl;xcb"), {archive}, 1,
+         notAnswering("wayland-0")},
+        {"a frame buffer that cannot be used", {}, QStringLiteral("linuxfb:fb=/nonexistent/fb9"), {archive}, 1,
+         QStringLiteral("brambole: no window can be opened: the frame buffer \u201c/nonexistent/fb9\u201d cannot be used.\n")},
+        {"an unknown platform", QStringLiteral(":9917"), QStringLiteral("foo"), {archive}, 1,
+         QStringLiteral("brambole: no window can be opened: Qt has no platform plug-in of those named in \u201cfoo\u201d.\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QProcessEnvironment env = terminal;
         if (!c.display.isEmpty())
             env.insert(QStringLiteral("DISPLAY"), c.display);
+        if (!c.platform.isEmpty())
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), c.platform);
         QString err;
         EXPECT_EQ(run(env, c.args, &err), c.status);
         EXPECT_EQ(err, c.says);
@@ -154,7 +174,6 @@ TEST(SecondStartTest, StartsWithoutADisplayOrARuntimeFolder)
     windowed.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess first;
     first.setProcessEnvironment(windowed);
-    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     first.start(program, {});
     ASSERT_TRUE(first.waitForStarted(10000));
     const QString folder = root + QStringLiteral("/cache/Brambole/instance");
@@ -164,10 +183,17 @@ TEST(SecondStartTest, StartsWithoutADisplayOrARuntimeFolder)
     EXPECT_EQ(st.st_mode & 07777, 0700u);
     EXPECT_EQ(run(terminal, {}, &err), 0) << qPrintable(err);
     EXPECT_EQ(run(windowed, {}, &err), 0) << qPrintable(err);
+    // A platform that cannot start still hands the files over.
+    QProcessEnvironment x11 = terminal;
+    x11.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    x11.insert(QStringLiteral("DISPLAY"), QStringLiteral(":9917"));
+    EXPECT_EQ(run(x11, {archive}, &err), 0) << qPrintable(err);
     EXPECT_EQ(first.state(), QProcess::Running);
     first.terminate();
     if (!first.waitForFinished(10000))
         first.kill();
+    // Qt was given the channel's private folder as its runtime folder: it had nothing to warn about.
+    EXPECT_FALSE(QString::fromLocal8Bit(first.readAllStandardError()).contains(QStringLiteral("XDG_RUNTIME_DIR")));
 }
 
 }  // namespace

@@ -27,10 +27,11 @@ namespace {
 
 using TestAction = brambole::test::ProgressSheetFixture;
 
+// The alert on show once the job has ended; null when none came in time (or the job still runs).
 QMessageBox* waitForAlert(QWidget& window)
 {
     QMessageBox* found = nullptr;
-    QTest::qWaitFor(
+    const bool shown = QTest::qWaitFor(
         [&] {
             for (QMessageBox* box : window.findChildren<QMessageBox*>())
                 if (box->isVisible())
@@ -38,7 +39,7 @@ QMessageBox* waitForAlert(QWidget& window)
             return found != nullptr && !ZipManager::share().isWork();
         },
         60000);
-    return found;
+    return shown ? found : nullptr;
 }
 
 QStringList buttonTexts(QMessageBox* box)

@@ -59,7 +59,7 @@ struct WorkspaceDrag : WorkspacePaneTest {
     }
     void TearDown() override
     {
-        QTest::qWaitFor([] { return !ZipManager::share().isWork(); }, 120000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !ZipManager::share().isWork(); }, 120000)) << "a job never ended";
         _G_ = saved;
     }
     void showInBrowser(const QString& path)

@@ -40,8 +40,9 @@ struct WorkspacePaneTest : testing::Test {
     QModelIndex rootRow(int r) { return model().index(r, 0); }
     QModelIndex childRow(const QModelIndex& parent, const QString& name)
     {
-        if (model().canFetchMore(parent) || model().isReading(parent))
+        if (model().canFetchMore(parent) || model().isReading(parent)) {
             EXPECT_TRUE(readFolder(model(), parent));
+        }
         for (int r = 0; r < model().rowCount(parent); ++r)
             if (model().index(r, 0, parent).data().toString() == name)
                 return model().index(r, 0, parent);

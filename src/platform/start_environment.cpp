@@ -1,0 +1,45 @@
+#include "platform/start_environment.h"
+
+#include "platform/single_instance.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace platform {
+
+QString accountHomeFolder()
+{
+    // getpwuid_r: the static buffer of getpwuid may be shared with other threads' look-ups.
+    const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    QByteArray buffer(size > 0 ? int(size) : 16384, '\0');
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), size_t(buffer.size()), &found) != 0 || !found
+        || !found->pw_dir || found->pw_dir[0] != '/')
+        return {};
+    return QDir::cleanPath(QFile::decodeName(found->pw_dir));
+}
+
+void settleStartEnvironment()
+{
+    if (!qgetenv("HOME").startsWith('/')) {
+        const QString home = accountHomeFolder();
+        if (!home.isEmpty())
+            ::setenv("HOME", QFile::encodeName(home).constData(), 1);
+    }
+    if (!qgetenv("XDG_RUNTIME_DIR").startsWith('/')) {
+        // Without a runtime folder the channel lives in a private folder of the cache: Qt is given the
+        // same one, which it checks is ours and closed to others as it checks any runtime folder.
+        const QString socket = singleInstanceSocketPath();
+        if (!socket.isEmpty())
+            ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(QFileInfo(socket).path()).constData(), 1);
+    }
+}
+
+}  // namespace platform
