@@ -166,13 +166,38 @@ UInt32 flagsProperty(IInArchive* archive, PROPID id)
 
 }  // namespace
 
-void readOpenProblems(ArchiveLevel& level)
+void readOpenProblems(ArchiveLevel& level, std::optional<UInt64> streamSize)
 {
     IInArchive* archive = level.archive.get();
     level.errorFlags = flagsProperty(archive, kpidErrorFlags);
     level.warningFlags = flagsProperty(archive, kpidWarningFlags);
     level.errorMessage = stringProperty(archive, kpidError);
     level.warningMessage = stringProperty(archive, kpidWarning);
+    level.tailSize = 0;
+    if (!streamSize)
+        return;
+    // The archive ends where its handler's physical size, counted from where it found its start,
+    // ends. Padding that belongs to the format (a tar's zero blocks and record padding, an xz
+    // stream's padding) is part of that size already.
+    PropVariant physical;
+    if (archive->GetArchiveProperty(kpidPhySize, physical.put()) != S_OK)
+        return;
+    const std::optional<UInt64> size = physical.unsignedValue();
+    if (!size)
+        return;
+    PropVariant offset;
+    Int64 start = 0;
+    if (archive->GetArchiveProperty(kpidOffset, offset.put()) == S_OK) {
+        if (offset.vt == VT_I8)
+            start = offset.hVal;
+        else if (const auto value = offset.unsignedValue())
+            start = static_cast<Int64>(*value);
+    }
+    if (start < 0 || static_cast<UInt64>(start) > *streamSize || *size >= *streamSize - static_cast<UInt64>(start))
+        return;
+    level.tailSize = *streamSize - static_cast<UInt64>(start) - *size;
+    if (!(level.errorFlags & kErrorDataAfterEnd))
+        level.warningFlags |= kErrorDataAfterEnd;
 }
 
 bool isVolumeArchive(IInArchive* archive)
@@ -289,6 +314,10 @@ HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstri
     HRESULT status = readHeader(stream.get(), header);
     if (status != S_OK)
         return status;
+    UInt64 streamSize = 0;
+    status = stream->Seek(0, kSeekEnd, &streamSize);
+    if (status != S_OK)
+        return status;
     const std::string ext = extensionOf(name);
 
     // Candidates in the order they are tried: formats that the extension names and whose signature
@@ -357,7 +386,7 @@ HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstri
             level.formatName = formats[index].name;
             registerArchiveNames(level.archive.get(), stream.get(), level.formatName);
             level.path = name;
-            readOpenProblems(level);
+            readOpenProblems(level, streamSize);
             return S_OK;
         }
         archive->Close();
@@ -399,9 +428,8 @@ HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstri
         if (!isExecutableFormat(level.formatName))
             return S_OK;
         PropVariant physical;
-        UInt64 fileSize = 0;
         if (level.archive->GetArchiveProperty(kpidPhySize, physical.put()) != S_OK ||
-            stream->Seek(0, kSeekEnd, &fileSize) != S_OK || physical.unsignedValue().value_or(fileSize) >= fileSize)
+            physical.unsignedValue().value_or(streamSize) >= streamSize)
             return S_OK;
     }
     std::vector<int> embedded;

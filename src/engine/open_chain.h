@@ -10,6 +10,7 @@
 #include "engine/command_line.h"
 #include "engine/standard_streams.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct ArchiveLevel {
     UInt32 warningFlags = 0;
     std::string errorMessage;
     std::string warningMessage;
+    // Bytes of the opened stream after the end of the archive as its handler measured it (0: none,
+    // or the handler does not know its size). Such a tail is also among the warning flags.
+    UInt64 tailSize = 0;
 };
 
 class ArchiveLink {
@@ -85,8 +89,10 @@ private:
 };
 
 // Reads what the level's handler reports of its archive once opened: the error and warning flags and
-// the handler's own error and warning text.
-void readOpenProblems(ArchiveLevel& level);
+// the handler's own error and warning text; and data left after the archive's end in a stream of
+// `streamSize` bytes (not known for standard input), which the handler does not flag itself (a damaged header that ends the
+// archive early hides the items after it without a complaint from the handler).
+void readOpenProblems(ArchiveLevel& level, std::optional<UInt64> streamSize);
 
 // Whether the handler says its archive is one volume of a set of its own (a RAR volume).
 bool isVolumeArchive(IInArchive* archive);

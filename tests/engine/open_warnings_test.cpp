@@ -92,3 +92,105 @@ TEST(OpenWarnings, ExtractAndTestTellThemAsTheReferenceDoes)
         }
     }
 }
+
+namespace {
+
+const char kTailWarning[] = "There are data after the end of archive";
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+// A header that ends an archive early hides the items after it without a complaint of the handler:
+// the data left after the archive's end is the warning, as the reference command tells it, with the
+// warning exit and no "Everything is Ok". A compressed tar is one level to the command line, as to the
+// reference (the tar inside is not opened): the window's job sees it when it unpacks that tar.
+TEST(OpenWarnings, DataAfterTheEndIsAWarning)
+{
+    const fs::path dir = brambole::test::makeScratchDir("tail-warnings");
+    ASSERT_EQ(runCommand("python3 " + shellQuote(kFixtures + "/tail_archives.py") + " " + shellQuote(dir) + " " +
+                         shellQuote(kReference)),
+              0);
+    const struct {
+        const char* archive;
+        std::vector<std::string> warnings;  // as the engine's callers get them
+        std::vector<std::string> kept;      // extracted whole
+    } cases[] = {
+        {"zeroed.tar", {kTailWarning}, {"a.txt"}},
+        {"header4.rar", {kTailWarning}, {}},
+        {"extra5.rar", {kTailWarning, "Headers Error"}, {"a.txt"}},
+        {"zeroed.tar.gz", {}, {"zeroed.tar"}},
+        {"zeroed.tar.xz", {}, {"zeroed.tar"}},
+        {"zeroed.tar.bz2", {}, {"zeroed.tar"}},
+    };
+    for (const auto& c : cases) {
+        const fs::path archive = dir / "damaged" / c.archive;
+        for (const std::string command : {"x", "t"}) {
+            SCOPED_TRACE(command + " " + c.archive);
+            const fs::path ours = dir / ("ours-" + command + "-" + c.archive);
+            const auto [status, output] = runCapturing(
+                kBrambole7z + " " + command + " -o" + shellQuote(ours) + " -- " + shellQuote(archive) + " </dev/null",
+                dir, true);
+            const auto [theirStatus, theirOutput] = runCapturing(
+                kReference + " " + command + " -o" + shellQuote(dir / ("theirs-" + command + "-" + c.archive)) + " " +
+                    shellQuote(archive) + " </dev/null",
+                dir, true);
+            const bool warned = !c.warnings.empty();
+            EXPECT_EQ(contains(output, kTailWarning), contains(theirOutput, kTailWarning)) << output;
+            EXPECT_EQ(contains(output, kTailWarning), warned) << output;
+            EXPECT_EQ(status, warned ? 1 : 0) << output;
+            EXPECT_EQ(contains(output, "Everything is Ok"), !warned) << output;
+            if (warned) {
+                EXPECT_TRUE(contains(output, "Archives with Warnings: 1")) << output;
+                EXPECT_TRUE(contains(output, "\nWarnings: ")) << output;
+            }
+            if (command == "x")
+                for (const std::string& name : c.kept)
+                    EXPECT_TRUE(fs::is_regular_file(ours / name)) << name;
+
+            const int32_t result =
+                runEngine({command, "-bso0", "-bse0", "-y", "-o" + (ours.string() + "-in-process"), "--", archive.string()});
+            EXPECT_EQ(result, ZIP_RESULT_SUCCESS);
+            EXPECT_EQ(g_sZipResult.iWarningCount.load() > 0, warned);
+            EXPECT_EQ(ZipCommandWarnings(), c.warnings);
+        }
+    }
+    // The technical listing tells how much was left.
+    const auto [status, listed] =
+        runCapturing(kBrambole7z + " l -slt -- " + shellQuote(dir / "damaged/zeroed.tar"), dir, true);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(contains(listed, "Tail Size = 8192")) << listed;
+    EXPECT_TRUE(contains(listed, kTailWarning)) << listed;
+}
+
+// Archives as each tool writes them, padding included (a tar's record, an xz stream's), are whole:
+// no warning may come.
+TEST(OpenWarnings, ArchivesMadeRightHaveNone)
+{
+    const fs::path dir = brambole::test::makeScratchDir("no-tail-warnings");
+    ASSERT_EQ(runCommand("python3 " + shellQuote(kFixtures + "/tail_archives.py") + " " + shellQuote(dir) + " " +
+                         shellQuote(kReference)),
+              0);
+    int archives = 0;
+    for (const auto& entry : fs::directory_iterator(dir / "sound")) {
+        const std::string name = entry.path().filename().string();
+        // Neither the plug-in nor the reference reads lzip: that is the lzip tool's.
+        if (name.ends_with(".lz"))
+            continue;
+        ++archives;
+        for (const std::string command : {"x", "t", "l -slt"}) {
+            SCOPED_TRACE(command + " " + name);
+            const auto [status, output] = runCapturing(kBrambole7z + " " + command + " -o" +
+                                                           shellQuote(dir / ("out-" + name)) + " -- " +
+                                                           shellQuote(entry.path()) + " </dev/null",
+                                                       dir, true);
+            EXPECT_EQ(status, 0) << output;
+            EXPECT_FALSE(contains(output, "WARNING")) << output;
+            EXPECT_FALSE(contains(output, "Tail Size")) << output;
+        }
+    }
+    EXPECT_EQ(archives, 11);
+}
