@@ -273,10 +273,12 @@ int runExtractCommand(CommandContext& context)
             warned = true;
             openWarned = true;
         }
-        if (link.nonOpenFormat() >= 0) {
+        const int namedFormat =
+            link.nonOpenFormat() >= 0 ? link.nonOpenFormat() : link.nonOpenFormatBeforeOffset();
+        if (namedFormat >= 0) {
             // Opened by another format than its name says: every item is there, but it is told.
             g_StdStream << "WARNING:\n" << path << "\nCan not open the file as ["
-                        << context.registry.formats()[link.nonOpenFormat()].name << "] archive\nThe file is open as ["
+                        << context.registry.formats()[namedFormat].name << "] archive\nThe file is open as ["
                         << link.innermostLevel().formatName << "] archive\n";
             warned = true;
         }

@@ -299,6 +299,7 @@ void ArchiveLink::close()
         m_levels.pop_back();
     }
     m_nonOpenFormat = -1;
+    m_nonOpenFormatBeforeOffset = -1;
     m_isVolumeSet = false;
     m_volumePaths.clear();
     m_volumesSize = 0;
@@ -397,19 +398,21 @@ HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstri
         return S_FALSE;
     };
 
+    // The format the file's extension names, when the one that opened it is another; -1 otherwise.
+    const auto namedFormatNotOpened = [&](int opened) {
+        if (!outer || !extensionNamesAFormat || formats[opened].hasExtension(ext))
+            return -1;
+        for (int bucket : {0, 2})
+            for (int candidate : buckets[bucket])
+                if (formats[candidate].hasExtension(ext))
+                    return candidate;
+        return -1;
+    };
     for (int index : order) {
         status = tryOpen(index);
         if (status == S_OK) {
-            if (outer && extensionNamesAFormat && !formats[index].hasExtension(ext)) {
-                for (int candidate : buckets[0])
-                    if (formats[candidate].hasExtension(ext)) {
-                        m_nonOpenFormat = candidate;
-                        break;
-                    }
-                for (int candidate : buckets[2])
-                    if (m_nonOpenFormat < 0 && formats[candidate].hasExtension(ext))
-                        m_nonOpenFormat = candidate;
-            }
+            if (const int named = namedFormatNotOpened(index); named >= 0)
+                m_nonOpenFormat = named;
             break;
         }
         if (status != S_FALSE)
@@ -442,6 +445,7 @@ HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstri
         status = tryOpen(index);
         if (status == S_OK) {
             m_nonOpenFormat = -1;
+            m_nonOpenFormatBeforeOffset = namedFormatNotOpened(index);
             if (tail.archive) {
                 forgetArchiveNames(tail.archive.get());
                 tail.archive->Close();

@@ -63,6 +63,10 @@ public:
     // The format that the file's extension promised but that could not open it, when another one
     // did ("Can not open the file as [zip] archive"); -1 otherwise.
     int nonOpenFormat() const { return m_nonOpenFormat; }
+    // The same for an archive found after leading data (a self-extracting file named .exe that opens
+    // as a 7z at its offset). Extraction and testing tell it as the reference does; the listing does
+    // not count it as the failure that nonOpenFormat() is to it.
+    int nonOpenFormatBeforeOffset() const { return m_nonOpenFormatBeforeOffset; }
     bool isVolumeSet() const { return m_isVolumeSet; }
     // Every file of the opened volume set, the first included.
     const std::vector<std::string>& volumePaths() const { return m_volumePaths; }
@@ -81,6 +85,7 @@ private:
 
     std::vector<ArchiveLevel> m_levels;
     int m_nonOpenFormat = -1;
+    int m_nonOpenFormatBeforeOffset = -1;
     bool m_isVolumeSet = false;
     std::vector<std::string> m_volumePaths;
     UInt64 m_volumesSize = 0;

@@ -1,7 +1,8 @@
-// Archives that the plug-in opens with warnings (names cut at 16 KiB, a damaged central directory):
-// "x" and "t" read what they can, print the summary lines the reference command prints, and do not
-// say "Everything is Ok" when items may be missing; the command line exits with the warning code 1
-// and the engine's callers get a success with the warnings counted and named.
+// Archives that the plug-in opens with warnings (names cut at 16 KiB, a damaged central directory,
+// data after the archive's end): "x" and "t" read what they can, print the summary lines the
+// reference command prints, and do not say "Everything is Ok" when items may be missing; the command
+// line exits with the warning code 1 and the engine's callers get a success with the warnings counted
+// and named. A file opened as another format than its name says is told, with every item there.
 
 #include "engine/zip_engine.h"
 
@@ -52,6 +53,8 @@ TEST(OpenWarnings, ExtractAndTestTellThemAsTheReferenceDoes)
     fs::create_directories(dir / "src");
     std::ofstream(dir / "src/a.txt") << "a\n";
     ASSERT_EQ(runEngine({"a", "-t7z", "-y", "--", (dir / "named.zip").string(), (dir / "src/a.txt").string()}), 0);
+    // A self-extracting file: its name says executable, the 7z after the stub is what opens.
+    ASSERT_EQ(runCommand("cd " + shellQuote(dir / "src") + " && " + kReference + " a -sfx ../sfx.exe a.txt >/dev/null"), 0);
     std::string fileZero;
     for (int i = 0; i < 300; ++i)
         fileZero += "file 0\n";
@@ -65,6 +68,7 @@ TEST(OpenWarnings, ExtractAndTestTellThemAsTheReferenceDoes)
         {"long-names.tar", {"Headers Error"}, 1, {{"a.txt", "one\n"}, {"c.txt", "three\n"}}},
         {"broken-directory.zip", {"Headers Error"}, 12, {{"f0.txt", fileZero}}},
         {"named.zip", {}, 0, {{"a.txt", "a\n"}}},
+        {"sfx.exe", {}, 0, {{"a.txt", "a\n"}}},
     };
     for (const auto& c : cases) {
         for (const std::string command : {"x", "t"}) {
