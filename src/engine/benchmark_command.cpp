@@ -1,6 +1,8 @@
 // "b": compresses and decompresses a generated buffer with the plug-in's LZMA coder and prints the
-// speeds. An optional first name is the number of passes; "-md=" sets the dictionary size as a
-// power of two (or with a k/m suffix), "-mmt=" the encoder threads. Stops on the cancel flag.
+// speeds, CPU usage and ratings in the table the reference command prints. An optional first name is
+// the number of passes; "-md" sets the dictionary size as a power of two (or with a k/m suffix) and
+// then one row per pass is made with it; without it each pass makes a row for every dictionary from
+// 4 MiB to 32 MiB. "-mmt" sets the encoder threads. Stops on the cancel flag.
 
 #include "engine/console.h"
 #include "engine/engine_commands.h"
@@ -10,17 +12,29 @@
 #include "engine/plugin/variant.h"
 #include "engine/zip_engine.h"
 
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace brambole::engine {
 
 namespace {
 
+// Coder property ids of the plug-in's coders.
 constexpr PROPID kCoderPropDictionarySize = 1;
-constexpr PROPID kCoderPropNumThreads = 0x10;
-constexpr PROPID kCoderPropLevel = 8;
+constexpr PROPID kCoderPropNumThreads = 13;
+constexpr PROPID kCoderPropLevel = 15;
+
+constexpr unsigned kMinDictionaryLog = 18;
+constexpr unsigned kFirstDictionaryLog = 22;
+constexpr unsigned kDefaultDictionaryLog = 25;
 
 class BreakCheck final : public ComObject<ICompressProgressInfo> {
 public:
@@ -67,10 +81,122 @@ uint32_t parseDictionary(const std::string& value)
     return number < 32 ? (1u << number) : static_cast<uint32_t>(number);
 }
 
-double kibPerSecond(size_t bytes, std::chrono::steady_clock::duration elapsed)
+unsigned floorLog2(uint32_t value)
 {
-    const double seconds = std::chrono::duration<double>(elapsed).count();
-    return seconds > 0 ? bytes / 1024.0 / seconds : 0.0;
+    unsigned log = 0;
+    while (log < 31 && (1u << (log + 1)) <= value)
+        ++log;
+    return log;
+}
+
+// The size class of a dictionary in 1/256 steps of a power of two, as the rating counts it.
+uint64_t dictionaryClass(uint32_t size)
+{
+    constexpr unsigned kSubBits = 8;
+    for (unsigned i = kSubBits; i < 32; ++i)
+        for (uint32_t j = 0; j < (1u << kSubBits); ++j)
+            if (size <= (1u << i) + (j << (i - kSubBits)))
+                return (uint64_t(i) << kSubBits) + j;
+    return uint64_t(32) << kSubBits;
+}
+
+double processSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// One direction of one row: the bytes it handled, its wall time, its CPU time and its rating.
+struct Measure {
+    double speed = 0;   // KiB/s
+    double usage = 0;   // CPU time per wall time, %
+    double rating = 0;  // million instructions per second as the reference counts them
+    double ratingPerUsage() const { return usage > 0 ? rating * 100 / usage : 0; }
+};
+
+Measure measure(double bytes, double seconds, double cpuSeconds, double instructions)
+{
+    Measure m;
+    if (seconds <= 0)
+        return m;
+    m.speed = bytes / 1024 / seconds;
+    m.usage = cpuSeconds / seconds * 100;
+    m.rating = instructions / seconds / 1e6;
+    return m;
+}
+
+std::string columns(const Measure& m)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%6.0f %6.0f %6.0f", m.usage, m.ratingPerUsage(), m.rating);
+    return text;
+}
+
+std::string row(const char* label, const Measure& pack, const Measure& unpack)
+{
+    char speed[32];
+    std::snprintf(speed, sizeof speed, "%*.0f", 14 - static_cast<int>(std::strlen(label)), pack.speed);
+    char unpackSpeed[32];
+    std::snprintf(unpackSpeed, sizeof unpackSpeed, "%11.0f", unpack.speed);
+    return std::string(label) + speed + columns(pack) + "  |" + unpackSpeed + columns(unpack) + '\n';
+}
+
+struct Row {
+    Measure pack;
+    Measure unpack;
+};
+
+// Compresses and decompresses `data` once with the dictionary; false when the round trip failed.
+bool benchmarkRow(const PluginRegistry& registry, int codec, uint32_t dictionary, uint32_t threads,
+                  const std::string& data, uint64_t base, Row& result)
+{
+    ComPtr<ICompressCoder> encoder;
+    throwIfFailed(registry.createEncoder(codec, encoder));
+    if (auto setter = encoder.query<ICompressSetCoderProperties>()) {
+        PropVariant values[3];
+        setVariantUInt32(values[0].put(), dictionary);
+        setVariantUInt32(values[1].put(), 5);
+        setVariantUInt32(values[2].put(), threads);
+        const PROPID ids[3] = {kCoderPropDictionarySize, kCoderPropLevel, kCoderPropNumThreads};
+        throwIfFailed(setter->SetCoderProperties(ids, values, 3));
+    }
+    auto props = makeComObject<MemoryOutStream>();
+    if (auto writer = encoder.query<ICompressWriteCoderProperties>())
+        throwIfFailed(writer->WriteCoderProperties(props.get()));
+    auto packed = makeComObject<MemoryOutStream>();
+    auto start = std::chrono::steady_clock::now();
+    double cpuStart = processSeconds();
+    throwIfFailed(encoder->Code(makeComObject<MemoryInStream>(data).get(), packed.get(), nullptr, nullptr,
+                                makeComObject<BreakCheck>(base).get()));
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const uint64_t complexity = [dictionary] {
+        const uint64_t t = dictionaryClass(std::max(dictionary, 1u << kMinDictionaryLog)) - (kMinDictionaryLog << 8);
+        return 870 + ((t * t * 5) >> 16);
+    }();
+    result.pack = measure(data.size(), seconds, processSeconds() - cpuStart, double(data.size()) * complexity);
+
+    ComPtr<ICompressCoder> decoder;
+    throwIfFailed(registry.createDecoder(codec, decoder));
+    auto setProps = decoder.query<ICompressSetDecoderProperties2>();
+    if (!setProps)
+        throw ErrorText{"LZMA decoder takes no properties"};
+    throwIfFailed(setProps->SetDecoderProperties2(reinterpret_cast<const Byte*>(props->data().data()),
+                                                  static_cast<UInt32>(props->data().size())));
+    auto unpacked = makeComObject<MemoryOutStream>();
+    const UInt64 outSize = data.size();
+    start = std::chrono::steady_clock::now();
+    cpuStart = processSeconds();
+    const HRESULT status = decoder->Code(makeComObject<MemoryInStream>(packed->data()).get(), unpacked.get(), nullptr,
+                                         &outSize, makeComObject<BreakCheck>(base + data.size()).get());
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (status == E_ABORT)
+        throw SystemError{E_ABORT};
+    if (status != S_OK || unpacked->data() != data)
+        return false;
+    result.unpack = measure(data.size(), seconds, processSeconds() - cpuStart,
+                            double(packed->data().size()) * 200 + double(data.size()) * 4);
+    return true;
 }
 
 }  // namespace
@@ -89,19 +215,26 @@ int runBenchmarkCommand(CommandContext& context)
         if (passes == 0 || passes > 1000)
             throw CommandLineError{"Incorrect number of benchmark iterations"};
     }
-    uint32_t dictionary = 1u << 22;
-    uint32_t threads = 0;
+    uint32_t dictionary = 1u << kDefaultDictionaryLog;
+    bool dictionaryGiven = false;
+    const unsigned hardwareThreads = std::max(1u, std::thread::hardware_concurrency());
+    uint32_t threads = hardwareThreads;
+    std::string given;
     for (const MethodProperty& p : options.properties) {
         try {
-            if (p.name == "d")
+            if (p.name == "d") {
                 dictionary = parseDictionary(p.value);
-            else if (p.name == "mt")
-                threads = static_cast<uint32_t>(std::stoul(p.value));
-            else
+                dictionaryGiven = true;
+            } else if (p.name == "mt") {
+                const uint32_t value = static_cast<uint32_t>(std::stoul(p.value));
+                threads = value ? value : hardwareThreads;
+            } else {
                 throw CommandLineError{"Unsupported benchmark property: " + p.name};
+            }
         } catch (const std::logic_error&) {
             throw CommandLineError{"Incorrect benchmark property: " + p.name};
         }
+        given += ' ' + p.name + p.value;
     }
     if (dictionary < (1u << 16) || dictionary > (1u << 30))
         throw CommandLineError{"Unsupported dictionary size"};
@@ -109,68 +242,76 @@ int runBenchmarkCommand(CommandContext& context)
     if (codec < 0)
         throw ErrorText{"Can't find LZMA codec"};
 
-    const std::string data = makeData(std::max<size_t>(dictionary, 1u << 22));
-    g_sZipResult.dwTotalSize.store(uint64_t(passes) * data.size() * 2, std::memory_order_relaxed);
-    g_StdStream << "\nDictionary: " << dictionary << " bytes, data: " << data.size() << " bytes\n";
-    g_StdStream.flush();
+    // A dictionary given is one row per pass; otherwise every size up to the default one.
+    std::vector<uint32_t> dictionaries;
+    if (dictionaryGiven)
+        dictionaries.push_back(dictionary);
+    else
+        for (unsigned log = kFirstDictionaryLog; log <= floorLog2(dictionary); ++log)
+            dictionaries.push_back(1u << log);
+    uint64_t total = 0;
+    for (uint32_t size : dictionaries)
+        total += uint64_t(std::max<size_t>(size, 1u << 22)) * 2;
+    g_sZipResult.dwTotalSize.store(total * passes, std::memory_order_relaxed);
 
-    double packTotal = 0, unpackTotal = 0;
+    ConsoleStream& out = g_StdStream;
+    if (!given.empty())
+        out << '\n' << given << '\n';
+    const uint64_t ramMb = uint64_t(::sysconf(_SC_PHYS_PAGES)) * uint64_t(::sysconf(_SC_PAGESIZE)) >> 20;
+    // The encoder's match finder and the two buffers of the largest row.
+    const uint64_t usageMb = (uint64_t(dictionaries.back()) * 23 / 2 + uint64_t(std::max<size_t>(dictionaries.back(), 1u << 22)) * 3) >> 20;
+    char line[160];
+    std::snprintf(line, sizeof line, "\nRAM size:   %5llu MB,  # CPU hardware threads: %3u\n",
+                  static_cast<unsigned long long>(ramMb), hardwareThreads);
+    out << line;
+    std::snprintf(line, sizeof line, "RAM usage:  %5llu MB,  # Benchmark threads:    %3u\n\n",
+                  static_cast<unsigned long long>(usageMb), threads);
+    out << line;
+    out << "                       Compressing  |                  Decompressing\n"
+           "Dict     Speed Usage    R/U Rating  |      Speed Usage    R/U Rating\n"
+           "         KiB/s     %   MIPS   MIPS  |      KiB/s     %   MIPS   MIPS\n\n";
+    out.flush();
+
+    Row sum;
+    unsigned rows = 0;
+    uint64_t base = 0;
+    std::string data;
     for (unsigned pass = 0; pass < passes; ++pass) {
-        const uint64_t base = uint64_t(pass) * data.size() * 2;
-        ComPtr<ICompressCoder> encoder;
-        throwIfFailed(registry.createEncoder(codec, encoder));
-        if (auto setter = encoder.query<ICompressSetCoderProperties>()) {
-            PropVariant values[3];
-            setVariantUInt32(values[0].put(), dictionary);
-            setVariantUInt32(values[1].put(), 5);
-            setVariantUInt32(values[2].put(), threads ? threads : 1);
-            const PROPID ids[3] = {kCoderPropDictionarySize, kCoderPropLevel, kCoderPropNumThreads};
-            throwIfFailed(setter->SetCoderProperties(ids, values, threads ? 3 : 2));
+        for (uint32_t size : dictionaries) {
+            const size_t dataSize = std::max<size_t>(size, 1u << 22);
+            if (data.size() != dataSize)
+                data = makeData(dataSize);
+            Row result;
+            if (!benchmarkRow(registry, codec, size, threads, data, base, result)) {
+                g_ErrStream << "\nDecoding ERROR\n";
+                g_ErrStream.flush();
+                return kExitError;
+            }
+            base += uint64_t(dataSize) * 2;
+            const std::string label = std::to_string(floorLog2(size)) + ":";
+            out << row(label.c_str(), result.pack, result.unpack);
+            out.flush();
+            for (auto [into, from] : {std::pair{&sum.pack, &result.pack}, std::pair{&sum.unpack, &result.unpack}}) {
+                into->speed += from->speed;
+                into->usage += from->usage;
+                into->rating += from->rating;
+            }
+            ++rows;
         }
-        auto props = makeComObject<MemoryOutStream>();
-        if (auto writer = encoder.query<ICompressWriteCoderProperties>())
-            throwIfFailed(writer->WriteCoderProperties(props.get()));
-        auto packed = makeComObject<MemoryOutStream>();
-        const auto start = std::chrono::steady_clock::now();
-        throwIfFailed(encoder->Code(makeComObject<MemoryInStream>(data).get(), packed.get(), nullptr, nullptr,
-                                    makeComObject<BreakCheck>(base).get()));
-        const auto packTime = std::chrono::steady_clock::now() - start;
-
-        ComPtr<ICompressCoder> decoder;
-        throwIfFailed(registry.createDecoder(codec, decoder));
-        auto setProps = decoder.query<ICompressSetDecoderProperties2>();
-        if (!setProps)
-            throw ErrorText{"LZMA decoder takes no properties"};
-        throwIfFailed(setProps->SetDecoderProperties2(reinterpret_cast<const Byte*>(props->data().data()),
-                                                      static_cast<UInt32>(props->data().size())));
-        auto unpacked = makeComObject<MemoryOutStream>();
-        const UInt64 outSize = data.size();
-        const auto start2 = std::chrono::steady_clock::now();
-        const HRESULT status = decoder->Code(makeComObject<MemoryInStream>(packed->data()).get(), unpacked.get(),
-                                             nullptr, &outSize, makeComObject<BreakCheck>(base + data.size()).get());
-        const auto unpackTime = std::chrono::steady_clock::now() - start2;
-        if (status == E_ABORT)
-            throw SystemError{E_ABORT};
-        if (status != S_OK || unpacked->data() != data) {
-            g_ErrStream << "\nDecoding ERROR\n";
-            g_ErrStream.flush();
-            return kExitError;
-        }
-        const double pack = kibPerSecond(data.size(), packTime);
-        const double unpack = kibPerSecond(data.size(), unpackTime);
-        packTotal += pack;
-        unpackTotal += unpack;
-        char line[128];
-        std::snprintf(line, sizeof line, "Pass %u: compressing %.0f KiB/s, decompressing %.0f KiB/s, ratio %.1f%%\n",
-                      pass + 1, pack, unpack, 100.0 * packed->data().size() / data.size());
-        g_StdStream << line;
-        g_StdStream.flush();
     }
-    char line[128];
-    std::snprintf(line, sizeof line, "Average: compressing %.0f KiB/s, decompressing %.0f KiB/s\n", packTotal / passes,
-                  unpackTotal / passes);
-    g_StdStream << line;
-    g_StdStream.flush();
+    for (Measure* m : {&sum.pack, &sum.unpack}) {
+        m->speed /= rows;
+        m->usage /= rows;
+        m->rating /= rows;
+    }
+    out << "----------------------------------  | ------------------------------\n"
+        << row("Avr:", sum.pack, sum.unpack);
+    Measure both;
+    both.usage = (sum.pack.usage + sum.unpack.usage) / 2;
+    both.rating = (sum.pack.rating + sum.unpack.rating) / 2;
+    std::snprintf(line, sizeof line, "Tot:%16.0f %6.0f %6.0f\n", both.usage, both.ratingPerUsage(), both.rating);
+    out << line;
+    out.flush();
     return kExitSuccess;
 }
 

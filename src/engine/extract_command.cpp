@@ -219,10 +219,12 @@ int runExtractCommand(CommandContext& context)
             // or missing.
             if (openCallback->passwordWasAsked())
                 recordPasswordFailure();
-            if (openCallback->passwordWasAsked() && !options.passwordDefined && !passwordGivenByHook()) {
-                g_ErrStream << "ERROR: " << path << " : " << kPasswordNeededToOpenText << '\n';
+            if (openCallback->passwordWasAsked()) {
+                const char* reason = options.passwordDefined || passwordGivenByHook() ? kWrongPasswordToOpenText
+                                                                                      : kPasswordNeededToOpenText;
+                g_ErrStream << "ERROR: " << path << " : " << reason << '\n';
                 g_ErrStream.flush();
-                ZipNoteItemProblem({}, kPasswordNeededToOpenText);
+                ZipNoteItemProblem({}, reason);
                 processed += archiveSize;
                 if (several)
                     g_sZipResult.dwCompletedSize.store(processed, std::memory_order_relaxed);
@@ -255,6 +257,7 @@ int runExtractCommand(CommandContext& context)
         // archive of its format is left alone.
         bool openError = false;
         bool warned = false;
+        bool openWarned = false;  // counted among the summary's warnings
         if ((inner.errorFlags != 0 && !headersInDoubt) || !inner.errorMessage.empty()) {
             ++totals.openErrors;
             openError = true;
@@ -268,11 +271,14 @@ int runExtractCommand(CommandContext& context)
         if (const uint64_t openWarnings = reportOpenWarnings(link, warningOut)) {
             totals.warnings += openWarnings;
             warned = true;
+            openWarned = true;
         }
-        if (link.nonOpenFormat() >= 0) {
+        const int namedFormat =
+            link.nonOpenFormat() >= 0 ? link.nonOpenFormat() : link.nonOpenFormatBeforeOffset();
+        if (namedFormat >= 0) {
             // Opened by another format than its name says: every item is there, but it is told.
             g_StdStream << "WARNING:\n" << path << "\nCan not open the file as ["
-                        << context.registry.formats()[link.nonOpenFormat()].name << "] archive\nThe file is open as ["
+                        << context.registry.formats()[namedFormat].name << "] archive\nThe file is open as ["
                         << link.innermostLevel().formatName << "] archive\n";
             warned = true;
         }
@@ -384,7 +390,13 @@ int runExtractCommand(CommandContext& context)
         if (headersInDoubt) {
             if (!openError && !archiveError && counters.itemErrors == 0 &&
                 rarReadsNoMoreItems(link.volumePaths(), count)) {
-                g_StdStream << "WARNING: " << path << "\n" << archiveErrorFlagsText(inner.errorFlags);
+                // Every item came out whole, but the handler's complaint still stands: a warning like
+                // any other of the opening, in the exit code and for the engine's callers.
+                warningOut << "WARNING: " << path << "\n" << archiveErrorFlagsText(inner.errorFlags);
+                warningOut.flush();
+                noteArchiveWarningFlags(inner.errorFlags);
+                if (!openWarned)
+                    ++totals.warnings;
                 warned = true;
             } else {
                 if (!openError)

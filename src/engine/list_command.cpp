@@ -312,8 +312,8 @@ int runListCommand(CommandContext& context)
                 // The handler fails in its own way when no password was given: the password is
                 // what the user has to know about, not the handler's status.
                 g_sZipResult.iResult.store(ZIP_RESULT_PASSWORD, std::memory_order_relaxed);
-                reason = options.passwordDefined || passwordGivenByHook() ? "Can not open encrypted archive. Wrong password?"
-                                                 : kPasswordNeededToOpenText;
+                reason = options.passwordDefined || passwordGivenByHook() ? kWrongPasswordToOpenText
+                                                                                 : kPasswordNeededToOpenText;
             } else if (status == S_FALSE) {
                 if (link.nonOpenFormat() >= 0)
                     reason = "Can not open the file as [" + context.registry.formats()[link.nonOpenFormat()].name +
@@ -350,6 +350,10 @@ int runListCommand(CommandContext& context)
                 g_StdStream.flush();
                 writeOpenErrorReport(level);
                 g_ErrStream.flush();
+            }
+            if (options.technicalMode && level.tailSize) {
+                g_StdStream << "Tail Size = " << level.tailSize << '\n';
+                g_StdStream.flush();
             }
         }
         if (link.nonOpenFormat() >= 0)

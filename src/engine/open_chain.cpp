@@ -166,13 +166,38 @@ UInt32 flagsProperty(IInArchive* archive, PROPID id)
 
 }  // namespace
 
-void readOpenProblems(ArchiveLevel& level)
+void readOpenProblems(ArchiveLevel& level, std::optional<UInt64> streamSize)
 {
     IInArchive* archive = level.archive.get();
     level.errorFlags = flagsProperty(archive, kpidErrorFlags);
     level.warningFlags = flagsProperty(archive, kpidWarningFlags);
     level.errorMessage = stringProperty(archive, kpidError);
     level.warningMessage = stringProperty(archive, kpidWarning);
+    level.tailSize = 0;
+    if (!streamSize)
+        return;
+    // The archive ends where its handler's physical size, counted from where it found its start,
+    // ends. Padding that belongs to the format (a tar's zero blocks and record padding, an xz
+    // stream's padding) is part of that size already.
+    PropVariant physical;
+    if (archive->GetArchiveProperty(kpidPhySize, physical.put()) != S_OK)
+        return;
+    const std::optional<UInt64> size = physical.unsignedValue();
+    if (!size)
+        return;
+    PropVariant offset;
+    Int64 start = 0;
+    if (archive->GetArchiveProperty(kpidOffset, offset.put()) == S_OK) {
+        if (offset.vt == VT_I8)
+            start = offset.hVal;
+        else if (const auto value = offset.unsignedValue())
+            start = static_cast<Int64>(*value);
+    }
+    if (start < 0 || static_cast<UInt64>(start) > *streamSize || *size >= *streamSize - static_cast<UInt64>(start))
+        return;
+    level.tailSize = *streamSize - static_cast<UInt64>(start) - *size;
+    if (!(level.errorFlags & kErrorDataAfterEnd))
+        level.warningFlags |= kErrorDataAfterEnd;
 }
 
 bool isVolumeArchive(IInArchive* archive)
@@ -274,6 +299,7 @@ void ArchiveLink::close()
         m_levels.pop_back();
     }
     m_nonOpenFormat = -1;
+    m_nonOpenFormatBeforeOffset = -1;
     m_isVolumeSet = false;
     m_volumePaths.clear();
     m_volumesSize = 0;
@@ -287,6 +313,10 @@ HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstri
     const auto& formats = registry.formats();
     std::string header;
     HRESULT status = readHeader(stream.get(), header);
+    if (status != S_OK)
+        return status;
+    UInt64 streamSize = 0;
+    status = stream->Seek(0, kSeekEnd, &streamSize);
     if (status != S_OK)
         return status;
     const std::string ext = extensionOf(name);
@@ -357,7 +387,7 @@ HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstri
             level.formatName = formats[index].name;
             registerArchiveNames(level.archive.get(), stream.get(), level.formatName);
             level.path = name;
-            readOpenProblems(level);
+            readOpenProblems(level, streamSize);
             return S_OK;
         }
         archive->Close();
@@ -368,19 +398,21 @@ HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstri
         return S_FALSE;
     };
 
+    // The format the file's extension names, when the one that opened it is another; -1 otherwise.
+    const auto namedFormatNotOpened = [&](int opened) {
+        if (!outer || !extensionNamesAFormat || formats[opened].hasExtension(ext))
+            return -1;
+        for (int bucket : {0, 2})
+            for (int candidate : buckets[bucket])
+                if (formats[candidate].hasExtension(ext))
+                    return candidate;
+        return -1;
+    };
     for (int index : order) {
         status = tryOpen(index);
         if (status == S_OK) {
-            if (outer && extensionNamesAFormat && !formats[index].hasExtension(ext)) {
-                for (int candidate : buckets[0])
-                    if (formats[candidate].hasExtension(ext)) {
-                        m_nonOpenFormat = candidate;
-                        break;
-                    }
-                for (int candidate : buckets[2])
-                    if (m_nonOpenFormat < 0 && formats[candidate].hasExtension(ext))
-                        m_nonOpenFormat = candidate;
-            }
+            if (const int named = namedFormatNotOpened(index); named >= 0)
+                m_nonOpenFormat = named;
             break;
         }
         if (status != S_FALSE)
@@ -399,9 +431,8 @@ HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstri
         if (!isExecutableFormat(level.formatName))
             return S_OK;
         PropVariant physical;
-        UInt64 fileSize = 0;
         if (level.archive->GetArchiveProperty(kpidPhySize, physical.put()) != S_OK ||
-            stream->Seek(0, kSeekEnd, &fileSize) != S_OK || physical.unsignedValue().value_or(fileSize) >= fileSize)
+            physical.unsignedValue().value_or(streamSize) >= streamSize)
             return S_OK;
     }
     std::vector<int> embedded;
@@ -414,6 +445,7 @@ HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstri
         status = tryOpen(index);
         if (status == S_OK) {
             m_nonOpenFormat = -1;
+            m_nonOpenFormatBeforeOffset = namedFormatNotOpened(index);
             if (tail.archive) {
                 forgetArchiveNames(tail.archive.get());
                 tail.archive->Close();

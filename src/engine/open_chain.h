@@ -10,6 +10,7 @@
 #include "engine/command_line.h"
 #include "engine/standard_streams.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct ArchiveLevel {
     UInt32 warningFlags = 0;
     std::string errorMessage;
     std::string warningMessage;
+    // Bytes of the opened stream after the end of the archive as its handler measured it (0: none,
+    // or the handler does not know its size). Such a tail is also among the warning flags.
+    UInt64 tailSize = 0;
 };
 
 class ArchiveLink {
@@ -59,6 +63,10 @@ public:
     // The format that the file's extension promised but that could not open it, when another one
     // did ("Can not open the file as [zip] archive"); -1 otherwise.
     int nonOpenFormat() const { return m_nonOpenFormat; }
+    // The same for an archive found after leading data (a self-extracting file named .exe that opens
+    // as a 7z at its offset). Extraction and testing tell it as the reference does; the listing does
+    // not count it as the failure that nonOpenFormat() is to it.
+    int nonOpenFormatBeforeOffset() const { return m_nonOpenFormatBeforeOffset; }
     bool isVolumeSet() const { return m_isVolumeSet; }
     // Every file of the opened volume set, the first included.
     const std::vector<std::string>& volumePaths() const { return m_volumePaths; }
@@ -77,6 +85,7 @@ private:
 
     std::vector<ArchiveLevel> m_levels;
     int m_nonOpenFormat = -1;
+    int m_nonOpenFormatBeforeOffset = -1;
     bool m_isVolumeSet = false;
     std::vector<std::string> m_volumePaths;
     UInt64 m_volumesSize = 0;
@@ -85,8 +94,10 @@ private:
 };
 
 // Reads what the level's handler reports of its archive once opened: the error and warning flags and
-// the handler's own error and warning text.
-void readOpenProblems(ArchiveLevel& level);
+// the handler's own error and warning text; and data left after the archive's end in a stream of
+// `streamSize` bytes (not known for standard input), which the handler does not flag itself (a damaged header that ends the
+// archive early hides the items after it without a complaint from the handler).
+void readOpenProblems(ArchiveLevel& level, std::optional<UInt64> streamSize);
 
 // Whether the handler says its archive is one volume of a set of its own (a RAR volume).
 bool isVolumeArchive(IInArchive* archive);

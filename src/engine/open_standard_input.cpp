@@ -50,7 +50,7 @@ HRESULT ArchiveLink::openStandardInput(const OpenOptions& options)
     level.archive = std::move(archive);
     level.formatIndex = type;
     level.formatName = options.registry->formats()[static_cast<size_t>(type)].name;
-    readOpenProblems(level);
+    readOpenProblems(level, std::nullopt);
     m_levels.push_back(std::move(level));
     return S_OK;
 }

@@ -347,6 +347,19 @@ TEST(EngineCommands, HashAndBenchmark)
     EXPECT_EQ(runEngine({"h", "-scrcSHA256", "--", (ws.src / "docs").string()}), 0);
     EXPECT_EQ(runEngine({"h", "-scrcNOPE", "--", (ws.src / "docs").string()}), 12);
     EXPECT_EQ(runEngine({"b", "-md=18"}), 0);
+    // The thread count and the level reach the coder as such (a thread count sent as another
+    // property was refused), and the table has the reference's lines: one row for the dictionary given.
+    const auto [status, table] =
+        brambole::test::runCapturing(brambole::test::kBrambole7z + " b -mmt1 -md18", ws.dir, true);
+    EXPECT_EQ(status, 0) << table;
+    for (const char* line : {"\n mt1 d18\n", "# Benchmark threads:      1\n",
+                             "\n                       Compressing  |                  Decompressing\n"
+                             "Dict     Speed Usage    R/U Rating  |      Speed Usage    R/U Rating\n"
+                             "         KiB/s     %   MIPS   MIPS  |      KiB/s     %   MIPS   MIPS\n\n18: ",
+                             "\n----------------------------------  | ------------------------------\nAvr: ",
+                             "\nTot: "})
+        EXPECT_NE(table.find(line), std::string::npos) << line << "\n" << table;
+    EXPECT_EQ(table.find("\n19:"), std::string::npos) << table;
 
     // Both stop on the cancel flag.
     ASSERT_EQ(runCommand("head -c 64000000 /dev/zero > " + shellQuote(ws.dir / "zeros")), 0);

@@ -43,8 +43,9 @@ TEST(EngineMessages, AnOutputFolderThatCannotBeMadeSaysWhy)
         << errors;
 }
 
-// Encrypted names: without a password the listing says that one is needed (not the handler's
-// "Unspecified error"), with a wrong one that it is wrong; both give the password result.
+// Encrypted names: without a password the listing and the extraction say that one is needed (not the
+// handler's "Unspecified error"), with a wrong one that it is wrong (not that the file is no archive);
+// both give the password result.
 TEST(EngineMessages, EncryptedNamesListedWithoutAPasswordAskForOne)
 {
     const fs::path dir = brambole::test::makeScratchDir("encrypted-names");
@@ -62,6 +63,8 @@ TEST(EngineMessages, EncryptedNamesListedWithoutAPasswordAskForOne)
         {{"l", "--", archive}, "Can not open encrypted archive: a password is needed"},
         {{"l", "-pwrong", "--", archive}, "Can not open encrypted archive. Wrong password?"},
         {{"x", out, "--", archive}, "Can not open encrypted archive: a password is needed"},
+        {{"x", "-pwrong", out, "--", archive}, "Can not open encrypted archive. Wrong password?"},
+        {{"t", "-pwrong", "--", archive}, "Can not open encrypted archive. Wrong password?"},
         {{"x", out, "--", data}, "A password is needed"},
         {{"t", "--", data}, "A password is needed"},
     };
@@ -72,6 +75,7 @@ TEST(EngineMessages, EncryptedNamesListedWithoutAPasswordAskForOne)
         EXPECT_EQ(result, ZIP_RESULT_PASSWORD);
         EXPECT_NE(errors.find(c.text), std::string::npos) << errors;
         EXPECT_EQ(errors.find("Unspecified error"), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("Can not open the file as archive"), std::string::npos) << errors;
     }
 }
 

@@ -1,7 +1,8 @@
-// Archives that the plug-in opens with warnings (names cut at 16 KiB, a damaged central directory):
-// "x" and "t" read what they can, print the summary lines the reference command prints, and do not
-// say "Everything is Ok" when items may be missing; the command line exits with the warning code 1
-// and the engine's callers get a success with the warnings counted and named.
+// Archives that the plug-in opens with warnings (names cut at 16 KiB, a damaged central directory,
+// data after the archive's end): "x" and "t" read what they can, print the summary lines the
+// reference command prints, and do not say "Everything is Ok" when items may be missing; the command
+// line exits with the warning code 1 and the engine's callers get a success with the warnings counted
+// and named. A file opened as another format than its name says is told, with every item there.
 
 #include "engine/zip_engine.h"
 
@@ -52,6 +53,8 @@ TEST(OpenWarnings, ExtractAndTestTellThemAsTheReferenceDoes)
     fs::create_directories(dir / "src");
     std::ofstream(dir / "src/a.txt") << "a\n";
     ASSERT_EQ(runEngine({"a", "-t7z", "-y", "--", (dir / "named.zip").string(), (dir / "src/a.txt").string()}), 0);
+    // A self-extracting file: its name says executable, the 7z after the stub is what opens.
+    ASSERT_EQ(runCommand("cd " + shellQuote(dir / "src") + " && " + kReference + " a -sfx ../sfx.exe a.txt >/dev/null"), 0);
     std::string fileZero;
     for (int i = 0; i < 300; ++i)
         fileZero += "file 0\n";
@@ -65,6 +68,7 @@ TEST(OpenWarnings, ExtractAndTestTellThemAsTheReferenceDoes)
         {"long-names.tar", {"Headers Error"}, 1, {{"a.txt", "one\n"}, {"c.txt", "three\n"}}},
         {"broken-directory.zip", {"Headers Error"}, 12, {{"f0.txt", fileZero}}},
         {"named.zip", {}, 0, {{"a.txt", "a\n"}}},
+        {"sfx.exe", {}, 0, {{"a.txt", "a\n"}}},
     };
     for (const auto& c : cases) {
         for (const std::string command : {"x", "t"}) {
@@ -91,4 +95,106 @@ TEST(OpenWarnings, ExtractAndTestTellThemAsTheReferenceDoes)
             EXPECT_EQ(ZipCommandWarnings(), c.warnings);
         }
     }
+}
+
+namespace {
+
+const char kTailWarning[] = "There are data after the end of archive";
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+// A header that ends an archive early hides the items after it without a complaint of the handler:
+// the data left after the archive's end is the warning, as the reference command tells it, with the
+// warning exit and no "Everything is Ok". A compressed tar is one level to the command line, as to the
+// reference (the tar inside is not opened): the window's job sees it when it unpacks that tar.
+TEST(OpenWarnings, DataAfterTheEndIsAWarning)
+{
+    const fs::path dir = brambole::test::makeScratchDir("tail-warnings");
+    ASSERT_EQ(runCommand("python3 " + shellQuote(kFixtures + "/tail_archives.py") + " " + shellQuote(dir) + " " +
+                         shellQuote(kReference)),
+              0);
+    const struct {
+        const char* archive;
+        std::vector<std::string> warnings;  // as the engine's callers get them
+        std::vector<std::string> kept;      // extracted whole
+    } cases[] = {
+        {"zeroed.tar", {kTailWarning}, {"a.txt"}},
+        {"header4.rar", {kTailWarning}, {}},
+        {"extra5.rar", {kTailWarning, "Headers Error"}, {"a.txt"}},
+        {"zeroed.tar.gz", {}, {"zeroed.tar"}},
+        {"zeroed.tar.xz", {}, {"zeroed.tar"}},
+        {"zeroed.tar.bz2", {}, {"zeroed.tar"}},
+    };
+    for (const auto& c : cases) {
+        const fs::path archive = dir / "damaged" / c.archive;
+        for (const std::string command : {"x", "t"}) {
+            SCOPED_TRACE(command + " " + c.archive);
+            const fs::path ours = dir / ("ours-" + command + "-" + c.archive);
+            const auto [status, output] = runCapturing(
+                kBrambole7z + " " + command + " -o" + shellQuote(ours) + " -- " + shellQuote(archive) + " </dev/null",
+                dir, true);
+            const auto [theirStatus, theirOutput] = runCapturing(
+                kReference + " " + command + " -o" + shellQuote(dir / ("theirs-" + command + "-" + c.archive)) + " " +
+                    shellQuote(archive) + " </dev/null",
+                dir, true);
+            const bool warned = !c.warnings.empty();
+            EXPECT_EQ(contains(output, kTailWarning), contains(theirOutput, kTailWarning)) << output;
+            EXPECT_EQ(contains(output, kTailWarning), warned) << output;
+            EXPECT_EQ(status, warned ? 1 : 0) << output;
+            EXPECT_EQ(contains(output, "Everything is Ok"), !warned) << output;
+            if (warned) {
+                EXPECT_TRUE(contains(output, "Archives with Warnings: 1")) << output;
+                EXPECT_TRUE(contains(output, "\nWarnings: ")) << output;
+            }
+            if (command == "x")
+                for (const std::string& name : c.kept)
+                    EXPECT_TRUE(fs::is_regular_file(ours / name)) << name;
+
+            const int32_t result =
+                runEngine({command, "-bso0", "-bse0", "-y", "-o" + (ours.string() + "-in-process"), "--", archive.string()});
+            EXPECT_EQ(result, ZIP_RESULT_SUCCESS);
+            EXPECT_EQ(g_sZipResult.iWarningCount.load() > 0, warned);
+            EXPECT_EQ(ZipCommandWarnings(), c.warnings);
+        }
+    }
+    // The technical listing tells how much was left.
+    const auto [status, listed] =
+        runCapturing(kBrambole7z + " l -slt -- " + shellQuote(dir / "damaged/zeroed.tar"), dir, true);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(contains(listed, "Tail Size = 8192")) << listed;
+    EXPECT_TRUE(contains(listed, kTailWarning)) << listed;
+}
+
+// Archives as each tool writes them, padding included (a tar's record, an xz stream's), are whole:
+// no warning may come.
+TEST(OpenWarnings, ArchivesMadeRightHaveNone)
+{
+    const fs::path dir = brambole::test::makeScratchDir("no-tail-warnings");
+    ASSERT_EQ(runCommand("python3 " + shellQuote(kFixtures + "/tail_archives.py") + " " + shellQuote(dir) + " " +
+                         shellQuote(kReference)),
+              0);
+    int archives = 0;
+    for (const auto& entry : fs::directory_iterator(dir / "sound")) {
+        const std::string name = entry.path().filename().string();
+        // Neither the plug-in nor the reference reads lzip: that is the lzip tool's.
+        if (name.ends_with(".lz"))
+            continue;
+        ++archives;
+        for (const std::string command : {"x", "t", "l -slt"}) {
+            SCOPED_TRACE(command + " " + name);
+            const auto [status, output] = runCapturing(kBrambole7z + " " + command + " -o" +
+                                                           shellQuote(dir / ("out-" + name)) + " -- " +
+                                                           shellQuote(entry.path()) + " </dev/null",
+                                                       dir, true);
+            EXPECT_EQ(status, 0) << output;
+            EXPECT_FALSE(contains(output, "WARNING")) << output;
+            EXPECT_FALSE(contains(output, "Tail Size")) << output;
+        }
+    }
+    EXPECT_EQ(archives, 11);
 }

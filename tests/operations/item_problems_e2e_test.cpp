@@ -249,39 +249,87 @@ TEST_F(ItemProblemsEndToEnd, LzipAndLzmaFailuresNameTheItemAndTheReason)
     }
 }
 
-// A tar that the plug-in opens with a warning (a name longer than it reads): the sound items are
-// extracted, and the window says so as a warning with the engine's words, never as a plain success;
-// the test passes with the warning named.
+// Archives opened with a warning: a name longer than the plug-in reads, a damaged header that ends
+// the archive early (data after its end, in a tar, in the same tar compressed three ways, in a RAR),
+// a RAR whose headers only libarchive reads. The sound items are extracted, and the window says so
+// as a warning with the engine's words, never as a plain success; the test passes with the warnings
+// named.
 TEST_F(ItemProblemsEndToEnd, AnArchiveOpenedWithWarningsIsToldAsAWarning)
 {
     const QString dir = opstest::scratchDir("open-warning");
     ASSERT_EQ(brambole::test::runCommand("python3 '" BRAMBOLE_FIXTURE_SCRIPTS "/open_warning_archives.py' '" +
                                          dir.toStdString() + "'"),
               0);
-    const QString tar = dir + "/long-names.tar";
-    const QString dest = dir + "/dest";
-    QDir().mkpath(dest);
-    const auto result = extract(request(tar, dest));
-    ASSERT_TRUE(result);
-    const ArchiveFileInfo& entry = *result->sFileStates.front();
-    EXPECT_EQ(entry.iResultCode, AppResultCode::SUCCESS);
-    EXPECT_EQ(entry.sWarnings, QStringList{"Headers Error"});
-    EXPECT_EQ(readAll(entry.strStorePath + "/a.txt"), "one\n");
-    EXPECT_EQ(readAll(entry.strStorePath + "/c.txt"), "three\n");
+    ASSERT_EQ(brambole::test::runCommand("python3 '" BRAMBOLE_FIXTURE_SCRIPTS "/tail_archives.py' '" +
+                                         dir.toStdString() + "' '" BRAMBOLE_REFERENCE_7Z "'"),
+              0);
+    const QString tail = QStringLiteral("There are data after the end of archive");
+    const struct {
+        QString archive;
+        QStringList warnings;
+        QList<QPair<QString, QString>> kept;  // name, content
+    } cases[] = {
+        {"long-names.tar", {"Headers Error"}, {{"a.txt", "one\n"}, {"c.txt", "three\n"}}},
+        {"damaged/zeroed.tar", {tail}, {{"a.txt", "file a\n"}}},
+        {"damaged/zeroed.tar.gz", {tail}, {{"a.txt", "file a\n"}}},
+        {"damaged/zeroed.tar.xz", {tail}, {{"a.txt", "file a\n"}}},
+        {"damaged/zeroed.tar.bz2", {tail}, {{"a.txt", "file a\n"}}},
+        {"damaged/header4.rar", {tail}, {}},
+        {"damaged/extra5.rar", {tail, "Headers Error"}, {{"a.txt", "known data\n"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive.toStdString());
+        job.host.problemAlerts.clear();
+        job.host.notices.clear();
+        const QString archive = dir + "/" + c.archive;
+        const QString dest = dir + "/dest-" + QFileInfo(archive).fileName();
+        QDir().mkpath(dest);
+        const auto result = extract(request(archive, dest));
+        ASSERT_TRUE(result);
+        const ArchiveFileInfo& entry = *result->sFileStates.front();
+        EXPECT_EQ(entry.iResultCode, AppResultCode::SUCCESS);
+        EXPECT_EQ(entry.sWarnings, c.warnings);
+        for (const auto& [name, content] : c.kept) {
+            const QString path = QFileInfo(entry.strStorePath).isDir() ? entry.strStorePath + "/" + name
+                                                                       : entry.strStorePath;
+            EXPECT_EQ(readAll(path), content) << name.toStdString();
+        }
 
-    ASSERT_EQ(job.host.problemAlerts.size(), 1);
-    const auto& alert = job.host.problemAlerts.front();
-    EXPECT_FALSE(alert.failed);
-    EXPECT_EQ(alert.title, "long-names.tar");
-    EXPECT_TRUE(alert.message.startsWith(localizedString("msg.extractWarnings"))) << alert.message.toStdString();
-    EXPECT_EQ(alert.lines, QStringList{"Headers Error"});
-    const QString notices = job.host.notices.join(u'\n');
-    EXPECT_TRUE(notices.contains(localizedString("msg.extractWarnings"))) << notices.toStdString();
-    EXPECT_FALSE(notices.contains(localizedString("msg.extractSuccess"))) << notices.toStdString();
+        ASSERT_EQ(job.host.problemAlerts.size(), 1);
+        const auto& alert = job.host.problemAlerts.front();
+        EXPECT_FALSE(alert.failed);
+        EXPECT_EQ(alert.title, QFileInfo(archive).fileName());
+        EXPECT_TRUE(alert.message.startsWith(localizedString("msg.extractWarnings"))) << alert.message.toStdString();
+        EXPECT_EQ(alert.lines, c.warnings);
+        const QString notices = job.host.notices.join(u'\n');
+        EXPECT_TRUE(notices.contains(localizedString("msg.extractWarnings"))) << notices.toStdString();
+        EXPECT_FALSE(notices.contains(localizedString("msg.extractSuccess"))) << notices.toStdString();
+    }
 
-    const TestOutcome tested = job.test(tar);
+    const TestOutcome tested = job.test(dir + "/long-names.tar");
     EXPECT_EQ(tested.iResultCode, AppResultCode::SUCCESS);
     EXPECT_EQ(tested.sWarnings, QStringList{"Headers Error"});
+}
+
+// Archives as each tool writes them are whole: the window says they were extracted, without a warning.
+TEST_F(ItemProblemsEndToEnd, ArchivesMadeRightAreExtractedWithoutWarnings)
+{
+    const QString dir = opstest::scratchDir("no-warning");
+    ASSERT_EQ(brambole::test::runCommand("python3 '" BRAMBOLE_FIXTURE_SCRIPTS "/tail_archives.py' '" +
+                                         dir.toStdString() + "' '" BRAMBOLE_REFERENCE_7Z "'"),
+              0);
+    const QStringList archives = QDir(dir + "/sound").entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(archives.size(), 12);
+    for (const QString& name : archives) {
+        SCOPED_TRACE(name.toStdString());
+        const QString dest = dir + "/dest-" + name;
+        QDir().mkpath(dest);
+        const auto result = job.extract({request(dir + "/sound/" + name, dest)});
+        ASSERT_TRUE(result);
+        const ArchiveFileInfo& entry = *result->sFileStates.front();
+        EXPECT_EQ(entry.iResultCode, AppResultCode::SUCCESS);
+        EXPECT_TRUE(entry.sWarnings.isEmpty()) << entry.sWarnings.join(u'\n').toStdString();
+    }
 }
 
 // A dropped folder that can be copied only in part: what could be copied is there, and the items that
