@@ -3,6 +3,7 @@
 #include "workspace/workspace_view_controller.h"
 
 #include "browser/archive_view_controller.h"
+#include "itemviews/outline_order.h"
 #include "itemviews/selection_paths.h"
 #include "services/access_verification.h"
 #include "services/file_queries.h"
@@ -114,15 +115,8 @@ TreeItemPtr WorkspaceViewController::selectedItem() const
 QList<TreeItemPtr> WorkspaceViewController::selectedItems() const
 {
     QModelIndexList rows = m_ctrlWorkspaceTable->selectionModel()->selectedRows();
-    // Outline order: a folder before what lies inside it.
-    const auto treeOrder = [](QModelIndex index) {
-        std::vector<int> path;
-        for (; index.isValid(); index = index.parent())
-            path.insert(path.begin(), index.row());
-        return path;
-    };
-    std::sort(rows.begin(), rows.end(),
-              [&](const QModelIndex& a, const QModelIndex& b) { return treeOrder(a) < treeOrder(b); });
+    // A folder before what lies inside it.
+    sortInOutlineOrder(rows);
     QList<TreeItemPtr> items;
     for (const QModelIndex& index : rows)
         if (TreeItemPtr item = m_model->itemFromIndex(index))
