@@ -151,9 +151,10 @@ TEST(OpenWarnings, DataAfterTheEndIsAWarning)
                 EXPECT_TRUE(contains(output, "Archives with Warnings: 1")) << output;
                 EXPECT_TRUE(contains(output, "\nWarnings: ")) << output;
             }
-            if (command == "x")
+            if (command == "x") {
                 for (const std::string& name : c.kept)
                     EXPECT_TRUE(fs::is_regular_file(ours / name)) << name;
+            }
 
             const int32_t result =
                 runEngine({command, "-bso0", "-bse0", "-y", "-o" + (ours.string() + "-in-process"), "--", archive.string()});
