@@ -28,10 +28,12 @@ bool hasWildcard(const std::string& name)
 
 NameFilter::NameFilter(const std::vector<NameItem>& names, const std::vector<NameItem>& includes,
                        const std::vector<NameItem>& excludes, Recursion recursion)
-    : m_recursive(recursion == Recursion::Recursive || recursion == Recursion::WildcardOnly)
 {
-    auto add = [](std::vector<Pattern>& to, const NameItem& item) {
-        to.push_back(Pattern{trimSlashes(item.name), !item.literal && hasWildcard(item.name)});
+    auto add = [recursion](std::vector<Pattern>& to, const NameItem& item) {
+        const bool wildcard = !item.literal && hasWildcard(item.name);
+        const bool recursive =
+            recursion == Recursion::Recursive || (recursion == Recursion::WildcardOnly && hasWildcard(item.name));
+        to.push_back(Pattern{trimSlashes(item.name), wildcard, recursive});
     };
     for (const auto& item : names)
         add(m_includes, item);
@@ -55,33 +57,35 @@ std::vector<std::string_view> namedParts(std::string_view path)
 bool NameFilter::matchesAny(const std::vector<Pattern>& patterns, const std::string& path) const
 {
     const std::vector<std::string_view> parts = namedParts(path);
-    std::string plain;
-    for (std::string_view part : parts) {
-        if (!plain.empty())
-            plain += '/';
-        plain += part;
-    }
     for (const Pattern& pattern : patterns) {
-        if (!pattern.wildcard) {
-            if (plain == pattern.text ||
-                (plain.size() > pattern.text.size() && plain.compare(0, pattern.text.size(), pattern.text) == 0 &&
-                 plain[pattern.text.size()] == '/'))
-                return true;
-            continue;
-        }
-        // Part by part, "*" never spanning a "/". The pattern matches the leading parts of the path
-        // (a matched folder brings the items below it); with recursion it may start at any depth.
         const std::vector<std::string_view> wanted = namedParts(pattern.text);
-        if (wanted.empty())
+        if (wanted.empty() || wanted.size() > parts.size())
             continue;
-        for (size_t start = 0; start + wanted.size() <= parts.size(); ++start) {
+        // Part by part, "*" never spanning a "/"; a pattern that matches a folder brings the items
+        // below it.
+        const auto partMatches = [&](size_t i, std::string_view part) {
+            if (!pattern.wildcard)
+                return wanted[i] == part;
+            return fnmatch(std::string(wanted[i]).c_str(), std::string(part).c_str(), 0) == 0;
+        };
+        // The folders written out before the first wildcard (or before the last part) are a fixed
+        // place from the top; only what follows may start deeper, and only when the name recurses:
+        // "-r d/*.txt" reaches d/x/a.txt but not e/d/a.txt, "-r b.txt" reaches d/b.txt.
+        size_t anchored = 0;
+        while (anchored + 1 < wanted.size() && !(pattern.wildcard && hasWildcard(std::string(wanted[anchored]))))
+            ++anchored;
+        bool placed = true;
+        for (size_t i = 0; placed && i < anchored; ++i)
+            placed = partMatches(i, parts[i]);
+        if (!placed)
+            continue;
+        const size_t deepest = pattern.recursive ? parts.size() - wanted.size() : 0;
+        for (size_t shift = 0; shift <= deepest; ++shift) {
             bool all = true;
-            for (size_t i = 0; all && i < wanted.size(); ++i)
-                all = fnmatch(std::string(wanted[i]).c_str(), std::string(parts[start + i]).c_str(), 0) == 0;
+            for (size_t i = anchored; all && i < wanted.size(); ++i)
+                all = partMatches(i, parts[i + shift]);
             if (all)
                 return true;
-            if (!m_recursive)
-                break;
         }
     }
     return false;

@@ -2,10 +2,10 @@
 
 // Which items of an archive a command works on, from the names of its command line.
 //
-// A literal name (after "--", or any name with -spd) selects the item with exactly that path and,
-// when it is a folder, everything below it. A name with "*" or "?" before "--" is a wildcard,
-// matched part by part against the leading parts of each path: without "-r" it selects top-level
-// items (and what is below a matched folder) only; with "-r" (or "-r0") it may match at any depth.
+// A name selects the item with that path and, when it is a folder, everything below it. A name with
+// "*" or "?" before "--" (and without -spd) is a wildcard, matched part by part. With "-r" any name
+// (with "-r0" a wildcard only) may also match deeper, below the folders it spells out before its
+// first wildcard: "-r b.txt" selects d/b.txt.
 // Empty and "." parts of a path do not count ("./a.txt" is the top-level "a.txt"). Exclusions (-x!)
 // win over selections.
 
@@ -35,12 +35,12 @@ private:
     struct Pattern {
         std::string text;
         bool wildcard = false;
+        bool recursive = false;  // may match below the top level
     };
     bool matchesAny(const std::vector<Pattern>& patterns, const std::string& path) const;
 
     std::vector<Pattern> m_includes;
     std::vector<Pattern> m_excludes;
-    bool m_recursive = true;
 };
 
 // True when a name holds "*" or "?".

@@ -1,5 +1,5 @@
 // Which items a command's names reach, and how item names are written in the command's text:
-// wildcards without "-r" stop at the top level, "./" stored before a name does not hide the item,
+// wildcards without "-r" stop at the top level, "-r" reaches plain names below it, "./" stored before a name does not hide the item,
 // and control characters in a name cannot forge a line of the listing.
 
 #include "engine_fixtures.h"
@@ -80,6 +80,70 @@ TEST(NameSelection, WildcardsWithoutRecursionStopAtTheTopLevel)
                 EXPECT_EQ(filesBelow(theirs), c.expected);
             }
         }
+    }
+}
+
+// What "-r" does to a name without wildcards: it may match deeper, below the folders it spells out
+// first. x and l select what the reference selects.
+TEST(NameSelection, RecursionReachesPlainNamesBelowTheTop)
+{
+    const fs::path dir = selectionFixtures();
+    const std::string archive = (dir / "plain.7z").string();
+    using Paths = std::set<std::string>;
+    const struct {
+        std::vector<std::string> names;  // switches and names after the archive
+        Paths listed;
+    } cases[] = {
+        {{"-r", "b.txt"}, Paths{"d/sub/b.txt"}},
+        {{"-r", "a.txt"}, Paths{"a.txt", "d/a.txt"}},
+        {{"-r", "sub"}, Paths{"d/sub", "d/sub/b.txt"}},
+        {{"-r", "d/sub"}, Paths{"d/sub", "d/sub/b.txt"}},
+        {{"-r", "sub/b.txt"}, Paths{}},  // "sub" is a folder at the top, which there is not
+        {{"-r", "d/*.txt"}, Paths{"d/a.txt", "d/sub/b.txt"}},
+        {{"-r", "--", "b.txt"}, Paths{"d/sub/b.txt"}},
+        {{"-r0", "b.txt"}, Paths{}},
+        {{"-r0", "b*"}, Paths{"d/sub/b.txt"}},
+        {{"b.txt"}, Paths{}},
+        {{"-r-", "a.txt"}, Paths{"a.txt"}},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        std::string words;
+        for (const std::string& word : c.names)
+            words += " " + shellQuote(word);
+        SCOPED_TRACE(words);
+        Paths files;
+        for (const std::string& path : c.listed)
+            if (fs::is_regular_file(dir / "t" / path))
+                files.insert(path);
+
+        std::vector<std::string> listArgs = {"l", archive};
+        listArgs.insert(listArgs.end(), c.names.begin(), c.names.end());
+        Paths listed;
+        for (const auto& item : runEngineList(listArgs).items)
+            listed.insert(item.path);
+        EXPECT_EQ(listed, c.listed);
+        const fs::path out = dir / ("names" + std::to_string(++run));
+        std::vector<std::string> extractArgs = {"x", "-y", "-o" + out.string(), archive};
+        extractArgs.insert(extractArgs.end(), c.names.begin(), c.names.end());
+        runEngineList(extractArgs);
+        EXPECT_EQ(filesBelow(out), files);
+
+        // The reference, on the same words.
+        Paths theirsListed;
+        std::istringstream lines(brambole::test::captureCommand(kReference + " l -slt " + shellQuote(archive) + words +
+                                                                " 2>/dev/null"));
+        bool items = false;
+        for (std::string line; std::getline(lines, line);) {
+            items = items || line == "----------";
+            if (items && line.rfind("Path = ", 0) == 0)
+                theirsListed.insert(line.substr(7));
+        }
+        EXPECT_EQ(theirsListed, c.listed);
+        const fs::path theirs = dir / ("theirs-names" + std::to_string(run));
+        runCommand(kReference + " x -y -o" + shellQuote(theirs) + " " + shellQuote(archive) + words +
+                   " >/dev/null 2>&1");
+        EXPECT_EQ(filesBelow(theirs), files);
     }
 }
 
