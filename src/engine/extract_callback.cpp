@@ -242,7 +242,9 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
         if (m_locked && result != kOpResOK)
             result = kOpResEncryptedRar;
         // A handler that ends an item early without saying so: the file is short, not extracted.
-        if (result == kOpResOK && (m_writing || m_counting || m_streaming) && m_hasSize && m_written != m_size)
+        // Some handlers (ar) test an item without reading its data: nothing counted is no short item.
+        if (result == kOpResOK && (m_writing || (m_counting && m_written > 0) || m_streaming) && m_hasSize &&
+            m_written != m_size)
             result = m_written < m_size ? kOpResUnexpectedEnd : kOpResDataAfterEnd;
         // Nothing was decoded: no empty file stands for the item.
         if ((result == kOpResUnsupportedMethod || result == kOpResEncryptedRar) && m_writing) {

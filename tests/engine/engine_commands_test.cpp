@@ -117,6 +117,34 @@ TEST(EngineCommands, ReferenceArchivesExtractIdentical)
     }
 }
 
+// An ar archive as "ar rc" writes it (a member of odd size padded to an even one): its test passes
+// as the reference's does, and x writes the members' bytes. The handler tests a member without
+// reading its data.
+TEST(EngineCommands, ArArchiveTestsSound)
+{
+    const fs::path dir = brambole::test::makeScratchDir("ar");
+    ASSERT_EQ(runCommand("cd " + shellQuote(dir) + " && python3 -c \"import os\n"
+                         "members = [('one.o', os.urandom(3001)), ('two.o', os.urandom(1000))]\n"
+                         "with open('mine.ar', 'wb') as ar:\n"
+                         "    ar.write(b'!<arch>\\n')\n"
+                         "    for name, data in members:\n"
+                         "        open(name, 'wb').write(data)\n"
+                         "        head = (name + '/').ljust(16) + '0'.ljust(12) + '0'.ljust(6) + '0'.ljust(6)\n"
+                         "        head += '100644'.ljust(8) + str(len(data)).ljust(10) + chr(96) + '\\n'\n"
+                         "        ar.write(head.encode() + data + (b'\\n' if len(data) % 2 else b''))\n"
+                         "\""),
+              0);
+    const std::string archive = (dir / "mine.ar").string();
+    ASSERT_EQ(reference("t " + shellQuote(archive)), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runEngine({"t", "--", archive}), ZIP_RESULT_SUCCESS);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_STREQ(g_sZipResult.szArchiveType, "Ar");
+    ASSERT_EQ(runEngine({"x", "-y", "-o" + (dir / "out").string(), "--", archive}), ZIP_RESULT_SUCCESS);
+    for (const char* member : {"one.o", "two.o"})
+        EXPECT_EQ(brambole::test::readWholeFile(dir / "out" / member), brambole::test::readWholeFile(dir / member));
+}
+
 TEST(EngineCommands, SingleFileFormats)
 {
     Workspace ws;
