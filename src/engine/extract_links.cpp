@@ -147,7 +147,7 @@ bool ExtractWriter::linkStaysInside(const DeferredLink& link, std::string_view t
     return resolvesInside(cur, target, budget, 0);
 }
 
-bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
+bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error, bool place)
 {
     const std::string path = joinComps(link.comps, link.comps.size());
     const std::string& name = link.comps.back();
@@ -155,10 +155,11 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
     incoming.path = path;
     incoming.hasMTime = link.hasMTime;
     incoming.mtime = link.mtime;
-    int parent = openDir(link.comps, link.comps.size() - 1, true);
+    int parent = openDir(link.comps, link.comps.size() - 1, place);
     if (parent < 0) {
         error = lastError_;
-        return false;
+        // A link not to be placed: the item that took its name told why its folder is missing.
+        return !place;
     }
     if (link.hard) {
         std::vector<std::string> target = safeComponents(link.target);
@@ -195,6 +196,8 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
                 return false;
             }
         }
+        if (!place)
+            return true;
         parent = openDir(link.comps, link.comps.size() - 1, true);
         if (parent < 0) {
             error = lastError_;
@@ -226,6 +229,8 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error)
         error = kLinkLeadsOutText + path;
         return false;
     }
+    if (!place)
+        return true;
     parent = openDir(link.comps, link.comps.size() - 1, true);
     if (parent < 0) {
         error = lastError_;

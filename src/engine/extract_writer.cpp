@@ -145,8 +145,11 @@ int ExtractWriter::openDir(const std::vector<std::string>& comps, size_t count, 
             child = ::openat(fd, name.c_str(), flags);
         }
         if (child < 0) {
-            if (errno == ELOOP || errno == ENOTDIR)
-                fail("Refusing to write through a link or a file: " + path);
+            if (errno == ELOOP || errno == ENOTDIR) {
+                // The folder in the way, then the item that was to go below it.
+                const std::string item = joinComps(comps, comps.size());
+                fail("Refusing to write through a link or a file: " + path + (item == path ? "" : " : " + item));
+            }
             else
                 fail("Can not open folder " + path + ": " + errnoText(errno));
             return -1;
@@ -415,10 +418,10 @@ void ExtractWriter::finish()
     for (const DeferredLink& link : links_) {
         if (stopped_)
             break;
-        if (link.dropped)
-            continue;
+        // A later item of its name took the place of a dropped link; one that would have been
+        // refused is still told, so that a refused link never goes unseen.
         std::string error;
-        if (!makeLink(link, error))
+        if (!makeLink(link, error, !link.dropped))
             finishErrors_.push_back(std::move(error));
     }
     links_.clear();

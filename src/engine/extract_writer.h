@@ -72,7 +72,8 @@ std::string autoRenamedName(const std::string& name, const std::function<bool(co
 // - under Ask, the answer to the overwrite question settles an existing entry as Replace, Skip or
 //   RenameNew would, so the user's entry is never lost whatever is answered;
 // - under Replace (and Ask), the later of two items of the same name wins, as with tar: a link that
-//   waits for the end is dropped when a later item takes its name;
+//   waits for the end is dropped when a later item takes its name (and still reported when it would
+//   have been refused);
 // - links are created last, after every file, and only when their target resolves inside the
 //   destination (following the links already there); others are item errors. A hard link names
 //   the file this extraction wrote, under the free name it took (RenameNew), never an existing file
@@ -193,7 +194,8 @@ private:
                         std::vector<std::string>* followed = nullptr);
     // Whether a link placed where `link` goes, with this target text, resolves inside the destination.
     bool linkStaysInside(const DeferredLink& link, std::string_view target);
-    bool makeLink(const DeferredLink& link, std::string& error);
+    // Without `place`, only whether the link would be refused (the same error), nothing made.
+    bool makeLink(const DeferredLink& link, std::string& error, bool place = true);
     // Every link this writer made, checked again where it stands: one that leads out of the
     // destination now (a link it passes through was replaced after it was checked) is removed
     // and reported. Repeated until no link goes, since a removal changes what others resolve to

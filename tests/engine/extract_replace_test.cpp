@@ -214,3 +214,63 @@ TEST(ExtractReplace, TheLaterItemOfTheSameNameWins)
         EXPECT_EQ(contents(theirs), c.expected);
     }
 }
+
+// A link that would be refused (its target leads out of the destination) and then a file of its
+// name: the file wins, and the link is still told as the lone link would be, with the same result.
+// Tar with a hard link and with a symbolic link, 7z and zip with a symbolic link.
+TEST(ExtractReplace, ARefusedLinkALaterItemReplacesIsStillTold)
+{
+    const fs::path dir = brambole::test::makeScratchDir("refused-replaced");
+    ASSERT_EQ(runCommand("cd " + shellQuote(dir) + " && python3 -c \"import io, tarfile, warnings, zipfile\n"
+                         "warnings.simplefilter('ignore')\n"
+                         "def tar(name, kind, replaced):\n"
+                         "    with tarfile.open(name, 'w') as t:\n"
+                         "        i = tarfile.TarInfo('l'); i.type = kind; i.linkname = '/etc/passwd'; t.addfile(i)\n"
+                         "        if replaced:\n"
+                         "            i = tarfile.TarInfo('l'); i.size = 5; t.addfile(i, io.BytesIO(b'file\\n'))\n"
+                         "def zip(name, replaced):\n"
+                         "    with zipfile.ZipFile(name, 'w') as z:\n"
+                         "        i = zipfile.ZipInfo('l'); i.create_system = 3; i.external_attr = 0o120777 << 16\n"
+                         "        z.writestr(i, '/etc/passwd')\n"
+                         "        if replaced:\n"
+                         "            i = zipfile.ZipInfo('l'); i.create_system = 3; i.external_attr = 0o100644 << 16\n"
+                         "            z.writestr(i, 'file\\n')\n"
+                         "for replaced in (False, True):\n"
+                         "    end = '-replaced' if replaced else ''\n"
+                         "    tar('hard' + end + '.tar', tarfile.LNKTYPE, replaced)\n"
+                         "    tar('symbolic' + end + '.tar', tarfile.SYMTYPE, replaced)\n"
+                         "    zip('symbolic' + end + '.zip', replaced)\n"
+                         "\" && mkdir src && cd src && ln -s /etc/passwd a && echo file > b && " +
+                         kReference + " a -snl ../symbolic.7z a >/dev/null && " + kReference +
+                         " rn ../symbolic.7z a l >/dev/null && " + kReference +
+                         " a -snl ../symbolic-replaced.7z a b >/dev/null && " + kReference +
+                         " rn ../symbolic-replaced.7z a l b l >/dev/null"),
+              0);
+    const auto extract = [&](const std::string& archive, std::vector<ZipItemProblem>& problems) {
+        const fs::path out = dir / ("out-" + archive);
+        testing::internal::CaptureStderr();
+        const int32_t result = runEngine({"x", "-y", "-o" + out.string(), "--", (dir / archive).string()});
+        const std::string errors = testing::internal::GetCapturedStderr();
+        problems = ZipCommandItemProblems().items;
+        EXPECT_FALSE(fs::is_symlink(fs::symlink_status(out / "l"))) << archive;
+        return std::make_pair(result, errors);
+    };
+    for (const char* archive : {"hard.tar", "symbolic.tar", "symbolic.7z", "symbolic.zip"}) {
+        SCOPED_TRACE(archive);
+        const std::string name(archive);
+        const std::string replaced = name.substr(0, name.find('.')) + "-replaced" + name.substr(name.find('.'));
+        std::vector<ZipItemProblem> lone;
+        std::vector<ZipItemProblem> superseded;
+        const auto [loneResult, loneErrors] = extract(archive, lone);
+        const auto [result, errors] = extract(replaced, superseded);
+        EXPECT_EQ(result, loneResult);
+        EXPECT_EQ(result, ZIP_RESULT_FAILED);
+        EXPECT_EQ(errors, loneErrors);
+        ASSERT_EQ(superseded.size(), 1u);
+        ASSERT_EQ(lone.size(), 1u);
+        EXPECT_EQ(superseded[0].name, lone[0].name);
+        EXPECT_EQ(superseded[0].reason, lone[0].reason);
+        EXPECT_EQ(superseded[0].leftOut, lone[0].leftOut);
+        EXPECT_EQ(readWholeFile(dir / ("out-" + replaced) / "l"), "file\n");
+    }
+}
