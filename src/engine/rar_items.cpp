@@ -6,18 +6,29 @@
 #include "engine/plugin/property_ids.h"
 #include "engine/plugin/variant.h"
 #include "engine/text_convert.h"
+#include "engine/unique_fd.h"
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
 #include <locale.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <optional>
 
 namespace brambole::engine {
 
@@ -132,6 +143,133 @@ struct Wanted {
     std::array<unsigned char, kBlake2Size> blake2{};
 };
 
+// libarchive's RAR reader takes what a damaged or hostile stream asks for: a 125-byte archive can
+// have it allocate and fill a gigabyte for a 4-byte item. So it reads in a child process whose
+// address space and processor time are bounded by what the archive can hold; the child sends
+// what it reads through a pipe, and this process checks and writes it as before. A reader that
+// goes past its bounds fails its items (with libarchive's words when an allocation was refused);
+// it can take neither this process's memory nor its time.
+
+// What the child sends: a fixed head, then `length` bytes.
+enum class Message : uint8_t {
+    Start,   // a wanted item: `number` its index, `offset` 1 for a link; the bytes are its name key
+    Data,    // the item's data at `offset`
+    End,     // the item's end: `number` its result; the bytes are libarchive's reason
+    Passed,  // a header of an item that is not wanted
+    Finish,  // no more headers: `number` the result of what was not reached, the bytes its reason
+};
+
+struct MessageHead {
+    Message type = Message::Passed;
+    uint32_t number = 0;
+    uint64_t offset = 0;
+    uint64_t length = 0;
+};
+
+// Address space for the reader beyond what the process holds already: a floor that holds the
+// default RAR5 dictionary twice over (libarchive keeps a filtered copy of the window), and more for
+// an archive that holds more, up to a ceiling no real RAR decoder needs.
+constexpr uint64_t kBaseReaderMemory = 128ull << 20;
+constexpr uint64_t kMaxReaderMemory = 2ull << 30;
+// Processor time: a floor, and a second more for every so many bytes the archive holds (far slower
+// than libarchive decodes).
+constexpr uint64_t kBaseReaderSeconds = 2;
+constexpr uint64_t kBytesPerReaderSecond = 4ull << 20;
+
+uint64_t addressSpaceInUse()
+{
+    unsigned long long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%llu", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return pages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Lowers a limit of this process to `soft` and `hard`, never above what it was.
+bool lowerLimit(int resource, rlim_t soft, rlim_t hard)
+{
+    struct rlimit limit{};
+    if (::getrlimit(resource, &limit) != 0)
+        return false;
+    limit.rlim_max = std::min(limit.rlim_max, hard);
+    limit.rlim_cur = std::min({limit.rlim_cur, soft, limit.rlim_max});
+    return ::setrlimit(resource, &limit) == 0;
+}
+
+bool writeAll(int fd, const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The child's side of the pipe: a message that cannot be sent ends the child (the parent is gone).
+void send(int fd, Message type, uint32_t number, uint64_t offset, const void* data, size_t size)
+{
+    const MessageHead head{type, number, offset, size};
+    if (!writeAll(fd, &head, sizeof head) || (size > 0 && !writeAll(fd, data, size)))
+        ::_exit(1);
+}
+
+void send(int fd, Message type, uint32_t number = 0, std::string_view text = {})
+{
+    send(fd, type, number, 0, text.data(), text.size());
+}
+
+// The parent's side: the whole of `size` bytes, or false at the pipe's end.
+bool readAll(int fd, void* data, size_t size)
+{
+    auto* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The reader process: killed and reaped when the run ends early (cancel, a write error).
+class ReaderProcess {
+public:
+    explicit ReaderProcess(pid_t pid) : m_pid(pid) {}
+    ~ReaderProcess()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            wait();
+        }
+    }
+    ReaderProcess(const ReaderProcess&) = delete;
+    ReaderProcess& operator=(const ReaderProcess&) = delete;
+
+    // Its exit status, once it ended.
+    int wait()
+    {
+        int status = 0;
+        while (m_pid > 0 && ::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        m_pid = -1;
+        return status;
+    }
+
+private:
+    pid_t m_pid;
+};
+
 class ItemRun {
 public:
     ItemRun(IInArchive* archive, ExtractCallback& callback, bool testMode, const PluginRegistry& registry)
@@ -179,18 +317,66 @@ public:
     {
         if (HRESULT status = m_callback.SetTotal(m_total); status != S_OK)
             return status;
+        // Set before the child starts: it inherits this thread's locale.
         const Utf8NamesScope utf8;
+        const uint64_t held = archiveHolds(files);
+        const uint64_t memory = addressSpaceInUse() + std::min(kBaseReaderMemory + 4 * held, kMaxReaderMemory);
+        const uint64_t seconds = kBaseReaderSeconds + held / kBytesPerReaderSecond;
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            return E_FAIL;
+        UniqueFd readEnd(ends[0]);
+        UniqueFd writeEnd(ends[1]);
+        const pid_t pid = ::fork();
+        if (pid < 0)
+            return E_FAIL;
+        if (pid == 0) {
+            readEnd.reset();
+            readInChild(files, writeEnd.get(), memory, seconds);
+        }
+        ReaderProcess reader(pid);
+        writeEnd.reset();
+        return receive(readEnd.get(), reader);
+    }
+
+private:
+    // What the archive's files and the sizes its items claim add up to.
+    uint64_t archiveHolds(const std::vector<std::string>& files) const
+    {
+        uint64_t held = 0;
+        for (const std::string& file : files) {
+            struct stat st;
+            if (::stat(file.c_str(), &st) == 0)
+                held += static_cast<uint64_t>(st.st_size);
+        }
+        UInt32 count = 0;
+        if (m_archive->GetNumberOfItems(&count) != S_OK)
+            return held;
+        for (UInt32 i = 0; i < count; ++i) {
+            PropVariant size;
+            if (m_archive->GetProperty(i, kpidSize, size.put()) == S_OK)
+                if (const std::optional<UInt64> value = size.unsignedValue())
+                    held = std::min<uint64_t>(held + *value, UINT64_MAX / 8);
+        }
+        return held;
+    }
+
+    // The child: reads the headers and the wanted items' data under its bounds and sends them.
+    [[noreturn]] void readInChild(const std::vector<std::string>& files, int out, uint64_t memory,
+                                  uint64_t seconds)
+    {
+        ::signal(SIGPIPE, SIG_IGN);
+        ::signal(SIGXCPU, SIG_DFL);
+        if (!lowerLimit(RLIMIT_CORE, 0, 0) || !lowerLimit(RLIMIT_AS, memory, memory) ||
+            !lowerLimit(RLIMIT_CPU, seconds, seconds + 1))
+            ::_exit(1);
         ArchiveReader reader;
-        if (!reader.handle)
-            return E_OUTOFMEMORY;
         Int32 leftResult = kOpResUnsupportedMethod;
         std::string leftReason;
-        if (openRarReader(reader.handle, files)) {
+        if (!reader.handle) {
+            leftResult = kOpResDataError;
+        } else if (openRarReader(reader.handle, files)) {
             for (;;) {
-                // Items that are not wanted are passed over between the reports of those that are
-                // (a solid set decodes them all): the user may stop meanwhile.
-                if (HRESULT status = m_callback.SetCompleted(nullptr); status != S_OK)
-                    return status;
                 struct archive_entry* entry = nullptr;
                 const int r = ::archive_read_next_header(reader.handle, &entry);
                 if (r == ARCHIVE_EOF)
@@ -201,38 +387,197 @@ public:
                     break;
                 }
                 const UInt32 position = m_position++;
-                std::deque<Wanted>* candidates = matching(entry, position);
-                if (!candidates)
+                const std::string* key = matching(entry, position);
+                if (!key) {
+                    // The parent looks for a cancel between items that are passed over.
+                    send(out, Message::Passed);
                     continue;
-                const Wanted item = candidates->front();
-                candidates->pop_front();
-                // An item whose data fails does not end the run: libarchive goes on at the next
-                // header, and when it cannot, that header's failure settles the rest.
-                if (HRESULT status = extractOne(reader.handle, entry, item); status != S_OK)
+                }
+                // The parent takes the same item off its own list when it reads the key.
+                std::deque<Wanted>& candidates = m_wanted[*key];
+                const Wanted item = candidates.front();
+                candidates.pop_front();
+                sendItem(reader.handle, entry, item, *key, out);
+            }
+        }
+        send(out, Message::Finish, static_cast<uint32_t>(leftResult), leftReason);
+        ::_exit(0);
+    }
+
+    void sendItem(struct archive* reader, struct archive_entry* entry, const Wanted& item, const std::string& key,
+                  int out)
+    {
+        const bool link = ::archive_entry_filetype(entry) == AE_IFLNK;
+        send(out, Message::Start, item.index, link ? 1 : 0, key.data(), key.size());
+        if (link) {
+            // RAR 4 keeps a link's target as the item's data, which libarchive gives as the target.
+            const char* target = ::archive_entry_symlink_utf8(entry);
+            if (target && *target)
+                send(out, Message::Data, 0, 0, target, std::strlen(target));
+            send(out, Message::End, static_cast<uint32_t>(kOpResOK));
+            return;
+        }
+        // Any other type is read as a file: a RAR 4 item from Unix whose mode lacks its type bits
+        // comes with type 0, and its data is the item's.
+        for (;;) {
+            const void* block = nullptr;
+            size_t size = 0;
+            la_int64_t offset = 0;
+            const int r = ::archive_read_data_block(reader, &block, &size, &offset);
+            if (r == ARCHIVE_EOF)
+                break;
+            if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
+                send(out, Message::End, static_cast<uint32_t>(kOpResDataError), readerError(reader));
+                return;
+            }
+            send(out, Message::Data, 0, static_cast<uint64_t>(offset), block, size);
+        }
+        send(out, Message::End, static_cast<uint32_t>(kOpResOK));
+    }
+
+    // The parent: runs the callback for what the child sends. A child that ends without its last
+    // message went past its bounds (or failed): the item in flight and all not reached fail.
+    HRESULT receive(int in, ReaderProcess& reader)
+    {
+        Int32 leftResult = kOpResDataError;
+        std::string leftReason;
+        std::string bytes;
+        bool inItem = false;
+        bool link = false;
+        Wanted item;
+        uint32_t crc = 0;
+        uint64_t position = 0;
+        ComPtr<ISequentialOutStream> out;
+        const Int32 askMode = m_testMode ? kAskTest : kAskExtract;
+        bool finished = false;
+        while (!finished) {
+            if (HRESULT status = waitReadable(in); status != S_OK)
+                return status;
+            MessageHead head;
+            if (!readAll(in, &head, sizeof head))
+                break;
+            bytes.resize(static_cast<size_t>(head.length));
+            if (head.length > 0 && !readAll(in, bytes.data(), bytes.size()))
+                break;
+            switch (head.type) {
+            case Message::Passed:
+                if (HRESULT status = m_callback.SetCompleted(nullptr); status != S_OK)
+                    return status;
+                break;
+            case Message::Start: {
+                std::deque<Wanted>& items = m_wanted[bytes];
+                if (items.empty() || items.front().index != head.number)
+                    return E_FAIL;
+                item = items.front();
+                items.pop_front();
+                inItem = true;
+                link = head.offset != 0;
+                crc = 0;
+                position = 0;
+                out.reset();
+                if (HRESULT status = m_callback.GetStream(item.index, out.put(), askMode); status != S_OK)
+                    return status;
+                if (HRESULT status = m_callback.PrepareOperation(askMode); status != S_OK)
+                    return status;
+                if (!link)
+                    startBlake2(item);
+                break;
+            }
+            case Message::Data:
+                if (!inItem)
+                    return E_FAIL;
+                if (link) {
+                    if (out)
+                        if (HRESULT status = write(*out, bytes.data(), bytes.size()); status != S_OK)
+                            return status;
+                    break;
+                }
+                if (HRESULT status = deliverAt(out.get(), head.offset, bytes, position, crc); status != S_OK)
+                    return status;
+                break;
+            case Message::End: {
+                if (!inItem)
+                    return E_FAIL;
+                inItem = false;
+                Int32 result = static_cast<Int32>(head.number);
+                if (result == kOpResOK && !link)
+                    result = check(item, position, crc);
+                m_callback.setResultReason(bytes);
+                if (HRESULT status = m_callback.SetOperationResult(result); status != S_OK)
+                    return status;
+                break;
+            }
+            case Message::Finish:
+                leftResult = static_cast<Int32>(head.number);
+                leftReason = bytes;
+                finished = true;
+                break;
+            }
+        }
+        if (!finished) {
+            leftReason = stoppedReaderReason(reader.wait());
+            if (inItem) {
+                m_callback.setResultReason(leftReason);
+                if (HRESULT status = m_callback.SetOperationResult(kOpResDataError); status != S_OK)
                     return status;
             }
         }
         // What libarchive did not reach keeps a result: the plug-in's, or the damage that stopped it.
         for (auto& [key, items] : m_wanted) {
-            for (const Wanted& item : items) {
-                if (HRESULT status = settle(item.index, leftResult, leftReason); status != S_OK)
+            for (const Wanted& left : items) {
+                if (HRESULT status = settle(left.index, leftResult, leftReason); status != S_OK)
                     return status;
             }
         }
         return S_OK;
     }
 
-private:
+    static std::string stoppedReaderReason(int status)
+    {
+        if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
+            return "reading took longer than the archive's size allows";
+        return "the RAR reader failed";
+    }
+
+    // Waits for the child's next message, looking for a cancel meanwhile.
+    HRESULT waitReadable(int in)
+    {
+        struct pollfd ready{in, POLLIN, 0};
+        for (;;) {
+            const int n = ::poll(&ready, 1, 200);
+            if (n > 0 || (n < 0 && errno != EINTR))
+                return S_OK;
+            if (HRESULT status = m_callback.SetCompleted(nullptr); status != S_OK)
+                return status;
+        }
+    }
+
+    // Data at `offset` of the item: holes (not expected in RAR) are written as zeros.
+    HRESULT deliverAt(ISequentialOutStream* out, uint64_t offset, const std::string& bytes, uint64_t& position,
+                      uint32_t& crc)
+    {
+        static const std::array<unsigned char, 4096> zeros{};
+        while (position < offset) {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(zeros.size(), offset - position));
+            if (HRESULT status = deliver(out, zeros.data(), n, crc); status != S_OK)
+                return status;
+            position += n;
+        }
+        position += bytes.size();
+        return deliver(out, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), crc);
+    }
+
     // The items an entry stands for: those of its name; failing that (a name in a legacy code page
     // that the two readers decode differently), the item at the entry's position in the listing
     // when it is still wanted and of the same size. The listed CRC catches a wrong pairing.
-    std::deque<Wanted>* matching(struct archive_entry* entry, UInt32 position)
+    // The name key of those items, or nullptr.
+    const std::string* matching(struct archive_entry* entry, UInt32 position)
     {
         const char* name = ::archive_entry_pathname_utf8(entry);
         if (name) {
             auto found = m_wanted.find(pathKey(name));
             if (found != m_wanted.end() && !found->second.empty())
-                return &found->second;
+                return &found->first;
         }
         const auto at = m_byPosition.find(position);
         if (at == m_byPosition.end())
@@ -241,7 +586,7 @@ private:
         if (items.empty() || items.front().index != position ||
             static_cast<uint64_t>(::archive_entry_size(entry)) != items.front().size)
             return nullptr;
-        return &items;
+        return &at->second;
     }
 
     HRESULT settle(UInt32 index, Int32 result, const std::string& reason)
@@ -258,64 +603,6 @@ private:
     {
         const char* text = ::archive_error_string(reader);
         return text ? text : "";
-    }
-
-    HRESULT extractOne(struct archive* reader, struct archive_entry* entry, const Wanted& item)
-    {
-        const Int32 askMode = m_testMode ? kAskTest : kAskExtract;
-        ComPtr<ISequentialOutStream> out;
-        if (HRESULT status = m_callback.GetStream(item.index, out.put(), askMode); status != S_OK)
-            return status;
-        if (HRESULT status = m_callback.PrepareOperation(askMode); status != S_OK)
-            return status;
-        Int32 result = kOpResOK;
-        std::string reason;
-        const mode_t type = ::archive_entry_filetype(entry);
-        if (type == AE_IFLNK) {
-            // RAR 4 keeps a link's target as the item's data, which libarchive gives as the target.
-            const char* target = ::archive_entry_symlink_utf8(entry);
-            const std::string text = target ? target : "";
-            if (out && !text.empty()) {
-                if (HRESULT status = write(*out, text.data(), text.size()); status != S_OK)
-                    return status;
-            }
-        } else {
-            // Any other type is read as a file: a RAR 4 item from Unix whose mode lacks its type
-            // bits comes with type 0, and its data is the item's.
-            startBlake2(item);
-            uint32_t crc = 0;
-            const void* block = nullptr;
-            size_t size = 0;
-            la_int64_t offset = 0;
-            uint64_t position = 0;
-            for (;;) {
-                const int r = ::archive_read_data_block(reader, &block, &size, &offset);
-                if (r == ARCHIVE_EOF)
-                    break;
-                if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
-                    result = kOpResDataError;
-                    reason = readerError(reader);
-                    break;
-                }
-                // Holes are not expected in RAR; should one come, it is written as zeros.
-                static const std::array<unsigned char, 4096> zeros{};
-                while (position < static_cast<uint64_t>(offset)) {
-                    const size_t n = static_cast<size_t>(
-                        std::min<uint64_t>(zeros.size(), static_cast<uint64_t>(offset) - position));
-                    if (HRESULT status = deliver(out.get(), zeros.data(), n, crc); status != S_OK)
-                        return status;
-                    position += n;
-                }
-                if (HRESULT status = deliver(out.get(), static_cast<const unsigned char*>(block), size, crc);
-                    status != S_OK)
-                    return status;
-                position += size;
-            }
-            if (result == kOpResOK)
-                result = check(item, position, crc);
-        }
-        m_callback.setResultReason(reason);
-        return m_callback.SetOperationResult(result);
     }
 
     // The plug-in's BLAKE2sp hasher, made once, started for an item that lists the digest.

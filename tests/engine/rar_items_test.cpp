@@ -11,12 +11,16 @@
 #include "engine_test_util.h"
 #include "support/test_env.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -442,4 +446,45 @@ TEST(RarItems, LoneArchiveNamedLikeALaterVolumeIsReadAlone)
     const fs::path out = dir / "out";
     EXPECT_EQ(inProcess({"x", "-o" + out.string(), "-y", "--", (dir / "lone.part2.rar").string()}, false), 0);
     EXPECT_EQ(snapshot(out), snapshot(fixtures() / "tree"));
+}
+
+// A RAR 3 archive of 125 bytes whose one 4-byte item asks libarchive, through its filter code, for a
+// gigabyte filled byte by byte. The reading is bounded by what the archive can hold: the item fails
+// and the tool with the reader it starts peaks far below that (the peak is read from the process).
+TEST(RarItems, ATinyArchiveCostsLittle)
+{
+    const fs::path dir = brambole::test::makeScratchDir("rar-tiny");
+    const char* hex = "526172211a0700cf907300000d00000000000000247b7420002b003700000004000000031cdf4421000000001d"
+                      "310b00a4810000706f635f6237362e747874004000000000000000006d9ff54fc80d30d000088ea773b9ac9f"
+                      "f0000000000000000000000000000000000000009540b7cc804840100004b07b00000700";
+    std::string bytes;
+    for (const char* p = hex; p[0] && p[1]; p += 2)
+        bytes.push_back(static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16)));
+    ASSERT_EQ(bytes.size(), 125u);
+    const fs::path tiny = dir / "tiny.rar";
+    std::ofstream(tiny, std::ios::binary) << bytes;
+    for (const char* command : {"t", "x"}) {
+        SCOPED_TRACE(command);
+        const fs::path errors = dir / (std::string(command) + ".err");
+        const std::string out = "-o" + (dir / "out").string();
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(quiet, 1);
+            ::dup2(err, 2);
+            ::execl(kTool.c_str(), "brambole-7z", command, "-y", out.c_str(), "--", tiny.c_str(), nullptr);
+            ::_exit(127);
+        }
+        int status = 0;
+        struct rusage usage{};
+        ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), ZIP_RESULT_FAILED);
+        EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "KiB";
+        const std::string said = readWholeFile(errors);
+        EXPECT_NE(said.find("ERROR: Data Error"), std::string::npos) << said;
+        EXPECT_NE(said.find(" : poc_b76.txt"), std::string::npos) << said;
+    }
 }
