@@ -5,6 +5,7 @@
 #include "engine/item_properties.h"
 #include "engine/plugin/property_ids.h"
 #include "engine/plugin/variant.h"
+#include "engine/standard_streams.h"
 #include "engine/text_convert.h"
 #include "engine/unique_fd.h"
 
@@ -198,26 +199,11 @@ bool lowerLimit(int resource, rlim_t soft, rlim_t hard)
     return ::setrlimit(resource, &limit) == 0;
 }
 
-bool writeAll(int fd, const void* data, size_t size)
-{
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // The child's side of the pipe: a message that cannot be sent ends the child (the parent is gone).
 void send(int fd, Message type, uint32_t number, uint64_t offset, const void* data, size_t size)
 {
     const MessageHead head{type, number, offset, size};
-    if (!writeAll(fd, &head, sizeof head) || (size > 0 && !writeAll(fd, data, size)))
+    if (writeAll(fd, &head, sizeof head) != sizeof head || (size > 0 && writeAll(fd, data, size) != size))
         ::_exit(1);
 }
 
