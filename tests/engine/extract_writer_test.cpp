@@ -217,6 +217,12 @@ TEST(ExtractWriter, ExistingLinkInDestinationIsNeverFollowed)
     std::string error;
     ASSERT_TRUE(w.open(error));
     EXPECT_EQ(put(w, fileItem("out/victim"), "evil"), ExtractWriter::Begin::Failed);
+    // The refusal names the folder in the way and the item.
+    EXPECT_EQ(w.lastError(), "Refusing to write through a link or a file: out : out/victim");
+    ExtractItem folder = fileItem("out");
+    folder.isDir = true;
+    EXPECT_EQ(put(w, folder), ExtractWriter::Begin::Failed);
+    EXPECT_EQ(w.lastError(), "Refusing to write through a link or a file: out");
     // Replacing a file that is a link replaces the link itself.
     EXPECT_EQ(put(w, fileItem("victim"), "new"), ExtractWriter::Begin::Ok);
     w.finish();
