@@ -149,9 +149,9 @@ int ExtractWriter::openDir(const std::vector<std::string>& comps, size_t count, 
                 // The folder in the way, then the item that was to go below it.
                 const std::string item = joinComps(comps, comps.size());
                 fail("Refusing to write through a link or a file: " + path + (item == path ? "" : " : " + item));
-            }
-            else
+            } else {
                 fail("Can not open folder " + path + ": " + errnoText(errno));
+            }
             return -1;
         }
         if (cacheable) {
