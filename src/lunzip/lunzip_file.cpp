@@ -123,6 +123,15 @@ bool commitNamedOutput(const LunzipRun& run, OutputFile& output, const std::stri
     return true;
 }
 
+// A file that failed after its output was started: the partial output goes. It was only ever a
+// temporary file, so a file of the output's name, the user's own, is never touched.
+int cleanup_and_fail(const Reporter& reporter, OutputFile& output, const std::string& outputPath, int result)
+{
+    reporter.tool("Deleting output file '" + outputPath + "', if it exists.");
+    output.discard();
+    return result;
+}
+
 void recordFormat(DecodedFormat format)
 {
     const char* type = format == DecodedFormat::lzmaAlone ? "lzma" : "lz";
@@ -210,7 +219,7 @@ int processNamedFile(LunzipRun& run, const std::string& name, bool& decoding)
         result = std::max(result, int(kFileEnvironment));
     }
     if (result != kFileOk)
-        return result;  // the output's destructor removes the partial file
+        return outputPath.empty() ? result : cleanup_and_fail(reporter, output, outputPath, result);
     if (!testing && !toStdout && !commitNamedOutput(run, output, outputPath, in))
         return kFileEnvironment;
 

@@ -50,7 +50,9 @@ constexpr const char* kHelp =
 int runLunzip(int argc, char** argv, bool& quiet)
 {
     const char* invocation = argc > 0 && argv[0] && *argv[0] ? argv[0] : "lunzip";
-    const std::string program(baseNameOf(invocation));
+    // The messages name the kit the tool grew from, whatever name it was started by; the help hint
+    // names the command as it was typed.
+    const std::string program = "pdlzip";
     LunzipOptions options;
     LunzipOptionError error;
     if (!parseLunzipOptions(argc, argv, options, error)) {
