@@ -189,6 +189,7 @@ TEST_F(Lunzip, OnlyLzipMembersAndPlausibleLzmaStreamsAreDecoded)
     struct Case { const char* what; std::string bytes; std::string message; };  // no message: decoded
     const Case cases[] = {
         {"13 zero bytes", std::string(13, '\0'), badMagic},
+        {"18 zero bytes: as lzma, a whole empty stream", std::string(18, '\0'), badMagic},
         {"4 KiB of zeros", std::string(4096, '\0'), badMagic},
         {"lzip member with its first 512 bytes zeroed", zeroedStart(lz), badMagic},
         {"lzma of unknown size with its first 512 bytes zeroed", zeroedStart(unsized), badMagic},
