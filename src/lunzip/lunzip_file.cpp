@@ -129,7 +129,8 @@ bool close_and_set_permissions(const LunzipRun& run, OutputFile& output, const s
 int cleanup_and_fail(const Reporter& reporter, OutputFile& output, const std::string& outputPath, int result)
 {
     reporter.tool("Deleting output file '" + outputPath + "', if it exists.");
-    output.discard();
+    if (!output.discard())
+        reporter.tool("WARNING: deletion of output file (apparently) failed.");
     return result;
 }
 
