@@ -197,16 +197,20 @@ TEST_F(ItemProblemsEndToEnd, TheTestOfADamagedArchiveNamesItsFailingItems)
     EXPECT_TRUE(fine.sProblems.isEmpty());
 }
 
-// A cut lzip file and a damaged lzma file (its range coder's first byte changed): the window names the
-// item and gives the lzip tool's reason, as it does for the engine's formats. The user's file of the
-// item's name is left alone; the tool keeps no broken output. The test action names the reason too.
+// A cut lzip file, a damaged lzma file (its range coder's first byte changed) and an lzma file with data
+// after its stream: the window names the item and gives the lzip tool's reason, as it does for the
+// engine's formats. The user's file of the item's name is left alone; the tool keeps no broken output.
+// The test action names the reason too.
 TEST_F(ItemProblemsEndToEnd, LzipAndLzmaFailuresNameTheItemAndTheReason)
 {
     const QString dir = opstest::scratchDir("lzip-fail");
-    ASSERT_EQ(python(QStringLiteral("import random, subprocess\n"
+    ASSERT_EQ(python(QStringLiteral("import os, random, subprocess\n"
                                     "open('%1/cut.bin', 'wb').write(random.Random(5).randbytes(70000))\n"
                                     "subprocess.run(['lzip', '-k', '%1/cut.bin'], check=True)\n"
                                     "subprocess.run(['xz', '--format=lzma', '-k', '%1/cut.bin'], check=True)\n"
+                                    "os.mkdir('%1/after')\n"
+                                    "lzma = open('%1/cut.bin.lzma', 'rb').read()\n"
+                                    "open('%1/after/cut.bin.lzma', 'wb').write(lzma + b'junk')\n"
                                     "lz = open('%1/cut.bin.lz', 'rb').read()\n"
                                     "open('%1/cut.bin.lz', 'wb').write(lz[:len(lz) // 2])\n"
                                     "lzma = bytearray(open('%1/cut.bin.lzma', 'rb').read())\n"
@@ -221,6 +225,7 @@ TEST_F(ItemProblemsEndToEnd, LzipAndLzmaFailuresNameTheItemAndTheReason)
     const Case cases[] = {
         {"cut.bin.lz", "cut.bin: Unexpected EOF."},
         {"cut.bin.lzma", "cut.bin: Data error."},
+        {"after/cut.bin.lzma", "cut.bin: There are some data after the end of the payload data"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archive);
