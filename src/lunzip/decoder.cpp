@@ -237,7 +237,9 @@ int FileDecoder::decodeStream(lzma_stream& stream, std::uint64_t from, std::uint
     }
 }
 
-// Decodes the member that starts at `start`, whose header was checked, and checks its trailer.
+// Decodes the member that starts at `start`, whose header was checked, and checks its trailer. The
+// member ends at its first marker: a sync flush marker (which lzlib can write, lzip never does) ends it
+// as the end marker does, and the trailer check then fails, as in xz and 7-Zip.
 int FileDecoder::lzip_decode(std::uint64_t start, std::uint32_t dictionary, std::uint64_t& memberSize)
 {
     lzma_options_lzma options{};
