@@ -207,7 +207,7 @@ TEST_F(Lunzip, OnlyLzipMembersAndPlausibleLzmaStreamsAreDecoded)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path in = makeInput("x.lzma", c.bytes);
-        const fs::path out = m_dir / "out" / "x";
+        const fs::path out = m_out / "x";
         const Told told = decodeInto(in, m_out);
         if (c.message.empty()) {
             EXPECT_EQ(told.result, 0);
