@@ -11,7 +11,7 @@ int main(int argc, char** argv)
     brambole::tools::cancelOnInterruptSignals();
     const int result = LunzipMain(argc, argv);
     if (brambole::tools::interruptedBySignal()) {
-        std::fputs("brambole-lunzip: Control-C or similar caught, quitting.\n", stderr);
+        std::fputs("pdlzip: Control-C or similar caught, quitting.\n", stderr);
         return 1;
     }
     return result;

@@ -2,7 +2,6 @@
 
 #include "engine/zip_engine.h"
 
-#include <lzlib.h>
 #include <lzma.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@ constexpr std::size_t kBufferSize = 65536;
 // than the reference tool's 1 MiB writes.
 constexpr std::size_t kOutBufferSize = 1 << 20;
 constexpr std::size_t kLzipHeaderSize = 6;
+constexpr std::size_t kLzipTrailerSize = 20;
 constexpr std::size_t kLzmaHeaderSize = 13;
 constexpr std::uint8_t kMagic[4] = {'L', 'Z', 'I', 'P'};
 
@@ -27,19 +27,44 @@ bool cancelled()
     return ZipIsNeedCancelProcess() != 0;
 }
 
+std::uint64_t littleEndian(const std::uint8_t* bytes, int count)
+{
+    std::uint64_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
 std::uint32_t decodedDictionarySize(std::uint8_t coded)
 {
     const std::uint32_t base = 1u << (coded & 0x1F);
     return base - (base / 16) * (coded >> 5);
 }
 
-bool isLzmaAloneHeader(const std::uint8_t* h)
+bool isPowerOfTwo(std::uint32_t n)
 {
-    return h[0] < 225 && (h[12] == 0 || h[12] == 0xFF) && h[12] == h[11];
+    return n != 0 && (n & (n - 1)) == 0;
 }
 
-struct DecoderDeleter { void operator()(LZ_Decoder* d) const { LZ_decompress_close(d); } };
+// An lzma-alone header only where xz and 7-Zip both take it for one: properties below 225 (lc, lp and pb
+// in range), a dictionary of 2^n or 2^n + 2^(n-1) bytes, and a size that is unknown or below 256 GiB (so
+// its last two bytes are equal, 0 or 0xFF). A looser test takes any 13 zero bytes for an empty stream and
+// calls the start of a damaged file a sound one.
+bool isLzmaAloneHeader(const std::uint8_t* h)
+{
+    const auto dictionary = std::uint32_t(littleEndian(h + 1, 4));
+    const std::uint64_t size = littleEndian(h + 5, 8);
+    const bool plausibleDictionary = isPowerOfTwo(dictionary) || (dictionary % 3 == 0 && isPowerOfTwo(dictionary / 3));
+    return h[0] < 225 && plausibleDictionary && (size == UINT64_MAX || size < (std::uint64_t(1) << 38));
+}
+
 struct LzmaStreamEnd { void operator()(lzma_stream* s) const { lzma_end(s); } };
+
+struct MemberHeader
+{
+    DecodedFormat format = DecodedFormat::none;
+    std::uint32_t dictionary = 0;  // of an lzip member
+};
 
 class FileDecoder
 {
@@ -53,9 +78,14 @@ public:
     int run(DecodedFormat& format);
 
 private:
-    int checkNextHeader(std::uint64_t pos, bool first, bool& done, DecodedFormat& format);
-    int decodeLzipMember(std::uint64_t start, std::uint64_t& memberSize);
-    int decodeLzmaAlone();
+    int checkNextHeader(std::uint64_t pos, bool first, bool& done, MemberHeader& header);
+    int lzip_decode(std::uint64_t start, std::uint32_t dictionary, std::uint64_t& memberSize);
+    int checkTrailer(std::uint64_t start, std::uint64_t dataSize, std::uint32_t crc, std::uint64_t trailerPos,
+                     std::uint64_t& memberSize);
+    int lzma_decode();
+    // Runs `stream` over the input from `from` to the stream's end; `crc`, when given, over what it
+    // decodes. Progress is `progressBase` plus the stream's input.
+    int decodeStream(lzma_stream& stream, std::uint64_t from, std::uint64_t progressBase, std::uint32_t* crc);
     // Hands decoded bytes to the sink (if any); false with errno set when the write failed.
     bool emit(const std::uint8_t* data, std::size_t size);
     int trailingData();
@@ -66,7 +96,6 @@ private:
     const Reporter& m_reporter;
     std::unique_ptr<std::uint8_t[]> m_in;
     std::unique_ptr<std::uint8_t[]> m_out;
-    std::unique_ptr<LZ_Decoder, DecoderDeleter> m_lz;
 };
 
 bool FileDecoder::emit(const std::uint8_t* data, std::size_t size)
@@ -84,8 +113,8 @@ int FileDecoder::trailingData()
 }
 
 // Looks at the bytes at `pos`: `done` when the file ends well there, an error for a bad header, else 0
-// with `format` set for the member that starts there.
-int FileDecoder::checkNextHeader(std::uint64_t pos, bool first, bool& done, DecodedFormat& format)
+// with `header` set for the member that starts there.
+int FileDecoder::checkNextHeader(std::uint64_t pos, bool first, bool& done, MemberHeader& header)
 {
     done = false;
     std::uint8_t h[kLzmaHeaderSize] = {};
@@ -118,7 +147,7 @@ int FileDecoder::checkNextHeader(std::uint64_t pos, bool first, bool& done, Deco
             return trailingData();
         }
         if (n == kLzmaHeaderSize && isLzmaAloneHeader(h)) {
-            format = DecodedFormat::lzmaAlone;
+            header.format = DecodedFormat::lzmaAlone;
             return kFileOk;
         }
         m_reporter.file("Bad magic number (file not in lzip format).");
@@ -133,7 +162,8 @@ int FileDecoder::checkNextHeader(std::uint64_t pos, bool first, bool& done, Deco
         m_reporter.file("Invalid dictionary size in member header.");
         return kFileCorrupt;
     }
-    format = DecodedFormat::lzip;
+    header.format = DecodedFormat::lzip;
+    header.dictionary = dictionary;
     return kFileOk;
 }
 
@@ -143,99 +173,23 @@ int FileDecoder::run(DecodedFormat& format)
     std::uint64_t pos = 0;
     for (bool first = true;; first = false) {
         bool done = false;
-        DecodedFormat memberFormat = DecodedFormat::none;
-        if (const int r = checkNextHeader(pos, first, done, memberFormat); r != kFileOk || done)
+        MemberHeader header;
+        if (const int r = checkNextHeader(pos, first, done, header); r != kFileOk || done)
             return r;
         if (first)
-            format = memberFormat;
-        if (memberFormat == DecodedFormat::lzmaAlone)
-            return decodeLzmaAlone();  // one member, nothing follows
+            format = header.format;
+        if (header.format == DecodedFormat::lzmaAlone)
+            return lzma_decode();  // one member, nothing follows
         std::uint64_t memberSize = 0;
-        if (const int r = decodeLzipMember(pos, memberSize); r != kFileOk)
+        if (const int r = lzip_decode(pos, header.dictionary, memberSize); r != kFileOk)
             return r;
         pos += memberSize;
     }
 }
 
-// Decodes the member that starts at `start`. The decoder is fed from there; it may buffer bytes past the
-// member's end, which are dropped with the reset before the next member, whose header this code checks
-// itself so that trailing data never reaches the decoder.
-int FileDecoder::decodeLzipMember(std::uint64_t start, std::uint64_t& memberSize)
+int FileDecoder::decodeStream(lzma_stream& stream, std::uint64_t from, std::uint64_t progressBase, std::uint32_t* crc)
 {
-    if (!m_lz) {
-        m_lz.reset(LZ_decompress_open());
-        if (!m_lz || LZ_decompress_errno(m_lz.get()) != LZ_ok) {
-            m_reporter.file("Not enough memory.");
-            return kFileEnvironment;
-        }
-    } else {
-        LZ_decompress_reset(m_lz.get());
-    }
-    LZ_Decoder* const lz = m_lz.get();
-    std::uint64_t feed = start;
-    bool inputEnded = false;
-    int idleSteps = 0;
-    while (true) {
-        bool progressed = false;
-        const int room = LZ_decompress_write_size(lz);
-        if (room > 0 && !inputEnded) {
-            const std::size_t want = std::min<std::size_t>(std::size_t(room), kBufferSize);
-            const ssize_t n = m_input.readSomeAt(m_in.get(), want, feed);
-            if (n < 0)
-                return ioFailed(m_reporter, "Read error");
-            if (n == 0) {
-                LZ_decompress_finish(lz);
-                inputEnded = true;
-            } else {
-                const int taken = LZ_decompress_write(lz, m_in.get(), int(n));
-                if (taken > 0)
-                    feed += std::uint64_t(taken);
-            }
-            progressed = true;
-        }
-        const int rd = LZ_decompress_read(lz, m_out.get(), int(kOutBufferSize));
-        if (rd > 0 && !emit(m_out.get(), std::size_t(rd)))
-            return ioFailed(m_reporter, "Can't write output file");
-        // lzlib may hand out the last good bytes and flag the error in the same call.
-        if (const LZ_Errno e = LZ_decompress_errno(lz); rd < 0 || e != LZ_ok) {
-            if (e == LZ_mem_error) {
-                m_reporter.file("Not enough memory.");
-                return kFileEnvironment;
-            }
-            if (e == LZ_unexpected_eof)
-                m_reporter.file("File ends unexpectedly at pos " +
-                                std::to_string(start + LZ_decompress_member_position(lz)) + ".");
-            else
-                m_reporter.file("Data error (corrupt data, or a CRC or size mismatch in the member trailer).");
-            return kFileCorrupt;
-        }
-        const std::uint64_t consumed = start + LZ_decompress_member_position(lz);
-        m_input.release(consumed);  // what the decoder has used; what it holds beyond may be the next member
-        g_sZipResult.dwCompletedSize.store(consumed, std::memory_order_relaxed);
-        if (cancelled())
-            return userCancel(m_reporter);
-        if (LZ_decompress_member_finished(lz) == 1) {
-            memberSize = LZ_decompress_member_position(lz);
-            return kFileOk;
-        }
-        // The decoder neither takes input nor gives output: the stream cannot go on.
-        idleSteps = (rd > 0 || progressed) ? 0 : idleSteps + 1;
-        if (idleSteps > 2) {
-            m_reporter.file("Unexpected EOF.");
-            return kFileCorrupt;
-        }
-    }
-}
-
-int FileDecoder::decodeLzmaAlone()
-{
-    lzma_stream stream = LZMA_STREAM_INIT;
-    if (lzma_alone_decoder(&stream, UINT64_MAX) != LZMA_OK) {
-        m_reporter.file("Not enough memory.");
-        return kFileEnvironment;
-    }
-    std::unique_ptr<lzma_stream, LzmaStreamEnd> guard(&stream);
-    std::uint64_t feed = 0;
+    std::uint64_t feed = from;
     bool inputEnded = false;
     while (true) {
         if (stream.avail_in == 0 && !inputEnded) {
@@ -244,16 +198,20 @@ int FileDecoder::decodeLzmaAlone()
                 return ioFailed(m_reporter, "Read error");
             inputEnded = n == 0;
             feed += std::uint64_t(n);
-            m_input.release(feed);
             stream.next_in = m_in.get();
             stream.avail_in = std::size_t(n);
         }
         stream.next_out = m_out.get();
         stream.avail_out = kOutBufferSize;
         const lzma_ret ret = lzma_code(&stream, inputEnded ? LZMA_FINISH : LZMA_RUN);
-        if (!emit(m_out.get(), kOutBufferSize - stream.avail_out))
+        const std::size_t decoded = kOutBufferSize - stream.avail_out;
+        if (!emit(m_out.get(), decoded))
             return ioFailed(m_reporter, "Can't write output file");
-        g_sZipResult.dwCompletedSize.store(stream.total_in, std::memory_order_relaxed);
+        if (crc)
+            *crc = lzma_crc32(m_out.get(), decoded, *crc);
+        // What the decoder has used is not asked for again; what it holds beyond may be the next member.
+        m_input.release(from + stream.total_in);
+        g_sZipResult.dwCompletedSize.store(progressBase + stream.total_in, std::memory_order_relaxed);
         if (cancelled())
             return userCancel(m_reporter);
         switch (ret) {
@@ -277,6 +235,92 @@ int FileDecoder::decodeLzmaAlone()
             return kFileCorrupt;
         }
     }
+}
+
+// Decodes the member that starts at `start`, whose header was checked, and checks its trailer. The
+// member ends at its first marker: a sync flush marker (which lzlib can write, lzip never does) ends it
+// as the end marker does, and the trailer check then fails, as in xz and 7-Zip.
+int FileDecoder::lzip_decode(std::uint64_t start, std::uint32_t dictionary, std::uint64_t& memberSize)
+{
+    lzma_options_lzma options{};
+    options.dict_size = dictionary;
+    options.lc = 3;  // the properties 0x5D of every lzip member
+    options.lp = 0;
+    options.pb = 2;
+    const lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    lzma_stream stream = LZMA_STREAM_INIT;
+    if (lzma_raw_decoder(&stream, filters) != LZMA_OK) {
+        m_reporter.file("Not enough memory.");
+        return kFileEnvironment;
+    }
+    std::unique_ptr<lzma_stream, LzmaStreamEnd> guard(&stream);
+    std::uint32_t crc = 0;
+    const std::uint64_t dataStart = start + kLzipHeaderSize;
+    if (const int r = decodeStream(stream, dataStart, dataStart, &crc); r != kFileOk)
+        return r;
+    return checkTrailer(start, stream.total_out, crc, dataStart + stream.total_in, memberSize);
+}
+
+// The 20 bytes after the member's data: its CRC-32, data size and member size. Every check that fails is
+// told with both values; bytes missing at the end of the file count as zeros.
+int FileDecoder::checkTrailer(std::uint64_t start, std::uint64_t dataSize, std::uint32_t crc, std::uint64_t trailerPos,
+                              std::uint64_t& memberSize)
+{
+    std::uint8_t t[kLzipTrailerSize] = {};
+    const ssize_t got = m_input.readAt(t, sizeof t, trailerPos);
+    if (got < 0)
+        return ioFailed(m_reporter, "Read error");
+    memberSize = trailerPos + std::uint64_t(got) - start;
+    m_input.release(start + memberSize);
+    g_sZipResult.dwCompletedSize.store(start + memberSize, std::memory_order_relaxed);
+    char line[160];
+    int result = kFileOk;
+    if (std::size_t(got) < kLzipTrailerSize) {
+        std::snprintf(line, sizeof line, "Trailer truncated at trailer position %d; some checks may fail.", int(got));
+        m_reporter.file(line);
+        result = kFileCorrupt;
+    }
+    const auto storedCrc = std::uint32_t(littleEndian(t, 4));
+    if (storedCrc != crc) {
+        std::snprintf(line, sizeof line, "CRC mismatch; stored %08X, computed %08X", unsigned(storedCrc),
+                      unsigned(crc));
+        m_reporter.file(line);
+        result = kFileCorrupt;
+    }
+    const auto sizeMismatch = [&](const char* what, unsigned long long stored, unsigned long long computed) {
+        std::snprintf(line, sizeof line, "%s size mismatch; stored %llu (0x%llX), computed %llu (0x%llX)", what,
+                      stored, stored, computed, computed);
+        m_reporter.file(line);
+        result = kFileCorrupt;
+    };
+    if (const std::uint64_t stored = littleEndian(t + 4, 8); stored != dataSize)
+        sizeMismatch("Data", stored, dataSize);
+    if (const std::uint64_t stored = littleEndian(t + 12, 8); stored != memberSize)
+        sizeMismatch("Member", stored, memberSize);
+    return result;
+}
+
+int FileDecoder::lzma_decode()
+{
+    lzma_stream stream = LZMA_STREAM_INIT;
+    if (lzma_alone_decoder(&stream, UINT64_MAX) != LZMA_OK) {
+        m_reporter.file("Not enough memory.");
+        return kFileEnvironment;
+    }
+    std::unique_ptr<lzma_stream, LzmaStreamEnd> guard(&stream);
+    if (const int r = decodeStream(stream, 0, 0, nullptr); r != kFileOk)
+        return r;
+    // An lzma-alone file holds its one stream and nothing else: what follows is damage (xz and 7-Zip
+    // refuse it too), not data to drop unseen.
+    std::uint8_t next = 0;
+    const ssize_t got = m_input.readAt(&next, 1, stream.total_in);
+    if (got < 0)
+        return ioFailed(m_reporter, "Read error");
+    if (got > 0) {
+        m_reporter.file("There are some data after the end of the payload data");
+        return kFileCorrupt;
+    }
+    return kFileOk;
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 // -m, -s, -F) each FILE into FILE.lzip; "-c" writes every output to standard output, and standard input
 // ("-" or no name at all) is read once and its result written to standard output.
 //
+// A file is taken as lzma-alone only when its 13-byte header is one that xz and 7-Zip both accept, and
+// its stream must end the file; anything else that is no lzip member is "Bad magic number". Messages
+// go to standard error under the program name "pdlzip", each file named once before its messages.
+//
 // The tool installs no signal handlers and never closes the process's standard streams. A named
 // output goes to a temporary file in its folder that is renamed into place only after the whole file was
 // written (and, when decoding, checked); "-f" lets that rename replace an existing file. A failure or a

@@ -54,7 +54,7 @@ std::string joinOutputPath(const std::string& dir, const std::string& name)
 
 // Opens a named input; -1 after telling why. Devices, pipes and sockets are read only when testing or
 // writing to standard output, as lzip has it.
-int openNamedInput(const std::string& name, bool streamsAllowed, const Reporter& reporter, struct stat& st)
+int open_instream(const std::string& name, bool streamsAllowed, const Reporter& reporter, struct stat& st)
 {
     // O_NONBLOCK where a FIFO is refused anyway: opening it must not wait for a writer.
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (streamsAllowed ? 0 : O_NONBLOCK));
@@ -75,7 +75,7 @@ int openNamedInput(const std::string& name, bool streamsAllowed, const Reporter&
 
 // Names and starts the output file of a named input: beside it with ".lzip" appended when compressing,
 // in the "-o" folder under lunzipOutputName() when decoding. False after telling why.
-bool startNamedOutput(const LunzipRun& run, const std::string& name, OutputFile& output, std::string& outputPath)
+bool open_outstream(const LunzipRun& run, const std::string& name, OutputFile& output, std::string& outputPath)
 {
     const LunzipOptions& o = run.options;
     const Reporter& reporter = run.reporter;
@@ -103,8 +103,9 @@ bool startNamedOutput(const LunzipRun& run, const std::string& name, OutputFile&
     return true;
 }
 
-bool commitNamedOutput(const LunzipRun& run, OutputFile& output, const std::string& outputPath,
-                       const struct stat& input)
+// Gives the whole output the input's attributes, closes it and puts it in its place. False after telling why.
+bool close_and_set_permissions(const LunzipRun& run, OutputFile& output, const std::string& outputPath,
+                               const struct stat& input)
 {
     const Reporter& reporter = run.reporter;
     bool attributesCopied = true;
@@ -121,6 +122,16 @@ bool commitNamedOutput(const LunzipRun& run, OutputFile& output, const std::stri
     if (!attributesCopied && reporter.verbosity() >= 1)
         reporter.tool("Can't change output file attributes.");
     return true;
+}
+
+// A file that failed after its output was started: the partial output goes. It was only ever a
+// temporary file, so a file of the output's name, the user's own, is never touched.
+int cleanup_and_fail(const Reporter& reporter, OutputFile& output, const std::string& outputPath, int result)
+{
+    reporter.tool("Deleting output file '" + outputPath + "', if it exists.");
+    if (!output.discard())
+        reporter.tool("WARNING: deletion of output file (apparently) failed.");
+    return result;
 }
 
 void recordFormat(DecodedFormat format)
@@ -171,7 +182,7 @@ int processNamedFile(LunzipRun& run, const std::string& name, bool& decoding)
     int fd = STDIN_FILENO;
     if (fromStdin)
         (void)::fstat(fd, &in);  // only for the size; a closed standard input fails at the first read
-    else if ((fd = openNamedInput(name, testing || o.toStdout, reporter, in)) < 0)
+    else if ((fd = open_instream(name, testing || o.toStdout, reporter, in)) < 0)
         return kFileEnvironment;
     NamedInput named(fromStdin ? -1 : fd);
     g_sZipResult.dwTotalSize.store(S_ISREG(in.st_mode) ? std::uint64_t(in.st_size) : 0, std::memory_order_relaxed);
@@ -189,7 +200,7 @@ int processNamedFile(LunzipRun& run, const std::string& name, bool& decoding)
     }
     OutputFile output;
     std::string outputPath;
-    if (!testing && !toStdout && !startNamedOutput(run, name, output, outputPath))
+    if (!testing && !toStdout && !open_outstream(run, name, output, outputPath))
         return kFileEnvironment;
 
     StandardOutput standardOutput;
@@ -210,8 +221,8 @@ int processNamedFile(LunzipRun& run, const std::string& name, bool& decoding)
         result = std::max(result, int(kFileEnvironment));
     }
     if (result != kFileOk)
-        return result;  // the output's destructor removes the partial file
-    if (!testing && !toStdout && !commitNamedOutput(run, output, outputPath, in))
+        return outputPath.empty() ? result : cleanup_and_fail(reporter, output, outputPath, result);
+    if (!testing && !toStdout && !close_and_set_permissions(run, output, outputPath, in))
         return kFileEnvironment;
 
     if (compressing) {

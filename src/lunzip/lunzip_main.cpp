@@ -46,11 +46,14 @@ constexpr const char* kHelp =
     "A decoded file is named after its input: a.lz, a.lzip and a.lzma give a; a.tlz and a.tar.lz give\n"
     "a.tar; other names get \".unknown\" appended.\n";
 
-// `quiet` tells whether "-q" was given, for the caller's own last line.
-int runLunzip(int argc, char** argv, bool& quiet)
+// The tool's main program: 0, 1 (a problem of the environment, or a cancel) or 2 (corrupt input), the
+// largest over all files. `quiet` tells whether "-q" was given, for the caller's own last line.
+int LunzipMain2(int argc, char** argv, bool& quiet)
 {
     const char* invocation = argc > 0 && argv[0] && *argv[0] ? argv[0] : "lunzip";
-    const std::string program(baseNameOf(invocation));
+    // The messages name the kit the tool grew from, whatever name it was started by; the help hint
+    // names the command as it was typed.
+    const std::string program = "pdlzip";
     LunzipOptions options;
     LunzipOptionError error;
     if (!parseLunzipOptions(argc, argv, options, error)) {
@@ -109,7 +112,7 @@ int32_t LunzipMain(int32_t argc, char** argv)
 {
     ZipBeginCommand();
     bool quiet = false;
-    if (runLunzip(argc, argv, quiet) == 0)
+    if (LunzipMain2(argc, argv, quiet) == 0)
         return ZIP_RESULT_SUCCESS;
     if (ZipIsNeedCancelProcess()) {
         if (!quiet) {

@@ -65,14 +65,16 @@ OutputFile::Commit OutputFile::commit(const std::string& path, const struct stat
     return Commit::done;
 }
 
-void OutputFile::discard()
+bool OutputFile::discard()
 {
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
     }
+    bool removed = true;
     if (!m_tempPath.empty()) {
-        ::unlink(m_tempPath.c_str());
+        removed = ::unlink(m_tempPath.c_str()) == 0 || errno == ENOENT;
         m_tempPath.clear();
     }
+    return removed;
 }

@@ -28,7 +28,8 @@ public:
     // errno is set. The temporary file is gone afterwards either way.
     Commit commit(const std::string& path, const struct stat& input, bool replace, bool& attributesCopied);
 
-    void discard();
+    // Removes the temporary file; false when it is still there.
+    bool discard();
 
 private:
     std::string m_tempPath;

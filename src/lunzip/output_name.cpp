@@ -12,7 +12,7 @@ struct Ending
     std::string_view replacement;
 };
 
-constexpr Ending kEndings[] = {{".lzip", ""}, {".lz", ""}, {".tlz", ".tar"}, {".lzma", ""}};
+constexpr Ending known_extensions[] = {{".lzip", ""}, {".lz", ""}, {".tlz", ".tar"}, {".lzma", ""}};
 
 bool endsWithIgnoringCase(std::string_view text, std::string_view ending)
 {
@@ -22,7 +22,7 @@ bool endsWithIgnoringCase(std::string_view text, std::string_view ending)
 
 const Ending* findEnding(std::string_view fileName)
 {
-    for (const Ending& e : kEndings)
+    for (const Ending& e : known_extensions)
         if (fileName.size() > e.ending.size() && endsWithIgnoringCase(fileName, e.ending))
             return &e;
     return nullptr;

@@ -28,8 +28,13 @@ void Reporter::tool(const std::string& text, int errnum) const
 void Reporter::file(const std::string& text, int errnum) const
 {
     keep(withReason(text, errnum));
-    if (m_verbosity >= 0)
+    if (m_verbosity < 0)
+        return;
+    if (m_fileNamed)
+        std::fprintf(stderr, "%s\n", withReason(text, errnum).c_str());
+    else
         std::fprintf(stderr, "%s: %s: %s\n", m_program.c_str(), m_file.c_str(), withReason(text, errnum).c_str());
+    m_fileNamed = true;
 }
 
 void Reporter::verbose(int level, const std::string& text) const

@@ -18,12 +18,14 @@ public:
     void setFile(std::string file)
     {
         m_file = std::move(file);
+        m_fileNamed = false;
         m_firstMessage.clear();
     }
 
     // "program: text[: reason]"
     void tool(const std::string& text, int errnum = 0) const;
-    // "program: file: text[: reason]"
+    // "program: file: text[: reason]"; the file is named once, later messages about it (the checks of
+    // one trailer) follow on lines of their own.
     void file(const std::string& text, int errnum = 0) const;
     // A line shown only from `level` up.
     void verbose(int level, const std::string& text) const;
@@ -40,6 +42,7 @@ private:
     std::string m_program;
     std::string m_invocation;
     std::string m_file;
+    mutable bool m_fileNamed = false;
     int m_verbosity;
     mutable std::string m_firstMessage;
 };

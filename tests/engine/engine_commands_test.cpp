@@ -4,6 +4,7 @@
 #include "engine/zip_engine.h"
 
 #include "engine_test_util.h"
+#include "support/same_bytes.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -155,10 +156,12 @@ TEST(EngineCommands, SingleFileFormats)
         ASSERT_EQ(runEngine({"a", std::string("-t") + type, "-y", "--", archive, file.string()}), 0);
         const fs::path theirs = ws.dir / (std::string("theirs-") + type);
         ASSERT_EQ(reference("x -o" + shellQuote(theirs) + " " + shellQuote(archive)), 0);
-        EXPECT_EQ(brambole::test::readWholeFile(theirs / "numbers.txt"), brambole::test::readWholeFile(file));
+        EXPECT_TRUE(brambole::test::sameBytes(brambole::test::readWholeFile(theirs / "numbers.txt"),
+                                              brambole::test::readWholeFile(file)));
         const fs::path ours = ws.dir / (std::string("ours-") + type);
         ASSERT_EQ(runEngine({"x", "-o" + ours.string(), "-y", "--", archive}), 0);
-        EXPECT_EQ(brambole::test::readWholeFile(ours / "numbers.txt"), brambole::test::readWholeFile(file));
+        EXPECT_TRUE(brambole::test::sameBytes(brambole::test::readWholeFile(ours / "numbers.txt"),
+                                              brambole::test::readWholeFile(file)));
         // Two files do not fit a single-file format; nothing is left behind.
         const std::string two = ws.path(std::string("two.") + type);
         EXPECT_EQ(runEngine({"a", std::string("-t") + type, "--", two, file.string(), (ws.src / "bin").string()}), 12);

@@ -5,6 +5,7 @@
 #include "engine/zip_engine.h"
 
 #include "engine_test_util.h"
+#include "support/same_bytes.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -138,7 +139,7 @@ TEST(ExtractReplace, AFullDiskKeepsTheFileItWouldReplace)
         EXPECT_EQ(runEngine({"x", mode, "-o" + small.string(), "--", (dir / "big.7z").string()}), ZIP_RESULT_FAILED);
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_NE(errors.find("No space left on device"), std::string::npos) << errors;
-        EXPECT_EQ(readWholeFile(small / "big.bin"), "the user's own\n");
+        EXPECT_TRUE(brambole::test::sameBytes(readWholeFile(small / "big.bin"), "the user's own\n"));
         EXPECT_EQ(folderNames(small), std::vector<std::string>{"big.bin"});
     }
 }

@@ -9,6 +9,7 @@
 
 #include "engine_fixtures.h"
 #include "engine_test_util.h"
+#include "support/same_bytes.h"
 #include "support/test_env.h"
 
 #include <sys/resource.h>
@@ -377,7 +378,7 @@ TEST(RarItems, SetOpenedAtItsSecondVolumeReadsTheContinuedItemWhole)
         const fs::path out = dir / std::to_string(n++);
         EXPECT_EQ(inProcess({"x", "-o" + out.string(), "-y", "--", archive(route.archive)}, route.force), 0);
         EXPECT_EQ(brambole::test::folderNames(out), std::vector<std::string>{"top.bin"});
-        EXPECT_EQ(readWholeFile(out / "top.bin"), expected);
+        EXPECT_TRUE(brambole::test::sameBytes(readWholeFile(out / "top.bin"), expected));
         EXPECT_EQ(inProcess({"t", "--", archive(route.archive)}, route.force), 0);
     }
     const fs::path alone = dir / "alone";

@@ -3,6 +3,7 @@
 // format, and the combinations refused. Each is run beside the reference command on the same input.
 
 #include "engine_test_util.h"
+#include "support/same_bytes.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +117,7 @@ TEST(StandardStreams, ItemsGoToStandardOutputAsTheReferenceWritesThem)
         else
             EXPECT_EQ(ours.err, "");
     }
-    EXPECT_EQ(run(dir, kBrambole7z, "x -so t.7z b.txt").out, readWholeFile(dir / "b.txt"));
+    EXPECT_TRUE(brambole::test::sameBytes(run(dir, kBrambole7z, "x -so t.7z b.txt").out, readWholeFile(dir / "b.txt")));
 }
 
 // "a" with -so writes a stream-format archive to standard output: the same bytes as the reference
@@ -203,7 +204,8 @@ TEST(StandardStreams, StandardInputIsStoredUnderItsName)
         EXPECT_NE(referenceListing.find(std::string("Path = ") + c.name + "\n"), std::string::npos);
         // Not the pipe's own type: extracted, it is a file.
         EXPECT_EQ(referenceListing.find("prw"), std::string::npos) << referenceListing;
-        EXPECT_EQ(run(dir, kReference, "x -so -- " + shellQuote(made.string())).out, readWholeFile(dir / "b.txt"));
+        EXPECT_TRUE(brambole::test::sameBytes(run(dir, kReference, "x -so -- " + shellQuote(made.string())).out,
+                                              readWholeFile(dir / "b.txt")));
     }
 }
 

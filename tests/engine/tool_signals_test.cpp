@@ -2,6 +2,7 @@
 // partial files, leave the user's files as they were, and end as the reference commands do.
 
 #include "engine_test_util.h"
+#include "support/same_bytes.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,6 @@ TEST(ToolSignals, AnInterruptedToolLeavesNoPartialFile)
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
         EXPECT_EQ(folderNames(out), std::vector<std::string>{"big.bin"});
-        EXPECT_EQ(readWholeFile(out / "big.bin"), "the user's own\n");
+        EXPECT_TRUE(brambole::test::sameBytes(readWholeFile(out / "big.bin"), "the user's own\n"));
     }
 }

@@ -155,9 +155,9 @@ TEST_F(Lunzip, CompressedDataNeverComesFromOrGoesToATerminal)
     const fs::path text = makeInput("t.txt", s_text);
     const fs::path lz = copyFixture("single.lz", "s.lz");
     const int file = ::open(lz.c_str(), O_RDONLY | O_CLOEXEC);
-    const std::string reading = "lunzip: I won't read compressed data from a terminal.\n";
+    const std::string reading = "pdlzip: I won't read compressed data from a terminal.\n";
     const std::string writing =
-        "lunzip: I won't write compressed data to a terminal.\nTry 'lunzip --help' for more information.\n";
+        "pdlzip: I won't write compressed data to a terminal.\nTry 'lunzip --help' for more information.\n";
     struct Case { const char* what; std::vector<std::string> args; bool terminalIn; std::string errors; };
     const Case cases[] = {
         {"decode from a terminal", {"-d", "-o", m_out.string()}, true, reading},

@@ -1,10 +1,12 @@
 #include "engine/zip_engine.h"
 #include "lunzip/lunzip.h"
 #include "lunzip_fixture.h"
+#include "support/same_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 namespace {
 
 using namespace lunzip_test;
+using brambole::test::sameBytes;
 
 TEST(LunzipOutputName, OneRuleForTheToolAndTheListing)
 {
@@ -42,12 +45,13 @@ TEST_F(Lunzip, DecodesLzipAndLzmaFilesByteIdentical)
         {"single.lz", "t.tlz", "t.tar", "lz"},
         {"single.lz", "odd.bin", "odd.bin.unknown", "lz"},
         {"single.lzma", "legacy.lzma", "legacy", "lzma"},
+        {"known.lzma", "sized.lzma", "sized", "lzma"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path in = copyFixture(c.fixture, c.name);
         ASSERT_EQ(lunzip({"-k", "-f", "-d", in.string(), "-o", m_out.string()}), 0);
-        EXPECT_EQ(readFile(m_out / c.output), s_text);
+        EXPECT_TRUE(sameBytes(readFile(m_out / c.output), s_text));
         EXPECT_STREQ(g_sZipResult.szArchiveType, c.type);
         EXPECT_EQ(g_sZipResult.iSplitArchive, 0);
         EXPECT_EQ(g_sZipResult.dwTotalSize.load(), fs::file_size(in));
@@ -59,7 +63,7 @@ TEST_F(Lunzip, DecodesLzipAndLzmaFilesByteIdentical)
     }
     // Only the outputs: no temporary file is left behind.
     EXPECT_EQ(namesIn(m_out), (std::set<std::string>{"notes.txt", "multi", "trailing.tar", "t.tar",
-                                                      "odd.bin.unknown", "legacy"}));
+                                                      "odd.bin.unknown", "legacy", "sized"}));
 }
 
 TEST_F(Lunzip, ProgressCoversTheWholeMultimemberFile)
@@ -137,7 +141,7 @@ TEST_F(Lunzip, CorruptAndTruncatedFilesFailWithoutWriting)
         std::vector<std::string> args = c.extra;
         args.insert(args.end(), {"-k", "-f", "-d", in.string(), "-o", m_out.string()});
         EXPECT_EQ(lunzip(args), 12);
-        EXPECT_EQ(readFile(m_out / "bad"), "precious");
+        EXPECT_TRUE(sameBytes(readFile(m_out / "bad"), "precious"));
         EXPECT_EQ(namesIn(m_out), std::set<std::string>{"bad"});
         EXPECT_EQ(g_sZipResult.szArchiveType[0], '\0');
 
@@ -145,6 +149,132 @@ TEST_F(Lunzip, CorruptAndTruncatedFilesFailWithoutWriting)
         test.insert(test.end(), {"-t", in.string()});
         EXPECT_EQ(lunzip(test), 12);
         fs::remove(in);
+    }
+}
+
+// What a decoding run into the output folder returned and said on standard error.
+struct Told
+{
+    int result;
+    std::string errors;
+};
+
+Told decodeInto(const fs::path& in, const fs::path& out)
+{
+    testing::internal::CaptureStderr();
+    const int result = lunzip({"-k", "-f", "-d", in.string(), "-o", out.string()});
+    return {result, testing::internal::GetCapturedStderr()};
+}
+
+std::string withLittleEndian(std::string bytes, std::size_t at, std::uint64_t value, int count)
+{
+    for (int i = 0; i < count; ++i)
+        bytes[at + std::size_t(i)] = char(value >> (8 * i));
+    return bytes;
+}
+
+// Only an lzip member, or an lzma-alone header that xz and 7-Zip both take, is decoded: zeros are no
+// empty stream, a damaged start is no sound file, and an lzma stream ends its file.
+TEST_F(Lunzip, OnlyLzipMembersAndPlausibleLzmaStreamsAreDecoded)
+{
+    const std::string lz = readFile(s_fixtures / "single.lz");
+    const std::string unsized = readFile(s_fixtures / "single.lzma");  // xz's: unknown size, end marker
+    const std::string sized = readFile(s_fixtures / "known.lzma");     // known size, no end marker
+    const auto zeroedStart = [](std::string bytes) {
+        std::fill_n(bytes.begin(), 512, '\0');
+        return bytes;
+    };
+    const std::string badMagic = "Bad magic number (file not in lzip format).";
+    const std::string dataAfter = "There are some data after the end of the payload data";
+    struct Case { const char* what; std::string bytes; std::string message; };  // no message: decoded
+    const Case cases[] = {
+        {"13 zero bytes", std::string(13, '\0'), badMagic},
+        {"18 zero bytes: as lzma, a whole empty stream", std::string(18, '\0'), badMagic},
+        {"4 KiB of zeros", std::string(4096, '\0'), badMagic},
+        {"lzip member with its first 512 bytes zeroed", zeroedStart(lz), badMagic},
+        {"lzma of unknown size with its first 512 bytes zeroed", zeroedStart(unsized), badMagic},
+        {"lzma of known size with its first 512 bytes zeroed", zeroedStart(sized), badMagic},
+        {"dictionary of 0 bytes", withLittleEndian(sized, 1, 0, 4), badMagic},
+        {"dictionary of 5 MiB", withLittleEndian(sized, 1, 5 << 20, 4), badMagic},
+        {"known size of 256 GiB", withLittleEndian(sized, 5, std::uint64_t(1) << 38, 8), badMagic},
+        {"data after a stream of known size", sized + "junk", dataAfter},
+        {"data after a stream with an end marker", unsized + "junk", dataAfter},
+        {"lzip member", lz, ""},
+        {"lzma of unknown size", unsized, ""},
+        {"lzma of known size", sized, ""},
+        {"dictionary of 2^n + 2^(n-1) bytes", withLittleEndian(sized, 1, 3 << 19, 4), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path in = makeInput("x.lzma", c.bytes);
+        const fs::path out = m_out / "x";
+        const Told told = decodeInto(in, m_out);
+        if (c.message.empty()) {
+            EXPECT_EQ(told.result, 0);
+            EXPECT_EQ(told.errors, "");
+            EXPECT_TRUE(sameBytes(readFile(out), s_text));
+            fs::remove(out);
+        } else {
+            EXPECT_EQ(told.result, 12);
+            EXPECT_EQ(told.errors, "pdlzip: " + in.string() + ": " + c.message + "\npdlzip: Deleting output file '" +
+                                       out.string() + "', if it exists.\n");
+            EXPECT_EQ(lunzip({"-q", "-t", in.string()}), 12);
+        }
+        EXPECT_TRUE(namesIn(m_out).empty());
+    }
+}
+
+// Damage is told as lzip tells it, each failed check of a trailer with the value it holds and the one
+// decoding found; the failed file's output goes with a word.
+TEST_F(Lunzip, DamageIsToldWithTheStoredAndComputedValues)
+{
+    const std::string lz = readFile(s_fixtures / "single.lz");
+    const std::size_t end = lz.size();
+    const auto field = [&](std::size_t at, int count) {
+        std::uint64_t value = 0;
+        for (int i = count - 1; i >= 0; --i)
+            value = (value << 8) | std::uint8_t(lz[at + std::size_t(i)]);
+        return value;
+    };
+    const std::uint64_t crc = field(end - 20, 4);
+    const std::uint64_t dataSize = field(end - 16, 8);
+    const std::uint64_t memberSize = field(end - 8, 8);
+    ASSERT_EQ(memberSize, end);
+    const auto flipped = [&](std::size_t at) { return withLittleEndian(lz, at, std::uint8_t(lz[at]) ^ 1, 1); };
+    const auto crcMismatch = [](std::uint64_t stored, std::uint64_t computed) {
+        char line[80];
+        std::snprintf(line, sizeof line, "CRC mismatch; stored %08X, computed %08X\n", unsigned(stored),
+                      unsigned(computed));
+        return std::string(line);
+    };
+    const auto sizeMismatch = [](const char* what, unsigned long long stored, unsigned long long computed) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%s size mismatch; stored %llu (0x%llX), computed %llu (0x%llX)\n", what,
+                      stored, stored, computed, computed);
+        return std::string(line);
+    };
+    struct Case { const char* what; std::string bytes; std::string told; };
+    const Case cases[] = {
+        {"cut in its data", lz.substr(0, end / 2), "Unexpected EOF.\n"},
+        {"range coder that starts wrong", withLittleEndian(lz, 6, 0xFF, 1), "Data error.\n"},
+        {"CRC", flipped(end - 20), crcMismatch(crc ^ 1, crc)},
+        {"data size", flipped(end - 16), sizeMismatch("Data", dataSize ^ 1, dataSize)},
+        {"member size", flipped(end - 8), sizeMismatch("Member", memberSize ^ 1, memberSize)},
+        {"trailer cut after 13 bytes", lz.substr(0, end - 7),
+         "Trailer truncated at trailer position 13; some checks may fail.\n" +
+             sizeMismatch("Member", memberSize & 0xFF, memberSize - 7)},
+        {"trailer of zeros", lz.substr(0, end - 20) + std::string(20, '\0'),
+         crcMismatch(0, crc) + sizeMismatch("Data", 0, dataSize) + sizeMismatch("Member", 0, memberSize)},
+        {"version 2", withLittleEndian(lz, 4, 2, 1), "Version 2 member format not supported.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path in = makeInput("x.lz", c.bytes);
+        const Told told = decodeInto(in, m_out);
+        EXPECT_EQ(told.result, 12);
+        EXPECT_EQ(told.errors, "pdlzip: " + in.string() + ": " + c.told + "pdlzip: Deleting output file '" +
+                                   (m_out / "x").string() + "', if it exists.\n");
+        EXPECT_TRUE(namesIn(m_out).empty());
     }
 }
 
@@ -165,11 +295,11 @@ TEST_F(Lunzip, ExistingOutputIsReplacedOnlyWithForce)
     const fs::path in = copyFixture("single.lz", "doc.lz");
     writeFile(m_out / "doc", "old");
     EXPECT_EQ(lunzip({"-d", in.string(), "-o", m_out.string()}), 12);
-    EXPECT_EQ(readFile(m_out / "doc"), "old");
+    EXPECT_TRUE(sameBytes(readFile(m_out / "doc"), "old"));
     EXPECT_EQ(namesIn(m_out), std::set<std::string>{"doc"});
 
     EXPECT_EQ(lunzip({"-k", "-f", "-d", in.string(), "-o", m_out.string()}), 0);
-    EXPECT_EQ(readFile(m_out / "doc"), s_text);
+    EXPECT_TRUE(sameBytes(readFile(m_out / "doc"), s_text));
 
     // A link in the output's place is replaced itself; its target is never written through.
     const fs::path target = m_dir / "target";
@@ -178,12 +308,14 @@ TEST_F(Lunzip, ExistingOutputIsReplacedOnlyWithForce)
     fs::create_symlink(target, m_out / "doc");
     EXPECT_EQ(lunzip({"-f", "-d", in.string(), "-o", m_out.string()}), 0);
     EXPECT_FALSE(fs::is_symlink(m_out / "doc"));
-    EXPECT_EQ(readFile(m_out / "doc"), s_text);
+    EXPECT_TRUE(sameBytes(readFile(m_out / "doc"), s_text));
     EXPECT_EQ(readFile(target), "target");
 }
 
 TEST_F(Lunzip, CancelStopsAndRemovesThePartialOutput)
 {
+    // 1 GiB to decode: once the tool reports its first progress, a thousand steps of output are still to
+    // come, so the cancel that follows that progress lands while the output is being written.
     const fs::path in = copyFixture("big.lz", "big.lz");
     writeFile(m_out / "big", "keep me");
     // Said on standard output, unless "-q" asks for silence (the application always passes it).
@@ -214,8 +346,9 @@ TEST_F(Lunzip, CancelStopsAndRemovesThePartialOutput)
         } else {
             EXPECT_NE(out.find("lunzip: user cancel\n"), std::string::npos);
             EXPECT_NE(out.find("LunzipMain: user cancel, quit\n"), std::string::npos);
+            EXPECT_EQ(err, "pdlzip: Deleting output file '" + (m_out / "big").string() + "', if it exists.\n");
         }
-        EXPECT_EQ(readFile(m_out / "big"), "keep me");
+        EXPECT_TRUE(sameBytes(readFile(m_out / "big"), "keep me"));
         EXPECT_EQ(namesIn(m_out), std::set<std::string>{"big"});
     }
 
@@ -260,7 +393,7 @@ TEST_F(Lunzip, OneBadFileFailsTheRunButTheGoodOnesAreWritten)
     const fs::path good2 = copyFixture("single.lzma", "good2.lzma");
     EXPECT_EQ(lunzip({"-d", good.string(), bad.string(), good2.string(), "-o", m_out.string()}), 12);
     EXPECT_EQ(namesIn(m_out), (std::set<std::string>{"good", "good2"}));
-    EXPECT_EQ(readFile(m_out / "good2"), s_text);
+    EXPECT_TRUE(sameBytes(readFile(m_out / "good2"), s_text));
 }
 
 }  // namespace

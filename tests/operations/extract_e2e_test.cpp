@@ -7,6 +7,7 @@
 #include "operations/zip_manager.h"
 #include "ops_fixtures.h"
 #include "ops_fixtures_jobs.h"
+#include "support/same_bytes.h"
 #include "support/test_env.h"
 
 #include "services/standard_folders.h"
@@ -501,7 +502,7 @@ TEST_F(ExtractEndToEnd, AVolumeSetIsExtractedOnceFromItsFirstVolume)
     EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
     QFile out(dest + "/big.bin");
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
-    EXPECT_EQ(out.readAll(), noise);
+    EXPECT_TRUE(brambole::test::sameBytes(out.readAll(), noise));
 }
 
 TEST_F(ExtractEndToEnd, LzipCompressedTarTakesTheLzipRouteAndASecondPass)

@@ -197,16 +197,20 @@ TEST_F(ItemProblemsEndToEnd, TheTestOfADamagedArchiveNamesItsFailingItems)
     EXPECT_TRUE(fine.sProblems.isEmpty());
 }
 
-// A cut lzip file and a damaged lzma file (its range coder's first byte changed): the window names the
-// item and gives the lzip tool's reason, as it does for the engine's formats. The user's file of the
-// item's name is left alone; the tool keeps no broken output. The test action names the reason too.
+// A cut lzip file, a damaged lzma file (its range coder's first byte changed) and an lzma file with data
+// after its stream: the window names the item and gives the lzip tool's reason, as it does for the
+// engine's formats. The user's file of the item's name is left alone; the tool keeps no broken output.
+// The test action names the reason too.
 TEST_F(ItemProblemsEndToEnd, LzipAndLzmaFailuresNameTheItemAndTheReason)
 {
     const QString dir = opstest::scratchDir("lzip-fail");
-    ASSERT_EQ(python(QStringLiteral("import random, subprocess\n"
+    ASSERT_EQ(python(QStringLiteral("import os, random, subprocess\n"
                                     "open('%1/cut.bin', 'wb').write(random.Random(5).randbytes(70000))\n"
                                     "subprocess.run(['lzip', '-k', '%1/cut.bin'], check=True)\n"
                                     "subprocess.run(['xz', '--format=lzma', '-k', '%1/cut.bin'], check=True)\n"
+                                    "os.mkdir('%1/after')\n"
+                                    "lzma = open('%1/cut.bin.lzma', 'rb').read()\n"
+                                    "open('%1/after/cut.bin.lzma', 'wb').write(lzma + b'junk')\n"
                                     "lz = open('%1/cut.bin.lz', 'rb').read()\n"
                                     "open('%1/cut.bin.lz', 'wb').write(lz[:len(lz) // 2])\n"
                                     "lzma = bytearray(open('%1/cut.bin.lzma', 'rb').read())\n"
@@ -219,8 +223,9 @@ TEST_F(ItemProblemsEndToEnd, LzipAndLzmaFailuresNameTheItemAndTheReason)
         const char* line;  // the start of the alert's line
     };
     const Case cases[] = {
-        {"cut.bin.lz", "cut.bin: File ends unexpectedly at pos "},
+        {"cut.bin.lz", "cut.bin: Unexpected EOF."},
         {"cut.bin.lzma", "cut.bin: Data error."},
+        {"after/cut.bin.lzma", "cut.bin: There are some data after the end of the payload data"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archive);
@@ -246,6 +251,40 @@ TEST_F(ItemProblemsEndToEnd, LzipAndLzmaFailuresNameTheItemAndTheReason)
         EXPECT_EQ(tested.iResultCode, AppResultCode::E_FAILED);
         const QString lines = tested.sProblems.lines().join(u'\n');
         EXPECT_TRUE(lines.startsWith("cut.bin: ")) << lines.toStdString();
+    }
+}
+
+// Zeros under an lzip name (18 of them: read as an lzma header, they would make a whole empty stream),
+// and a zip whose first 512 bytes were zeroed, are no lzip or lzma stream: the extraction fails and
+// leaves the user's file of the output's name where it is, and Test neither calls them sound nor takes
+// them for an lzma file that only wants another name.
+TEST_F(ItemProblemsEndToEnd, ZeroedFilesAreNoLzipOrLzmaStreams)
+{
+    const QString dir = opstest::scratchDir("zeroed");
+    opstest::writeFile(dir + "/c.txt.lz", QByteArray(18, '\0'));
+    ASSERT_EQ(python(QStringLiteral("import random, zipfile\n"
+                                    "with zipfile.ZipFile('%1/x.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                    "    z.writestr('a.bin', random.Random(3).randbytes(5000))\n"
+                                    "    z.writestr('b.txt', 'text\\n' * 900)\n"
+                                    "data = bytearray(open('%1/x.zip', 'rb').read())\n"
+                                    "data[:512] = bytes(512)\n"
+                                    "open('%1/x.zip', 'wb').write(data)\n")
+                         .arg(dir)),
+              0);
+
+    const QString dest = opstest::scratchDir("zeroed-dest");
+    opstest::writeFile(dest + "/c.txt", "mine\n");
+    const auto result = extract(request(dir + "/c.txt.lz", dest));
+    ASSERT_TRUE(result);
+    EXPECT_NE(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(readAll(dest + "/c.txt"), "mine\n");
+    EXPECT_EQ(opstest::namesIn(dest), QStringList{"c.txt"});
+
+    for (const char* name : {"c.txt.lz", "x.zip"}) {
+        SCOPED_TRACE(name);
+        const TestOutcome tested = job.test(dir + "/" + name);
+        EXPECT_NE(tested.iResultCode, AppResultCode::SUCCESS);
+        EXPECT_NE(tested.strArchiveType, "lzma");
     }
 }
 
