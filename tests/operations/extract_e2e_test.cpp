@@ -569,8 +569,9 @@ TEST_F(ExtractEndToEnd, AFailedExtractionNeverTakesTheNameOfTheUsersItem)
         ASSERT_TRUE(opstest::waitUntil([&] { return !job.host.problemAlerts.isEmpty(); }, 5000));
 
         EXPECT_EQ(readAll(mine), "mine\n");
-        if (c.ownIsFolder)
+        if (c.ownIsFolder) {
             EXPECT_EQ(treeOf(dest + "/" + c.own), QStringList{"mine.txt"});
+        }
         QStringList names{c.keptAs, c.own};
         names.sort();
         EXPECT_EQ(opstest::namesIn(dest), names);
