@@ -604,8 +604,8 @@ TEST_F(ExtractEndToEnd, ACancelledExtractionLeavesTheNamesakeWhereItWas)
     EXPECT_EQ(treeOf(dest), (QStringList{"docs", "docs/mine.txt"}));
 }
 
-// A file that is no archive says so; a damaged one fails as an extraction. Neither claims that items
-// were kept.
+// Both fail as an extraction; in the window a file that is no archive also says so. Neither claims that
+// items were kept.
 TEST_F(ExtractEndToEnd, AnUnreadableArchiveGivesAFailureEntryAndNotice)
 {
     struct Recorder : platform::Notifier {
@@ -625,11 +625,11 @@ TEST_F(ExtractEndToEnd, AnUnreadableArchiveGivesAFailureEntryAndNotice)
         const char* name;
         QByteArray content;
         AppResultCode code;
-        const char* messageKey;
+        const char* reasonKey;  // what the window says after the outcome, or nullptr
     };
     const Case cases[] = {
         {"notes.zip", "plain text, not an archive", AppResultCode::E_NOT_ARCHIVE, "msg.extractNotArchive"},
-        {"broken.zip", QByteArray("PK\x03\x04", 4) + QByteArray(64, 'x'), AppResultCode::E_FAILED, "msg.extractFail"},
+        {"broken.zip", QByteArray("PK\x03\x04", 4) + QByteArray(64, 'x'), AppResultCode::E_FAILED, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -650,8 +650,12 @@ TEST_F(ExtractEndToEnd, AnUnreadableArchiveGivesAFailureEntryAndNotice)
         EXPECT_EQ(entry.iResultCode, c.code);
         EXPECT_TRUE(entry.strStorePath.isEmpty());
         EXPECT_FALSE(entry.bArchiveHasMultilevelDirectory);
-        EXPECT_EQ(notifier.shown, QStringList{QString::fromLatin1(c.name) + ": " + localizedString(c.messageKey)});
-        EXPECT_TRUE(host.told.first().startsWith(localizedString(c.messageKey)));
+        const QString failed = localizedString("msg.extractFail");
+        EXPECT_EQ(notifier.shown, QStringList{QString::fromLatin1(c.name) + ": " + failed});
+        EXPECT_TRUE(host.told.first().startsWith(failed));
+        if (c.reasonKey) {
+            EXPECT_EQ(host.told.first(), failed + u'\n' + localizedString(c.reasonKey));
+        }
         EXPECT_FALSE(host.told.first().contains(localizedString("msg.extractFailedItems")));
         EXPECT_EQ(opstest::namesIn(dest), QStringList{"keep.txt"});
     }
