@@ -228,6 +228,7 @@ public:
 
 private:
     ZipManager();
+    void initData();
 
     bool claimEngine();
     // Runs one C entry (the engine's or the lzip tool's) with a fresh argument vector.
