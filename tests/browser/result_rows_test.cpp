@@ -86,14 +86,14 @@ TEST_F(ResultRows, NewRowsFollowTheirAnchorOrEndTheFolderAndAloneAreSelected)
     // An extracted folder after its archive; an archive written into an expanded subfolder, and one from
     // sources elsewhere into the shown folder, at the end of their folders: three rows, all selected;
     // nothing for a collapsed folder or a folder elsewhere.
+    const QModelIndex sub = rowNamed("sub");
+    pane.m_ctrlArchiveTable->expand(sub);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(sub).contains("inner.txt"); }, 10000));
+    // Written once the folder was read, as a job writes them.
     writeFile(docs + "x/file.txt");
     writeFile(docs + "sub/e.zip");
     writeFile(docs + "closed/f.zip");
     writeFile(docs + "from-afar.zip");
-    const QModelIndex sub = rowNamed("sub");
-    pane.m_ctrlArchiveTable->expand(sub);
-    QSignalSpy read(pane.m_model, &OutlineModel::folderRead);
-    ASSERT_TRUE(pane.m_model->rowCount(sub) > 0 || read.wait(10000));
     QStringList expected = rowNames();
     expected.insert(expected.indexOf("x.zip") + 1, "x");
     expected.append("from-afar.zip");
