@@ -290,8 +290,9 @@ TEST_F(ExtractEndToEnd, APasswordWindowCancelledEndsThatArchiveOnly)
         ASSERT_EQ(opstest::reference7z({"a", "-bd", dir + "/0.7z", dir + "/4/src/open"}), 0);
         // Descending order: p3, p2, p1, 0.
         prompt.script(c.answers);
-        const auto result = job.extract({opstest::extractRequest(p1, dest), opstest::extractRequest(p2, dest),
-                                         opstest::extractRequest(p3, dest), opstest::extractRequest(dir + "/0.7z", dest)});
+        const auto result =
+            job.extract({opstest::extractRequest(p1, dest), opstest::extractRequest(p2, dest),
+                         opstest::extractRequest(p3, dest), opstest::extractRequest(dir + "/0.7z", dest)});
         ASSERT_EQ(result->sFileStates.size(), 4u);
         EXPECT_EQ(result->sFileStates[0]->iResultCode, AppResultCode::SUCCESS);
         EXPECT_EQ(result->sFileStates[1]->iResultCode, AppResultCode::E_USER_CANCEL);
