@@ -8,6 +8,7 @@
 // Unicode Path field gives a name only of text a name may hold; and the name read in code page 437,
 // one printable character per byte.
 
+#include "services/charset_detect.h"
 #include "services/entry_name_decoder.h"
 
 #include "engine/text_convert.h"
@@ -106,6 +107,13 @@ void readZipName(const std::string& bytes)
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // A line for every name detected would drown the fuzzer's own output and slow every run.
+    setCharsetDetectLog(nullptr);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -13,6 +13,7 @@
 #include "engine/main_command.h"
 #include "engine/zip_engine.h"
 #ifdef BRAMBOLE_ENTRY_NAME_DECODER
+#include "services/charset_detect.h"
 #include "services/entry_name_decoder.h"
 #endif
 
@@ -105,6 +106,8 @@ int main(int argc, char** argv)
     // Names stored in a legacy code page are listed and extracted as the application shows them.
     g_pZipAutoConvertStringCallback = globalDecodeEntryName;
     g_pZipAutoConvertArchiveCallback = globalDecodeArchiveEntryNames;
+    // Standard output is the listing, or the items themselves with -so.
+    setCharsetDetectLog(nullptr);
 #endif
     brambole::tools::cancelOnInterruptSignals();
     const int32_t result = ZipExecuteCommand(static_cast<int32_t>(args.size() - 1), args.data());

@@ -129,12 +129,9 @@ void ArchiveResultRows::showResultInTable(const QList<ResultInfo>& sResultInfo)
     ZipOutlineView* view = m_browser->m_ctrlArchiveTable;
     const TreeItemPtr root = model->showItem();
     QList<TreeItemPtr> select;
-    bool anyHere = false;
-    bool addedAny = false;
     for (const ResultInfo& result : sResultInfo) {
         if (result.sSrcPaths.isEmpty() || result.strDstPath.isEmpty())
             continue;
-        anyHere = anyHere || globalFindParentTreeItemFromTable(root, shown, result.strDstPath) != nullptr;
         FileInfo made;
         made.m_strFilePath = result.strDstPath;
         globalGetLocalFileAttribute(made);
@@ -151,6 +148,7 @@ void ArchiveResultRows::showResultInTable(const QList<ResultInfo>& sResultInfo)
             select.append(existing);
             continue;
         }
+        // New rows are not sorted into the list: a result follows its last source, or ends its folder.
         auto row = std::make_shared<FileInfo>(made);
         TreeItemPtr added;
         if (everySourceBeside(result.sSrcPaths, result.strDstPath)) {
@@ -158,6 +156,8 @@ void ArchiveResultRows::showResultInTable(const QList<ResultInfo>& sResultInfo)
             if (anchor)
                 added = model->insertItemAfter(anchor, row);
         }
+        // A source without a row (gone meanwhile) still leaves the result a row at the end of its folder:
+        // the list would otherwise miss a file the folder holds.
         if (!added) {
             const TreeItemPtr folder = globalFindParentTreeItemFromTable(root, shown, result.strDstPath);
             if (!folder)
@@ -169,19 +169,11 @@ void ArchiveResultRows::showResultInTable(const QList<ResultInfo>& sResultInfo)
             model->appendChildren(index, {row});
             added = folder->getChildItem(folder->getChildItemCount() - 1);
         }
-        if (added) {
+        if (added)
             select.append(added);
-            addedAny = true;
-        }
     }
-    // The new rows take their places in the order the list is sorted by.
-    if (addedAny)
-        m_browser->sortInOrder(m_browser->m_iSortBy, m_browser->m_iSortWay);
     if (!select.isEmpty())
         m_browser->globalSelectTableRow(select);
-    else if (anyHere)
-        // A result out of sight (in a closed folder): no other row stays highlighted as if it were it.
-        view->selectionModel()->clearSelection();
 }
 
 void ArchiveResultRows::moveSourceFilesToTrash(const QList<ResultInfo>& sResultInfo)

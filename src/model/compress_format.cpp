@@ -13,8 +13,8 @@ struct FormatRow {
 // Indexed by raw value.
 constexpr FormatRow kFormats[] = {
     {"tar", "tar", "-ttar"},   {"zip", "zip", "-tzip"},     {"7z", "7z", "-t7z"},
-    // What a folder becomes: these three compress a tar of it.
-    {"tar.xz", "txz", "-txz"}, {"tar.gz", "tgz", "-tgzip"}, {"tar.bz2", "tbz2", "-tbzip2"},
+    // These three compress a tar of the sources; the new archive's extension names that tar.
+    {"xz", "txz", "-txz"},     {"gzip", "tgz", "-tgzip"},   {"bzip2", "tbz2", "-tbzip2"},
 };
 static_assert(std::size(kFormats) == EnumeratableEnumType<CompressFormat>::allValues.size());
 

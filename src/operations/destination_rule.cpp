@@ -10,6 +10,7 @@
 #include "operations/content_check.h"
 #include "operations/engine_callbacks.h"
 #include "operations/entry_paths.h"
+#include "operations/password_store.h"
 #include "operations/zip_manager.h"
 #include "services/file_queries.h"
 #include "services/file_removal.h"
@@ -76,10 +77,17 @@ AppResultCode CheckArchiveFile::checkArchiveFile(UncompressFileInfo& sFileInfo)
     setContentCheckListCallback(&globalCheckExtractFileContentCallback);
     globalSetArchiveFileCallback(ArchiveCallbackType::check);
     const AppResultCode code = ZipManager::listArchiveFile(sFileInfo);
-    // The check stops the listing itself once it knows enough; any other cancel is the user's (the
-    // progress sheet or the password window) and is passed on.
+    // The check stops the listing itself once it knows enough.
     if (code == AppResultCode::E_USER_CANCEL && m_bStoppedListing)
         return AppResultCode::SUCCESS;
+    // A cancelled password window: the check is done with what it saw (nothing, when the names are
+    // encrypted) and the extraction asks again. No password was tried, so its window says none was wrong.
+    // A cancel from the progress sheet is passed on.
+    if (code == AppResultCode::E_USER_CANCEL && !ZipManager::share().isUserCancelWork()) {
+        sFileInfo.bNeedPassword = false;
+        wipeString(sFileInfo.strPassword);
+        return AppResultCode::SUCCESS;
+    }
     // A damaged archive (cut short, a broken header) that still named items is extracted as far as
     // it can be read: its sound items are kept and the extraction reports the rest.
     if (code == AppResultCode::E_FAILED && m_iFileCount > 0)

@@ -36,8 +36,10 @@ void ZipManager::UncompressOverOperate(const QString& strSourceFilePath, const Q
             return;
         }
         QString message = plan.message;
-        // A file that is no archive has no items: the engine's lines only repeat that it could not open it.
+        // A file that is no archive has no items: the engine's lines only repeat that it could not open it,
+        // and the window says why instead (so that nobody looks for items that were kept).
         if (iResultCode == AppResultCode::E_NOT_ARCHIVE) {
+            message += u'\n' + localizedString(QStringLiteral("msg.extractNotArchive"));
             host->showItemProblems(globalGetNameOfFilePath(strSourceFilePath), message, {}, true);
             return;
         }

@@ -24,7 +24,6 @@ bool ZipManager::claimEngine()
 void ZipManager::readyToWork()
 {
     m_bUserCancelWork.store(false);
-    m_bPasswordDeclined.store(false);
     m_iCurOperate.store(ZipOperate::none);
     clearEngineProgress();
     m_dwFallbackTotal.store(0, std::memory_order_relaxed);

@@ -160,20 +160,14 @@ bool ZipManager::askPassword(QString& password, const QString& archivePath, bool
     // The refused attempt extracted nothing: its figures ("100% · 30 bytes of 30 bytes") would stand
     // behind the question as if the work were done.
     clearEngineProgress();
-    if (m_bPasswordDeclined.load())
-        return false;
     const QString message = wrongPassword ? localizedString(QStringLiteral("msg.wrongPasswordFor"))
                                                 .arg(globalGetNameOfFilePath(archivePath))
                                           : QString();
-    if (alertInputPasswordWindowInSyncTask(password, message))
-        return true;
-    m_bPasswordDeclined.store(true);
-    return false;
+    return alertInputPasswordWindowInSyncTask(password, message);
 }
 
 AppResultCode ZipManager::executeTestArchiveFile(UncompressFileInfo sFileInfo, ItemProblems* pProblems)
 {
-    offerRememberedPassword(sFileInfo);
     while (true) {
         ItemProblems problems;
         const AppResultCode code = zipTestArchiveFile(sFileInfo, problems);

@@ -42,11 +42,6 @@ QString noticeMessageKey(NoticeOperation operation, AppResultCode code, bool war
         return keyFor(operation, "msg.compressNoPermission", "msg.packageNoPermission", "msg.extractNoPermission");
     case AppResultCode::E_USER_CANCEL:
         return QStringLiteral("msg.userCancelOperate");
-    case AppResultCode::E_NOT_ARCHIVE:
-        // Nothing was read, so nothing can have been kept.
-        if (operation == NoticeOperation::extract)
-            return QStringLiteral("msg.extractNotArchive");
-        return keyFor(operation, "msg.compressFail", "msg.packageFail", "msg.extractFail");
     default:
         return keyFor(operation, "msg.compressFail", "msg.packageFail", "msg.extractFail");
     }

@@ -23,6 +23,13 @@ ZipManager::ZipManager()
     // because the engine keeps its result record, cancel flag and hooks in process-wide globals.
     m_pEngineQueue->setMaxThreadCount(1);
     m_pEngineQueue->setExpiryTimeout(-1);
+    initData();
+}
+
+void ZipManager::initData()
+{
+    // Every field has its value from its declaration; the engine's hooks are installed by the main
+    // view, which knows the pane that lists.
 }
 
 bool ZipManager::isWork() const

@@ -148,12 +148,12 @@ public:
     static AppResultCode listArchiveFile(UncompressFileInfo& sFileInfo, bool* pPasswordRejected = nullptr,
                                          bool bAskPassword = true);
     // Asks the user for the archive's password through the password prompt, saying "Wrong password for
-    // NAME" when `wrongPassword` (the attempt carried one that the engine refused). Once the user
-    // cancelled, the rest of the job is not asked again: false at once, without a window.
+    // NAME" when `wrongPassword` (the attempt carried one that the engine refused). False when the user
+    // cancelled the window.
     bool askPassword(QString& password, const QString& archivePath, bool wrongPassword);
-    // Tests with the password remembered for the archive (one the browser listed it with) and the
-    // password prompt; the caller's request is not changed. `pProblems`, when given, receives what the
-    // engine's last test found wrong.
+    // Tests with the request's own password state and the password prompt; a password remembered by a
+    // listing is neither offered nor stored. The caller's request is not changed. `pProblems`, when
+    // given, receives what the engine's last test found wrong.
     AppResultCode executeTestArchiveFile(UncompressFileInfo sFileInfo, ItemProblems* pProblems = nullptr);
     // Extracts an lzip or lzma file into `strStorePath` with the lzip tool.
     static AppResultCode uncompressLZipArchiveFile(const UncompressFileInfo& sFileInfo);
@@ -228,6 +228,7 @@ public:
 
 private:
     ZipManager();
+    void initData();
 
     bool claimEngine();
     // Runs one C entry (the engine's or the lzip tool's) with a fresh argument vector.
@@ -240,8 +241,6 @@ private:
                                         QString& strTarFilePath);
 
     std::atomic<bool> m_bUserCancelWork{false};
-    // The user cancelled a password window of the running job.
-    std::atomic<bool> m_bPasswordDeclined{false};
     std::atomic<bool> m_bIsWork{false};
     std::atomic<ZipOperate> m_iCurOperate{ZipOperate::none};
     std::atomic<bool> m_bQuitting{false};

@@ -3,6 +3,7 @@
 #include <uchardet/uchardet.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +20,9 @@
 namespace {
 
 constexpr std::size_t kPieceSize = 16384;
+
+// Read on whichever thread detects; set once at start.
+std::atomic<std::FILE*> g_detectLog{stdout};
 
 struct DetectorDeleter {
     void operator()(uchardet* detector) const { uchardet_delete(detector); }
@@ -129,6 +133,11 @@ bool copyName(const std::string& name, char* out, std::size_t outSize)
 
 }  // namespace
 
+void setCharsetDetectLog(std::FILE* stream)
+{
+    g_detectLog.store(stream, std::memory_order_relaxed);
+}
+
 int uchardet_DetectFile(const char* path, char* out, std::size_t outSize)
 {
     if (!path || !out)
@@ -139,6 +148,8 @@ int uchardet_DetectFile(const char* path, char* out, std::size_t outSize)
     const std::optional<std::string> name = detectFile(fd.get());
     if (!name)
         return 1;
+    if (std::FILE* log = g_detectLog.load(std::memory_order_relaxed))
+        std::fprintf(log, "uchardet_DetectFile:%s - %s\n", path, name->c_str());
     return copyName(*name, out, outSize) ? 0 : 1;
 }
 
@@ -150,6 +161,8 @@ int uchardet_DetectData(const char* data, std::int32_t len, char* out, std::size
         detectData(data, std::min(static_cast<std::size_t>(len), kCharsetDetectCap));
     if (!name)
         return 1;
+    if (std::FILE* log = g_detectLog.load(std::memory_order_relaxed))
+        std::fprintf(log, "uchardet_DetectData: %s\n", name->c_str());
     return copyName(*name, out, outSize) ? 0 : 1;
 }
 
@@ -170,6 +183,8 @@ int CompactEncode_DetectData(const char* data, std::int32_t len, char* out, std:
         *name = "gb18030";
     if (!copyName(*name, out, outSize))
         return 1;
+    if (std::FILE* log = g_detectLog.load(std::memory_order_relaxed))
+        std::fprintf(log, "CompactEncode_DetectData: %s\n", out);
     return 0;
 }
 

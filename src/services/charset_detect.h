@@ -9,9 +9,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 // The most of a file or buffer that the detector is shown.
 inline constexpr std::size_t kCharsetDetectCap = 256 * 1024;
+
+// Where the glue writes the line that names each charset it detected ("uchardet_DetectData: big5"):
+// standard output unless set, nothing when null. A command whose standard output is its product (the
+// engine command's listing, or items extracted to standard output) sets null, so that no line of ours
+// ends up inside it. Set once at start, before any detection.
+void setCharsetDetectLog(std::FILE* stream);
 
 // 0 after the file was read (the buffer then holds the name, empty when the detector found none);
 // 1 when the file cannot be opened, the detector fails, or the name does not fit. A folder, a FIFO or

@@ -429,7 +429,8 @@ TEST_F(DragOut, AFailedExtractionOnTheWayIsToldOnceWithTheReason)
         ASSERT_TRUE(waitFor([&] { return !host.problems.isEmpty(); }, 20000));
         QCoreApplication::processEvents();
         EXPECT_EQ(host.problems,
-                  QStringList{"bad.zip|" + localizedString("msg.extractNotArchive") + u'|'});
+                  QStringList{"bad.zip|" + localizedString("msg.extractFail") + u'\n' +
+                              localizedString("msg.extractNotArchive") + u'|'});
         EXPECT_TRUE(received().isEmpty());
         EXPECT_TRUE(dragFolders().isEmpty());
         // Made first and failed: the drag never begins.

@@ -64,58 +64,59 @@ protected:
 
 }  // namespace
 
-TEST_F(ResultRows, NewRowsTakeTheirPlaceInTheSortOrderAndAloneAreSelected)
+// A result's row follows the row of its last source, or ends its folder's rows, whatever the list's
+// order; the other rows keep theirs, and the new rows alone are selected.
+TEST_F(ResultRows, NewRowsFollowTheirAnchorOrEndTheFolderAndAloneAreSelected)
 {
     ArchiveResultRows rows(&pane);
     const QString docs = root + "Docs/";
-    // In the list's order, whatever it is: sorted again, the rows stay where they are.
-    const auto inSortOrder = [&](const QModelIndex& parent = {}) {
-        const QStringList before = rowNames(parent);
-        pane.sortInOrder(pane.m_iSortBy, pane.m_iSortWay);
-        return rowNames(parent) == before;
-    };
     for (const SortWay way : {SortWay::descend, SortWay::ascend}) {
         SCOPED_TRACE(int(way));
         pane.sortInOrder(SortBy::name, way);
         const QString made = way == SortWay::descend ? QStringLiteral("d0.zip") : QStringLiteral("d.zip");
         writeFile(docs + made);
-        select(rowNamed("a.txt"));
+        select(rowNamed("b.txt"));
+        QStringList expected = rowNames();
+        expected.insert(expected.indexOf("a.txt") + 1, made);
         rows.showResultInTable({{{docs + "c.txt", docs + "a.txt"}, docs + made}});
-        ASSERT_TRUE(rowNames().contains(made));
-        EXPECT_NE(rowNames().indexOf(made), rowNames().indexOf("a.txt") + 1) << "not beside the source";
-        EXPECT_TRUE(inSortOrder());
-        EXPECT_EQ(selectedNames(), QStringList{made}) << "the source no longer highlighted";
+        EXPECT_EQ(rowNames(), expected);
+        EXPECT_EQ(selectedNames(), QStringList{made}) << "the other row no longer highlighted";
     }
-    const QStringList names = rowNames();
 
-    // An extracted folder beside its archive, and an archive written into an expanded subfolder: two
-    // rows, both selected; nothing for a collapsed folder or a folder elsewhere.
+    // An extracted folder after its archive; an archive written into an expanded subfolder, and one from
+    // sources elsewhere into the shown folder, at the end of their folders: three rows, all selected;
+    // nothing for a collapsed folder or a folder elsewhere.
+    const QModelIndex sub = rowNamed("sub");
+    pane.m_ctrlArchiveTable->expand(sub);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(sub).contains("inner.txt"); }, 10000));
+    // Written once the folder was read, as a job writes them.
     writeFile(docs + "x/file.txt");
     writeFile(docs + "sub/e.zip");
     writeFile(docs + "closed/f.zip");
-    const QModelIndex sub = rowNamed("sub");
-    pane.m_ctrlArchiveTable->expand(sub);
-    QSignalSpy read(pane.m_model, &OutlineModel::folderRead);
-    ASSERT_TRUE(pane.m_model->rowCount(sub) > 0 || read.wait(10000));
+    writeFile(docs + "from-afar.zip");
+    QStringList expected = rowNames();
+    expected.insert(expected.indexOf("x.zip") + 1, "x");
+    expected.append("from-afar.zip");
+    QStringList expectedInSub = rowNames(sub);
+    expectedInSub.append("e.zip");
     rows.showResultInTable({
         {{docs + "x.zip"}, docs + "x"},
         {{docs + "a.txt"}, docs + "sub/e.zip"},
         {{docs + "a.txt"}, docs + "closed/f.zip"},
         {{docs + "a.txt"}, root + "elsewhere.zip"},
+        {{root + "afar.txt"}, docs + "from-afar.zip"},
     });
-    const QStringList after = rowNames();
-    EXPECT_TRUE(after.contains("x"));
-    EXPECT_TRUE(rowNames(rowNamed("sub")).contains("e.zip"));
-    EXPECT_EQ(selectedNames(), (QStringList{"e.zip", "x"}));
-    EXPECT_EQ(after.size(), names.size() + 1);
-    EXPECT_TRUE(inSortOrder());
-    EXPECT_TRUE(inSortOrder(rowNamed("sub")));
+    EXPECT_EQ(rowNames(), expected);
+    EXPECT_EQ(rowNames(rowNamed("sub")), expectedInSub);
+    EXPECT_EQ(selectedNames(), (QStringList{"e.zip", "from-afar.zip", "x"}));
 
-    // A result in a closed folder only: nothing is highlighted in its stead.
+    // A result in a closed folder only: no row, and the selection stays as it was.
     writeFile(docs + "closed/g.zip");
     select(rowNamed("a.txt"));
+    expected = rowNames();
     rows.showResultInTable({{{docs + "a.txt"}, docs + "closed/g.zip"}});
-    EXPECT_EQ(selectedNames(), QStringList{});
+    EXPECT_EQ(rowNames(), expected);
+    EXPECT_EQ(selectedNames(), QStringList{"a.txt"});
 }
 
 // The user's folder proj was moved to "proj 2" so that the archive's proj could take its name: the

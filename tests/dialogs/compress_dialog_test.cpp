@@ -341,7 +341,7 @@ TEST_F(CompressDialogTest, OpensByModeAndSources)
 {
     _G_.sGeneralConfig.bSaveIgnoreExtension = true;
     auto* d = open(CompressViewSetModel::compress, {root + "report.pdf"});
-    EXPECT_EQ(items(d->m_ctrlFormatPopupButton), (QStringList{"tar", "zip", "7z", "tar.xz", "tar.gz", "tar.bz2"}));
+    EXPECT_EQ(items(d->m_ctrlFormatPopupButton), (QStringList{"tar", "zip", "7z", "xz", "gzip", "bzip2"}));
     EXPECT_EQ(d->m_ctrlFormatPopupButton->currentText(), "zip");
     EXPECT_EQ(d->m_ctrlModelPopupButton->count(), 6);
     EXPECT_EQ(d->m_ctrlModelPopupButton->currentText(), msg("msg.normal"));
@@ -436,7 +436,7 @@ TEST_F(CompressDialogTest, ControlsFollowEachOther)
     EXPECT_FALSE(d->m_ctrlNameCheckButton->isEnabled());
     chooseFormat("7z");
     EXPECT_TRUE(d->m_ctrlNameCheckButton->isEnabled());
-    chooseFormat("tar.xz");
+    chooseFormat("xz");
     EXPECT_FALSE(d->m_ctrlEncryptPassword->isEnabled());
     EXPECT_TRUE(d->m_ctrlPasswordLabel->isEnabled());
     EXPECT_TRUE(d->m_ctrlPasswordCheckButton->isChecked());

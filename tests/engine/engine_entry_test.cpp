@@ -41,4 +41,20 @@ TEST(EngineEntry, CancelFlagIsVisibleUntilTheNextCommand)
     EXPECT_EQ(ZipIsNeedCancelProcess(), 0);
 }
 
+// Test7Zip only says that the library answers: whatever the engine's state, it neither reads nor
+// changes it.
+TEST(EngineEntry, Test7ZipAnswersOneAndLeavesTheEngineAlone)
+{
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled);
+        if (cancelled)
+            ZipSetCancelProcess();
+        g_sZipResult.iResult = 7;
+        EXPECT_EQ(Test7Zip(), 1);
+        EXPECT_EQ(ZipIsNeedCancelProcess(), cancelled ? 1 : 0);
+        EXPECT_EQ(g_sZipResult.iResult.load(), 7);
+        ZipBeginCommand();
+    }
+}
+
 }  // namespace

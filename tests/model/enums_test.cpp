@@ -48,8 +48,8 @@ TEST(Enums, CompressFormatTable)
     };
     const Case cases[] = {
         {CompressFormat::tar, 0, "tar", ".tar", "-ttar"},     {CompressFormat::zip, 1, "zip", ".zip", "-tzip"},
-        {CompressFormat::_7z, 2, "7z", ".7z", "-t7z"},        {CompressFormat::xz, 3, "tar.xz", ".txz", "-txz"},
-        {CompressFormat::gzip, 4, "tar.gz", ".tgz", "-tgzip"}, {CompressFormat::bzip2, 5, "tar.bz2", ".tbz2", "-tbzip2"},
+        {CompressFormat::_7z, 2, "7z", ".7z", "-t7z"},        {CompressFormat::xz, 3, "xz", ".txz", "-txz"},
+        {CompressFormat::gzip, 4, "gzip", ".tgz", "-tgzip"}, {CompressFormat::bzip2, 5, "bzip2", ".tbz2", "-tbzip2"},
     };
     ASSERT_EQ(allValues<CompressFormat>().size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {

@@ -111,3 +111,21 @@ TEST(SettingsKeys, StoredKeyTexts)
     for (const auto& [key, text] : cases)
         EXPECT_EQ(key, QLatin1String(text));
 }
+
+TEST(SettingsDefaults, SizeUnitsAreBinary)
+{
+    struct Case {
+        const char* unit;
+        quint64 value;
+        quint64 expected;
+    };
+    const Case cases[] = {
+        {"KSize", KSize, 1024ull}, {"MSize", MSize, 1048576ull}, {"GSize", GSize, 1073741824ull},
+        // A volume size of several gibibytes does not wrap.
+        {"8 GSize", 8 * GSize, 8589934592ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        EXPECT_EQ(c.value, c.expected);
+    }
+}

@@ -261,35 +261,51 @@ TEST_F(ExtractEndToEnd, SeveralArchivesInDescendingOrder)
     EXPECT_EQ(opstest::namesIn(dest), (QStringList{"a.txt", "b.txt", "c.txt"}));
 }
 
-// Cancel in a password window means the user gives up on passwords for this job: the archives after
-// it that need one are not asked for again (they end cancelled), the others are still extracted.
-TEST_F(ExtractEndToEnd, PasswordWindowCancelledOnTheSecondOfThreeAsksNoMore)
+// A cancelled password window ends that archive alone: the job goes on with the next ones and asks for
+// theirs. With encrypted names the window comes first for the check's listing, and once more from the
+// extraction after a cancel there.
+TEST_F(ExtractEndToEnd, APasswordWindowCancelledEndsThatArchiveOnly)
 {
-    const QString dir = opstest::scratchDir("pw3");
-    const QString dest = dir + "/dest";
-    QDir().mkpath(dest);
-    const QString p1 = encrypted7z(dir + "/1", "p1.7z", true);
-    const QString p2 = encrypted7z(dir + "/2", "p2.7z", true);
-    const QString p3 = encrypted7z(dir + "/3", "p3.7z", true);
-    // Descending order: p3, p2, p1.
-    opstest::writeFile(dir + "/4/src/open/plain.txt", "plain\n");
-    ASSERT_EQ(opstest::reference7z({"a", "-bd", dir + "/0.7z", dir + "/4/src/open"}), 0);
-    // Descending order: p3, p2, p1, 0.
-    prompt.script({{true, "pw", {}}, {false, QString(), {}}, {true, "pw", {}}});
-    const auto result =
-        job.extract({opstest::extractRequest(p1, dest), opstest::extractRequest(p2, dest), opstest::extractRequest(p3, dest), opstest::extractRequest(dir + "/0.7z", dest)});
-    ASSERT_EQ(result->sFileStates.size(), 4u);
-    EXPECT_EQ(result->sFileStates[0]->iResultCode, AppResultCode::SUCCESS);
-    EXPECT_EQ(result->sFileStates[1]->iResultCode, AppResultCode::E_USER_CANCEL);
-    EXPECT_EQ(result->sFileStates[2]->iResultCode, AppResultCode::E_USER_CANCEL);
-    EXPECT_EQ(result->sFileStates[3]->iResultCode, AppResultCode::SUCCESS);
-    EXPECT_EQ(prompt.asked(), 2);
-    EXPECT_EQ(treeOf(dest), (QStringList{"docs", "docs/secret.txt", "open", "open/plain.txt"}));
-
-    // The next job asks again.
-    prompt.script({{true, "pw", {}}});
-    EXPECT_EQ(job.extract({opstest::extractRequest(p1, dest)})->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
-    EXPECT_EQ(prompt.asked(), 1);
+    using Answer = ActingPrompt::Answer;
+    const Answer pw{true, "pw", {}};
+    const Answer cancel{false, QString(), {}};
+    struct Case {
+        const char* name;
+        bool encryptNames;
+        std::vector<Answer> answers;  // p3, p2, p1, in the order asked
+        int asked;
+    };
+    const Case cases[] = {
+        {"names readable", false, {pw, cancel, pw}, 3},
+        {"names encrypted", true, {pw, cancel, cancel, pw}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = opstest::scratchDir("pw3");
+        const QString dest = dir + "/dest";
+        QDir().mkpath(dest);
+        const QString p1 = encrypted7z(dir + "/1", "p1.7z", c.encryptNames);
+        const QString p2 = encrypted7z(dir + "/2", "p2.7z", c.encryptNames);
+        const QString p3 = encrypted7z(dir + "/3", "p3.7z", c.encryptNames);
+        opstest::writeFile(dir + "/4/src/open/plain.txt", "plain\n");
+        ASSERT_EQ(opstest::reference7z({"a", "-bd", dir + "/0.7z", dir + "/4/src/open"}), 0);
+        // Descending order: p3, p2, p1, 0.
+        prompt.script(c.answers);
+        const auto result =
+            job.extract({opstest::extractRequest(p1, dest), opstest::extractRequest(p2, dest),
+                         opstest::extractRequest(p3, dest), opstest::extractRequest(dir + "/0.7z", dest)});
+        ASSERT_EQ(result->sFileStates.size(), 4u);
+        EXPECT_EQ(result->sFileStates[0]->iResultCode, AppResultCode::SUCCESS);
+        EXPECT_EQ(result->sFileStates[1]->iResultCode, AppResultCode::E_USER_CANCEL);
+        EXPECT_EQ(result->sFileStates[2]->iResultCode, AppResultCode::SUCCESS);
+        EXPECT_EQ(result->sFileStates[3]->iResultCode, AppResultCode::SUCCESS);
+        EXPECT_EQ(prompt.asked(), c.asked);
+        // No window said that a password was wrong: none was typed for p2.
+        EXPECT_EQ(prompt.messages(), QStringList(c.asked, QString()));
+        // p1's docs took the name; p3's, there first, was moved aside for it.
+        EXPECT_EQ(treeOf(dest), (QStringList{"docs", "docs 2", "docs 2/secret.txt", "docs/secret.txt", "open",
+                                             "open/plain.txt"}));
+    }
 }
 
 // After a wrong password the window says so and names the archive, instead of asking the same again;
@@ -364,12 +380,24 @@ TEST_F(ExtractEndToEnd, CancelledPasswordDuringTheCheckKeepsTheDestinationThenTh
     opstest::writeFile(dest + "/other.txt", "other\n");
     const QStringList before = treeOf(dest);
 
-    prompt.script({{false, QString(), {}}});
+    // Cancelled in the check, then again in the extraction: nothing changes.
+    prompt.script({{false, QString(), {}}, {false, QString(), {}}});
     auto result = job.extract({opstest::extractRequest(archive, dest)});
     EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_USER_CANCEL);
-    EXPECT_EQ(prompt.asked(), 1);  // cancelled in the check: no second question from the extraction
+    EXPECT_EQ(prompt.asked(), 2);
     EXPECT_EQ(treeOf(dest), before);
     EXPECT_EQ(readAll(dest + "/docs/mine.txt"), "mine\n");
+
+    // Cancelled in the check, answered in the extraction: the check saw no item, so the archive's folder
+    // takes a free name beside the user's and the destination is the root.
+    prompt.script({{false, QString(), {}}, {true, "pw", {}}});
+    result = job.extract({opstest::extractRequest(archive, dest)});
+    EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(result->sFileStates.front()->strStorePath, dest);
+    EXPECT_EQ(prompt.messages(), (QStringList{QString(), QString()}));
+    EXPECT_EQ(readAll(dest + "/docs 2/secret.txt"), "secret\n");
+    EXPECT_EQ(readAll(dest + "/docs/mine.txt"), "mine\n");
+    QDir(dest + "/docs 2").removeRecursively();
 
     prompt.script({{true, "wrong", {}}, {true, "pw", {}}});
     result = job.extract({opstest::extractRequest(archive, dest)});
@@ -570,8 +598,9 @@ TEST_F(ExtractEndToEnd, AFailedExtractionNeverTakesTheNameOfTheUsersItem)
         ASSERT_TRUE(opstest::waitUntil([&] { return !job.host.problemAlerts.isEmpty(); }, 5000));
 
         EXPECT_EQ(readAll(mine), "mine\n");
-        if (c.ownIsFolder)
+        if (c.ownIsFolder) {
             EXPECT_EQ(treeOf(dest + "/" + c.own), QStringList{"mine.txt"});
+        }
         QStringList names{c.keptAs, c.own};
         names.sort();
         EXPECT_EQ(opstest::namesIn(dest), names);
@@ -604,8 +633,8 @@ TEST_F(ExtractEndToEnd, ACancelledExtractionLeavesTheNamesakeWhereItWas)
     EXPECT_EQ(treeOf(dest), (QStringList{"docs", "docs/mine.txt"}));
 }
 
-// A file that is no archive says so; a damaged one fails as an extraction. Neither claims that items
-// were kept.
+// Both fail as an extraction; in the window a file that is no archive also says so. Neither claims that
+// items were kept.
 TEST_F(ExtractEndToEnd, AnUnreadableArchiveGivesAFailureEntryAndNotice)
 {
     struct Recorder : platform::Notifier {
@@ -625,11 +654,11 @@ TEST_F(ExtractEndToEnd, AnUnreadableArchiveGivesAFailureEntryAndNotice)
         const char* name;
         QByteArray content;
         AppResultCode code;
-        const char* messageKey;
+        const char* reasonKey;  // what the window says after the outcome, or nullptr
     };
     const Case cases[] = {
         {"notes.zip", "plain text, not an archive", AppResultCode::E_NOT_ARCHIVE, "msg.extractNotArchive"},
-        {"broken.zip", QByteArray("PK\x03\x04", 4) + QByteArray(64, 'x'), AppResultCode::E_FAILED, "msg.extractFail"},
+        {"broken.zip", QByteArray("PK\x03\x04", 4) + QByteArray(64, 'x'), AppResultCode::E_FAILED, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -650,8 +679,12 @@ TEST_F(ExtractEndToEnd, AnUnreadableArchiveGivesAFailureEntryAndNotice)
         EXPECT_EQ(entry.iResultCode, c.code);
         EXPECT_TRUE(entry.strStorePath.isEmpty());
         EXPECT_FALSE(entry.bArchiveHasMultilevelDirectory);
-        EXPECT_EQ(notifier.shown, QStringList{QString::fromLatin1(c.name) + ": " + localizedString(c.messageKey)});
-        EXPECT_TRUE(host.told.first().startsWith(localizedString(c.messageKey)));
+        const QString failed = localizedString("msg.extractFail");
+        EXPECT_EQ(notifier.shown, QStringList{QString::fromLatin1(c.name) + ": " + failed});
+        EXPECT_TRUE(host.told.first().startsWith(failed));
+        if (c.reasonKey) {
+            EXPECT_EQ(host.told.first(), failed + u'\n' + localizedString(c.reasonKey));
+        }
         EXPECT_FALSE(host.told.first().contains(localizedString("msg.extractFailedItems")));
         EXPECT_EQ(opstest::namesIn(dest), QStringList{"keep.txt"});
     }

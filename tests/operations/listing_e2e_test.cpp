@@ -179,9 +179,9 @@ TEST(TestingEndToEnd, PasswordPromptWrongThenRight)
     EXPECT_EQ(job.prompt.messages(), (QStringList{QString(), localizedString("msg.wrongPasswordFor").arg("secret.zip")}));
 }
 
-// The password the archive was opened with in the browser (listed, and so remembered) is the test's
-// too: the user is not asked again for what the window already has.
-TEST(TestingEndToEnd, ThePasswordTheArchiveWasListedWithIsUsed)
+// Testing starts from its own request: the password a listing remembered is not offered, and the one
+// typed for the test is not remembered.
+TEST(TestingEndToEnd, AsksForItsPasswordAlthoughTheListingHadIt)
 {
     opstest::JobTest job;
     const QString dir = opstest::scratchDir("test");
@@ -191,15 +191,17 @@ TEST(TestingEndToEnd, ThePasswordTheArchiveWasListedWithIsUsed)
 
     job.prompt.script({{true, "Right one"}});
     ASSERT_EQ(job.list(archive).iResultCode, AppResultCode::SUCCESS);
-    job.prompt.script({});
+    ASSERT_EQ(rememberedPasswords().lookup(archive), "Right one");
+    job.prompt.script({{true, "Right one"}});
     EXPECT_EQ(job.test(archive).iResultCode, AppResultCode::SUCCESS);
-    EXPECT_EQ(job.prompt.asked(), 0);
+    // Asked as for a first try, not told that a password was wrong.
+    EXPECT_EQ(job.prompt.messages(), QStringList{QString()});
 
-    // One that no longer fits (the archive was replaced) is said to be wrong, and the user asked.
     rememberedPasswords().remember(archive, "stale");
     job.prompt.script({{true, "Right one"}});
     EXPECT_EQ(job.test(archive).iResultCode, AppResultCode::SUCCESS);
-    EXPECT_EQ(job.prompt.messages(), QStringList{localizedString("msg.wrongPasswordFor").arg("locked.7z")});
+    EXPECT_EQ(job.prompt.messages(), QStringList{QString()});
+    EXPECT_EQ(rememberedPasswords().lookup(archive), "stale");
     rememberedPasswords().wipe();
 }
 

@@ -1,5 +1,7 @@
 #include "engine/zip_engine.h"
 #include "operations/zip_manager.h"
+#include "ops_fixtures.h"
+#include "ops_fixtures_jobs.h"
 
 #include <gtest/gtest.h>
 
@@ -66,4 +68,24 @@ TEST(ZipManagerState, CancelWhileIdleSetsBothFlagsUntilTheNextJob)
     EXPECT_TRUE(manager.isUserCancelWork());
     EXPECT_TRUE(g_bCancelZipProcess.load());
     g_bCancelZipProcess = false;
+}
+
+// The start time is the manager's creation until a job starts, then that job's start; an idle manager
+// keeps the last one.
+TEST(ZipManagerState, StartWorkTimeIsWhenTheLastJobStarted)
+{
+    opstest::JobTest job;
+    ZipManager& manager = ZipManager::share();
+    EXPECT_LE(manager.getStartWorkTime(), QDateTime::currentDateTime());
+    const QString missing = opstest::scratchDir("start-time") + QStringLiteral("/missing.zip");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const QDateTime before = QDateTime::currentDateTime();
+        job.test(missing);
+        const QDateTime started = manager.getStartWorkTime();
+        EXPECT_GE(started, before);
+        EXPECT_LE(started, QDateTime::currentDateTime());
+        EXPECT_FALSE(manager.isWork());
+        EXPECT_EQ(manager.getStartWorkTime(), started);
+    }
 }

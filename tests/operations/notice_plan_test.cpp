@@ -38,7 +38,7 @@ TEST(NoticePlan, DecisionTable)
         {"extract failed with warnings stays a failure", Op::extract, C::E_FAILED, true, true, true, {true, false, false, "msg.extractFail"}, true},
         {"extract cancelled, failure notices off", Op::extract, C::E_USER_CANCEL, true, false, true, {true, false, false, "msg.userCancelOperate"}},
         {"extract password failure", Op::extract, C::E_PASSWORD, false, false, true, {true, false, false, "msg.extractFail"}},
-        {"extract not an archive", Op::extract, C::E_NOT_ARCHIVE, true, true, false, {true, false, false, "msg.extractNotArchive"}},
+        {"extract not an archive", Op::extract, C::E_NOT_ARCHIVE, true, true, false, {true, false, false, "msg.extractFail"}},
         {"compress not an archive", Op::compress, C::E_NOT_ARCHIVE, true, true, false, {true, false, false, "msg.compressFail"}},
         {"extract no permission", Op::extract, C::E_NO_PERMISSION, true, true, false, {true, false, false, "msg.extractNoPermission"}},
         {"compress ok, notify", Op::compress, C::SUCCESS, true, true, true, {true, false, true, "msg.compressSuccess"}},

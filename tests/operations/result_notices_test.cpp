@@ -133,6 +133,7 @@ TEST_F(Notices, ExtractDecisionTable)
         if (c.message) {
             ASSERT_EQ(notifier.shown.size(), 1u);
             EXPECT_EQ(notifier.shown[0].message, told);
+            EXPECT_TRUE(told.startsWith(localizedString(c.message)));
             EXPECT_EQ(notifier.shown[0].showInFolder, success ? QStringLiteral("/out/photos") : QString());
             EXPECT_EQ(notifier.shown[0].sound, QString::fromLatin1(c.sound));
             EXPECT_EQ(notifier.shown[0].title.size(), 30);

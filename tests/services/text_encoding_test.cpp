@@ -14,11 +14,13 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -378,6 +380,100 @@ TEST(TextFileEncoding, GlueKeepsTheCallersBufferOnFailure)
     EXPECT_STREQ(name, "kept");
     EXPECT_EQ(uchardet_DetectFile(empty.c_str(), name, sizeof name), 0);
     EXPECT_STREQ(name, "");
+}
+
+// What the glue writes: the charset it found on standard output, a file it cannot open on standard error;
+// nothing for a call that found nothing, and nothing at all once its lines are turned off.
+TEST(TextFileEncoding, GlueWritesItsLines)
+{
+    const std::string dir = brambole::test::makeScratchDir("glue-lines");
+    const char* sentence = nullptr;
+    for (const NameCase& c : kNames) {
+        if (c.family == Family::CP1251 && std::strlen(c.bytes) > 40)
+            sentence = c.bytes;
+    }
+    ASSERT_NE(sentence, nullptr);
+    const auto len = static_cast<std::int32_t>(std::strlen(sentence));
+    const std::string text = writeFile(dir, "text.txt", QByteArray(sentence));
+    const std::string absent = dir + "/absent";
+
+    // Runs the call with standard output and error in files; gives back its result, buffer and lines.
+    struct Written {
+        int result;
+        std::string name, out, err;
+    };
+    const auto written = [&dir](const std::function<int(char*)>& call) {
+        const std::string outPath = dir + "/out", errPath = dir + "/err";
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const int savedOut = ::dup(1), savedErr = ::dup(2);
+        FILE* out = std::fopen(outPath.c_str(), "w");
+        FILE* err = std::fopen(errPath.c_str(), "w");
+        ::dup2(::fileno(out), 1);
+        ::dup2(::fileno(err), 2);
+        std::fclose(out);
+        std::fclose(err);
+        char name[128] = {};
+        const int result = call(name);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::dup2(savedOut, 1);
+        ::dup2(savedErr, 2);
+        ::close(savedOut);
+        ::close(savedErr);
+        const auto read = [](const std::string& path) {
+            QFile f(QString::fromStdString(path));
+            return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("<missing>");
+        };
+        return Written{result, name, read(outPath), read(errPath)};
+    };
+
+    struct Case {
+        const char* call;
+        std::function<int(char*)> run;
+        std::string outLine;  // "%s" stands for the name found
+        std::string errLine;
+    };
+    const Case cases[] = {
+        {"uchardet_DetectFile", [&](char* name) { return uchardet_DetectFile(text.c_str(), name, 128); },
+         "uchardet_DetectFile:" + text + " - %s\n", ""},
+        {"uchardet_DetectFile, no file", [&](char* name) { return uchardet_DetectFile(absent.c_str(), name, 128); },
+         "", "uchardet: error opening the test file \"" + absent + "\"\n"},
+        {"uchardet_DetectData", [&](char* name) { return uchardet_DetectData(sentence, len, name, 128); },
+         "uchardet_DetectData: %s\n", ""},
+        {"uchardet_DetectDataEx", [&](char* name) { return uchardet_DetectDataEx(sentence, len, name, 128); },
+         "uchardet_DetectData: %s\n", ""},
+        {"uchardet_DetectData, no bytes", [&](char* name) { return uchardet_DetectData(sentence, 0, name, 128); }, "",
+         ""},
+        {"CompactEncode_DetectData", [&](char* name) { return CompactEncode_DetectData(sentence, len, name, 128); },
+         "CompactEncode_DetectData: %s\n", ""},
+        {"CompactEncode_DetectFile, no file",
+         [&](char* name) { return CompactEncode_DetectFile(absent.c_str(), name, 128); }, "",
+         "uchardet: error opening the test file \"" + absent + "\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        const Written w = written(c.run);
+        EXPECT_EQ(w.result, c.outLine.empty() ? 1 : 0);
+        std::string outLine = c.outLine;
+        if (const auto at = outLine.find("%s"); at != std::string::npos) {
+            EXPECT_FALSE(w.name.empty());
+            outLine.replace(at, 2, w.name);
+        }
+        EXPECT_EQ(w.out, outLine);
+        EXPECT_EQ(w.err, c.errLine);
+    }
+    // The buffer variant of the uchardet glue and its twin find the same, a Cyrillic code page.
+    const std::string found = written(cases[2].run).name;
+    EXPECT_EQ(globalGetCharsetEncoding(QString::fromStdString(found)),
+              globalGetCharsetEncoding(QStringLiteral("windows-1251")));
+    EXPECT_EQ(written(cases[3].run).name, found);
+
+    setCharsetDetectLog(nullptr);
+    const Written silent = written(cases[5].run);
+    setCharsetDetectLog(stdout);
+    EXPECT_EQ(silent.result, 0);
+    EXPECT_EQ(silent.out, "");
 }
 
 TEST(EntryNameDecoding, OutputLimitsAndMissingInput)

@@ -40,7 +40,7 @@ TEST_F(OutputPanes, TarLocksTheLevelAtNoCompressionAndAnyOtherFormatUnlocksItAtN
     _G_.sCompressConfig.iModel = CompressModel::none;
     CompressConfigController pane;
     QComboBox* level = pane.m_ctrlCompressModel;
-    EXPECT_EQ(items(pane.m_ctrlCompressFormat), (QStringList{"tar", "zip", "7z", "tar.xz", "tar.gz", "tar.bz2"}));
+    EXPECT_EQ(items(pane.m_ctrlCompressFormat), (QStringList{"tar", "zip", "7z", "xz", "gzip", "bzip2"}));
     EXPECT_EQ(level->count(), 6);
     EXPECT_FALSE(level->isEnabled()) << "a stored tar opens locked";
 
