@@ -11,6 +11,7 @@
 #include "operations/engine_commands.h"
 #include "operations/engine_problems.h"
 #include "operations/inner_tar_listing.h"
+#include "operations/inner_tar_test.h"
 #include "operations/lzip_routes.h"
 #include "operations/password_store.h"
 #include "platform/password_prompt.h"
@@ -257,6 +258,7 @@ bool ZipManager::executeTestOperate(const UncompressFileInfo& sFileInfo, TestCom
                 outcome->sWarnings = engineWarnings();
             outcome->strArchiveType = QString::fromLatin1(g_sZipResult.szArchiveType);
             outcome->bIsSplitArchive = g_sZipResult.iSplitArchive != 0;
+            testInnerTar(request, *outcome);
         },
         [outcome, completionHandler] {
             if (completionHandler)
