@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-
 namespace {
 
 // The formats that hold one stream, as the engine and the lzip tool name them: their one entry is
