@@ -79,12 +79,15 @@ TEST(ExtractFolderTimes, AFolderThatHoldsALinkKeepsTheArchivesTime)
         std::vector<std::pair<const char*, const char*>> links;
         QStringList folders;
         AppResultCode result;
+        // A second top-level item beside the folder: the archive lands in a folder of its own.
+        bool beside = false;
     };
     const Shape shapes[] = {
         {"relative", {{"link", "docs/n.txt"}}, {".", "docs"}, AppResultCode::SUCCESS},
         // Refused where it lands: the extraction fails, its folders still have their times.
         {"absolute", {{"abs", "/etc/hostname"}}, {".", "docs"}, AppResultCode::E_FAILED},
         {"nested", {{"sub/deeper/l2", "../../docs/n.txt"}}, {".", "docs", "sub", "sub/deeper"}, AppResultCode::SUCCESS},
+        {"beside", {{"link", "docs/n.txt"}}, {".", "docs"}, AppResultCode::SUCCESS, true},
     };
     struct Packing {
         const char* name;
@@ -97,13 +100,15 @@ TEST(ExtractFolderTimes, AFolderThatHoldsALinkKeepsTheArchivesTime)
         {"volumes", {"-v2k"}, nullptr},
     };
     for (const Shape& shape : shapes) {
-        const QString source = makeProject(dir + "/src-" + shape.name, shape.links);
+        QStringList sources{makeProject(dir + "/src-" + shape.name, shape.links)};
+        if (shape.beside)
+            sources << opstest::writeFile(dir + "/src-" + shape.name + "/readme.txt", "read me\n");
         for (const Packing& packing : packings) {
             const QString tag = QString::fromLatin1(shape.name) + "-" + packing.name;
             SCOPED_TRACE(tag.toStdString());
             rememberedPasswords().wipe();
             const QString archive = dir + "/" + tag + ".7z";
-            ASSERT_EQ(opstest::reference7z(QStringList{"a", "-bd"} + packing.switches + QStringList{archive, source}), 0);
+            ASSERT_EQ(opstest::reference7z(QStringList{"a", "-bd"} + packing.switches + QStringList{archive} + sources), 0);
             job.prompt.script({{true, packing.password}, {true, packing.password}});
             const QString first = QFileInfo::exists(archive) ? archive : archive + ".001";
             ASSERT_TRUE(QFileInfo::exists(first));
@@ -112,9 +117,9 @@ TEST(ExtractFolderTimes, AFolderThatHoldsALinkKeepsTheArchivesTime)
             const auto result = job.extract({opstest::extractRequest(first, dest)});
             ASSERT_EQ(result->sFileStates.size(), 1);
             EXPECT_EQ(result->sFileStates.front()->iResultCode, shape.result);
-            const QString root = result->sFileStates.front()->strStorePath;
-            EXPECT_EQ(root, dest + "/project");
-            EXPECT_EQ(QFileInfo(dest + "/project/docs/n.txt").size(), 5);
+            EXPECT_EQ(result->sFileStates.front()->strStorePath, dest + "/" + (shape.beside ? tag : "project"));
+            const QString root = shape.beside ? dest + "/" + tag + "/project" : dest + "/project";
+            EXPECT_EQ(QFileInfo(root + "/docs/n.txt").size(), 5);
             EXPECT_EQ(foldersOffTime(root), "");
             QStringList folders;
             QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDirIterator::Subdirectories);
