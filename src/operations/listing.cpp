@@ -10,6 +10,8 @@
 #include "operations/engine_callbacks.h"
 #include "operations/engine_commands.h"
 #include "operations/engine_problems.h"
+#include "operations/inner_tar_listing.h"
+#include "operations/inner_tar_test.h"
 #include "operations/lzip_routes.h"
 #include "operations/password_store.h"
 #include "platform/password_prompt.h"
@@ -198,36 +200,22 @@ bool ZipManager::executeListOperate(const UncompressFileInfo& sFileInfo, Archive
         frame,
         [outcome, iCallbackType] {
             ListingTreeScope scope(outcome->sTree.get());
-            const QString archive = outcome->sFileInfo.strArchiveFilePath;
-            if (isTarCompressFilePackage(archive)) {
-                const AppResultCode unpacked = unpackInnerTar(outcome->sFileInfo, outcome->strTempTarPath);
-                if (unpacked != AppResultCode::SUCCESS) {
-                    outcome->iResultCode = unpacked;
-                    return;
-                }
-                // A compressed single file that holds no tar ("notes.txt.gz", "a.lz") lists as itself.
-                if (!isTarFilePackage(outcome->strTempTarPath)) {
-                    globalRemoveItem(globalGetParentDirectoryPath(outcome->strTempTarPath));
-                    outcome->strTempTarPath.clear();
-                }
-            }
-            globalSetArchiveFileCallback(iCallbackType);
+            InnerTarListing how;
+            how.list = [iCallbackType](UncompressFileInfo& request) {
+                globalSetArchiveFileCallback(iCallbackType);
+                return listArchiveFile(request);
+            };
+            QString unpacked;
+            how.unpack = [&unpacked, outcome](const FileInfo&, QString& tarPath) {
+                const AppResultCode code = unpackInnerTar(outcome->sFileInfo, unpacked);
+                tarPath = unpacked;
+                return code;
+            };
             UncompressFileInfo request = outcome->sFileInfo;
-            AppResultCode code = AppResultCode::E_FAILED;
-            if (!outcome->strTempTarPath.isEmpty()) {
-                request.strArchiveFilePath = outcome->strTempTarPath;
-                code = listArchiveFile(request);
-                if (code != AppResultCode::SUCCESS) {
-                    // Nobody will extract from an inner tar that could not be listed.
-                    globalRemoveItem(globalGetParentDirectoryPath(outcome->strTempTarPath));
-                    outcome->strTempTarPath.clear();
-                    request = outcome->sFileInfo;
-                }
-            }
-            // Also when the stream's name said tar ("text.tar.xz", "nameless.tar.gz") but it holds none: the
-            // compressed file then lists as itself, one row, as the reference command lists it.
-            if (outcome->strTempTarPath.isEmpty() && code != AppResultCode::E_USER_CANCEL)
-                code = listArchiveFile(request);
+            const AppResultCode code = listArchiveOrInnerTar(request, how, outcome->strTempTarPath);
+            // The tar stays for the items extracted from it later; one that was not listed goes.
+            if (!unpacked.isEmpty() && outcome->strTempTarPath.isEmpty())
+                globalRemoveItem(globalGetParentDirectoryPath(unpacked));
             outcome->iResultCode = code;
             if (outcome->iResultCode != AppResultCode::SUCCESS && outcome->iResultCode != AppResultCode::E_USER_CANCEL)
                 outcome->sProblems = engineItemProblems();
@@ -264,6 +252,7 @@ bool ZipManager::executeTestOperate(const UncompressFileInfo& sFileInfo, TestCom
                 outcome->sWarnings = engineWarnings();
             outcome->strArchiveType = QString::fromLatin1(g_sZipResult.szArchiveType);
             outcome->bIsSplitArchive = g_sZipResult.iSplitArchive != 0;
+            testInnerTar(request, *outcome);
         },
         [outcome, completionHandler] {
             if (completionHandler)

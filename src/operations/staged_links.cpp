@@ -17,6 +17,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -35,6 +36,7 @@ struct Level {
     std::string name;
     dev_t device;
     ino_t inode;
+    timespec mtime;
     std::vector<std::string> names;
     size_t next = 0;
 };
@@ -133,7 +135,7 @@ bool takeStagedLinks(const QString& staging, std::vector<StagedLink>& links, con
     if (current.get() < 0 || ::fstat(current.get(), &st) != 0)
         return false;
     std::vector<Level> levels;
-    levels.push_back(Level{std::string(), st.st_dev, st.st_ino, {}, 0});
+    levels.push_back(Level{std::string(), st.st_dev, st.st_ino, st.st_mtim, {}, 0});
     if (listNames(current.get(), levels.back().names) != 0)
         return false;
     int stride = 0;
@@ -151,7 +153,8 @@ bool takeStagedLinks(const QString& staging, std::vector<StagedLink>& links, con
                 const ssize_t n = ::readlinkat(current.get(), name.c_str(), target.data(), target.size());
                 if (n > 0 && size_t(n) < target.size()) {
                     target.resize(size_t(n));
-                    links.push_back({componentsOf(levels, name), QByteArray::fromStdString(target), st.st_mtim, QString()});
+                    links.push_back({componentsOf(levels, name), QByteArray::fromStdString(target), st.st_mtim,
+                                     level.mtime, QString()});
                 }
                 // Unreadable or not, no link stays in the staging folder unjudged.
                 ::unlinkat(current.get(), name.c_str(), 0);
@@ -162,7 +165,7 @@ bool takeStagedLinks(const QString& staging, std::vector<StagedLink>& links, con
         if (child.get() >= 0) {
             if (::fstat(child.get(), &st) != 0)
                 continue;
-            levels.push_back(Level{level.names[level.next - 1], st.st_dev, st.st_ino, {}, 0});
+            levels.push_back(Level{level.names[level.next - 1], st.st_dev, st.st_ino, st.st_mtim, {}, 0});
             current = std::move(child);
             if (listNames(current.get(), levels.back().names) != 0)
                 return false;
@@ -191,6 +194,8 @@ bool placeStagedLinks(DestinationPlan& plan, const std::vector<StagedLink>& link
     const QString bound = QDir::cleanPath(ownFolder ? plan.strRootPath : plan.strStorePath);
     const UniqueFd root(::open(QFile::encodeName(bound).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     std::vector<Placed> placed;
+    // The folders that held links, below the bound, each with the time the engine gave it.
+    std::vector<std::pair<QStringList, timespec>> heldLinks;
     for (const StagedLink& link : links) {
         const QString entry = link.entry.isEmpty() ? link.components.join(u'/') : link.entry;
         // The link's folder below the bound, where its item went.
@@ -210,6 +215,8 @@ bool placeStagedLinks(DestinationPlan& plan, const std::vector<StagedLink>& link
             folder = relative.split(u'/', Qt::SkipEmptyParts);
             folder << link.components.mid(1, link.components.size() - 2);
         }
+        if (link.components.size() > 1)
+            heldLinks.emplace_back(folder, link.folderMtime);
         const bool isTop = !ownFolder && folder.isEmpty() && link.components.last() == plan.strTopName;
         if (root.get() < 0 || !staysInside(root.get(), folder, link.target)) {
             problems.append({entry, kLeadsOut, true});
@@ -268,6 +275,14 @@ bool placeStagedLinks(DestinationPlan& plan, const std::vector<StagedLink>& link
             ::unlinkat(parent.get(), native(link.name).c_str(), 0);
             problems.append({link.entry, kLeadsOut, true});
         }
+    }
+    // Last, once no link is made or taken away any more. The folders the extraction was published
+    // into are not the archive's: they take the time of what was put in them.
+    for (const auto& [folder, mtime] : heldLinks) {
+        const UniqueFd held = openChain(root.get(), folder, folder.size());
+        const timespec times[2] = {{0, UTIME_OMIT}, mtime};
+        if (held.get() >= 0)
+            ::futimens(held.get(), times);
     }
     return problems.total() == before;
 }

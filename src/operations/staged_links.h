@@ -20,6 +20,9 @@ struct StagedLink {
     QStringList components;  // the link's path below the staging folder
     QByteArray target;
     timespec mtime{};
+    // The time of the folder that held it as the engine left it: taking the link out and placing it
+    // again both change that folder, whose time is the archive's.
+    timespec folderMtime{};
     // How problems name the link, and the key its path gets in publishedAs; the components joined
     // when empty.
     QString entry;
@@ -37,6 +40,7 @@ bool takeStagedLinks(const QString& staging, std::vector<StagedLink>& links, con
 // top-level name, or any other key a caller recorded there (chosen items, each moved out on its own).
 // A link that leads out, or that a later link turned outward, is not placed (or is taken away again)
 // and is reported as left out; one that cannot be made is reported as failed.
+// Each folder that held a link gets back the time the engine gave it.
 // A top-level link is published like any top-level item (the plan's publishedAs and root follow it);
 // when the archive's one item is a link that is refused, the root becomes the destination itself.
 // False when any link was not placed: like the engine's refusal, that fails the extraction.

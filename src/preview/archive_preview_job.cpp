@@ -2,6 +2,7 @@
 
 #include "model/strings.h"
 #include "operations/engine_callbacks.h"
+#include "operations/inner_tar_listing.h"
 #include "operations/password_store.h"
 #include "operations/zip_manager.h"
 #include "services/dispatch.h"
@@ -40,50 +41,35 @@ ArchivePreviewStatus statusOfListing(AppResultCode code, bool passwordRejected)
     }
 }
 
-// One listing into the tree. A password is never asked for: the user only selected the archive, and
-// a window that pops up unasked (right after the archive was made, for one) is a window nobody wants.
-// The password the archive was opened with before is used; without one the table says that the
-// archive needs one, which opening it asks for.
-ArchivePreviewStatus listInto(ZipTree& tree, const QString& strArchivePath)
+// One listing into the tree of the listing in progress. A password is never asked for: the user only
+// selected the archive, and a window that pops up unasked (right after the archive was made, for one)
+// is a window nobody wants. The password the archive was opened with before is used; without one the
+// table says that the archive needs one, which opening it asks for.
+AppResultCode listForPreview(UncompressFileInfo& request, bool& rejected)
 {
-    ListingTreeScope scope(&tree);
     globalSetArchiveFileCallback(ArchiveCallbackType::preview);
-    UncompressFileInfo request;
-    request.strArchiveFilePath = strArchivePath;
-    bool rejected = false;
-    const AppResultCode code = ZipManager::listArchiveFile(request, &rejected, false);
-    wipeString(request.strPassword);
-    return statusOfListing(code, rejected);
+    bool refused = false;
+    const AppResultCode code = ZipManager::listArchiveFile(request, &refused, false);
+    rejected = refused;
+    return code;
 }
 
-// The one file entry of a compressed single file's listing; null when it has another shape.
-FileInfoPtr singleFileEntry(const ZipTree& tree)
+// Unpacks the compressed file into the empty scratch folder: the one regular file it wrote.
+AppResultCode unpackIntoScratch(const QString& strArchivePath, qint64 dwInnerSize, const ArchivePreviewScratch& scratch,
+                                QString& strInnerPath)
 {
-    const auto& rows = tree.getRootItem()->m_sChildItems;
-    if (rows.size() != 1 || !rows[0]->getItemData() || rows[0]->getItemData()->isDirectory())
-        return nullptr;
-    return rows[0]->getItemData();
-}
-
-// Unpacks the compressed file into the empty scratch folder and lists the one regular file it wrote.
-ArchivePreviewOutcome listInnerTar(const QString& strArchivePath, qint64 dwInnerSize,
-                                   const ArchivePreviewScratch& scratch)
-{
-    ArchivePreviewOutcome outcome;
+    strInnerPath.clear();
     if (scratch.strFolder.isEmpty())
-        return outcome;
+        return AppResultCode::E_FAILED;
     globalRemoveItem(scratch.strFolder);
     if (!globalCreateDirectory(scratch.strFolder))
-        return outcome;
+        return AppResultCode::E_FAILED;
     // The recorded size may be missing or, for gzip, taken modulo 4 GiB: never trust it below the
     // compressed size.
     const qint64 needed = std::max(dwInnerSize, QFileInfo(strArchivePath).size());
     const qint64 available = scratch.freeBytes ? scratch.freeBytes(scratch.strFolder) : -1;
-    if (available >= 0 && available < needed) {
-        globalRemoveItem(scratch.strFolder);
-        outcome.iStatus = ArchivePreviewStatus::noSpace;
-        return outcome;
-    }
+    if (available >= 0 && available < needed)
+        return AppResultCode::E_HDD_FULL;
 
     UncompressFileInfo request;
     request.strArchiveFilePath = strArchivePath;
@@ -92,17 +78,15 @@ ArchivePreviewOutcome listInnerTar(const QString& strArchivePath, qint64 dwInner
     ZipManager::share().setProgressFallbackTotal(uint64_t(std::max<qint64>(QFileInfo(strArchivePath).size(), 0)));
     const AppResultCode code = ZipManager::uncompressArchiveFile(request);
     ZipManager::share().setProgressFallbackTotal(0);
+    if (code != AppResultCode::SUCCESS)
+        // Nothing in a compressed stream asks for a password: a failure to unpack is a damage.
+        return code == AppResultCode::E_PASSWORD ? AppResultCode::E_FAILED : code;
     const QFileInfoList found = QDir(scratch.strFolder)
                                     .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    if (code != AppResultCode::SUCCESS) {
-        outcome.iStatus = statusOfListing(code, false);
-        if (outcome.iStatus == ArchivePreviewStatus::needsPassword)
-            outcome.iStatus = ArchivePreviewStatus::unreadable;
-    } else if (found.size() == 1 && found.first().isFile() && !found.first().isSymLink()) {
-        outcome.iStatus = listInto(*outcome.sTree, found.first().filePath());
-    }
-    globalRemoveItem(scratch.strFolder);
-    return outcome;
+    if (found.size() != 1 || !found.first().isFile() || found.first().isSymLink())
+        return AppResultCode::E_FAILED;
+    strInnerPath = found.first().filePath();
+    return AppResultCode::SUCCESS;
 }
 
 }  // namespace
@@ -120,30 +104,30 @@ ArchivePreviewScratch defaultArchivePreviewScratch()
     return scratch;
 }
 
-bool compressedFileHoldsTar(const QString& strArchivePath, const QString& strInnerName)
-{
-    static const QStringList tarOnly{QStringLiteral(".tgz"), QStringLiteral(".tbz"), QStringLiteral(".tbz2"),
-                                     QStringLiteral(".txz"), QStringLiteral(".tlz"), QStringLiteral(".taz")};
-    const QString extension = fileExtension(strArchivePath);
-    if (tarOnly.contains(extension, Qt::CaseInsensitive)
-        || extension.startsWith(QLatin1String(".tar."), Qt::CaseInsensitive))
-        return true;
-    return lastExtension(strInnerName).compare(QLatin1String(".tar"), Qt::CaseInsensitive) == 0;
-}
-
 ArchivePreviewOutcome listArchiveForPreview(const QString& strFilePath, const ArchivePreviewScratch& scratch)
 {
     ArchivePreviewOutcome outcome;
     if (strFilePath.isEmpty())
         return outcome;
-    outcome.iStatus = listInto(*outcome.sTree, strFilePath);
-    if (outcome.iStatus != ArchivePreviewStatus::ok || !ZipManager::isTarCompressFilePackage(strFilePath))
-        return outcome;
-    // A compressed single file lists as its one entry; only a tar in it is worth unpacking.
-    const FileInfoPtr entry = singleFileEntry(*outcome.sTree);
-    if (!entry || !compressedFileHoldsTar(strFilePath, entry->m_strFilePath))
-        return outcome;
-    return listInnerTar(strFilePath, entry->m_dwSize, scratch);
+    ListingTreeScope scope(outcome.sTree.get());
+    bool rejected = false;
+    InnerTarListing how;
+    how.list = [&rejected](UncompressFileInfo& request) { return listForPreview(request, rejected); };
+    bool unpacked = false;
+    how.unpack = [&strFilePath, &scratch, &unpacked](const FileInfo& entry, QString& strInnerPath) {
+        unpacked = true;
+        return unpackIntoScratch(strFilePath, entry.m_dwSize, scratch, strInnerPath);
+    };
+    UncompressFileInfo request;
+    request.strArchiveFilePath = strFilePath;
+    QString innerTar;
+    const AppResultCode code = listArchiveOrInnerTar(request, how, innerTar);
+    wipeString(request.strPassword);
+    // The unpacked tar never stays: the table holds all the preview shows of it.
+    if (unpacked && !scratch.strFolder.isEmpty())
+        globalRemoveItem(scratch.strFolder);
+    outcome.iStatus = statusOfListing(code, rejected);
+    return outcome;
 }
 
 namespace {

@@ -10,9 +10,10 @@
 //
 // The entries go into a tree of the job's own, which the GUI thread receives only when the job has
 // ended; a listing that did not succeed hands over no rows. A compressed single file (".gz", ".xz",
-// ".bz2", ".lz", ...) is listed as what it holds: its one entry, unless that entry is a tar, which is
-// then unpacked into the preview's own scratch folder (after a free-space check, under a sheet with
-// Cancel) and listed in its place. The scratch folder is emptied again before the job ends.
+// ".bz2", ".lz", ...) is listed as the archive browser lists it (see inner_tar_listing.h): its one
+// entry, unless that entry is a tar that lists, which is unpacked into the preview's own scratch
+// folder (after a free-space check, under a sheet with Cancel). The scratch folder is emptied again
+// before the job ends.
 
 enum class ArchivePreviewStatus {
     ok,
@@ -42,11 +43,6 @@ struct ArchivePreviewScratch {
 // The preview's scratch folder under the application's private temporary folder, with the real
 // free-space query.
 ArchivePreviewScratch defaultArchivePreviewScratch();
-
-// Whether a compressed single file holds a tar, judged by names only (unpacking to find out is what
-// this rule avoids): a tar-only extension (".tgz", ".txz", ...) or ".tar.<compression>", or a
-// recorded inner name that ends in ".tar".
-bool compressedFileHoldsTar(const QString& strArchivePath, const QString& strInnerName);
 
 // The whole listing, on the engine worker inside a job; it never asks for a password but uses the one
 // remembered for the archive. `strFilePath` is the file to open (the first volume of a set).

@@ -316,6 +316,71 @@ TEST(TestingEndToEnd, TheEngineAndTheLzipToolGiveSecondOpinions)
     EXPECT_EQ(job.prompt.asked(), 0);
 }
 
+// A compressed tar is tested as the window's extraction reads it, the tar inside included: a tar
+// whose second header is zeroed or garbled loses the items after it, which the stream's own test
+// cannot see.
+TEST(TestingEndToEnd, ACompressedTarIsTestedWithTheTarInside)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("test-inner-tar");
+    const std::string script = R"(
+import sys, os, io, tarfile, gzip, bz2, lzma
+os.chdir(sys.argv[1])
+def tar_of_three():
+    out = io.BytesIO()
+    with tarfile.open(fileobj=out, mode='w', format=tarfile.USTAR_FORMAT) as t:
+        for name in ('a.txt', 'b.txt', 'c.txt'):
+            data = (name * 300).encode()
+            info = tarfile.TarInfo(name); info.size = len(data)
+            t.addfile(info, io.BytesIO(data))
+    return bytearray(out.getvalue())
+sound = tar_of_three()
+second = 512 + 1536  # after the first item's header and its 1500 bytes of data, padded
+zeroed = bytearray(sound); zeroed[second:second + 512] = bytes(512)
+garbled = bytearray(sound); garbled[second:second + 100] = b'X' * 100
+for stem, raw in (('sound', sound), ('zeroed', zeroed), ('garbled', garbled), ('text', b'no tar here\n' * 50)):
+    open(stem + '.tar', 'wb').write(raw)
+    open(stem + '.tar.gz', 'wb').write(gzip.compress(bytes(raw)))
+    open(stem + '.tgz', 'wb').write(gzip.compress(bytes(raw)))
+    open(stem + '.tar.xz', 'wb').write(lzma.compress(bytes(raw)))
+    open(stem + '.tar.bz2', 'wb').write(bz2.compress(bytes(raw)))
+)";
+    ASSERT_EQ(brambole::test::runCommand("python3 - '" + dir.toStdString() + "' <<'EOF'" + script + "EOF"), 0);
+    for (const char* stem : {"sound", "zeroed"})
+        ASSERT_EQ(brambole::test::runCommand("lzip -k '" + (dir + "/" + stem + ".tar").toStdString() + "'"), 0);
+
+    enum class Verdict { allRight, warning, failure };
+    struct Case {
+        const char* name;
+        const char* type;
+        Verdict verdict;
+    };
+    const Case cases[] = {
+        {"sound.tar.gz", "gzip", Verdict::allRight},   {"sound.tgz", "gzip", Verdict::allRight},
+        {"sound.tar.xz", "xz", Verdict::allRight},     {"sound.tar.bz2", "bzip2", Verdict::allRight},
+        {"sound.tar.lz", "lz", Verdict::allRight},
+        {"zeroed.tar.gz", "gzip", Verdict::warning},   {"zeroed.tgz", "gzip", Verdict::warning},
+        {"zeroed.tar.xz", "xz", Verdict::warning},     {"zeroed.tar.bz2", "bzip2", Verdict::warning},
+        {"zeroed.tar.lz", "lz", Verdict::warning},
+        {"garbled.tar.gz", "gzip", Verdict::failure},  {"garbled.tar.xz", "xz", Verdict::failure},
+        // A stream that holds no tar is extracted as the file it is: nothing of it is lost.
+        {"text.tar.gz", "gzip", Verdict::allRight},    {"text.tar.bz2", "bzip2", Verdict::allRight},
+    };
+    const QString scratch = globalGetTemporaryPath() + "TestTar";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestOutcome outcome = job.test(dir + "/" + c.name);
+        const Verdict verdict = outcome.iResultCode != AppResultCode::SUCCESS ? Verdict::failure
+                                : outcome.sWarnings.isEmpty()                  ? Verdict::allRight
+                                                                               : Verdict::warning;
+        EXPECT_EQ(verdict, c.verdict) << int(outcome.iResultCode) << " " << outcome.sWarnings.join(" | ").toStdString();
+        // The report names the archive's own format, not the tar's.
+        EXPECT_EQ(outcome.strArchiveType, c.type);
+        EXPECT_EQ(opstest::namesIn(scratch), QStringList());
+    }
+    EXPECT_EQ(job.prompt.asked(), 0);
+}
+
 // A file that never was an archive is told apart from a damaged one; a later volume of a set is tested
 // as the whole set, from its first volume.
 TEST(TestingEndToEnd, NotAnArchiveDamagedAndALaterVolume)

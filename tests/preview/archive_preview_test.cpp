@@ -213,11 +213,16 @@ TEST_F(ArchivePreviewTest, CompressedFilesListWhatTheyHold)
                                     "open('data.txz', 'wb').write(lzma.compress(raw))\n"
                                     "with open('renamed.gz', 'wb') as f:\n"
                                     "    with gzip.GzipFile('data.tar', 'wb', fileobj=f) as g: g.write(raw)\n"
-                                    "open('notes.txt.gz', 'wb').write(gzip.compress(b'hello\\n'))\n")
+                                    "open('notes.txt.gz', 'wb').write(gzip.compress(b'hello\\n'))\n"
+                                    "open('notes.tar.xz', 'wb').write(lzma.compress(b'no tar\\n'))\n"
+                                    "open('nameless.tar.gz', 'wb').write(gzip.compress(b'no tar\\n'))\n")
                          .arg(QLatin1Char('\'') + dir + QLatin1Char('\''))),
               0);
     ASSERT_EQ(brambole::test::runCommand("lzip -k -c '" + (dir + "/data.tar").toStdString() + "' > '"
                                          + (dir + "/data.tar.lz").toStdString() + "'"),
+              0);
+    ASSERT_EQ(brambole::test::runCommand("lzip -c '" + (dir + "/notes.txt").toStdString() + "' > '"
+                                         + (dir + "/text.tar.lz").toStdString() + "'"),
               0);
 
     struct Case {
@@ -233,6 +238,10 @@ TEST_F(ArchivePreviewTest, CompressedFilesListWhatTheyHold)
         {"renamed.gz", {"inner"}, true},
         // A compressed text file is not unpacked: its one entry is shown.
         {"notes.txt.gz", {"notes.txt"}, false},
+        // Named as a tar, holding none: the one entry, as the archive browser and the reference show it.
+        {"notes.tar.xz", {"notes.tar"}, true},
+        {"text.tar.lz", {"text.tar"}, true},
+        {"nameless.tar.gz", {"nameless.tar"}, true},
     };
     ArchiveTableOrder order;
     for (const Case& c : cases) {
@@ -387,11 +396,16 @@ TEST_F(ArchivePreviewTest, Screenshots)
     QDir().mkpath(shots);
     const QString archive = makeMixedArchive();
     const QString junk = writeBytes(dir + "/Quarterly figures (damaged copy).zip", "not an archive");
+    // A compressed text whose name says tar: one row, as the archive browser shows it.
+    writeBytes(dir + "/notes.txt", "Meeting notes\n");
+    const QString notTar = dir + "/notes.tar.xz";
+    ASSERT_EQ(brambole::test::runCommand("xz -c '" + (dir + "/notes.txt").toStdString() + "' > '" + notTar.toStdString() + "'"), 0);
     PreviewController pane;
     pane.resize(460, 640);
     pane.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
-    for (const auto& [path, name] : {std::pair{archive, "archive"}, std::pair{junk, "archive-damaged"}}) {
+    for (const auto& [path, name] :
+         {std::pair{archive, "archive"}, std::pair{junk, "archive-damaged"}, std::pair{notTar, "notes-tar-xz"}}) {
         ArchivePreviewTable* table = showInPane(pane, path);
         ASSERT_NE(table, nullptr);
         if (table->model()->rowCount() > 0)

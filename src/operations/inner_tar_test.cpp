@@ -1,0 +1,71 @@
+#include "operations/inner_tar_test.h"
+
+#include "engine/zip_engine.h"
+#include "operations/archive_kinds.h"
+#include "operations/engine_commands.h"
+#include "operations/engine_problems.h"
+#include "services/file_removal.h"
+#include "services/free_names.h"
+#include "services/path_strings.h"
+#include "services/standard_folders.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The formats that hold one stream, as the engine and the lzip tool name them: their one entry is
+// what the extraction unpacks a second time when it is a tar.
+bool isStreamFormat(const QString& type)
+{
+    static const QStringList kStreams{QStringLiteral("gzip"), QStringLiteral("bzip2"), QStringLiteral("xz"),
+                                      QStringLiteral("zstd"), QStringLiteral("lz"),    QStringLiteral("lzip"),
+                                      QStringLiteral("lzma"), QStringLiteral("Z")};
+    return kStreams.contains(type, Qt::CaseInsensitive);
+}
+
+void takeFailure(TestOutcome& outcome, AppResultCode code)
+{
+    outcome.iResultCode = code;
+    outcome.sWarnings.clear();
+    outcome.sProblems = code == AppResultCode::E_USER_CANCEL ? ItemProblems() : engineItemProblems();
+}
+
+}  // namespace
+
+void testInnerTar(const UncompressFileInfo& sFileInfo, TestOutcome& outcome)
+{
+    if (outcome.iResultCode != AppResultCode::SUCCESS || !isStreamFormat(outcome.strArchiveType))
+        return;
+    const QString scratch = globalGetTemporaryPath();
+    const QString folder = scratch.isEmpty() ? QString()
+                                             : globalCreateOnlyOneDirectory(scratch + QStringLiteral("TestTar"),
+                                                                            globalGetNameOfFilePath(sFileInfo.strArchiveFilePath));
+    if (folder.isEmpty()) {
+        takeFailure(outcome, AppResultCode::E_FAILED);
+        return;
+    }
+    UncompressFileInfo stream;
+    stream.strArchiveFilePath = sFileInfo.strArchiveFilePath;
+    stream.strStorePath = folder;
+    // An lzip stream that the lzip tool read whatever its name ("payload.bin") is unpacked by the tool.
+    const bool lzipTool = outcome.strArchiveType == QLatin1String("lz");
+    const AppResultCode unpacked = lzipTool ? ZipManager::uncompressLZipArchiveFile(stream)
+                                            : ZipManager::uncompressArchiveFile(stream);
+    const QFileInfoList found =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (unpacked != AppResultCode::SUCCESS) {
+        takeFailure(outcome, unpacked);
+    } else if (found.size() == 1 && found.first().isFile() && !found.first().isSymLink()
+               && ZipManager::isTarFilePackage(found.first().fileName())) {
+        UncompressFileInfo tar;
+        tar.strArchiveFilePath = found.first().filePath();
+        const AppResultCode code = ZipManager::share().executeCommand(buildTestCommand(tar));
+        const bool opened = g_sZipResult.szArchiveType[0] != '\0';
+        if (code == AppResultCode::SUCCESS)
+            outcome.sWarnings << engineWarnings();
+        else if (code == AppResultCode::E_USER_CANCEL || opened || hasArchiveSignature(tar.strArchiveFilePath))
+            takeFailure(outcome, code);
+    }
+    globalRemoveItem(folder);
+}
