@@ -5,6 +5,7 @@
 #include "operations/password_store.h"
 #include "operations/zip_manager.h"
 #include "services/dispatch.h"
+#include "services/file_queries.h"
 #include "services/file_removal.h"
 #include "services/path_strings.h"
 #include "services/standard_folders.h"
@@ -19,18 +20,17 @@
 
 namespace {
 
-ArchivePreviewStatus statusOfListing(AppResultCode code, bool passwordRejected)
+ArchivePreviewStatus statusOfListing(AppResultCode code)
 {
     switch (code) {
     case AppResultCode::SUCCESS:
         return ArchivePreviewStatus::ok;
     case AppResultCode::E_USER_CANCEL:
         // The sheet's Cancel, or the password window dismissed.
-        if (ZipManager::share().isUserCancelWork())
-            return ArchivePreviewStatus::cancelled;
-        return passwordRejected ? ArchivePreviewStatus::wrongPassword : ArchivePreviewStatus::needsPassword;
+        return ZipManager::share().isUserCancelWork() ? ArchivePreviewStatus::cancelled
+                                                      : ArchivePreviewStatus::passwordDeclined;
     case AppResultCode::E_PASSWORD:
-        return passwordRejected ? ArchivePreviewStatus::wrongPassword : ArchivePreviewStatus::needsPassword;
+        return ArchivePreviewStatus::passwordDeclined;
     case AppResultCode::E_HDD_FULL:
         return ArchivePreviewStatus::noSpace;
     case AppResultCode::E_NOT_ARCHIVE:
@@ -40,20 +40,16 @@ ArchivePreviewStatus statusOfListing(AppResultCode code, bool passwordRejected)
     }
 }
 
-// One listing into the tree. A password is never asked for: the user only selected the archive, and
-// a window that pops up unasked (right after the archive was made, for one) is a window nobody wants.
-// The password the archive was opened with before is used; without one the table says that the
-// archive needs one, which opening it asks for.
+// One listing into the tree, asking for the password as often as the engine refuses one.
 ArchivePreviewStatus listInto(ZipTree& tree, const QString& strArchivePath)
 {
     ListingTreeScope scope(&tree);
     globalSetArchiveFileCallback(ArchiveCallbackType::preview);
     UncompressFileInfo request;
     request.strArchiveFilePath = strArchivePath;
-    bool rejected = false;
-    const AppResultCode code = ZipManager::listArchiveFile(request, &rejected, false);
+    const AppResultCode code = ZipManager::listArchiveFile(request);
     wipeString(request.strPassword);
-    return statusOfListing(code, rejected);
+    return statusOfListing(code);
 }
 
 // The one file entry of a compressed single file's listing; null when it has another shape.
@@ -77,7 +73,7 @@ ArchivePreviewOutcome listInnerTar(const QString& strArchivePath, qint64 dwInner
         return outcome;
     // The recorded size may be missing or, for gzip, taken modulo 4 GiB: never trust it below the
     // compressed size.
-    const qint64 needed = std::max(dwInnerSize, QFileInfo(strArchivePath).size());
+    const qint64 needed = std::max(dwInnerSize, globalGetFileSize(strArchivePath));
     const qint64 available = scratch.freeBytes ? scratch.freeBytes(scratch.strFolder) : -1;
     if (available >= 0 && available < needed) {
         globalRemoveItem(scratch.strFolder);
@@ -89,15 +85,13 @@ ArchivePreviewOutcome listInnerTar(const QString& strArchivePath, qint64 dwInner
     request.strArchiveFilePath = strArchivePath;
     request.strStorePath = scratch.strFolder;
     // A gzip or bzip2 stream names no total: the sheet measures it against the compressed size.
-    ZipManager::share().setProgressFallbackTotal(uint64_t(std::max<qint64>(QFileInfo(strArchivePath).size(), 0)));
+    ZipManager::share().setProgressFallbackTotal(uint64_t(globalGetFileSize(strArchivePath)));
     const AppResultCode code = ZipManager::uncompressArchiveFile(request);
     ZipManager::share().setProgressFallbackTotal(0);
     const QFileInfoList found = QDir(scratch.strFolder)
                                     .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     if (code != AppResultCode::SUCCESS) {
-        outcome.iStatus = statusOfListing(code, false);
-        if (outcome.iStatus == ArchivePreviewStatus::needsPassword)
-            outcome.iStatus = ArchivePreviewStatus::unreadable;
+        outcome.iStatus = statusOfListing(code);
     } else if (found.size() == 1 && found.first().isFile() && !found.first().isSymLink()) {
         outcome.iStatus = listInto(*outcome.sTree, found.first().filePath());
     }
@@ -106,6 +100,13 @@ ArchivePreviewOutcome listInnerTar(const QString& strArchivePath, qint64 dwInner
 }
 
 }  // namespace
+
+ZipTreePtr createNewTableTree(TreeType iTreeType)
+{
+    auto tree = std::make_shared<ZipTree>();
+    tree->setTreeType(iTreeType);
+    return tree;
+}
 
 ArchivePreviewScratch defaultArchivePreviewScratch()
 {
@@ -206,8 +207,7 @@ bool startArchivePreviewJob(const QString& strChosenPath, const ArchivePreviewSc
             for (auto& waiting : std::exchange(job.sWaiting, {}))
                 mainTaskAsync(std::move(waiting));
             if (outcome->iStatus != ArchivePreviewStatus::ok)
-                outcome->sTree = std::make_shared<ZipTree>();
-            outcome->sTree->setTreeType(TreeType::LocalArchiveFile);
+                outcome->sTree = createNewTableTree(TreeType::LocalArchiveFile);
             if (done)
                 done(std::move(*outcome));
         });
