@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -208,13 +209,23 @@ TEST(PreviewScreenshots, ArchivePasswordWindowAndShareMenu)
     pane.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
     PasswordWindow::setAnchorView(&pane);
+    // The window runs its own event loop: it is photographed and answered from a timer.
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        PasswordWindow* window = PasswordWindow::current();
+        if (!window || !window->isVisible() || answered)
+            return;
+        answered = true;
+        QTest::qWait(800);
+        EXPECT_TRUE(pane.screen()->grabWindow(0).save(shots + QStringLiteral("/dnd-password.png")));
+        window->passwordField()->setText(QStringLiteral("Right one"));
+        window->okButton()->click();
+    });
+    answer.start(100);
     pane.previewFile(archive, OperateFileType::LocalArchiveFile);
-    ASSERT_TRUE(QTest::qWaitFor([] { return PasswordWindow::current() != nullptr; }, 20000));
-    PasswordWindow* window = PasswordWindow::current();
-    QTest::qWait(800);
-    EXPECT_TRUE(pane.screen()->grabWindow(0).save(shots + QStringLiteral("/dnd-password.png")));
-    window->passwordField()->setText(QStringLiteral("Right one"));
-    window->okButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 20000));
+    answer.stop();
     ASSERT_TRUE(QTest::qWaitFor([&] {
         ArchivePreviewTable* table = pane.viewerArea()->archiveTable();
         return table && table->status() == ArchivePreviewStatus::ok;
