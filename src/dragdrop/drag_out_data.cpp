@@ -8,6 +8,7 @@
 #include "operations/launcher_services.h"
 #include "operations/operation_results.h"
 #include "operations/zip_manager.h"
+#include "services/file_queries.h"
 #include "services/path_strings.h"
 
 #include <QDirIterator>
@@ -57,7 +58,7 @@ void globalMeasureDragSources(const QStringList& sSources, qint64& dwTotalSize, 
         const QFileInfo info(source);
         ++iItemCount;
         if (!info.isDir() || info.isSymLink()) {
-            dwTotalSize += info.isSymLink() ? 0 : info.size();
+            dwTotalSize += globalGetFileSize(source);
             continue;
         }
         QDirIterator it(source, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
