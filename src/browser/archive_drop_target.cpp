@@ -6,10 +6,18 @@
 #include "dragdrop/drop_access.h"
 #include "dragdrop/file_drag_view.h"
 #include "dragdrop/outline_drag_source.h"
+#include "services/access_verification.h"
+#include "services/dispatch.h"
 #include "services/file_queries.h"
+#include "services/path_strings.h"
 
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QMimeData>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
 
 ArchiveDropTarget::ArchiveDropTarget(ArchiveViewController* pane) : QObject(pane), m_pane(pane)
 {
@@ -52,33 +60,86 @@ bool ArchiveDropTarget::acceptDrop(QDropEvent* event)
         m_pane->dropFilesOnUserSelectList(DragSet(paths).paths());
         return true;
     }
-    ZipOutlineView* view = m_pane->m_ctrlArchiveTable;
-    const QModelIndex index = view->indexAt(event->position().toPoint());
-    TreeItemPtr target = index.isValid() ? m_pane->m_model->itemFromIndex(index.siblingAtColumn(0)) : nullptr;
+    TreeItemPtr target;
     QRect popover;
-    if (target) {
-        popover = view->visualRect(index.siblingAtColumn(0));
-    } else {
-        target = m_pane->m_model->showItem() ? m_pane->m_model->showItem() : m_pane->m_sTableTree->getRootItem();
-        popover = QRect(event->position().toPoint(), QSize(1, 1));
-    }
+    dropPlace(event->position().toPoint(), target, popover);
     const QString folder = globalDropFolderOfItem(*m_pane, target);
     // The set is reduced to its top-level items here, once for the whole drop.
     const DragSet set(paths);
-    const QStringList& sources = set.paths();
-    if (folder.isEmpty() || globalIsAllFilesInSameDirectory(sources, folder)
-        || globalIsDestinationInsideDragSet(sources, folder)) {
+    if (folder.isEmpty() || globalIsAllFilesInSameDirectory(set.paths(), folder)
+        || globalIsDestinationInsideDragSet(set.paths(), folder)) {
         event->ignore();
         return false;
     }
     // The source is told "copy" whatever runs here, so that it never removes what it dragged.
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    if (globalDropFolderNeedsGrant(folder))
-        globalGrantAccessThenDrop(*m_pane, target, sources, folder, popover);
-    else
-        dragFilesFromOutsideToApp(*m_pane, target, set, popover);
+    // The dropped files are read from their folder, which the user may have to open to us first. The
+    // question is modal, so it is put once the drop has been answered: the source waits for that answer.
+    QPointer<ArchiveViewController> pane(m_pane);
+    const std::weak_ptr<TreeItem> row = target;
+    const QString sourceFolder = globalGetParentDirectoryPath(paths.first());
+    mainTaskAsync([pane, row, set, folder, popover, sourceFolder] {
+        if (!pane || !globalVerifyGrantAccessOptional(sourceFolder, ReadWriteAccess::readOnly))
+            return;
+        // The prompt may have been open long enough for the row to go.
+        const TreeItemPtr item = row.lock();
+        if (!pane || !item)
+            return;
+        if (globalDropFolderNeedsGrant(folder))
+            globalGrantAccessThenDrop(*pane, item, set.paths(), folder, popover);
+        else
+            dragFilesFromOutsideToApp(*pane, item, set, popover);
+    });
     return true;
+}
+
+void ArchiveDropTarget::dropPlace(const QPoint& at, TreeItemPtr& sTarget, QRect& rPopover) const
+{
+    ZipOutlineView* view = m_pane->m_ctrlArchiveTable;
+    const TreeItemPtr shown = m_pane->m_model->showItem() ? m_pane->m_model->showItem() : m_pane->m_sTableTree->getRootItem();
+    const QModelIndex index = view->indexAt(at).siblingAtColumn(0);
+    if (!index.isValid()) {
+        // Onto the view as a whole: the shown folder, the panel at the header.
+        sTarget = shown;
+        QHeaderView* header = view->header();
+        rPopover = header->isVisible() ? header->geometry().translated(-view->viewport()->pos()) : QRect(at, QSize(1, 1));
+        return;
+    }
+    // Near a row's top or bottom edge the drop goes between two rows, as the view's own drop line has it.
+    const QRect cell = view->visualRect(index);
+    const int margin = std::clamp(int(std::lround(cell.height() / 5.5)), 2, 12);
+    const bool above = at.y() - cell.top() < margin;
+    const bool below = cell.bottom() - at.y() < margin;
+    if (!above && !below) {
+        sTarget = m_pane->m_model->itemFromIndex(index);
+        rPopover = cell;
+        return;
+    }
+    const QModelIndex parent = index.parent();
+    if (below && view->isExpanded(index) && m_pane->m_model->rowCount(index) > 0) {
+        // Below an open folder's row the line stands above its first child: into that folder.
+        sTarget = m_pane->m_model->itemFromIndex(index);
+        rPopover = cell;
+        return;
+    }
+    if (parent.isValid()) {
+        // Between two rows inside a folder: into that folder.
+        sTarget = m_pane->m_model->itemFromIndex(parent);
+        rPopover = view->visualRect(parent);
+        return;
+    }
+    // Between two top-level rows: the row below the line; above the first row or below the last one,
+    // the shown folder, the panel at the nearest row.
+    const int line = above ? index.row() : index.row() + 1;
+    const QModelIndex next = m_pane->m_model->index(line, 0);
+    if (line > 0 && next.isValid()) {
+        sTarget = m_pane->m_model->itemFromIndex(next);
+        rPopover = view->visualRect(next);
+    } else {
+        sTarget = shown;
+        rPopover = line == 0 ? view->visualRect(index) : view->visualRect(m_pane->m_model->index(m_pane->m_model->rowCount() - 1, 0));
+    }
 }
 
 bool ArchiveDropTarget::eventFilter(QObject* watched, QEvent* event)

@@ -5,6 +5,8 @@
 #include "browser/result_rows.h"
 #include "dialogs/comment_view_controller.h"
 #include "itemviews/name_editing.h"
+#include "itemviews/outline_order.h"
+#include "itemviews/row_lookup.h"
 #include "itemviews/selection_paths.h"
 #include "platform/file_revealer.h"
 #include "services/file_queries.h"
@@ -13,6 +15,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QItemSelectionModel>
 
 namespace {
 
@@ -72,8 +75,20 @@ void ArchiveViewController::followRenamedPath(const QString& strOldPath, const Q
 
 void ArchiveViewController::renameAtMenu()
 {
-    if (const TreeItemPtr item = firstSelectedItem(*this))
-        globalSetTableTextEditable(m_ctrlArchiveTable, m_model->indexForItem(item), true);
+    // The row selected last: the current row when it is selected (the one clicked last), else the
+    // lowest selected row.
+    const QItemSelectionModel* selection = m_ctrlArchiveTable->selectionModel();
+    if (!selection)
+        return;
+    QModelIndex row = m_ctrlArchiveTable->currentIndex().siblingAtColumn(0);
+    if (!row.isValid() || !selection->isRowSelected(row.row(), row.parent())) {
+        QModelIndexList rows = selection->selectedRows();
+        sortInOutlineOrder(rows);
+        if (rows.isEmpty())
+            return;
+        row = rows.last();
+    }
+    globalSetTableTextEditable(m_ctrlArchiveTable, row, true);
 }
 
 void ArchiveViewController::selectAndEditTableItem(const TreeItemPtr& sCurTreeItem)
@@ -152,20 +167,14 @@ QList<TreeItemPtr> ArchiveViewController::insertNewItemInTable(const TreeItemPtr
         if (!atTop && !m_ctrlArchiveTable->isExpanded(parent)) {
             // A folder that is not open is read again from disk (which already holds the new items) and
             // opened; the new rows are selected, and the first opened for typing, once they are in.
-            QStringList paths;
-            for (const FileInfoPtr& info : sNewFileInfos)
-                paths << info->m_strFilePath;
             const std::weak_ptr<TreeItem> weakFolder = sCurTreeItem;
             auto connection = std::make_shared<QMetaObject::Connection>();
-            *connection = connect(m_model, &OutlineModel::folderRead, this, [this, weakFolder, paths, connection](const QModelIndex& index) {
+            *connection = connect(m_model, &OutlineModel::folderRead, this, [this, weakFolder, sNewFileInfos, connection](const QModelIndex& index) {
                 const TreeItemPtr folder = weakFolder.lock();
                 if (!folder || m_model->itemFromIndex(index) != folder)
                     return;
                 disconnect(*connection);
-                QList<TreeItemPtr> found;
-                for (const TreeItemPtr& child : folder->m_sChildItems)
-                    if (child->getItemData() && paths.contains(child->getItemData()->m_strFilePath))
-                        found << child;
+                const QList<TreeItemPtr> found = findItemsInTable(folder, sNewFileInfos);
                 if (found.isEmpty())
                     return;
                 globalSelectTableRow(found);

@@ -3,6 +3,7 @@
 
 #include "browser/archive_view_controller.h"
 #include "browser/result_rows.h"
+#include "itemviews/row_removal.h"
 
 QWidget* ArchiveViewController::dropPanelAnchor()
 {
@@ -34,10 +35,12 @@ void ArchiveViewController::removeRowsOfPaths(const QStringList& paths)
     if (!m_model || !m_model->tree())
         return;
     const QString shown = m_sViewContentInfo.strContentPath;
+    QList<TreeItemPtr> rows;
     for (const QString& path : paths) {
         // Looked up now: a row that left the tree meanwhile is never used.
         const TreeItemPtr item = globalFindTreeItemFromTable(m_model->showItem(), shown, path);
         if (item && item->getParentItem())
-            m_model->removeItem(item);
+            rows << item;
     }
+    globalOnlyRemoveItemFromTable(m_ctrlArchiveTable, m_model, rows);
 }

@@ -18,17 +18,6 @@ QString cleaned(const QString& path)
     return path.isEmpty() ? QString() : QDir::cleanPath(path);
 }
 
-// The folder child of `item` with this name.
-TreeItemPtr folderChild(const TreeItemPtr& item, const QString& name)
-{
-    for (const TreeItemPtr& child : item->m_sChildItems) {
-        const FileInfoPtr& info = child->getItemData();
-        if (info && info->isDirectory() && globalGetNameOfFilePath(info->m_strFilePath) == name)
-            return child;
-    }
-    return nullptr;
-}
-
 bool everySourceBeside(const QStringList& sources, const QString& destination)
 {
     const QString folder = cleaned(globalGetParentDirectoryPath(destination));
@@ -39,42 +28,6 @@ bool everySourceBeside(const QStringList& sources, const QString& destination)
 }
 
 }  // namespace
-
-TreeItemPtr globalFindParentTreeItemFromTable(const TreeItemPtr& sRootItem, const QString& strRootPath,
-                                              const QString& strFindPath)
-{
-    if (!sRootItem || strFindPath.isEmpty() || strRootPath.isEmpty())
-        return nullptr;
-    const QString folder = cleaned(globalGetParentDirectoryPath(cleaned(strFindPath)));
-    const QString root = cleaned(strRootPath);
-    if (folder == root)
-        return sRootItem;
-    const QString prefix = root == QLatin1String("/") ? root : root + u'/';
-    if (!folder.startsWith(prefix))
-        return nullptr;
-    TreeItemPtr at = sRootItem;
-    for (const QString& name : folder.mid(prefix.size()).split(u'/', Qt::SkipEmptyParts)) {
-        at = folderChild(at, name);
-        if (!at)
-            return nullptr;
-    }
-    return at == sRootItem ? nullptr : at;
-}
-
-TreeItemPtr globalFindTreeItemFromTable(const TreeItemPtr& sRootItem, const QString& strRootPath,
-                                        const QString& strFindPath)
-{
-    const TreeItemPtr start = globalFindParentTreeItemFromTable(sRootItem, strRootPath, strFindPath);
-    if (!start)
-        return nullptr;
-    const QString path = cleaned(strFindPath);
-    for (const TreeItemPtr& child : start->m_sChildItems) {
-        const FileInfoPtr& info = child->getItemData();
-        if (info && cleaned(info->m_strFilePath) == path)
-            return child;
-    }
-    return nullptr;
-}
 
 bool globalMoveToTrashOfSelectItem(OutlineModel* sModel, const QList<TreeItemPtr>& sRemoveItems,
                                    QList<TreeItemPtr>& sSuccessRemoveItems, bool bEnableSound,

@@ -3,6 +3,7 @@
 // The archive browser's side of the operation results: rows for new archives and extracted folders in
 // the shown folder, and sources moved to the Trash with their rows.
 
+#include "itemviews/row_lookup.h"
 #include "itemviews/trash_refusals.h"
 #include "model/tree_item.h"
 #include "operations/operation_results.h"
@@ -11,15 +12,6 @@
 
 class ArchiveViewController;
 class OutlineModel;
-
-// The item of a path among the rows below the shown folder (strRootPath): the shown folder's own rows,
-// or the rows of its subfolders as far as they were read. Paths compare exactly (cleaned). Null when
-// the path is empty, lies elsewhere, or has no row.
-TreeItemPtr globalFindTreeItemFromTable(const TreeItemPtr& sRootItem, const QString& strRootPath,
-                                        const QString& strFindPath);
-// The item of the path's folder: sRootItem for the shown folder itself, a folder row below it, or null.
-TreeItemPtr globalFindParentTreeItemFromTable(const TreeItemPtr& sRootItem, const QString& strRootPath,
-                                              const QString& strFindPath);
 
 // Moves the items' files to the Trash and removes the rows of those that went. A row whose file is
 // already gone is removed too, without counting as moved; a row no longer in the tree is left alone.

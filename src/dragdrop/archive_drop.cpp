@@ -48,14 +48,8 @@ void showResultsAndTrash(DropPane* pane, const QList<ResultInfo>& results, bool 
         if (deleteSources)
             pane->trashSourceRows(results);
     }
-    if (!deleteSources)
-        return;
-    for (const ResultInfo& result : results) {
-        if (result.sSrcPaths.isEmpty() || result.strDstPath.isEmpty())
-            continue;
-        for (const QString& source : result.sSrcPaths)
-            globalMoveToTrash(source);
-    }
+    if (deleteSources)
+        globalOnlyMoveSourceFileToTrash(results);
 }
 
 // Copy or move on the engine worker under the progress sheet; back on the GUI thread the new items
@@ -94,16 +88,8 @@ bool copyOrMove(DropPane& pane, bool move, const QStringList& sources, const QSt
 
 bool extractInto(DropPane& pane, const QStringList& archives, const QString& folder)
 {
-    QList<UncompressFileInfo> requests;
-    for (const QString& archive : archives) {
-        UncompressFileInfo info;
-        info.strArchiveFilePath = archive;
-        info.strStorePath = folder;
-        info.bEnableNotify = true;
-        requests.append(info);
-    }
     const DropPaneRef guard(&pane);
-    return launcherServices().executeUncompressOperate(requests, true, [guard](std::shared_ptr<UncompressResult> r) {
+    return launcherServices().executeUncompressOperate(globalWholeArchiveRequests(archives, folder, true), true, [guard](std::shared_ptr<UncompressResult> r) {
         QList<ResultInfo> results;
         if (r)
             globalConvertUncompressResult(*r, results);
@@ -134,6 +120,16 @@ bool compressInto(DropPane& pane, const QStringList& sources, const QString& fol
 }
 
 }  // namespace
+
+void globalOnlyMoveSourceFileToTrash(const QList<ResultInfo>& sResultInfo)
+{
+    for (const ResultInfo& result : sResultInfo) {
+        if (result.sSrcPaths.isEmpty() || result.strDstPath.isEmpty())
+            continue;
+        for (const QString& source : result.sSrcPaths)
+            globalMoveToTrash(source);
+    }
+}
 
 QString globalDropFolderOfItem(const DropPane& pane, const TreeItemPtr& sTreeItem)
 {

@@ -8,6 +8,7 @@
 #include "model/compress_format.h"
 #include "model/settings_records.h"
 #include "model/tree_item.h"
+#include "operations/operation_results.h"
 
 #include <QRect>
 #include <QStringList>
@@ -18,6 +19,10 @@ class DropPane;
 // file when the path control names a file), a folder row itself, else the folder that holds the row's
 // file. Empty when there is none.
 QString globalDropFolderOfItem(const DropPane& pane, const TreeItemPtr& sTreeItem);
+
+// Moves the sources of each finished result to the Trash, each result's in order, whatever each move
+// answers; a result without sources or destination moves nothing. Rows are not touched.
+void globalOnlyMoveSourceFileToTrash(const QList<ResultInfo>& sResultInfo);
 
 // The name of the one archive a drop makes: as the compress launchers name it, and "Archive" for several
 // items at the root of the file system, which has no folder name to lend.

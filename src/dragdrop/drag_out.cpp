@@ -6,6 +6,7 @@
 #include "dragdrop/drop_pane.h"
 #include "model/strings.h"
 #include "operations/extract_chosen_items.h"
+#include "operations/zip_manager.h"
 #include "services/file_queries.h"
 
 #include <QAbstractItemView>
@@ -131,7 +132,61 @@ Qt::DropAction runDrag(QWidget* source, ArchiveDragMimeData* data)
     return action;
 }
 
+// Splits paths into archives and the rest, in order; an empty path goes to neither.
+void separateFiles(const QStringList& sTotalFiles, QStringList& sArchiveFiles, QStringList& sNotArchiveFiles)
+{
+    sArchiveFiles.clear();
+    sNotArchiveFiles.clear();
+    for (const QString& path : sTotalFiles) {
+        if (path.isEmpty())
+            continue;
+        if (ZipManager::isArchiveFilePackage(path))
+            sArchiveFiles << path;
+        else
+            sNotArchiveFiles << path;
+    }
+}
+
 }  // namespace
+
+void globalConvertTableItemToFileInfo(const QList<TreeItemPtr>& items, QList<FileInfoPtr>& sSelectFiles)
+{
+    sSelectFiles.clear();
+    // The folder taken last: the rows of its direct children are not listed again.
+    const TreeItem* folder = nullptr;
+    for (const TreeItemPtr& item : items) {
+        if (!item || (folder && item->getParentItem().get() == folder))
+            continue;
+        const FileInfoPtr& info = item->getItemData();
+        if (!info)
+            continue;
+        sSelectFiles << info;
+        folder = info->isDirectory() ? item.get() : nullptr;
+    }
+}
+
+void globalConvertTableItemToFile(const QList<TreeItemPtr>& items, QStringList& sSelectFiles)
+{
+    QList<FileInfoPtr> records;
+    globalConvertTableItemToFileInfo(items, records);
+    getFilesFromFileInfo(records, sSelectFiles);
+}
+
+void getFilesFromFileInfo(const QList<FileInfoPtr>& sFileInfos, QStringList& sSelectFiles)
+{
+    sSelectFiles.clear();
+    for (const FileInfoPtr& record : sFileInfos)
+        if (record)
+            sSelectFiles << record->m_strFilePath;
+}
+
+void globalConvertTableItem(const QList<TreeItemPtr>& sItems, QList<TreeItemPtr>& sTreeItems)
+{
+    sTreeItems.clear();
+    for (const TreeItemPtr& item : sItems)
+        if (item)
+            sTreeItems << item;
+}
 
 DragOutPlan globalDragOutPlan(const DragOutRequest& request, const DragWayConfig& sWays)
 {
@@ -157,9 +212,7 @@ DragOutPlan globalDragOutPlan(const DragOutRequest& request, const DragWayConfig
         return plan;
     }
     QStringList paths;
-    for (const FileInfoPtr& row : request.sRows)
-        if (row && !row->m_strFilePath.isEmpty())
-            paths << row->m_strFilePath;
+    getFilesFromFileInfo(request.sRows, paths);
     plan.sSources = DragSet(paths).paths();
     plan.iWay = globalDragExecutionFor(plan.sSources, sWays);
     return plan;
@@ -172,7 +225,12 @@ ArchiveDragMimeData* globalOutlineViewWriteItems(DropPane* pane, const QAbstract
     for (const FileInfoPtr& row : sRows)
         if (row && !row->m_strFilePath.isEmpty())
             rows << row;
-    if (rows.isEmpty())
+    QStringList paths;
+    getFilesFromFileInfo(rows, paths);
+    QStringList archives;
+    QStringList others;
+    separateFiles(paths, archives, others);
+    if (archives.isEmpty() && others.isEmpty())
         return nullptr;
     // A folder and rows below it: the folder alone.
     QStringList kept;
@@ -204,14 +262,15 @@ ArchiveDragMimeData* globalOutlineViewWriteTreeItems(DropPane* pane, const QAbst
                                                      const QList<TreeItemPtr>& sItems)
 {
     QList<FileInfoPtr> rows;
-    for (const TreeItemPtr& item : sItems)
-        rows << (item ? item->getItemData() : FileInfoPtr());
+    globalConvertTableItemToFileInfo(sItems, rows);
     ArchiveDragMimeData* data = globalOutlineViewWriteItems(pane, sOutline, rows);
     if (data && !data->plan().sEntries.isEmpty()) {
         // Folders of the archive hold more than their rows tell: their items count for "large".
+        QList<TreeItemPtr> items;
+        globalConvertTableItem(sItems, items);
         QList<TreeItemPtr> chosen;
-        for (const TreeItemPtr& item : sItems)
-            if (item && data->request().sRows.contains(item->getItemData()))
+        for (const TreeItemPtr& item : items)
+            if (data->request().sRows.contains(item->getItemData()))
                 chosen << item;
         qint64 size = 0;
         qint64 count = 0;

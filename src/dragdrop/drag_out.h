@@ -27,6 +27,16 @@ class DropPane;
 class QAbstractItemView;
 class QDrag;
 
+// The rows' records (a row without one is passed over); the rows of a folder's direct children that
+// follow the folder's row are not listed again.
+void globalConvertTableItemToFileInfo(const QList<TreeItemPtr>& items, QList<FileInfoPtr>& sSelectFiles);
+// The same rows' paths.
+void globalConvertTableItemToFile(const QList<TreeItemPtr>& items, QStringList& sSelectFiles);
+// The records' paths, one per record.
+void getFilesFromFileInfo(const QList<FileInfoPtr>& sFileInfos, QStringList& sSelectFiles);
+// The items that are there, in order.
+void globalConvertTableItem(const QList<TreeItemPtr>& sItems, QList<TreeItemPtr>& sTreeItems);
+
 // The shared writer: the drag data for rows of an outline, given in outline order, with the settings'
 // ways. A folder stands for the rows below it and a path is carried once. pane is the archive pane when
 // the rows may be entries of the archive it shows, null for rows of local files only (the workspace).

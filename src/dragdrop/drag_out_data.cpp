@@ -8,6 +8,7 @@
 #include "operations/launcher_services.h"
 #include "operations/operation_results.h"
 #include "operations/zip_manager.h"
+#include "services/file_queries.h"
 #include "services/path_strings.h"
 
 #include <QDirIterator>
@@ -57,7 +58,7 @@ void globalMeasureDragSources(const QStringList& sSources, qint64& dwTotalSize, 
         const QFileInfo info(source);
         ++iItemCount;
         if (!info.isDir() || info.isSymLink()) {
-            dwTotalSize += info.isSymLink() ? 0 : info.size();
+            dwTotalSize += globalGetFileSize(source);
             continue;
         }
         QDirIterator it(source, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -72,6 +73,25 @@ void globalMeasureDragSources(const QStringList& sSources, qint64& dwTotalSize, 
         if (enough())
             return;
     }
+}
+
+bool uncompressFilesForDragToOutside(const QStringList& sSrcFiles, const QString& strDragDstPath,
+                                     std::function<void(std::shared_ptr<UncompressResult>)> done)
+{
+    if (sSrcFiles.isEmpty() || strDragDstPath.isEmpty())
+        return false;
+    // The files are the receiver's: the private folder is neither announced nor revealed.
+    return launcherServices().executeUncompressOperate(globalWholeArchiveRequests(sSrcFiles, strDragDstPath, false),
+                                                       true, std::move(done));
+}
+
+bool extractFileItemFromArchiveFile(const QList<FileInfoPtr>& sDragFiles, const QString& strStorePath,
+                                    const QString& strArchive, const QString& strTempTar,
+                                    std::function<void(const QStringList& sMadePaths)> done)
+{
+    if (sDragFiles.isEmpty() || strArchive.isEmpty() || strStorePath.isEmpty())
+        return false;
+    return uncompressChooseFileFromArchiveTable(sDragFiles, strStorePath, strArchive, strTempTar, std::move(done), false);
 }
 
 QString globalDragOutArchiveName(const QStringList& sSources, CompressFormat iFormat)
@@ -170,23 +190,13 @@ void ArchiveDragMimeData::makeFiles() const
     bool started = false;
     const DragOutPlan& plan = m_plan;
     if (!plan.sEntries.isEmpty()) {
-        started = uncompressChooseFileFromArchiveTable(plan.sEntries, m_folder, plan.strArchive, plan.strTempTar,
-                                                       [&](const QStringList& paths) {
-                                                           made = paths;
-                                                           finished();
-                                                       },
-                                                       false);
+        started = extractFileItemFromArchiveFile(plan.sEntries, m_folder, plan.strArchive, plan.strTempTar,
+                                                 [&](const QStringList& paths) {
+                                                     made = paths;
+                                                     finished();
+                                                 });
     } else if (plan.iWay == DragExecution::extract) {
-        QList<UncompressFileInfo> requests;
-        for (const QString& archive : plan.sSources) {
-            UncompressFileInfo info;
-            info.strArchiveFilePath = archive;
-            info.strStorePath = m_folder;
-            // The files are the receiver's: the private folder is neither announced nor revealed.
-            info.bEnableNotify = false;
-            requests.append(info);
-        }
-        started = launcherServices().executeUncompressOperate(requests, true, [&](std::shared_ptr<UncompressResult> r) {
+        started = uncompressFilesForDragToOutside(plan.sSources, m_folder, [&](std::shared_ptr<UncompressResult> r) {
             m_uncompressed = r;
             for (const auto& state : r ? r->sFileStates : decltype(r->sFileStates){}) {
                 if (!state)

@@ -80,6 +80,19 @@ void globalMeasureDragSources(const QStringList& sSources, qint64& dwTotalSize, 
 // general settings ask for it and it is a file), with the format's extension; "Archive" for the root.
 QString globalDragOutArchiveName(const QStringList& sSources, CompressFormat iFormat);
 
+// Extracts the dragged archives, each whole, into the drag's folder as one job; `done` gets the job's
+// result on the GUI thread. False (and `done` never runs) when there is nothing to extract or the job
+// could not start.
+bool uncompressFilesForDragToOutside(const QStringList& sSrcFiles, const QString& strDragDstPath,
+                                     std::function<void(std::shared_ptr<UncompressResult>)> done);
+
+// Extracts dragged entries of the shown archive (from its unpacked inner tar when it has one) into the
+// drag's folder; `done` gets the paths made there. False (and `done` never runs) when there is nothing
+// to extract or the job could not start.
+bool extractFileItemFromArchiveFile(const QList<FileInfoPtr>& sDragFiles, const QString& strStorePath,
+                                    const QString& strArchive, const QString& strTempTar,
+                                    std::function<void(const QStringList& sMadePaths)> done);
+
 class ArchiveDragMimeData : public QMimeData {
     Q_OBJECT
 public:

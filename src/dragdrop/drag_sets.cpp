@@ -25,9 +25,7 @@ void globalGetChooseFileState(const QStringList& sChooseFiles, ChooseFileState& 
     int archives = 0;
     int others = 0;
     for (const QString& path : sChooseFiles) {
-        if (path.isEmpty())
-            continue;
-        if (ZipManager::isArchiveFilePackage(path))
+        if (!path.isEmpty() && ZipManager::isArchiveFilePackage(path))
             ++archives;
         else
             ++others;
@@ -139,4 +137,18 @@ DragExecution globalDragExecutionFor(const QStringList& sFilePaths, const DragWa
     case NorArchiveFileDragWay::askMe: return DragExecution::ask;
     }
     return DragExecution::none;
+}
+
+QList<UncompressFileInfo> globalWholeArchiveRequests(const QStringList& sArchives, const QString& strStorePath,
+                                                     bool bEnableNotify)
+{
+    QList<UncompressFileInfo> requests;
+    for (const QString& archive : sArchives) {
+        UncompressFileInfo info;
+        info.strArchiveFilePath = archive;
+        info.strStorePath = strStorePath;
+        info.bEnableNotify = bEnableNotify;
+        requests.append(info);
+    }
+    return requests;
 }

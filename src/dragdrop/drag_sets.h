@@ -4,13 +4,14 @@
 // for that kind, and the checks that keep a drop from acting on a folder twice or on itself.
 
 #include "itemviews/selection_kinds.h"
+#include "model/operation_requests.h"
 #include "model/settings_records.h"
 
 #include <QString>
 #include <QStringList>
 
-// The kind of a set of local paths: archives (by the archive rule), other files and folders, or both.
-// An empty set leaves iSelectState as the caller set it.
+// The kind of a set of local paths: archives (by the archive rule), other items (files, folders and
+// empty paths), or both. An empty set leaves iSelectState as the caller set it.
 void globalGetChooseFileState(const QStringList& sChooseFiles, ChooseFileState& iSelectState);
 
 // True when every path lies directly in the folder (exact path identity); false for an empty set or
@@ -44,3 +45,8 @@ enum class DragExecution { none, copy, move, extract, compress, package, ask };
 // The way the settings' half (outside-to-application or application-to-outside) gives for the set. It
 // is `ask` for the ask-me way, and for move while a path may not be deleted; `none` for no paths.
 DragExecution globalDragExecutionFor(const QStringList& sFilePaths, const DragWayConfig& sWays);
+
+// One request per archive, in order, to extract it whole into the folder (no password, the name of the
+// folder not fixed), announced when it ends or not.
+QList<UncompressFileInfo> globalWholeArchiveRequests(const QStringList& sArchives, const QString& strStorePath,
+                                                     bool bEnableNotify);

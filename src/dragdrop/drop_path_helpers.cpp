@@ -11,19 +11,29 @@ void convertTreeItemToFilePath(const QList<TreeItemPtr>& sTreeItems, QStringList
             sFilePaths.append(item->getItemData()->m_strFilePath);
 }
 
+bool globalIsInSameDirectory(const QStringList& sSrcPaths, const QString& strDstPath)
+{
+    if (sSrcPaths.isEmpty() || strDstPath.isEmpty())
+        return false;
+    const QString folder = globalGetParentDirectoryPath(strDstPath);
+    for (const QString& path : sSrcPaths)
+        if (!globalIsTheSamePath(globalGetParentDirectoryPath(path), folder))
+            return false;
+    return true;
+}
+
 bool filesInTheSameDirectory(const QStringList& sFilePaths, QString& strParentDir)
 {
     strParentDir.clear();
-    QString candidate;
+    QString first;
     for (const QString& path : sFilePaths) {
-        const QString parent = globalGetParentDirectoryPath(path);
-        if (parent.isEmpty())
+        if (globalGetParentDirectoryPath(path).isEmpty())
             continue;
-        if (candidate.isEmpty())
-            candidate = parent;
-        else if (!globalIsTheSamePath(parent, candidate))
+        if (first.isEmpty())
+            first = path;
+        else if (!globalIsInSameDirectory({path}, first))
             return false;
     }
-    strParentDir = candidate;
-    return !candidate.isEmpty();
+    strParentDir = globalGetParentDirectoryPath(first);
+    return !first.isEmpty();
 }

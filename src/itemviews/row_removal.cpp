@@ -7,6 +7,14 @@
 #include <QItemSelectionModel>
 #include <QTreeView>
 
+void globalOnlyRemoveItemFromTable(QTreeView* sOutlineView, TreeItemModel* sTree, const QList<TreeItemPtr>& sRemoveItems)
+{
+    if (!sOutlineView || !sTree || sOutlineView->model() != sTree)
+        return;
+    for (const TreeItemPtr& item : sRemoveItems)
+        sTree->removeItem(item);  // a row that already left with its folder is no row any more: nothing
+}
+
 void globalOnlyRemoveSelectItemFromTable(QTreeView* sOutlineView, TreeItemModel* sTree)
 {
     if (!sOutlineView || !sTree || sOutlineView->model() != sTree || !sOutlineView->selectionModel())
@@ -17,6 +25,5 @@ void globalOnlyRemoveSelectItemFromTable(QTreeView* sOutlineView, TreeItemModel*
     for (const QModelIndex& index : rows)
         if (TreeItemPtr item = sTree->itemFromIndex(index))
             items.append(std::move(item));
-    for (const TreeItemPtr& item : globalGetUserSelectItemsFromTable(items))
-        sTree->removeItem(item);  // a row that already left with its folder is no row any more: nothing
+    globalOnlyRemoveItemFromTable(sOutlineView, sTree, globalGetUserSelectItemsFromTable(items));
 }

@@ -26,10 +26,12 @@ QString sourceName(const QString& path, bool dropExtension)
 
 QString globalGetNameNoRealFileExtension(const QString& strName)
 {
-    const QString extension = lastExtensionNoDot(strName);
+    // The split rule's extension: a compressed tar's pair goes as one ("photos.tar.gz" -> "photos"), and
+    // a volume's number with it ("set.7z.001" -> "set"); a number alone is no extension ("data.001").
+    const QString extension = fileExtensionNoDot(strName);
     if (extension.isEmpty() || isOnlyNumber(extension))
         return strName;
-    // A compressed tar loses both of its extensions: "photos.tar.gz" -> "photos", not "photos.tar".
+    // A name that is all extension (".bashrc") stays whole rather than becoming nothing.
     const QString stem = nameNoExtension(strName);
     return stem.isEmpty() ? strName : stem;
 }

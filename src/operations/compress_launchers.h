@@ -60,6 +60,7 @@ QString globalDefaultArchiveName(const QStringList& sSelectFiles, CompressFormat
 // Ask-me route: always named after the first path; with several paths an existing file loses its
 // extension whatever the setting.
 QString globalAskMeArchiveName(const QStringList& sSelectFiles, CompressFormat iFormat, bool bSaveIgnoreExtension);
-// A file name without its real extension: unchanged when it has none or the extension is all digits;
-// a compressed tar's pair of extensions goes as one ("photos.tar.gz" -> "photos").
+// A file name (or path) without its real extension, by the split rule of the name helpers: unchanged
+// when it has none, when the extension is all digits, or when nothing would be left; a compressed tar's
+// pair of extensions goes as one ("photos.tar.gz" -> "photos").
 QString globalGetNameNoRealFileExtension(const QString& strName);

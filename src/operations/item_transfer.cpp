@@ -39,7 +39,7 @@ FileInfoPtr newItemRecord(const QString& path)
     return record;
 }
 
-bool copyItemTo(const QString& source, const QString& target, ItemProblems* problems)
+bool globalCopyFileItem(const QString& source, const QString& target, ItemProblems* problems)
 {
     // Each item is told by its path from the name of the item dropped.
     const QString shown = globalGetNameOfFilePath(source);
@@ -70,7 +70,7 @@ QString transferItemInto(bool move, const QString& source, const QString& folder
         return QString();
     }
     const QString target = pathByAppendingComponent(folder, freeName);
-    copyItemTo(source, target, problems);
+    globalCopyFileItem(source, target, problems);
     // A folder copied in part is there, with what could be copied.
     return QFileInfo::exists(target) || QFileInfo(target).isSymLink() ? target : QString();
 }

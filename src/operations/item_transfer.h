@@ -13,7 +13,7 @@
 // existing is ever replaced. Pipes, sockets and devices are not copied. Every item that could not be
 // copied is appended to `problems` (when given) under its path from the copied item's name. True when
 // everything was copied; a folder copied in part stays where it was made.
-bool copyItemTo(const QString& source, const QString& target, ItemProblems* problems = nullptr);
+bool globalCopyFileItem(const QString& source, const QString& target, ItemProblems* problems = nullptr);
 
 // Moves or copies the item into the folder under its first free name, never replacing anything. The
 // new path: also for a folder copied in part (its failures are in `problems`); empty when nothing was

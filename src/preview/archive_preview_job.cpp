@@ -6,6 +6,7 @@
 #include "operations/password_store.h"
 #include "operations/zip_manager.h"
 #include "services/dispatch.h"
+#include "services/file_queries.h"
 #include "services/file_removal.h"
 #include "services/path_strings.h"
 #include "services/standard_folders.h"
@@ -20,18 +21,17 @@
 
 namespace {
 
-ArchivePreviewStatus statusOfListing(AppResultCode code, bool passwordRejected)
+ArchivePreviewStatus statusOfListing(AppResultCode code)
 {
     switch (code) {
     case AppResultCode::SUCCESS:
         return ArchivePreviewStatus::ok;
     case AppResultCode::E_USER_CANCEL:
         // The sheet's Cancel, or the password window dismissed.
-        if (ZipManager::share().isUserCancelWork())
-            return ArchivePreviewStatus::cancelled;
-        return passwordRejected ? ArchivePreviewStatus::wrongPassword : ArchivePreviewStatus::needsPassword;
+        return ZipManager::share().isUserCancelWork() ? ArchivePreviewStatus::cancelled
+                                                      : ArchivePreviewStatus::passwordDeclined;
     case AppResultCode::E_PASSWORD:
-        return passwordRejected ? ArchivePreviewStatus::wrongPassword : ArchivePreviewStatus::needsPassword;
+        return ArchivePreviewStatus::passwordDeclined;
     case AppResultCode::E_HDD_FULL:
         return ArchivePreviewStatus::noSpace;
     case AppResultCode::E_NOT_ARCHIVE:
@@ -41,17 +41,12 @@ ArchivePreviewStatus statusOfListing(AppResultCode code, bool passwordRejected)
     }
 }
 
-// One listing into the tree of the listing in progress. A password is never asked for: the user only
-// selected the archive, and a window that pops up unasked (right after the archive was made, for one)
-// is a window nobody wants. The password the archive was opened with before is used; without one the
-// table says that the archive needs one, which opening it asks for.
-AppResultCode listForPreview(UncompressFileInfo& request, bool& rejected)
+// One listing into the tree of the listing in progress, asking for the password as often as the engine
+// refuses one (the window's Cancel ends it).
+AppResultCode listForPreview(UncompressFileInfo& request)
 {
     globalSetArchiveFileCallback(ArchiveCallbackType::preview);
-    bool refused = false;
-    const AppResultCode code = ZipManager::listArchiveFile(request, &refused, false);
-    rejected = refused;
-    return code;
+    return ZipManager::listArchiveFile(request);
 }
 
 // Unpacks the compressed file into the empty scratch folder: the one regular file it wrote.
@@ -66,7 +61,7 @@ AppResultCode unpackIntoScratch(const QString& strArchivePath, qint64 dwInnerSiz
         return AppResultCode::E_FAILED;
     // The recorded size may be missing or, for gzip, taken modulo 4 GiB: never trust it below the
     // compressed size.
-    const qint64 needed = std::max(dwInnerSize, QFileInfo(strArchivePath).size());
+    const qint64 needed = std::max(dwInnerSize, globalGetFileSize(strArchivePath));
     const qint64 available = scratch.freeBytes ? scratch.freeBytes(scratch.strFolder) : -1;
     if (available >= 0 && available < needed)
         return AppResultCode::E_HDD_FULL;
@@ -75,7 +70,7 @@ AppResultCode unpackIntoScratch(const QString& strArchivePath, qint64 dwInnerSiz
     request.strArchiveFilePath = strArchivePath;
     request.strStorePath = scratch.strFolder;
     // A gzip or bzip2 stream names no total: the sheet measures it against the compressed size.
-    ZipManager::share().setProgressFallbackTotal(uint64_t(std::max<qint64>(QFileInfo(strArchivePath).size(), 0)));
+    ZipManager::share().setProgressFallbackTotal(uint64_t(globalGetFileSize(strArchivePath)));
     const AppResultCode code = ZipManager::uncompressArchiveFile(request);
     ZipManager::share().setProgressFallbackTotal(0);
     if (code != AppResultCode::SUCCESS)
@@ -90,6 +85,13 @@ AppResultCode unpackIntoScratch(const QString& strArchivePath, qint64 dwInnerSiz
 }
 
 }  // namespace
+
+ZipTreePtr createNewTableTree(TreeType iTreeType)
+{
+    auto tree = std::make_shared<ZipTree>();
+    tree->setTreeType(iTreeType);
+    return tree;
+}
 
 ArchivePreviewScratch defaultArchivePreviewScratch()
 {
@@ -110,9 +112,8 @@ ArchivePreviewOutcome listArchiveForPreview(const QString& strFilePath, const Ar
     if (strFilePath.isEmpty())
         return outcome;
     ListingTreeScope scope(outcome.sTree.get());
-    bool rejected = false;
     InnerTarListing how;
-    how.list = [&rejected](UncompressFileInfo& request) { return listForPreview(request, rejected); };
+    how.list = [](UncompressFileInfo& request) { return listForPreview(request); };
     bool unpacked = false;
     how.unpack = [&strFilePath, &scratch, &unpacked](const FileInfo& entry, QString& strInnerPath) {
         unpacked = true;
@@ -126,7 +127,7 @@ ArchivePreviewOutcome listArchiveForPreview(const QString& strFilePath, const Ar
     // The unpacked tar never stays: the table holds all the preview shows of it.
     if (unpacked && !scratch.strFolder.isEmpty())
         globalRemoveItem(scratch.strFolder);
-    outcome.iStatus = statusOfListing(code, rejected);
+    outcome.iStatus = statusOfListing(code);
     return outcome;
 }
 
@@ -190,8 +191,7 @@ bool startArchivePreviewJob(const QString& strChosenPath, const ArchivePreviewSc
             for (auto& waiting : std::exchange(job.sWaiting, {}))
                 mainTaskAsync(std::move(waiting));
             if (outcome->iStatus != ArchivePreviewStatus::ok)
-                outcome->sTree = std::make_shared<ZipTree>();
-            outcome->sTree->setTreeType(TreeType::LocalArchiveFile);
+                outcome->sTree = createNewTableTree(TreeType::LocalArchiveFile);
             if (done)
                 done(std::move(*outcome));
         });

@@ -19,17 +19,19 @@ enum class ArchivePreviewStatus {
     ok,
     unreadable,     // damaged, missing, a folder, or its inner tar could not be unpacked or read
     notArchive,     // the engine found no archive in it
-    needsPassword,  // it needs a password that nobody gave yet (the preview never asks for one)
-    wrongPassword,  // the engine refused the password the archive was opened with before
-    cancelled,      // the sheet's Cancel stopped the unpacking
+    passwordDeclined,  // the user dismissed the password window
+    cancelled,         // the sheet's Cancel stopped the unpacking
     noSpace,        // too little free space to unpack the inner tar
     busy,           // another job held the engine: nothing was listed
 };
 
+// A new, empty tree of the given type for a listing of the preview's table.
+ZipTreePtr createNewTableTree(TreeType iTreeType);
+
 struct ArchivePreviewOutcome {
     ArchivePreviewStatus iStatus = ArchivePreviewStatus::unreadable;
     // The rows; empty unless the status is `ok`. Never null.
-    ZipTreePtr sTree = std::make_shared<ZipTree>();
+    ZipTreePtr sTree = createNewTableTree(TreeType::LocalArchiveFile);
 };
 
 // Where a preview listing may unpack, and how much room there is (tests replace both).
@@ -44,8 +46,10 @@ struct ArchivePreviewScratch {
 // free-space query.
 ArchivePreviewScratch defaultArchivePreviewScratch();
 
-// The whole listing, on the engine worker inside a job; it never asks for a password but uses the one
-// remembered for the archive. `strFilePath` is the file to open (the first volume of a set).
+// The whole listing, on the engine worker inside a job. A password remembered for the archive is tried
+// first; a missing or wrong one is asked for through the password prompt, again after each wrong one,
+// until the right one or the window's Cancel. `strFilePath` is the file to open (the first volume of a
+// set).
 ArchivePreviewOutcome listArchiveForPreview(const QString& strFilePath, const ArchivePreviewScratch& scratch);
 
 // Starts the job for the chosen path (the sheet is titled with its name; a volume set is opened at its

@@ -28,11 +28,8 @@ const char* noticeKey(ArchivePreviewStatus status)
     case ArchivePreviewStatus::ok:
     case ArchivePreviewStatus::unreadable:
     case ArchivePreviewStatus::notArchive:
+    case ArchivePreviewStatus::passwordDeclined:
         return nullptr;
-    case ArchivePreviewStatus::needsPassword:
-        return "msg.previewArchiveNeedsPassword";
-    case ArchivePreviewStatus::wrongPassword:
-        return "msg.previewArchiveWrongPassword";
     case ArchivePreviewStatus::cancelled:
         return "msg.previewArchiveCancelled";
     case ArchivePreviewStatus::noSpace:
@@ -55,7 +52,7 @@ ArchivePreviewTable::ArchivePreviewTable(ArchiveTableOrder& order, QWidget* pare
     m_notice->setWordWrap(true);
     m_notice->hide();
 
-    m_model->setTree(std::make_shared<ZipTree>());
+    m_model->setTree(createNewTableTree(TreeType::LocalArchiveFile));
     m_table->setModel(m_model);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setUniformRowHeights(true);
@@ -96,7 +93,7 @@ void ArchivePreviewTable::previewlocalArchiveFile(const QString& strFilePath)
 {
     if (strFilePath.isEmpty())
         return;
-    m_model->setTree(std::make_shared<ZipTree>());
+    clearupTable();
     ++m_generation;
     m_notice->hide();
     m_status.reset();
@@ -110,6 +107,22 @@ void ArchivePreviewTable::previewlocalArchiveFile(const QString& strFilePath)
         showNotice(ArchivePreviewStatus::busy, strFilePath);
         emit listingFinished(ArchivePreviewStatus::busy);
     }
+}
+
+void ArchivePreviewTable::clearupTable()
+{
+    const ZipTreePtr tree = m_model->tree();
+    if (tree)
+        tree->deleteAllItems();
+    m_model->setTree(tree);
+}
+
+void ArchivePreviewTable::onlyRefreshTable()
+{
+    const ZipTreePtr tree = m_model->tree();
+    m_model->setTree(tree);
+    if (m_model->rowCount() == 1)
+        m_table->expand(m_model->index(0, 0));
 }
 
 void ArchivePreviewTable::finish(const QString& strFilePath, ArchivePreviewOutcome outcome)
@@ -135,8 +148,7 @@ void ArchivePreviewTable::finish(const QString& strFilePath, ArchivePreviewOutco
             if (by != m_order.iSortBy || way != m_order.iSortWay)
                 globalSortAllTreeItem(tree->getRootItem(), m_order.iSortBy, m_order.iSortWay, false);
             m_model->setTree(tree);
-            if (tree->getRootItem()->getChildItemCount() == 1)
-                m_table->expand(m_model->index(0, 0));
+            onlyRefreshTable();
             emit listingFinished(ArchivePreviewStatus::ok);
         });
         watcher->setFuture(QtConcurrent::run(workerPool(), [tree, by, way] { sortPrivateTreeInParallel(tree->getRootItem(), by, way); }));

@@ -32,6 +32,10 @@ public:
 
     // Lists the archive. While another job holds the engine it lists nothing and says so.
     void previewlocalArchiveFile(const QString& strFilePath);
+    // Empties the table's tree and shows it empty.
+    void clearupTable();
+    // Shows the tree again; a single top-level row is opened one level.
+    void onlyRefreshTable();
 
     bool isListing() const { return m_listing; }
     // How the last listing ended; none before one has ended.

@@ -1,8 +1,8 @@
 #pragma once
 
 // The image loader's attribute side: what the preview's information line says about a picture (pixel
-// size, colour model, colour profile) without decoding it where the header tells, and the bounded
-// decoding of a picture for the image viewer.
+// size, colour model, colour profile) from the file's header and blocks, and the bounded decoding of a
+// picture for the image viewer.
 
 #include <QImage>
 #include <QString>
@@ -10,8 +10,10 @@
 #include <optional>
 
 // What kind of multi-image file a loader has open.
-// `WebP` (an animated WebP's frames) goes beyond the three kinds the loader started with.
+// `WebP` (an animated WebP's frames) goes beyond the three kinds the loader started with; it is never
+// made from a raw value.
 enum class ImageType { none = 0, GIF = 1, PDF = 2, ICNS = 3, WebP = 4 };
+// The kind of a raw value from 0 to 3; nothing for any other.
 std::optional<ImageType> imageTypeFromRawValue(int rawValue);
 
 struct ImageAttribute {
@@ -40,10 +42,10 @@ qint64 previewImageByteLimit();
 inline constexpr int kScaledDecodeSide = 4096;
 
 namespace DynamicImage {
-// No value for an empty path or a file that is not a readable picture. WebP pictures: the size from the
-// file's header, colour model and profile empty. Others: the first image's stored size (orientation
-// not applied) and colour model from the header; the profile's name when the picture is small enough
-// to decode quickly.
+// No value for an empty path or a file that is not a readable picture. WebP pictures: the size, when
+// the picture decodes (no value otherwise), colour model and profile empty. Others: the first image's
+// stored size (orientation not applied) and colour model from the header, and the name of the colour
+// profile embedded in a PNG, JPEG or TIFF file, whatever the picture's size.
 std::optional<ImageAttribute> getImageAttribute(const QString& strImagePath);
 // ".gif", ".pdf" or ".icns" in any letter case; no file is opened.
 bool isSupportImage(const QString& strImagePath);

@@ -1,8 +1,8 @@
 #include "preview/preview_controller.h"
 
 #include "itemviews/outline_model.h"
+#include "itemviews/share_services.h"
 #include "model/strings.h"
-#include "platform/file_revealer.h"
 #include "preview/dynamic_image.h"
 #include "preview/info_lines.h"
 #include "preview/viewer_area.h"
@@ -11,11 +11,8 @@
 #include "services/file_kind.h"
 #include "services/file_opening.h"
 #include "services/file_queries.h"
-#include "services/runnable_files.h"
 #include "services/size_text.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -67,21 +64,9 @@ PreviewController::PreviewController(QWidget* parent)
     m_ctrlModifiedLabel->setText(localizedString(QStringLiteral("msg.previewModified")));
     m_ctrlShareButton->setText(localizedString(QStringLiteral("msg.previewShare")));
 
-    auto* menu = new QMenu(m_ctrlShareButton);
-    QAction* open = menu->addAction(localizedString(QStringLiteral("msg.previewOpenWithApp")));
-    QAction* reveal = menu->addAction(localizedString(QStringLiteral("msg.previewRevealInFileManager")));
-    QAction* copy = menu->addAction(localizedString(QStringLiteral("msg.previewCopyPath")));
-    m_ctrlShareButton->setMenu(menu);
-    // The share button offers what exists at the path shown last; a program is never started from here.
-    connect(menu, &QMenu::aboutToShow, this, [this, open, reveal, copy] {
-        const bool exists = !m_strCurFilePath.isEmpty() && globalIsPathExist(m_strCurFilePath);
-        open->setEnabled(exists && !isRunnableFile(m_strCurFilePath));
-        reveal->setEnabled(exists);
-        copy->setEnabled(exists);
-    });
-    connect(open, &QAction::triggered, this, [this] { globalOpenLocalFile(m_strCurFilePath); });
-    connect(reveal, &QAction::triggered, this, [this] { platform::fileRevealer().revealFiles({m_strCurFilePath}); });
-    connect(copy, &QAction::triggered, this, [this] { QApplication::clipboard()->setText(m_strCurFilePath); });
+    m_ctrlShareMenu = new QMenu(m_ctrlShareButton);
+    m_ctrlShareMenu->setObjectName(QStringLiteral("previewShareMenu"));
+    connect(m_ctrlShareButton, &QPushButton::clicked, this, &PreviewController::clickShareButton);
 
     auto* head = new QGridLayout;
     head->addWidget(m_ctrlFileIconImage, 0, 0, 2, 1, Qt::AlignTop);
@@ -219,3 +204,20 @@ QString PreviewController::createdText() const { return m_ctrlDateCreatedLabel->
 QString PreviewController::modifiedText() const { return m_ctrlDateModifiedLabel->text(); }
 QString PreviewController::moreInfoText() const { return m_ctrlMoreInfoLabel->text(); }
 bool PreviewController::associateControlsHidden() const { return m_ctrlShareButton->isHidden(); }
+
+void PreviewController::clickShareButton()
+{
+    if (m_strCurFilePath.isEmpty() || !globalIsPathExist(m_strCurFilePath))
+        return;
+    const QStringList paths{m_strCurFilePath};
+    QList<QUrl> urls;
+    globalConvertToURL(paths, urls);
+    m_ctrlShareMenu->clear();
+    for (const ShareService& service : globalShareServicesForItems(urls)) {
+        // Titles come from desktop entries: shown as they stand, "&" included.
+        QAction* action = m_ctrlShareMenu->addAction(service.icon, QString(service.strTitle).replace(u'&', QStringLiteral("&&")));
+        connect(action, &QAction::triggered, this, [paths, service] { globalShare(paths, service); });
+    }
+    if (!m_ctrlShareMenu->isEmpty())
+        m_ctrlShareMenu->popup(m_ctrlShareButton->mapToGlobal(QPoint(0, m_ctrlShareButton->height())));
+}

@@ -12,6 +12,7 @@
 
 class QFrame;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QToolButton;
 class ViewerArea;
@@ -41,6 +42,10 @@ public:
     QString moreInfoText() const;
     bool associateControlsHidden() const;
     QPushButton* shareButton() const { return m_ctrlShareButton; }
+    // The share button's menu: the share services for the file shown last, below the button. Nothing
+    // when no file is shown or it no longer exists.
+    void clickShareButton();
+    QMenu* shareMenu() const { return m_ctrlShareMenu; }
 
 signals:
     // The more-information line got its final text (after "…" where it was computed on a worker).
@@ -67,6 +72,7 @@ private:
     QLabel* m_ctrlDateModifiedLabel;
     QLabel* m_ctrlMoreInfoLabel;
     QPushButton* m_ctrlShareButton;
+    QMenu* m_ctrlShareMenu = nullptr;
     QFrame* m_ctrlBottomLine;
     ViewerArea* m_viewers;
 };

@@ -32,6 +32,8 @@ PreviewViewer chooseViewerForRegularFile(const QString& strPath)
     case FileType::audiovisual:
         return PreviewViewer::audiovisual;
     case FileType::unknow:
+    case FileType::script:
+    case FileType::floder:
     case FileType::exe:
     case FileType::library:
         break;

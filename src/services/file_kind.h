@@ -30,8 +30,9 @@ QString globalGetTypeDescriptionOfType(const QMimeType& type);
 
 // What a file is, judged by the extension of its name alone (the file need not exist). The preview
 // picks its viewer by it; the browser's View command opens Word documents in their application.
-// `exe` and `library` come only from the preview's rules by name (Windows programs, code libraries).
-enum class FileType { unknow, image, text, doc, pdf, audiovisual, exe, library };
+// `exe` and `library` come only from the preview's rules by name (Windows programs, code libraries);
+// no rule gives `script` or `floder` (scripts count as text, folders are told by the rows' own kind).
+enum class FileType { unknow, image, text, doc, script, pdf, audiovisual, floder, exe, library };
 // A scalable picture (SVG) is an image, not the XML text it is written in.
 FileType globalGetPathType(const QString& strPath);
 // The kind of an existing file: as above, but where the extension belongs to types of different kinds

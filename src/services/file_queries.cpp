@@ -70,6 +70,14 @@ bool globalIsPathExist(const QString& strPath)
     return exists(strPath);
 }
 
+qint64 globalGetFileSize(const QString& strFilePath)
+{
+    struct stat st;
+    if (strFilePath.isEmpty() || ::lstat(nativePath(strFilePath).constData(), &st) != 0)
+        return 0;
+    return qint64(st.st_size);
+}
+
 bool globalIsDeletablePath(const QString& strPath)
 {
     if (!exists(strPath))

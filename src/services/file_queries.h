@@ -19,6 +19,10 @@ bool globalIsLocalPath(const QString& strPath);
 bool globalIsFileExists(const QString& strPath);
 bool globalIsPathExist(const QString& strPath);
 
+// The size in bytes of the item at the path, as its own entry gives it (a link's own size, a folder's
+// entry size); 0 when nothing is there.
+qint64 globalGetFileSize(const QString& strFilePath);
+
 // True when the item may be removed: its folder may be written and searched (and, in a sticky
 // folder, the user owns the item or the folder). An empty path or one where nothing exists is
 // deletable: there is nothing to stop a removal.

@@ -18,18 +18,24 @@ void globalSetArchiveFileTest(ArchiveFileTest test)
     g_archiveFileTest.store(test);
 }
 
+OperateFileType globalGetLocalFilePathType(const QString& strFilePath)
+{
+    if (strFilePath.isEmpty())
+        return OperateFileType::Unknow;
+    if (globalIsLocalDirectoryPath(strFilePath))
+        return OperateFileType::LocalDirectory;
+    const ArchiveFileTest isArchive = g_archiveFileTest.load();
+    if (isArchive && isArchive(strFilePath))
+        return OperateFileType::LocalArchiveFile;
+    return OperateFileType::LocalNormalFile;
+}
+
 void globalGetLocalFileAttribute(FileInfo& sFileInfo)
 {
     const QString path = sFileInfo.m_strFilePath;
     if (path.isEmpty())
         return;
-    const ArchiveFileTest isArchive = g_archiveFileTest.load();
-    if (globalIsLocalDirectoryPath(path))
-        sFileInfo.m_iType = OperateFileType::LocalDirectory;
-    else if (isArchive && isArchive(path))
-        sFileInfo.m_iType = OperateFileType::LocalArchiveFile;
-    else
-        sFileInfo.m_iType = OperateFileType::LocalNormalFile;
+    sFileInfo.m_iType = globalGetLocalFilePathType(path);
 
     if (const auto attributes = globalGetFileAttribute(path)) {
         sFileInfo.m_dwSize = sFileInfo.m_iType == OperateFileType::LocalDirectory ? 0 : attributes->size;

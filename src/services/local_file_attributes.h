@@ -11,6 +11,10 @@
 using ArchiveFileTest = bool (*)(const QString& strFilePath);
 void globalSetArchiveFileTest(ArchiveFileTest test);
 
+// The kind of a local path: Unknow for an empty path, LocalDirectory for a folder (or a link to one),
+// LocalArchiveFile for a file the archive test takes, else LocalNormalFile, also where nothing exists.
+OperateFileType globalGetLocalFilePathType(const QString& strFilePath);
+
 // Fills the row whose m_strFilePath names a local item: m_iType (LocalDirectory for a folder or
 // a link to one, else LocalArchiveFile or LocalNormalFile), m_dwSize (0 for folders), the
 // modification and creation date texts (empty where the file system keeps no birth time; the

@@ -100,7 +100,7 @@ std::optional<WebPSize> readWebPFileSize(const std::string& path)
     if (head.empty() || WebPGetFeatures(head.data(), head.size(), &features) != VP8_STATUS_OK
         || features.width <= 0 || features.height <= 0)
         return std::nullopt;
-    return WebPSize{features.width, features.height};
+    return WebPSize{features.width, features.height, features.has_animation != 0};
 }
 
 std::optional<DecodedWebP> decodeWebPFileScaled(const std::string& path, int width, int height)

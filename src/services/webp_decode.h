@@ -38,6 +38,7 @@ std::optional<DecodedWebP> decodeWebPFile(const std::string& path);
 struct WebPSize {
     int width = 0;
     int height = 0;
+    bool animated = false;  // an animation, which the still-picture decoders here do not decode
 };
 std::optional<WebPSize> readWebPFileSize(const std::string& path);
 

@@ -3,11 +3,14 @@
 #include "dialogs/alerts.h"
 #include "model/settings_saving.h"
 #include "platform/autostart.h"
+#include "settings/config_view_controller.h"
 #include "settings/settings_pane_layout.h"
 
 #include <QCoreApplication>
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace settings_layout;
@@ -41,6 +44,14 @@ GeneralConfigController::GeneralConfigController(QWidget* parent) : QWidget(pare
     layout->addWidget(m_ctrlSaveIgnoreExtension);
     layout->addStretch(1);
 
+    m_ctrlOKButton = new QPushButton(msg("msg.ok"), this);
+    m_ctrlOKButton->setAutoDefault(false);
+    connect(m_ctrlOKButton, &QPushButton::clicked, this, &GeneralConfigController::clickOKButton);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_ctrlOKButton);
+    layout->addLayout(buttons);
+
     initCtrl();
     bind(m_ctrlSuccessNotify, &GeneralConfig::bSuccessNotify);
     bind(m_ctrlShowStatusBar, &GeneralConfig::bShowStatusBar);
@@ -51,6 +62,13 @@ GeneralConfigController::GeneralConfigController(QWidget* parent) : QWidget(pare
         emit GeneralConfigSignals::share().statusBarChanged(_G_.sGeneralConfig.bShowStatusBar);
     });
     connect(m_ctrlRunAtStartup, &QCheckBox::clicked, this, &GeneralConfigController::applyStartAtLogin);
+}
+
+void GeneralConfigController::clickOKButton()
+{
+    // Every switch was saved when it changed: OK only closes the settings window.
+    if (auto* settings = qobject_cast<ConfigViewController*>(window()))
+        settings->clickBackButton();
 }
 
 GeneralConfigSignals& GeneralConfigSignals::share()

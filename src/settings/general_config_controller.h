@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QPushButton;
 
 // Tells the window that a general switch it follows (the status bar) has changed. One per process.
 class GeneralConfigSignals : public QObject {
@@ -30,6 +31,10 @@ public:
     QCheckBox* m_ctrlRunAtStartup = nullptr;
     QCheckBox* m_ctrlMiniAtStart = nullptr;
     QCheckBox* m_ctrlSaveIgnoreExtension = nullptr;
+    QPushButton* m_ctrlOKButton = nullptr;
+
+    // Closes the settings window the pane stands in; nothing when it stands in none.
+    void clickOKButton();
 
     // Writes the "general" group from _G_.
     static void saveConfigValue();

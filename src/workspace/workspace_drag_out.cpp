@@ -9,16 +9,12 @@
 ArchiveDragMimeData* WorkspaceViewController::dragDataForItems(const QList<TreeItemPtr>& sItems) const
 {
     QList<FileInfoPtr> rows;
+    globalConvertTableItemToFileInfo(sItems, rows);
     QStringList paths;
+    globalConvertTableItemToFile(sItems, paths);
     bool holdsRoot = false;
-    for (const TreeItemPtr& item : sItems) {
-        const FileInfoPtr& info = item ? item->getItemData() : nullptr;
-        if (!info)
-            continue;
-        rows << info;
-        paths << info->m_strFilePath;
-        holdsRoot = holdsRoot || item->getParentItem() == m_sWorkspaceTree->getRootItem();
-    }
+    for (const TreeItemPtr& item : sItems)
+        holdsRoot = holdsRoot || (item && item->getItemData() && item->getParentItem() == m_sWorkspaceTree->getRootItem());
     // A workspace folder may also be dragged as a row of another one, or lie inside a dragged folder.
     for (const QString& dir : g_sWorkspaceDirs)
         holdsRoot = holdsRoot || globalIsDestinationInsideDragSet(paths, dir);

@@ -1,8 +1,7 @@
 #include "workspace/workspace_result_rows.h"
 
-#include "browser/archive_view_controller.h"  // result_rows.h holds its pane by QPointer
-#include "browser/result_rows.h"
 #include "itemviews/outline_order.h"
+#include "itemviews/row_lookup.h"
 #include "workspace/workspace_listing.h"
 #include "workspace/workspace_model.h"
 #include "workspace/workspace_view_controller.h"

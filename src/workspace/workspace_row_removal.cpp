@@ -9,6 +9,7 @@
 #include "dialogs/alerts.h"
 #include "dialogs/sheet_placement.h"
 #include "itemviews/name_editing.h"
+#include "itemviews/row_removal.h"
 #include "model/strings.h"
 #include "operations/zip_manager.h"
 #include "services/app_sound.h"
@@ -140,10 +141,9 @@ void WorkspaceViewController::removeRowsOfMovedPaths(const QStringList& sPaths)
     const std::optional<QString> shown =
         g_sArchiveViewController ? g_sArchiveViewController->getLocalPathInPathControl() : std::nullopt;
     QList<FileInfoPtr> gone;
-    for (const TreeItemPtr& item : rows) {
+    for (const TreeItemPtr& item : rows)
         gone << item->getItemData();
-        m_model->removeItem(item);
-    }
+    globalOnlyRemoveItemFromTable(m_ctrlWorkspaceTable, m_model, rows);
     if (m_hooks.itemsRemoved)
         m_hooks.itemsRemoved(rows);
     closeArchivePaneShowing(shown, gone);

@@ -6,10 +6,13 @@
 #include "model/settings_records.h"
 #include "operations/operation_host.h"
 #include "operations/zip_manager.h"
+#include "platform/access_prompt.h"
+#include "platform/access_query.h"
 #include "platform/progress_sheet.h"
 #include "drag_fixtures.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
@@ -22,6 +25,40 @@
 using namespace browser_test;
 
 namespace {
+
+// Refuses reading one folder (and what lies in it), allows everything else.
+class UnreadableFolderQuery : public platform::AccessQuery {
+public:
+    explicit UnreadableFolderQuery(QString folder) : m_folder(std::move(folder)) { platform::setAccessQuery(this); }
+    ~UnreadableFolderQuery() override { platform::setAccessQuery(nullptr); }
+    bool allows(const QString& path, int rights) override
+    {
+        const bool inside = QDir::cleanPath(path) == m_folder || path.startsWith(m_folder + u'/');
+        return !(inside && (rights & MayRead));
+    }
+
+private:
+    QString m_folder;
+};
+
+// Answers the grant question with Cancel and counts it.
+class CancellingPrompter : public platform::AccessPrompter {
+public:
+    CancellingPrompter() { platform::setAccessPrompter(this); }
+    ~CancellingPrompter() override { platform::setAccessPrompter(nullptr); }
+    Choice askHowToGrant(const QString& messageText, const QString&, const QString&, const QString&,
+                         const QString&) override
+    {
+        ++asked;
+        message = messageText;
+        return Choice::Cancel;
+    }
+    void showFolderAccessSettings() override {}
+    std::optional<QString> chooseFolderToGrant(const QString&, const QString&, const QString&) override { return {}; }
+    void showAccessRefused(const QString&) override {}
+    int asked = 0;
+    QString message;
+};
 
 class ArchiveDrop : public ::testing::Test {
 protected:
@@ -48,25 +85,35 @@ protected:
     // pane took it and the action reported to the source.
     std::pair<bool, Qt::DropAction> drop(const QList<QUrl>& urls, const QString& rowName = {})
     {
+        QPoint at(10, pane.m_ctrlArchiveTable->viewport()->height() - 5);
+        if (!rowName.isEmpty())
+            at = rowRect(rowName).center();
+        return dropAt(urls, at);
+    }
+    std::pair<bool, Qt::DropAction> dropAt(const QList<QUrl>& urls, QPoint at)
+    {
         QMimeData mime;
         mime.setUrls(urls);
-        QPoint at(10, pane.m_ctrlArchiveTable->viewport()->height() - 5);
-        if (!rowName.isEmpty()) {
-            for (int r = 0; r < pane.m_model->rowCount(); ++r) {
-                const QModelIndex index = pane.m_model->index(r, 0);
-                if (pane.m_model->data(index).toString() == rowName)
-                    at = pane.m_ctrlArchiveTable->visualRect(index).center();
-            }
-        }
         QWidget* viewport = pane.m_ctrlArchiveTable->viewport();
         QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(viewport, &enter);
         QDropEvent event(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
         event.setDropAction(Qt::MoveAction);
         QCoreApplication::sendEvent(viewport, &event);
-        // Every way runs as a job; its rows come when it ends.
+        // The drop goes on once it has been answered; every way then runs as a job, whose rows come
+        // when it ends.
+        QCoreApplication::processEvents();
         EXPECT_TRUE(settle());
         return {event.isAccepted(), event.dropAction()};
+    }
+    QRect rowRect(const QString& rowName) const
+    {
+        for (int r = 0; r < pane.m_model->rowCount(); ++r) {
+            const QModelIndex index = pane.m_model->index(r, 0);
+            if (pane.m_model->data(index).toString() == rowName)
+                return pane.m_ctrlArchiveTable->visualRect(index);
+        }
+        return {};
     }
     std::pair<bool, Qt::DropAction> drop(const QStringList& paths, const QString& rowName = {})
     {
@@ -280,6 +327,106 @@ TEST_F(ArchiveDrop, AskOpensTheChoicePanelWhoseOkRunsTheChoiceOnce)
     panel->clickCancelButton();
     EXPECT_EQ(_G_.sDragDropConfig.sOutsideToApp.iNorArchiveDragWay, NorArchiveFileDragWay::move);
     EXPECT_FALSE(QFileInfo::exists(shown + "/dir"));
+}
+
+// Near a row's edge a drop goes between two rows: into the row below the line when it is a folder,
+// else where that row's file lies; above the first row and below the last, into the shown folder.
+TEST_F(ArchiveDrop, ADropBetweenTwoRowsGoesToTheRowBelowTheLine)
+{
+    setWays(ArchiveFileDragWay::copy, NorArchiveFileDragWay::copy, NorArchiveFileDragWay::copy);
+    ASSERT_EQ(rowNames(), (QStringList{"here.txt", "sub"}));
+    const struct {
+        const char* file;
+        const char* row;
+        bool topEdge;
+        const char* landsIn;
+    } cases[] = {
+        {"Out/a.txt", "sub", true, "Shown/sub/a.txt"},
+        {"Out/b.txt", "here.txt", true, "Shown/b.txt"},
+        {"Out/dir", "sub", false, "Shown/dir"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QRect rect = rowRect(QString::fromLatin1(c.row));
+        ASSERT_TRUE(rect.isValid());
+        const QPoint at(rect.left() + 10, c.topEdge ? rect.top() + 1 : rect.bottom() - 1);
+        EXPECT_TRUE(dropAt({QUrl::fromLocalFile(root + c.file)}, at).first);
+        EXPECT_TRUE(QFileInfo::exists(root + c.landsIn));
+    }
+}
+
+// A drop off the rows opens the choice panel at the header; a drop on a row, at that row.
+TEST_F(ArchiveDrop, TheChoicePanelOpensAtTheDropRowOrTheHeader)
+{
+    setWays(ArchiveFileDragWay::askMe, NorArchiveFileDragWay::askMe, NorArchiveFileDragWay::askMe);
+    QWidget* viewport = pane.m_ctrlArchiveTable->viewport();
+    const QRect header = pane.m_ctrlArchiveTable->header()->geometry().translated(-viewport->pos());
+    const struct {
+        const char* row;
+        QRect anchor;
+    } cases[] = {
+        {"", header},
+        {"sub", rowRect("sub")},
+    };
+    // Where each panel stands, against where its anchor's bottom-left corner is.
+    QList<QPoint> offsets;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_TRUE(drop(QStringList{root + "Out/a.txt"}, QString::fromLatin1(c.row)).first);
+        auto* panel = openPanel(pane);
+        ASSERT_NE(panel, nullptr);
+        offsets << panel->pos() - viewport->mapToGlobal(QPoint(c.anchor.left(), c.anchor.bottom()));
+        panel->clickCancelButton();
+        ASSERT_TRUE(waitFor([&] { return openPanel(pane) == nullptr; }));
+    }
+    ASSERT_EQ(offsets.size(), 2);
+    EXPECT_EQ(offsets[0], offsets[1]);
+    EXPECT_LE(offsets[0].manhattanLength(), 4);
+}
+
+// Before a drop goes on, the folder the first dropped file lies in must be open to the application;
+// a refused grant leaves everything as it was.
+TEST_F(ArchiveDrop, ADropAsksForReadAccessToTheDroppedFilesFolder)
+{
+    setWays(ArchiveFileDragWay::copy, NorArchiveFileDragWay::copy, NorArchiveFileDragWay::copy);
+    const QString sources = root + "Out";
+    UnreadableFolderQuery query(sources);
+    CancellingPrompter prompter;
+    EXPECT_TRUE(drop(QStringList{sources + "/a.txt", root + "Shown/sub/inner.txt"}).first);
+    EXPECT_EQ(prompter.asked, 1);
+    EXPECT_TRUE(prompter.message.contains("Out")) << prompter.message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(shown + "/a.txt"));
+    EXPECT_FALSE(QFileInfo::exists(shown + "/inner.txt"));
+}
+
+// The kind of a set of paths: archives are existing files with an archive extension; folders, other
+// files and empty paths are normal items.
+TEST(DragSets, KindOfASetOfPaths)
+{
+    const QString dir = scratch("kinds") + u'/';
+    writeFile(dir + "a.zip");
+    writeFile(dir + "b.7z");
+    writeFile(dir + "t.txt");
+    QDir().mkpath(dir + "pics");
+    const struct {
+        QStringList paths;
+        ChooseFileState kind;
+    } cases[] = {
+        {{dir + "a.zip"}, ChooseFileState::SingleArchive},
+        {{dir + "a.zip", dir + "b.7z"}, ChooseFileState::MultipleArchive},
+        {{dir + "a.zip", dir + "pics"}, ChooseFileState::MultipleMixture},
+        {{dir + "pics"}, ChooseFileState::SingleNorArchive},
+        {{dir + "t.txt", dir + "pics"}, ChooseFileState::MultipleNorArchive},
+        {{""}, ChooseFileState::SingleNorArchive},
+        {{"", dir + "t.txt"}, ChooseFileState::MultipleNorArchive},
+        {{"", dir + "a.zip"}, ChooseFileState::MultipleMixture},
+        {{}, ChooseFileState::SingleInArchive},  // as the caller set it
+    };
+    for (const auto& c : cases) {
+        ChooseFileState kind = ChooseFileState::SingleInArchive;
+        globalGetChooseFileState(c.paths, kind);
+        EXPECT_EQ(kind, c.kind) << c.paths.join(u',').toStdString();
+    }
 }
 
 TEST(DragSets, TopLevelPathsKindsAndNames)

@@ -488,3 +488,42 @@ TEST(DragFolders, OnlyDragFoldersOfEndedRunsOrOfThisRunAreRemoved)
     EXPECT_TRUE(QFileInfo::exists(alive));
     drag_folders::setGraceSeconds(60);
 }
+
+// The rows a drag carries: a folder row stands for the rows of its direct children that follow it;
+// a deeper row whose own parent was passed over is carried too.
+TEST(DragOutRows, AFolderRowStandsForItsDirectChildren)
+{
+    auto tree = std::make_shared<ZipTree>();
+    const TreeItemPtr f = addChildItem(tree->getRootItem(), row("/w/F", OperateFileType::LocalDirectory));
+    const TreeItemPtr s = addChildItem(f, row("/w/F/S", OperateFileType::LocalDirectory));
+    const TreeItemPtr x = addChildItem(s, row("/w/F/S/x", OperateFileType::LocalNormalFile));
+    const TreeItemPtr a = addChildItem(f, row("/w/F/a", OperateFileType::LocalNormalFile));
+    const TreeItemPtr g = addChildItem(tree->getRootItem(), row("/w/g", OperateFileType::LocalNormalFile));
+    const TreeItemPtr bare = addChildItem(tree->getRootItem(), FileInfoPtr());
+    struct Case {
+        const char* name;
+        QList<TreeItemPtr> items;
+        QStringList paths;
+    };
+    const Case cases[] = {
+        {"folder, subfolder, its file", {f, s, x}, {"/w/F", "/w/F/S/x"}},
+        {"folder and two children", {f, s, a}, {"/w/F"}},
+        {"a file resets the folder", {f, g, a}, {"/w/F", "/w/g", "/w/F/a"}},
+        {"rows without a record", {bare, nullptr, g}, {"/w/g"}},
+        {"nothing", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<FileInfoPtr> records{std::make_shared<FileInfo>()};
+        globalConvertTableItemToFileInfo(c.items, records);
+        QStringList fromRecords{"stale"};
+        getFilesFromFileInfo(records, fromRecords);
+        EXPECT_EQ(fromRecords, c.paths);
+        QStringList paths{"stale"};
+        globalConvertTableItemToFile(c.items, paths);
+        EXPECT_EQ(paths, c.paths);
+    }
+    QList<TreeItemPtr> items{f};
+    globalConvertTableItem({nullptr, g, bare}, items);
+    EXPECT_EQ(items, (QList<TreeItemPtr>{g, bare}));
+}

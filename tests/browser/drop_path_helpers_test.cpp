@@ -41,3 +41,23 @@ TEST(DropPathHelpers, TheOneFolderThatHoldsThemAll)
         EXPECT_EQ(folder, QString(c.folder));
     }
 }
+
+TEST(DropPathHelpers, SourcesBesideAPath)
+{
+    struct Case {
+        QStringList sources;
+        const char* beside;
+        bool same;
+    };
+    const Case cases[] = {
+        {{"/a/x", "/a/y"}, "/a/z", true},
+        {{"/a/x", "/b/y"}, "/a/z", false},
+        {{"/a/x"}, "/a", false},  // the path given is inside the folder, not the folder
+        {{"/A/x"}, "/a/z", false},
+        {{}, "/a/z", false},
+        {{"/a/x"}, "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(globalIsInSameDirectory(c.sources, QString::fromLatin1(c.beside)), c.same)
+            << c.sources.join(u',').toStdString() << " beside " << c.beside;
+}

@@ -4,6 +4,7 @@
 #include "browser/result_rows.h"
 #include "dragdrop/archive_drop.h"
 #include "dragdrop/drag_view_controller.h"
+#include "itemviews/name_editing.h"
 #include "itemviews/outline_model.h"
 #include "model/settings_records.h"
 #include "operations/launcher_services.h"
@@ -210,9 +211,29 @@ TEST_F(LocalCommands, ShowInFileManagerAndRenameActOnTheSelection)
 
     selectRows({rowNamed("b.txt")});
     pane.renameAtMenu();
-    const QLineEdit* editor = pane.m_ctrlArchiveTable->findChild<QLineEdit*>();
+    QLineEdit* editor = pane.m_ctrlArchiveTable->findChild<QLineEdit*>();
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->text(), "b.txt");
+    globalSetTableTextEditable(pane.m_ctrlArchiveTable, rowNamed("b.txt"), false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.m_ctrlArchiveTable->findChild<QLineEdit*>() == nullptr; }, 2000));
+
+    // Of several selected rows, the one selected last is edited: the current row when it is selected,
+    // else the lowest.
+    const struct {
+        const char* current;
+        const char* edited;
+    } cases[] = {{"a.txt", "a.txt"}, {"b.txt", "b.txt"}, {"sub", "b.txt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.current);
+        selectRows({rowNamed("a.txt"), rowNamed("b.txt")});
+        pane.m_ctrlArchiveTable->selectionModel()->setCurrentIndex(rowNamed(c.current), QItemSelectionModel::NoUpdate);
+        pane.renameAtMenu();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pane.m_ctrlArchiveTable->findChild<QLineEdit*>() != nullptr; }, 2000));
+        editor = pane.m_ctrlArchiveTable->findChild<QLineEdit*>();
+        EXPECT_EQ(editor->text(), c.edited);
+        globalSetTableTextEditable(pane.m_ctrlArchiveTable, rowNamed(c.edited), false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pane.m_ctrlArchiveTable->findChild<QLineEdit*>() == nullptr; }, 2000));
+    }
 }
 
 TEST_F(LocalCommands, DropOnAFolderThatMayNotBeWrittenAsksForAGrantFirst)
@@ -252,4 +273,26 @@ TEST_F(LocalCommands, DropOnAFolderThatMayNotBeWrittenAsksForAGrantFirst)
     EXPECT_TRUE(dropOnRow(root + "Out/new.txt", "a.txt"));
     EXPECT_TRUE(launchers.panels.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(docs + "/new.txt"));
+}
+
+// After a drop's job the sources of each finished result go to the Trash, in order; a result without
+// a destination or without sources moves nothing.
+TEST(DropSourcesToTrash, OnlyResultsWithSourcesAndADestination)
+{
+    const QString root = scratch("drop-trash") + u'/';
+    QDir().mkpath(root + "Bin");
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+        writeFile(root + name);
+    RecordingTrash trash(root + "Bin");
+    const QList<ResultInfo> results = {
+        {{root + "a.txt", root + "b.txt"}, root + "ab.zip"},
+        {{root + "c.txt"}, QString()},
+        {{}, root + "nothing.zip"},
+        {{root + "d.txt"}, root + "d.zip"},
+    };
+    globalOnlyMoveSourceFileToTrash(results);
+    EXPECT_EQ(trash.given, (QStringList{root + "a.txt", root + "b.txt", root + "d.txt"}));
+    EXPECT_TRUE(QFileInfo::exists(root + "c.txt"));
+    globalOnlyMoveSourceFileToTrash({});
+    EXPECT_EQ(trash.given.size(), 3);
 }

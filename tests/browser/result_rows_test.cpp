@@ -175,3 +175,29 @@ TEST_F(ResultRows, SourcesShownGoToTheTrashWithTheirRows)
     EXPECT_TRUE(globalMoveToTrashOfSelectItem(pane.m_model, {}, gone));
     EXPECT_TRUE(gone.isEmpty());
 }
+
+// The rows that stand for new files: in the children's order, each file and each row matched once.
+TEST(FindItemsInTable, RowsForFilesInTheChildrensOrder)
+{
+    auto tree = std::make_shared<ZipTree>();
+    const TreeItemPtr root = tree->getRootItem();
+    const TreeItemPtr a = addChildItem(root, browser_test::row("/d/a", OperateFileType::LocalNormalFile));
+    addChildItem(root, FileInfoPtr());
+    const TreeItemPtr b = addChildItem(root, browser_test::row("/d/b", OperateFileType::LocalNormalFile));
+    const TreeItemPtr a2 = addChildItem(root, browser_test::row("/d/a", OperateFileType::LocalNormalFile));
+    const auto file = [](const char* path) { return browser_test::row(QString::fromLatin1(path), OperateFileType::LocalNormalFile); };
+    const struct {
+        const char* name;
+        QList<FileInfoPtr> files;
+        QList<TreeItemPtr> rows;
+    } cases[] = {
+        {"two files, given in reverse", {file("/d/b"), file("/d/a")}, {a, b}},
+        {"one file matches one row", {file("/d/a")}, {a}},
+        {"the same file twice", {file("/d/a"), file("/d/a")}, {a, a2}},
+        {"a file elsewhere", {file("/e/a")}, {}},
+        {"no files", {}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(findItemsInTable(root, c.files), c.rows) << c.name;
+    EXPECT_TRUE(findItemsInTable(nullptr, {file("/d/a")}).isEmpty());
+}

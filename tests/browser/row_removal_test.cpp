@@ -26,9 +26,8 @@ QModelIndex rowNamed(const OutlineModel& model, const QString& name, const QMode
     return {};
 }
 
-}  // namespace
-
-TEST(OnlyRemoveSelectItem, TakesTheSelectedRowsOutOfTreeAndView)
+// docs/a.txt, docs/img/b.png, docs/img/c.png, z.bin, y.bin.
+ZipTreePtr docsTree()
 {
     auto tree = std::make_shared<ZipTree>();
     tree->setTreeType(TreeType::LocalArchiveFile);
@@ -38,6 +37,14 @@ TEST(OnlyRemoveSelectItem, TakesTheSelectedRowsOutOfTreeAndView)
     b.add("docs/img/c.png", 3);
     b.add("z.bin", 4);
     b.add("y.bin", 5);
+    return tree;
+}
+
+}  // namespace
+
+TEST(OnlyRemoveSelectItem, TakesTheSelectedRowsOutOfTreeAndView)
+{
+    const ZipTreePtr tree = docsTree();
 
     OutlineModel model;
     model.setTree(tree);
@@ -73,4 +80,36 @@ TEST(OnlyRemoveSelectItem, TakesTheSelectedRowsOutOfTreeAndView)
     select(rowNamed(model, "y.bin"));
     globalOnlyRemoveSelectItemFromTable(&view, &other);
     EXPECT_EQ(names(model), QStringList{"y.bin"});
+}
+
+// Given rows go in the given order, a top-level one and a nested one each from its own parent; a row
+// that left with its folder before it is passed over; the selection plays no part.
+TEST(OnlyRemoveItem, TakesTheGivenRowsOutInOrder)
+{
+    const ZipTreePtr tree = docsTree();
+    OutlineModel model;
+    model.setTree(tree);
+    QTreeView view;
+    view.setModel(&model);
+    view.expandAll();
+    const QModelIndex docs = rowNamed(model, "docs");
+    const QModelIndex img = rowNamed(model, "img", docs);
+    view.selectionModel()->select(rowNamed(model, "y.bin"), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const TreeItemPtr z = model.itemFromIndex(rowNamed(model, "z.bin"));
+    const TreeItemPtr c = model.itemFromIndex(rowNamed(model, "c.png", img));
+    const TreeItemPtr imgItem = model.itemFromIndex(img);
+    const TreeItemPtr b2 = model.itemFromIndex(rowNamed(model, "b.png", img));
+
+    globalOnlyRemoveItemFromTable(&view, &model, {z, c});
+    EXPECT_EQ(names(model), (QStringList{"docs", "y.bin"}));
+    EXPECT_EQ(names(model, rowNamed(model, "img", rowNamed(model, "docs"))), QStringList{"b.png"});
+
+    globalOnlyRemoveItemFromTable(&view, &model, {imgItem, b2});
+    EXPECT_EQ(names(model, rowNamed(model, "docs")), QStringList{"a.txt"});
+    EXPECT_EQ(names(model), (QStringList{"docs", "y.bin"}));
+
+    OutlineModel other;
+    globalOnlyRemoveItemFromTable(&view, &other, {model.itemFromIndex(rowNamed(model, "y.bin"))});
+    globalOnlyRemoveItemFromTable(&view, &model, {});
+    EXPECT_EQ(names(model), (QStringList{"docs", "y.bin"}));
 }

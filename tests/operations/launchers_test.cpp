@@ -211,6 +211,20 @@ TEST_F(Launchers, ArchiveNamesFollowTheRoute)
     EXPECT_EQ(globalDefaultArchiveName({report}, CompressFormat::gzip, true), "report.tgz");
 }
 
+TEST(ArchiveNames, NameWithoutItsRealExtension)
+{
+    const struct {
+        const char* name;
+        const char* stem;
+    } cases[] = {
+        {"Report.final.docx", "Report.final"}, {"photos.tar.gz", "photos"}, {"backup.001", "backup.001"},
+        {"README", "README"}, {"", ""}, {"set.7z.001", "set"}, {"/home/u/notes.txt", "/home/u/notes"},
+        {".bashrc", ".bashrc"}, {"file.", "file."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(globalGetNameNoRealFileExtension(QString::fromUtf8(c.name)), QString::fromUtf8(c.stem)) << c.name;
+}
+
 TEST_F(Launchers, CompressRoutesBuildTheirRequests)
 {
     const QString desktop = globalGetDesktopPath();

@@ -278,43 +278,45 @@ TEST_F(ArchivePreviewTest, CompressedFilesListWhatTheyHold)
     EXPECT_FALSE(QFileInfo::exists(dir + "/preview-scratch"));
 }
 
-// The preview lists what the user selected, not what the user opened: it never puts up a password
-// window. It lists with the password the archive was opened with; without one it says that one is
-// needed.
-TEST_F(ArchivePreviewTest, APasswordIsNeverAskedButARememberedOneIsUsed)
+// A locked archive asks for its password, again after a wrong one; the window's Cancel leaves the
+// table empty without a word. A password the archive was opened with before is used unasked.
+TEST_F(ArchivePreviewTest, APasswordIsAskedForAgainAfterAWrongOneAndCancelLeavesTheTableEmpty)
 {
     writeBytes(dir + "/secret.txt", "s\n");
     const QString archive = dir + "/locked.7z";
     ASSERT_EQ(reference7z({"a", "-bd", "-pRight one", "-mhe=on", archive, dir + "/secret.txt"}), 0);
+    const QString wrongFor = localizedString("msg.wrongPasswordFor").arg("locked.7z");
 
     struct Case {
+        const char* name;
         const char* remembered;
+        std::vector<std::pair<bool, QString>> answers;
         ArchivePreviewStatus status;
-        const char* notice;
+        QStringList prompts;  // what each window said ("" for the usual question)
     };
     const Case cases[] = {
-        {"", ArchivePreviewStatus::needsPassword, "msg.previewArchiveNeedsPassword"},
-        {"Right one", ArchivePreviewStatus::ok, nullptr},
-        {"wrong", ArchivePreviewStatus::wrongPassword, "msg.previewArchiveWrongPassword"},
+        {"right", "", {{true, "Right one"}}, ArchivePreviewStatus::ok, {""}},
+        {"wrong then right", "", {{true, "guess"}, {true, "Right one"}}, ArchivePreviewStatus::ok, {"", wrongFor}},
+        {"cancel", "", {{false, ""}}, ArchivePreviewStatus::passwordDeclined, {""}},
+        {"wrong then cancel", "", {{true, "guess"}, {false, ""}}, ArchivePreviewStatus::passwordDeclined, {"", wrongFor}},
+        {"remembered", "Right one", {}, ArchivePreviewStatus::ok, {}},
+        {"remembered wrong", "stale", {{true, "Right one"}}, ArchivePreviewStatus::ok, {wrongFor}},
     };
     ArchiveTableOrder order;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.remembered);
+        SCOPED_TRACE(c.name);
         rememberedPasswords().wipe();
         if (*c.remembered)
             rememberedPasswords().remember(archive, QString::fromUtf8(c.remembered));
-        // A window would be answered with the right password: it must not come.
-        prompt.script({{true, "Right one"}});
+        prompt.script(c.answers);
         ArchivePreviewTable table(order);
         EXPECT_EQ(list(table, archive), c.status);
-        EXPECT_EQ(prompt.asked(), 0);
-        if (c.notice) {
-            EXPECT_EQ(table.model()->rowCount(), 0);
-            EXPECT_EQ(table.noticeText(), localizedString(c.notice).arg("locked.7z"));
-        } else {
+        EXPECT_EQ(prompt.messages(), c.prompts);
+        EXPECT_TRUE(table.noticeText().isEmpty());
+        if (c.status == ArchivePreviewStatus::ok)
             EXPECT_EQ(rowNames(*table.model()), (QStringList{"secret.txt"}));
-            EXPECT_TRUE(table.noticeText().isEmpty());
-        }
+        else
+            EXPECT_EQ(table.model()->rowCount(), 0);
     }
     EXPECT_TRUE(host.messages.isEmpty());
 }

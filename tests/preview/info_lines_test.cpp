@@ -1,6 +1,7 @@
 // The information block's texts and the bounded readers behind the viewers.
 
 #include "itemviews/outline_model.h"
+#include "itemviews/share_services.h"
 #include "preview/dynamic_image.h"
 #include "preview/file_kind_rules.h"
 #include "preview/info_lines.h"
@@ -10,8 +11,12 @@
 #include "preview_fixtures.h"
 #include "services/size_text.h"
 
+#include <QColorSpace>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +84,15 @@ TEST(PreviewInfoLines, KindRulesByName)
         EXPECT_EQ(judgeFileTypeByExtension(QString::fromLatin1(c.name)), c.kind);
     }
     EXPECT_EQ(globalGetPathType(QStringLiteral("clip.M3U8")), FileType::audiovisual);
+    // No name is a script or a folder to either rule: a script reads as text.
+    for (const char* name : {"run.sh", "tool.py", "build.BAT", "job.pl", "/tmp/", "dir.d", "x.folder"}) {
+        SCOPED_TRACE(name);
+        for (const FileType kind : {globalGetPathType(QString::fromLatin1(name)), judgeFileTypeByExtension(QString::fromLatin1(name))}) {
+            EXPECT_NE(kind, FileType::script);
+            EXPECT_NE(kind, FileType::floder);
+        }
+    }
+    EXPECT_EQ(globalGetPathType(QStringLiteral("run.sh")), FileType::text);
 }
 
 TEST(PreviewInfoLines, FolderTotalsEveryFileBelowOnAWorker)
@@ -320,4 +334,144 @@ TEST(PreviewInfoLines, RotatedVideoReportsItsSizeAsShown)
         SCOPED_TRACE(v.value.toString().toStdString());
         EXPECT_EQ(orientationDegrees(v.value), v.degrees);
     }
+}
+
+// The colour profile's name comes from the file's own blocks, so a picture too large to decode quickly
+// names it as well as a small one.
+TEST(PreviewInfoLines, ProfileNameOfAnyPictureSize)
+{
+    const QString dir = scratchDir("profile");
+    QColorSpace space(QColorSpace::AdobeRgb);
+    space.setDescription(QStringLiteral("Wide Test RGB"));
+    const struct {
+        const char* name;
+        QSize size;
+        bool withProfile;
+    } cases[] = {
+        {"large.png", {2100, 2100}, true},
+        {"small.png", {20, 10}, true},
+        {"large.jpg", {2100, 2100}, true},
+        {"small.tif", {20, 10}, true},
+        {"plain.png", {2100, 2100}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(c.size, QImage::Format_RGB32);
+        image.fill(QColor(40, 120, 200));
+        if (c.withProfile)
+            image.setColorSpace(space);
+        const QString path = dir + u'/' + QString::fromLatin1(c.name);
+        ASSERT_TRUE(image.save(path));
+        const auto attribute = DynamicImage::getImageAttribute(path);
+        ASSERT_TRUE(attribute);
+        EXPECT_EQ(attribute->iWidth, c.size.width());
+        EXPECT_EQ(attribute->strColorModel, QStringLiteral("RGB"));
+        EXPECT_EQ(attribute->strProfileName, c.withProfile ? QStringLiteral("Wide Test RGB") : QString());
+    }
+}
+
+// A WebP file whose header is whole but whose picture is cut short tells nothing.
+TEST(PreviewInfoLines, AWebPThatDoesNotDecodeGivesNoDetails)
+{
+    const QString dir = scratchDir("cut-webp");
+    const QString whole = writePicture(dir + QStringLiteral("/whole.webp"), QSize(30, 20), "WEBP");
+    ASSERT_FALSE(whole.isEmpty());
+    QFile file(whole);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_GT(bytes.size(), 60);
+    for (const qsizetype kept : {qsizetype(40), bytes.size() - 8}) {
+        SCOPED_TRACE(kept);
+        const QString cut = writeBytes(dir + QStringLiteral("/cut.webp"), bytes.left(kept));
+        EXPECT_FALSE(DynamicImage::getImageAttribute(cut));
+    }
+    const auto attribute = DynamicImage::getImageAttribute(whole);
+    ASSERT_TRUE(attribute);
+    EXPECT_EQ(attribute->iWidth, 30);
+    EXPECT_EQ(attribute->iHeight, 20);
+}
+
+TEST(ImageLoader, SupportedPathsAndRawValues)
+{
+    const struct {
+        const char* path;
+        bool supported;
+    } paths[] = {
+        {"/nowhere/a.pdf", true}, {"/nowhere/b.ICNS", true}, {"c.Gif", true}, {"", false},
+        {"/nowhere/noext", false}, {"d.png", false}, {"e.gif.png", false},
+    };
+    for (const auto& c : paths)
+        EXPECT_EQ(DynamicImage::isSupportImage(QString::fromLatin1(c.path)), c.supported) << c.path;
+
+    const struct {
+        int raw;
+        std::optional<ImageType> type;
+    } raws[] = {
+        {0, ImageType::none}, {1, ImageType::GIF}, {2, ImageType::PDF}, {3, ImageType::ICNS},
+        {4, std::nullopt}, {-1, std::nullopt}, {99, std::nullopt},
+    };
+    for (const auto& c : raws)
+        EXPECT_EQ(imageTypeFromRawValue(c.raw), c.type) << c.raw;
+}
+
+// Only existing files count as several images; a folder named like one does not.
+TEST(ImageLoader, MultipleImageFilesAndClearingUp)
+{
+    const QString dir = scratchDir("multiple");
+    const QString gif = writeGif(dir + QStringLiteral("/a.gif"));
+    const QString pdf = writeBytes(dir + QStringLiteral("/b.PDF"), "%PDF-1.4\n");
+    const QString icns = writeBytes(dir + QStringLiteral("/c.icns"), "icns");
+    ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("/folder.gif")));
+    const struct {
+        QString path;
+        bool multiple;
+    } cases[] = {
+        {gif, true}, {pdf, true}, {icns, true},
+        {dir + QStringLiteral("/folder.gif"), false},
+        {dir + QStringLiteral("/missing.pdf"), false},
+        {writePicture(dir + QStringLiteral("/d.png"), QSize(2, 2)), false},
+        {QString(), false},
+    };
+    for (const auto& c : cases) {
+        ImageInfo info;
+        info.strImagePath = c.path;
+        EXPECT_EQ(info.isMultipleImage(), c.multiple) << c.path.toStdString();
+    }
+    ImageInfo info;
+    info.strImagePath = pdf;
+    info.bNeedPassword = true;
+    info.strPassword = QStringLiteral("secret");
+    info.clearUp();
+    EXPECT_TRUE(info.strImagePath.isEmpty());
+    EXPECT_FALSE(info.bNeedPassword);
+    EXPECT_TRUE(info.strPassword.isEmpty());
+}
+
+// The share button opens the share services for the file shown, as the panes' Share menus do; with
+// the file gone it opens nothing.
+TEST(PreviewShareButton, OpensTheShareServicesForTheShownFile)
+{
+    const QString dir = scratchDir("share");
+    const QString path = writeBytes(dir + QStringLiteral("/notes.txt"), "words\n");
+    PreviewController pane;
+    pane.resize(400, 500);
+    pane.show();
+    pane.previewFile(path, OperateFileType::LocalNormalFile);
+    QStringList expected;
+    for (const ShareService& service : globalShareServicesForItems({QUrl::fromLocalFile(path)}))
+        expected << QString(service.strTitle).replace(u'&', QStringLiteral("&&"));
+    ASSERT_FALSE(expected.isEmpty());
+
+    QTest::mouseClick(pane.shareButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.shareMenu()->isVisible(); }, 5000));
+    QStringList shown;
+    for (const QAction* action : pane.shareMenu()->actions())
+        shown << action->text();
+    EXPECT_EQ(shown, expected);
+    pane.shareMenu()->hide();
+
+    ASSERT_TRUE(QFile::remove(path));
+    QTest::mouseClick(pane.shareButton(), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_FALSE(pane.shareMenu()->isVisible());
 }

@@ -3,14 +3,21 @@
 //       --gtest_filter='PreviewScreenshots.*'
 // (one command line). The video clip is made with gst-launch-1.0.
 
+#include "dialogs/password_window.h"
 #include "operations/engine_callbacks.h"
 #include "operations/zip_manager.h"
+#include "preview/archive_preview_table.h"
 #include "preview/image_browser.h"
 #include "preview/preview_controller.h"
 #include "preview/viewer_area.h"
 #include "preview_fixtures.h"
+#include "support/reference_7z.h"
 
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -175,4 +182,61 @@ TEST(PreviewScreenshots, PostScriptDrawnAndNot)
         QTest::qWait(800);
         EXPECT_TRUE(pane.screen()->grabWindow(pane.winId()).save(shots + QStringLiteral("/preview-%1.png").arg(QLatin1String(name))));
     }
+}
+
+// The password window a locked archive's listing puts up over the pane, and the share button's menu.
+TEST(PreviewScreenshots, ArchivePasswordWindowAndShareMenu)
+{
+    const QString shots = qEnvironmentVariable("BRAMBOLE_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "screenshots only: set BRAMBOLE_SCREENSHOT_DIR to a folder for the pictures";
+    QDir().mkpath(shots);
+    installEngineCallbacks();
+    QuietHost host;
+    ZipManager::share().setHost(&host);
+    PasswordWindowPrompt prompt;
+    platform::setPasswordPrompt(&prompt);
+    const QString dir = scratchDir("password-shots");
+    writeBytes(dir + QStringLiteral("/plan.txt"), "the plan\n");
+    writeBytes(dir + QStringLiteral("/budget.csv"), "a,b\n1,2\n");
+    const QString archive = dir + QStringLiteral("/locked.7z");
+    ASSERT_EQ(brambole::test::reference7z({"a", "-bd", "-pRight one", "-mhe=on", archive, dir + QStringLiteral("/plan.txt"),
+                                           dir + QStringLiteral("/budget.csv")}),
+              0);
+
+    PreviewController pane;
+    pane.resize(420, 640);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    PasswordWindow::setAnchorView(&pane);
+    // The window runs its own event loop: it is photographed and answered from a timer.
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        PasswordWindow* window = PasswordWindow::current();
+        if (!window || !window->isVisible() || answered)
+            return;
+        answered = true;
+        QTest::qWait(800);
+        EXPECT_TRUE(pane.screen()->grabWindow(0).save(shots + QStringLiteral("/dnd-password.png")));
+        window->passwordField()->setText(QStringLiteral("Right one"));
+        window->okButton()->click();
+    });
+    answer.start(100);
+    pane.previewFile(archive, OperateFileType::LocalArchiveFile);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 20000));
+    answer.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        ArchivePreviewTable* table = pane.viewerArea()->archiveTable();
+        return table && table->status() == ArchivePreviewStatus::ok;
+    }, 20000));
+    QTest::qWait(500);
+    QTest::mouseClick(pane.shareButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.shareMenu()->isVisible(); }, 5000));
+    QTest::qWait(800);
+    EXPECT_TRUE(pane.screen()->grabWindow(0).save(shots + QStringLiteral("/dnd-share-menu.png")));
+    pane.shareMenu()->hide();
+    PasswordWindow::setAnchorView(nullptr);
+    platform::setPasswordPrompt(nullptr);
+    ZipManager::share().setHost(nullptr);
 }

@@ -114,3 +114,26 @@ TEST(LocalFileAttributes, EmptyAndVanishedPaths)
     EXPECT_EQ(gone.m_strModifyDateTime.toString(), "2020-01-01 00:00:00");
     EXPECT_EQ(gone.m_strComment, QString());
 }
+
+TEST(LocalFileAttributes, KindOfALocalPath)
+{
+    ScratchFolder dir;
+    dir.file("notes.txt", "12345");
+    dir.file("pack.zip", "PK");
+    dir.folder("folder.zip");
+    dir.link(dir.path("folder.zip"), "link-to-folder");
+    ArchiveTestInstalled archives;
+    const struct {
+        QString path;
+        OperateFileType kind;
+    } cases[] = {
+        {QString(), OperateFileType::Unknow},
+        {dir.at("folder.zip"), OperateFileType::LocalDirectory},
+        {dir.at("link-to-folder"), OperateFileType::LocalDirectory},
+        {dir.at("pack.zip"), OperateFileType::LocalArchiveFile},
+        {dir.at("notes.txt"), OperateFileType::LocalNormalFile},
+        {dir.at("missing.txt"), OperateFileType::LocalNormalFile},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(globalGetLocalFilePathType(c.path), c.kind) << c.path.toStdString();
+}

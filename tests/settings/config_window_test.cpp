@@ -70,3 +70,25 @@ TEST_F(ConfigWindow, FixedSizeAlsoWhenShownAgainAndABackButtonThatCloses)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
 }
+
+// The General pane's OK closes the settings window it stands in; standing alone it does nothing.
+TEST_F(ConfigWindow, TheGeneralPanesOkClosesTheWindow)
+{
+    QWidget main;
+    main.show();
+    auto* window = new ConfigViewController(&main);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->open();
+    auto* general = qobject_cast<GeneralConfigController*>(window->pane(ConfigViewTabViewItem::general));
+    ASSERT_NE(general, nullptr);
+    ASSERT_TRUE(general->m_ctrlOKButton->isVisible());
+    QPointer<ConfigViewController> alive(window);
+    QTest::mouseClick(general->m_ctrlOKButton, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+
+    GeneralConfigController alone;
+    alone.show();
+    alone.clickOKButton();
+    EXPECT_TRUE(alone.isVisible());
+}
