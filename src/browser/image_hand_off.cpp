@@ -3,7 +3,6 @@
 
 #include "browser/archive_view_controller.h"
 
-#include "browser/archive_backend.h"
 #include "itemviews/selection_paths.h"
 
 #include <QTimer>

@@ -1,9 +1,9 @@
 #include "fake_job.h"
 
 #include "dialogs/progress_sheet_dialog.h"
-#include "support/progress_sheet_fixture.h"
-#include "shell/progress_timer.h"
 #include "operations/zip_manager.h"
+#include "shell/progress_timer.h"
+#include "support/progress_sheet_fixture.h"
 
 #include <QApplication>
 #include <QProgressBar>
