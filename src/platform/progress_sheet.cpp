@@ -10,7 +10,7 @@ namespace {
 
 // Guards only which sheet is current; each sheet guards its own values.
 QMutex g_currentMutex;
-std::shared_ptr<GlobalProgressBarController> g_current;
+std::shared_ptr<GlobalProgressBarController> g_sProgressBarController;
 std::atomic<ProgressToken> g_lastToken{0};
 ProgressSheetPresenter* g_presenter = nullptr;
 
@@ -88,7 +88,7 @@ void setProgressSheetPresenter(ProgressSheetPresenter* presenter)
 std::shared_ptr<GlobalProgressBarController> currentProgressSheet()
 {
     QMutexLocker lock(&g_currentMutex);
-    return g_current;
+    return g_sProgressBarController;
 }
 
 }  // namespace platform
@@ -104,7 +104,7 @@ ProgressToken globalPopupProgressBar(const QString& strTitle, const QString& str
     std::shared_ptr<GlobalProgressBarController> previous;
     {
         QMutexLocker lock(&g_currentMutex);
-        previous = std::exchange(g_current, sheet);
+        previous = std::exchange(g_sProgressBarController, sheet);
     }
     // A sheet left up by a job that never hid it would otherwise hang on the window for good.
     if (previous && g_presenter)
@@ -143,9 +143,9 @@ void globalHideProgressBar(ProgressToken token)
     std::shared_ptr<GlobalProgressBarController> sheet;
     {
         QMutexLocker lock(&g_currentMutex);
-        if (!g_current || g_current->token() != token)
+        if (!g_sProgressBarController || g_sProgressBarController->token() != token)
             return;
-        sheet = std::exchange(g_current, nullptr);
+        sheet = std::exchange(g_sProgressBarController, nullptr);
     }
     if (g_presenter)
         g_presenter->dismiss(sheet);
