@@ -184,7 +184,7 @@ int main(int argc, char* argv[])
     platform::setPasswordPrompt(&prompt);
     platform::DBusNotifier notifications;
     notifications.setSoundPlayer([](const QString& name) { APPSound::share().playSound(name); });
-    notifications.setRevealer([](const QString& path) { globalShowInFinder({path}); });
+    notifications.setRevealer([](const QString& path) { globalShowInFinder(QStringList{path}); });
     platform::setNotifier(&notifications);
 
     CloseWhileBlockedFilter closeButton(&window);
@@ -202,7 +202,7 @@ int main(int argc, char* argv[])
     delegate.setCompressAsDefault(&globalCompressAsDefault);
     delegate.setUncompressHere(&globalUncompressHere);
     delegate.setProblemTeller([&window](const QStringList& sentences) {
-        globalPopupAlertMessageInSheetModal(&window, sentences.join(u'\n'), AlertKind::warning);
+        globalPopupAlertMessageInSheetModal(&window, sentences.join(u'\n'));
     });
     // A launcher icon's action names no files: the window asks for them.
     delegate.setFileAsker([&window](platform::InstanceVerb verb, std::function<void(const QStringList&)> chosen) {

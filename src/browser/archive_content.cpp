@@ -283,7 +283,7 @@ void ArchiveViewController::showListedArchive(quint64 generation, ArchiveListing
 
 void ArchiveViewController::tellUnopenedArchive(const QString& strFilePath)
 {
-    globalPopupAlertMessageInSheetModal(window(), archiveOpenFailureText(strFilePath, true), AlertKind::warning);
+    globalPopupAlertMessageInSheetModal(window(), archiveOpenFailureText(strFilePath, true));
 }
 
 void ArchiveViewController::leaveUnopenedArchive()

@@ -43,7 +43,7 @@ void ArchiveViewController::openExtractedEntry(const QString& strPath)
     globalOpenLocalFile(strPath);
 }
 
-void ArchiveViewController::extractForViewing(const FileInfoPtr& sFileInfo, std::function<void(const QString&)> then)
+void ArchiveViewController::extractForViewing(const QList<FileInfoPtr>& sFileInfos, std::function<void()> then)
 {
     const QString archive = getCurrentArchiveFilePath();
     if (archive.isEmpty() || g_strTempViewPath().isEmpty())
@@ -57,17 +57,16 @@ void ArchiveViewController::extractForViewing(const FileInfoPtr& sFileInfo, std:
     request.strStorePath = g_strTempViewPath();
     request.bEnableNotify = false;
     request.bFixStoreName = true;
-    request.sSpecifyFiles = {sFileInfo->m_strFilePath};
+    for (const FileInfoPtr& info : sFileInfos)
+        request.sSpecifyFiles << info->m_strFilePath;
     globalCreateDirectory(g_strTempViewPath());
     const quint64 generation = m_loadGeneration;
     QPointer<ArchiveViewController> self(this);
-    browserArchiveBackend().extractEntries(request, [self, generation, sFileInfo, then](bool ok, const QString& store) {
+    browserArchiveBackend().extractEntries(request, [self, generation, then](bool ok, const QString& store) {
         if (!self || !ok || self->m_loadGeneration != generation)
             return;
         self->m_sViewContentInfo.strTempViewRootPath = store;
-        const QString copy = self->extractedCopyPath(*sFileInfo);
-        if (!copy.isEmpty())
-            then(copy);
+        then();
     });
 }
 
@@ -106,7 +105,10 @@ void ArchiveViewController::clickArchiveFileContent(const FileInfoPtr& sFileInfo
         show(extractedCopyPath(*sFileInfo));
         return;
     }
-    extractForViewing(sFileInfo, show);
+    extractForViewing({sFileInfo}, [this, sFileInfo, show] {
+        if (const QString copy = extractedCopyPath(*sFileInfo); !copy.isEmpty())
+            show(copy);
+    });
 }
 
 QString ArchiveViewController::quickLookPath() const

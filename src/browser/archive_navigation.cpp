@@ -34,11 +34,6 @@ void printDiagnostic(const QString& line)
     std::fflush(stdout);
 }
 
-QIcon folderIcon()
-{
-    return QIcon::fromTheme(QStringLiteral("folder"));
-}
-
 }  // namespace
 
 QString ArchiveViewController::getSubPath(const QString& strDirPath, const QString& strRootPath)
@@ -328,7 +323,10 @@ void ArchiveViewController::doubleClickArchiveFileContent(const FileInfoPtr& sFi
         openExtractedEntry(extractedCopyPath(*sFileInfo));
         return;
     }
-    extractForViewing(sFileInfo, [this](const QString& copy) { openExtractedEntry(copy); });
+    extractForViewing({sFileInfo}, [this, sFileInfo] {
+        if (const QString copy = extractedCopyPath(*sFileInfo); !copy.isEmpty())
+            openExtractedEntry(copy);
+    });
 }
 
 void ArchiveViewController::closeContentView()
@@ -373,7 +371,7 @@ void ArchiveViewController::updatePathControl(const QString& strRootPath, const 
         acc += u'/';
     }
     for (int i = k; i < n; ++i)
-        m_ctrlPathControl->setItemImage(i, folderIcon());
+        m_ctrlPathControl->setItemImage(i, g_sFolderImage());
 }
 
 void ArchiveViewController::updatePathControlForUserSources(const QString& strFilePath, const QString& strArchiveSubPath)
@@ -389,13 +387,13 @@ void ArchiveViewController::updatePathControlForUserSources(const QString& strFi
     const int n = m_ctrlPathControl->itemCount();
     int k = 1;
     if (n > 0)
-        m_ctrlPathControl->setItemImage(0, folderIcon());
+        m_ctrlPathControl->setItemImage(0, g_sFolderImage());
     if (!strFilePath.isEmpty() && n > 1) {
         m_ctrlPathControl->setItemImage(1, globalGetFileIcon(strFilePath));
         k = 2;
     }
     for (int i = k; i < n; ++i)
-        m_ctrlPathControl->setItemImage(i, folderIcon());
+        m_ctrlPathControl->setItemImage(i, g_sFolderImage());
 }
 
 void ArchiveViewController::clickPathControll(const QString& strLocation)

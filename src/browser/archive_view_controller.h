@@ -129,6 +129,10 @@ public:
     void clickArchiveFileContent(const FileInfoPtr& sFileInfo, bool bUsePreviewPannel);
     void quickLookAtMenu();
     void quickLookArchiveFileAtMenu();
+    // Hands the selected images and PDF files to an image window (see imageProcessWindowRequested);
+    // entries of the shown archive are extracted first where they have no copy yet. No menu offers it.
+    void imageProcessAtMenu();
+    void archiveImageProcessCheck(const QStringList& sFiles);
     // The local path of an entry's extracted copy: under strTempViewRootPath, confined to it. Empty when
     // nothing was extracted yet or the entry's path would leave the folder.
     QString extractedCopyPath(const FileInfo& sFileInfo) const;
@@ -256,6 +260,9 @@ public:
 signals:
     // The content finished loading (an archive or folder listing was swapped in, or failed).
     void contentLoaded(bool bSuccess);
+    // The selected images and PDF files, as local files, for a window that works on images; no such
+    // window is part of this program, and none is shown.
+    void imageProcessWindowRequested(const QStringList& sImageFiles);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -288,8 +295,11 @@ private:
     // The line above the outline that says a folder could not be read, and why; an empty path hides it.
     void showFolderNotice(const QString& strDirPath, const QString& strError);
     void openExtractedEntry(const QString& strPath);
-    // Extracts one entry of the shown archive into the copy folder, then hands its copy to `then`.
-    void extractForViewing(const FileInfoPtr& sFileInfo, std::function<void(const QString&)> then);
+    // Extracts entries of the shown archive into the copy folder; `then` runs once they are there (the
+    // copy folder's root is set by then), not after a failure or when the pane moved on meanwhile.
+    void extractForViewing(const QList<FileInfoPtr>& sFileInfos, std::function<void()> then);
+    void imageProcessArchiveContent();
+    void popupImageProcessWindow(const QStringList& sImageFiles);
     QString quickLookPath() const;
     bool isArchive(const QString& path) const;
 

@@ -33,17 +33,48 @@ QIcon addIcon()
 PromptView::PromptView(QWidget* parent) : QWidget(parent)
 {
     resize(defaultWidth, defaultHeight);
-    m_ctrButton = new QToolButton(this);
-    m_ctrButton->setToolTip(localizedString(QStringLiteral("msg.mainAddPrompt")));
-    m_ctrButton->setIcon(addIcon());
-    m_ctrButton->setAutoRaise(true);
-    m_ctrButton->setFocusPolicy(Qt::NoFocus);
-    m_ctrlPromptInfoLabel = new QLabel(localizedString(QStringLiteral("msg.mainDragPrompt")), this);
-    m_ctrlPromptInfoLabel->setTextFormat(Qt::PlainText);
-    m_ctrlPromptInfoLabel->setAlignment(Qt::AlignCenter);
-    m_ctrlPromptInfoLabel->setWordWrap(true);
-    placeControls();
+    initCtrl();
 }
+
+void PromptView::initCtrl()
+{
+    m_ctrButton = createButton({}, localizedString(QStringLiteral("msg.mainAddPrompt")),
+                               QPoint((width() - kButtonSide) / 2, (height() - kButtonSide) / 2),
+                               QSize(kButtonSide, kButtonSide), {});
+    m_ctrlPromptInfoLabel = createTextField(localizedString(QStringLiteral("msg.mainDragPrompt")),
+                                            QPoint(0, height() - kLabelHeight), QSize(width(), kLabelHeight));
+}
+
+QToolButton* PromptView::createButton(const QString& strText, const QString& strToolTip, const QPoint& sOrigin,
+                                      const QSize& sFrameSize, const QString&, Action action)
+{
+    auto* button = new QToolButton(this);
+    button->setGeometry(QRect(sOrigin, sFrameSize));
+    button->setText(strText);
+    button->setToolTip(strToolTip);
+    if (action)
+        connect(button, &QToolButton::clicked, this, [this, button, action] { (this->*action)(button); });
+    button->setAutoRaise(true);
+    button->setCheckable(false);
+    button->setIcon(addIcon());
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->show();
+    return button;
+}
+
+QLabel* PromptView::createTextField(const QString& strText, const QPoint& sOrigin, const QSize& sFrameSize)
+{
+    auto* label = new QLabel(strText, this);
+    label->setGeometry(QRect(sOrigin, sFrameSize));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->show();
+    return label;
+}
+
+void PromptView::clickButton(QObject*) {}
 
 void PromptView::placeControls()
 {

@@ -19,6 +19,16 @@ public:
     QToolButton* m_ctrButton = nullptr;
     QLabel* m_ctrlPromptInfoLabel = nullptr;
 
+    // A flat button of this view showing the add image alone (the image name is not used), with the
+    // title, the tool tip and the frame given; the action, when given, runs on a click with the button.
+    using Action = void (PromptView::*)(QObject* sender);
+    QToolButton* createButton(const QString& strText, const QString& strToolTip, const QPoint& sOrigin,
+                              const QSize& sFrameSize, const QString& strImageName, Action action = nullptr);
+    // A centred, plain-text line of this view in the frame given.
+    QLabel* createTextField(const QString& strText, const QPoint& sOrigin, const QSize& sFrameSize);
+    // Does nothing: the pane connects the add button to its own handler.
+    void clickButton(QObject* sender);
+
     // The frame around the button, in the view's coordinates (origin at the top left).
     QRectF frameRect() const;
 
@@ -27,5 +37,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void initCtrl();
     void placeControls();
 };

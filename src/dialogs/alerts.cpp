@@ -7,18 +7,20 @@
 #include <QApplication>
 #include <QFont>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
 // The application's name stands in the title bar only; an alert without a title of its own shows its
 // message once, alone, rather than under a headline that repeats the name.
-void fillAlert(QMessageBox* alert, const QString& title, const QString& info, AlertKind kind)
+void fillAlert(QMessageBox* alert, const QString& title, const QString& info)
 {
     alert->setTextFormat(Qt::PlainText);
-    setAlertKind(alert, kind);
+    setAlertKind(alert, AlertKind::information);
     alert->setWindowTitle(applicationDisplayName());
     alert->setText(title);
     setPlainInformativeText(alert, info);
@@ -28,21 +30,29 @@ void fillAlert(QMessageBox* alert, const QString& title, const QString& info, Al
             headline->hide();
 }
 
-QMessageBox* openSheet(QWidget* sheetWindow, const QString& title, const QString& info, AlertKind kind)
+enum class Response { written, unused };
+
+QMessageBox* openSheet(QWidget* sheetWindow, const QString& title, const QString& info, Response response)
 {
     auto* alert = new QMessageBox;
     makeSheetOf(alert, sheetWindow);
-    fillAlert(alert, title, info, kind);
-    alert->addButton(localizedString(QStringLiteral("msg.ok")), QMessageBox::AcceptRole);
+    fillAlert(alert, title, info);
+    QAbstractButton* ok = alert->addButton(localizedString(QStringLiteral("msg.ok")), QMessageBox::AcceptRole);
     alert->setAttribute(Qt::WA_DeleteOnClose);
+    if (response == Response::written)
+        QObject::connect(alert, &QDialog::finished, alert, [alert, ok] {
+            const int answer = alert->clickedButton() == ok ? AlertEx::kAlertFirstButtonReturn : 0;
+            std::printf("%d\n", answer);
+            std::fflush(stdout);
+        });
     alert->open();
     return alert;
 }
 
-void runModalAlert(QWidget* displayArea, const QString& title, const QString& info, AlertKind kind)
+void runModalAlert(QWidget* displayArea, const QString& title, const QString& info)
 {
     AlertEx alert(displayArea ? displayArea->window() : nullptr);
-    fillAlert(&alert, title, info, kind);
+    fillAlert(&alert, title, info);
     alert.addResponseButton(localizedString(QStringLiteral("msg.ok")));
     alert.runModal(displayArea);
 }
@@ -75,30 +85,28 @@ QString applicationDisplayName()
     return name.isEmpty() ? QStringLiteral("Brambole") : name;
 }
 
-QMessageBox* globalPopupAlertMessageInSheetModal(QWidget* sheetWindow, const QString& strInfo, AlertKind kind)
+QMessageBox* globalPopupAlertMessageInSheetModal(QWidget* sheetWindow, const QString& strInfo)
 {
-    return openSheet(sheetWindow, {}, strInfo, kind);
+    return openSheet(sheetWindow, {}, strInfo, Response::written);
 }
 
 QMessageBox* globalPopupAlertMessageInSheetModal(QWidget* sheetWindow, const QString& strMessageText,
-                                                 const QString& strInformativeText, AlertKind kind)
+                                                 const QString& strInformativeText)
 {
-    return openSheet(sheetWindow, strMessageText, strInformativeText, kind);
+    return openSheet(sheetWindow, strMessageText, strInformativeText, Response::written);
 }
 
-QMessageBox* popupPromptInfoSheetModal(QWidget* sheetWindow, const QString& strTitle, const QString& strInfo,
-                                       AlertKind kind)
+QMessageBox* popupPromptInfoSheetModal(QWidget* sheetWindow, const QString& strTitle, const QString& strInfo)
 {
-    return openSheet(sheetWindow, strTitle, strInfo, kind);
+    return openSheet(sheetWindow, strTitle, strInfo, Response::unused);
 }
 
-void globalPopupAlertMessageInModel(QWidget* displayArea, const QString& strInfo, AlertKind kind)
+void globalPopupAlertMessageInModel(QWidget* displayArea, const QString& strInfo)
 {
-    runModalAlert(displayArea, {}, strInfo, kind);
+    runModalAlert(displayArea, {}, strInfo);
 }
 
-void globalPopupAlertMessageInModel(QWidget* displayArea, const QString& strTitle, const QString& strInfo,
-                                    AlertKind kind)
+void globalPopupAlertMessageInModel(QWidget* displayArea, const QString& strTitle, const QString& strInfo)
 {
-    runModalAlert(displayArea, strTitle, strInfo, kind);
+    runModalAlert(displayArea, strTitle, strInfo);
 }

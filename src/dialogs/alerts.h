@@ -8,22 +8,17 @@ class QWidget;
 class QMessageBox;
 
 // The common one-button informational alerts. Texts arrive localized and are shown as plain text;
-// the button reads "msg.ok"; the icon is the theme's for the alert's kind (information unless given). Sheet forms hang from the given window and return at once; modal forms
+// the button reads "msg.ok". Sheet forms hang from the given window and return at once; modal forms
 // stand over the given view and return when the user has dismissed them. GUI thread only.
 
-// Title: the application's name.
-QMessageBox* globalPopupAlertMessageInSheetModal(QWidget* sheetWindow, const QString& strInfo,
-                                                 AlertKind kind = AlertKind::information);
+// Title: the application's name. Both forms write the response to standard output when dismissed.
+QMessageBox* globalPopupAlertMessageInSheetModal(QWidget* sheetWindow, const QString& strInfo);
 QMessageBox* globalPopupAlertMessageInSheetModal(QWidget* sheetWindow, const QString& strMessageText,
-                                                 const QString& strInformativeText,
-                                                 AlertKind kind = AlertKind::information);
-QMessageBox* popupPromptInfoSheetModal(QWidget* sheetWindow, const QString& strTitle, const QString& strInfo,
-                                       AlertKind kind = AlertKind::information);
+                                                 const QString& strInformativeText);
+QMessageBox* popupPromptInfoSheetModal(QWidget* sheetWindow, const QString& strTitle, const QString& strInfo);
 
-void globalPopupAlertMessageInModel(QWidget* displayArea, const QString& strInfo,
-                                    AlertKind kind = AlertKind::information);
-void globalPopupAlertMessageInModel(QWidget* displayArea, const QString& strTitle, const QString& strInfo,
-                                    AlertKind kind = AlertKind::information);
+void globalPopupAlertMessageInModel(QWidget* displayArea, const QString& strInfo);
+void globalPopupAlertMessageInModel(QWidget* displayArea, const QString& strTitle, const QString& strInfo);
 
 // Sets the box's informative text, shown as it stands (never as markup, no links), wide enough to
 // read as a line, under a bold headline.

@@ -68,7 +68,7 @@ void CommentViewController::clickOKButton()
     if (m_strFilePath.isEmpty())
         return;
     if (!executeUpdateCommentScript(m_strFilePath, comment)) {
-        globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.commentFail")), AlertKind::error);
+        globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.commentFail")));
         return;
     }
     const FileInfoPtr info = m_sTableItem ? m_sTableItem->getItemData() : nullptr;

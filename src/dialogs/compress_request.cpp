@@ -37,18 +37,6 @@ QString nameWithFormatExtension(const QString& strName, CompressFormat iFormat)
     return strName + fileExtension(iFormat);
 }
 
-QString initialSaveFolder(SaveWay iSaveWay, const QString& strCustomPath, const QString& strLastChosen,
-                          const QStringList& sSources)
-{
-    QString sourcesFolder = sSources.isEmpty() ? QString() : globalGetParentDirectoryPath(sSources.first());
-    removeLastPathSeparator(sourcesFolder);
-    if (iSaveWay == SaveWay::sameToSource)
-        return sourcesFolder;
-    if (iSaveWay == SaveWay::custom && !strCustomPath.isEmpty())
-        return strCustomPath;
-    return strLastChosen.isEmpty() ? sourcesFolder : strLastChosen;
-}
-
 namespace {
 
 CompressCheck refuse(CompressRefusal why, const QString& text, const QString& title = {})
@@ -103,12 +91,9 @@ CompressCheck checkCompressInput(const CompressDialogInput& input, const Compres
     request.iModel = enumFromRaw<CompressModel>(input.iModelIndex).value_or(CompressModel::normal);
     request.bSupportVolume = input.bVolume;
 
-    // A relative path would be read against whatever folder the program runs in.
+    // A relative path would be read against whatever folder the program runs in. An empty field (the
+    // dialog's first use) is no folder either: the message then stands alone.
     const QString& folder = request.strStorePath;
-    // An empty field (the dialog's first use) asks for a folder: "<path> is not an existing folder"
-    // would have no path to begin with.
-    if (folder.trimmed().isEmpty())
-        return refuse(CompressRefusal::saveEmpty, msg("msg.saveAlert"));
     if (!QDir::isAbsolutePath(folder) || !globalDirectoryIsExist(folder))
         return refuse(CompressRefusal::folderNotExist, (folder + msg("msg.folderNotExistInfo")).trimmed());
     const bool access = services.verifyAccess ? services.verifyAccess(folder) : [&] {

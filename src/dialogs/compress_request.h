@@ -26,14 +26,6 @@ QString nameForFormat(const QString& strName, CompressFormat iFormat);
 // "x.tar.gz" for gzip).
 QString nameWithFormatExtension(const QString& strName, CompressFormat iFormat);
 
-// ---- destination --------------------------------------------------------------------------------------
-
-// The folder "Save in" starts with: where the settings say archives go (the first source's folder for
-// "same folder as the originals", the set folder for a custom one); for "ask me", or a custom choice
-// without a folder, the folder the user chose last, else the first source's folder.
-QString initialSaveFolder(SaveWay iSaveWay, const QString& strCustomPath, const QString& strLastChosen,
-                          const QStringList& sSources);
-
 // ---- confirming -------------------------------------------------------------------------------------------
 
 // Everything the dialog's controls hold when the user confirms.
@@ -62,7 +54,6 @@ enum class CompressRefusal {
     nameInvalid,       // holds "/" or NUL, or is "." or ".."
     folderUnreadable,  // the one folder to compress item by item cannot be listed (the dialog closes)
     folderEmpty,       // the one folder to compress item by item holds nothing to compress
-    saveEmpty,         // the destination field is empty
     volumeSize,        // volumes on and no size, or 0, or not a number
     volumeTooLarge,    // the size in bytes does not fit 64 bits
     passwordEmpty,

@@ -235,11 +235,9 @@ void CompressViewController::InitData()
     m_ctrlFileName->setSelection(0, m_iProposedNameLength);
     m_ctrlFileName->setFocus();
 
-    m_ctrlFilePosition->setText(
-        compress ? initialSaveFolder(_G_.sCompressConfig.iSaveWay, _G_.sCompressConfig.strSavePath,
-                                     _G_.sUserLastSelect.strCompressStorePath, m_sCompressFilePaths)
-                 : initialSaveFolder(_G_.sPackageConfig.iSaveWay, _G_.sPackageConfig.strSavePath,
-                                     _G_.sUserLastSelect.strPackageStorePath, m_sCompressFilePaths));
+    // The folder last confirmed in this mode, also one that was refused: the user corrects it.
+    m_ctrlFilePosition->setText(compress ? _G_.sUserLastSelect.strCompressStorePath
+                                         : _G_.sUserLastSelect.strPackageStorePath);
     if (m_sCompressFilePaths.size() == 1 && globalIsLocalFilePath(m_sCompressFilePaths.first()))
         m_ctrlMultiFilesButton->setEnabled(false);
 }
@@ -381,16 +379,16 @@ void CompressViewController::clickOKButton()
     case CompressRefusal::folderUnreadable: {
         QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
         reject();
-        globalPopupAlertMessageInSheetModal(main, check.strAlertTitle, check.strAlertText, AlertKind::warning);
+        globalPopupAlertMessageInSheetModal(main, check.strAlertTitle, check.strAlertText);
         return;
     }
-    default: globalPopupAlertMessageInSheetModal(this, check.strAlertText, AlertKind::warning); return;
+    default: globalPopupAlertMessageInSheetModal(this, check.strAlertText); return;
     }
     m_sCompressFilePaths = check.request.sSourcePaths;
     if (ZipManager::share().isWork()) {
         // One job at a time: this one is not lost, the dialog stays for another try. Told here, over
         // the dialog, in the words of every refusal; the manager is not asked, so it tells nothing.
-        globalPopupAlertMessageInSheetModal(this, msg("msg.operationIsRunning"), AlertKind::warning);
+        globalPopupAlertMessageInSheetModal(this, msg("msg.operationIsRunning"));
         return;
     }
     const bool compress = check.request.bIsCompress;

@@ -240,7 +240,7 @@ bool OpenPanelEx::isHaveAccessPermission(QWidget* sWindow, bool bFailPopupAlert,
                              : iAccessRight == ReadWriteAccess::readAndWrite
                                  ? globalFolderNotWritableText(path)
                                  : localizedString(QStringLiteral("msg.dirNoWritePermission"));
-        mainTaskAsync([window, text] { globalPopupAlertMessageInSheetModal(window, text, AlertKind::error); });
+        mainTaskAsync([window, text] { globalPopupAlertMessageInSheetModal(window, text); });
     }
     return false;
 }

@@ -143,8 +143,7 @@ void PasswordWindow::clickOKButton()
 {
     const QString text = m_field->text();
     if (text.isEmpty()) {
-        globalPopupAlertMessageInSheetModal(this, localizedString(QStringLiteral("msg.passwordAlert")),
-                                            AlertKind::warning);
+        globalPopupAlertMessageInSheetModal(this, localizedString(QStringLiteral("msg.passwordAlert")));
         return;
     }
     m_content = text;

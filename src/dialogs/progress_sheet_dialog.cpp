@@ -13,16 +13,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-ProgressSheetDialog::ProgressSheetDialog(std::shared_ptr<platform::ProgressSheetState> sheet, QWidget* parent)
+ProgressSheetDialog::ProgressSheetDialog(std::shared_ptr<GlobalProgressBarController> controller, QWidget* parent)
     : QDialog(parent),
-      m_sheet(std::move(sheet)),
-      m_title(new QLabel(this)),
-      m_message(new QLabel(this)),
-      m_bar(new QProgressBar(this)),
-      m_figures(new QLabel(this)),
-      m_item(new QLabel(this)),
-      m_cancel(new QPushButton(localizedString(QStringLiteral("msg.cancel")), this)),
-      m_timer(new QTimer(this))
+      m_controller(std::move(controller)),
+      m_ctrlTitleLabel(new QLabel(this)),
+      m_ctrlMessageLabel(new QLabel(this)),
+      m_ctrlProgressIndicator(new QProgressBar(this)),
+      m_ctrlCancelButton(new QPushButton(localizedString(QStringLiteral("msg.cancel")), this)),
+      m_sTimer(new QTimer(this))
 {
     // The operation's title stands in the sheet once, above the bar; the title bar names the application.
     setWindowTitle(applicationDisplayName());
@@ -31,39 +29,26 @@ ProgressSheetDialog::ProgressSheetDialog(std::shared_ptr<platform::ProgressSheet
     setMinimumWidth(420);
 
     // Names of files reach these lines: never read them as markup.
-    m_title->setTextFormat(Qt::PlainText);
-    m_message->setTextFormat(Qt::PlainText);
-    m_figures->setTextFormat(Qt::PlainText);
-    m_item->setTextFormat(Qt::PlainText);
-    // A long name is cut in the middle by refresh; the sheet keeps its width.
-    m_item->setMinimumWidth(1);
-    m_item->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    QFont small = m_figures->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
-    m_figures->setFont(small);
-    m_item->setFont(small);
-    m_figures->setForegroundRole(QPalette::PlaceholderText);
-    m_item->setForegroundRole(QPalette::PlaceholderText);
-    QFont bold = m_title->font();
+    m_ctrlTitleLabel->setTextFormat(Qt::PlainText);
+    m_ctrlMessageLabel->setTextFormat(Qt::PlainText);
+    QFont bold = m_ctrlTitleLabel->font();
     bold.setBold(true);
-    m_title->setFont(bold);
-    m_title->setTextInteractionFlags(Qt::NoTextInteraction);
-    m_bar->setRange(0, 100);
-    m_bar->setValue(0);
-    m_bar->setTextVisible(false);
-    m_cancel->setVisible(m_sheet->supportCancel());
-    m_cancel->setAutoDefault(false);
-    connect(m_cancel, &QPushButton::clicked, this, &ProgressSheetDialog::clickCancelButton);
+    m_ctrlTitleLabel->setFont(bold);
+    m_ctrlTitleLabel->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_ctrlProgressIndicator->setRange(0, 100);
+    m_ctrlProgressIndicator->setValue(0);
+    m_ctrlProgressIndicator->setTextVisible(false);
+    m_ctrlCancelButton->setVisible(m_controller->supportCancel());
+    m_ctrlCancelButton->setAutoDefault(false);
+    connect(m_ctrlCancelButton, &QPushButton::clicked, this, &ProgressSheetDialog::clickCancelButton);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(m_cancel);
+    buttons->addWidget(m_ctrlCancelButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_title);
-    layout->addWidget(m_message);
-    layout->addWidget(m_bar);
-    layout->addWidget(m_figures);
-    layout->addWidget(m_item);
+    layout->addWidget(m_ctrlTitleLabel);
+    layout->addWidget(m_ctrlMessageLabel);
+    layout->addWidget(m_ctrlProgressIndicator);
     layout->addLayout(buttons);
 
     // Quitting stays reachable while the sheet blocks its window: Ctrl+Q closes that window, which asks,
@@ -76,57 +61,55 @@ ProgressSheetDialog::ProgressSheetDialog(std::shared_ptr<platform::ProgressSheet
     });
     addAction(quit);
 
-    m_timer->setInterval(kRedrawIntervalMs);
-    connect(m_timer, &QTimer::timeout, this, &ProgressSheetDialog::refresh);
-    m_timer->start();
-    m_clock.start();
-    refresh();
+    m_sTimer->setInterval(kRedrawIntervalMs);
+    connect(m_sTimer, &QTimer::timeout, this, &ProgressSheetDialog::timerHandle);
+    m_sTimer->start();
+    timerHandle();
 }
 
-void ProgressSheetDialog::refresh()
+void ProgressSheetDialog::timerHandle()
 {
-    const platform::ProgressSheetState::Snapshot s = m_sheet->snapshot();
-    m_message->setText(s.message);
-    m_title->setText(s.title);
-    if (s.cancelled)
-        return;
-    m_estimate.add(m_clock.elapsed(), s.counters.completed, s.counters.total);
-    // The bar and the figures tell one share once the job has counted its work.
-    m_bar->setValue(progressPercent(s.counters).value_or(int(s.value)));
-    m_figures->setText(progressFiguresText(s.counters, m_estimate.secondsLeft()));
-    m_item->setText(m_item->fontMetrics().elidedText(s.counters.item, Qt::ElideMiddle, m_item->width()));
-    m_item->setToolTip(s.counters.item);
+    const GlobalProgressBarController::Snapshot s = m_controller->snapshot();
+    // After a Cancel the bar stays where it stopped.
+    if (!s.cancelled)
+        m_ctrlProgressIndicator->setValue(int(s.value));
+    m_ctrlMessageLabel->setText(s.message);
+    m_ctrlTitleLabel->setText(s.title);
 }
 
-void ProgressSheetDialog::dismissSheet()
+void ProgressSheetDialog::updateIndicatorToMax()
 {
-    m_timer->stop();
-    if (!m_sheet->isCancelled())
-        m_bar->setValue(100);
+    if (!m_controller->isUserCancel())
+        m_ctrlProgressIndicator->setValue(100);
+}
+
+void ProgressSheetDialog::dismissViewController()
+{
+    updateIndicatorToMax();
+    m_sTimer->stop();
     QDialog::accept();
 }
 
 void ProgressSheetDialog::reject()
 {
-    if (m_sheet->supportCancel())
+    if (m_controller->supportCancel())
         clickCancelButton();
 }
 
 void ProgressSheetDialog::clickCancelButton()
 {
-    m_sheet->cancel();
-    m_timer->stop();
-    QDialog::reject();
+    m_controller->cancel();
+    dismissViewController();
 }
 
-void ProgressSheetDialogPresenter::present(const std::shared_ptr<platform::ProgressSheetState>& sheet)
+void ProgressSheetDialogPresenter::present(const std::shared_ptr<GlobalProgressBarController>& sheet)
 {
     // Not over an alert or a question that is up: the sheet would block it, and the keys with it. The
     // window waits for that answer anyway; the sheet comes once it is given, if its job still runs.
     m_waiting = sheet;
-    const std::weak_ptr<platform::ProgressSheetState> weak = sheet;
+    const std::weak_ptr<GlobalProgressBarController> weak = sheet;
     afterAnsweringDialogs(&m_lifetime, [this, weak] {
-        const std::shared_ptr<platform::ProgressSheetState> waiting = weak.lock();
+        const std::shared_ptr<GlobalProgressBarController> waiting = weak.lock();
         if (!waiting || m_waiting.lock() != waiting)
             return;
         m_waiting.reset();
@@ -136,13 +119,13 @@ void ProgressSheetDialogPresenter::present(const std::shared_ptr<platform::Progr
     });
 }
 
-void ProgressSheetDialogPresenter::dismiss(const std::shared_ptr<platform::ProgressSheetState>& sheet)
+void ProgressSheetDialogPresenter::dismiss(const std::shared_ptr<GlobalProgressBarController>& sheet)
 {
     if (m_waiting.lock() == sheet)
         m_waiting.reset();
     QPointer<ProgressSheetDialog> dialog = m_dialogs.take(sheet->token());
     if (dialog)
-        dialog->dismissSheet();
+        dialog->dismissViewController();
     // Forget dialogs that the user cancelled away.
     for (auto it = m_dialogs.begin(); it != m_dialogs.end();)
         it = it.value() ? std::next(it) : m_dialogs.erase(it);

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "dialogs/progress_figures.h"
 #include "platform/progress_sheet.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 
@@ -15,48 +13,41 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 
-// The progress sheet on the main window: a title line, a message line, a bar from 0 to 100, the figures
-// (share, size done of the total, time left), the item being worked on and, when the job can be
-// stopped, Cancel. It shows what producers stored, four times a second; Cancel only records the
-// request and takes the sheet down, the job's poller does the stopping.
+// The view of the progress sheet on the main window: a title line, a message line, a bar from 0 to 100
+// and, when the job can be stopped, Cancel. It shows what its controller's producers stored, twice a
+// second; Cancel only records the request and takes the sheet down, the job's poller does the stopping.
 class ProgressSheetDialog : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int kRedrawIntervalMs = 250;
+    static constexpr int kRedrawIntervalMs = 500;
 
-    ProgressSheetDialog(std::shared_ptr<platform::ProgressSheetState> sheet, QWidget* parent);
+    ProgressSheetDialog(std::shared_ptr<GlobalProgressBarController> controller, QWidget* parent);
 
-    const std::shared_ptr<platform::ProgressSheetState>& sheet() const { return m_sheet; }
+    const std::shared_ptr<GlobalProgressBarController>& controller() const { return m_controller; }
 
-    // Takes the sheet down; the bar shows 100 first unless the user cancelled.
-    void dismissSheet();
+    // Copies the stored value, message and title onto the controls; the redraw timer calls it.
+    void timerHandle();
+    // The bar shows 100 (the stored value stays), unless the user cancelled.
+    void updateIndicatorToMax();
+    // Takes the sheet down, the bar at 100 first unless the user cancelled.
+    void dismissViewController();
+    void clickCancelButton();
 
-    QLabel* titleLabel() const { return m_title; }
-    QLabel* messageLabel() const { return m_message; }
-    QProgressBar* progressBar() const { return m_bar; }
-    QLabel* figuresLabel() const { return m_figures; }
-    QLabel* itemLabel() const { return m_item; }
-    QPushButton* cancelButton() const { return m_cancel; }
-
-    // Copies the stored values onto the controls; the redraw timer calls it.
-    void refresh();
+    QLabel* titleLabel() const { return m_ctrlTitleLabel; }
+    QLabel* messageLabel() const { return m_ctrlMessageLabel; }
+    QProgressBar* progressBar() const { return m_ctrlProgressIndicator; }
+    QPushButton* cancelButton() const { return m_ctrlCancelButton; }
 
 public slots:
     void reject() override;  // Escape or the window's close button: Cancel when offered, else nothing
 
 private:
-    void clickCancelButton();
-
-    std::shared_ptr<platform::ProgressSheetState> m_sheet;
-    QLabel* m_title;
-    QLabel* m_message;
-    QProgressBar* m_bar;
-    QLabel* m_figures;
-    QLabel* m_item;
-    QPushButton* m_cancel;
-    QTimer* m_timer;
-    QElapsedTimer m_clock;
-    TimeLeftEstimate m_estimate;
+    std::shared_ptr<GlobalProgressBarController> m_controller;
+    QLabel* m_ctrlTitleLabel;
+    QLabel* m_ctrlMessageLabel;
+    QProgressBar* m_ctrlProgressIndicator;
+    QPushButton* m_ctrlCancelButton;
+    QTimer* m_sTimer;
 };
 
 // Shows each sheet as a window-modal dialog on the given window; while an alert or a question is up, once
@@ -65,8 +56,8 @@ class ProgressSheetDialogPresenter : public platform::ProgressSheetPresenter {
 public:
     explicit ProgressSheetDialogPresenter(QWidget* window) : m_window(window) {}
 
-    void present(const std::shared_ptr<platform::ProgressSheetState>& sheet) override;
-    void dismiss(const std::shared_ptr<platform::ProgressSheetState>& sheet) override;
+    void present(const std::shared_ptr<GlobalProgressBarController>& sheet) override;
+    void dismiss(const std::shared_ptr<GlobalProgressBarController>& sheet) override;
 
     // The dialog that shows the sheet with this token, if it is still up.
     ProgressSheetDialog* dialogFor(ProgressToken token) const;
@@ -75,6 +66,6 @@ private:
     QPointer<QWidget> m_window;
     QHash<ProgressToken, QPointer<ProgressSheetDialog>> m_dialogs;
     // The sheet that waits for an answer before it shows; the wait ends with the presenter.
-    std::weak_ptr<platform::ProgressSheetState> m_waiting;
+    std::weak_ptr<GlobalProgressBarController> m_waiting;
     QObject m_lifetime;
 };

@@ -58,8 +58,7 @@ void UncompressPasswordController::clickOKButton()
     }
     const QString password = m_ctrlDecodePassword->text();
     if (password.isEmpty()) {
-        globalPopupAlertMessageInSheetModal(window(), localizedString(QStringLiteral("msg.passwordAlert")),
-                                            AlertKind::warning);
+        globalPopupAlertMessageInSheetModal(window(), localizedString(QStringLiteral("msg.passwordAlert")));
         return;
     }
     // Blanks are a password as typed.

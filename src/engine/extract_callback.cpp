@@ -144,8 +144,6 @@ HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int
     m_reason.clear();
     if (m_skipped)
         return S_OK;
-    if (m_reportProgress)
-        ZipSetCurrentItemName(props.path);
     // A link named by its properties (RAR5, tar) may hand out its target as data beside a listed
     // size of 0: only other items are counted.
     if (mode == kAskTest && !props.isDir && props.symlink.empty() && props.hardLink.empty()) {

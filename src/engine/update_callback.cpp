@@ -147,7 +147,6 @@ HRESULT UpdateCallback::GetStream(UInt32 index, ISequentialInStream** stream)
     const SourceItem& source = *m_items[index].source;
     if (source.isDir())
         return S_OK;
-    ZipSetCurrentItemName(source.archivePath);
     if (source.isLink()) {
         *stream = makeComObject<MemoryInStream>(source.linkTarget).detach();
         return S_OK;

@@ -17,27 +17,12 @@ std::atomic<ZipAutoConvertArchiveCallback> g_pZipAutoConvertArchiveCallback{null
 
 namespace {
 
-std::mutex g_currentItemMutex;
-std::string g_currentItem;
-
 std::mutex g_problemsMutex;
 ZipItemProblems g_problems;
 std::string g_commandError;
 std::vector<std::string> g_warnings;
 
 }  // namespace
-
-std::string ZipCurrentItemName()
-{
-    std::lock_guard lock(g_currentItemMutex);
-    return g_currentItem;
-}
-
-void ZipSetCurrentItemName(std::string_view name)
-{
-    std::lock_guard lock(g_currentItemMutex);
-    g_currentItem.assign(name);
-}
 
 void ZipNoteItemProblem(std::string_view name, std::string_view reason, bool leftOut)
 {
@@ -89,7 +74,6 @@ void ZipBeginCommand()
     g_sZipResult.dwCompletedSize.store(0, std::memory_order_relaxed);
     g_sZipResult.dwTotalSize.store(0, std::memory_order_relaxed);
     g_sZipResult.iWarningCount.store(0, std::memory_order_relaxed);
-    ZipSetCurrentItemName({});
     {
         std::lock_guard lock(g_problemsMutex);
         g_problems = {};

@@ -104,12 +104,6 @@ int32_t Test7Zip(void);
 // command.
 void ZipBeginCommand();
 
-// The item the running command reads from an archive or writes into one, as the archive names it
-// (UTF-8), for the progress sheet; empty between commands and before the first item. Any thread: the
-// plug-in asks for streams from its own threads while the application polls.
-std::string ZipCurrentItemName();
-void ZipSetCurrentItemName(std::string_view name);
-
 // An item the running command could not extract or test, or left out on purpose. An empty name
 // stands for the archive as a whole (it could not be opened, or not read to its end).
 struct ZipItemProblem {

@@ -51,11 +51,11 @@ void restoreRow(ZipOutlineView* view, const TreeItemPtr& item)
 // A rename was refused: one alert tells why. When the user typed the name, the cell opens again with
 // the typed text once the alert is gone, so that it can be corrected instead of typed anew. Not before:
 // an editor open while the alert takes the focus would lose it, end, and be refused again.
-void refuse(ZipOutlineView* view, const TreeItemPtr& item, const QString& typed, const QString& text, AlertKind kind)
+void refuse(ZipOutlineView* view, const TreeItemPtr& item, const QString& typed, const QString& text)
 {
     restoreRow(view, item);
     QMessageBox* alert =
-        globalPopupAlertMessageInSheetModal(view ? view->window() : nullptr, text, kind);
+        globalPopupAlertMessageInSheetModal(view ? view->window() : nullptr, text);
     if (!view || !view->isEndingNameEditing() || !alert)
         return;
     QPointer<ZipOutlineView> target(view);
@@ -207,19 +207,16 @@ bool globalEditTableItemText(ZipOutlineView* sOutlineView, const TreeItemPtr& sE
 
     const QString folder = globalGetParentDirectoryPath(oldPath);
     if (!globalIsAcceptableItemName(folder, strNewText)) {
-        refuse(sOutlineView, sEditItem, strNewText, localizedString(QStringLiteral("msg.nameNotAllowed")),
-               AlertKind::warning);
+        refuse(sOutlineView, sEditItem, strNewText, localizedString(QStringLiteral("msg.nameNotAllowed")));
         return false;
     }
     const QString newPath = pathByAppendingComponent(folder, strNewText);
     if (entryAt(newPath) && !sameFile(oldPath, newPath)) {
-        refuse(sOutlineView, sEditItem, strNewText, globalRenameFailureText(oldPath, strNewText, EEXIST),
-               AlertKind::warning);
+        refuse(sOutlineView, sEditItem, strNewText, globalRenameFailureText(oldPath, strNewText, EEXIST));
         return false;
     }
     if (int error = 0; !globalRenamePath(oldPath, newPath, &error)) {
-        refuse(sOutlineView, sEditItem, strNewText, globalRenameFailureText(oldPath, strNewText, error),
-               error == EEXIST ? AlertKind::warning : AlertKind::error);
+        refuse(sOutlineView, sEditItem, strNewText, globalRenameFailureText(oldPath, strNewText, error));
         return false;
     }
 

@@ -303,7 +303,7 @@ QIcon OutlineModel::iconFor(const TreeItem* item, const FileInfo& info) const
         return *look.icon;
     }
     case OperateFileType::ArchiveSubDir:
-        return QIcon::fromTheme(QStringLiteral("folder"));
+        return g_sFolderImage();
     default:
         break;
     }

@@ -111,15 +111,9 @@ void ZipOutlineView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdit
 
 QMenu* ZipOutlineView::menuForPoint(const QPoint& viewportPoint)
 {
-    const QModelIndex index = indexAt(viewportPoint);
-    // A click on empty space is about the shown folder, never about rows selected before.
-    if (!index.isValid() && selectionModel()) {
-        if (window() && window()->focusWidget() != this)
-            setFocus(Qt::MouseFocusReason);
-        selectionModel()->clearSelection();
-        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    }
-    return menuForIndex(index);
+    // On empty space the selection and the focus stay: the menu is about the selected rows, or about
+    // the pane itself when none is selected.
+    return menuForIndex(indexAt(viewportPoint));
 }
 
 QMenu* ZipOutlineView::menuForIndex(const QModelIndex& index)

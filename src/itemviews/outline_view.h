@@ -31,7 +31,7 @@ public:
 
 // The outline of a pane. A context click first adjusts the selection the way the menu will act on it:
 // an unselected row becomes the only selection, a selected row keeps a multiple selection, empty space
-// empties the selection (the menu is then the shown folder's); then the pane's delegate builds the menu.
+// leaves the selection and the focus alone; then the pane's delegate builds the menu.
 class ZipOutlineView : public QTreeView {
     Q_OBJECT
 public:

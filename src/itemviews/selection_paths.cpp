@@ -1,5 +1,7 @@
 #include "itemviews/selection_paths.h"
 
+#include "services/file_kind.h"
+
 #include <QSet>
 
 QList<TreeItemPtr> globalGetUserSelectItemsFromTable(const QList<TreeItemPtr>& sSelectedRows)
@@ -40,4 +42,17 @@ void globalGetUserSelectTableItemsState(const QList<TreeItemPtr>& sSelectedRows,
     if (iSelectCount < 1)
         return;
     globalGetTreeItemsState(sTreeItems, iSelectState, bHaveImageFile, bAllDeletable);
+}
+
+void getUserSelectImageFileFromTable(const QList<TreeItemPtr>& sSelectedRows, QStringList& sSelectFiles)
+{
+    sSelectFiles.clear();
+    for (const TreeItemPtr& row : sSelectedRows) {
+        const FileInfoPtr info = row ? row->getItemData() : nullptr;
+        if (!info || info->isDirectory())
+            continue;
+        const FileType type = globalGetPathType(info->m_strFilePath);
+        if (type == FileType::image || type == FileType::pdf)
+            sSelectFiles << info->m_strFilePath;
+    }
 }

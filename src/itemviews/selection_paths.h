@@ -17,6 +17,10 @@ QList<TreeItemPtr> globalGetUserSelectItemsFromTable(const QList<TreeItemPtr>& s
 // The file paths of those rows (local paths, or paths inside the shown archive).
 void globalGetUserSelectFileFromTable(const QList<TreeItemPtr>& sSelectedRows, QStringList& sSelectFiles);
 
+// The paths of the selected files that are images or PDF files, by their names' extensions, in row
+// order; folders are not entered.
+void getUserSelectImageFileFromTable(const QList<TreeItemPtr>& sSelectedRows, QStringList& sSelectFiles);
+
 // The selection summary that menus and drags are built from: how many items are acted on, what they
 // hold, whether a file among them is an image or PDF, and whether every local one may be deleted.
 // The caller initialises the values; with no item, iSelectState is left as it was.

@@ -13,7 +13,7 @@ void globalTellTrashRefusals(QWidget* sWindow, const QList<TrashRefusal>& sRefus
         const TrashRefusal& only = sRefusals.first();
         const QString text = localizedString(QStringLiteral("msg.trashRefused"))
                                  .arg(globalGetNameOfFilePath(only.strPath), only.strReason);
-        globalPopupAlertMessageInSheetModal(sWindow, text, AlertKind::error);
+        globalPopupAlertMessageInSheetModal(sWindow, text);
         return;
     }
     QStringList lines;

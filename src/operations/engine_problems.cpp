@@ -43,5 +43,4 @@ void clearEngineProgress()
 {
     g_sZipResult.dwCompletedSize.store(0, std::memory_order_relaxed);
     g_sZipResult.dwTotalSize.store(0, std::memory_order_relaxed);
-    ZipSetCurrentItemName({});
 }

@@ -43,9 +43,6 @@ struct ArchiveExtraction {
     QStringList warnings;   // what the archive (or its inner tar) warned of as it was opened
 };
 
-// The shared extraction scratch folder under the private temporary folder; emptied by every job.
-const QString kTempUncompressFolder = QStringLiteral("TempUncompress");
-
 void removeCreated(QStringList& created)
 {
     // Newest first: a published item may lie inside a folder the job made before.
@@ -243,9 +240,8 @@ bool ZipManager::executeUncompressOperate(const QList<UncompressFileInfo>& sFile
     const bool showInFinder = _G_.sUncompressConfig.bShowInFinder;
 
     auto work = [this, requests = sFileInfos, result, bDeleteTempFile, showInFinder] {
-        const QString temporary = globalGetTemporaryPath();
-        if (!temporary.isEmpty())
-            globalDeleteAllInDirectory(temporary + kTempUncompressFolder);
+        if (const QString scratch = g_strTempUncompressPath(); !scratch.isEmpty())
+            globalDeleteAllInDirectory(scratch);
 
         QList<UncompressFileInfo> reduced;
         analyseUncompressFileAboutVolumeFile(requests, reduced);
@@ -274,4 +270,10 @@ bool ZipManager::executeUncompressOperate(const QList<UncompressFileInfo>& sFile
         if (completionHandler)
             completionHandler(result);
     });
+}
+
+QString g_strTempUncompressPath()
+{
+    const QString temporary = globalGetTemporaryPath();
+    return temporary.isEmpty() ? QString() : temporary + QStringLiteral("TempUncompress");
 }

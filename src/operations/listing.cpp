@@ -19,6 +19,7 @@
 #include "services/free_names.h"
 #include "services/path_strings.h"
 #include "services/standard_folders.h"
+#include "services/text_encoding.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -159,8 +160,8 @@ AppResultCode ZipManager::listArchiveFile(UncompressFileInfo& sFileInfo, bool* p
 bool ZipManager::askPassword(QString& password, const QString& archivePath, bool wrongPassword)
 {
     password.clear();
-    // The refused attempt extracted nothing: its figures ("100% · 30 bytes of 30 bytes") would stand
-    // behind the question as if the work were done.
+    // The refused attempt extracted nothing: its share of the work would stand behind the question as
+    // if the work were done.
     clearEngineProgress();
     const QString message = wrongPassword ? localizedString(QStringLiteral("msg.wrongPasswordFor"))
                                                 .arg(globalGetNameOfFilePath(archivePath))
@@ -250,7 +251,7 @@ bool ZipManager::executeTestOperate(const UncompressFileInfo& sFileInfo, TestCom
             outcome->iResultCode = executeTestArchiveFile(request, &outcome->sProblems);
             if (outcome->iResultCode == AppResultCode::SUCCESS)
                 outcome->sWarnings = engineWarnings();
-            outcome->strArchiveType = QString::fromLatin1(g_sZipResult.szArchiveType);
+            outcome->strArchiveType = TupleOfInt8sToString(g_sZipResult.szArchiveType);
             outcome->bIsSplitArchive = g_sZipResult.iSplitArchive != 0;
             testInnerTar(request, *outcome);
         },

@@ -72,18 +72,6 @@ uint32_t ZipManager::getCompletedPercent() const
     return completedPercent(completed, total);
 }
 
-platform::ProgressCounters ZipManager::getProgressCounters() const
-{
-    platform::ProgressCounters counters;
-    counters.total = g_sZipResult.dwTotalSize.load(std::memory_order_relaxed);
-    if (counters.total == 0)
-        counters.total = m_dwFallbackTotal.load(std::memory_order_relaxed);
-    counters.completed = g_sZipResult.dwCompletedSize.load(std::memory_order_relaxed);
-    counters.bytes = currentOperate() != ZipOperate::list;
-    counters.item = QString::fromStdString(ZipCurrentItemName());
-    return counters;
-}
-
 void ZipManager::setProgressFallbackTotal(uint64_t total)
 {
     m_dwFallbackTotal.store(total, std::memory_order_relaxed);

@@ -89,9 +89,6 @@ public:
     // the bytes it read but names no total (a gzip or bzip2 stream) is measured against the size its
     // job gave with `setProgressFallbackTotal`.
     uint32_t getCompletedPercent() const;
-    // The engine's counters for the sheet's figures: bytes, except items while listing; the total
-    // with the same fallback as the percentage; the item the engine works on.
-    platform::ProgressCounters getProgressCounters() const;
     // The total for commands that name none, for the command about to run (engine worker); 0 clears it.
     void setProgressFallbackTotal(uint64_t total);
     // The same formula on given counters.
@@ -251,3 +248,7 @@ private:
     OperationHost* m_pHost = nullptr;
     std::unique_ptr<QThreadPool> m_pEngineQueue;
 };
+
+// The extraction scratch folder ("TempUncompress" under the private temporary folder), made and emptied
+// at start-up and emptied by every extract job; empty when that folder cannot be made.
+QString g_strTempUncompressPath();

@@ -91,6 +91,18 @@ void setFileRevealer(FileRevealer* replacement)
 
 void globalShowInFinder(const QStringList& sFilePaths)
 {
-    if (!sFilePaths.isEmpty())
-        platform::fileRevealer().revealFiles(sFilePaths);
+    QList<QUrl> urls;
+    for (const QString& path : sFilePaths)
+        urls << QUrl::fromLocalFile(path);
+    globalShowInFinder(urls);
+}
+
+void globalShowInFinder(const QList<QUrl>& sFileUrls)
+{
+    QStringList paths;
+    for (const QUrl& url : sFileUrls)
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    if (!paths.isEmpty())
+        platform::fileRevealer().revealFiles(paths);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QList>
 #include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
@@ -41,5 +43,7 @@ void setFileRevealer(FileRevealer* replacement);
 
 }  // namespace platform
 
-// Reveals the paths in the file manager, selected; nothing for an empty list. GUI thread.
+// Reveals the files in the file manager, selected; nothing for an empty list. GUI thread.
 void globalShowInFinder(const QStringList& sFilePaths);
+// The same for file URLs; a URL of no local file names nothing the file manager could show.
+void globalShowInFinder(const QList<QUrl>& sFileUrls);

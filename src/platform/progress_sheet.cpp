@@ -10,7 +10,7 @@ namespace {
 
 // Guards only which sheet is current; each sheet guards its own values.
 QMutex g_currentMutex;
-std::shared_ptr<ProgressSheetState> g_current;
+std::shared_ptr<GlobalProgressBarController> g_sProgressBarController;
 std::atomic<ProgressToken> g_lastToken{0};
 ProgressSheetPresenter* g_presenter = nullptr;
 
@@ -21,63 +21,63 @@ std::uint32_t clampPercent(std::uint32_t percent)
 
 }  // namespace
 
-ProgressSheetState::ProgressSheetState(ProgressToken token, QString title, QString message, bool supportCancel)
-    : m_token(token), m_supportCancel(supportCancel), m_title(std::move(title)), m_message(std::move(message))
-{
-}
-
-void ProgressSheetState::setValue(std::uint32_t percent)
+void GlobalProgressBarController::supportCancelOperate(bool bSupportCancel)
 {
     QMutexLocker lock(&m_mutex);
-    if (!m_cancelled)
-        m_value = percent;
+    m_bSupportCancel = bSupportCancel;
 }
 
-void ProgressSheetState::setValue(std::uint32_t percent, const QString& message)
+bool GlobalProgressBarController::supportCancel() const
 {
     QMutexLocker lock(&m_mutex);
-    if (m_cancelled)
+    return m_bSupportCancel;
+}
+
+void GlobalProgressBarController::updateTitle(const QString& strTitle)
+{
+    QMutexLocker lock(&m_mutex);
+    m_strTitle = strTitle;
+}
+
+void GlobalProgressBarController::updateMessage(const QString& strMessage)
+{
+    QMutexLocker lock(&m_mutex);
+    m_strMessage = strMessage;
+}
+
+void GlobalProgressBarController::updateIndicator(std::uint32_t iValue)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_bUserCancel)
+        m_iIndicatorValue = iValue;
+}
+
+void GlobalProgressBarController::updateIndicator(std::uint32_t iValue, const QString& strMessage)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_bUserCancel)
         return;
-    m_value = percent;
-    m_message = message;
+    m_iIndicatorValue = iValue;
+    m_strMessage = strMessage;
 }
 
-void ProgressSheetState::setTitle(const QString& title)
+void GlobalProgressBarController::cancel()
 {
     QMutexLocker lock(&m_mutex);
-    m_title = title;
+    if (m_bSupportCancel)
+        m_bUserCancel = true;
 }
 
-void ProgressSheetState::setMessage(const QString& message)
+bool GlobalProgressBarController::isUserCancel() const
 {
     QMutexLocker lock(&m_mutex);
-    m_message = message;
+    return m_bUserCancel;
 }
 
-void ProgressSheetState::setCounters(const ProgressCounters& counters)
+GlobalProgressBarController::Snapshot GlobalProgressBarController::snapshot() const
 {
     QMutexLocker lock(&m_mutex);
-    if (!m_cancelled)
-        m_counters = counters;
-}
-
-void ProgressSheetState::cancel()
-{
-    QMutexLocker lock(&m_mutex);
-    if (m_supportCancel)
-        m_cancelled = true;
-}
-
-bool ProgressSheetState::isCancelled() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_cancelled;
-}
-
-ProgressSheetState::Snapshot ProgressSheetState::snapshot() const
-{
-    QMutexLocker lock(&m_mutex);
-    return Snapshot{m_value, m_title, m_message, m_cancelled, m_counters};
+    return Snapshot{m_iIndicatorValue, m_strTitle, m_strMessage, m_bUserCancel};
 }
 
 void setProgressSheetPresenter(ProgressSheetPresenter* presenter)
@@ -85,10 +85,10 @@ void setProgressSheetPresenter(ProgressSheetPresenter* presenter)
     g_presenter = presenter;
 }
 
-std::shared_ptr<ProgressSheetState> currentProgressSheet()
+std::shared_ptr<GlobalProgressBarController> currentProgressSheet()
 {
     QMutexLocker lock(&g_currentMutex);
-    return g_current;
+    return g_sProgressBarController;
 }
 
 }  // namespace platform
@@ -97,11 +97,14 @@ using namespace platform;
 
 ProgressToken globalPopupProgressBar(const QString& strTitle, const QString& strMessage, bool bSupportCancel)
 {
-    auto sheet = std::make_shared<ProgressSheetState>(++g_lastToken, strTitle, strMessage, bSupportCancel);
-    std::shared_ptr<ProgressSheetState> previous;
+    auto sheet = std::make_shared<GlobalProgressBarController>(++g_lastToken);
+    sheet->supportCancelOperate(bSupportCancel);
+    sheet->updateTitle(strTitle);
+    sheet->updateMessage(strMessage);
+    std::shared_ptr<GlobalProgressBarController> previous;
     {
         QMutexLocker lock(&g_currentMutex);
-        previous = std::exchange(g_current, sheet);
+        previous = std::exchange(g_sProgressBarController, sheet);
     }
     // A sheet left up by a job that never hid it would otherwise hang on the window for good.
     if (previous && g_presenter)
@@ -114,41 +117,35 @@ ProgressToken globalPopupProgressBar(const QString& strTitle, const QString& str
 void globalUpgradeProgressBar(std::uint32_t iPercentValue)
 {
     if (auto sheet = currentProgressSheet())
-        sheet->setValue(clampPercent(iPercentValue));
+        sheet->updateIndicator(clampPercent(iPercentValue));
 }
 
 void globalUpgradeProgressBar(std::uint32_t iPercentValue, const QString& strMessage)
 {
     if (auto sheet = currentProgressSheet())
-        sheet->setValue(clampPercent(iPercentValue), strMessage);
+        sheet->updateIndicator(clampPercent(iPercentValue), strMessage);
 }
 
 void globalUpgradeProgressBarTitle(const QString& strTitle)
 {
     if (auto sheet = currentProgressSheet())
-        sheet->setTitle(strTitle);
-}
-
-void globalUpgradeProgressCounters(const ProgressCounters& counters)
-{
-    if (auto sheet = currentProgressSheet())
-        sheet->setCounters(counters);
+        sheet->updateTitle(strTitle);
 }
 
 bool globalIsUserCancelProgressBar()
 {
     auto sheet = currentProgressSheet();
-    return sheet && sheet->isCancelled();
+    return sheet && sheet->isUserCancel();
 }
 
 void globalHideProgressBar(ProgressToken token)
 {
-    std::shared_ptr<ProgressSheetState> sheet;
+    std::shared_ptr<GlobalProgressBarController> sheet;
     {
         QMutexLocker lock(&g_currentMutex);
-        if (!g_current || g_current->token() != token)
+        if (!g_sProgressBarController || g_sProgressBarController->token() != token)
             return;
-        sheet = std::exchange(g_current, nullptr);
+        sheet = std::exchange(g_sProgressBarController, nullptr);
     }
     if (g_presenter)
         g_presenter->dismiss(sheet);

@@ -19,54 +19,44 @@ namespace platform {
 
 using ProgressToken = std::uint64_t;  // 0 names no sheet
 
-// What the running job has counted: its work done and in all (bytes, or items where `bytes` is false)
-// and the item it works on where the engine names it. A total of 0 means not counted yet.
-struct ProgressCounters {
-    std::uint64_t completed = 0;
-    std::uint64_t total = 0;
-    bool bytes = true;
-    QString item;
-
-    bool operator==(const ProgressCounters&) const = default;
-};
-
-class ProgressSheetState {
+// The controller of one sheet: what producers stored for it and whether the user cancelled. Its view
+// (the dialog) copies the stored values onto the screen on its own timer.
+class GlobalProgressBarController {
 public:
-    ProgressSheetState(ProgressToken token, QString title, QString message, bool supportCancel);
+    explicit GlobalProgressBarController(ProgressToken token) : m_token(token) {}
 
     ProgressToken token() const { return m_token; }
-    bool supportCancel() const { return m_supportCancel; }
 
+    // Set before the sheet is presented: a later change does not reach a shown Cancel button.
+    void supportCancelOperate(bool bSupportCancel);
+    bool supportCancel() const;
+
+    void updateTitle(const QString& strTitle);
+    void updateMessage(const QString& strMessage);
     // Ignored once the user cancelled: the bar stays where it stopped.
-    void setValue(std::uint32_t percent);
-    void setValue(std::uint32_t percent, const QString& message);
-    void setTitle(const QString& title);
-    void setMessage(const QString& message);
-    // Ignored once the user cancelled, like the value.
-    void setCounters(const ProgressCounters& counters);
+    void updateIndicator(std::uint32_t iValue);
+    void updateIndicator(std::uint32_t iValue, const QString& strMessage);
 
     // Records the user's Cancel (only when the sheet offers one); never undone.
     void cancel();
-    bool isCancelled() const;
+    bool isUserCancel() const;
 
     struct Snapshot {
         std::uint32_t value = 0;
         QString title;
         QString message;
         bool cancelled = false;
-        ProgressCounters counters;
     };
     Snapshot snapshot() const;
 
 private:
     const ProgressToken m_token;
-    const bool m_supportCancel;
     mutable QMutex m_mutex;
-    std::uint32_t m_value = 0;
-    QString m_title;
-    QString m_message;
-    bool m_cancelled = false;
-    ProgressCounters m_counters;
+    std::uint32_t m_iIndicatorValue = 0;
+    QString m_strTitle;
+    QString m_strMessage;
+    bool m_bSupportCancel = true;
+    bool m_bUserCancel = false;
 };
 
 // The GUI side that shows a sheet on the main window; installed by the application at start-up.
@@ -74,19 +64,20 @@ private:
 class ProgressSheetPresenter {
 public:
     virtual ~ProgressSheetPresenter() = default;
-    virtual void present(const std::shared_ptr<ProgressSheetState>& sheet) = 0;
+    virtual void present(const std::shared_ptr<GlobalProgressBarController>& sheet) = 0;
     // Takes the sheet down; unless it was cancelled the bar shows 100 first.
-    virtual void dismiss(const std::shared_ptr<ProgressSheetState>& sheet) = 0;
+    virtual void dismiss(const std::shared_ptr<GlobalProgressBarController>& sheet) = 0;
 };
 
 // Installs the presenter (nullptr: sheets are kept as state only, as in headless tests). GUI thread.
 void setProgressSheetPresenter(ProgressSheetPresenter* presenter);
 
 // The sheet that is current, or nullptr. Any thread.
-std::shared_ptr<ProgressSheetState> currentProgressSheet();
+std::shared_ptr<GlobalProgressBarController> currentProgressSheet();
 
 }  // namespace platform
 
+using platform::GlobalProgressBarController;
 using platform::ProgressToken;
 
 // GUI thread. Takes down a sheet that is still up, then shows a new one and returns its token.
@@ -97,8 +88,6 @@ ProgressToken globalPopupProgressBar(const QString& strTitle, const QString& str
 void globalUpgradeProgressBar(std::uint32_t iPercentValue);
 void globalUpgradeProgressBar(std::uint32_t iPercentValue, const QString& strMessage);
 void globalUpgradeProgressBarTitle(const QString& strTitle);
-// The job's counters, from which the sheet writes its figures (size done, time left, current item).
-void globalUpgradeProgressCounters(const platform::ProgressCounters& counters);
 
 // Any thread. True from the user's Cancel until the job hides its sheet; false without a sheet.
 bool globalIsUserCancelProgressBar();

@@ -84,3 +84,12 @@ QIcon globalGetIconForFileType(const QString& strFileType)
     const QList<QMimeType> byExtension = db.mimeTypesForFileName(QStringLiteral("x.") + extension);
     return iconFor(byExtension.isEmpty() ? QMimeType() : byExtension.first());
 }
+
+const QIcon& g_sFolderImage()
+{
+    static const QIcon image = [] {
+        globalUseDesktopIconTheme();
+        return QIcon::fromTheme(QStringLiteral("folder"));
+    }();
+    return image;
+}

@@ -20,6 +20,11 @@ QIcon globalGetIconForType(const QMimeType& type);
 // type it does not know.
 QIcon globalGetIconForFileType(const QString& strFileType);
 
+// The theme's folder icon, shown for every folder that has no icon of its own on disk (folders inside
+// an archive, the path control's items of an archive or of a chosen list). Made on first use; it follows
+// a change of the theme.
+const QIcon& g_sFolderImage();
+
 // Makes the desktop's icon theme reachable outside a desktop session (offscreen, bare window
 // managers), with Adwaita where the desktop names none. Once per process; GUI thread.
 void globalUseDesktopIconTheme();

@@ -349,3 +349,23 @@ std::optional<QByteArray> TextEncoder::encode(QStringView text)
     output.append(buffer, out - buffer);
     return output;
 }
+
+QString TupleOfInt8sToString(std::span<const char> tuple)
+{
+    QString text;
+    for (const char code : tuple) {
+        if (code == 0)
+            break;
+        text.append(QChar(char16_t(static_cast<unsigned char>(code))));
+    }
+    return text;
+}
+
+QString asciiCArrayToString(std::span<const std::int8_t> cString)
+{
+    QString text;
+    text.reserve(qsizetype(cString.size()));
+    for (const std::int8_t code : cString)
+        text.append(QChar(char16_t(std::uint8_t(code))));
+    return text;
+}

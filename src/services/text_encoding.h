@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 using StringEncoding = std::uint32_t;
 
@@ -92,3 +93,11 @@ public:
 private:
     void* m_cd;
 };
+
+// A fixed array of 8-bit character codes, such as a C structure's name field, as text: one character
+// per code taken as an unsigned byte (code 0xE9 is "é"), up to the first zero or the array's end.
+QString TupleOfInt8sToString(std::span<const char> tuple);
+
+// 8-bit character codes as text, one character per code taken as an unsigned byte, zeros included:
+// the whole list is read, not a C string up to its end.
+QString asciiCArrayToString(std::span<const std::int8_t> cString);

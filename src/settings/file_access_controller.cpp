@@ -180,7 +180,7 @@ void FileAccessController::addAccessPath(const QString& strPath)
     }
     store.storeGrant(strPath);
     if (!store.hasGrant(strPath)) {
-        globalPopupAlertMessageInSheetModal(window(), msg("msg.grantNotKept"), AlertKind::error);
+        globalPopupAlertMessageInSheetModal(window(), msg("msg.grantNotKept"));
         return;
     }
     checkUserFolderAccess();
@@ -188,7 +188,7 @@ void FileAccessController::addAccessPath(const QString& strPath)
     // A grant records consent; the folder's permissions still decide, and the user should know
     // now rather than at the next operation.
     if (!globalCheckAccessPermission(strPath, ReadWriteAccess::readAndWrite))
-        globalPopupAlertMessageInSheetModal(window(), msg("msg.dirNoWritePermission"), AlertKind::error);
+        globalPopupAlertMessageInSheetModal(window(), msg("msg.dirNoWritePermission"));
 }
 
 void FileAccessController::clickAddButton()

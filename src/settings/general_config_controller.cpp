@@ -87,8 +87,7 @@ void GeneralConfigController::applyStartAtLogin()
     _G_.sGeneralConfig.bRunAtStartup = !on;
     m_ctrlRunAtStartup->setChecked(!on);
     saveConfigValue();
-    globalPopupAlertMessageInSheetModal(window(), msg("msg.autostartFailed").arg(platform::autostartEntryPath(), failure),
-                                        AlertKind::error);
+    globalPopupAlertMessageInSheetModal(window(), msg("msg.autostartFailed").arg(platform::autostartEntryPath(), failure));
 }
 
 void GeneralConfigController::initCtrl()

@@ -55,6 +55,6 @@ void WindowAccessPrompter::showAccessRefused(const QString& text)
     // After the current event: the caller is still inside the panel's completion.
     QTimer::singleShot(0, m_mainView.data(), [view = m_mainView, text] {
         if (view)
-            globalPopupAlertMessageInSheetModal(view->window(), text, AlertKind::error);
+            globalPopupAlertMessageInSheetModal(view->window(), text);
     });
 }

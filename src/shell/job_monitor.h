@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/progress_sheet.h"
-
 #include <cstdint>
 
 // What the window needs to know of the archive job that runs, and the one thing it may ask of it.
@@ -15,8 +13,6 @@ public:
     virtual bool isWork() const = 0;
     // The percentage the progress sheet shows while the job runs.
     virtual std::uint32_t completedPercent() const = 0;
-    // What the job has counted, for the figures under the bar.
-    virtual platform::ProgressCounters progressCounters() const { return {}; }
     // Asks the running job and the engine to stop; the job ends on its own and hides its sheet.
     // Repeated calls change nothing more.
     virtual void userCancelWork() = 0;

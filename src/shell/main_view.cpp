@@ -3,7 +3,6 @@
 #include "dialogs/sheet_placement.h"
 #include "settings/config_view_controller.h"
 #include "shell/pane_placeholder.h"
-#include "shell/pane_widths.h"
 #include "shell/progress_timer.h"
 #include "shell/split_view.h"
 #include "shell/theme.h"
@@ -12,7 +11,6 @@
 #include <QEvent>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QTimer>
 
 QPointer<MainViewController> g_sMainViewController;
 
@@ -39,26 +37,18 @@ MainViewController::MainViewController(const Panes& panes, QWidget* parent)
     m_splitView->setStretchFactor(2, 0);
     pane(1)->setMinimumWidth(int(kMiddleViewMinWidth));
     m_splitView->setConstraint([this](int p, int divider) { return int(constrainSplitPosition(p, divider)); });
-    // The preview's width is the user's: kept once a drag has come to rest, not on every step of it.
-    auto* keepWidth = new QTimer(this);
-    keepWidth->setSingleShot(true);
-    keepWidth->setInterval(400);
-    connect(keepWidth, &QTimer::timeout, this, [this] {
-        if (m_curRightViewWidth > 0)
-            rememberPreviewWidth(m_curRightViewWidth);
-    });
-    connect(m_splitView, &SplitView::dividerDragged, this, [this, keepWidth](int divider, int) {
-        if (divider == 0 && !m_splitView->isPaneCollapsed(0))
-            m_curLeftViewWidth = paneWidth(0);
-        if (divider == 1)
-            keepWidth->start();
-    });
+    // The window system does not tell when the user starts resizing the window: the widths a resize
+    // keeps are taken whenever the user has dragged a divider, so that they are the user's own.
+    connect(m_splitView, &SplitView::dividerDragged, this, [this] { windowWillResize(); });
 
     applyThemeChange();
     m_timer->start();
 }
 
-MainViewController::~MainViewController() = default;
+MainViewController::~MainViewController()
+{
+    mouseExited(nullptr);
+}
 
 QWidget* MainViewController::pane(int index) const
 {
@@ -88,7 +78,7 @@ void MainViewController::initLayout()
     m_splitView->setPaneCollapsed(2, true);
     m_splitView->setDividerPosition(0, int(kLeftDivideMinPosition));
     m_curLeftViewWidth = kLeftDivideMinPosition;
-    m_curRightViewWidth = rememberedPreviewWidth();
+    m_curRightViewWidth = 0;
     m_laidOut = true;
 }
 
@@ -202,6 +192,15 @@ double MainViewController::constrainSplitPosition(double p, int dividerIndex)
         return p;
     }
     return p;
+}
+
+void MainViewController::windowWillResize()
+{
+    // A collapsed pane has no width to keep; its remembered width is the one it opens with again.
+    if (!m_splitView->isPaneCollapsed(0))
+        m_curLeftViewWidth = paneWidth(0);
+    if (!isPreviewCollapsed())
+        m_curRightViewWidth = splitWidth() - m_splitView->dividerPosition(1);
 }
 
 void MainViewController::windowDidResize()

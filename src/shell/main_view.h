@@ -71,10 +71,16 @@ public:
     // Lays the panes out as at start: workspace 220 wide, preview collapsed.
     void initLayout();
 
+    // Takes the side panes' widths that the window's next resizes keep (the open panes only).
+    void windowWillResize();
     // The main window's geometry changed: the side panes keep their remembered widths.
     void windowDidResize();
 
     // ---- spare operations (main_view_extras.cpp) -------------------------------------------------------
+    // The pointer entered or left a button of this view (the factories' buttons pass it on): the
+    // pointing-hand cursor while it is over one.
+    void mouseEntered(QEvent* event);
+    void mouseExited(QEvent* event);
     // Writes the line "windowWillClose" to standard output.
     void windowWillClose();
     // The "Documents" folder in the home folder that the user database records for the running user
@@ -131,6 +137,7 @@ private:
     double m_curRightViewWidth = 0;
     QColor m_borderColor;
     bool m_laidOut = false;
+    bool m_pointingHand = false;  // the override cursor this view put up
     SettingsFactory m_settingsFactory;
 };
 

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
 #include <QPushButton>
@@ -62,7 +63,46 @@ private:
     int m_margin;  // from the parent's right edge to the child's left edge
 };
 
+// Hands the pointer's entering and leaving a button of the view on to the view, as a button passes
+// the events it does not handle to the view that holds it.
+class PassEnterAndLeave : public QObject {
+public:
+    PassEnterAndLeave(QWidget* button, MainViewController* view) : QObject(button), m_view(view)
+    {
+        button->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Enter)
+            m_view->mouseEntered(event);
+        else if (event->type() == QEvent::Leave)
+            m_view->mouseExited(event);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    MainViewController* m_view;
+};
+
 }  // namespace
+
+void MainViewController::mouseEntered(QEvent*)
+{
+    if (m_pointingHand)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::PointingHandCursor);
+    m_pointingHand = true;
+}
+
+void MainViewController::mouseExited(QEvent*)
+{
+    // Only the cursor this view put up: a leave without an enter takes down no one else's.
+    if (!m_pointingHand)
+        return;
+    QGuiApplication::restoreOverrideCursor();
+    m_pointingHand = false;
+}
 
 void MainViewController::windowWillClose()
 {
@@ -149,6 +189,7 @@ QToolButton* MainViewController::createMainToolButton(const QString& strTitle, c
         invisible->setOpacity(0.0);
         button->setGraphicsEffect(invisible);
     }
+    new PassEnterAndLeave(button, this);
     button->show();
     return button;
 }
@@ -173,6 +214,7 @@ QPushButton* MainViewController::createButton(const QString& strText, const QPoi
         button->setAccessibleName(strText);
     }
     new KeepRightMargin(button, this);
+    new PassEnterAndLeave(button, this);
     button->show();
     return button;
 }

@@ -1,10 +1,12 @@
 #include "shell/main_window.h"
 
+#include "browser/view_content_info.h"
 #include "dialogs/alert_runner.h"
 #include "dialogs/alerts.h"
 #include "dialogs/password_window.h"
 #include "model/settings_records.h"
 #include "model/strings.h"
+#include "operations/zip_manager.h"
 #include "platform/file_revealer.h"
 #include "settings/general_config_controller.h"
 #include "services/dispatch.h"
@@ -115,7 +117,7 @@ MainWindowController::MainWindowController(MainViewController* mainView, QWidget
     connect(&GeneralConfigSignals::share(), &GeneralConfigSignals::statusBarChanged, m_statusLine,
             &WindowStatusBar::setShownByUser);
     connect(m_statusLine, &WindowStatusBar::showInFolderRequested, this,
-            [](const QString& path) { globalShowInFinder({path}); });
+            [](const QString& path) { globalShowInFinder(QStringList{path}); });
 
     m_sidebar->setSegmentIcon(0, icon(QStringLiteral("leftSidebar_u")));
     applyThemeChanged();
@@ -125,10 +127,9 @@ MainWindowController::MainWindowController(MainViewController* mainView, QWidget
 
 QStringList MainWindowController::temporaryFolders()
 {
-    const QString root = globalGetTemporaryPath();
-    if (root.isEmpty())
+    if (globalGetTemporaryPath().isEmpty())
         return {};  // no private scratch folder: nothing may be written
-    return {root + QStringLiteral("TempTar"), root + QStringLiteral("TempView"), root + QStringLiteral("TempUncompress")};
+    return {g_strTempTarPath(), g_strTempViewPath(), g_strTempUncompressPath()};
 }
 
 void MainWindowController::prepareTemporaryFolders()

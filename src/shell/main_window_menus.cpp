@@ -70,23 +70,6 @@ void MainWindowController::clickUncompressButton()
                                                    {{"msg.extractDefault", &MainWindowController::uncompresAsDefaultMain},
                                                     {"msg.extractDeskstop", &MainWindowController::uncompresAsDesktopMain},
                                                     {"msg.extract...", &MainWindowController::uncompresAsCustomMain}}));
-    // Entries chosen inside the browsed archive are offered beside the whole archive.
-    ArchiveViewController* browser = g_sArchiveViewController;
-    if (browser && g_sCurSelectTableInfo.sViewController == browser && browser->hasSelectedArchiveEntries()) {
-        m_ctrlUncompressMenu->addSeparator();
-        auto* chosen = new QMenu(msg("msg.chooseFile"), m_ctrlUncompressMenu);
-        chosen->menuAction()->setObjectName(QStringLiteral("chosenItemsMenu"));
-        const QPointer<ArchiveViewController> pane(browser);
-        using To = ArchiveViewController::ChosenExtractTo;
-        for (const auto& [key, where] : {std::pair{"msg.extractDefault", To::defaultFolder},
-                                         std::pair{"msg.extractDeskstop", To::desktop},
-                                         std::pair{"msg.extract...", To::askFolder}})
-            chosen->addAction(msg(key), this, [pane, where] {
-                if (pane)
-                    pane->extractChosenItems(where);
-            });
-        m_ctrlUncompressMenu->addMenu(chosen);
-    }
     popUp(m_ctrlUncompressMenu, m_uncompressButton);
 }
 

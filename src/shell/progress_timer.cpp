@@ -24,8 +24,6 @@ void ProgressTimer::timerHandle()
         return;
     if (globalIsUserCancelProgressBar())
         m_monitor->userCancelWork();
-    else {
+    else
         globalUpgradeProgressBar(m_monitor->completedPercent());
-        globalUpgradeProgressCounters(m_monitor->progressCounters());
-    }
 }

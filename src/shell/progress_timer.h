@@ -5,14 +5,13 @@
 class JobMonitor;
 class QTimer;
 
-// Four times a second, while a job runs: forwards a Cancel pressed in the progress sheet to the job, or
-// else feeds the sheet the job's percentage and counters. A Cancel thus reaches the engine within one
-// tick. The
-// timer keeps running while menus, sheets and modal windows are open.
+// Once a second, while a job runs: forwards a Cancel pressed in the progress sheet to the job, or else
+// feeds the sheet the job's percentage. A Cancel thus reaches the engine within a second. The timer
+// keeps running while menus, sheets and modal windows are open.
 class ProgressTimer : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kIntervalMs = 250;
+    static constexpr int kIntervalMs = 1000;
 
     explicit ProgressTimer(JobMonitor* monitor, QObject* parent = nullptr);
 

@@ -24,8 +24,7 @@ void renameToTypeExtension(QPointer<QWidget> window, const QString& path, const 
     const QString newName = archiveNameWithTypeExtension(globalGetNameOfFilePath(path), typeExtension);
     const QString target = pathByAppendingComponent(globalGetParentDirectoryPath(path), newName);
     if (int error = 0; !globalRenamePath(path, target, &error)) {
-        globalPopupAlertMessageInSheetModal(window, globalRenameFailureText(path, newName, error),
-                                           error == EEXIST ? AlertKind::warning : AlertKind::error);
+        globalPopupAlertMessageInSheetModal(window, globalRenameFailureText(path, newName, error));
         return;
     }
     globalTellRenamed(path, target);
@@ -48,15 +47,13 @@ void reportTest(const QPointer<QWidget>& window, const QString& strFilePath, con
     case AppResultCode::E_USER_CANCEL:
         break;
     case AppResultCode::E_NOT_ARCHIVE:
-        // Told under the file's name, as a failed test is: the user may have tested several in turn.
-        popupPromptInfoSheetModal(window, globalGetNameOfFilePath(strFilePath),
-                                  localizedString(QStringLiteral("msg.notCompressFileAlert")), AlertKind::warning);
+        globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.notCompressFileAlert")));
         break;
     default: {
         QString message = localizedString(outcome.bIsSplitArchive ? QStringLiteral("msg.testFailCheckSplit")
                                                                   : QStringLiteral("msg.testCompressFail"));
         if (outcome.sProblems.isEmpty()) {
-            popupPromptInfoSheetModal(window, globalGetNameOfFilePath(strFilePath), message, AlertKind::error);
+            popupPromptInfoSheetModal(window, globalGetNameOfFilePath(strFilePath), message);
             break;
         }
         // The items that failed, each with its reason.
@@ -122,11 +119,3 @@ void globalTestArchiveFile(QWidget* sWindow, const QString& strFilePath)
     });
 }
 
-QString asciiCArrayToString(std::span<const std::int8_t> cString)
-{
-    QString text;
-    text.reserve(qsizetype(cString.size()));
-    for (const std::int8_t code : cString)
-        text.append(QChar(char16_t(std::uint8_t(code))));
-    return text;
-}

@@ -11,9 +11,6 @@
 
 #include <QString>
 
-#include <cstdint>
-#include <span>
-
 class QMessageBox;
 class QWidget;
 
@@ -24,6 +21,3 @@ void globalTestArchiveFile(QWidget* sWindow, const QString& strFilePath);
 // button, or "msg.itIsOKNoExtension" with the offer of the extension as a second button.
 QMessageBox* showTestReport(QWidget* sWindow, const QString& strFilePath, const QString& strArchiveType);
 
-// 8-bit character codes as text, one character per code taken as an unsigned byte (code 0xE9 is "é"),
-// zeros included: the whole list is read, not a C string up to its end.
-QString asciiCArrayToString(std::span<const std::int8_t> cString);

@@ -13,7 +13,7 @@ void WindowOperationHost::revealFiles(const QStringList& paths)
 
 void WindowOperationHost::showMessage(const QString& text)
 {
-    globalPopupAlertMessageInSheetModal(m_window, text, AlertKind::warning);
+    globalPopupAlertMessageInSheetModal(m_window, text);
 }
 
 void WindowOperationHost::showNotice(const QString& title, const QString& message, const QString& showInFolderPath)
@@ -36,11 +36,6 @@ bool ZipManagerJobMonitor::isWork() const
 std::uint32_t ZipManagerJobMonitor::completedPercent() const
 {
     return ZipManager::share().getCompletedPercent();
-}
-
-platform::ProgressCounters ZipManagerJobMonitor::progressCounters() const
-{
-    return ZipManager::share().getProgressCounters();
 }
 
 void ZipManagerJobMonitor::userCancelWork()

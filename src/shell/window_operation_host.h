@@ -29,6 +29,5 @@ class ZipManagerJobMonitor final : public JobMonitor {
 public:
     bool isWork() const override;
     std::uint32_t completedPercent() const override;
-    platform::ProgressCounters progressCounters() const override;
     void userCancelWork() override;
 };

@@ -63,7 +63,7 @@ void WorkspaceViewController::initData(bool bBookmarksLoaded)
 void WorkspaceViewController::popupBookmarkExceptionInfo()
 {
     if (QWidget* w = window(); w && w->isVisible())
-        globalPopupAlertMessageInSheetModal(w, localizedString(QStringLiteral("msg.regrantAccessInfo")), AlertKind::warning);
+        globalPopupAlertMessageInSheetModal(w, localizedString(QStringLiteral("msg.regrantAccessInfo")));
 }
 
 void WorkspaceViewController::addWorkspaceDir(const QString& strPath)

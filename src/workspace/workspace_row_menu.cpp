@@ -157,7 +157,7 @@ void WorkspaceViewController::showInFinderWorkspace()
 {
     const TreeItemPtr item = selectedItem();
     if (item && item->getItemData())
-        globalShowInFinder({item->getItemData()->m_strFilePath});
+        globalShowInFinder(QStringList{item->getItemData()->m_strFilePath});
 }
 
 void WorkspaceViewController::addShareMenu(QMenu* menu)

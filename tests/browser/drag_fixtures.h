@@ -35,7 +35,7 @@ public:
         platform::setProgressSheetPresenter(this);
     }
     ~RecordingSheets() override { platform::setProgressSheetPresenter(nullptr); }
-    void present(const std::shared_ptr<platform::ProgressSheetState>& sheet) override
+    void present(const std::shared_ptr<GlobalProgressBarController>& sheet) override
     {
         messages << sheet->snapshot().message;
         if (m_cancel) {
@@ -43,7 +43,7 @@ public:
             ZipManager::share().userCancelWork();
         }
     }
-    void dismiss(const std::shared_ptr<platform::ProgressSheetState>&) override {}
+    void dismiss(const std::shared_ptr<GlobalProgressBarController>&) override {}
     QStringList messages;
 
 private:

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QMenu>
 #include <gtest/gtest.h>
@@ -430,6 +431,68 @@ TEST_F(Editing, NewFilesAndFoldersAppearWhereTheClickPointsAndOpenForTyping)
     QTRY_VERIFY(pane.m_ctrlArchiveTable->nameEditor() && pane.m_ctrlArchiveTable->nameEditor()->isVisible());
     EXPECT_TRUE(pane.m_ctrlArchiveTable->isExpanded(rowNamed("a")));
     EXPECT_EQ(pane.m_ctrlArchiveTable->nameEditor()->text(), "new folder");
+}
+
+// The image hand-off takes the selected images and PDF files, in row order; inside an archive their
+// copies, extracting those that have none yet.
+TEST_F(Editing, TheImageHandOffListsTheSelectedImagesAndPdfs)
+{
+    writeFile(docs + "/p.png");
+    writeFile(docs + "/d.pdf");
+    writeFile(docs + "/img.zip", "zip");
+    backend.builders[docs + "/img.zip"] = [](ZipTree& t) {
+        EntryTreeBuilder b(t);
+        b.add("x.png", 1);
+        b.add("y.pdf", 2);
+        b.add("z.txt", 3);
+        b.add("pics/w.jpg", 4);
+    };
+    QSignalSpy handed(&pane, &ArchiveViewController::imageProcessWindowRequested);
+    showFolder();
+    const struct {
+        const char* why;
+        QStringList selected;
+        QStringList images;
+    } local[] = {
+        {"images and PDFs among other files and a folder", {"p.png", "note.txt", "d.pdf", "a"},
+         {docs + "/d.pdf", docs + "/p.png"}},
+        {"no image", {"note.txt"}, {}},
+    };
+    for (const auto& r : local) {
+        SCOPED_TRACE(r.why);
+        handed.clear();
+        selectRows(r.selected);
+        pane.imageProcessAtMenu();
+        ASSERT_EQ(handed.count(), 1);
+        EXPECT_EQ(handed.first().first().toStringList(), r.images);
+    }
+
+    pane.autoJudgeShowContent(root, "Docs/img.zip", OperateFileType::LocalArchiveFile, ContentSources::workspace);
+    ASSERT_TRUE(waitLoaded(pane));
+    const int extractionsBefore = backend.extractions;
+    const struct {
+        const char* why;
+        int extractions;  // extractions made for the hand-off
+    } inside[] = {
+        {"no copies yet: extracted, then handed over", 1},
+        {"copies there: handed over at once", 0},
+    };
+    for (const auto& r : inside) {
+        SCOPED_TRACE(r.why);
+        handed.clear();
+        const int before = backend.extractions;
+        selectRows({"x.png", "pics", "y.pdf", "z.txt"});
+        pane.imageProcessAtMenu();
+        if (r.extractions)
+            EXPECT_EQ(handed.count(), 0);
+        ASSERT_TRUE(handed.count() == 1 || handed.wait(10000));
+        EXPECT_EQ(backend.extractions - before, r.extractions);
+        const QStringList copies = handed.first().first().toStringList();
+        ASSERT_EQ(copies.size(), 2);
+        EXPECT_TRUE(copies[0].endsWith("/x.png") && QFileInfo(copies[0]).isFile()) << copies[0].toStdString();
+        EXPECT_TRUE(copies[1].endsWith("/y.pdf") && QFileInfo(copies[1]).isFile()) << copies[1].toStdString();
+    }
+    EXPECT_EQ(backend.extractRequests.at(extractionsBefore).sSpecifyFiles.size(), 2);
 }
 
 TEST_F(Editing, CommentsChangeTheRowOnlyWhenWritten)

@@ -547,13 +547,14 @@ TEST(OutlineView, ContextMenuEventsActOnTheRowUnderThePointerOrTheCurrentRow)
         }
     }
 
-    // Below the last row: no row, and the rows selected before are let go (the menu is about the shown
-    // folder, not about them).
+    // Below the last row: no row, and the rows selected before stay selected and current (the menu is
+    // about them).
+    const QModelIndex lastCurrent = view.currentIndex();
     rightClick(QPoint(5, view.viewport()->height() - 2));
     EXPECT_EQ(menus.row, -1);
     EXPECT_FALSE(menus.item.isValid());
-    EXPECT_EQ(selectedRows(), QList<int>{});
-    EXPECT_FALSE(view.currentIndex().isValid());
+    EXPECT_EQ(selectedRows(), QList<int>{model.rowCount() - 1});
+    EXPECT_EQ(view.currentIndex(), lastCurrent);
 
     // From the keyboard the event goes to the view itself: the current row, wherever the pointer is.
     view.setCurrentIndex(model.index(1, 0));

@@ -48,21 +48,22 @@ TEST(AlertKindsTest, EachKindShowsTheThemesIconOfThatKind)
     }
 }
 
-TEST(AlertKindsTest, CommonAlertsCarryTheKindTheirCallerNames)
+// The common alerts tell plain facts: every form has the information style, whatever it reports.
+TEST(AlertKindsTest, CommonAlertsAreInformational)
 {
     QWidget window;
     window.resize(500, 300);
     window.show();
-    QPointer<QMessageBox> plain = globalPopupAlertMessageInSheetModal(&window, QStringLiteral("Saved."));
-    QPointer<QMessageBox> failed =
-        globalPopupAlertMessageInSheetModal(&window, QStringLiteral("a.zip"), QStringLiteral("Failed."), AlertKind::error);
-    QPointer<QMessageBox> odd = popupPromptInfoSheetModal(&window, QStringLiteral("t"), QStringLiteral("i"), AlertKind::warning);
-    ASSERT_TRUE(plain && failed && odd);
-    EXPECT_EQ(plain->property(kAlertKindProperty).toString(), QStringLiteral("dialog-information"));
-    EXPECT_EQ(failed->property(kAlertKindProperty).toString(), QStringLiteral("dialog-error"));
-    EXPECT_EQ(odd->property(kAlertKindProperty).toString(), QStringLiteral("dialog-warning"));
-    for (QMessageBox* box : {plain.data(), failed.data(), odd.data()})
-        box->close();
+    const QPointer<QMessageBox> alerts[] = {
+        globalPopupAlertMessageInSheetModal(&window, QStringLiteral("Saved.")),
+        globalPopupAlertMessageInSheetModal(&window, QStringLiteral("a.zip"), QStringLiteral("Failed.")),
+        popupPromptInfoSheetModal(&window, QStringLiteral("t"), QStringLiteral("i")),
+    };
+    for (const QPointer<QMessageBox>& alert : alerts) {
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->property(kAlertKindProperty).toString(), QStringLiteral("dialog-information"));
+        alert->close();
+    }
 }
 
 }  // namespace

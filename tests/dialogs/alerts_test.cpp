@@ -9,6 +9,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace {
 
 TEST(AlertsTest, SheetAlertShowsItsTextOnceUnderTheApplicationsNameWithOneButton)
@@ -75,6 +78,32 @@ QLabel* labelShowing(QWidget* alert, const QString& text)
         if (label->text() == text)
             return label;
     return nullptr;
+}
+
+// The sheet forms of the application's name and of a given title write the response of their button to
+// standard output when dismissed; the test report's form writes nothing.
+TEST(AlertsTest, SheetAlertsWriteTheirResponseWhenDismissed)
+{
+    QWidget window;
+    window.resize(500, 300);
+    window.show();
+    const struct {
+        const char* form;
+        std::function<QMessageBox*()> open;
+        std::string written;
+    } rows[] = {
+        {"the application's name", [&] { return globalPopupAlertMessageInSheetModal(&window, "Saved."); }, "1000\n"},
+        {"a given title", [&] { return globalPopupAlertMessageInSheetModal(&window, "a.zip", "Failed."); }, "1000\n"},
+        {"the test report", [&] { return popupPromptInfoSheetModal(&window, "a.zip", "All right."); }, ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.form);
+        testing::internal::CaptureStdout();
+        QMessageBox* alert = r.open();
+        alert->buttons().first()->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), r.written);
+    }
 }
 
 TEST(AlertsTest, InformativeTextWithMarkupOrLinksStaysPlain)

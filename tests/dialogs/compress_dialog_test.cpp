@@ -152,8 +152,10 @@ TEST_F(CompressCheckTest, RefusedInputs)
     };
     const QString vanished = root + "gone";
     const Row rows[] = {
-        {"empty destination", [](auto& in) { in.strPosition.clear(); }, CompressRefusal::saveEmpty, msg("msg.saveAlert")},
-        {"blank destination", [](auto& in) { in.strPosition = "  "; }, CompressRefusal::saveEmpty, msg("msg.saveAlert")},
+        {"empty destination", [](auto& in) { in.strPosition.clear(); }, CompressRefusal::folderNotExist,
+         msg("msg.folderNotExistInfo").trimmed()},
+        {"blank destination", [](auto& in) { in.strPosition = "  "; }, CompressRefusal::folderNotExist,
+         msg("msg.folderNotExistInfo").trimmed()},
         {"missing destination", [&](auto& in) { in.strPosition = vanished; }, CompressRefusal::folderNotExist,
          vanished + msg("msg.folderNotExistInfo")},
         {"relative destination", [](auto& in) { in.strPosition = "out"; }, CompressRefusal::folderNotExist,
@@ -181,7 +183,7 @@ TEST_F(CompressCheckTest, RefusedInputs)
          msg("msg.passwordAlert")},
         // Separate archives of several items use no name: it is not checked, the destination still is.
         {"destination checked before the name", [](auto& in) { in.strName.clear(); in.strPosition.clear(); },
-         CompressRefusal::saveEmpty, msg("msg.saveAlert")},
+         CompressRefusal::folderNotExist, msg("msg.folderNotExistInfo").trimmed()},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.why);
@@ -347,8 +349,7 @@ TEST_F(CompressDialogTest, OpensByModeAndSources)
     EXPECT_EQ(d->m_ctrlModelPopupButton->currentText(), msg("msg.normal"));
     EXPECT_EQ(d->m_ctrlFileName->text(), "report.zip");
     EXPECT_EQ(d->m_ctrlFileName->selectedText(), "report");
-    // Archives go beside their originals by default: "Save in" names that folder.
-    EXPECT_EQ(d->m_ctrlFilePosition->text(), root.chopped(1));
+    EXPECT_EQ(d->m_ctrlFilePosition->text(), root);
     EXPECT_EQ(d->m_ctrlCompressButton->text(), msg("msg.compress"));
     // One file cannot be split into archives of its items.
     EXPECT_FALSE(d->m_ctrlMultiFilesButton->isEnabled());
@@ -369,47 +370,49 @@ TEST_F(CompressDialogTest, OpensByModeAndSources)
     EXPECT_TRUE(p->m_ctrlMultiFilesButton->isEnabled());
     EXPECT_EQ(p->m_ctrlMultiFilesButton->text(), msg("msg.packageSepratelyInFolder"));
     EXPECT_EQ(p->m_ctrlCompressButton->text(), msg("msg.package"));
-    EXPECT_EQ(p->m_ctrlFilePosition->text(), root.chopped(1));
+    EXPECT_EQ(p->m_ctrlFilePosition->text(), QString());
     p->close();
 }
 
-// Where "Save in" starts, by the settings' destination rule.
-TEST(CompressSaveFolder, FollowsTheSettingsDestination)
-{
-    const QStringList sources{"/home/u/Docs/report.pdf", "/home/u/Other/b"};
-    const struct {
-        SaveWay way;
-        const char* custom;
-        const char* last;
-        QStringList sources;
-        const char* folder;
-    } cases[] = {
-        {SaveWay::sameToSource, "/custom", "/last", sources, "/home/u/Docs"},
-        {SaveWay::sameToSource, "", "", {"/top.txt"}, "/"},
-        {SaveWay::custom, "/mnt/archives", "/last", sources, "/mnt/archives"},
-        {SaveWay::custom, "", "/last", sources, "/last"},  // a custom rule with no folder set yet
-        {SaveWay::askMe, "/custom", "/last", sources, "/last"},
-        {SaveWay::askMe, "/custom", "", sources, "/home/u/Docs"},
-        {SaveWay::askMe, "", "", {}, ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(initialSaveFolder(c.way, c.custom, c.last, c.sources), QString::fromUtf8(c.folder))
-            << int(c.way) << " " << c.custom << " " << c.last;
-}
-
-TEST_F(CompressDialogTest, SaveInNamesTheFolderOfTheSettings)
+// "Save in" shows the folder last confirmed in the dialog's mode, whatever the settings' destination
+// rule says; a refused folder is shown again so that the user can correct it.
+TEST_F(CompressDialogTest, SaveInShowsTheRememberedFolder)
 {
     const GlobalConfig saved = _G_;
     _G_.sCompressConfig.iSaveWay = SaveWay::custom;
     _G_.sCompressConfig.strSavePath = root + "My.Photos";
+    _G_.sPackageConfig.iSaveWay = SaveWay::sameToSource;
+    const struct {
+        const char* why;
+        CompressViewSetModel mode;
+        QString compressFolder, packageFolder;
+        QString shown;
+    } rows[] = {
+        {"compress", CompressViewSetModel::compress, "/srv/compressed", "/srv/packaged", "/srv/compressed"},
+        {"package", CompressViewSetModel::package, "/srv/compressed", "/srv/packaged", "/srv/packaged"},
+        {"nothing remembered", CompressViewSetModel::compress, "", "/srv/packaged", ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.why);
+        _G_.sUserLastSelect.strCompressStorePath = r.compressFolder;
+        _G_.sUserLastSelect.strPackageStorePath = r.packageFolder;
+        auto* d = open(r.mode, {root + "report.pdf"});
+        EXPECT_EQ(d->m_ctrlFilePosition->text(), r.shown);
+        d->close();
+    }
+
+    // Refused, then opened again: the refused text is back.
     auto* d = open(CompressViewSetModel::compress, {root + "report.pdf"});
-    EXPECT_EQ(d->m_ctrlFilePosition->text(), root + "My.Photos");
+    d->m_ctrlFilePosition->setText("/nonexistent");
+    d->m_ctrlCompressButton->click();
+    QMessageBox* alert = alertOn(d);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->informativeText(), "/nonexistent" + msg("msg.folderNotExistInfo"));
+    alert->close();
     d->close();
-    _G_.sPackageConfig.iSaveWay = SaveWay::askMe;
-    _G_.sUserLastSelect.strPackageStorePath = "/tmp";
-    auto* p = open(CompressViewSetModel::package, {root + "report.pdf"});
-    EXPECT_EQ(p->m_ctrlFilePosition->text(), "/tmp");
-    p->close();
+    auto* again = open(CompressViewSetModel::compress, {root + "report.pdf"});
+    EXPECT_EQ(again->m_ctrlFilePosition->text(), "/nonexistent");
+    again->close();
     _G_ = saved;
 }
 

@@ -29,6 +29,8 @@ TEST_F(ProgressSheetDialogTest, SheetShowsItsTextsAtOnceAndProducersOnTheNextRed
     EXPECT_EQ(sheet->messageLabel()->text(), QStringLiteral("Extracting"));
     EXPECT_EQ(sheet->progressBar()->value(), 0);
     EXPECT_TRUE(sheet->cancelButton()->isVisible());
+    // The title, the message and the bar: nothing else is written on the sheet.
+    EXPECT_EQ(sheet->findChildren<QLabel*>().size(), 2);
 
     globalUpgradeProgressBar(40);
     globalUpgradeProgressBarTitle(QStringLiteral("b.zip"));
@@ -41,6 +43,7 @@ TEST_F(ProgressSheetDialogTest, SheetShowsItsTextsAtOnceAndProducersOnTheNextRed
     globalHideProgressBar(token);
     ASSERT_TRUE(alive);
     EXPECT_EQ(sheet->progressBar()->value(), 100);
+    EXPECT_EQ(sheet->controller()->snapshot().value, 40u);  // only the bar is filled
     EXPECT_FALSE(sheet->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(alive);
@@ -51,7 +54,7 @@ TEST_F(ProgressSheetDialogTest, CancelRecordsTheRequestAndTakesTheSheetDown)
     const ProgressToken token = globalPopupProgressBar(QStringLiteral("a.zip"), QStringLiteral("m"));
     ProgressSheetDialog* sheet = presenter.dialogFor(token);
     globalUpgradeProgressBar(30);
-    sheet->refresh();
+    sheet->timerHandle();
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_TRUE(globalIsUserCancelProgressBar());

@@ -331,18 +331,15 @@ TEST_F(ExtractEndToEnd, AWrongPasswordIsSaidInTheNextWindow)
         const QString reference = dir + "/ref-" + name;
         QDir().mkpath(dest);
         ASSERT_EQ(opstest::reference7z({"x", "-bd", "-ppw", "-o" + reference, archive}), 0);
-        QList<platform::ProgressCounters> behind;
-        const auto look = [&behind] { behind << ZipManager::share().getProgressCounters(); };
+        QList<std::uint32_t> behind;
+        const auto look = [&behind] { behind << ZipManager::share().getCompletedPercent(); };
         prompt.script({{true, "bad", look}, {true, "worse", look}, {true, "pw", look}});
         const auto result = job.extract({opstest::extractRequest(archive, dest)});
         EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
         EXPECT_EQ(prompt.messages(), (QStringList{QString(), wrong.arg(name), wrong.arg(name)}));
         ASSERT_EQ(behind.size(), 3);
-        for (const platform::ProgressCounters& counters : behind) {
-            EXPECT_EQ(counters.total, 0u) << counters.completed << " of " << counters.total;
-            EXPECT_EQ(counters.completed, 0u);
-            EXPECT_EQ(counters.item, QString());
-        }
+        // Nothing counted yet while the password is asked: the sheet shows no share of an earlier try.
+        EXPECT_EQ(behind, (QList<std::uint32_t>{0, 0, 0}));
         EXPECT_EQ(readAll(dest + "/docs/secret.txt"), "secret\n");
         EXPECT_EQ(QFileInfo(dest + "/docs").lastModified(), QFileInfo(reference + "/docs").lastModified());
     }

@@ -60,17 +60,24 @@ TEST(FileRevealerTest, OneRequestPerFolderWithItsFirstPath)
         const char* name;
         QStringList paths;
         QList<QStringList> requests;
+        QList<QUrl> urls;  // given as URLs instead of paths when not empty
     };
     const Case cases[] = {
-        {"two items of one folder", {"/home/u/a b.zip", "/home/u/c"}, {{"file:///home/u/a%20b.zip"}}},
+        {"two items of one folder", {"/home/u/a b.zip", "/home/u/c"}, {{"file:///home/u/a%20b.zip"}}, {}},
         {"two folders", {"/home/u/a b.zip", "/srv/x#1.7z", "/home/u/c"},
-         {{"file:///home/u/a%20b.zip"}, {"file:///srv/x%231.7z"}}},
-        {"nothing", {}, {}},
+         {{"file:///home/u/a%20b.zip"}, {"file:///srv/x%231.7z"}}, {}},
+        {"nothing", {}, {}, {}},
+        {"URLs of two folders", {}, {{"file:///home/u/a%20b.zip"}, {"file:///srv/x%231.7z"}},
+         {QUrl::fromLocalFile("/home/u/a b.zip"), QUrl::fromLocalFile("/srv/x#1.7z")}},
+        {"a URL of no local file", {}, {}, {QUrl("https://example.org/a.zip")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         manager.shown.clear();
-        globalShowInFinder(c.paths);
+        if (c.urls.isEmpty())
+            globalShowInFinder(c.paths);
+        else
+            globalShowInFinder(c.urls);
         if (c.requests.isEmpty())
             QTest::qWait(50);
         else

@@ -11,8 +11,8 @@ using namespace platform;
 
 struct RecordingPresenter : ProgressSheetPresenter {
     std::vector<ProgressToken> presented, dismissed;
-    void present(const std::shared_ptr<ProgressSheetState>& s) override { presented.push_back(s->token()); }
-    void dismiss(const std::shared_ptr<ProgressSheetState>& s) override { dismissed.push_back(s->token()); }
+    void present(const std::shared_ptr<GlobalProgressBarController>& s) override { presented.push_back(s->token()); }
+    void dismiss(const std::shared_ptr<GlobalProgressBarController>& s) override { dismissed.push_back(s->token()); }
 };
 
 class ProgressSheetTest : public ::testing::Test {

@@ -127,7 +127,7 @@ int main(int argc, char* argv[])
 
     // An error alert.
     globalPopupAlertMessageInSheetModal(&window, QStringLiteral("Survey photos 2024.7z"),
-                                        localizedString(QStringLiteral("msg.extractFail")), AlertKind::error);
+                                        localizedString(QStringLiteral("msg.extractFail")));
     shoot("5-error-alert");
     platform::setProgressSheetPresenter(nullptr);
     window.setJobMonitor(nullptr);

@@ -1,6 +1,6 @@
 // Takes screenshots of the menu bar's menus and of the window after the selection cases (arrow keys, a
-// rename, a right click on empty space, the workspace's empty click, the toolbar's Extract with chosen
-// entries, a collapsed side pane dragged open), for a person to look at. Not a test: run it under a real
+// rename, a right click on empty space, the workspace's empty click, the toolbar's Extract with an entry
+// chosen, a collapsed side pane dragged open), for a person to look at. Not a test: run it under a real
 // X server with a window manager and a folder for the PNGs:
 //   xvfb-run -s "-screen 0 1280x800x24" sh -c 'openbox & sleep 1; build/tests/keys_tour OUTDIR'
 
@@ -139,7 +139,7 @@ int main(int argc, char* argv[])
     archive->clickGoUpButton();
     waitFor([&] { return rowNamed(archive, QStringLiteral("sub")).isValid(); });
 
-    // A right click on empty space with a row selected: the menu of the shown folder.
+    // A right click on empty space with a row selected: the menu of that row.
     select(archive, QStringLiteral("sub"));
     ZipOutlineView* table = archive->m_ctrlArchiveTable;
     QTest::qWait(300);
@@ -165,9 +165,7 @@ int main(int argc, char* argv[])
     archive->clickArchiveTable();
     window.clickUncompressButton();
     QTest::qWait(200);
-    if (QAction* chosen = window.uncompressMenu()->findChild<QAction*>(QStringLiteral("chosenItemsMenu")))
-        window.uncompressMenu()->setActiveAction(chosen);
-    shoot("10-toolbar-extract-chosen");
+    shoot("10-toolbar-extract-with-an-entry-chosen");
     closePopups();
 
     // The workspace collapsed by its divider, then dragged open from the left edge.

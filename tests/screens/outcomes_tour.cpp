@@ -149,6 +149,7 @@ int main(int argc, char* argv[])
     // The compress window confirmed while another job holds the engine.
     auto release = std::make_shared<std::atomic_bool>(false);
     select(archivePane, QStringLiteral("report.txt"));
+    _G_.sUserLastSelect.strCompressStorePath = root;
     globalCompressAsCustom(&window, {root + QStringLiteral("/report.txt")}, CompressViewSetModel::compress);
     QTest::qWait(600);
     ZipManager::JobFrame frame;

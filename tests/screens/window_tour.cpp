@@ -5,6 +5,7 @@
 #include "browser/archive_view_controller.h"
 #include "browser/operations_backend.h"
 #include "dialogs/alerts.h"
+#include "dialogs/compress_view_controller.h"
 #include "dialogs/folder_panel_picker.h"
 #include "model/settings_records.h"
 #include "model/strings.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -122,6 +124,22 @@ int main(int argc, char* argv[])
         QTest::qWait(100);
         dialog->close();
     }
+    // Confirmed with a folder that does not exist: refused; opened again, the refused folder is back.
+    globalCompressAsCustom(window.mainViewController(), files, CompressViewSetModel::compress);
+    if (auto* dialog = qobject_cast<CompressViewController*>(visibleTopLevel("CompressViewController"))) {
+        dialog->m_ctrlFilePosition->setText(QStringLiteral("/nonexistent"));
+        dialog->m_ctrlCompressButton->click();
+        QTest::qWait(300);
+        shoot("4-compress-refused");
+        if (auto* alert = visibleTopLevel("QMessageBox"))
+            alert->close();
+        QTest::qWait(100);
+        dialog->close();
+    }
+    globalCompressAsCustom(window.mainViewController(), files, CompressViewSetModel::compress);
+    shoot("4-compress-dialog-reopened");
+    if (auto* dialog = visibleTopLevel("CompressViewController"))
+        dialog->close();
     globalCompressAsCustom(window.mainViewController(), {files[2]}, CompressViewSetModel::package);
     shoot("5-package-dialog");
     if (auto* dialog = visibleTopLevel("CompressViewController"))

@@ -1,6 +1,5 @@
 #include "settings_fixture.h"
 
-#include "dialogs/alert_kinds.h"
 #include "dialogs/alert_runner.h"
 #include "model/strings.h"
 #include "platform/access_query.h"
@@ -92,7 +91,7 @@ TEST_F(WindowAccessPrompterTest, TheGrantPanelIsLimitedToTheFolderAndARefusalIsE
     EXPECT_EQ(visibleAlert(&main)->informativeText(), localizedString("msg.dirNoWritePermission"));
 }
 
-TEST_F(WindowAccessPrompterTest, ADestinationThatCannotBeWrittenIsAnErrorNamingTheFolder)
+TEST_F(WindowAccessPrompterTest, ADestinationThatCannotBeWrittenIsToldNamingTheFolder)
 {
     EXPECT_FALSE(globalVerifyGrantAccessOptional(folder, ReadWriteAccess::readAndWrite));
     EXPECT_TRUE(requests.empty()) << "no grant panel: a grant cannot make the folder writable";
@@ -101,7 +100,6 @@ TEST_F(WindowAccessPrompterTest, ADestinationThatCannotBeWrittenIsAnErrorNamingT
     EXPECT_EQ(alert->informativeText(), globalFolderNotWritableText(folder));
     EXPECT_TRUE(alert->informativeText().contains(QFileInfo(folder).fileName()));
     EXPECT_FALSE(alert->informativeText().contains("grant", Qt::CaseInsensitive));
-    EXPECT_EQ(alert->property(kAlertKindProperty).toString(), QStringLiteral("dialog-error"));
     EXPECT_EQ(alert->buttons().size(), 1);
 }
 

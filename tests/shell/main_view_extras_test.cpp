@@ -3,6 +3,7 @@
 #include "shell/main_view.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
@@ -164,6 +165,33 @@ TEST(MainViewExtras, PlainButtonFactory)
     shown.resize(900, 600);
     EXPECT_EQ(titled->geometry(), QRect(800, 10, 80, 24));
     EXPECT_EQ(pictured->geometry(), QRect(700, 10, 24, 24));
+}
+
+// Over a button of the view the pointer is a pointing hand; it is the arrow again once it has left.
+TEST(MainViewExtras, PointingHandOverTheViewsButtons)
+{
+    ShownView shown;
+    MainViewController& view = shown.view;
+    QWidget* const buttons[] = {
+        view.createMainToolButton("Settings", "settings", QRect(10, 20, 40, 30),
+                                  MainViewController::BezelStyle::recessed, true, false),
+        view.createButton("Go", QPoint(700, 10), QSize(80, 24), ""),
+    };
+    for (QWidget* button : buttons) {
+        SCOPED_TRACE(button->metaObject()->className());
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(button, &enter);
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(button, &leave);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        // A second leave takes down no cursor of anyone else's.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        QCoreApplication::sendEvent(button, &leave);
+        EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+        QGuiApplication::restoreOverrideCursor();
+    }
 }
 
 TEST(ButtonTitleColor, WrittenAndReadBack)

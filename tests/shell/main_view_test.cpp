@@ -1,7 +1,6 @@
 #include "model/memory_settings_store.h"
 #include "model/settings_store.h"
 #include "shell/main_view.h"
-#include "shell/pane_widths.h"
 #include "shell/main_window.h"
 #include "shell/segmented_control.h"
 #include "shell/split_view.h"
@@ -212,25 +211,22 @@ TEST(MainViewTest, DraggingADividerGoesThroughTheRules)
     }
 }
 
-TEST(MainViewTest, ThePreviewKeepsTheWidthTheUserDraggedItToAcrossStarts)
+// The width the user gave the preview lasts for the run: the next start opens it 220 wide.
+TEST(MainViewTest, TheFirstPreviewToggleOfARunOpensItAt220)
 {
     setSettingsStore(std::make_unique<MemorySettingsStore>());
     {
         View v(1200);
         v.view.clickRightButton();
-        EXPECT_EQ(v.view.curRightViewWidth(), MainViewController::kRightViewMinWidth);
         drag(v.split(), 1, v.S() - 420);
         EXPECT_EQ(v.view.curRightViewWidth(), 420.0);
-        ASSERT_TRUE(QTest::qWaitFor([] { return rememberedPreviewWidth() == 420.0; }, 5000));
     }
-    {
-        // The next start: the preview opens as wide as it was left.
-        View v(1200);
-        EXPECT_TRUE(v.view.isPreviewCollapsed());
-        v.view.clickRightButton();
-        EXPECT_EQ(v.view.curRightViewWidth(), 420.0);
-        EXPECT_EQ(v.S() - v.divider(1), 420);
-    }
+    View next(1200);
+    EXPECT_TRUE(next.view.isPreviewCollapsed());
+    next.view.clickRightButton();
+    EXPECT_EQ(next.view.curRightViewWidth(), MainViewController::kRightViewMinWidth);
+    EXPECT_EQ(next.S() - next.divider(1), 220);
+    EXPECT_EQ(next.segmentState(1), 1);
     setSettingsStore(std::make_unique<MemorySettingsStore>());
 }
 
@@ -243,12 +239,28 @@ TEST(MainViewTest, ResizingTheWindowChangesOnlyTheBrowser)
     QCoreApplication::processEvents();
     MainViewController* view = window.mainViewController();
     view->clickRightButton();
-    const int w0 = view->pane(0)->width(), w1 = view->pane(1)->width(), w2 = view->pane(2)->width();
-    window.resize(1300, 680);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(view->pane(0)->width(), w0);
-    EXPECT_EQ(view->pane(2)->width(), w2);
-    EXPECT_EQ(view->pane(1)->width(), w1 + 200);
+    // The side panes keep the widths the user dragged them to, not those they had at start.
+    const struct {
+        const char* why;
+        int divider, to;  // a drag before the resize; divider -1: none
+    } rows[] = {
+        {"as laid out", -1, 0},
+        {"the workspace dragged wider", 0, 300},
+        {"the preview dragged wider", 1, 700},
+    };
+    int width = 1100;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.why);
+        if (r.divider >= 0)
+            drag(view->splitView(), r.divider, r.to);
+        const int w0 = view->pane(0)->width(), w1 = view->pane(1)->width(), w2 = view->pane(2)->width();
+        width += 100;
+        window.resize(width, 680);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->pane(0)->width(), w0);
+        EXPECT_EQ(view->pane(2)->width(), w2);
+        EXPECT_EQ(view->pane(1)->width(), w1 + 100);
+    }
 }
 
 TEST(MainViewTest, TheNarrowestWindowKeepsEveryPaneAtItsMinimum)

@@ -1,8 +1,9 @@
 #include "fake_job.h"
 
 #include "dialogs/progress_sheet_dialog.h"
-#include "support/progress_sheet_fixture.h"
+#include "operations/zip_manager.h"
 #include "shell/progress_timer.h"
+#include "support/progress_sheet_fixture.h"
 
 #include <QApplication>
 #include <QProgressBar>
@@ -37,10 +38,16 @@ TEST_F(ProgressTimerTest, RunningJobFeedsItsPercentageIntoTheSheet)
 {
     const ProgressToken token = globalPopupProgressBar(QStringLiteral("a.zip"), QStringLiteral("Extracting"));
     job.working = true;
-    for (std::uint32_t p : {10u, 60u, 90u}) {
-        job.percent = p;
+    // The job's counters as the operations manager turns them into the share it reports.
+    const struct {
+        std::uint64_t completed, total;
+        std::uint32_t fed;
+    } rows[] = {{0, 0, 0}, {0, 1000, 10}, {500, 1000, 60}, {1000, 1000, 90}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.completed << " of " << r.total);
+        job.percent = ZipManager::completedPercent(r.completed, r.total);
         timer.timerHandle();
-        EXPECT_EQ(currentProgressSheet()->snapshot().value, p);
+        EXPECT_EQ(currentProgressSheet()->snapshot().value, r.fed);
     }
     // And the sheet shows it on its next redraw.
     ProgressSheetDialog* sheet = presenter.dialogFor(token);

@@ -5,6 +5,7 @@
 #include "dialogs/alert_kinds.h"
 #include "dialogs/item_problems_alert.h"
 #include "itemviews/name_editing.h"
+#include "services/text_encoding.h"
 #include "support/progress_sheet_fixture.h"
 #include "support/scratch_mount.h"
 #include "support/test_env.h"
@@ -103,10 +104,8 @@ TEST_F(TestAction, MisnamedArchiveIsOfferedItsExtensionAndTheRenameNeverReplaces
                 told = box;
         return told != nullptr;
     }, 5000));
-    // In the words, and of the kind, of a taken name typed in a row.
+    // In the words of a taken name typed in a row.
     EXPECT_EQ(told->informativeText(), globalRenameFailureText(archive, "report.zip", EEXIST));
-    EXPECT_TRUE(told->property(kAlertKindProperty).toString() == alertIconName(AlertKind::warning)
-                || told->icon() == alertStandardIcon(AlertKind::warning));
     told->close();
     EXPECT_TRUE(QFile::exists(archive));
     QFile mine(dir + "/report.zip");
@@ -140,8 +139,8 @@ TEST_F(TestAction, MisnamedArchiveIsOfferedItsExtensionAndTheRenameNeverReplaces
     EXPECT_EQ(buttonTexts(report), QStringList{"OK"});
     report->close();
 
-    // A file that no format opens and that does not begin like an archive is said to be none, under its
-    // name; an archive cut short is a failed test.
+    // A file that no format opens and that does not begin like an archive is said to be none, in the
+    // common alert under the application's name; an archive cut short is a failed test.
     QFile plain(dir + "/plain.txt");
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.write("just text\n");
@@ -156,7 +155,7 @@ TEST_F(TestAction, MisnamedArchiveIsOfferedItsExtensionAndTheRenameNeverReplaces
     report = waitForAlert(window);
     ASSERT_TRUE(report);
     EXPECT_EQ(report->text() + " / " + report->informativeText(),
-              "plain.txt / This file is not an archive that Brambole can open.");
+              " / This file is not an archive that Brambole can open.");
     report->close();
 
     // The failed test names what failed: the archive's own error and the item cut in its data.
@@ -269,5 +268,25 @@ TEST(AsciiCArrayToString, OneCharacterPerCodeZerosIncluded)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(asciiCArrayToString(c.codes), c.text);
+    }
+}
+
+// The engine's format name field: its bytes up to the first zero, and never past the field's end.
+TEST(TupleOfInt8sToString, BytesUpToTheFirstZero)
+{
+    struct Case {
+        std::vector<char> bytes;
+        QString text;
+    };
+    std::vector<char> full(24, 'x');
+    const Case cases[] = {
+        {{'7', 'z', 0, 'q'}, QStringLiteral("7z")},
+        {{0, 'z'}, QString()},
+        {{char(0xE9), 0}, QStringView(u"\u00e9").toString()},
+        {full, QString(24, u'x')},  // no zero: the field's 24 bytes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(TupleOfInt8sToString(c.bytes), c.text);
     }
 }

@@ -7,6 +7,7 @@
 #include "browser/result_rows.h"
 #include "itemviews/name_editing.h"
 #include "model/settings_records.h"
+#include "model/strings.h"
 #include "operations/compress_launchers.h"
 #include "operations/launcher_services.h"
 #include "operations/operation_results.h"
@@ -99,32 +100,61 @@ TEST_F(WindowSelectionTest, PreviewFollowsKeysNavigationAndRenames)
     EXPECT_TRUE(preview->associateControlsHidden());
 }
 
-TEST_F(WindowSelectionTest, RightClickOnEmptySpaceIsAboutTheShownFolder)
+// A right click on empty space leaves the selection and the focus alone: the menu is the selection's,
+// or the shown folder's with nothing selected, and its New items go where that menu says.
+TEST_F(WindowSelectionTest, RightClickOnEmptySpaceKeepsTheSelection)
 {
-    ASSERT_TRUE(showFolder());
-    select({"sub"});
-    ZipOutlineView* outline = archive->m_ctrlArchiveTable;
-    const QPoint below(10, outline->viewport()->height() - 5);
-    ASSERT_FALSE(outline->indexAt(below).isValid());
-    QMenu* menu = outline->menuForPoint(below);
-    ASSERT_NE(menu, nullptr);
-    EXPECT_FALSE(outline->selectionModel()->hasSelection());
-    QStringList names;
-    for (QAction* action : menu->actions())
-        names << action->objectName();
-    EXPECT_FALSE(names.contains("renameAtMenu"));
-    EXPECT_FALSE(names.contains("moveToTrashAtMenu"));
-    QAction* newItems = menu->findChild<QAction*>("newMenu");
-    ASSERT_TRUE(newItems && newItems->menu());
-    QAction* textFile = newItems->menu()->findChild<QAction*>("createNewTextFileAtMenu");
-    ASSERT_NE(textFile, nullptr);
-    textFile->trigger();
-    // Into the shown folder, not into the folder that was selected before.
-    EXPECT_EQ(QDir(folder).entryList({"*.txt"}, QDir::Files).size(), 3);
-    EXPECT_EQ(QDir(path("sub")).entryList(QDir::Files).size(), 1);
-    // The toolbar no longer acts on the row that was selected.
-    EXPECT_NE(g_sCurSelectTableInfo.sSelectItems.value_or(QList<TreeItemPtr>{}).value(0),
-              archive->m_model->itemFromIndex(row("sub")));
+    const struct {
+        const char* why;
+        QStringList selected;
+        QStringList menu;       // the menu's items by action, separators as "|"
+        const char* newFileIn;  // where New > Text File puts its file
+    } rows[] = {
+        {"a folder selected", {"sub"},
+         {"compressMenu", "|", "packageMenu", "|", "moveToTrashAtMenu", "|", "newMenu", "|", "quickLookAtMenu",
+          "renameAtMenu", "commentAtMenu", "refreshAtMenu", "shareMenu", "|", "showInFinderAtMenu"},
+         "sub"},
+        {"a file selected", {"a.txt"},
+         {"compressMenu", "|", "packageMenu", "|", "moveToTrashAtMenu", "|", "newMenu", "|", "quickLookAtMenu",
+          "renameAtMenu", "commentAtMenu", "refreshAtMenu", "shareMenu", "|", "showInFinderAtMenu"},
+         ""},
+        {"two files selected", {"a.txt", "c.txt"},
+         {"compressMenu", "|", "packageMenu", "|", "moveToTrashAtMenu", "|", "shareMenu", "|", "showInFinderAtMenu"},
+         nullptr},
+        {"nothing selected", {}, {"refreshAtMenu", "newMenu"}, ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.why);
+        ASSERT_TRUE(showFolder());
+        select(r.selected);
+        ZipOutlineView* outline = archive->m_ctrlArchiveTable;
+        // The keyboard is elsewhere in the window, and stays there.
+        window.toolbarButton(MainToolbarPos::compress)->setFocus();
+        QWidget* focused = window.focusWidget();
+        const QModelIndexList before = outline->selectionModel()->selectedRows();
+        const QPoint below(10, outline->viewport()->height() - 5);
+        ASSERT_FALSE(outline->indexAt(below).isValid());
+        QMenu* menu = outline->menuForPoint(below);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(outline->selectionModel()->selectedRows(), before);
+        EXPECT_EQ(window.focusWidget(), focused);
+        QStringList items;
+        for (QAction* action : menu->actions())
+            items << (action->isSeparator() ? QStringLiteral("|") : action->objectName());
+        EXPECT_EQ(items, r.menu);
+        if (!r.newFileIn)
+            continue;
+        QAction* newItems = menu->findChild<QAction*>("newMenu");
+        ASSERT_TRUE(newItems && newItems->menu());
+        QAction* textFile = newItems->menu()->findChild<QAction*>("createNewTextFileAtMenu");
+        ASSERT_NE(textFile, nullptr);
+        const QString into = QString::fromUtf8(r.newFileIn).isEmpty() ? folder : path(r.newFileIn);
+        const int already = QDir(into).entryList(QDir::Files).size();
+        textFile->trigger();
+        EXPECT_EQ(QDir(into).entryList(QDir::Files).size(), already + 1);
+        for (const QString& made : QDir(into).entryList({"new file*"}, QDir::Files))
+            QFile::remove(into + u'/' + made);
+    }
 }
 
 TEST_F(WindowSelectionTest, WorkspaceEmptyClickEmptiesTheToolbarSelection)
@@ -153,44 +183,41 @@ TEST_F(WindowSelectionTest, WorkspaceEmptyClickEmptiesTheToolbarSelection)
     EXPECT_TRUE(window.toolbarButton(MainToolbarPos::compress)->isEnabled());
 }
 
-TEST_F(WindowSelectionTest, ToolbarExtractOffersTheChosenEntries)
+// The toolbar's Extract menu holds its one item whatever is chosen inside the shown archive: the chosen
+// entries are the context menu's.
+TEST_F(WindowSelectionTest, ToolbarExtractHoldsOneItem)
 {
     ASSERT_TRUE(showFolder());
     ASSERT_TRUE(waitLoaded([&] { archive->showLocalFileContent(path("entries.zip")); }));
-    // Nothing chosen inside: the toolbar's Extract acts on the archive alone.
-    select({});
-    archive->clickArchiveTable();
-    window.clickUncompressButton();
-    EXPECT_EQ(window.uncompressMenu()->findChild<QAction*>("chosenItemsMenu"), nullptr);
-    window.uncompressMenu()->hide();
-
-    select({"top.txt"});
-    archive->clickArchiveTable();
-    window.clickUncompressButton();
-    QMenu* menu = window.uncompressMenu();
-    QAction* chosen = menu->findChild<QAction*>("chosenItemsMenu");
-    ASSERT_TRUE(chosen && chosen->menu());
-    ASSERT_EQ(menu->actions().size(), 3);  // the whole archive, a separator, the chosen items
-    EXPECT_TRUE(menu->actions().first()->text().contains("entries.zip"));
-    ASSERT_EQ(chosen->menu()->actions().size(), 3);
-    menu->hide();
-    // "Extract to Desktop": the chosen entry only. (The private home of the tests has no Desktop of its
-    // own; without one the extraction would ask for a folder instead.)
-    const QString desktop = globalGetUserDesktopPath();
-    const bool madeDesktop = !QFileInfo::exists(desktop) && QDir().mkpath(desktop);
-    ASSERT_TRUE(QFileInfo(desktop).isDir());
-    ASSERT_FALSE(QFileInfo::exists(desktop + "/top.txt"));
-    chosen->menu()->actions().at(1)->trigger();
-    ASSERT_TRUE(waitUntil([&] { return !ZipManager::share().isWork() && QFileInfo::exists(desktop + "/top.txt"); }));
-    EXPECT_FALSE(QFileInfo::exists(desktop + "/docs"));
-    EXPECT_FALSE(QFileInfo::exists(desktop + "/entries"));
-    QFile::remove(desktop + "/top.txt");
-    if (madeDesktop)
-        QDir(desktop).removeRecursively();
+    const struct {
+        const char* why;
+        QStringList chosen;
+    } rows[] = {
+        {"nothing chosen inside", {}},
+        {"an entry chosen inside", {"top.txt"}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.why);
+        select(r.chosen);
+        archive->clickArchiveTable();
+        window.clickUncompressButton();
+        QMenu* menu = window.uncompressMenu();
+        ASSERT_EQ(menu->actions().size(), 1);
+        QAction* extract = menu->actions().first();
+        EXPECT_TRUE(extract->text().startsWith(localizedString(QStringLiteral("msg.extract")) + " \""));
+        ASSERT_TRUE(extract->menu());
+        QStringList items;
+        for (QAction* action : extract->menu()->actions())
+            items << action->text();
+        EXPECT_EQ(items, (QStringList{localizedString(QStringLiteral("msg.extractDefault")),
+                                      localizedString(QStringLiteral("msg.extractDeskstop")),
+                                      localizedString(QStringLiteral("msg.extract..."))}));
+        menu->hide();
+    }
 }
 
-// The toolbar's chosen-items menu and the menu bar's Extract… decide the folder as the context menu does:
-// "Ask me" and Extract To… open the panel at the last extract folder.
+// The menu bar's Extract… decides the folder for chosen entries as the context menu does: "Ask me" and
+// Extract To… open the panel at the last extract folder.
 TEST_F(WindowSelectionTest, ChosenEntriesGoWhereEveryMenuSendsThem)
 {
     ASSERT_TRUE(showFolder());
@@ -204,16 +231,7 @@ TEST_F(WindowSelectionTest, ChosenEntriesGoWhereEveryMenuSendsThem)
         const char* route;
         std::function<void()> run;
     };
-    const auto toolbarChosen = [&](int at) {
-        window.clickUncompressButton();
-        QAction* chosen = window.uncompressMenu()->findChild<QAction*>("chosenItemsMenu");
-        ASSERT_TRUE(chosen && chosen->menu());
-        window.uncompressMenu()->hide();
-        chosen->menu()->actions().at(at)->trigger();
-    };
     const Case cases[] = {
-        {"toolbar, Default with Ask me", [&] { toolbarChosen(0); }},
-        {"toolbar, Extract To…", [&] { toolbarChosen(2); }},
         {"menu bar, File > Extract…",
          [&] {
              window.menuItems()->updateStates();

@@ -1,0 +1,67 @@
+// The archive pane's image hand-off: the selected images and PDF files, as local files, for a window that
+// works on images. Entries of the shown archive are extracted into the copy folder first.
+
+#include "browser/archive_view_controller.h"
+
+#include "itemviews/selection_paths.h"
+
+#include <QTimer>
+
+void ArchiveViewController::imageProcessAtMenu()
+{
+    if (window() && window()->isFullScreen())
+        window()->showNormal();
+    if (const std::optional<QString> shown = getLocalPathInPathControl();
+        shown && isArchive(*shown)) {
+        imageProcessArchiveContent();
+        return;
+    }
+    QStringList images;
+    getUserSelectImageFileFromTable(selectedTreeItems(), images);
+    popupImageProcessWindow(images);
+}
+
+void ArchiveViewController::imageProcessArchiveContent()
+{
+    QList<FileInfoPtr> chosen;
+    for (const TreeItemPtr& row : selectedTreeItems()) {
+        QStringList one;
+        getUserSelectImageFileFromTable({row}, one);
+        if (!one.isEmpty())
+            chosen << row->getItemData();
+    }
+    if (chosen.isEmpty())
+        return;
+    QStringList ready;
+    QList<FileInfoPtr> missing;
+    for (const FileInfoPtr& info : chosen) {
+        if (hasExtractedCopy(*info))
+            ready << extractedCopyPath(*info);
+        else
+            missing << info;
+    }
+    if (missing.isEmpty()) {
+        popupImageProcessWindow(ready);
+        return;
+    }
+    const std::optional<QString> shown = getLocalPathInPathControl();
+    if (!shown || shown->isEmpty())
+        return;
+    extractForViewing(missing, [this, ready, missing]() mutable {
+        for (const FileInfoPtr& info : missing)
+            if (const QString copy = extractedCopyPath(*info); !copy.isEmpty())
+                ready << copy;
+        // A second after the extraction ended: its progress sheet has gone from the window by then.
+        QTimer::singleShot(1000, this, [this, ready] { archiveImageProcessCheck(ready); });
+    });
+}
+
+void ArchiveViewController::archiveImageProcessCheck(const QStringList& sFiles)
+{
+    popupImageProcessWindow(sFiles);
+}
+
+void ArchiveViewController::popupImageProcessWindow(const QStringList& sImageFiles)
+{
+    emit imageProcessWindowRequested(sImageFiles);
+}
