@@ -73,7 +73,7 @@ protected:
         ZipManager::share().setHost(&host);
         platform::setPasswordPrompt(&prompt);
         installEngineCallbacks();
-        rememberedPasswords().wipe();
+        g_sFilePasswordDictionary().wipe();
         dir = scratchDir("archive-preview");
     }
     void TearDown() override
@@ -81,7 +81,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([] { return !ZipManager::share().isWork(); }, 60000));
         platform::setPasswordPrompt(nullptr);
         ZipManager::share().setHost(nullptr);
-        rememberedPasswords().wipe();
+        g_sFilePasswordDictionary().wipe();
     }
 
     // Lists the archive in a table of its own and waits for the end.
@@ -291,9 +291,9 @@ TEST_F(ArchivePreviewTest, APasswordIsNeverAskedButARememberedOneIsUsed)
     ArchiveTableOrder order;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.remembered);
-        rememberedPasswords().wipe();
+        g_sFilePasswordDictionary().wipe();
         if (*c.remembered)
-            rememberedPasswords().remember(archive, QString::fromUtf8(c.remembered));
+            g_sFilePasswordDictionary().remember(archive, QString::fromUtf8(c.remembered));
         // A window would be answered with the right password: it must not come.
         prompt.script({{true, "Right one"}});
         ArchivePreviewTable table(order);
