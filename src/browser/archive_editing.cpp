@@ -194,7 +194,7 @@ QList<TreeItemPtr> ArchiveViewController::insertNewItemInTable(const TreeItemPtr
     } else {
         // After a file: each new row goes right below it, so several show in reverse order.
         for (const FileInfoPtr& info : sNewFileInfos)
-            if (TreeItemPtr item = m_model->insertItemAfter(sCurTreeItem, info))
+            if (TreeItemPtr item = globalInsertNewItemInTable(m_model, sCurTreeItem, info))
                 added << item;
     }
     globalSelectTableRow(added);

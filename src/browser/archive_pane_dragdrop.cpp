@@ -22,7 +22,7 @@ bool ArchiveViewController::isShownFolderItem(const TreeItemPtr& item) const
 
 void ArchiveViewController::insertResultRows(const QList<ResultInfo>& results)
 {
-    ArchiveResultRows(this).showResultInTable(results);
+    ArchiveResultRows(this).globalShowResultInArchiveViewTable(results);
 }
 
 void ArchiveViewController::trashSourceRows(const QList<ResultInfo>& results)

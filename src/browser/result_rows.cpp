@@ -73,7 +73,7 @@ QString ArchiveResultRows::shownFolder() const
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
 }
 
-void ArchiveResultRows::showResultInTable(const QList<ResultInfo>& sResultInfo)
+void ArchiveResultRows::globalShowResultInArchiveViewTable(const QList<ResultInfo>& sResultInfo)
 {
     const QString shown = shownFolder();
     if (sResultInfo.isEmpty() || shown.isEmpty())
@@ -107,7 +107,7 @@ void ArchiveResultRows::showResultInTable(const QList<ResultInfo>& sResultInfo)
         if (everySourceBeside(result.sSrcPaths, result.strDstPath)) {
             const TreeItemPtr anchor = globalFindTreeItemFromTable(root, shown, result.sSrcPaths.last());
             if (anchor)
-                added = model->insertItemAfter(anchor, row);
+                added = globalInsertNewItemInTable(model, anchor, row);
         }
         // A source without a row (gone meanwhile) still leaves the result a row at the end of its folder:
         // the list would otherwise miss a file the folder holds.
@@ -116,11 +116,9 @@ void ArchiveResultRows::showResultInTable(const QList<ResultInfo>& sResultInfo)
             if (!folder)
                 continue;
             // A collapsed folder gets no row; the shown folder itself is no row and always takes one.
-            const QModelIndex index = model->indexForItem(folder);
-            if (folder != root && (!index.isValid() || !view->isExpanded(index)))
+            if (folder != root && !view->isExpanded(model->indexForItem(folder)))
                 continue;
-            model->appendChildren(index, {row});
-            added = folder->getChildItem(folder->getChildItemCount() - 1);
+            added = globalInsertNewItemInLastOfTable(model, folder, row);
         }
         if (added)
             select.append(added);
@@ -129,21 +127,27 @@ void ArchiveResultRows::showResultInTable(const QList<ResultInfo>& sResultInfo)
         m_browser->globalSelectTableRow(select);
 }
 
-void ArchiveResultRows::moveSourceFilesToTrash(const QList<ResultInfo>& sResultInfo)
+void globalMoveSourceFileToTrashFromArchiveViewTable(OutlineModel* sOutlineView, const QString& strCurShowPath,
+                                                     const QList<ResultInfo>& sResultInfo)
 {
-    const QString shown = shownFolder();
-    if (sResultInfo.isEmpty() || shown.isEmpty())
+    if (sResultInfo.isEmpty() || !sOutlineView)
         return;
-    OutlineModel* model = m_browser->m_model;
-    const TreeItemPtr root = model->showItem();
+    const TreeItemPtr root = sOutlineView->showItem();
     QList<TreeItemPtr> items;
     for (const ResultInfo& result : sResultInfo) {
         if (result.sSrcPaths.isEmpty() || result.strDstPath.isEmpty())
             continue;
         for (const QString& source : result.sSrcPaths)
-            if (const TreeItemPtr item = globalFindTreeItemFromTable(root, shown, source))
+            if (const TreeItemPtr item = globalFindTreeItemFromTable(root, strCurShowPath, source))
                 items.append(item);
     }
     QList<TreeItemPtr> gone;
-    globalMoveToTrashOfSelectItem(model, items, gone, false);
+    globalMoveToTrashOfSelectItem(sOutlineView, items, gone, false);
+}
+
+void ArchiveResultRows::moveSourceFilesToTrash(const QList<ResultInfo>& sResultInfo)
+{
+    const QString shown = shownFolder();
+    if (!shown.isEmpty())
+        globalMoveSourceFileToTrashFromArchiveViewTable(m_browser->m_model, shown, sResultInfo);
 }

@@ -22,11 +22,17 @@ bool globalMoveToTrashOfSelectItem(OutlineModel* sModel, const QList<TreeItemPtr
                                    QList<TreeItemPtr>& sSuccessRemoveItems, bool bEnableSound = true,
                                    QList<TrashRefusal>* sRefusals = nullptr);
 
+// Moves to the Trash, silently, the sources of the results whose rows stand below the shown folder
+// (strCurShowPath), and removes their rows; a source without a row stays where it is.
+void globalMoveSourceFileToTrashFromArchiveViewTable(OutlineModel* sOutlineView, const QString& strCurShowPath,
+                                                     const QList<ResultInfo>& sResultInfo);
+
 class ArchiveResultRows final : public ResultPane {
 public:
     explicit ArchiveResultRows(ArchiveViewController* browser) : m_browser(browser) {}
 
-    void showResultInTable(const QList<ResultInfo>& sResultInfo) override;
+    void globalShowResultInArchiveViewTable(const QList<ResultInfo>& sResultInfo) override;
+    // Hands the browser's rows and the folder it shows to globalMoveSourceFileToTrashFromArchiveViewTable.
     void moveSourceFilesToTrash(const QList<ResultInfo>& sResultInfo) override;
 
 private:

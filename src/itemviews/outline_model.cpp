@@ -251,17 +251,33 @@ void OutlineModel::appendChildren(const QModelIndex& parent, const std::vector<F
     endInsertRows();
 }
 
-TreeItemPtr OutlineModel::insertItemAfter(const TreeItemPtr& anchor, FileInfoPtr row)
+TreeItemPtr globalInsertNewItemInTable(OutlineModel* sOutlineView, const TreeItemPtr& sCurTreeItem,
+                                       FileInfoPtr sNewFileInfo)
 {
-    const QModelIndex at = indexForItem(anchor);
+    const QModelIndex at = sOutlineView ? sOutlineView->indexForItem(sCurTreeItem) : QModelIndex();
     if (!at.isValid())
         return nullptr;
-    const TreeItemPtr parent = anchor->getParentItem();
-    beginInsertRows(at.parent(), at.row() + 1, at.row() + 1);
+    sOutlineView->beginInsertRows(at.parent(), at.row() + 1, at.row() + 1);
     int index = 0;
-    TreeItemPtr item = insertChildItem(parent, anchor, std::move(row), index);
-    m_rowCache.clear();
-    endInsertRows();
+    TreeItemPtr item = insertChildItem(sCurTreeItem->getParentItem(), sCurTreeItem, std::move(sNewFileInfo), index);
+    // The rows after it moved down one.
+    sOutlineView->m_rowCache.clear();
+    sOutlineView->endInsertRows();
+    return item;
+}
+
+TreeItemPtr globalInsertNewItemInLastOfTable(OutlineModel* sOutlineView, const TreeItemPtr& sParentItem,
+                                             FileInfoPtr sNewFileInfo)
+{
+    QModelIndex parent;
+    if (!sOutlineView || !sParentItem || !sOutlineView->locateItem(sParentItem, parent))
+        return nullptr;
+    const int row = sParentItem->getChildItemCount();
+    sOutlineView->beginInsertRows(parent, row, row);
+    int index = 0;
+    TreeItemPtr item = insertChildItemAtLast(sParentItem, std::move(sNewFileInfo), index);
+    sOutlineView->m_rowCache.forgetParent(sParentItem.get());
+    sOutlineView->endInsertRows();
     return item;
 }
 

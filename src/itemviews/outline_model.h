@@ -78,9 +78,6 @@ public:
     void presetProbes(const std::vector<TreeItemPtr>& rows, const std::vector<char>& answers);
     // Adds rows under an item, with the views told (removeItem takes one out).
     void appendChildren(const QModelIndex& parent, const std::vector<FileInfoPtr>& rows);
-    // A new row right after `anchor` among its siblings (never sorted into place); null when the anchor
-    // is no row.
-    TreeItemPtr insertItemAfter(const TreeItemPtr& anchor, FileInfoPtr row);
 
     // Work for the rows is under way: a read, a probe, a sort, rows still going in.
     bool isBusy() const;
@@ -105,6 +102,9 @@ signals:
     void folderReadFailed(const QModelIndex& index, const QString& strError);
 
 private:
+    friend TreeItemPtr globalInsertNewItemInTable(OutlineModel*, const TreeItemPtr&, FileInfoPtr);
+    friend TreeItemPtr globalInsertNewItemInLastOfTable(OutlineModel*, const TreeItemPtr&, FileInfoPtr);
+
     TreeItem* topItem() const override { return m_showItem ? m_showItem.get() : (m_tree ? m_tree->getRootItem().get() : nullptr); }
     TreeItemPtr topItemPtr() const { return m_showItem ? m_showItem : (m_tree ? m_tree->getRootItem() : nullptr); }
     bool isUnreadFolder(const TreeItem* item) const;
@@ -159,3 +159,12 @@ private:
     mutable QHash<QString, QIcon> m_entryIcons;
     mutable QHash<QString, QString> m_entryKinds;
 };
+
+// One row for a new file, with the views told. It goes in by place, never sorted into the list's order,
+// so that the user finds it beside what it came from.
+// Right after sCurTreeItem among its parent's children; null when sCurTreeItem is no row.
+TreeItemPtr globalInsertNewItemInTable(OutlineModel* sOutlineView, const TreeItemPtr& sCurTreeItem,
+                                       FileInfoPtr sNewFileInfo);
+// As the last child of sParentItem, the item on show (the top level) or a folder row; null for any other.
+TreeItemPtr globalInsertNewItemInLastOfTable(OutlineModel* sOutlineView, const TreeItemPtr& sParentItem,
+                                             FileInfoPtr sNewFileInfo);

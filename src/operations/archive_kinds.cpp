@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-const QStringList& archiveSuffixes()
+const QStringList& g_sArchiveSuffixes()
 {
     static const QStringList list{
         ".zip", ".rar", ".7z", ".tar", ".lzma", ".dmg", ".msi", ".wim", ".iso",
@@ -17,13 +17,13 @@ const QStringList& archiveSuffixes()
     return list;
 }
 
-const QStringList& tarCompressSuffixes()
+const QStringList& g_sTarCompressSuffixes()
 {
-    static const QStringList list = archiveSuffixes().mid(archiveSuffixes().indexOf(".tgz"));
+    static const QStringList list = g_sArchiveSuffixes().mid(g_sArchiveSuffixes().indexOf(".tgz"));
     return list;
 }
 
-const QStringList& lzipSuffixes()
+const QStringList& g_sLzipSuffixes()
 {
     static const QStringList list{".tar.lz", ".tlz", ".lz", ".lzip"};
     return list;
@@ -44,17 +44,17 @@ bool ZipManager::isArchiveFilePackage(const QString& strFilePath)
 {
     if (strFilePath.isEmpty() || !globalIsLocalFilePath(strFilePath))
         return false;
-    return matchesList(fileExtension(strFilePath), archiveSuffixes());
+    return matchesList(fileExtension(strFilePath), g_sArchiveSuffixes());
 }
 
 bool ZipManager::isArchiveFilePackageAnalyseExtension(const QString& strExtension)
 {
-    return matchesList(strExtension, archiveSuffixes());
+    return matchesList(strExtension, g_sArchiveSuffixes());
 }
 
 bool ZipManager::isTarCompressFilePackage(const QString& strFilePath)
 {
-    return matchesList(fileExtension(strFilePath), tarCompressSuffixes());
+    return matchesList(fileExtension(strFilePath), g_sTarCompressSuffixes());
 }
 
 bool ZipManager::isTarFilePackage(const QString& strFilePath)
@@ -64,7 +64,7 @@ bool ZipManager::isTarFilePackage(const QString& strFilePath)
 
 bool ZipManager::isLZipFilePackage(const QString& strFilePath)
 {
-    return matchesList(fileExtension(strFilePath), lzipSuffixes());
+    return matchesList(fileExtension(strFilePath), g_sLzipSuffixes());
 }
 
 bool ZipManager::isLzmaFilePackage(const QString& strFilePath)

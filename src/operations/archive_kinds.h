@@ -7,11 +7,11 @@
 // at the first match.
 
 // Everything the application opens as an archive (".lzma" appears twice; the second never decides).
-const QStringList& archiveSuffixes();
+const QStringList& g_sArchiveSuffixes();
 // Archives that hold a tar inside a compressed stream: the archive suffixes from ".tgz" on.
-const QStringList& tarCompressSuffixes();
+const QStringList& g_sTarCompressSuffixes();
 // Files that go to the lzip tool.
-const QStringList& lzipSuffixes();
+const QStringList& g_sLzipSuffixes();
 
 // Whether the file begins as an archive or a compressed stream of a common format does (7z, zip,
 // rar, tar, gzip, bzip2, xz, lzip, zstd, cab, ar, cpio). Tells a damaged archive from a file that

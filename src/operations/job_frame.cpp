@@ -88,6 +88,6 @@ void ZipManager::shutdown()
     if (isWork())
         userCancelWork();
     m_pEngineQueue->waitForDone();
-    rememberedPasswords().wipe();
+    g_sFilePasswordDictionary().wipe();
 }
 

@@ -125,7 +125,7 @@ bool askAgain(UncompressFileInfo& info)
 // A password remembered for the archive goes into a request that carries none.
 void offerRememberedPassword(UncompressFileInfo& info)
 {
-    const QString remembered = rememberedPasswords().lookup(info.strArchiveFilePath);
+    const QString remembered = g_sFilePasswordDictionary().lookup(info.strArchiveFilePath);
     if (!remembered.isEmpty() && !info.bNeedPassword) {
         info.bNeedPassword = true;
         info.strPassword = remembered;
@@ -143,7 +143,7 @@ AppResultCode ZipManager::listArchiveFile(UncompressFileInfo& sFileInfo, bool* p
         const AppResultCode code = zipViewArchiveFile(sFileInfo);
         if (code == AppResultCode::SUCCESS) {
             if (sFileInfo.bNeedPassword)
-                rememberedPasswords().remember(sFileInfo.strArchiveFilePath, sFileInfo.strPassword);
+                g_sFilePasswordDictionary().remember(sFileInfo.strArchiveFilePath, sFileInfo.strPassword);
             return code;
         }
         if (code != AppResultCode::E_PASSWORD)

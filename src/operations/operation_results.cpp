@@ -14,7 +14,7 @@ void process(const QList<ResultInfo>& results, bool deleteSources)
 {
     if (results.isEmpty() || !g_pane)
         return;
-    g_pane->showResultInTable(results);
+    g_pane->globalShowResultInArchiveViewTable(results);
     if (deleteSources)
         g_pane->moveSourceFilesToTrash(results);
 }
@@ -96,8 +96,8 @@ void globalProcessUncompressResultInTable(const std::shared_ptr<UncompressResult
         if (state && !state->strNamesakeMovedTo.isEmpty() && !state->strStorePath.isEmpty())
             movedAside.append({{state->strStorePath}, state->strNamesakeMovedTo});
     if (!movedAside.isEmpty())
-        g_pane->showResultInTable(movedAside);
-    g_pane->showResultInTable(shown);
+        g_pane->globalShowResultInArchiveViewTable(movedAside);
+    g_pane->globalShowResultInArchiveViewTable(shown);
     if (_G_.sUncompressConfig.bDeleteSource && !results.isEmpty())
         g_pane->moveSourceFilesToTrash(results);
 }

@@ -29,7 +29,7 @@ public:
     // Adds a row per result: right after the row of its last source when every source lies in the
     // destination's folder, else at the end of the shown (or expanded) folder that holds it; then
     // selects exactly the new rows. Results outside what the browser shows add nothing.
-    virtual void showResultInTable(const QList<ResultInfo>& sResultInfo) = 0;
+    virtual void globalShowResultInArchiveViewTable(const QList<ResultInfo>& sResultInfo) = 0;
     // Moves to the Trash the sources whose rows the browser shows and removes their rows, silently.
     virtual void moveSourceFilesToTrash(const QList<ResultInfo>& sResultInfo) = 0;
 };

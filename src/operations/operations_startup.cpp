@@ -9,5 +9,5 @@ void initOperations()
 {
     installEngineCallbacks();
     globalSetArchiveFileTest(&ZipManager::isArchiveFilePackage);
-    rememberedPasswords();  // made now, while the application exists, so that its wipe runs at quit
+    g_sFilePasswordDictionary();  // made now, while the application exists, so that its wipe runs at quit
 }

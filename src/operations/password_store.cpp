@@ -43,7 +43,7 @@ bool RememberedPasswords::isEmpty() const
     return m_passwords.isEmpty();
 }
 
-RememberedPasswords& rememberedPasswords()
+RememberedPasswords& g_sFilePasswordDictionary()
 {
     static RememberedPasswords* const store = [] {
         auto* s = new RememberedPasswords;

@@ -23,7 +23,7 @@ private:
 };
 
 // The one store of the run. Its wipe is tied to the application's quit.
-RememberedPasswords& rememberedPasswords();
+RememberedPasswords& g_sFilePasswordDictionary();
 
 // Overwrites the characters of a string that held a secret before it is released.
 void wipeString(QString& text);

@@ -455,6 +455,56 @@ TEST(OutlineModel, SubFoldersReadBeforeARefreshOrRemovalCanBeReadAgainAfterIt)
     }
 }
 
+// A new file's row goes right after the row given, or ends the rows of the item given (the top level or
+// a folder row), wherever the list's order would put it; an item that is no row takes nothing.
+TEST(OutlineModel, ANewRowGoesInByPlace)
+{
+    enum class Where { after, last };
+    struct Case {
+        Where where;
+        const char* at;  // a row's path in the archive; "" for the top level; "?" for an item of no tree
+        QStringList top, docs;
+    };
+    const QStringList top{"docs", "empty", "z.bin"}, docs{"readme.txt", "img"};
+    const Case cases[] = {
+        {Where::after, "docs", {"docs", "new.zip", "empty", "z.bin"}, docs},
+        {Where::after, "z.bin", {"docs", "empty", "z.bin", "new.zip"}, docs},
+        {Where::after, "docs/readme.txt", top, {"readme.txt", "new.zip", "img"}},
+        {Where::last, "", {"docs", "empty", "z.bin", "new.zip"}, docs},
+        {Where::last, "docs", top, {"readme.txt", "img", "new.zip"}},
+        {Where::after, "?", top, docs},
+        {Where::last, "?", top, docs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.where == Where::after ? "after " : "last of ") + c.at);
+        OutlineModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        model.setTree(sampleArchive());
+        ASSERT_EQ(namesUnder(model, {}), top);
+        TreeItemPtr target = std::make_shared<TreeItem>(row("elsewhere", OperateFileType::ArchiveSubDir));
+        if (QString(c.at) != "?") {
+            QModelIndex index;
+            for (const QString& name : QString(c.at).split(u'/', Qt::SkipEmptyParts))
+                index = model.index(int(namesUnder(model, index).indexOf(name)), 0, index);
+            target = index.isValid() ? model.itemFromIndex(index) : model.showItem();
+        }
+        const FileInfoPtr made = row("new.zip", OperateFileType::ArchiveSubFile);
+        const TreeItemPtr added = c.where == Where::after ? globalInsertNewItemInTable(&model, target, made)
+                                                          : globalInsertNewItemInLastOfTable(&model, target, made);
+        const QModelIndex docsIndex = model.index(0, 0);
+        EXPECT_EQ(namesUnder(model, {}), c.top);
+        EXPECT_EQ(namesUnder(model, docsIndex), c.docs);
+        if (c.top == top && c.docs == docs) {
+            EXPECT_EQ(added, nullptr);
+            EXPECT_TRUE(target->m_sChildItems.empty());
+        } else {
+            ASSERT_NE(added, nullptr);
+            EXPECT_EQ(added->getItemData(), made);
+            EXPECT_EQ(model.data(model.indexForItem(added)).toString(), "new.zip");
+        }
+    }
+}
+
 TEST(OutlineModel, CellsByKind)
 {
     auto tree = std::make_shared<ZipTree>();

@@ -78,7 +78,7 @@ TEST_F(ResultRows, NewRowsFollowTheirAnchorOrEndTheFolderAndAloneAreSelected)
         select(rowNamed("b.txt"));
         QStringList expected = rowNames();
         expected.insert(expected.indexOf("a.txt") + 1, made);
-        rows.showResultInTable({{{docs + "c.txt", docs + "a.txt"}, docs + made}});
+        rows.globalShowResultInArchiveViewTable({{{docs + "c.txt", docs + "a.txt"}, docs + made}});
         EXPECT_EQ(rowNames(), expected);
         EXPECT_EQ(selectedNames(), QStringList{made}) << "the other row no longer highlighted";
     }
@@ -99,7 +99,7 @@ TEST_F(ResultRows, NewRowsFollowTheirAnchorOrEndTheFolderAndAloneAreSelected)
     expected.append("from-afar.zip");
     QStringList expectedInSub = rowNames(sub);
     expectedInSub.append("e.zip");
-    rows.showResultInTable({
+    rows.globalShowResultInArchiveViewTable({
         {{docs + "x.zip"}, docs + "x"},
         {{docs + "a.txt"}, docs + "sub/e.zip"},
         {{docs + "a.txt"}, docs + "closed/f.zip"},
@@ -114,7 +114,7 @@ TEST_F(ResultRows, NewRowsFollowTheirAnchorOrEndTheFolderAndAloneAreSelected)
     writeFile(docs + "closed/g.zip");
     select(rowNamed("a.txt"));
     expected = rowNames();
-    rows.showResultInTable({{{docs + "a.txt"}, docs + "closed/g.zip"}});
+    rows.globalShowResultInArchiveViewTable({{{docs + "a.txt"}, docs + "closed/g.zip"}});
     EXPECT_EQ(rowNames(), expected);
     EXPECT_EQ(selectedNames(), QStringList{"a.txt"});
 }

@@ -7,11 +7,11 @@
 
 TEST(ArchiveKinds, ListsHaveTheirEntriesInOrder)
 {
-    EXPECT_EQ(archiveSuffixes().size(), 27);
-    EXPECT_EQ(tarCompressSuffixes().size(), 18);
-    EXPECT_EQ(tarCompressSuffixes().first(), ".tgz");
-    EXPECT_EQ(tarCompressSuffixes(), archiveSuffixes().mid(9));
-    EXPECT_EQ(lzipSuffixes(), (QStringList{".tar.lz", ".tlz", ".lz", ".lzip"}));
+    EXPECT_EQ(g_sArchiveSuffixes().size(), 27);
+    EXPECT_EQ(g_sTarCompressSuffixes().size(), 18);
+    EXPECT_EQ(g_sTarCompressSuffixes().first(), ".tgz");
+    EXPECT_EQ(g_sTarCompressSuffixes(), g_sArchiveSuffixes().mid(9));
+    EXPECT_EQ(g_sLzipSuffixes(), (QStringList{".tar.lz", ".tlz", ".lz", ".lzip"}));
 }
 
 TEST(ArchiveKinds, TestsByName)

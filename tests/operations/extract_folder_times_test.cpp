@@ -106,7 +106,7 @@ TEST(ExtractFolderTimes, AFolderThatHoldsALinkKeepsTheArchivesTime)
         for (const Packing& packing : packings) {
             const QString tag = QString::fromLatin1(shape.name) + "-" + packing.name;
             SCOPED_TRACE(tag.toStdString());
-            rememberedPasswords().wipe();
+            g_sFilePasswordDictionary().wipe();
             const QString archive = dir + "/" + tag + ".7z";
             ASSERT_EQ(opstest::reference7z(QStringList{"a", "-bd"} + packing.switches + QStringList{archive} + sources), 0);
             job.prompt.script({{true, packing.password}, {true, packing.password}});
@@ -130,5 +130,5 @@ TEST(ExtractFolderTimes, AFolderThatHoldsALinkKeepsTheArchivesTime)
             EXPECT_EQ(folders, shape.folders);
         }
     }
-    rememberedPasswords().wipe();
+    g_sFilePasswordDictionary().wipe();
 }

@@ -395,7 +395,7 @@ class FakePane : public ResultPane {
 public:
     FakePane() { setResultPane(this); }
     ~FakePane() override { setResultPane(nullptr); }
-    void showResultInTable(const QList<ResultInfo>& r) override { shown.append(r); }
+    void globalShowResultInArchiveViewTable(const QList<ResultInfo>& r) override { shown.append(r); }
     void moveSourceFilesToTrash(const QList<ResultInfo>& r) override { trashed.append(r); }
     QList<QList<ResultInfo>> shown;
     QList<QList<ResultInfo>> trashed;

@@ -91,7 +91,7 @@ TEST(ListingEndToEnd, ListsAnArchiveIntoAPrivateTree)
     EXPECT_EQ(topLevelNames(outcome), (QStringList{"alpha.txt", "beta"}));
     EXPECT_FALSE(outcome.sFileInfo.bNeedPassword);
     EXPECT_EQ(job.prompt.asked(), 0);
-    EXPECT_TRUE(rememberedPasswords().lookup(dir + "/plain.zip").isEmpty());
+    EXPECT_TRUE(g_sFilePasswordDictionary().lookup(dir + "/plain.zip").isEmpty());
 
     const ListOutcome broken = job.list(opstest::writeFile(dir + "/broken.7z", "not an archive at all"));
     EXPECT_NE(broken.iResultCode, AppResultCode::SUCCESS);
@@ -131,7 +131,7 @@ TEST(ListingEndToEnd, PasswordPromptWrongThenRightThenRemembered)
     EXPECT_EQ(job.prompt.asked(), 1);
 
     // Wiping forgets it: the prompt is back.
-    rememberedPasswords().wipe();
+    g_sFilePasswordDictionary().wipe();
     job.prompt.script({{true, "Right one"}});
     EXPECT_EQ(job.list(archive).iResultCode, AppResultCode::SUCCESS);
     EXPECT_EQ(job.prompt.asked(), 1);
@@ -151,7 +151,7 @@ TEST(ListingEndToEnd, CancelledPromptEndsTheListing)
     EXPECT_TRUE(outcome.sFileInfo.bNeedPassword);
     EXPECT_TRUE(outcome.sFileInfo.strPassword.isEmpty());
     EXPECT_EQ(outcome.sTree->getRootItem()->getChildItemCount(), 0);
-    EXPECT_TRUE(rememberedPasswords().lookup(archive).isEmpty());
+    EXPECT_TRUE(g_sFilePasswordDictionary().lookup(archive).isEmpty());
 }
 
 TEST(TestingEndToEnd, PasswordPromptWrongThenRight)
@@ -168,7 +168,7 @@ TEST(TestingEndToEnd, PasswordPromptWrongThenRight)
     EXPECT_EQ(job.prompt.asked(), 2);
     EXPECT_EQ(outcome.strArchiveType, "zip");
     // Testing stores no password.
-    EXPECT_TRUE(rememberedPasswords().lookup(archive).isEmpty());
+    EXPECT_TRUE(g_sFilePasswordDictionary().lookup(archive).isEmpty());
 
     job.prompt.script({{false, QString()}});
     EXPECT_EQ(job.test(archive).iResultCode, AppResultCode::E_USER_CANCEL);
@@ -191,18 +191,18 @@ TEST(TestingEndToEnd, AsksForItsPasswordAlthoughTheListingHadIt)
 
     job.prompt.script({{true, "Right one"}});
     ASSERT_EQ(job.list(archive).iResultCode, AppResultCode::SUCCESS);
-    ASSERT_EQ(rememberedPasswords().lookup(archive), "Right one");
+    ASSERT_EQ(g_sFilePasswordDictionary().lookup(archive), "Right one");
     job.prompt.script({{true, "Right one"}});
     EXPECT_EQ(job.test(archive).iResultCode, AppResultCode::SUCCESS);
     // Asked as for a first try, not told that a password was wrong.
     EXPECT_EQ(job.prompt.messages(), QStringList{QString()});
 
-    rememberedPasswords().remember(archive, "stale");
+    g_sFilePasswordDictionary().remember(archive, "stale");
     job.prompt.script({{true, "Right one"}});
     EXPECT_EQ(job.test(archive).iResultCode, AppResultCode::SUCCESS);
     EXPECT_EQ(job.prompt.messages(), QStringList{QString()});
-    EXPECT_EQ(rememberedPasswords().lookup(archive), "stale");
-    rememberedPasswords().wipe();
+    EXPECT_EQ(g_sFilePasswordDictionary().lookup(archive), "stale");
+    g_sFilePasswordDictionary().wipe();
 }
 
 TEST(TestingEndToEnd, ResultsWithoutPrompt)

@@ -73,7 +73,7 @@ protected:
         ZipManager::share().setHost(&host);
         platform::setPasswordPrompt(&prompt);
         installEngineCallbacks();
-        rememberedPasswords().wipe();
+        g_sFilePasswordDictionary().wipe();
         dir = scratchDir("archive-preview");
     }
     void TearDown() override
@@ -81,7 +81,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([] { return !ZipManager::share().isWork(); }, 60000));
         platform::setPasswordPrompt(nullptr);
         ZipManager::share().setHost(nullptr);
-        rememberedPasswords().wipe();
+        g_sFilePasswordDictionary().wipe();
     }
 
     // Lists the archive in a table of its own and waits for the end.
@@ -305,9 +305,9 @@ TEST_F(ArchivePreviewTest, APasswordIsAskedForAgainAfterAWrongOneAndCancelLeaves
     ArchiveTableOrder order;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rememberedPasswords().wipe();
+        g_sFilePasswordDictionary().wipe();
         if (*c.remembered)
-            rememberedPasswords().remember(archive, QString::fromUtf8(c.remembered));
+            g_sFilePasswordDictionary().remember(archive, QString::fromUtf8(c.remembered));
         prompt.script(c.answers);
         ArchivePreviewTable table(order);
         EXPECT_EQ(list(table, archive), c.status);
