@@ -40,6 +40,10 @@ QMenu* WorkspaceViewController::menuForItem(ZipOutlineView*, const QModelIndex& 
 {
     if (row < 0 || !index.isValid())
         return nullptr;
+    // The submenus of the last request go with its entries (clear() leaves the menus it does not own).
+    for (QAction* action : m_ctrlWorkspaceMenu->actions())
+        if (QMenu* sub = action->menu(); sub && sub->parent() == m_ctrlWorkspaceMenu)
+            sub->deleteLater();
     m_ctrlWorkspaceMenu->clear();
     reportSelection();
     const TreeItemPtr item = m_model->itemFromIndex(index);

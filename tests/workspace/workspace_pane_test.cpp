@@ -13,6 +13,7 @@
 #include "workspace_pane_fixture.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QMenu>
 
 #include <optional>
@@ -157,6 +158,17 @@ TEST_F(WorkspacePaneTest, TheRowMenuDependsOnWhatTheRowIs)
         EXPECT_EQ(menuShape(menu), c.shape);
     }
     platform::setAccessQuery(nullptr);
+    // Every request makes its submenus anew; those of earlier requests do not pile up.
+    const auto submenus = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return pane.m_ctrlWorkspaceMenu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size();
+    };
+    menuFor(subfolder);
+    const auto afterOne = submenus();
+    menuFor(subfolder);
+    menuFor(archive);
+    menuFor(subfolder);
+    EXPECT_EQ(submenus(), afterOne);
     // Below the rows: no menu.
     EXPECT_EQ(pane.menuForItem(pane.m_ctrlWorkspaceTable, {}, -1), nullptr);
 
