@@ -105,9 +105,8 @@ QAction* ArchiveViewController::getPackageMenuItem()
                                [this] { globalPackageAsDefault(selectedFilePaths()); }));
     menu->addAction(makeAction(menu, "msg.packageDesktop", "packageAsDesktopAtMenu",
                                [this] { globalPackageAsDesktop(selectedFilePaths()); }));
-    menu->addAction(makeAction(menu, "msg.package...", "packageAsCustomAtMenu", [this] {
-        globalCompressAsCustom(this, selectedFilePaths(), CompressViewSetModel::package);
-    }));
+    menu->addAction(makeAction(menu, "msg.package...", "packageAsCustomAtMenu",
+                               [this] { globalPackageAsCustom(this, selectedFilePaths()); }));
     return item;
 }
 

@@ -82,7 +82,7 @@ void overwriteShared(const QString& text)
 PasswordWindow::~PasswordWindow()
 {
     // The field held a password; leave nothing of it in the widget's buffer. The answer handed
-    // out is a copy of its own (popupInputPasswordWindow).
+    // out is a copy of its own (PopupInputPasswordWindow).
     overwriteShared(m_field->text());
     overwriteShared(m_content);
     m_field->clear();
@@ -150,7 +150,7 @@ void PasswordWindow::clickOKButton()
     accept();
 }
 
-bool PasswordWindow::popupInputPasswordWindow(QString& strPassword, const QString& message)
+bool PasswordWindow::PopupInputPasswordWindow(QString& strPassword, const QString& message)
 {
     strPassword.clear();
     PasswordWindow window;
@@ -159,7 +159,7 @@ bool PasswordWindow::popupInputPasswordWindow(QString& strPassword, const QStrin
     if (window.exec() != QDialog::Accepted)
         return false;
     // A buffer of its own: the window's buffers are overwritten when it goes.
-    const QString content = window.userInputContent();
+    const QString content = window.getUserInputContent();
     strPassword = QString(content.constData(), content.size());
     return true;
 }
@@ -171,7 +171,7 @@ bool PasswordWindowPrompt::askPassword(QString& password, const QString& message
     // Not run at all (false) once the application quits.
     mainTaskSync([&] {
         if (!isApplicationQuitting())
-            confirmed = PasswordWindow::popupInputPasswordWindow(password, message);
+            confirmed = PasswordWindow::PopupInputPasswordWindow(password, message);
     });
     return confirmed;
 }

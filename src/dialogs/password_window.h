@@ -24,7 +24,7 @@ public:
     ~PasswordWindow() override;
 
     // The text that OK took (empty until OK succeeded).
-    QString userInputContent() const { return m_content; }
+    QString getUserInputContent() const { return m_content; }
     bool isPasswordVisible() const { return m_viewPassword; }
 
     QLineEdit* passwordField() const { return m_field; }
@@ -42,7 +42,7 @@ public:
 
     // GUI thread. Opens a new window, waits for the answer; true with the password on OK.
     // A message, when given, stands in place of the usual request.
-    static bool popupInputPasswordWindow(QString& strPassword, const QString& message = QString());
+    static bool PopupInputPasswordWindow(QString& strPassword, const QString& message = QString());
 
 protected:
     void showEvent(QShowEvent* event) override;

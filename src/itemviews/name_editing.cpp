@@ -42,10 +42,11 @@ void closeEditedRow(ZipOutlineView* view, const TreeItemPtr& item)
     }
 }
 
-void restoreRow(ZipOutlineView* view, const TreeItemPtr& item)
+// The row shows the name stored in its record again: what was typed is dropped.
+void restoreEditTableItemText(ZipOutlineView* sOutlineView, const TreeItemPtr& sEditItem)
 {
-    if (TreeItemRows* rows = rowsOf(view))
-        rows->reloadTreeItem(item);
+    if (TreeItemRows* rows = rowsOf(sOutlineView))
+        rows->reloadTreeItem(sEditItem);
 }
 
 // A rename was refused: one alert tells why. When the user typed the name, the cell opens again with
@@ -53,7 +54,7 @@ void restoreRow(ZipOutlineView* view, const TreeItemPtr& item)
 // an editor open while the alert takes the focus would lose it, end, and be refused again.
 void refuse(ZipOutlineView* view, const TreeItemPtr& item, const QString& typed, const QString& text)
 {
-    restoreRow(view, item);
+    restoreEditTableItemText(view, item);
     QMessageBox* alert =
         globalPopupAlertMessageInSheetModal(view ? view->window() : nullptr, text);
     if (!view || !view->isEndingNameEditing() || !alert)
@@ -193,7 +194,7 @@ bool globalEditTableItemText(ZipOutlineView* sOutlineView, const TreeItemPtr& sE
     }
     const QString oldPath = info->m_strFilePath;
     if (isLeftoverExtension(globalGetNameOfFilePath(oldPath), strNewText)) {
-        restoreRow(sOutlineView, sEditItem);
+        restoreEditTableItemText(sOutlineView, sEditItem);
         return false;
     }
     if (globalGetNameOfFilePath(oldPath) == strNewText)
@@ -201,7 +202,7 @@ bool globalEditTableItemText(ZipOutlineView* sOutlineView, const TreeItemPtr& sE
 
     // The text that was refused a moment ago, given back unchanged: the user lets the rename go.
     if (sOutlineView && sOutlineView->isEndingWithRefusedName()) {
-        restoreRow(sOutlineView, sEditItem);
+        restoreEditTableItemText(sOutlineView, sEditItem);
         return false;
     }
 
@@ -231,7 +232,7 @@ void globalFollowRenamedRow(ZipOutlineView* sOutlineView, const TreeItemPtr& sIt
     if (!sItem || !sItem->getItemData())
         return;
     takeNewPath(sItem, strNewPath);
-    restoreRow(sOutlineView, sItem);
+    restoreEditTableItemText(sOutlineView, sItem);
 }
 
 void globalAddRenameFollower(QObject* sOwner, RenameFollower follower)

@@ -31,6 +31,11 @@ void globalPackageAsDesktop(const QStringList& sSelectFiles);
 
 // Opens the compress options dialog (installed by the window layer) on sViewController for the paths.
 void globalCompressAsCustom(QWidget* sViewController, const QStringList& sSelectFiles, CompressViewSetModel iModel);
+// The panes' "Package..." items: the options dialog in package mode.
+inline void globalPackageAsCustom(QWidget* sViewController, const QStringList& sSelectFiles)
+{
+    globalCompressAsCustom(sViewController, sSelectFiles, CompressViewSetModel::package);
+}
 using CompressDialogOpener =
     std::function<void(QWidget* sViewController, const QStringList& sSelectFiles, CompressViewSetModel iModel)>;
 void setCompressDialogOpener(CompressDialogOpener opener);

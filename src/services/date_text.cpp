@@ -19,12 +19,12 @@ QString globalConvertToLocalDate(const std::optional<QDateTime>& date, bool bNee
     return globalConvertDateToString(shown, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QDateTime dateToGlobalTime(const QDateTime& date)
+QDateTime toGlobalTime(const QDateTime& date)
 {
     return date.addSecs(-QTimeZone::systemTimeZone().offsetFromUtc(date));
 }
 
-QDateTime dateToLocalTime(const QDateTime& date)
+QDateTime toLocalTime(const QDateTime& date)
 {
     return date.addSecs(QTimeZone::systemTimeZone().offsetFromUtc(date));
 }

@@ -14,6 +14,7 @@ QString globalConvertToLocalDate(const std::optional<QDateTime>& date, bool bNee
 // The date in the system time zone with a Qt date-time pattern.
 QString globalConvertDateToString(const QDateTime& date, const QString& format);
 
-// The date moved back (global) or forward (local) by the system time zone's offset from GMT at that date.
-QDateTime dateToGlobalTime(const QDateTime& date);
-QDateTime dateToLocalTime(const QDateTime& date);
+// The date moved back (global) or forward (local) by the system time zone's offset from GMT at that date
+// (its own daylight-saving state, not today's).
+QDateTime toGlobalTime(const QDateTime& date);
+QDateTime toLocalTime(const QDateTime& date);

@@ -23,6 +23,14 @@ Utf8Buffer convertToMutablePointerInt8(const QString& text)
     return buffer;
 }
 
+void freeMutablePointerInt8(Utf8Buffer& pPoint)
+{
+    if (!pPoint)
+        return;
+    wipe(pPoint.get(), std::strlen(pPoint.get()));
+    pPoint.reset();
+}
+
 void ArgumentVector::append(const QStringList& values)
 {
     if (!m_pointers.empty())
@@ -36,8 +44,8 @@ void ArgumentVector::append(const QStringList& values)
 
 void ArgumentVector::clear()
 {
-    for (const Utf8Buffer& text : m_strings)
-        wipe(text.get(), std::strlen(text.get()));
+    for (Utf8Buffer& text : m_strings)
+        freeMutablePointerInt8(text);
     std::vector<Utf8Buffer>().swap(m_strings);
     std::vector<char*>(1, nullptr).swap(m_pointers);
 }

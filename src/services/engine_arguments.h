@@ -14,6 +14,8 @@
 // A writable NUL-terminated UTF-8 copy of a string; capacity is exactly its UTF-8 length plus one.
 using Utf8Buffer = std::unique_ptr<char[]>;
 Utf8Buffer convertToMutablePointerInt8(const QString& text);
+// Clears the characters (an argument may be a password) and releases the copy; the buffer is left empty.
+void freeMutablePointerInt8(Utf8Buffer& pPoint);
 
 // An argument vector that owns its strings. data() is the argv a C entry point takes; count() is its argc.
 // data()[count()] is a null pointer, as in a process's argv, but it is not counted.

@@ -66,26 +66,26 @@ private:
 const QChar kDot(u'.');
 const QChar kSlash(u'/');
 
-// Last and second suffix of the first `end` characters: the last suffix is the text after the last dot
-// (empty when that dot ends the text); the second suffix is the text after the last dot before it (empty
-// when there is none or it ends that part). Both empty without a dot.
+// Last and second suffix of a text: the last suffix is the text after the last dot (empty when that dot
+// ends the text); the second suffix is the text after the last dot before it (empty when there is none or
+// it ends that part). Both empty without a dot.
 struct Suffixes
 {
-    QString last;
-    QString second;
-    qsizetype lastDot = -1;  // character index of the last dot, -1 without one
+    QString strLastSuffix;
+    QString strSecondSuffix;
 };
 
-Suffixes getExtensionNoDot(const Graphemes& g, qsizetype end)
+Suffixes getExtensionNoDot(const QString& strText)
 {
+    const Graphemes g(strText);
     Suffixes s;
-    s.lastDot = g.lastIndexOf(kDot, end);
-    if (s.lastDot < 0)
+    const qsizetype lastDot = g.lastIndexOf(kDot, g.count());
+    if (lastDot < 0)
         return s;
-    s.last = g.mid(s.lastDot + 1, end);
-    const qsizetype secondDot = g.lastIndexOf(kDot, s.lastDot);
+    s.strLastSuffix = g.mid(lastDot + 1, g.count());
+    const qsizetype secondDot = g.lastIndexOf(kDot, lastDot);
     if (secondDot >= 0)
-        s.second = g.mid(secondDot + 1, s.lastDot);
+        s.strSecondSuffix = g.mid(secondDot + 1, lastDot);
     return s;
 }
 
@@ -102,23 +102,20 @@ struct SplitName
 
 // The split rule: a "tar" second suffix joins the last one; a numeric last suffix behind another suffix is a
 // volume number, dropped before the rule runs once more on the rest.
-SplitName getFileInfo(const QString& text)
+SplitName getFileInfo(const QString& strText)
 {
-    const Graphemes g(text);
-    const Suffixes s = getExtensionNoDot(g, g.count());
-    if (s.last.isEmpty())
-        return {QString(), text};
+    Suffixes s = getExtensionNoDot(strText);
+    if (s.strLastSuffix.isEmpty())
+        return {QString(), strText};
 
-    qsizetype end = g.count();
-    Suffixes use = s;
-    if (!s.second.isEmpty() && globalIsOnlyNumber(s.last)) {
-        end = s.lastDot;
-        use = getExtensionNoDot(g, end);
+    QString head = strText;
+    if (!s.strSecondSuffix.isEmpty() && globalIsOnlyNumber(s.strLastSuffix)) {
+        head = getNameNoLastSuffix(strText);
+        s = getExtensionNoDot(head);
     }
     SplitName r;
-    r.extension = isTar(use.second) ? use.second + kDot + use.last : use.last;
+    r.extension = isTar(s.strSecondSuffix) ? s.strSecondSuffix + kDot + s.strLastSuffix : s.strLastSuffix;
     // The name is what stands before the dot that opens the extension.
-    const QString head = g.mid(0, end);
     r.name = head.first(head.size() - r.extension.size() - 1);
     return r;
 }
@@ -186,11 +183,17 @@ QString lastExtensionNoDot(const QString& text)
     return dot < 0 ? QString() : g.mid(dot + 1, g.count());
 }
 
+QString getNameNoLastSuffix(const QString& strText)
+{
+    const Graphemes g(strText);
+    const qsizetype dot = g.lastIndexOf(kDot, g.count());
+    return dot < 0 ? QString() : g.mid(0, dot);
+}
+
 QString nameNoLastExtension(const QString& text)
 {
-    const Graphemes g(text);
-    const qsizetype dot = g.lastIndexOf(kDot, g.count());
-    return dot < 0 ? text : g.mid(0, dot);
+    // Unlike the split rule's cut, a text without a dot is its own name here.
+    return lastExtension(text).isEmpty() ? text : getNameNoLastSuffix(text);
 }
 
 bool globalIsOnlyNumber(const QString& text)

@@ -34,6 +34,8 @@ QString lastExtension(const QString& text);
 QString lastExtensionNoDot(const QString& text);
 // The text before the last dot; the whole text when it holds none.
 QString nameNoLastExtension(const QString& text);
+// The text before the last dot, as the split rule cuts off a volume number; "" when it holds none.
+QString getNameNoLastSuffix(const QString& strText);
 
 // False for "", true when every character is numeric in the Unicode sense (its first code point has a
 // numeric type: digits of any script, fractions, Roman numerals, ...). "001" yes, ".001" no.

@@ -145,7 +145,7 @@ void FileAccessController::checkUserFolderAccess()
 
 void FileAccessController::appendRow(const QString& strPath)
 {
-    auto* item = new QListWidgetItem(folderIcon(), folderShowName(strPath, m_sUserFolders));
+    auto* item = new QListWidgetItem(folderIcon(), getShowName(strPath, m_sUserFolders));
     item->setData(kPathRole, strPath);
     item->setToolTip(strPath);
     m_ctrlAccessTable->addItem(item);

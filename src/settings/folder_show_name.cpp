@@ -9,7 +9,7 @@ UserFolders UserFolders::current()
             globalGetUserDocumentsPath()};
 }
 
-QString folderShowName(const QString& strPath, const UserFolders& folders)
+QString getShowName(const QString& strPath, const UserFolders& folders)
 {
     if (strPath == QLatin1String("/"))
         return localizedString(QStringLiteral("msg.macHardDisk"));

@@ -15,4 +15,4 @@ struct UserFolders {
 
 // How a granted folder is listed: the root and the user's four folders by their names, a folder
 // inside the home folder as "~/…", anything else as its path. Paths are compared exactly.
-QString folderShowName(const QString& strPath, const UserFolders& folders);
+QString getShowName(const QString& strPath, const UserFolders& folders);

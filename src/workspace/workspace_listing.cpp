@@ -47,7 +47,7 @@ void sortWorkspaceRows(std::vector<TreeItemPtr>& sItems, SortBy iSortBy, SortWay
     sortTreeItems(sItems, iSortBy, iSortWay, SortRows::folderListing);
 }
 
-WorkspaceListing listWorkspaceFolder(const QString& strDirPath, SortBy iSortBy, SortWay iSortWay)
+WorkspaceListing global_GetAllChildDirectoryAndArchiveFile(const QString& strDirPath, SortBy iSortBy, SortWay iSortWay)
 {
     WorkspaceListing listing;
     QDir dir(strDirPath);

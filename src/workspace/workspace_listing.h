@@ -23,7 +23,7 @@ struct WorkspaceListing {
 // The visible (not hidden) subfolders and archives of the folder, each row's attributes filled (the
 // date added is the birth time, see below), ordered by the key and direction. A folder is tested before
 // an archive, so a folder named "x.zip" is a folder row; dangling links and plain files are left out.
-WorkspaceListing listWorkspaceFolder(const QString& strDirPath, SortBy iSortBy, SortWay iSortWay);
+WorkspaceListing global_GetAllChildDirectoryAndArchiveFile(const QString& strDirPath, SortBy iSortBy, SortWay iSortWay);
 
 // Fills the row's kind, size, dates and comment from disk, with the date added.
 void fillWorkspaceRow(FileInfo& sFileInfo);

@@ -137,9 +137,12 @@ void WorkspaceModel::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent))
         return;
-    const TreeItemPtr folder = itemFromIndex(parent);
-    if (!folder)
-        return;
+    if (const TreeItemPtr folder = itemFromIndex(parent))
+        getAllChildDirectoryAndArchiveFile(folder);
+}
+
+void WorkspaceModel::getAllChildDirectoryAndArchiveFile(const TreeItemPtr& folder)
+{
     const quint64 ticket = m_nextTicket++;
     m_reading.insert(folder.get(), ticket);
     const QString path = folder->getItemData()->m_strFilePath;
@@ -158,7 +161,7 @@ void WorkspaceModel::fetchMore(const QModelIndex& parent)
         deliver(weak, ticket, std::move(result.rows), std::move(result.hasChildren), result.error);
     });
     watcher->setFuture(QtConcurrent::run(workerPool(), [path, by, way] {
-        WorkspaceListing listing = listWorkspaceFolder(path, by, way);
+        WorkspaceListing listing = global_GetAllChildDirectoryAndArchiveFile(path, by, way);
         std::vector<char> probes;
         probes.reserve(listing.sItems.size());
         for (const TreeItemPtr& row : listing.sItems) {

@@ -78,6 +78,9 @@ private:
     // Forgets every mark of the item (read, reading, probed).
     void forgetItem(const TreeItem* item) override;
     void takeOverItem(const TreeItem* kept, const TreeItem* fresh) override;
+    // Lists the folder row's subfolders and archives off the GUI thread, in the order of folder reads;
+    // they replace its rows when the read ends, unless a newer read or a refresh came first.
+    void getAllChildDirectoryAndArchiveFile(const TreeItemPtr& folder);
     // Asks off the GUI thread whether the unread folder has anything to show below it.
     void startProbe(const QModelIndex& index);
     // Puts rows just read into the current order, each row's probe answer going with it.

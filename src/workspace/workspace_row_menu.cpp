@@ -40,6 +40,10 @@ QMenu* WorkspaceViewController::menuForItem(ZipOutlineView*, const QModelIndex& 
 {
     if (row < 0 || !index.isValid())
         return nullptr;
+    // The submenus of the last request go with its entries (clear() leaves the menus it does not own).
+    for (QAction* action : m_ctrlWorkspaceMenu->actions())
+        if (QMenu* sub = action->menu(); sub && sub->parent() == m_ctrlWorkspaceMenu)
+            sub->deleteLater();
     m_ctrlWorkspaceMenu->clear();
     reportSelection();
     const TreeItemPtr item = m_model->itemFromIndex(index);
@@ -55,23 +59,19 @@ QMenu* WorkspaceViewController::menuForItem(ZipOutlineView*, const QModelIndex& 
     };
     if (kind.bArchive) {
         QMenu* extract = submenu("msg.extract");
-        addMenuAction(extract, "msg.extractDefault", [this] { globalUncompressAsDefault(selectedPaths()); });
-        addMenuAction(extract, "msg.extractDeskstop", [this] { globalUncompressAsDesktop(selectedPaths()); });
-        addMenuAction(extract, "msg.extract...", [this] { globalUncompressAsCustom(this, selectedPaths()); });
+        addMenuAction(extract, "msg.extractDefault", [this] { UncompressAsDefaultWorkspace(); });
+        addMenuAction(extract, "msg.extractDeskstop", [this] { UncompressAsDesktopWorkspace(); });
+        addMenuAction(extract, "msg.extract...", [this] { UncompressAsCustomWorkspace(); });
     } else {
         QMenu* compress = submenu("msg.compress");
-        addMenuAction(compress, "msg.compressDefault", [this] { globalCompressAsDefault(selectedPaths()); });
-        addMenuAction(compress, "msg.compressDesktop", [this] { globalCompressAsDesktop(selectedPaths()); });
-        addMenuAction(compress, "msg.compress...", [this] {
-            globalCompressAsCustom(this, selectedPaths(), CompressViewSetModel::compress);
-        });
+        addMenuAction(compress, "msg.compressDefault", [this] { compressAsDefaultWorkspace(); });
+        addMenuAction(compress, "msg.compressDesktop", [this] { compressAsDesktopWorkspace(); });
+        addMenuAction(compress, "msg.compress...", [this] { compressAsCustomWorkspace(); });
         menu->addSeparator();
         QMenu* package = submenu("msg.package");
-        addMenuAction(package, "msg.packageDefault", [this] { globalPackageAsDefault(selectedPaths()); });
-        addMenuAction(package, "msg.packageDesktop", [this] { globalPackageAsDesktop(selectedPaths()); });
-        addMenuAction(package, "msg.package...", [this] {
-            globalCompressAsCustom(this, selectedPaths(), CompressViewSetModel::package);
-        });
+        addMenuAction(package, "msg.packageDefault", [this] { packageAsDefaultWorkspace(); });
+        addMenuAction(package, "msg.packageDesktop", [this] { packageAsDesktopWorkspace(); });
+        addMenuAction(package, "msg.package...", [this] { packageAsCustomWorkspace(); });
     }
     if (kind.bRoot) {
         menu->addSeparator();
@@ -101,11 +101,14 @@ QMenu* WorkspaceViewController::getSortMenu()
     struct Key {
         const char* titleKey;
         SortBy by;
+        void (WorkspaceViewController::*command)();
     };
     static constexpr Key keys[] = {
-        {"msg.name", SortBy::name},           {"msg.kind", SortBy::kind},
-        {"msg.dateAdded", SortBy::addTime},   {"msg.dateModified", SortBy::modifytime},
-        {"msg.dateCreated", SortBy::createTime},
+        {"msg.name", SortBy::name, &WorkspaceViewController::sortByNameWorkspace},
+        {"msg.kind", SortBy::kind, &WorkspaceViewController::sortByKindWorkspace},
+        {"msg.dateAdded", SortBy::addTime, &WorkspaceViewController::sortByAddTimeWorkspace},
+        {"msg.dateModified", SortBy::modifytime, &WorkspaceViewController::sortByModifyTimeWorkspace},
+        {"msg.dateCreated", SortBy::createTime, &WorkspaceViewController::sortByCreateTimeWorkspace},
     };
     // Keys no command here sets (size, path) mark the name.
     const SortBy marked = m_iSortBy == SortBy::size || m_iSortBy == SortBy::path ? SortBy::name : m_iSortBy;
@@ -114,21 +117,21 @@ QMenu* WorkspaceViewController::getSortMenu()
         item->setObjectName(QString::fromLatin1(key.titleKey));
         item->setCheckable(true);
         item->setChecked(key.by == marked);
-        const SortBy by = key.by;
-        connect(item, &QAction::triggered, this, [this, by] { sortWorkspace(by, m_iSortWay); });
+        connect(item, &QAction::triggered, this, key.command);
     }
     menu->addSeparator();
     const struct {
         const char* titleKey;
         SortWay way;
-    } ways[] = {{"msg.ascending", SortWay::ascend}, {"msg.descending", SortWay::descend}};
+        void (WorkspaceViewController::*command)();
+    } ways[] = {{"msg.ascending", SortWay::ascend, &WorkspaceViewController::sortWayAscendWorkspace},
+                {"msg.descending", SortWay::descend, &WorkspaceViewController::sortWayDescendWorkspace}};
     for (const auto& way : ways) {
         QAction* item = menu->addAction(localizedString(QString::fromLatin1(way.titleKey)));
         item->setObjectName(QString::fromLatin1(way.titleKey));
         item->setCheckable(true);
         item->setChecked(way.way == m_iSortWay);
-        const SortWay w = way.way;
-        connect(item, &QAction::triggered, this, [this, w] { sortWorkspace(m_iSortBy, w); });
+        connect(item, &QAction::triggered, this, way.command);
     }
     return menu;
 }
@@ -138,6 +141,51 @@ void WorkspaceViewController::sortWorkspace(SortBy iSortBy, SortWay iSortWay)
     m_iSortBy = iSortBy;
     m_iSortWay = iSortWay;
     m_model->sortFolders(iSortBy, iSortWay);
+}
+
+void WorkspaceViewController::UncompressAsDefaultWorkspace()
+{
+    globalUncompressAsDefault(selectedPaths());
+}
+
+void WorkspaceViewController::UncompressAsDesktopWorkspace()
+{
+    globalUncompressAsDesktop(selectedPaths());
+}
+
+void WorkspaceViewController::UncompressAsCustomWorkspace()
+{
+    globalUncompressAsCustom(this, selectedPaths());
+}
+
+void WorkspaceViewController::compressAsDefaultWorkspace()
+{
+    globalCompressAsDefault(selectedPaths());
+}
+
+void WorkspaceViewController::compressAsDesktopWorkspace()
+{
+    globalCompressAsDesktop(selectedPaths());
+}
+
+void WorkspaceViewController::compressAsCustomWorkspace()
+{
+    globalCompressAsCustom(this, selectedPaths(), CompressViewSetModel::compress);
+}
+
+void WorkspaceViewController::packageAsDefaultWorkspace()
+{
+    globalPackageAsDefault(selectedPaths());
+}
+
+void WorkspaceViewController::packageAsDesktopWorkspace()
+{
+    globalPackageAsDesktop(selectedPaths());
+}
+
+void WorkspaceViewController::packageAsCustomWorkspace()
+{
+    globalPackageAsCustom(this, selectedPaths());
 }
 
 void WorkspaceViewController::refreshAtMenu()
@@ -173,9 +221,14 @@ void WorkspaceViewController::addShareMenu(QMenu* menu)
     for (const ShareService& service : globalShareServicesForItems(urls)) {
         // Titles come from desktop entries: shown as they stand, "&" included.
         auto* action = services->addAction(service.icon, QString(service.strTitle).replace(u'&', QStringLiteral("&&")));
-        connect(action, &QAction::triggered, this, [paths, service] { globalShare(paths, service); });
+        connect(action, &QAction::triggered, this, [this, service] { shareWorkspace(service); });
     }
     share->setMenu(services);
+}
+
+void WorkspaceViewController::shareWorkspace(const ShareService& sShareServer)
+{
+    globalShare(selectedPaths(), sShareServer);
 }
 
 void WorkspaceViewController::renameWorkspace()

@@ -19,6 +19,7 @@ class QMessageBox;
 class QTimer;
 class QToolButton;
 class WorkspaceModel;
+struct ShareService;
 
 // What the pane asks of the panes around it; each hook may be left empty (the shell fills them).
 struct WorkspaceViewHooks {
@@ -121,6 +122,26 @@ public:
     void textEndEditing(ZipOutlineView* outlineView, const QModelIndex& index, const QString& strText) override;
     QMenu* getSortMenu();
     void sortWorkspace(SortBy iSortBy, SortWay iSortWay);
+    // The sort submenu's commands: a key keeps the current direction, a direction the current key.
+    void sortByNameWorkspace() { sortWorkspace(SortBy::name, m_iSortWay); }
+    void sortByKindWorkspace() { sortWorkspace(SortBy::kind, m_iSortWay); }
+    void sortByAddTimeWorkspace() { sortWorkspace(SortBy::addTime, m_iSortWay); }
+    void sortByModifyTimeWorkspace() { sortWorkspace(SortBy::modifytime, m_iSortWay); }
+    void sortByCreateTimeWorkspace() { sortWorkspace(SortBy::createTime, m_iSortWay); }
+    void sortWayAscendWorkspace() { sortWorkspace(m_iSortBy, SortWay::ascend); }
+    void sortWayDescendWorkspace() { sortWorkspace(m_iSortBy, SortWay::descend); }
+    // The extract, compress and package commands hand the selected rows' paths to the launchers.
+    void UncompressAsDefaultWorkspace();
+    void UncompressAsDesktopWorkspace();
+    void UncompressAsCustomWorkspace();
+    void compressAsDefaultWorkspace();
+    void compressAsDesktopWorkspace();
+    void compressAsCustomWorkspace();
+    void packageAsDefaultWorkspace();
+    void packageAsDesktopWorkspace();
+    void packageAsCustomWorkspace();
+    // Shares the files of the rows selected now with the service.
+    void shareWorkspace(const ShareService& sShareServer);
     void refreshAtMenu();
     void renameWorkspace();
     void showInFinderWorkspace();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <ctime>
 
 namespace {
@@ -53,12 +54,27 @@ TEST(DateText, WallClockAndShiftedByTheCurrentOffset)
     }
 }
 
-TEST(DateText, GlobalAndLocalTimeAreInverse)
+TEST(DateText, GlobalAndLocalTimeMoveByTheOffsetAtTheDate)
 {
+    // The offset is the zone's at the date itself: a summer date in Berlin moves by two hours even in
+    // winter, a winter date by one.
+    struct Case { const char* zone; const char* utc; int offsetHours; };
+    const Case cases[] = {
+        {"Etc/GMT+5", "2022-03-04T05:06:07Z", -5},
+        {"Europe/Berlin", "2021-07-01T10:00:00Z", 2},
+        {"Europe/Berlin", "2021-01-15T23:30:05Z", 1},
+        {"UTC", "2021-07-01T10:00:00Z", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.utc);
+        ZoneScope zone(c.zone);
+        const QDateTime date = QDateTime::fromString(QString::fromLatin1(c.utc), Qt::ISODate);
+        ASSERT_TRUE(date.isValid());
+        EXPECT_EQ(toGlobalTime(date), date.addSecs(-c.offsetHours * 3600));
+        EXPECT_EQ(toLocalTime(date), date.addSecs(c.offsetHours * 3600));
+    }
     ZoneScope zone("Etc/GMT+5");
     const QDateTime date = QDateTime::fromString(QStringLiteral("2022-03-04T05:06:07Z"), Qt::ISODate);
-    EXPECT_EQ(dateToGlobalTime(date), date.addSecs(5 * 3600));
-    EXPECT_EQ(dateToLocalTime(date), date.addSecs(-5 * 3600));
     EXPECT_EQ(globalConvertDateToString(date, QStringLiteral("yyyy/MM/dd HH")), QStringLiteral("2022/03/04 00"));
 }
 

@@ -49,22 +49,31 @@ TEST(NameRules, SplitIntoExtensionAndName)
 
 TEST(NameRules, LastSuffix)
 {
-    struct Case { const char* text; const char* last; const char* lastNoDot; const char* nameNoLast; };
+    struct Case {
+        const char* text;
+        const char* last;
+        const char* lastNoDot;
+        const char* nameNoLast;
+        const char* noLastSuffix;
+    };
     const Case cases[] = {
-        {"", "", "", ""},
-        {"readme", "", "", "readme"},
-        {".", ".", "", ""},
-        {"file.", ".", "", "file"},
-        {"a.tar.gz", ".gz", "gz", "a.tar"},
-        {"a.TLZ", ".TLZ", "TLZ", "a"},
-        {".bashrc", ".bashrc", "bashrc", ""},
-        {"x.\u0301y", "", "", "x.\u0301y"},
+        {"", "", "", "", ""},
+        {"readme", "", "", "readme", ""},
+        {".", ".", "", "", ""},
+        {"file.", ".", "", "file", "file"},
+        {"a.tar.gz", ".gz", "gz", "a.tar", "a.tar"},
+        {"x.7z.001", ".001", "001", "x.7z", "x.7z"},
+        {"a.TLZ", ".TLZ", "TLZ", "a", "a"},
+        {".bashrc", ".bashrc", "bashrc", "", ""},
+        {"/data/build.2/readme", ".2/readme", "2/readme", "/data/build", "/data/build"},
+        {"x.\u0301y", "", "", "x.\u0301y", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(lastExtension(q(c.text)), q(c.last));
         EXPECT_EQ(lastExtensionNoDot(q(c.text)), q(c.lastNoDot));
         EXPECT_EQ(nameNoLastExtension(q(c.text)), q(c.nameNoLast));
+        EXPECT_EQ(getNameNoLastSuffix(q(c.text)), q(c.noLastSuffix));
     }
 }
 

@@ -36,10 +36,10 @@ TEST(FolderShowName, UserFoldersByNameHomeContentsAsTildeOthersAsPaths)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(folderShowName(c.path, folders), c.shown);
+        EXPECT_EQ(getShowName(c.path, folders), c.shown);
     }
     // A home folder of "/" does not turn every path into "~/...".
-    EXPECT_EQ(folderShowName("/srv/data", UserFolders{"/", "", "", ""}), QStringLiteral("/srv/data"));
+    EXPECT_EQ(getShowName("/srv/data", UserFolders{"/", "", "", ""}), QStringLiteral("/srv/data"));
 }
 
 // The pane over a home folder of its own: Desktop exists, Downloads and Documents do not yet.

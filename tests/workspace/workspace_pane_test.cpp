@@ -2,6 +2,7 @@
 #include "dialogs/item_problems_alert.h"
 #include "model/memory_settings_store.h"
 #include "model/strings.h"
+#include "operations/compress_launchers.h"
 #include "services/bookmark_manager.h"
 #include "model/settings_keys.h"
 #include "platform/access_query.h"
@@ -12,7 +13,10 @@
 #include "workspace_pane_fixture.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QMenu>
+
+#include <optional>
 
 using namespace workspace_test;
 
@@ -154,6 +158,17 @@ TEST_F(WorkspacePaneTest, TheRowMenuDependsOnWhatTheRowIs)
         EXPECT_EQ(menuShape(menu), c.shape);
     }
     platform::setAccessQuery(nullptr);
+    // Every request makes its submenus anew; those of earlier requests do not pile up.
+    const auto submenus = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return pane.m_ctrlWorkspaceMenu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size();
+    };
+    menuFor(subfolder);
+    const auto afterOne = submenus();
+    menuFor(subfolder);
+    menuFor(archive);
+    menuFor(subfolder);
+    EXPECT_EQ(submenus(), afterOne);
     // Below the rows: no menu.
     EXPECT_EQ(pane.menuForItem(pane.m_ctrlWorkspaceTable, {}, -1), nullptr);
 
@@ -170,6 +185,85 @@ TEST_F(WorkspacePaneTest, TheRowMenuDependsOnWhatTheRowIs)
         if (a->isChecked())
             checked << a->objectName();
     EXPECT_EQ(checked, (QStringList{"msg.kind", "msg.ascending"}));
+}
+
+// The entry of that name in the menu, or in a submenu of it named `submenu`.
+QAction* menuEntry(QMenu* menu, const QString& name, const QString& submenu = QString())
+{
+    for (QAction* a : menu->actions()) {
+        if (!submenu.isEmpty() && a->objectName() == submenu && a->menu())
+            return menuEntry(a->menu(), name);
+        if (submenu.isEmpty() && a->objectName() == name)
+            return a;
+    }
+    return nullptr;
+}
+
+TEST_F(WorkspacePaneTest, TheRowMenuOpensTheOptionsDialogInTheModeOfItsItem)
+{
+    startWith({folder.root});
+    const QModelIndex subfolder = childRow(rootRow(0), "a_dir");
+    const QString path = model().itemFromIndex(subfolder)->getItemData()->m_strFilePath;
+    struct Opened {
+        QWidget* on = nullptr;
+        QStringList paths;
+        CompressViewSetModel mode = CompressViewSetModel::compress;
+    };
+    std::optional<Opened> opened;
+    setCompressDialogOpener([&](QWidget* on, const QStringList& paths, CompressViewSetModel mode) {
+        opened = Opened{on, paths, mode};
+    });
+    struct Case {
+        const char* submenu;
+        const char* item;
+        CompressViewSetModel mode;
+    };
+    const Case cases[] = {
+        {"msg.compress", "msg.compress...", CompressViewSetModel::compress},
+        {"msg.package", "msg.package...", CompressViewSetModel::package},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        opened.reset();
+        QAction* item = menuEntry(menuFor(subfolder), c.item, c.submenu);
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->on, &pane);
+        EXPECT_EQ(opened->paths, QStringList{path});
+        EXPECT_EQ(opened->mode, c.mode);
+    }
+    setCompressDialogOpener({});
+}
+
+TEST_F(WorkspacePaneTest, ASortKeyKeepsTheDirectionAndADirectionKeepsTheKey)
+{
+    startWith({folder.root});
+    struct Case {
+        const char* item;
+        SortBy by;
+        SortWay way;
+    };
+    // In this order, from the pane's start (kind, ascending).
+    const Case cases[] = {
+        {"msg.descending", SortBy::kind, SortWay::descend},
+        {"msg.name", SortBy::name, SortWay::descend},
+        {"msg.dateAdded", SortBy::addTime, SortWay::descend},
+        {"msg.ascending", SortBy::addTime, SortWay::ascend},
+        {"msg.dateModified", SortBy::modifytime, SortWay::ascend},
+        {"msg.dateCreated", SortBy::createTime, SortWay::ascend},
+        {"msg.kind", SortBy::kind, SortWay::ascend},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        QAction* item = menuEntry(pane.getSortMenu(), c.item);
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        EXPECT_EQ(pane.m_iSortBy, c.by);
+        EXPECT_EQ(pane.m_iSortWay, c.way);
+        EXPECT_EQ(model().folderSortBy(), c.by);
+        EXPECT_EQ(model().folderSortWay(), c.way);
+    }
 }
 
 TEST_F(WorkspacePaneTest, TrashMovesNothingUnlessEveryRowMayGoAndNoneIsAWorkspaceFolder)
