@@ -52,40 +52,6 @@ void showResultsAndTrash(DropPane* pane, const QList<ResultInfo>& results, bool 
         globalOnlyMoveSourceFileToTrash(results);
 }
 
-// Copy or move on the engine worker under the progress sheet; back on the GUI thread the new items
-// become rows and a moved source's row (when the pane shows it and it is still in the tree) leaves.
-bool copyOrMove(DropPane& pane, bool move, const QStringList& sources, const QString& folder)
-{
-    // A source that is already gone is never counted as moved, and its row is not touched.
-    QStringList present;
-    for (const QString& source : sources)
-        if (globalIsPathExist(source))
-            present << source;
-    const DropPaneRef guard(&pane);
-    return executeMoveOrCopyOperate(move, present, folder, [guard, sources](const FileTransferOutcome& outcome) {
-        if (!guard)
-            return;
-        QList<ResultInfo> results;
-        for (const FileInfoPtr& record : outcome.sNewFileInfos)
-            results.append({sources, record->m_strFilePath});
-        guard->removeRowsOfPaths(outcome.sMovedSources);
-        guard->insertResultRows(results);
-        if (outcome.sProblems.isEmpty()) {
-            APPSound::playMoveCopySound();
-            return;
-        }
-        // A copy or move that failed, or a folder copied only in part: told with what failed, and
-        // no "done" sound.
-        if (OperationHost* host = ZipManager::share().host()) {
-            QString title = globalGetNameOfFilePath(sources.first());
-            if (sources.size() > 1)
-                title += localizedString(QStringLiteral("msg.moreFilesThumbnail"));
-            host->showItemProblems(title, localizedString(QStringLiteral("msg.transferFailedItems")),
-                                   outcome.sProblems.lines(), true);
-        }
-    });
-}
-
 bool extractInto(DropPane& pane, const QStringList& archives, const QString& folder)
 {
     const DropPaneRef guard(&pane);
@@ -131,6 +97,39 @@ void globalOnlyMoveSourceFileToTrash(const QList<ResultInfo>& sResultInfo)
     }
 }
 
+bool globalMoveOrCopyTreeItemToPath(bool bMoveOperate, DropPane& pane, const QStringList& sources,
+                                    const QString& strDstPath)
+{
+    // A source that is already gone is never counted as moved, and its row is not touched.
+    QStringList present;
+    for (const QString& source : sources)
+        if (globalIsPathExist(source))
+            present << source;
+    const DropPaneRef guard(&pane);
+    return executeMoveOrCopyOperate(bMoveOperate, present, strDstPath, [guard, sources](const FileTransferOutcome& outcome) {
+        if (!guard)
+            return;
+        QList<ResultInfo> results;
+        for (const FileInfoPtr& record : outcome.sNewFileInfos)
+            results.append({sources, record->m_strFilePath});
+        guard->removeRowsOfPaths(outcome.sMovedSources);
+        guard->insertResultRows(results);
+        if (outcome.sProblems.isEmpty()) {
+            APPSound::playMoveCopySound();
+            return;
+        }
+        // A copy or move that failed, or a folder copied only in part: told with what failed, and
+        // no "done" sound.
+        if (OperationHost* host = ZipManager::share().host()) {
+            QString title = globalGetNameOfFilePath(sources.first());
+            if (sources.size() > 1)
+                title += localizedString(QStringLiteral("msg.moreFilesThumbnail"));
+            host->showItemProblems(title, localizedString(QStringLiteral("msg.transferFailedItems")),
+                                   outcome.sProblems.lines(), true);
+        }
+    });
+}
+
 QString globalDropFolderOfItem(const DropPane& pane, const TreeItemPtr& sTreeItem)
 {
     if (!sTreeItem)
@@ -174,7 +173,7 @@ bool processDragFromOutsideToApp(DropPane& pane, const TreeItemPtr& sTreeItem,
         return true;
     case DragExecution::copy:
     case DragExecution::move:
-        return !refuseWhileBusy() && copyOrMove(pane, way == DragExecution::move, sources, folder);
+        return !refuseWhileBusy() && globalMoveOrCopyTreeItemToPath(way == DragExecution::move, pane, sources, folder);
     case DragExecution::extract:
         return !refuseWhileBusy() && extractInto(pane, sources, folder);
     case DragExecution::compress:

@@ -43,7 +43,7 @@ bool globalIsAllFilesInSameDirectory(const QStringList& sFilePaths, const QStrin
     if (sFilePaths.isEmpty() || strDirectory.isEmpty())
         return false;
     for (const QString& path : sFilePaths)
-        if (!globalIsTheSamePath(globalGetParentDirectoryPath(QDir::cleanPath(path)), strDirectory))
+        if (!globalIsSameDirectory(globalGetParentDirectoryPath(QDir::cleanPath(path)), strDirectory))
             return false;
     return true;
 }

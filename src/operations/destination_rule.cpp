@@ -10,6 +10,7 @@
 #include "operations/content_check.h"
 #include "operations/engine_callbacks.h"
 #include "operations/entry_paths.h"
+#include "operations/item_transfer.h"
 #include "operations/password_store.h"
 #include "operations/zip_manager.h"
 #include "services/file_queries.h"
@@ -170,6 +171,12 @@ QString moveToFreeName(const QString& sourcePath, const QString& folder, const Q
     if (sourcePath.isEmpty() || folder.isEmpty() || name.isEmpty())
         return QString();
     const QFileInfo source(sourcePath);
+    // A source that has gone is not moved: no new path is told for it.
+    if (!services::fs::entryExists(sourcePath)) {
+        if (error)
+            *error = ENOENT;
+        return QString();
+    }
     QString stem = name;
     QString extension;
     if (!source.isDir() || source.isSymLink()) {
@@ -188,11 +195,10 @@ QString moveToFreeName(const QString& sourcePath, const QString& folder, const Q
                                                            : stem + QLatin1Char(' ') + QString::number(n) + extension);
         },
         [&](const QString& candidate) {
-            const int err = services::renameNoReplace(sourcePath, candidate);
-            if (err != EXDEV)
-                return err;
-            // Another file system: copied, checked, then removed; a taken name is tried again.
-            return globalRenamePath(sourcePath, candidate) ? 0 : (globalIsLocalPath(candidate) ? EEXIST : EXDEV);
+            // A taken name (EEXIST) is tried again with the next number.
+            int err = 0;
+            globalMoveFileItem(sourcePath, candidate, &err);
+            return err;
         },
         &failure);
     if (error)

@@ -178,7 +178,7 @@ void MoveExtractChooseFileToStorePath(const QString& strExtractDirPath, bool bAr
     // As globalMoveOrCopyFileToPath moves, keeping why an item could not go.
     for (qsizetype i = 0; i < sources.size(); ++i) {
         const QString& source = sources[i];
-        if (globalIsTheSamePath(globalGetParentDirectoryPath(QDir::cleanPath(source)), strStorePath))
+        if (globalIsSameDirectory(globalGetParentDirectoryPath(QDir::cleanPath(source)), strStorePath))
             continue;
         int failure = 0;
         const QString target = moveToFreeName(source, strStorePath, globalGetNameOfFilePath(source), &failure);

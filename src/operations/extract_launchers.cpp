@@ -6,19 +6,13 @@
 #include "operations/launcher_services.h"
 #include "operations/operation_results.h"
 #include "services/app_sound.h"
+#include "services/file_queries.h"
 #include "services/path_strings.h"
 #include "services/standard_folders.h"
-
-#include <QDir>
 
 #include <optional>
 
 namespace {
-
-bool isSameDirectory(const QString& a, const QString& b)
-{
-    return QDir::cleanPath(a) == QDir::cleanPath(b);
-}
 
 UncompressFileInfo extractRequest(const QString& archive, const QString& storePath)
 {
@@ -42,7 +36,7 @@ std::optional<QString> sharedParentFolder(const QStringList& paths)
             continue;
         if (shared.isEmpty())
             shared = parent;
-        else if (!isSameDirectory(parent, shared))
+        else if (!globalIsSameDirectory(parent, shared))
             return std::nullopt;
     }
     return shared;

@@ -4,10 +4,12 @@
 #include "operations/zip_manager.h"
 #include "operations/destination_rule.h"
 #include "services/file_queries.h"
+#include "services/file_system_calls.h"
 #include "services/free_names.h"
 #include "services/item_copy.h"
 #include "services/local_file_attributes.h"
 #include "services/path_strings.h"
+#include "services/renaming.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -51,11 +53,25 @@ bool globalCopyFileItem(const QString& source, const QString& target, ItemProble
     return services::copyItem(source, target, options) == 0;
 }
 
+bool globalMoveFileItem(const QString& strSrcPath, const QString& strDstPath, int* error)
+{
+    if (error)
+        *error = 0;
+    if (strSrcPath.isEmpty()) {
+        if (error)
+            *error = EINVAL;
+        return false;
+    }
+    if (!services::fs::entryExists(strSrcPath))
+        return true;
+    return globalRenamePath(strSrcPath, strDstPath, error);
+}
+
 QString transferItemInto(bool move, const QString& source, const QString& folder, ItemProblems* problems)
 {
     if (source.isEmpty() || folder.isEmpty())
         return QString();
-    if (globalIsTheSamePath(globalGetParentDirectoryPath(QDir::cleanPath(source)), folder))
+    if (globalIsSameDirectory(globalGetParentDirectoryPath(QDir::cleanPath(source)), folder))
         return QString();
     const QString name = globalGetNameOfFilePath(source);
     if (move) {

@@ -15,6 +15,12 @@
 // everything was copied; a folder copied in part stays where it was made.
 bool globalCopyFileItem(const QString& source, const QString& target, ItemProblems* problems = nullptr);
 
+// Moves an item to a path where nothing is, never replacing anything (globalRenamePath: to another file
+// system by copying, checking the copy, then removing the original). False for an empty source; true,
+// doing nothing, when nothing is at the source (it has gone already). On failure *error (when given)
+// is the errno that says why (EEXIST when the destination is taken).
+bool globalMoveFileItem(const QString& strSrcPath, const QString& strDstPath, int* error = nullptr);
+
 // Moves or copies the item into the folder under its first free name, never replacing anything. The
 // new path: also for a folder copied in part (its failures are in `problems`); empty when nothing was
 // made (the reason is in `problems`) or when the item already lies in that folder (no problem then).

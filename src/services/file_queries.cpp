@@ -119,3 +119,9 @@ bool globalIsTheSamePath(const QString& strSrcPath, const QString& strDstPath)
         return false;
     return absoluteCleanPath(strSrcPath) == absoluteCleanPath(strDstPath);
 }
+
+bool globalIsSameDirectory(const QString& strSrcPath, const QString& strDstPath)
+{
+    // A folder is the same folder exactly when its path is the same path; cleaning drops the slash.
+    return globalIsTheSamePath(strSrcPath, strDstPath);
+}

@@ -37,3 +37,7 @@ bool globalIsWritableDirPath(const QString& strDirPath);
 // True when both paths name the same place: the same cleaned absolute path, compared exactly
 // (file names are case-sensitive). False when either is empty.
 bool globalIsTheSamePath(const QString& strSrcPath, const QString& strDstPath);
+
+// True when both folder paths name the same folder: a trailing "/" is ignored on each, and the rest is
+// the same-path test above (exact, not a collator's ordering). False when either is empty.
+bool globalIsSameDirectory(const QString& strSrcPath, const QString& strDstPath);

@@ -126,7 +126,7 @@ bool WorkspaceViewController::removeFromWorkspaceDir(const QString& strDirPath)
     if (strDirPath.isEmpty())
         return false;
     for (qsizetype i = 0; i < g_sWorkspaceDirs.size(); ++i) {
-        if (globalIsTheSamePath(g_sWorkspaceDirs[i], strDirPath)) {
+        if (globalIsSameDirectory(g_sWorkspaceDirs[i], strDirPath)) {
             g_sWorkspaceDirs.removeAt(i);
             saveWorkspaceDirs();
             return true;

@@ -21,7 +21,7 @@ void saveWorkspaceDirs()
 bool isDirectoryInWorkspaceDir(const QString& strDirectory)
 {
     for (const QString& dir : g_sWorkspaceDirs)
-        if (globalIsTheSamePath(dir, strDirectory))
+        if (globalIsSameDirectory(dir, strDirectory))
             return true;
     return false;
 }

@@ -108,6 +108,27 @@ TEST(FileQueries, SamePathIsTheSameCleanedAbsolutePath)
     }
 }
 
+TEST(FileQueries, SameDirectoryIgnoresATrailingSlash)
+{
+    struct Case {
+        QString a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"", "", false},
+        {"/home/me", "", false},
+        {"/home/me/", "/home/me", true},
+        {"/home/me", "/home/me", true},
+        {"/home/me", "/home/you", false},
+        {"/home/me/Docs", "/home/me/docs", false},  // folder names are case-sensitive
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.a + " | " + c.b).toStdString());
+        EXPECT_EQ(globalIsSameDirectory(c.a, c.b), c.same);
+        EXPECT_EQ(globalIsSameDirectory(c.b, c.a), c.same);
+    }
+}
+
 // In a sticky folder (like /tmp) only the owner of an item or of the folder may remove it,
 // although everybody may write to the folder.
 TEST(FileQueries, StickyFoldersProtectOtherUsersItems)
