@@ -69,8 +69,8 @@ public:
     // did ("Can not open the file as [zip] archive"); -1 otherwise.
     int nonOpenFormat() const { return m_nonOpenFormat; }
     // The same for an archive found after leading data (a self-extracting file named .exe that opens
-    // as a 7z at its offset). Extraction and testing tell it as the reference does; the listing does
-    // not count it as the failure that nonOpenFormat() is to it.
+    // as a 7z at its offset). Extraction, testing and listing tell both as warnings, as the reference
+    // does: every item is there.
     int nonOpenFormatBeforeOffset() const { return m_nonOpenFormatBeforeOffset; }
     // The file is named for the format that opened it, but that archive does not start at the file's
     // start (other data before it, a self-extracting program under the archive's name, a damaged
@@ -106,9 +106,10 @@ private:
 inline constexpr char kOpenWithOffsetText[] = "The archive is open with offset";
 
 // Reads what the level's handler reports of its archive once opened: the error and warning flags and
-// the handler's own error and warning text; and data left after the archive's end in a stream of
-// `streamSize` bytes (not known for standard input), which the handler does not flag itself (a damaged header that ends the
-// archive early hides the items after it without a complaint from the handler).
+// the handler's own error and warning text, where the archive starts; and, in a stream of
+// `streamSize` bytes (not known for standard input), data left after the archive's end or an archive
+// that runs past the stream's end, which some handlers do not flag themselves (a damaged header that
+// ends the archive early hides the items after it without a complaint from the handler).
 void readOpenProblems(ArchiveLevel& level, std::optional<UInt64> streamSize);
 
 // Whether the handler says its archive is one volume of a set of its own (a RAR volume).
