@@ -66,6 +66,11 @@ HRESULT boolProperty(IInArchive* archive, UInt32 index, PROPID id, bool& result)
     return S_OK;
 }
 
+void writeTypeErrorLine(const std::string& typeName)
+{
+    g_ErrStream << "Open ERROR: Can not open the file as [" << typeName << "] archive\n";
+}
+
 void writeOpenErrorReport(const ArchiveLevel& level)
 {
     if (level.errorFlags)
@@ -330,6 +335,8 @@ int runListCommand(CommandContext& context)
             continue;
         }
 
+        if (link.nonOpenFormat() >= 0)
+            ++counters.errors;
         for (const ArchiveLevel& level : link.levels()) {
             if (!level.warningMessage.empty()) {
                 ++counters.openWarnings;
@@ -364,14 +371,13 @@ int runListCommand(CommandContext& context)
             ZipNoteCommandWarning(kOpenWithOffsetText);
             ++counters.openWarnings;
         }
-        // Opened as another format than its name says (a self-extracting program, whose archive follows
-        // it): told, and every item is there.
-        const int namedFormat =
-            link.nonOpenFormat() >= 0 ? link.nonOpenFormat() : link.nonOpenFormatBeforeOffset();
-        if (namedFormat >= 0) {
+        if (link.nonOpenFormat() >= 0)
+            ++counters.warnings;
+        // A self-extracting program, whose archive follows it: told, and every item is there.
+        if (link.nonOpenFormatBeforeOffset() >= 0) {
             g_StdStream.flush();
-            g_ErrStream << "Open WARNING: Can not open the file as [" << context.registry.formats()[namedFormat].name
-                        << "] archive\n";
+            g_ErrStream << "Open WARNING: Can not open the file as ["
+                        << context.registry.formats()[link.nonOpenFormatBeforeOffset()].name << "] archive\n";
             g_ErrStream.flush();
             ++counters.warnings;
         }
@@ -380,6 +386,12 @@ int runListCommand(CommandContext& context)
                 skipped.push_back(link.volumePaths()[v]);
 
         throwIfFailed(listItems(link, context, filter, hook));
+
+        if (link.nonOpenFormat() >= 0) {
+            g_StdStream << "----------\nPath = " << path << '\n';
+            g_StdStream.flush();
+            writeTypeErrorLine(context.registry.formats()[link.nonOpenFormat()].name);
+        }
         g_StdStream.flush();
     }
 

@@ -69,8 +69,8 @@ public:
     // did ("Can not open the file as [zip] archive"); -1 otherwise.
     int nonOpenFormat() const { return m_nonOpenFormat; }
     // The same for an archive found after leading data (a self-extracting file named .exe that opens
-    // as a 7z at its offset). Extraction, testing and listing tell both as warnings, as the reference
-    // does: every item is there.
+    // as a 7z at its offset). Extraction, testing and listing tell it as the reference does, as a
+    // warning; the listing does not count it as the failure that nonOpenFormat() is to it.
     int nonOpenFormatBeforeOffset() const { return m_nonOpenFormatBeforeOffset; }
     // The file is named for the format that opened it, but that archive does not start at the file's
     // start (other data before it, a self-extracting program under the archive's name, a damaged

@@ -65,13 +65,15 @@ TEST(OpenWarnings, ExtractAndTestTellThemAsTheReferenceDoes)
     const struct {
         const char* archive;
         std::vector<std::string> warnings;  // as the engine's callers get them
-        int exitCode;                       // of the command line
+        int exitCode;                       // of the command line's x and t
+        int listExitCode;                   // of its l
         std::vector<std::pair<std::string, std::string>> kept;  // extracted whole: name, content
     } cases[] = {
-        {"long-names.tar", {"Headers Error"}, 1, {{"a.txt", "one\n"}, {"c.txt", "three\n"}}},
-        {"broken-directory.zip", {"Headers Error"}, 12, {{"f0.txt", fileZero}}},
-        {"named.zip", {}, 0, {{"a.txt", "a\n"}}},
-        {"sfx.exe", {}, 0, {{"a.txt", "a\n"}}},
+        {"long-names.tar", {"Headers Error"}, 1, 1, {{"a.txt", "one\n"}, {"c.txt", "three\n"}}},
+        {"broken-directory.zip", {"Headers Error"}, 12, 12, {{"f0.txt", fileZero}}},
+        // The listing counts the name of another format as an error, as the p7zip command did.
+        {"named.zip", {}, 0, 12, {{"a.txt", "a\n"}}},
+        {"sfx.exe", {}, 0, 0, {{"a.txt", "a\n"}}},
     };
     for (const auto& c : cases) {
         for (const std::string command : {"x", "t", "l"}) {
@@ -84,9 +86,13 @@ TEST(OpenWarnings, ExtractAndTestTellThemAsTheReferenceDoes)
                 kBrambole7z + " " + command + " -o" + shellQuote(ours) + " -- " + archive + " </dev/null", dir, false);
             const auto [theirStatus, theirOutput] = runCapturing(
                 kReference + " " + command + " -o" + shellQuote(theirs) + " " + archive + " </dev/null", dir, false);
-            EXPECT_EQ(summaryLines(ourOutput), summaryLines(theirOutput)) << ourOutput << "\n----\n" << theirOutput;
-            EXPECT_EQ(ourStatus, c.exitCode) << ourOutput;
-            EXPECT_EQ(ourOutput.find("Everything is Ok") != std::string::npos, c.exitCode == 0 && !listing)
+            const int exitCode = listing ? c.listExitCode : c.exitCode;
+            // Where the listing's error is its own, so is its summary.
+            if (exitCode == c.exitCode) {
+                EXPECT_EQ(summaryLines(ourOutput), summaryLines(theirOutput)) << ourOutput << "\n----\n" << theirOutput;
+            }
+            EXPECT_EQ(ourStatus, exitCode) << ourOutput;
+            EXPECT_EQ(ourOutput.find("Everything is Ok") != std::string::npos, exitCode == 0 && !listing)
                 << ourOutput;
             if (command == "x") {
                 for (const auto& [name, content] : c.kept)
@@ -97,7 +103,7 @@ TEST(OpenWarnings, ExtractAndTestTellThemAsTheReferenceDoes)
                 listing ? runEngine({command, "-bso0", "-bse0", "--", (dir / c.archive).string()})
                         : runEngine({command, "-bso0", "-bse0", "-o" + (ours.string() + "-in-process"), "-y", "--",
                                      (dir / c.archive).string()});
-            EXPECT_EQ(result, c.exitCode == 12 ? ZIP_RESULT_FAILED : ZIP_RESULT_SUCCESS);
+            EXPECT_EQ(result, exitCode == 12 ? ZIP_RESULT_FAILED : ZIP_RESULT_SUCCESS);
             EXPECT_EQ(g_sZipResult.iWarningCount.load(), static_cast<int32_t>(c.warnings.size()));
             EXPECT_EQ(ZipCommandWarnings(), c.warnings);
         }
