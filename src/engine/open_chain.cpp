@@ -337,7 +337,7 @@ HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstri
     // matches, then every signature match, then extension matches that have no signature test, then
     // formats that cannot be told by their start at all.
     std::vector<int> buckets[4];
-    std::vector<int> refusedStart;  // formats whose signature test refuses the start of the stream
+    std::vector<int> refusedStart;  // searching formats whose signature test refuses the stream's start
     bool extensionNamesAFormat = false;
     for (size_t i = 0; i < formats.size(); ++i) {
         const FormatInfo& format = formats[i];
@@ -359,8 +359,10 @@ HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstri
         case SignatureMatch::Yes: buckets[extensionMatch ? 0 : 1].push_back(index); break;
         case SignatureMatch::Unknown: buckets[extensionMatch ? 2 : 3].push_back(index); break;
         case SignatureMatch::No:
-            // A signature at the end (a disk image's footer) refuses no start.
-            if (!(format.flags & kHandlerFlagBackwardOpen))
+            // Only a handler that searches for its signature opens what does not start with it by
+            // finding its archive further on; others take such a start as it is (a tar of zero blocks
+            // is an empty tar).
+            if (format.flags & kHandlerFlagFindSignature)
                 refusedStart.push_back(index);
             if (extensionMatch)
                 buckets[2].push_back(index);  // it decides itself; a damaged start may still open

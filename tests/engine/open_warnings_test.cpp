@@ -238,14 +238,15 @@ TEST(OpenWarnings, AnArchiveAfterOtherDataInAFileNamedForItIsTold)
                               "with zipfile.ZipFile('zeroed.zip', 'w') as z:\n"
                               "    for i in range(5): z.writestr('src/f%d.txt' % i, 'file %d\\\\n' % i * 200)\n"
                               "data = bytearray(open('zeroed.zip', 'rb').read()); data[:512] = bytes(512)\n"
-                              "open('zeroed.zip', 'wb').write(data)\""),
+                              "open('zeroed.zip', 'wb').write(data)\" && "
+                              "python3 -c \"import tarfile; tarfile.open('empty.tar', 'w').close()\""),
               0);
     const struct {
         const char* file;
         bool warned;
         int exitCode;      // of x and t
         int listExitCode;  // of l
-        const char* item;  // extracted whole
+        const char* item;  // extracted whole, or ""
     } cases[] = {
         {"junk-a.7z", true, 1, 1, "src/b.txt"},
         {"junk-a.zip", true, 1, 1, "src/b.txt"},
@@ -253,6 +254,8 @@ TEST(OpenWarnings, AnArchiveAfterOtherDataInAFileNamedForItIsTold)
         {"zeroed.zip", true, 12, 1, "src/f4.txt"},
         {"data-a-7z.bin", false, 0, 0, "src/b.txt"},
         {"sfx.exe", false, 0, 0, "src/b.txt"},
+        // Zero blocks, which no signature test accepts, are an empty tar at the start.
+        {"empty.tar", false, 0, 0, ""},
     };
     for (const auto& c : cases) {
         const std::string archive = shellQuote(dir / c.file);
@@ -272,7 +275,7 @@ TEST(OpenWarnings, AnArchiveAfterOtherDataInAFileNamedForItIsTold)
             EXPECT_EQ(c.warned, refused || contains(theirOutput, kOpenWithOffsetText)) << theirOutput;
             EXPECT_EQ(contains(output, kOpenWithOffsetText), c.warned) << output;
             EXPECT_EQ(status, command == "l" ? c.listExitCode : c.exitCode) << output;
-            if (command == "x") {
+            if (command == "x" && *c.item) {
                 EXPECT_TRUE(fs::is_regular_file(ours / c.item)) << output;
             }
 
