@@ -249,11 +249,15 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
             m_writer->abort();
             m_writing = false;
         }
-        // A 7z item reports a wrong password only as a data or CRC error.
-        const bool wrongPassword = result == kOpResWrongPassword ||
-                                   (m_encrypted && (result == kOpResDataError || result == kOpResCRCError));
+        // A 7z item reports a wrong password only as a data or CRC error, and a damaged item that the
+        // right password decrypted fails the same way. Once the password has opened the archive or
+        // decoded an item, such a failure is the item's data; until then it counts as the password's
+        // unless a later item proves the password (settlePasswordFailures).
+        const bool undecoded = m_encrypted && (result == kOpResDataError || result == kOpResCRCError);
+        const bool wrongPassword = result == kOpResWrongPassword || (undecoded && !m_passwordProven);
         // What a wrong key decrypts is noise: no file of the item's name stands for it (a damaged
-        // item that was not encrypted keeps what was decoded, as the reference command keeps it).
+        // item that was not encrypted, or was decrypted with a proven password, keeps what was
+        // decoded, as the reference command keeps it).
         if (wrongPassword && m_writing) {
             m_writer->abort();
             m_writing = false;
@@ -265,6 +269,10 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
         }
         m_writing = false;
         if (result == kOpResOK) {
+            // Decoded data that passed its check: the password is right (an empty item proves
+            // nothing, a stored check of one byte lets a wrong password through).
+            if (m_encrypted && m_written > 0)
+                m_passwordProven = true;
             if (m_failed)
                 ;
             else if (m_isDir)
@@ -273,15 +281,21 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
                 ++m_counters.files;
             m_counters.size += m_hasSize ? m_size : sizeAfterDecoding();
         } else {
-            if (wrongPassword)
+            if (result == kOpResWrongPassword)
                 recordPasswordFailure();
+            else if (wrongPassword)
+                m_passwordSuspected = true;
             ++m_counters.itemErrors;
-            std::string text = operationResultText(result, m_encrypted);
-            if (!m_reason.empty())
-                text += " (" + m_reason + ")";
-            ZipNoteItemProblem(m_path, text);
+            const std::string reason = m_reason.empty() ? std::string() : " (" + m_reason + ")";
+            ZipNoteItemProblem(m_path, operationResultText(result, wrongPassword) + reason);
             if (!g_ErrStream.silenced()) {
-                g_ErrStream << "ERROR: " << escapeControls(text);
+                // The console names a failure of the plug-in by its number; results of this engine's
+                // own are told in words.
+                const bool ours = result == kOpResUnchecked || result == kOpResEncryptedRar;
+                g_ErrStream << "ERROR: "
+                            << escapeControls(ours ? operationResultText(result, false)
+                                                   : "Error #" + std::to_string(result))
+                            << escapeControls(reason);
                 if (!m_path.empty())
                     g_ErrStream << " : " << escapeControls(m_path);
                 g_ErrStream << '\n';
@@ -303,6 +317,13 @@ HRESULT ExtractCallback::CryptoGetTextPassword(BSTR* password)
         return *password ? S_OK : E_OUTOFMEMORY;
     }
     return answerPasswordRequest(m_passwordDefined, m_passwordText, m_passwordAsked, password, PasswordUse::Items);
+}
+
+void ExtractCallback::settlePasswordFailures()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_passwordSuspected && !m_passwordProven)
+        recordPasswordFailure();
 }
 
 void ExtractCallback::abortInFlight()

@@ -53,6 +53,12 @@ public:
     // standard input): the items `selected` refuses are skipped and not counted.
     void setItemSelection(std::function<bool(plugin::UInt32)> selected) { m_selected = std::move(selected); }
 
+    // The archive's opening took the password (its names are encrypted): the password is right, and a
+    // data or CRC failure of an encrypted item is then the item's damage.
+    void setPasswordProven() { m_passwordProven = true; }
+    // After the archive's items: records the password result when encrypted items failed as a wrong
+    // password would and no item decoded with that password.
+    void settlePasswordFailures();
     // The item in flight when the plug-in stopped (cancel): its partial file is removed.
     void abortInFlight();
     const ExtractCounters& counters() const { return m_counters; }
@@ -90,6 +96,8 @@ private:
     bool m_passwordDefined;
     std::wstring m_passwordText;
     bool m_passwordAsked = false;
+    bool m_passwordProven = false;
+    bool m_passwordSuspected = false;
     bool m_fullPaths;
     bool m_reportProgress;
     std::wstring m_defaultPath;

@@ -69,7 +69,8 @@ ExistingFiles existingFilesMode(const CommandOptions& options)
     return ExistingFiles::Ask;
 }
 
-// The type fields of the result record, from the levels that opened.
+// The type fields of the result record, from the levels that opened, and the line that tells them
+// (with the whole name, which the record may cut).
 void recordArchiveType(const ArchiveLink& link)
 {
     const std::vector<ArchiveLevel>& levels = link.levels();
@@ -82,6 +83,9 @@ void recordArchiveType(const ArchiveLink& link)
     // A handler's own volumes (RAR) count as a set too, even the last volume opened alone.
     const bool volume = split || link.isVolumeSet() || isVolumeArchive(levels.front().archive.get());
     g_sZipResult.iVolumeNum = volume ? static_cast<int32_t>(std::max<size_t>(link.volumePaths().size(), 1)) : 0;
+    g_StdStream << "** type: " << name << ", split=" << g_sZipResult.iSplitArchive
+                << ", volume num=" << g_sZipResult.iVolumeNum << " **\n";
+    g_StdStream.flush();
 }
 
 // The handler's error flags and its own message ("Missing volume : a.part3.rar").
@@ -273,6 +277,14 @@ int runExtractCommand(CommandContext& context)
             warned = true;
             openWarned = true;
         }
+        if (link.openedWithOffset()) {
+            warningOut << "WARNING:\n" << path << '\n' << kOpenWithOffsetText << '\n';
+            warningOut.flush();
+            ZipNoteCommandWarning(kOpenWithOffsetText);
+            ++totals.warnings;
+            warned = true;
+            openWarned = true;
+        }
         const int namedFormat =
             link.nonOpenFormat() >= 0 ? link.nonOpenFormat() : link.nonOpenFormatBeforeOffset();
         if (namedFormat >= 0) {
@@ -323,6 +335,9 @@ int runExtractCommand(CommandContext& context)
         if (!all && sequential)
             callback->setItemSelection(selected);
         callback->setAsideUndecodable(rarReadable, rarReadable && rarItemsAlwaysThroughLibarchive());
+        if (openCallback->passwordWasAsked() && (options.passwordDefined || passwordGivenByHook()) &&
+            g_sZipResult.iResult.load(std::memory_order_relaxed) != ZIP_RESULT_PASSWORD)
+            callback->setPasswordProven();
         if (rarReadable)
             callback->setEncryptedDecodable([archive, &context](UInt32 index) {
                 return rarItemDecodedHere(archive, index, context.registry);
@@ -355,6 +370,7 @@ int runExtractCommand(CommandContext& context)
             if (status == S_OK || second == E_ABORT)
                 status = second;
         }
+        callback->settlePasswordFailures();
         endIfStopped();
         if (status == E_ABORT || ZipIsNeedCancelProcess()) {
             // The plug-in leaves the item in flight without a result: its partial file goes.

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <unordered_map>
@@ -28,6 +29,9 @@ namespace {
 struct ListCounters {
     UInt64 errors = 0;
     UInt64 warnings = 0;
+    // Of those, the warnings an archive was opened with (items may be missing, or it starts after other
+    // data): they make the command's warning exit, as with "x" and "t".
+    UInt64 openWarnings = 0;
     HRESULT lastError = S_OK;
 };
 
@@ -334,10 +338,14 @@ int runListCommand(CommandContext& context)
         if (link.nonOpenFormat() >= 0)
             ++counters.errors;
         for (const ArchiveLevel& level : link.levels()) {
-            if (!level.warningMessage.empty())
-                ++counters.warnings;
-            if (level.warningFlags)
-                ++counters.warnings;
+            if (!level.warningMessage.empty()) {
+                ++counters.openWarnings;
+                ZipNoteCommandWarning(level.warningMessage);
+            }
+            if (level.warningFlags) {
+                ++counters.openWarnings;
+                noteArchiveWarningFlags(level.warningFlags);
+            }
             if (level.errorFlags) {
                 ++counters.errors;
                 noteArchiveErrorFlags(level.errorFlags);
@@ -356,8 +364,23 @@ int runListCommand(CommandContext& context)
                 g_StdStream.flush();
             }
         }
+        if (link.openedWithOffset()) {
+            g_StdStream.flush();
+            g_ErrStream << "WARNING:\n" << path << '\n' << kOpenWithOffsetText << '\n';
+            g_ErrStream.flush();
+            ZipNoteCommandWarning(kOpenWithOffsetText);
+            ++counters.openWarnings;
+        }
         if (link.nonOpenFormat() >= 0)
             ++counters.warnings;
+        // A self-extracting program, whose archive follows it: told, and every item is there.
+        if (link.nonOpenFormatBeforeOffset() >= 0) {
+            g_StdStream.flush();
+            g_ErrStream << "Open WARNING: Can not open the file as ["
+                        << context.registry.formats()[link.nonOpenFormatBeforeOffset()].name << "] archive\n";
+            g_ErrStream.flush();
+            ++counters.warnings;
+        }
         if (link.isVolumeSet())
             for (size_t v = 1; v < link.volumePaths().size(); ++v)
                 skipped.push_back(link.volumePaths()[v]);
@@ -374,7 +397,18 @@ int runListCommand(CommandContext& context)
 
     if (counters.errors == 1 && counters.lastError != S_OK)
         throw SystemError{counters.lastError};
-    return counters.errors ? kExitError : kExitSuccess;
+    // The summary after the items, as "x" and "t" end theirs.
+    counters.warnings += counters.openWarnings;
+    if (counters.warnings)
+        g_StdStream << "\nWarnings: " << counters.warnings << '\n';
+    if (counters.errors)
+        g_StdStream << "\nErrors: " << counters.errors << '\n';
+    g_StdStream.flush();
+    g_sZipResult.iWarningCount.store(static_cast<int32_t>(std::min<UInt64>(counters.openWarnings, INT32_MAX)),
+                                     std::memory_order_relaxed);
+    if (counters.errors)
+        return kExitError;
+    return counters.openWarnings ? kExitWarning : kExitSuccess;
 }
 
 }  // namespace brambole::engine

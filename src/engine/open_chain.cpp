@@ -174,6 +174,17 @@ void readOpenProblems(ArchiveLevel& level, std::optional<UInt64> streamSize)
     level.errorMessage = stringProperty(archive, kpidError);
     level.warningMessage = stringProperty(archive, kpidWarning);
     level.tailSize = 0;
+    level.offset = 0;
+    PropVariant offset;
+    Int64 start = 0;
+    if (archive->GetArchiveProperty(kpidOffset, offset.put()) == S_OK) {
+        if (offset.vt == VT_I8)
+            start = offset.hVal;
+        else if (const auto value = offset.unsignedValue())
+            start = static_cast<Int64>(*value);
+    }
+    if (start > 0)
+        level.offset = static_cast<UInt64>(start);
     if (!streamSize)
         return;
     // The archive ends where its handler's physical size, counted from where it found its start,
@@ -185,15 +196,15 @@ void readOpenProblems(ArchiveLevel& level, std::optional<UInt64> streamSize)
     const std::optional<UInt64> size = physical.unsignedValue();
     if (!size)
         return;
-    PropVariant offset;
-    Int64 start = 0;
-    if (archive->GetArchiveProperty(kpidOffset, offset.put()) == S_OK) {
-        if (offset.vt == VT_I8)
-            start = offset.hVal;
-        else if (const auto value = offset.unsignedValue())
-            start = static_cast<Int64>(*value);
+    if (start < 0 || static_cast<UInt64>(start) > *streamSize)
+        return;
+    // An archive longer than its file (a disk image cut short) may list every item while their data
+    // is gone; some handlers open it without a complaint.
+    if (*size > *streamSize - static_cast<UInt64>(start)) {
+        level.errorFlags |= kErrorUnexpectedEnd;
+        return;
     }
-    if (start < 0 || static_cast<UInt64>(start) > *streamSize || *size >= *streamSize - static_cast<UInt64>(start))
+    if (*size == *streamSize - static_cast<UInt64>(start))
         return;
     level.tailSize = *streamSize - static_cast<UInt64>(start) - *size;
     if (!(level.errorFlags & kErrorDataAfterEnd))
@@ -300,6 +311,7 @@ void ArchiveLink::close()
     }
     m_nonOpenFormat = -1;
     m_nonOpenFormatBeforeOffset = -1;
+    m_openedWithOffset = false;
     m_isVolumeSet = false;
     m_volumePaths.clear();
     m_volumesSize = 0;
@@ -325,6 +337,7 @@ HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstri
     // matches, then every signature match, then extension matches that have no signature test, then
     // formats that cannot be told by their start at all.
     std::vector<int> buckets[4];
+    std::vector<int> refusedStart;  // searching formats whose signature test refuses the stream's start
     bool extensionNamesAFormat = false;
     for (size_t i = 0; i < formats.size(); ++i) {
         const FormatInfo& format = formats[i];
@@ -346,6 +359,11 @@ HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstri
         case SignatureMatch::Yes: buckets[extensionMatch ? 0 : 1].push_back(index); break;
         case SignatureMatch::Unknown: buckets[extensionMatch ? 2 : 3].push_back(index); break;
         case SignatureMatch::No:
+            // Only a handler that searches for its signature opens what does not start with it by
+            // finding its archive further on; others take such a start as it is (a tar of zero blocks
+            // is an empty tar).
+            if (format.flags & kHandlerFlagFindSignature)
+                refusedStart.push_back(index);
             if (extensionMatch)
                 buckets[2].push_back(index);  // it decides itself; a damaged start may still open
             break;
@@ -387,6 +405,8 @@ HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstri
             level.formatName = formats[index].name;
             registerArchiveNames(level.archive.get(), stream.get(), level.formatName);
             level.path = name;
+            level.signatureAtStart =
+                std::find(refusedStart.begin(), refusedStart.end(), index) == refusedStart.end();
             readOpenProblems(level, streamSize);
             return S_OK;
         }
@@ -506,6 +526,8 @@ HRESULT ArchiveLink::open(const std::string& path, const OpenOptions& options, O
     HRESULT status = openLevel(ComPtr<IInStream>(file.get()), m_fileName, outerType, true, options, callback, outer);
     if (status != S_OK)
         return status;
+    m_openedWithOffset = (outer.offset > 0 || !outer.signatureAtStart) &&
+                         options.registry->formats()[outer.formatIndex].hasExtension(extensionOf(m_fileName));
     m_levels.push_back(std::move(outer));
 
     m_isVolumeSet = equalsIgnoreAsciiCase(m_levels[0].formatName, "Split") || !callback.volumePaths().empty();

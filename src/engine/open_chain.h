@@ -33,6 +33,11 @@ struct ArchiveLevel {
     UInt32 warningFlags = 0;
     std::string errorMessage;
     std::string warningMessage;
+    // Where the archive starts in the opened stream, as its handler found it, and whether the
+    // format's signature test accepted the stream's first bytes (a handler may find its archive past
+    // a damaged start, and still call its offset 0).
+    UInt64 offset = 0;
+    bool signatureAtStart = true;
     // Bytes of the opened stream after the end of the archive as its handler measured it (0: none,
     // or the handler does not know its size). Such a tail is also among the warning flags.
     UInt64 tailSize = 0;
@@ -64,9 +69,13 @@ public:
     // did ("Can not open the file as [zip] archive"); -1 otherwise.
     int nonOpenFormat() const { return m_nonOpenFormat; }
     // The same for an archive found after leading data (a self-extracting file named .exe that opens
-    // as a 7z at its offset). Extraction and testing tell it as the reference does; the listing does
-    // not count it as the failure that nonOpenFormat() is to it.
+    // as a 7z at its offset). Extraction, testing and listing tell it as the reference does, as a
+    // warning; the listing does not count it as the failure that nonOpenFormat() is to it.
     int nonOpenFormatBeforeOffset() const { return m_nonOpenFormatBeforeOffset; }
+    // The file is named for the format that opened it, but that archive does not start at the file's
+    // start (other data before it, a self-extracting program under the archive's name, a damaged
+    // start): an archive other tools refuse. Told as a warning of the opening (kOpenWithOffsetText).
+    bool openedWithOffset() const { return m_openedWithOffset; }
     bool isVolumeSet() const { return m_isVolumeSet; }
     // Every file of the opened volume set, the first included.
     const std::vector<std::string>& volumePaths() const { return m_volumePaths; }
@@ -86,6 +95,7 @@ private:
     std::vector<ArchiveLevel> m_levels;
     int m_nonOpenFormat = -1;
     int m_nonOpenFormatBeforeOffset = -1;
+    bool m_openedWithOffset = false;
     bool m_isVolumeSet = false;
     std::vector<std::string> m_volumePaths;
     UInt64 m_volumesSize = 0;
@@ -93,10 +103,13 @@ private:
     ComPtr<StdInStream> m_standardInput;
 };
 
+inline constexpr char kOpenWithOffsetText[] = "The archive is open with offset";
+
 // Reads what the level's handler reports of its archive once opened: the error and warning flags and
-// the handler's own error and warning text; and data left after the archive's end in a stream of
-// `streamSize` bytes (not known for standard input), which the handler does not flag itself (a damaged header that ends the
-// archive early hides the items after it without a complaint from the handler).
+// the handler's own error and warning text, where the archive starts; and, in a stream of
+// `streamSize` bytes (not known for standard input), data left after the archive's end or an archive
+// that runs past the stream's end, which some handlers do not flag themselves (a damaged header that
+// ends the archive early hides the items after it without a complaint from the handler).
 void readOpenProblems(ArchiveLevel& level, std::optional<UInt64> streamSize);
 
 // Whether the handler says its archive is one volume of a set of its own (a RAR volume).

@@ -41,9 +41,10 @@ AppResultCode zipViewArchiveFile(const UncompressFileInfo& info)
     if (isLzipRoute(info.strArchiveFilePath))
         return zipViewLZipArchiveFile(info);
     const AppResultCode code = ZipManager::share().executeCommand(buildListCommand(info));
-    // Nothing opened it and it is a file that does not begin like an archive: it is none, rather than a
-    // damaged one. What is no regular file keeps the engine's reason.
-    if (code == AppResultCode::E_FAILED && g_sZipResult.szArchiveType[0] == '\0'
+    // Nothing opened it (a listing counts the items of what it opened) and it is a file that does not
+    // begin like an archive: it is none, rather than a damaged one (a disk image cut short has its
+    // signature far from its start). What is no regular file keeps the engine's reason.
+    if (code == AppResultCode::E_FAILED && g_sZipResult.dwTotalSize.load(std::memory_order_relaxed) == 0
         && QFileInfo(info.strArchiveFilePath).isFile() && !hasArchiveSignature(info.strArchiveFilePath))
         return AppResultCode::E_NOT_ARCHIVE;
     return code;

@@ -185,3 +185,35 @@ TEST(ArchiveOpening, SelfExtractingFileNeedsThePasswordOfItsArchive)
         }
     }
 }
+
+// A disk image cut short lists every item, but the image is longer than its file: "Unexpected end of
+// archive", an error of the opening, in x, t and l, as the reference tells it; the items before the
+// cut are still extracted whole.
+TEST(ArchiveOpening, AnArchiveLongerThanItsFileIsCutShort)
+{
+    const fs::path dir = sampleFolder("cut-image");
+    const std::string in = "cd " + shellQuote(dir) + " && ";
+    ASSERT_EQ(runCommand(in + "genisoimage -quiet -o whole.iso src && head -c $(( $(stat -c %s whole.iso) - 100000 )) "
+                              "whole.iso > cut.iso"),
+              0);
+    const std::string kCut = "Unexpected end of archive";
+    for (const char* image : {"whole.iso", "cut.iso"}) {
+        const bool cut = std::string(image) == "cut.iso";
+        for (const std::string command : {"x", "t", "l"}) {
+            SCOPED_TRACE(command + " " + image);
+            const fs::path out = dir / ("out-" + command + "-" + image);
+            const std::string archive = shellQuote(dir / image);
+            const auto [status, output] = brambole::test::runCapturing(
+                brambole::test::kBrambole7z + " " + command + " -o" + shellQuote(out) + " -- " + archive, dir, true);
+            const auto [theirStatus, theirOutput] = brambole::test::runCapturing(
+                kReference + " " + command + " -o" + shellQuote(out.string() + "-reference") + " " + archive, dir, true);
+            EXPECT_EQ(theirStatus, cut ? 2 : 0);
+            EXPECT_EQ(theirOutput.find(kCut) != std::string::npos, cut) << theirOutput;
+            EXPECT_EQ(status, cut ? 12 : 0) << output;
+            EXPECT_EQ(output.find(kCut) != std::string::npos, cut) << output;
+            if (command == "x") {
+                EXPECT_EQ(brambole::test::readWholeFile(out / "B.TXT"), "hi\n");
+            }
+        }
+    }
+}

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using brambole::test::readWholeFile;
@@ -167,7 +168,7 @@ TEST(EngineMessages, AMissingPasswordIsAskedOfTheToolsHook)
 }
 
 // A single-stream file lists no size before it is decoded: "t" and "x" report the size decoded, as
-// the reference command does, and the output holds no line but the command's own.
+// the reference command does.
 TEST(EngineMessages, ASingleStreamReportsItsDecodedSize)
 {
     const fs::path dir = brambole::test::makeScratchDir("single-stream-size");
@@ -183,7 +184,40 @@ TEST(EngineMessages, ASingleStreamReportsItsDecodedSize)
         EXPECT_EQ(runEngine(args), 0);
         const std::string output = testing::internal::GetCapturedStdout();
         EXPECT_NE(output.find("Size:       3\n"), std::string::npos) << output;
-        EXPECT_EQ(output.find("**"), std::string::npos) << output;
     }
     EXPECT_EQ(readWholeFile(dir / "out/three"), "abc");
+}
+
+// "x" and "t" tell the type of each archive they opened in one line, with the fields of the result
+// record: the inner format of a volume set, and the number of its volume files. A file that no
+// format opens has no such line.
+TEST(EngineMessages, TheTypeLineTellsTheOpenedArchive)
+{
+    const fs::path dir = brambole::test::makeScratchDir("type-line");
+    std::ofstream(dir / "a.txt") << std::string(50000, 'a');
+    std::ofstream(dir / "none.7z") << "no archive";
+    ASSERT_EQ(runCommand("cd " + shellQuote(dir.string()) + " && " + kReference +
+                         " a -mx=0 -v20k set.7z a.txt >/dev/null && " + kReference + " a -tgzip a.txt.gz a.txt >/dev/null"),
+              0);
+    const struct {
+        const char* archive;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"set.7z.001", {"** type: 7z, split=1, volume num=3 **"}},
+        {"a.txt.gz", {"** type: gzip, split=0, volume num=0 **"}},
+        {"none.7z", {}},
+    };
+    for (const auto& c : cases) {
+        for (const char* command : {"x", "t"}) {
+            SCOPED_TRACE(std::string(command) + " " + c.archive);
+            testing::internal::CaptureStdout();
+            runEngine({command, "-y", "-o" + (dir / "out").string(), "--", (dir / c.archive).string()});
+            std::istringstream output(testing::internal::GetCapturedStdout());
+            std::vector<std::string> lines;
+            for (std::string line; std::getline(output, line);)
+                if (line.rfind("**", 0) == 0)
+                    lines.push_back(line);
+            EXPECT_EQ(lines, c.lines);
+        }
+    }
 }

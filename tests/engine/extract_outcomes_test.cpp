@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -115,10 +116,12 @@ TEST(ExtractOutcomes, WrongPasswordKeepsThePlainItems)
         // ZipCrypto checks a password against one byte of a random header, so one wrong password in 256
         // gets past that check and fails on the data instead; either way the item is told as a password fault.
         const auto toldAsWrongPassword = [&](const std::string& name) {
-            for (const char* text : {"Wrong password", "CRC Failed in encrypted file. Wrong password?",
-                                     "Data Error in encrypted file. Wrong password?"})
-                if (errors.find("ERROR: " + std::string(text) + " : " + name) != std::string::npos)
-                    return true;
+            const std::vector<ZipItemProblem> problems = ZipCommandItemProblems().items;
+            for (const char* number : {"9", "2", "3"})
+                if (errors.find("ERROR: Error #" + std::string(number) + " : " + name) != std::string::npos)
+                    return std::any_of(problems.begin(), problems.end(), [&](const ZipItemProblem& p) {
+                        return p.name == name && p.reason.find("Wrong password") != std::string::npos;
+                    });
             return false;
         };
         EXPECT_TRUE(toldAsWrongPassword("enc1.txt")) << errors;
@@ -128,32 +131,85 @@ TEST(ExtractOutcomes, WrongPasswordKeepsThePlainItems)
     }
 }
 
-// Item errors are named as the reference names them, never by number.
-TEST(ExtractOutcomes, ItemErrorsAreNamed)
+// One bit flipped in the data of one encrypted item, under the right password: the password opened the
+// archive or decoded the other items, so the failure is that item's damage, as the reference command
+// tells it (its error exit, the item named), and the other items are kept. A wrong password still
+// fails every item as the password's fault.
+TEST(ExtractOutcomes, ADamagedEncryptedItemIsNoWrongPassword)
+{
+    const fs::path dir = brambole::test::makeScratchDir("damaged-encrypted");
+    ASSERT_EQ(runCommand(kFixtures + "/damaged_encrypted_archives.py " + shellQuote(dir) + " " + kReference), 0);
+    const struct {
+        const char* archive;
+        const char* password;
+        int32_t result;
+        int referenceExit;
+    } cases[] = {
+        {"data.7z", "-psecret", ZIP_RESULT_FAILED, 2},
+        {"names.7z", "-psecret", ZIP_RESULT_FAILED, 2},
+        {"aes.zip", "-psecret", ZIP_RESULT_FAILED, 2},
+        {"data.7z", "-pwrong", ZIP_RESULT_PASSWORD, 2},
+        {"aes.zip", "-pwrong", ZIP_RESULT_PASSWORD, 2},
+    };
+    const std::string damaged = "folder/f4.bin";
+    for (const auto& c : cases) {
+        const std::string archive = (dir / c.archive).string();
+        const bool right = std::string(c.password) == "-psecret";
+        for (const std::string command : {"x", "t"}) {
+            SCOPED_TRACE(command + " " + c.archive + " " + c.password);
+            const fs::path out = dir / ("out-" + command + "-" + c.archive + c.password);
+            EXPECT_EQ(reference(command + " " + c.password + " -o" + shellQuote(out.string() + "-reference") + " " +
+                                shellQuote(archive)),
+                      c.referenceExit);
+            int result = 0;
+            const std::string errors = engineErrors({command, c.password, "-y", "-o" + out.string(), "--", archive}, result);
+            EXPECT_EQ(result, c.result) << errors;
+            if (!right)
+                continue;
+            const std::vector<ZipItemProblem> problems = ZipCommandItemProblems().items;
+            ASSERT_EQ(problems.size(), 1u) << errors;
+            EXPECT_EQ(problems.front().name, damaged);
+            EXPECT_EQ(problems.front().reason.find("Wrong password"), std::string::npos) << problems.front().reason;
+            EXPECT_NE(errors.find(" : " + damaged + "\n"), std::string::npos) << errors;
+            if (command == "x") {
+                for (int i = 1; i <= 8; ++i) {
+                    const std::string name = "folder/f" + std::to_string(i) + ".bin";
+                    if (name != damaged) {
+                        EXPECT_EQ(readWholeFile(out / name), readWholeFile(dir / name)) << name;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// An item's failure is told by the number of the plug-in's result, with the item's path; the
+// reference names the same failure in words.
+TEST(ExtractOutcomes, ItemErrorsAreNumbered)
 {
     const fs::path dir = brambole::test::makeScratchDir("item-errors");
     ASSERT_EQ(runCommand(kFixtures + "/item_error_zips.py " + shellQuote(dir)), 0);
     const struct {
         const char* archive;
+        const char* reference;
         const char* text;
     } cases[] = {
-        {"crc.zip", "ERROR: CRC Failed : bad.txt"},
-        {"method.zip", "ERROR: Unsupported Method : bad.txt"},
-        {"header.zip", "ERROR: Headers Error : bad.txt"},
+        {"crc.zip", "ERROR: CRC Failed : bad.txt", "ERROR: Error #3 : bad.txt\n"},
+        {"method.zip", "ERROR: Unsupported Method : bad.txt", "ERROR: Error #1 : bad.txt\n"},
+        {"header.zip", "ERROR: Headers Error : bad.txt", "ERROR: Error #8 : bad.txt\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.archive);
         const std::string archive = (dir / c.archive).string();
         runCommand(kReference + " t " + shellQuote(archive) + " >" + shellQuote(dir / "theirs.txt") + " 2>&1");
         const std::string theirs = readWholeFile(dir / "theirs.txt");
-        ASSERT_NE(theirs.find(c.text), std::string::npos) << theirs;
+        ASSERT_NE(theirs.find(c.reference), std::string::npos) << theirs;
         for (const char* command : {"t", "x"}) {
             int result = 0;
             const std::string errors =
                 engineErrors({command, "-y", "-o" + (dir / "out").string(), "--", archive}, result);
             EXPECT_EQ(result, ZIP_RESULT_FAILED);
             EXPECT_NE(errors.find(c.text), std::string::npos) << errors;
-            EXPECT_EQ(errors.find("Error #"), std::string::npos) << errors;
         }
         EXPECT_EQ(readWholeFile(dir / "out/ok.txt"), "fine\n");
     }

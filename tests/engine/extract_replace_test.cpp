@@ -108,7 +108,7 @@ TEST(ExtractReplace, ADamagedItemKeepsTheFileItWouldReplace)
         testing::internal::CaptureStderr();
         EXPECT_EQ(runEngine(arguments), ZIP_RESULT_FAILED);
         const std::string errors = testing::internal::GetCapturedStderr();
-        EXPECT_NE(errors.find("CRC Failed : bad.txt"), std::string::npos) << errors;
+        EXPECT_NE(errors.find("Error #3 : bad.txt"), std::string::npos) << errors;
         EXPECT_EQ(readWholeFile(out / "bad.txt"), "the user's own\n");
         EXPECT_EQ(readWholeFile(out / "ok.txt"), "fine\n");
         EXPECT_EQ(folderNames(out), (std::vector<std::string>{"bad.txt", "ok.txt"}));

@@ -231,7 +231,7 @@ TEST(RarItems, DamagedArchiveKeepsWhatCouldBeExtracted)
         const std::string errors =
             engineErrors({"x", "-o" + out.string(), "-y", "--", archive(route.archive)}, route.force, result);
         EXPECT_EQ(result, 12);
-        EXPECT_NE(errors.find("CRC Failed : bad.txt"), std::string::npos) << errors;
+        EXPECT_NE(errors.find("Error #3 : bad.txt"), std::string::npos) << errors;
         EXPECT_EQ(readWholeFile(out / "good.txt"), "first file is fine\n");
         EXPECT_EQ(inProcess({"t", "--", archive(route.archive)}, route.force), 12);
     }
@@ -323,11 +323,11 @@ TEST(RarItems, NoItemIsGoodUnlessItsDataChecks)
         const char* error;  // "" for success
     };
     const Case cases[] = {
-        {{"short4.rar", false}, "short.bin", "Unexpected end of data : short.bin"},
-        {{"short4.rar", true}, "short.bin", "Unexpected end of data : short.bin"},
-        {{"short5v2.rar", false}, "short.bin", "Unexpected end of data : short.bin"},
+        {{"short4.rar", false}, "short.bin", "Error #5 : short.bin"},
+        {{"short4.rar", true}, "short.bin", "Error #5 : short.bin"},
+        {{"short5v2.rar", false}, "short.bin", "Error #5 : short.bin"},
         {{"blake5v2.rar", false}, "hashed.bin", ""},
-        {{"blakebad5v2.rar", false}, "hashed.bin", "CRC Failed : hashed.bin"},
+        {{"blakebad5v2.rar", false}, "hashed.bin", "Error #3 : hashed.bin"},
         {{"nocheck5v2.rar", false}, "hashed.bin", "The data can not be checked : hashed.bin"},
     };
     const fs::path dir = brambole::test::makeScratchDir("rar-checks");

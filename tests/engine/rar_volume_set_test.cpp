@@ -25,7 +25,7 @@ namespace {
 
 const fs::path kSet = fs::path(BRAMBOLE_SHARED_FIXTURES) / "rar3-volume-set";
 constexpr const char* kBigItem = "ppmd_lzss_conversion_test.txt";
-const std::string kBigItemFailure = std::string("ERROR: Data Error (File CRC error) : ") + kBigItem;
+const std::string kBigItemFailure = std::string("ERROR: Error #2 (File CRC error) : ") + kBigItem;
 
 bool setIsThere()
 {

@@ -302,7 +302,16 @@ TEST_F(ItemProblemsEndToEnd, AnArchiveOpenedWithWarningsIsToldAsAWarning)
     ASSERT_EQ(brambole::test::runCommand("python3 '" BRAMBOLE_FIXTURE_SCRIPTS "/tail_archives.py' '" +
                                          dir.toStdString() + "' '" BRAMBOLE_REFERENCE_7Z "'"),
               0);
+    // An archive after other data, in a file named for its format.
+    QDir().mkpath(dir + "/src");
+    opstest::writeFile(dir + "/src/o.txt", "offset\n");
+    ASSERT_EQ(brambole::test::runCommand("cd '" + dir.toStdString() + "' && '" BRAMBOLE_REFERENCE_7Z
+                                         "' a o.7z src/o.txt >/dev/null && '" BRAMBOLE_REFERENCE_7Z
+                                         "' a o.zip src/o.txt >/dev/null && python3 '" BRAMBOLE_FIXTURE_SCRIPTS
+                                         "/leading_data_archives.py' . o.7z o.zip"),
+              0);
     const QString tail = QStringLiteral("There are data after the end of archive");
+    const QString offset = QStringLiteral("The archive is open with offset");
     const struct {
         QString archive;
         QStringList warnings;
@@ -315,6 +324,8 @@ TEST_F(ItemProblemsEndToEnd, AnArchiveOpenedWithWarningsIsToldAsAWarning)
         {"damaged/zeroed.tar.bz2", {tail}, {{"a.txt", "file a\n"}}},
         {"damaged/header4.rar", {tail}, {}},
         {"damaged/extra5.rar", {tail, "Headers Error"}, {{"a.txt", "known data\n"}}},
+        {"junk-o.7z", {offset}, {{"o.txt", "offset\n"}}},
+        {"junk-o.zip", {offset}, {{"o.txt", "offset\n"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.archive.toStdString());
@@ -348,6 +359,71 @@ TEST_F(ItemProblemsEndToEnd, AnArchiveOpenedWithWarningsIsToldAsAWarning)
     const TestOutcome tested = job.test(dir + "/long-names.tar");
     EXPECT_EQ(tested.iResultCode, AppResultCode::SUCCESS);
     EXPECT_EQ(tested.sWarnings, QStringList{"Headers Error"});
+}
+
+// A disk image cut short lists every item but is longer than its file: the extraction fails with the
+// engine's words and keeps the items before the cut.
+TEST_F(ItemProblemsEndToEnd, ACutDiskImageIsToldAsDamaged)
+{
+    const QString dir = opstest::scratchDir("cut-image");
+    QDir().mkpath(dir + "/src");
+    opstest::writeFile(dir + "/src/b.txt", "hi\n");
+    ASSERT_EQ(brambole::test::runCommand("cd '" + dir.toStdString() +
+                                         "' && head -c 300000 /dev/urandom > src/a.bin && genisoimage -quiet -o "
+                                         "whole.iso src && head -c 400000 whole.iso > cut.iso"),
+              0);
+    const QString dest = dir + "/dest";
+    QDir().mkpath(dest);
+    const auto result = extract(request(dir + "/cut.iso", dest));
+    ASSERT_TRUE(result);
+    const ArchiveFileInfo& entry = *result->sFileStates.front();
+    EXPECT_EQ(entry.iResultCode, AppResultCode::E_FAILED);
+    EXPECT_EQ(readAll(entry.strStorePath + "/B.TXT"), "hi\n");
+    ASSERT_EQ(job.host.problemAlerts.size(), 1);
+    const auto& alert = job.host.problemAlerts.front();
+    EXPECT_TRUE(alert.failed);
+    EXPECT_TRUE(alert.message.startsWith(localizedString("msg.extractFail")));
+    const QString lines = alert.lines.join(u'\n');
+    EXPECT_TRUE(lines.contains("Unexpected end of archive")) << lines.toStdString();
+
+}
+
+// One bit flipped in one encrypted item: the right password is asked for once and taken, the other
+// items are kept, and the window names the damaged item as the extraction's failure, never as a wrong
+// password; no second password window comes.
+TEST_F(ItemProblemsEndToEnd, ADamagedEncryptedItemIsDamageNotAWrongPassword)
+{
+    const QString dir = opstest::scratchDir("damaged-encrypted");
+    ASSERT_EQ(brambole::test::runCommand("python3 '" BRAMBOLE_FIXTURE_SCRIPTS "/damaged_encrypted_archives.py' '" +
+                                         dir.toStdString() + "' '" BRAMBOLE_REFERENCE_7Z "'"),
+              0);
+    const auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    for (const char* name : {"data.7z", "names.7z", "aes.zip"}) {
+        SCOPED_TRACE(name);
+        job.host.problemAlerts.clear();
+        job.prompt.script({{true, "secret"}, {true, "secret"}});
+        const QString dest = opstest::scratchDir("damaged-encrypted-dest");
+        const auto result = extract(request(dir + "/" + name, dest));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(job.prompt.asked(), 1);
+        const ArchiveFileInfo& entry = *result->sFileStates.front();
+        EXPECT_EQ(entry.iResultCode, AppResultCode::E_FAILED);
+        for (int i = 1; i <= 8; ++i) {
+            if (i != 4) {
+                EXPECT_EQ(bytes(entry.strStorePath + QStringLiteral("/f%1.bin").arg(i)),
+                          bytes(dir + QStringLiteral("/folder/f%1.bin").arg(i)))
+                    << i;
+            }
+        }
+        ASSERT_EQ(job.host.problemAlerts.size(), 1);
+        const auto& alert = job.host.problemAlerts.front();
+        EXPECT_TRUE(alert.failed);
+        EXPECT_TRUE(alert.message.startsWith(localizedString("msg.extractFail")));
+        EXPECT_EQ(alert.lines, QStringList{"folder/f4.bin: CRC Failed"});
+    }
 }
 
 // Archives as each tool writes them are whole: the window says they were extracted, without a warning.
