@@ -96,7 +96,9 @@ std::optional<int> settleStart(const CommandLineParse& parsed, const QString& so
 int startWithoutDisplay(int argc, char* argv[], const QString& reason)
 {
     QCoreApplication app(argc, argv);
-    const CommandLineParse parsed = parseCommandLine(QCoreApplication::arguments().mid(1), QDir::currentPath());
+    // Judged as the window's road judges them: QCoreApplication leaves Qt's GUI options in place.
+    const CommandLineParse parsed = parseCommandLine(platform::withoutQtGuiOptions(QCoreApplication::arguments().mid(1)),
+                                                     QDir::currentPath());
     bool nothingUsable = false;
     if (const std::optional<int> status = settleStart(parsed, platform::singleInstanceSocketPath(), false, &nothingUsable))
         return *status;
