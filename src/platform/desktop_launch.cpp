@@ -7,10 +7,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <vector>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <vector>
 
 extern char** environ;
 
@@ -44,48 +45,48 @@ void watchUntilEnded(pid_t pid, const QString& failure)
 bool startQuietly(const QString& program, const QStringList& arguments, const QString& failure)
 {
     QCoreApplication* app = QCoreApplication::instance();
-    const QString path = program.contains(u'/') ? program : QStandardPaths::findExecutable(program);
-    if (path.isEmpty() || !app) {
-        if (app && !failure.isEmpty())
-            tellDesktopFailure(failure);
+    if (!app)
         return false;
-    }
-    std::vector<QByteArray> words{QFile::encodeName(path)};
-    for (const QString& argument : arguments)
-        words.push_back(QFile::encodeName(argument));
-    std::vector<char*> argv;
-    for (QByteArray& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    // Its own session: no terminal, and an interrupt typed there is not its to take. Signals as a
-    // program starting afresh has them, not as this one set them.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const QString path = program.contains(u'/') ? program : QStandardPaths::findExecutable(program);
     pid_t pid = 0;
-    const int failed = ::posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    bool started = false;
+    if (!path.isEmpty()) {
+        std::vector<QByteArray> words{QFile::encodeName(path)};
+        for (const QString& argument : arguments)
+            words.push_back(QFile::encodeName(argument));
+        std::vector<char*> argv;
+        for (QByteArray& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        // Its own session: no terminal, and an interrupt typed there is not its to take. Signals as a
+        // program starting afresh has them, not as this one set them.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t none;
+        sigset_t all;
+        sigemptyset(&none);
+        sigfillset(&all);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &all);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        started = ::posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), environ) == 0;
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
     // Told and watched on the GUI thread, whichever thread started the program.
-    QMetaObject::invokeMethod(app, [failed, pid, failure] {
-        if (!failed)
+    QMetaObject::invokeMethod(app, [started, pid, failure] {
+        if (started)
             watchUntilEnded(pid, failure);
         else if (!failure.isEmpty())
             tellDesktopFailure(failure);
     });
-    return !failed;
+    return started;
 }
 
 void tellDesktopFailure(const QString& sentence)

@@ -33,8 +33,12 @@ class QuietQtMessages {
 public:
     QuietQtMessages()
     {
-        static const QtMessageHandler previous = qInstallMessageHandler(dropWhileQuiet);
-        s_previous = previous;
+        // Put in place once, for the rest of the run.
+        static const bool installed = [] {
+            s_previous = qInstallMessageHandler(dropWhileQuiet);
+            return true;
+        }();
+        Q_UNUSED(installed);
         t_quiet = true;
     }
     ~QuietQtMessages() { t_quiet = false; }
