@@ -138,7 +138,8 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("brambole"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/brambole.svg")));
 
-    const CommandLineParse parsed = parseCommandLine(QApplication::arguments().mid(1), QDir::currentPath());
+    const CommandLineParse parsed =
+        parseCommandLine(platform::withoutQtGuiOptions(QApplication::arguments().mid(1)), QDir::currentPath());
     const QString socketPath = platform::singleInstanceSocketPath();
     bool nothingUsable = false;
     if (const std::optional<int> status = settleStart(parsed, socketPath, true, &nothingUsable))

@@ -204,7 +204,12 @@ QStringList withoutQtGuiOptions(const QStringList& arguments)
     QStringList left;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
-        // Qt reads "--name" as "-name"; a lone "-" or "--" is no option of its.
+        // After "--" every argument is a path of the user's.
+        if (argument == QLatin1String("--")) {
+            left << arguments.mid(i);
+            break;
+        }
+        // Qt reads "--name" as "-name"; a lone "-" is no option of its.
         const QString name = argument.startsWith(QLatin1String("--")) ? argument.mid(2)
                              : argument.startsWith(u'-')             ? argument.mid(1)
                                                                       : QString();

@@ -18,8 +18,9 @@ namespace platform {
 QString missingDisplayReason(const QStringList& arguments);
 
 // The arguments without the options that Qt's GUI application takes for itself (`-platform NAME`,
-// `-display NAME`, `-style NAME`, `-reverse`…, also written with two dashes): what the program's own
-// command line is when no GUI application is made to take them out.
+// `-display NAME`, `-style NAME`, `-reverse`…, also written with two dashes) before a "--": what the
+// program's own command line is when no GUI application took them out, or when the platform plug-in
+// that did has no use for one (offscreen leaves `-display`).
 QStringList withoutQtGuiOptions(const QStringList& arguments);
 
 // Held while the GUI application object is made: a platform plug-in that gives up on a device this

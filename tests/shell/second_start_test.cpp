@@ -1,5 +1,6 @@
 #include "support/test_env.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -174,6 +175,11 @@ TEST(SecondStartTest, StartsWithoutADisplayOrARuntimeFolder)
         // end without one, having nothing it could open.
         {"-platform that opens a window", {}, {}, {QStringLiteral("-platform"), QStringLiteral("offscreen"), missing}, 1,
          QStringLiteral("brambole: \u201c%1\u201d does not exist.\n").arg(missing)},
+        {"-display beside a platform that needs none", {}, QStringLiteral("offscreen"),
+         {QStringLiteral("-display"), QStringLiteral(":9917"), missing}, 1,
+         QStringLiteral("brambole: \u201c%1\u201d does not exist.\n").arg(missing)},
+        {"a path after -- named like an option", {}, {}, {QStringLiteral("--"), QStringLiteral("-platform")}, 1,
+         QStringLiteral("brambole: \u201c%1/-platform\u201d does not exist.\n").arg(QDir::currentPath()) + unset},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
