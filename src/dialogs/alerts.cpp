@@ -63,7 +63,7 @@ void bringForward(QMessageBox* alert)
 // (openbox) gives none to a window that no key or click of the user asked for (an alert for a request
 // handed over from a second start), and lets the asking only once it has put the window on screen; the
 // window behind would keep the keys. It stops at once when the alert has the keyboard, is closed, or
-// is no longer the newest.
+// is no longer the newest, and after a few seconds.
 class ForwardUntilActive final : public QObject {
 public:
     ForwardUntilActive(QMessageBox* alert, QWidget* window) : QObject(alert), m_alert(alert), m_window(window)
@@ -86,7 +86,9 @@ private:
             deleteLater();
             return;
         }
-        bringForward(m_alert);
+        // Only the keyboard of one of our windows is handed on: none is taken from another program.
+        if (QApplication::activeWindow())
+            bringForward(m_alert);
     }
 
     QMessageBox* m_alert;
