@@ -96,7 +96,9 @@ std::optional<int> settleStart(const CommandLineParse& parsed, const QString& so
 int startWithoutDisplay(int argc, char* argv[], const QString& reason)
 {
     QCoreApplication app(argc, argv);
-    const CommandLineParse parsed = parseCommandLine(QCoreApplication::arguments().mid(1), QDir::currentPath());
+    // Judged as the window's road judges them: QCoreApplication leaves Qt's GUI options in place.
+    const CommandLineParse parsed = parseCommandLine(platform::withoutQtGuiOptions(QCoreApplication::arguments().mid(1)),
+                                                     QDir::currentPath());
     bool nothingUsable = false;
     if (const std::optional<int> status = settleStart(parsed, platform::singleInstanceSocketPath(), false, &nothingUsable))
         return *status;
@@ -136,7 +138,8 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("brambole"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/brambole.svg")));
 
-    const CommandLineParse parsed = parseCommandLine(QApplication::arguments().mid(1), QDir::currentPath());
+    const CommandLineParse parsed =
+        parseCommandLine(platform::withoutQtGuiOptions(QApplication::arguments().mid(1)), QDir::currentPath());
     const QString socketPath = platform::singleInstanceSocketPath();
     bool nothingUsable = false;
     if (const std::optional<int> status = settleStart(parsed, socketPath, true, &nothingUsable))

@@ -7,13 +7,18 @@
 #include <QApplication>
 #include <QFont>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
+
+// Marks the alerts that open as sheets and return at once: those can stack up over a window.
+constexpr char kSheetAlertProperty[] = "sheetAlert";
 
 // The application's name stands in the title bar only; an alert without a title of its own shows its
 // message once, alone, rather than under a headline that repeats the name.
@@ -30,14 +35,86 @@ void fillAlert(QMessageBox* alert, const QString& title, const QString& info)
             headline->hide();
 }
 
+// The sheet alerts on screen over the window (application-modal ones without a window), oldest first.
+QList<QMessageBox*> shownSheets(QWidget* window)
+{
+    QList<QMessageBox*> shown;
+    const QList<QMessageBox*> boxes = window ? window->findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly) : QList<QMessageBox*>{};
+    for (QMessageBox* box : boxes)
+        if (box->isVisible() && box->property(kSheetAlertProperty).toBool())
+            shown << box;
+    if (!window)
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible() && !box->parentWidget()
+                                                                && box->property(kSheetAlertProperty).toBool())
+                shown << box;
+    return shown;
+}
+
+// The alert takes the keyboard, so that Return answers it, whatever had the focus before.
+void bringForward(QMessageBox* alert)
+{
+    alert->raise();
+    alert->activateWindow();
+    if (QPushButton* button = alert->defaultButton())
+        button->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+// Brings a new alert forward until it has the keyboard. A window manager that guards the focus
+// (openbox) gives none to a window that no key or click of the user asked for (an alert for a request
+// handed over from a second start), and lets the asking only once it has put the window on screen; the
+// window behind would keep the keys. It stops at once when the alert has the keyboard, is closed, or
+// is no longer the newest, and after a few seconds.
+class ForwardUntilActive final : public QObject {
+public:
+    ForwardUntilActive(QMessageBox* alert, QWidget* window) : QObject(alert), m_alert(alert), m_window(window)
+    {
+        m_timer.setInterval(kIntervalMs);
+        connect(&m_timer, &QTimer::timeout, this, &ForwardUntilActive::tryOnce);
+        m_timer.start();
+    }
+
+private:
+    static constexpr int kIntervalMs = 100;
+    static constexpr int kTries = 50;
+
+    void tryOnce()
+    {
+        const QList<QMessageBox*> shown = shownSheets(m_window);
+        if (++m_tries > kTries || QApplication::activeWindow() == m_alert || !m_alert->isVisible() || shown.isEmpty()
+            || shown.last() != m_alert) {
+            m_timer.stop();
+            deleteLater();
+            return;
+        }
+        // Only the keyboard of one of our windows is handed on: none is taken from another program.
+        if (QApplication::activeWindow())
+            bringForward(m_alert);
+    }
+
+    QMessageBox* m_alert;
+    QPointer<QWidget> m_window;
+    QTimer m_timer;
+    int m_tries = 0;
+};
+
 enum class Response { written, unused };
 
 QMessageBox* openSheet(QWidget* sheetWindow, const QString& title, const QString& info, Response response)
 {
+    QWidget* window = sheetWindow ? sheetWindow->window() : nullptr;
+    // One alert per cause: the same alert again comes to the front instead of stacking up.
+    for (QMessageBox* shown : shownSheets(window))
+        if (shown->text() == title && shown->informativeText() == info) {
+            bringForward(shown);
+            return shown;
+        }
     auto* alert = new QMessageBox;
     makeSheetOf(alert, sheetWindow);
     fillAlert(alert, title, info);
+    alert->setProperty(kSheetAlertProperty, true);
     QAbstractButton* ok = alert->addButton(localizedString(QStringLiteral("msg.ok")), QMessageBox::AcceptRole);
+    alert->setDefaultButton(static_cast<QPushButton*>(ok));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     if (response == Response::written)
         QObject::connect(alert, &QDialog::finished, alert, [alert, ok] {
@@ -45,7 +122,17 @@ QMessageBox* openSheet(QWidget* sheetWindow, const QString& title, const QString
             std::printf("%d\n", answer);
             std::fflush(stdout);
         });
+    // However it is closed, the alert shown before it (the newest left) takes the keyboard back.
+    QObject::connect(alert, &QDialog::finished, alert, [window = QPointer<QWidget>(window)] {
+        // Once it is hidden.
+        QTimer::singleShot(0, qApp, [window] {
+            if (const QList<QMessageBox*> left = shownSheets(window); !left.isEmpty())
+                bringForward(left.last());
+        });
+    });
     alert->open();
+    bringForward(alert);
+    new ForwardUntilActive(alert, window);
     return alert;
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/strings.h"
 #include "platform/desktop_applications.h"
+#include "platform/desktop_launch.h"
 #include "services/file_opening.h"
 
 #include <QClipboard>
@@ -9,7 +10,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QMimeDatabase>
-#include <QProcess>
 #include <QStandardPaths>
 
 namespace {
@@ -80,7 +80,7 @@ QList<ShareService> globalShareServicesForItems(const QList<QUrl>& sUrls)
                              QStringList args;
                              for (const QUrl& url : urls)
                                  args << QStringLiteral("--attach") << url.toLocalFile();
-                             return QProcess::startDetached(mail, args);
+                             return platform::startQuietly(mail, args);
                          }});
     }
 

@@ -1,12 +1,13 @@
 #include "platform/desktop_applications.h"
 
+#include "platform/desktop_launch.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
-#include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -253,5 +254,5 @@ bool launchDesktopApplication(const DesktopApplication& app, const QList<QUrl>& 
     if (args.isEmpty())
         return false;
     const QString program = args.takeFirst();
-    return QProcess::startDetached(program, args);
+    return platform::startQuietly(program, args);
 }

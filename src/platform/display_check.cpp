@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -188,6 +189,40 @@ QString missingDisplayReason(const QStringList& arguments)
     if (reason)
         return *reason;
     return localizedString(QStringLiteral("msg.noPlatform")).arg(QString::fromLocal8Bit(chosen));
+}
+
+QStringList withoutQtGuiOptions(const QStringList& arguments)
+{
+    static const QStringList withValue = {
+        QStringLiteral("platform"),  QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"),    QStringLiteral("qwindowgeometry"),    QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"), QStringLiteral("session"),         QStringLiteral("display"),
+        QStringLiteral("geometry"),  QStringLiteral("style"),              QStringLiteral("stylesheet")};
+    static const QStringList alone = {QStringLiteral("reverse"), QStringLiteral("widgetcount")};
+    static const QStringList joined = {QStringLiteral("style="), QStringLiteral("stylesheet="),
+                                       QStringLiteral("qmljsdebugger=")};
+    QStringList left;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        // After "--" every argument is a path of the user's.
+        if (argument == QLatin1String("--")) {
+            left << arguments.mid(i);
+            break;
+        }
+        // Qt reads "--name" as "-name"; a lone "-" is no option of its.
+        const QString name = argument.startsWith(QLatin1String("--")) ? argument.mid(2)
+                             : argument.startsWith(u'-')             ? argument.mid(1)
+                                                                      : QString();
+        if (name.isEmpty()) {
+            left << argument;
+        } else if (withValue.contains(name)) {
+            ++i;  // its value goes with it, as Qt takes it
+        } else if (!alone.contains(name)
+                   && std::none_of(joined.begin(), joined.end(), [&](const QString& p) { return name.startsWith(p); })) {
+            left << argument;
+        }
+    }
+    return left;
 }
 
 namespace {

@@ -17,6 +17,12 @@ namespace platform {
 // has no plug-in for never. Otherwise one line saying what is missing.
 QString missingDisplayReason(const QStringList& arguments);
 
+// The arguments without the options that Qt's GUI application takes for itself (`-platform NAME`,
+// `-display NAME`, `-style NAME`, `-reverse`…, also written with two dashes) before a "--": what the
+// program's own command line is when no GUI application took them out, or when the platform plug-in
+// that did has no use for one (offscreen leaves `-display`).
+QStringList withoutQtGuiOptions(const QStringList& arguments);
+
 // Held while the GUI application object is made: a platform plug-in that gives up on a device this
 // check cannot judge (eglfs without a graphics device…) makes Qt abort; under the guard that ends the
 // start with one line on standard error and status 1 instead. Other messages go on as before.

@@ -1,10 +1,8 @@
 #include "platform/file_opener.h"
 
+#include "model/strings.h"
+#include "platform/desktop_launch.h"
 #include "platform/replaceable.h"
-
-#include <QDesktopServices>
-#include <QUrl>
-
 
 namespace platform {
 namespace {
@@ -15,7 +13,8 @@ public:
     {
         if (path.isEmpty())
             return false;
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        return startQuietly(QStringLiteral("xdg-open"), {path},
+                            localizedString(QStringLiteral("msg.openFailed")).arg(path));
     }
 };
 

@@ -1,10 +1,11 @@
 #include "platform/file_revealer.h"
 
+#include "model/strings.h"
+#include "platform/desktop_launch.h"
 #include "platform/replaceable.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -12,23 +13,22 @@
 namespace platform {
 namespace {
 
-void openFolders(const QStringList& paths)
-{
-    for (const QString& folder : distinctParentFolders(paths))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-}
-
-DBusFileRevealer g_dbusRevealer;
-Replaceable<FileRevealer> g_revealer{g_dbusRevealer};
-
-}  // namespace
-
-namespace {
-
 QString parentFolder(const QString& path)
 {
     return QFileInfo(QDir::cleanPath(path)).absolutePath();
 }
+
+// The folder of each path, opened by the desktop's opener; a path whose folder could not be opened is
+// told in the window.
+void openFolders(const QStringList& paths)
+{
+    for (const QString& path : firstPathPerFolder(paths))
+        startQuietly(QStringLiteral("xdg-open"), {parentFolder(path)},
+                     localizedString(QStringLiteral("msg.revealFailed")).arg(path));
+}
+
+DBusFileRevealer g_dbusRevealer;
+Replaceable<FileRevealer> g_revealer{g_dbusRevealer};
 
 }  // namespace
 

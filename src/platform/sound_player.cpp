@@ -25,6 +25,39 @@ std::optional<WaveSound> readSoundFile(const QString& path)
     return readWaveSound(file.readAll());
 }
 
+// Qt's audio back end tells standard error why there is no sound server ("PulseAudioService:
+// pa_context_connect() failed"): a cue that cannot play is no news for the terminal Brambole was
+// started from. While a thread holds this, Qt's messages on that thread are dropped; other threads'
+// go on as before.
+class QuietQtMessages {
+public:
+    QuietQtMessages()
+    {
+        // Put in place once, for the rest of the run.
+        static const bool installed = [] {
+            s_previous = qInstallMessageHandler(dropWhileQuiet);
+            return true;
+        }();
+        Q_UNUSED(installed);
+        t_quiet = true;
+    }
+    ~QuietQtMessages() { t_quiet = false; }
+    QuietQtMessages(const QuietQtMessages&) = delete;
+    QuietQtMessages& operator=(const QuietQtMessages&) = delete;
+
+private:
+    static void dropWhileQuiet(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (t_quiet && type != QtFatalMsg)
+            return;
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+
+    static inline thread_local bool t_quiet = false;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
 // The sounds that play now, on the application's thread. Each plays through its own audio sink,
 // which goes when the sound has played.
 //
@@ -37,6 +70,7 @@ public:
 
     void play(const WaveSound& sound)
     {
+        const QuietQtMessages quiet;
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         if (device.isNull() || !device.isFormatSupported(sound.format))
             return;

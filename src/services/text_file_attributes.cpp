@@ -50,8 +50,9 @@ std::optional<QString> QLSFileAttributes::magicStringForItemAtURL(const QUrl& ur
     environment.insert(QStringLiteral("LC_ALL"), lcAll);
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    // What the tool says besides its answer is not for the terminal Brambole was started from.
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
     // "--" keeps a file named like an option ("-z", "--help") a file name.
     process.start(kFileTool, {QStringLiteral("--mime"), QStringLiteral("--brief"), QStringLiteral("--"), path});
     if (!process.waitForStarted(kFileToolTimeLimitMs))

@@ -3,6 +3,7 @@
 #include "services/file_queries.h"
 #include "shell/start_paths.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QWidget>
 
@@ -151,5 +152,12 @@ void AppDelegate::raiseWindow()
     if (m_mainWindow->isMinimized())
         m_mainWindow->showNormal();
     m_mainWindow->raise();
-    m_mainWindow->activateWindow();
+    // A dialog in front of the window keeps the keyboard: its answer is what the request waits for.
+    QWidget* front = QApplication::activeModalWidget();
+    if (front && front->isVisible()) {
+        front->raise();
+        front->activateWindow();
+    } else {
+        m_mainWindow->activateWindow();
+    }
 }

@@ -7,6 +7,7 @@
 #include "model/settings_records.h"
 #include "model/strings.h"
 #include "operations/zip_manager.h"
+#include "platform/desktop_launch.h"
 #include "platform/file_revealer.h"
 #include "settings/general_config_controller.h"
 #include "services/dispatch.h"
@@ -118,6 +119,12 @@ MainWindowController::MainWindowController(MainViewController* mainView, QWidget
             &WindowStatusBar::setShownByUser);
     connect(m_statusLine, &WindowStatusBar::showInFolderRequested, this,
             [](const QString& path) { globalShowInFinder(QStringList{path}); });
+    // What the desktop could not do for the window (a reveal, an open) is told on its status line: the
+    // program that tried writes nowhere.
+    platform::setDesktopFailureTeller([line = QPointer<WindowStatusBar>(m_statusLine)](const QString& sentence) {
+        if (line)
+            line->addToNotice(sentence);
+    });
 
     m_sidebar->setSegmentIcon(0, icon(QStringLiteral("leftSidebar_u")));
     applyThemeChanged();

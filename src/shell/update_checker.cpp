@@ -4,9 +4,9 @@
 #include "dialogs/sheet_placement.h"
 #include "model/settings_store.h"
 #include "model/strings.h"
+#include "platform/desktop_launch.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -60,7 +60,10 @@ UpdateCheckResult evaluateUpdateFeed(const QByteArray& body, const QString& curr
 }
 
 UpdateChecker::UpdateChecker(QWidget* window, QObject* parent)
-    : QObject(parent), m_window(window), m_opener([](const QUrl& url) { return QDesktopServices::openUrl(url); })
+    : QObject(parent), m_window(window), m_opener([](const QUrl& url) {
+          return platform::startQuietly(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)},
+                                        localizedString(QStringLiteral("msg.openFailed")).arg(url.toString()));
+      })
 {
     m_fetcher = [this](const QUrl& url, std::function<void(std::optional<QByteArray>)> done) {
         if (!m_network)

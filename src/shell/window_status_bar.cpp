@@ -104,6 +104,18 @@ void WindowStatusBar::showNotice(const QString& title, const QString& message, c
     updateVisibility();
 }
 
+void WindowStatusBar::addToNotice(const QString& sentence)
+{
+    const QString shown = m_notice->text();
+    if (!shown.contains(sentence)) {
+        const QString line = noticeLineText({}, shown + u'\n' + sentence);
+        m_notice->setText(line);
+        m_notice->setToolTip(line);
+    }
+    m_noticeTimer->start();
+    updateVisibility();
+}
+
 void WindowStatusBar::clearNotice()
 {
     m_noticeTimer->stop();

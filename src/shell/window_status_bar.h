@@ -32,6 +32,9 @@ public:
     void showSelection(const QList<TreeItemPtr>& items);
     void showNotice(const QString& title, const QString& message, const QString& showInFolderPath);
     void clearNotice();
+    // A sentence added to the notice shown (or shown alone), for the notice's time again; once, however
+    // often it comes.
+    void addToNotice(const QString& sentence);
 
     QLabel* selectionLabel() const { return m_selection; }
     QLabel* noticeLabel() const { return m_notice; }

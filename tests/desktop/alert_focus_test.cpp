@@ -2,10 +2,13 @@
 // reads its folder again under a progress sheet. The keys come from the X server (xdotool), so they go
 // where a user's keys go: to the window that has the focus.
 
+#include "dialogs/alerts.h"
 #include "dialogs/progress_sheet_dialog.h"
+#include "shell/app_delegate.h"
 #include "shell/window_fixture.h"
 #include "shell/window_operation_host.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QProcess>
 
@@ -132,4 +135,47 @@ TEST_F(AlertFocusTest, ReturnAloneClosesTheAlertOfAFailedOpen)
         EXPECT_TRUE(visibleDialogs(window).isEmpty());
     }
     EXPECT_EQ(keptOpen, 0) << keptOpen << " of " << kTries << " alerts ignored Return";
+}
+
+// Alerts never stack: the same alert again comes to the front instead of a second one. The newest alert
+// has the keyboard and Return closes it, then the one under it. A request handed over from a second
+// start while an alert stands waits for it and runs once it is closed, by any key that closes it.
+TEST_F(AlertFocusTest, OneAlertPerCauseTheNewestTakesReturnAndAWaitingRequestFollowsIt)
+{
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("version")}), 0)
+        << "xdotool is needed: scripts/install-deps test installs it";
+    const QString missing = QStringLiteral("\u201c/nonexistent/missing.zip\u201d does not exist.");
+    for (int i = 0; i < 3; ++i)
+        globalPopupAlertMessageInSheetModal(&window, missing, AlertKind::warning);
+    ASSERT_TRUE(waitUntil([&] { return visibleAlerts(window).size() == 1; }));
+    QMessageBox* first = visibleAlerts(window).first();
+    QMessageBox* newest = globalPopupAlertMessageInSheetModal(&window, QStringLiteral("Another cause."), AlertKind::warning);
+    ASSERT_EQ(visibleAlerts(window).size(), 2);
+    for (QMessageBox* alert : {newest, first}) {
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == alert; }, 10000))
+            << "the alert in front has not the keyboard";
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        ASSERT_TRUE(waitUntil([&] { return !visibleAlerts(window).contains(alert); }, 10000)) << "Return went elsewhere";
+    }
+    EXPECT_TRUE(visibleAlerts(window).isEmpty());
+
+    AppDelegate delegate(&window);
+    QStringList extracted;
+    delegate.setUncompressAsDefault([&](const QStringList& paths) { extracted << paths; });
+    delegate.setBusyCheck([] { return ZipManager::share().isWork() || QApplication::activeModalWidget() != nullptr; });
+    const QString archivePath = path(QStringLiteral("entries.zip"));
+    for (const char* key : {"Return", "Escape"}) {
+        SCOPED_TRACE(key);
+        extracted.clear();
+        QMessageBox* alert = globalPopupAlertMessageInSheetModal(&window, missing, AlertKind::warning);
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == alert; }, 10000));
+        delegate.handleRequest({platform::InstanceVerb::Extract, {archivePath}});
+        QTest::qWait(500);
+        EXPECT_TRUE(extracted.isEmpty()) << "the request did not wait for the alert";
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == alert; }, 10000))
+            << "the hand-over took the keyboard from the alert";
+        ASSERT_TRUE(xdotool({QStringLiteral("key"), QString::fromLatin1(key)}));
+        ASSERT_TRUE(waitUntil([&] { return extracted == QStringList{archivePath}; }, 10000))
+            << "the request still waits after the alert was closed";
+    }
 }

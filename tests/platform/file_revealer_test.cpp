@@ -1,7 +1,9 @@
+#include "platform/desktop_launch.h"
+#include "platform/file_opener.h"
 #include "platform/file_revealer.h"
+#include "support/desktop_children.h"
 
 #include <QDBusConnection>
-#include <QDesktopServices>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -25,16 +27,8 @@ public slots:
     }
 };
 
-// Catches what would go to the desktop's folder opener.
-class OpenedFolders : public QObject {
-    Q_OBJECT
-public:
-    OpenedFolders() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenedFolders() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QStringList paths;
-public slots:
-    void open(const QUrl& url) { paths.append(url.toLocalFile()); }
-};
+using brambole::test::CapturedStandardError;
+using brambole::test::FakeXdgOpen;
 
 TEST(FileRevealerTest, ParentFoldersOnceEachInOrder)
 {
@@ -54,7 +48,7 @@ TEST(FileRevealerTest, OneRequestPerFolderWithItsFirstPath)
     ASSERT_TRUE(managerBus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
                                           QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(managerBus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
-    OpenedFolders opened;
+    FakeXdgOpen opener(0);
 
     struct Case {
         const char* name;
@@ -86,7 +80,7 @@ TEST(FileRevealerTest, OneRequestPerFolderWithItsFirstPath)
         QTest::qWait(50);
         EXPECT_EQ(manager.shown, c.requests);
     }
-    EXPECT_TRUE(opened.paths.isEmpty());
+    EXPECT_TRUE(opener.opened().isEmpty());
 
     managerBus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
     managerBus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
@@ -95,18 +89,66 @@ TEST(FileRevealerTest, OneRequestPerFolderWithItsFirstPath)
 
 TEST(FileRevealerTest, WithoutAFileManagerTheFoldersOpen)
 {
-    OpenedFolders opened;
+    FakeXdgOpen opener(0);
     DBusFileRevealer offline(QDBusConnection(QStringLiteral("no-such-connection")));
     offline.revealFiles({QStringLiteral("/a/x"), QStringLiteral("/a/y"), QStringLiteral("/b/z")});
-    EXPECT_EQ(opened.paths, (QStringList{QStringLiteral("/a"), QStringLiteral("/b")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opener.opened().size() >= 2; }, 10000));
+    EXPECT_EQ(opener.opened(), (QStringList{QStringLiteral("/a"), QStringLiteral("/b")}));
 
     if (std::getenv("DBUS_SESSION_BUS_ADDRESS") && QDBusConnection::sessionBus().isConnected()) {
-        opened.paths.clear();
+        FakeXdgOpen later(0);
         DBusFileRevealer noDaemon;  // the bus is there, no file manager on it
         noDaemon.revealFiles({QStringLiteral("/c/w")});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.paths.isEmpty(); }, 10000));
-        EXPECT_EQ(opened.paths, QStringList{QStringLiteral("/c")});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !later.opened().isEmpty(); }, 10000));
+        EXPECT_EQ(later.opened(), QStringList{QStringLiteral("/c")});
     }
+}
+
+// The desktop's opener writes nowhere the user sees; what it could not do is told once per item.
+TEST(FileRevealerTest, WhatTheOpenerCannotDoIsToldAndItWritesNowhere)
+{
+    QStringList told;
+    setDesktopFailureTeller([&](const QString& sentence) { told << sentence; });
+    struct Case {
+        const char* name;
+        int status;  // the opener's
+        bool reveal;  // else open
+        QStringList told;
+    };
+    const Case cases[] = {
+        {"a reveal done", 0, true, {}},
+        {"a reveal not done", 3, true,
+         {QStringLiteral("\u201c/a/x\u201d could not be shown: no file manager opened its folder."),
+          QStringLiteral("\u201c/b/z\u201d could not be shown: no file manager opened its folder.")}},
+        {"an open done", 0, false, {}},
+        {"an open not done", 4, false, {QStringLiteral("\u201c/a/x\u201d could not be opened: no application opened it.")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        told.clear();
+        FakeXdgOpen opener(c.status);
+        CapturedStandardError terminal;
+        if (c.reveal)
+            DBusFileRevealer(QDBusConnection(QStringLiteral("no-such-connection")))
+                .revealFiles({QStringLiteral("/a/x"), QStringLiteral("/a/y"), QStringLiteral("/b/z")});
+        else
+            EXPECT_TRUE(fileOpener().openFile(QStringLiteral("/a/x")));
+        const qsizetype runs = c.reveal ? 2 : 1;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opener.opened().size() == runs && told.size() >= c.told.size(); }, 10000));
+        QTest::qWait(300);  // time for a sentence too many
+        told.sort();
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(terminal.text(), QString());
+    }
+    // No opener at all.
+    told.clear();
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent");
+    EXPECT_FALSE(fileOpener().openFile(QStringLiteral("/a/x")));
+    qputenv("PATH", path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 10000));
+    EXPECT_EQ(told, QStringList{QStringLiteral("\u201c/a/x\u201d could not be opened: no application opened it.")});
+    setDesktopFailureTeller({});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/test_env.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -127,6 +128,10 @@ TEST(SecondStartTest, StartsWithoutADisplayOrARuntimeFolder)
         return QStringLiteral("brambole: no window can be opened: the display \u201c%1\u201d does not answer.\n")
             .arg(QLatin1String(display));
     };
+    const auto noPlugin = [](const char* named) {
+        return QStringLiteral("brambole: no window can be opened: Qt has no platform plug-in of those named in \u201c%1\u201d.\n")
+            .arg(QLatin1String(named));
+    };
     struct Case {
         const char* name;
         QString display;   // empty: none
@@ -151,8 +156,30 @@ TEST(SecondStartTest, StartsWithoutADisplayOrARuntimeFolder)
          notAnswering("wayland-0")},
         {"a frame buffer that cannot be used", {}, QStringLiteral("linuxfb:fb=/nonexistent/fb9"), {archive}, 1,
          QStringLiteral("brambole: no window can be opened: the frame buffer \u201c/nonexistent/fb9\u201d cannot be used.\n")},
-        {"an unknown platform", QStringLiteral(":9917"), QStringLiteral("foo"), {archive}, 1,
-         QStringLiteral("brambole: no window can be opened: Qt has no platform plug-in of those named in \u201cfoo\u201d.\n")},
+        {"an unknown platform", QStringLiteral(":9917"), QStringLiteral("foo"), {archive}, 1, noPlugin("foo")},
+        // Qt's own options on the command line are judged as the variables are, and the command line wins.
+        {"-platform xcb without a display", {}, {}, {QStringLiteral("-platform"), QStringLiteral("xcb"), archive}, 1, unset},
+        {"-platform wayland without a compositor", {}, {}, {QStringLiteral("-platform"), QStringLiteral("wayland"), archive},
+         1, notAnswering("wayland-0")},
+        {"-platform naming no plug-in", {}, {}, {QStringLiteral("-platform"), QStringLiteral("bogus"), archive}, 1,
+         noPlugin("bogus")},
+        {"-platform naming no plug-in, with a display", QStringLiteral(":9917"), {},
+         {archive, QStringLiteral("-platform"), QStringLiteral("bogus")}, 1, noPlugin("bogus")},
+        {"-platform over the variable", {}, QStringLiteral("offscreen"), {QStringLiteral("-platform"), QStringLiteral("xcb"), archive},
+         1, unset},
+        {"-display that does not answer", {}, {}, {QStringLiteral("-display"), QStringLiteral(":9917"), archive}, 1,
+         notAnswering(":9917")},
+        {"--display that does not answer", {}, {}, {QStringLiteral("--display"), QStringLiteral(":9917"), missing}, 1,
+         QStringLiteral("brambole: \u201c%1\u201d does not exist.\n").arg(missing) + notAnswering(":9917")},
+        // Where the platform named can open a window, the option is taken and the start goes on: here to
+        // end without one, having nothing it could open.
+        {"-platform that opens a window", {}, {}, {QStringLiteral("-platform"), QStringLiteral("offscreen"), missing}, 1,
+         QStringLiteral("brambole: \u201c%1\u201d does not exist.\n").arg(missing)},
+        {"-display beside a platform that needs none", {}, QStringLiteral("offscreen"),
+         {QStringLiteral("-display"), QStringLiteral(":9917"), missing}, 1,
+         QStringLiteral("brambole: \u201c%1\u201d does not exist.\n").arg(missing)},
+        {"a path after -- named like an option", {}, {}, {QStringLiteral("--"), QStringLiteral("-platform")}, 1,
+         QStringLiteral("brambole: \u201c%1/-platform\u201d does not exist.\n").arg(QDir::currentPath()) + unset},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

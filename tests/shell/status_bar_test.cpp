@@ -2,10 +2,13 @@
 #include "model/memory_settings_store.h"
 #include "model/settings_store.h"
 #include "model/settings_records.h"
+#include "platform/file_revealer.h"
+#include "platform/sound_player.h"
 #include "settings/general_config_controller.h"
 #include "shell/main_window.h"
 #include "shell/selection_state.h"
 #include "shell/window_status_bar.h"
+#include "support/desktop_children.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -118,6 +121,36 @@ TEST_F(StatusBarTest, ANoticeIsShownInTheWindowEvenWithTheBarSwitchedOff)
     EXPECT_FALSE(bar.showInFolderButton()->isVisible());
     bar.clearNotice();
     EXPECT_FALSE(bar.isVisible());
+}
+
+// Without a file manager or a sound server, the user's terminal stays empty: the opener that was tried
+// instead writes nowhere, the audio back end's complaint is dropped, and the window says once, after the
+// outcome it showed, that the result could not be shown.
+TEST_F(StatusBarTest, ARevealThatCannotBeDoneIsToldOnTheStatusLineAndNotOnTheTerminal)
+{
+    brambole::test::FakeXdgOpen opener(3);
+    qputenv("PULSE_SERVER", "unix:/nonexistent/pulse");
+    _G_.sGeneralConfig.bShowStatusBar = false;
+    MainWindowController window;
+    window.show();
+    WindowStatusBar* bar = window.statusLine();
+    ASSERT_NE(bar, nullptr);
+
+    brambole::test::CapturedStandardError terminal;
+    bar->showNotice(QStringLiteral("a.zip"), QStringLiteral("Extracted successfully."), QStringLiteral("/dl/a"));
+    platform::soundPlayer().play(QStringLiteral(BRAMBOLE_SOURCE_DIR "/resources/sounds/mycomplete.wav"));
+    globalShowInFinder({QStringLiteral("/dl/a")});
+    const QString told = QStringLiteral("a.zip: Extracted successfully. \u201c/dl/a\u201d could not be shown: no file "
+                                        "manager opened its folder.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->noticeLabel()->text() == told; }, 10000))
+        << qPrintable(bar->noticeLabel()->text());
+    // Asked again (the notice's "Show in Folder"), it is not told twice.
+    globalShowInFinder({QStringLiteral("/dl/a")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opener.opened().size() == 2; }, 10000));
+    QTest::qWait(300);
+    EXPECT_EQ(bar->noticeLabel()->text(), told);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(terminal.text(), QString());
 }
 
 }  // namespace
