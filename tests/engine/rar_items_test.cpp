@@ -485,7 +485,7 @@ TEST(RarItems, ATinyArchiveCostsLittle)
         EXPECT_EQ(WEXITSTATUS(status), ZIP_RESULT_FAILED);
         EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "KiB";
         const std::string said = readWholeFile(errors);
-        EXPECT_NE(said.find("ERROR: Data Error"), std::string::npos) << said;
+        EXPECT_NE(said.find("ERROR: Error #2"), std::string::npos) << said;
         EXPECT_NE(said.find(" : poc_b76.txt"), std::string::npos) << said;
     }
 }
