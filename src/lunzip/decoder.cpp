@@ -213,7 +213,7 @@ int FileDecoder::decodeStream(lzma_stream& stream, std::uint64_t from, std::uint
         m_input.release(from + stream.total_in);
         g_sZipResult.dwCompletedSize.store(progressBase + stream.total_in, std::memory_order_relaxed);
         if (cancelled())
-            return userCancel(m_reporter);
+            return userCancel();
         switch (ret) {
         case LZMA_OK:
             continue;
