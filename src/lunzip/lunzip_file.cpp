@@ -156,14 +156,9 @@ void recordFormat(DecodedFormat format)
 std::string ratioLine(const EncodeSizes& sizes)
 {
     if (sizes.in == 0 || sizes.out == 0)
-        return "no data compressed.";
-    const double in = double(sizes.in);
-    const double out = double(sizes.out);
-    char line[160];
-    std::snprintf(line, sizeof line, "%.3f:1, %.2f%% ratio, %.2f%% saved, %llu in, %llu out.", in / out,
-                  100.0 * out / in, 100.0 - 100.0 * out / in, static_cast<unsigned long long>(sizes.in),
-                  static_cast<unsigned long long>(sizes.out));
-    return line;
+        return compressionRatio(sizes.in, sizes.out) + ".";
+    return compressionRatio(sizes.in, sizes.out) + ", " + std::to_string(sizes.in) + " in, " +
+           std::to_string(sizes.out) + " out.";
 }
 
 // `decoding` is set once the file is known to be in the format: a failure from then on is the failure of

@@ -278,6 +278,47 @@ TEST_F(Lunzip, DamageIsToldWithTheStoredAndComputedValues)
     }
 }
 
+// A sound member is told from -vv up: its ratio, then its sizes (-vvv), then its CRC and dictionary size
+// (-vvvv), each with what the member itself stores.
+TEST_F(Lunzip, VerboseLinesTellEachMember)
+{
+    const fs::path in = copyFixture("single.lz", "v.lz");
+    const std::string lz = readFile(in);
+    const auto stored = [&](std::size_t at, int bytes) {
+        unsigned long long v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = v << 8 | std::uint8_t(lz[at + std::size_t(i)]);
+        return v;
+    };
+    const unsigned long long data = stored(lz.size() - 16, 8);
+    const unsigned long long member = stored(lz.size() - 8, 8);
+    ASSERT_EQ(data, s_text.size());
+    ASSERT_EQ(member, lz.size());
+    const std::uint8_t coded = std::uint8_t(lz[5]);
+    const unsigned dictionary = (1u << (coded & 0x1F)) - ((1u << (coded & 0x1F)) / 16) * (coded >> 5);
+    ASSERT_TRUE(dictionary % (1u << 10) == 0 && dictionary % (1u << 20) != 0) << "the fixture's is told in KiB";
+    char ratio[96], sizes[96], crc[96];
+    std::snprintf(ratio, sizeof ratio, "%.3f:1, %.2f%% ratio, %.2f%% saved", double(data) / double(member),
+                  100.0 * double(member) / double(data), 100.0 - 100.0 * double(member) / double(data));
+    std::snprintf(sizes, sizeof sizes, ", decompressed %llu, compressed %llu", data, member);
+    std::snprintf(crc, sizeof crc, ", CRC %08X, dictionary size %u KiB", unsigned(stored(lz.size() - 20, 4)),
+                  dictionary >> 10);
+    const std::string name = "pdlzip: " + in.string() + ": ";
+    struct Case { const char* verbosity; std::string errors; };
+    const Case cases[] = {
+        {"-v", name + "ok\n"},
+        {"-vv", name + ratio + ".\n" + name + "ok\n"},
+        {"-vvv", name + ratio + sizes + ".\n" + name + "ok\n"},
+        {"-vvvv", name + ratio + sizes + crc + ".\n" + name + "ok\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.verbosity);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(lunzip({"-t", c.verbosity, in.string()}), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
+    }
+}
+
 TEST_F(Lunzip, TrailingDataAndLooseTrailing)
 {
     const std::string lz = readFile(s_fixtures / "single.lz");
