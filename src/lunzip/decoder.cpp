@@ -81,7 +81,7 @@ private:
     int checkNextHeader(std::uint64_t pos, bool first, bool& done, MemberHeader& header);
     int lzip_decode(std::uint64_t start, std::uint32_t dictionary, std::uint64_t& memberSize);
     int checkTrailer(std::uint64_t start, std::uint64_t dataSize, std::uint32_t crc, std::uint64_t trailerPos,
-                     std::uint64_t& memberSize);
+                     std::uint32_t dictionary, std::uint64_t& memberSize);
     int lzma_decode();
     // Runs `stream` over the input from `from` to the stream's end; `crc`, when given, over what it
     // decodes. Progress is `progressBase` plus the stream's input.
@@ -213,7 +213,7 @@ int FileDecoder::decodeStream(lzma_stream& stream, std::uint64_t from, std::uint
         m_input.release(from + stream.total_in);
         g_sZipResult.dwCompletedSize.store(progressBase + stream.total_in, std::memory_order_relaxed);
         if (cancelled())
-            return userCancel(m_reporter);
+            return userCancel();
         switch (ret) {
         case LZMA_OK:
             continue;
@@ -258,13 +258,14 @@ int FileDecoder::lzip_decode(std::uint64_t start, std::uint32_t dictionary, std:
     const std::uint64_t dataStart = start + kLzipHeaderSize;
     if (const int r = decodeStream(stream, dataStart, dataStart, &crc); r != kFileOk)
         return r;
-    return checkTrailer(start, stream.total_out, crc, dataStart + stream.total_in, memberSize);
+    return checkTrailer(start, stream.total_out, crc, dataStart + stream.total_in, dictionary, memberSize);
 }
 
 // The 20 bytes after the member's data: its CRC-32, data size and member size. Every check that fails is
-// told with both values; bytes missing at the end of the file count as zeros.
+// told with both values; bytes missing at the end of the file count as zeros. A sound member is told from
+// verbosity 2 up: its ratio, then its sizes (3) and its CRC and dictionary size (4).
 int FileDecoder::checkTrailer(std::uint64_t start, std::uint64_t dataSize, std::uint32_t crc, std::uint64_t trailerPos,
-                              std::uint64_t& memberSize)
+                              std::uint32_t dictionary, std::uint64_t& memberSize)
 {
     std::uint8_t t[kLzipTrailerSize] = {};
     const ssize_t got = m_input.readAt(t, sizeof t, trailerPos);
@@ -297,6 +298,23 @@ int FileDecoder::checkTrailer(std::uint64_t start, std::uint64_t dataSize, std::
         sizeMismatch("Data", stored, dataSize);
     if (const std::uint64_t stored = littleEndian(t + 12, 8); stored != memberSize)
         sizeMismatch("Member", stored, memberSize);
+    if (result == kFileOk && m_reporter.verbosity() >= 2) {
+        std::string told = compressionRatio(dataSize, memberSize);
+        if (m_reporter.verbosity() >= 3) {
+            std::snprintf(line, sizeof line, ", decompressed %llu, compressed %llu",
+                          static_cast<unsigned long long>(dataSize), static_cast<unsigned long long>(memberSize));
+            told += line;
+        }
+        if (m_reporter.verbosity() >= 4) {
+            const bool mebi = dictionary % (1u << 20) == 0;
+            const bool kibi = dictionary % (1u << 10) == 0;
+            std::snprintf(line, sizeof line, ", CRC %08X, dictionary size %u %s", unsigned(crc),
+                          mebi ? dictionary >> 20 : kibi ? dictionary >> 10 : dictionary,
+                          mebi ? "MiB" : kibi ? "KiB" : "bytes");
+            told += line;
+        }
+        m_reporter.verbose(2, told + ".");
+    }
     return result;
 }
 

@@ -20,10 +20,13 @@ struct EncoderDeleter { void operator()(LZ_Encoder* e) const { LZ_compress_close
 
 int encoderFailed(LZ_Encoder* encoder, const Reporter& reporter)
 {
-    if (LZ_compress_errno(encoder) == LZ_mem_error)
+    const LZ_Errno e = encoder ? LZ_compress_errno(encoder) : LZ_mem_error;
+    if (e == LZ_mem_error)
         reporter.file("Not enough memory.");
+    else if (e == LZ_bad_argument)  // a "-m" or "-s" that could not be read counts as 0
+        reporter.tool("internal error: invalid argument to encoder.");
     else
-        reporter.tool(std::string("internal error: ") + LZ_strerror(LZ_compress_errno(encoder)) + ".");
+        reporter.tool(std::string("internal error: ") + LZ_strerror(e) + ".");
     return kFileEnvironment;
 }
 
@@ -69,7 +72,7 @@ int encodeFile(InputStream& input, const EncodeSettings& settings, DataSink& sin
         }
         g_sZipResult.dwCompletedSize.store(sizes.in, std::memory_order_relaxed);
         if (ZipIsNeedCancelProcess())
-            return userCancel(reporter);
+            return userCancel();
         if (LZ_compress_member_finished(lz) == 1) {
             if (LZ_compress_finished(lz) == 1)
                 return kFileOk;

@@ -5,12 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 
-int userCancel(const Reporter& reporter)
+int userCancel()
 {
-    if (reporter.verbosity() >= 0) {
-        std::fputs("lunzip: user cancel\n", stdout);
-        std::fflush(stdout);
-    }
+    std::fputs("lunzip: user cancel\n", stdout);
+    std::fflush(stdout);
     return kFileEnvironment;
 }
 
@@ -18,7 +16,7 @@ int ioFailed(const Reporter& reporter, const char* what)
 {
     const int err = errno;
     if (ZipIsNeedCancelProcess())
-        return userCancel(reporter);
+        return userCancel();
     reporter.file(what, err);
     return kFileEnvironment;
 }

@@ -6,6 +6,8 @@
 //
 // Command lines the application uses:
 //   lunzip -k -f -d -o FOLDER -- ARCHIVE     decode ARCHIVE into FOLDER under lunzipOutputName()
+//                                            (an ARCHIVE named only ".lz", ".lzip" or ".lzma" fails:
+//                                            nothing is left to name its output)
 //   lunzip -t -- ARCHIVE                     decode and check without writing
 // For everyone else it takes lzip's command line: without -d and -t it compresses (levels -0 to -9,
 // -m, -s, -F) each FILE into FILE.lzip; "-c" writes every output to standard output, and standard input

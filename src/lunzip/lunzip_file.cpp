@@ -81,13 +81,21 @@ bool open_outstream(const LunzipRun& run, const std::string& name, OutputFile& o
     const Reporter& reporter = run.reporter;
     const std::string base(baseNameOf(name));
     const bool compressing = o.mode == Mode::compress;
-    const std::string outName = compressing ? base + ".lzip" : lunzipOutputName(base);
-    if (outName.empty() || outName.size() > NAME_MAX) {
-        reporter.file(outName.empty() ? "Can't name the output file." : "Output file name too long.");
+    // A name that is all ending (".lz") leaves nothing of itself: the output is the folder.
+    const std::string outName = compressing                  ? base + ".lzip"
+                                : lzipNameIsOnlyEnding(base) ? std::string()
+                                                             : lunzipOutputName(base);
+    if (outName.size() > NAME_MAX) {
+        reporter.file("Output file name too long.");
         return false;
     }
     const std::string folder = compressing ? brambole::engine::folderOf(name) : o.outputDir;
     outputPath = compressing ? name + ".lzip" : joinOutputPath(folder, outName);
+    if (outName.empty()) {
+        // A folder, "dir/", is no file to be created.
+        reporter.tool("Can't create output file '" + outputPath + "'", EISDIR);
+        return false;
+    }
     if (!compressing && outName.size() > base.size() && outName.compare(0, base.size(), base) == 0 &&
         reporter.verbosity() >= 1)
         reporter.tool("Can't guess original name for '" + name + "' -- using '" + outputPath + "'");
@@ -103,27 +111,6 @@ bool open_outstream(const LunzipRun& run, const std::string& name, OutputFile& o
     return true;
 }
 
-// Gives the whole output the input's attributes, closes it and puts it in its place. False after telling why.
-bool close_and_set_permissions(const LunzipRun& run, OutputFile& output, const std::string& outputPath,
-                               const struct stat& input)
-{
-    const Reporter& reporter = run.reporter;
-    bool attributesCopied = true;
-    switch (output.commit(outputPath, input, run.options.force, attributesCopied)) {
-    case OutputFile::Commit::done:
-        break;
-    case OutputFile::Commit::exists:
-        reporter.tool("Output file '" + outputPath + "' already exists, skipping.");
-        return false;
-    case OutputFile::Commit::failed:
-        reporter.tool("Can't create output file '" + outputPath + "'", errno);
-        return false;
-    }
-    if (!attributesCopied && reporter.verbosity() >= 1)
-        reporter.tool("Can't change output file attributes.");
-    return true;
-}
-
 // A file that failed after its output was started: the partial output goes. It was only ever a
 // temporary file, so a file of the output's name, the user's own, is never touched.
 int cleanup_and_fail(const Reporter& reporter, OutputFile& output, const std::string& outputPath, int result)
@@ -132,6 +119,30 @@ int cleanup_and_fail(const Reporter& reporter, OutputFile& output, const std::st
     if (!output.discard())
         reporter.tool("WARNING: deletion of output file (apparently) failed.");
     return result;
+}
+
+// Gives the whole output the input's attributes, closes it and puts it in its place; the file's result.
+int close_and_set_permissions(const LunzipRun& run, OutputFile& output, const std::string& outputPath,
+                              const struct stat& input)
+{
+    const Reporter& reporter = run.reporter;
+    bool attributesCopied = true;
+    switch (output.commit(outputPath, input, run.options.force, attributesCopied)) {
+    case OutputFile::Commit::done:
+        break;
+    case OutputFile::Commit::exists:
+        reporter.tool("Output file '" + outputPath + "' already exists, skipping.");
+        return kFileEnvironment;
+    case OutputFile::Commit::closeFailed:
+        reporter.tool("Error closing output file", errno);
+        return cleanup_and_fail(reporter, output, outputPath, kFileEnvironment);
+    case OutputFile::Commit::renameFailed:
+        reporter.tool("Can't create output file '" + outputPath + "'", errno);
+        return cleanup_and_fail(reporter, output, outputPath, kFileEnvironment);
+    }
+    if (!attributesCopied && reporter.verbosity() >= 1)
+        reporter.tool("Can't change output file attributes.");
+    return kFileOk;
 }
 
 void recordFormat(DecodedFormat format)
@@ -145,14 +156,9 @@ void recordFormat(DecodedFormat format)
 std::string ratioLine(const EncodeSizes& sizes)
 {
     if (sizes.in == 0 || sizes.out == 0)
-        return "no data compressed.";
-    const double in = double(sizes.in);
-    const double out = double(sizes.out);
-    char line[160];
-    std::snprintf(line, sizeof line, "%.3f:1, %.2f%% ratio, %.2f%% saved, %llu in, %llu out.", in / out,
-                  100.0 * out / in, 100.0 - 100.0 * out / in, static_cast<unsigned long long>(sizes.in),
-                  static_cast<unsigned long long>(sizes.out));
-    return line;
+        return compressionRatio(sizes.in, sizes.out) + ".";
+    return compressionRatio(sizes.in, sizes.out) + ", " + std::to_string(sizes.in) + " in, " +
+           std::to_string(sizes.out) + " out.";
 }
 
 // `decoding` is set once the file is known to be in the format: a failure from then on is the failure of
@@ -222,8 +228,10 @@ int processNamedFile(LunzipRun& run, const std::string& name, bool& decoding)
     }
     if (result != kFileOk)
         return outputPath.empty() ? result : cleanup_and_fail(reporter, output, outputPath, result);
-    if (!testing && !toStdout && !close_and_set_permissions(run, output, outputPath, in))
-        return kFileEnvironment;
+    if (!testing && !toStdout) {
+        if (const int closed = close_and_set_permissions(run, output, outputPath, in); closed != kFileOk)
+            return closed;
+    }
 
     if (compressing) {
         reporter.verbose(1, ratioLine(sizes));

@@ -47,8 +47,8 @@ constexpr const char* kHelp =
     "a.tar; other names get \".unknown\" appended.\n";
 
 // The tool's main program: 0, 1 (a problem of the environment, or a cancel) or 2 (corrupt input), the
-// largest over all files. `quiet` tells whether "-q" was given, for the caller's own last line.
-int LunzipMain2(int argc, char** argv, bool& quiet)
+// largest over all files.
+int LunzipMain2(int argc, char** argv)
 {
     const char* invocation = argc > 0 && argv[0] && *argv[0] ? argv[0] : "lunzip";
     // The messages name the kit the tool grew from, whatever name it was started by; the help hint
@@ -56,7 +56,14 @@ int LunzipMain2(int argc, char** argv, bool& quiet)
     const std::string program = "pdlzip";
     LunzipOptions options;
     LunzipOptionError error;
-    if (!parseLunzipOptions(argc, argv, options, error)) {
+    const bool parsed = parseLunzipOptions(argc, argv, options, error);
+    for (const LunzipOptionError& bad : options.badNumbers) {
+        const Reporter reporter(program, invocation, options.verbosity);
+        reporter.tool(bad.message);
+        if (bad.helpHint)
+            reporter.helpHint();
+    }
+    if (!parsed) {
         const Reporter reporter(program, invocation, 0);
         reporter.tool(error.message);
         if (error.helpHint)
@@ -65,7 +72,6 @@ int LunzipMain2(int argc, char** argv, bool& quiet)
     }
     LunzipRun run{options, Reporter(program, invocation, options.verbosity)};
     const LunzipOptions& o = run.options;
-    quiet = o.verbosity < 0;
     if (o.help) {
         std::printf(kHelp, invocation, invocation, invocation);
         return 0;
@@ -84,10 +90,8 @@ int LunzipMain2(int argc, char** argv, bool& quiet)
         return !name.empty() && name != "-";
     });
     if (o.mode == LunzipOptions::Mode::decompress && o.outputDir.empty() && writesFiles) {
-        if (!quiet) {
-            std::fputs("lunzip not set store dir path ...\n", stdout);
-            std::fflush(stdout);
-        }
+        std::fputs("lunzip not set store dir path ...\n", stdout);
+        std::fflush(stdout);
         return kFileEnvironment;
     }
     int result = 0;
@@ -111,14 +115,12 @@ int LunzipMain2(int argc, char** argv, bool& quiet)
 int32_t LunzipMain(int32_t argc, char** argv)
 {
     ZipBeginCommand();
-    bool quiet = false;
-    if (LunzipMain2(argc, argv, quiet) == 0)
+    if (LunzipMain2(argc, argv) == 0)
         return ZIP_RESULT_SUCCESS;
     if (ZipIsNeedCancelProcess()) {
-        if (!quiet) {
-            std::fputs("LunzipMain: user cancel, quit\n", stdout);
-            std::fflush(stdout);
-        }
+        // This line and the tool's other two on standard output are printed whatever the verbosity.
+        std::fputs("LunzipMain: user cancel, quit\n", stdout);
+        std::fflush(stdout);
         return ZIP_RESULT_CANCELLED;
     }
     return ZIP_RESULT_FAILED;

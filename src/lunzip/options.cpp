@@ -48,18 +48,17 @@ const OptionDef kOptions[] = {
     {0, "loose-trailing", false, Id::looseTrailing},
 };
 
-// A wrong number is refused here, whatever the mode: taken as 0 it would only fail later, as an
-// internal error of the encoder that says nothing about the argument.
-bool numberError(NumberError e, LunzipOptionError& error)
+// A number that cannot be read is told and counts as 0, as lzip has it: decoding and testing do not use
+// it, and compressing then fails for the encoder's invalid argument.
+void badNumber(NumberError e, LunzipOptions& o, int& value)
 {
     if (e == NumberError::none)
-        return false;
-    error = {numberErrorText(e), e == NumberError::badOrMissing};
-    return true;
+        return;
+    o.badNumbers.push_back({numberErrorText(e), e == NumberError::badOrMissing});
+    value = 0;
 }
 
-bool apply(const OptionDef& def, char shortName, const std::string& argument, LunzipOptions& o,
-           LunzipOptionError& error)
+void apply(const OptionDef& def, char shortName, const std::string& argument, LunzipOptions& o)
 {
     switch (def.id) {
     case Id::level:
@@ -68,14 +67,13 @@ bool apply(const OptionDef& def, char shortName, const std::string& argument, Lu
         break;
     case Id::matchLength: {
         std::int64_t value = 0;
-        if (numberError(parseNumberArgument(argument, 5, 273, value), error))
-            return false;
+        const NumberError e = parseNumberArgument(argument, 5, 273, value);
         o.matchLength = int(value);
+        badNumber(e, o, o.matchLength);
         break;
     }
     case Id::dictionarySize:
-        if (numberError(parseDictionarySize(argument, o.dictionarySize), error))
-            return false;
+        badNumber(parseDictionarySize(argument, o.dictionarySize), o, o.dictionarySize);
         break;
     case Id::decompress: o.mode = LunzipOptions::Mode::decompress; break;
     case Id::test: o.mode = LunzipOptions::Mode::test; break;
@@ -92,7 +90,6 @@ bool apply(const OptionDef& def, char shortName, const std::string& argument, Lu
     case Id::output: o.outputDir = argument; break;
     case Id::memberSize: case Id::threads: case Id::volumeSize: break;  // accepted and ignored
     }
-    return true;
 }
 
 const OptionDef* findShort(char c)
@@ -163,8 +160,7 @@ bool parseLunzipOptions(int argc, char** argv, LunzipOptions& options, LunzipOpt
                 error = {std::string("option '--") + def->longName + "' doesn't allow an argument"};
                 return false;
             }
-            if (!apply(*def, def->shortName, argument, options, error))
-                return false;
+            apply(*def, def->shortName, argument, options);
             continue;
         }
         for (size_t k = 1; k < arg.size(); ++k) {
@@ -183,12 +179,10 @@ bool parseLunzipOptions(int argc, char** argv, LunzipOptions& options, LunzipOpt
                     error = {std::string("option requires an argument -- '") + arg[k] + "'"};
                     return false;
                 }
-                if (!apply(*def, arg[k], argument, options, error))
-                    return false;
+                apply(*def, arg[k], argument, options);
                 break;
             }
-            if (!apply(*def, arg[k], argument, options, error))
-                return false;
+            apply(*def, arg[k], argument, options);
         }
     }
     return true;

@@ -12,6 +12,12 @@ inline constexpr CompressionLevel kCompressionLevels[10] = {
 };
 inline constexpr CompressionLevel kDefaultCompression = kCompressionLevels[6];
 
+struct LunzipOptionError
+{
+    std::string message;
+    bool helpHint = true;  // followed by "Try '... --help' for more information."
+};
+
 // The lzip tool's command line. The option table is lzip's own, so that any lzip command line parses;
 // "-b", "-n" and "-S" are accepted and ignored.
 struct LunzipOptions
@@ -32,17 +38,14 @@ struct LunzipOptions
     int matchLength = kDefaultCompression.matchLength;        // -m
     std::string outputDir;         // -o: the folder that receives decoded files
     std::vector<std::string> files;
-};
-
-struct LunzipOptionError
-{
-    std::string message;
-    bool helpHint = true;  // followed by "Try '... --help' for more information."
+    // Numbers for "-m" and "-s" that could not be read, in the order given: told, and counted as 0.
+    std::vector<LunzipOptionError> badNumbers;
 };
 
 // Parses argv[1..argc). Options may stand anywhere among the file names, short options may be grouped
 // ("-kfd"), a short option's argument may be attached ("-o/dir") or follow, long options take "=ARG" or the
 // next argument and may be abbreviated while unambiguous, and "--" ends the options. Returns false with
-// `error` set on an unknown option, a missing argument, an argument given to an option that takes none,
-// and a number for "-m" or "-s" that cannot be read or lies outside its limits.
+// `error` set on an unknown option, a missing argument and an argument given to an option that takes
+// none. A number for "-m" or "-s" that cannot be read or lies outside its limits is no such error: it
+// goes to `badNumbers`.
 bool parseLunzipOptions(int argc, char** argv, LunzipOptions& options, LunzipOptionError& error);

@@ -52,14 +52,14 @@ OutputFile::Commit OutputFile::commit(const std::string& path, const struct stat
         const int err = errno;
         discard();
         errno = err;
-        return Commit::failed;
+        return Commit::closeFailed;
     }
     const int r = replace ? ::rename(m_tempPath.c_str(), path.c_str()) : posix::renameNoReplace(m_tempPath.c_str(), path.c_str());
     if (r != 0) {
         const int err = errno;
         discard();
         errno = err;
-        return err == EEXIST && !replace ? Commit::exists : Commit::failed;
+        return err == EEXIST && !replace ? Commit::exists : Commit::renameFailed;
     }
     m_tempPath.clear();
     return Commit::done;

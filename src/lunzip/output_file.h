@@ -21,11 +21,11 @@ public:
     bool create(const std::string& dir);
     bool write(const std::uint8_t* data, std::size_t size) override;
 
-    enum class Commit { done, exists, failed };
+    enum class Commit { done, exists, closeFailed, renameFailed };
     // Copies the input's owner, group, mode and times onto the file (without set-user-ID, set-group-ID and
     // sticky bits when the owner cannot be set; `attributesCopied` false when any of it failed), closes it
-    // and renames it to `path`. Without `replace` an existing `path` is left alone (exists). On `failed`,
-    // errno is set. The temporary file is gone afterwards either way.
+    // and renames it to `path`. Without `replace` an existing `path` is left alone (exists). On
+    // `closeFailed` and `renameFailed`, errno is set. The temporary file is gone afterwards either way.
     Commit commit(const std::string& path, const struct stat& input, bool replace, bool& attributesCopied);
 
     // Removes the temporary file; false when it is still there.

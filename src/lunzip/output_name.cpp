@@ -30,6 +30,14 @@ const Ending* findEnding(std::string_view fileName)
 
 }  // namespace
 
+bool lzipNameIsOnlyEnding(std::string_view fileName)
+{
+    for (const Ending& e : known_extensions)
+        if (e.replacement.empty() && fileName.size() == e.ending.size() && endsWithIgnoringCase(fileName, e.ending))
+            return true;
+    return false;
+}
+
 std::string_view baseNameOf(std::string_view path)
 {
     const std::size_t slash = path.rfind('/');

@@ -48,3 +48,15 @@ void Reporter::helpHint() const
     if (m_verbosity >= 0)
         std::fprintf(stderr, "Try '%s --help' for more information.\n", m_invocation.c_str());
 }
+
+std::string compressionRatio(std::uint64_t uncompressed, std::uint64_t compressed)
+{
+    if (uncompressed == 0 || compressed == 0)
+        return "no data compressed";
+    const double in = double(uncompressed);
+    const double out = double(compressed);
+    char text[96];
+    std::snprintf(text, sizeof text, "%.3f:1, %.2f%% ratio, %.2f%% saved", in / out, 100.0 * out / in,
+                  100.0 - 100.0 * out / in);
+    return text;
+}

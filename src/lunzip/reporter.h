@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Messages of one lzip run on standard error, shown at verbosity 0 and up ("-q" silences them).
@@ -46,3 +47,7 @@ private:
     int m_verbosity;
     mutable std::string m_firstMessage;
 };
+
+// "3.123:1, 32.02% ratio, 67.98% saved" for a member or a file, or "no data compressed" when either
+// size is 0.
+std::string compressionRatio(std::uint64_t uncompressed, std::uint64_t compressed);

@@ -90,8 +90,8 @@ QString moveToFreeName(const QString& sourcePath, const QString& folder, const Q
 // The destination rule (engine worker only): lists the archive through the check, then fixes the plan
 // and records the root in the check. May replace the request's strStorePath (the new folder of a
 // multi-level archive); moves nothing.
-// SUCCESS; E_USER_CANCEL when the user or the password window cancelled the listing (nothing was
-// created then); E_NOT_ARCHIVE when the file is no archive; E_FAILED when the listing failed or a folder
+// SUCCESS, also when the password window was cancelled (the check keeps what it saw and the extraction
+// asks again); E_USER_CANCEL when the user cancelled the job (nothing was created then); E_NOT_ARCHIVE when the file is no archive; E_FAILED when the listing failed or a folder
 // could not be made.
 AppResultCode checkArchiveFileContent(CheckArchiveFile& sCheckArchiveFile, UncompressFileInfo& sArchiveFile,
                                       DestinationPlan& plan);

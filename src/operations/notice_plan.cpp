@@ -8,8 +8,6 @@
 #include "services/app_sound.h"
 #include "services/path_strings.h"
 
-#include <QDir>
-
 namespace {
 
 constexpr int kTitleLimit = 30;
@@ -67,12 +65,8 @@ NoticePlan planOperationNotice(NoticeOperation operation, const QStringList& sou
     plan.soundName = settings.soundName;
 
     if (code == AppResultCode::SUCCESS) {
-        if (operation != NoticeOperation::listing && !resultPath.isEmpty()) {
+        if (operation != NoticeOperation::listing && !resultPath.isEmpty())
             plan.showInFolderPath = resultPath;
-            plan.message += u'\n' + localizedString(QStringLiteral("msg.noticeWhere"))
-                                         .arg(globalGetNameOfFilePath(resultPath),
-                                              QDir::cleanPath(globalGetParentDirectoryPath(resultPath)));
-        }
         // Items may be missing after a warning: told like a failure, whatever the success setting.
         plan.bNotify = settings.bSuccessNotify || warned;
         // A listing has no plain sound: only its notification, when success notices are on.

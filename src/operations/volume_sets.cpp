@@ -26,7 +26,7 @@ QString firstVolumeOf(const QString& setName)
 
 // Whether the request's set was already taken. Set names are compared exactly: on Linux 'X.7Z' and
 // 'x.7z' are different files, and so are their sets.
-bool isIncludedInArchiveVolumeFile(const QList<UncompressFileInfo>& takenSets, const UncompressFileInfo& check)
+bool isInludeInArchiveVolumeFile(const QList<UncompressFileInfo>& takenSets, const UncompressFileInfo& check)
 {
     const QString setName = nameNoLastExtension(check.strArchiveFilePath);
     return std::any_of(takenSets.begin(), takenSets.end(), [&](const UncompressFileInfo& taken) {
@@ -114,7 +114,7 @@ void ZipManager::analyseUncompressFileAboutVolumeFile(const QList<UncompressFile
             sDstUncompressFiles.append(request);
             continue;
         }
-        if (isIncludedInArchiveVolumeFile(takenSets, request))
+        if (isInludeInArchiveVolumeFile(takenSets, request))
             continue;
         bool isVolume = false;
         QString firstVolume;

@@ -136,9 +136,9 @@ TEST_F(Lunzip, NumbersForMatchLengthAndDictionarySize)
         {{"-s", "4096 "}, multiplier, 0},
         {{"-s", "12e"}, multiplier, 0},
         {{"-s", "Ki"}, bad, 0},
-        // Refused in every mode, as lzip does, though decoding does not use them.
-        {{"-d", "-o", "/nowhere", "-s", "4K"}, multiplier, 0},
-        {{"-t", "-m", "1"}, limits, 0},
+        // Told, then counted as 0, which the encoder refuses.
+        {{"-m", "4", "-s", "12"}, limits, 0},
+        {{"-s", "4K", "-m", "x"}, multiplier + bad, 0},
     };
     for (const auto& c : cases) {
         std::string what;
@@ -149,8 +149,11 @@ TEST_F(Lunzip, NumbersForMatchLengthAndDictionarySize)
         args.push_back(in.string());
         testing::internal::CaptureStderr();
         const int result = lunzip(args);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
         const fs::path out = m_dir / "n.txt.lzip";
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  c.errors.empty() ? c.errors
+                                   : c.errors + "pdlzip: internal error: invalid argument to encoder.\n"
+                                                "pdlzip: Deleting output file '" + out.string() + "', if it exists.\n");
         if (c.errors.empty()) {
             EXPECT_EQ(result, 0);
             EXPECT_EQ(headerDictionarySize(readFile(out)), c.dictionary);
@@ -161,6 +164,28 @@ TEST_F(Lunzip, NumbersForMatchLengthAndDictionarySize)
         fs::remove(out);
         EXPECT_EQ(namesIn(m_dir), (std::set<std::string>{"out", "n.txt"}));
     }
+}
+
+// Decoding and testing do not use the numbers: a bad one is told and the run goes on.
+TEST_F(Lunzip, BadNumbersDoNotStopDecodingOrTesting)
+{
+    const fs::path in = copyFixture("single.lz", "n.lz");
+    struct Case { std::vector<std::string> args; const char* errors; };
+    const Case cases[] = {
+        {{"-d", "-o", m_out.string(), "-s", "4K"}, "pdlzip: Bad multiplier in numerical argument.\n"},
+        {{"-t", "-m", "1"}, "pdlzip: Numerical argument out of limits.\n"},
+        {{"-t", "--match-length=-"},
+         "pdlzip: Bad or missing numerical argument.\nTry 'lunzip --help' for more information.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        std::vector<std::string> args = c.args;
+        args.push_back(in.string());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(lunzip(args), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
+    }
+    EXPECT_TRUE(sameBytes(readFile(m_out / "n"), s_text));
 }
 
 TEST_F(Lunzip, KnownEndingsAreCompressedOnlyWithRecompress)

@@ -278,6 +278,47 @@ TEST_F(Lunzip, DamageIsToldWithTheStoredAndComputedValues)
     }
 }
 
+// A sound member is told from -vv up: its ratio, then its sizes (-vvv), then its CRC and dictionary size
+// (-vvvv), each with what the member itself stores.
+TEST_F(Lunzip, VerboseLinesTellEachMember)
+{
+    const fs::path in = copyFixture("single.lz", "v.lz");
+    const std::string lz = readFile(in);
+    const auto stored = [&](std::size_t at, int bytes) {
+        unsigned long long v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = v << 8 | std::uint8_t(lz[at + std::size_t(i)]);
+        return v;
+    };
+    const unsigned long long data = stored(lz.size() - 16, 8);
+    const unsigned long long member = stored(lz.size() - 8, 8);
+    ASSERT_EQ(data, s_text.size());
+    ASSERT_EQ(member, lz.size());
+    const std::uint8_t coded = std::uint8_t(lz[5]);
+    const unsigned dictionary = (1u << (coded & 0x1F)) - ((1u << (coded & 0x1F)) / 16) * (coded >> 5);
+    ASSERT_TRUE(dictionary % (1u << 10) == 0 && dictionary % (1u << 20) != 0) << "the fixture's is told in KiB";
+    char ratio[96], sizes[96], crc[96];
+    std::snprintf(ratio, sizeof ratio, "%.3f:1, %.2f%% ratio, %.2f%% saved", double(data) / double(member),
+                  100.0 * double(member) / double(data), 100.0 - 100.0 * double(member) / double(data));
+    std::snprintf(sizes, sizeof sizes, ", decompressed %llu, compressed %llu", data, member);
+    std::snprintf(crc, sizeof crc, ", CRC %08X, dictionary size %u KiB", unsigned(stored(lz.size() - 20, 4)),
+                  dictionary >> 10);
+    const std::string name = "pdlzip: " + in.string() + ": ";
+    struct Case { const char* verbosity; std::string errors; };
+    const Case cases[] = {
+        {"-v", name + "ok\n"},
+        {"-vv", name + ratio + ".\n" + name + "ok\n"},
+        {"-vvv", name + ratio + sizes + ".\n" + name + "ok\n"},
+        {"-vvvv", name + ratio + sizes + crc + ".\n" + name + "ok\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.verbosity);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(lunzip({"-t", c.verbosity, in.string()}), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
+    }
+}
+
 TEST_F(Lunzip, TrailingDataAndLooseTrailing)
 {
     const std::string lz = readFile(s_fixtures / "single.lz");
@@ -312,13 +353,42 @@ TEST_F(Lunzip, ExistingOutputIsReplacedOnlyWithForce)
     EXPECT_EQ(readFile(target), "target");
 }
 
+// Outputs that cannot be made: the file fails with the reason, and what was started of it is deleted.
+TEST_F(Lunzip, OutputThatCannotBeMade)
+{
+    const std::string out = m_out.string();
+    fs::create_directory(m_out / "doc");
+    writeFile(m_out / "doc" / "mine", "mine");
+    struct Case { const char* what; const char* name; std::vector<std::string> options; std::string errors; };
+    const Case cases[] = {
+        // Nothing of the name is left: the output would be the folder itself.
+        {"a name that is all ending", ".lz", {"-f"}, "pdlzip: Can't create output file '" + out + "/': Is a directory\n"},
+        {"the same without -f", ".LZMA", {}, "pdlzip: Can't create output file '" + out + "/': Is a directory\n"},
+        // Decoded whole, then it cannot take the name of a folder.
+        {"a folder of the output's name", "doc.lz", {"-f"},
+         "pdlzip: Can't create output file '" + out + "/doc': Is a directory\n"
+         "pdlzip: Deleting output file '" + out + "/doc', if it exists.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = c.options;
+        for (const std::string& a : {std::string("-d"), copyFixture("single.lz", c.name).string(), std::string("-o"), out})
+            args.push_back(a);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(lunzip(args), 12);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
+        EXPECT_EQ(namesIn(m_out), std::set<std::string>{"doc"});
+        EXPECT_EQ(namesIn(m_out / "doc"), std::set<std::string>{"mine"});
+    }
+}
+
 TEST_F(Lunzip, CancelStopsAndRemovesThePartialOutput)
 {
     // 1 GiB to decode: once the tool reports its first progress, a thousand steps of output are still to
     // come, so the cancel that follows that progress lands while the output is being written.
     const fs::path in = copyFixture("big.lz", "big.lz");
     writeFile(m_out / "big", "keep me");
-    // Said on standard output, unless "-q" asks for silence (the application always passes it).
+    // Said on standard output whatever the verbosity; "-q" silences only standard error.
     for (const bool quiet : {false, true}) {
         SCOPED_TRACE(quiet ? "quiet" : "plain");
         std::atomic<bool> done{false};
@@ -340,14 +410,8 @@ TEST_F(Lunzip, CancelStopsAndRemovesThePartialOutput)
         const std::string out = testing::internal::GetCapturedStdout();
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(result, 1);
-        if (quiet) {
-            EXPECT_EQ(out, "");
-            EXPECT_EQ(err, "");
-        } else {
-            EXPECT_NE(out.find("lunzip: user cancel\n"), std::string::npos);
-            EXPECT_NE(out.find("LunzipMain: user cancel, quit\n"), std::string::npos);
-            EXPECT_EQ(err, "pdlzip: Deleting output file '" + (m_out / "big").string() + "', if it exists.\n");
-        }
+        EXPECT_EQ(out, "lunzip: user cancel\nLunzipMain: user cancel, quit\n");
+        EXPECT_EQ(err, quiet ? "" : "pdlzip: Deleting output file '" + (m_out / "big").string() + "', if it exists.\n");
         EXPECT_TRUE(sameBytes(readFile(m_out / "big"), "keep me"));
         EXPECT_EQ(namesIn(m_out), std::set<std::string>{"big"});
     }

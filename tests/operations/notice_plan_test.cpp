@@ -93,8 +93,8 @@ TEST(NoticePlan, Titles)
               longName);
 }
 
-// What a notice says and which result it offers to show in its folder.
-TEST(NoticePlan, TextsNameTheResultAndItsFolder)
+// What a notice says (its key's text alone) and which result it offers to show in its folder.
+TEST(NoticePlan, TextsAndTheResultOffered)
 {
     using Op = NoticeOperation;
     using C = AppResultCode;
@@ -109,18 +109,18 @@ TEST(NoticePlan, TextsNameTheResultAndItsFolder)
     };
     const Case cases[] = {
         {Op::compress, {"/home/u/Docs/report"}, "/home/u/Docs/report.zip", C::SUCCESS,
-         "Compressed successfully.\n\u201creport.zip\u201d in /home/u/Docs", "/home/u/Docs/report.zip"},
+         "Compressed successfully.", "/home/u/Docs/report.zip"},
         {Op::package, {"/src/a", "/src/b"}, "/out/Archive.tar.xz", C::SUCCESS,
-         "Packaged successfully.\n\u201cArchive.tar.xz\u201d in /out", "/out/Archive.tar.xz"},
+         "Packaged successfully.", "/out/Archive.tar.xz"},
         {Op::extract, {"/dl/photos.7z"}, "/dl/photos", C::SUCCESS,
-         "Extracted successfully.\n\u201cphotos\u201d in /dl", "/dl/photos"},
-        {Op::extract, {"/dl/file.zip"}, "/file", C::SUCCESS, "Extracted successfully.\n\u201cfile\u201d in /", "/file"},
+         "Extracted successfully.", "/dl/photos"},
+        {Op::extract, {"/dl/file.zip"}, "/file", C::SUCCESS, "Extracted successfully.", "/file"},
         // Failures say what failed and offer nothing to show.
         {Op::extract, {"/dl/photos.7z"}, "/dl/photos", C::E_FAILED, "Extraction failed.", ""},
         {Op::compress, {"/a"}, "/a.zip", C::E_NO_PERMISSION,
          "Could not compress: no permission to write in the destination folder.", ""},
         {Op::extract, {"/dl/photos.7z"}, "/dl/photos", C::E_USER_CANCEL, "The operation was cancelled.", ""},
-        // A success without a known result names none.
+        // A success without a known result offers none.
         {Op::compress, {"/a"}, "", C::SUCCESS, "Compressed successfully.", ""},
         {Op::listing, {"/dl/photos.7z"}, "", C::SUCCESS, "The archive was read successfully.", ""},
     };

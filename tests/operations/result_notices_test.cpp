@@ -122,10 +122,9 @@ TEST_F(Notices, ExtractDecisionTable)
         ZipManager::share().UncompressOverOperate(QStringLiteral("/in/photos-from-the-summer-holiday-2024.zip"),
                                                   QStringLiteral("/out/photos"), c.code, c.reveal);
         settle();
-        // A success names the folder made and where it is, and offers it in its folder.
+        // A success offers the folder made in its folder.
         const bool success = c.code == AppResultCode::SUCCESS;
-        const QString told = localizedString(noticeMessageKey(NoticeOperation::extract, c.code))
-                           + (success ? QStringLiteral("\n\u201cphotos\u201d in /out") : QString());
+        const QString told = localizedString(noticeMessageKey(NoticeOperation::extract, c.code));
         // The window is told in every case, notification or none.
         ASSERT_EQ(host.notices.size(), 1);
         EXPECT_EQ(host.notices[0].at(0).size(), 30);
