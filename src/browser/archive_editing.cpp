@@ -192,10 +192,13 @@ QList<TreeItemPtr> ArchiveViewController::insertNewItemInTable(const TreeItemPtr
         for (int i = first; i < owner->getChildItemCount(); ++i)
             added << owner->getChildItem(i);
     } else {
-        // After a file: each new row goes right below it, so several show in reverse order.
+        // After a file: the new rows follow it in the order given, each below the one before.
+        TreeItemPtr after = sCurTreeItem;
         for (const FileInfoPtr& info : sNewFileInfos)
-            if (TreeItemPtr item = globalInsertNewItemInTable(m_model, sCurTreeItem, info))
+            if (TreeItemPtr item = globalInsertNewItemInTable(m_model, after, info)) {
                 added << item;
+                after = item;
+            }
     }
     globalSelectTableRow(added);
     return added;

@@ -3,6 +3,7 @@
 #include "browser/archive_view_controller.h"
 
 #include "itemviews/path_control.h"
+#include "preview/archive_preview_job.h"
 
 void ArchiveViewController::setTableTree(const ZipTreePtr& tree)
 {
@@ -12,10 +13,8 @@ void ArchiveViewController::setTableTree(const ZipTreePtr& tree)
 
 ZipTreePtr ArchiveViewController::createNewTableTree(TreeType iTreeType)
 {
-    auto tree = std::make_shared<ZipTree>();
-    tree->setTreeType(iTreeType);
     m_sCurShowTreeItem.reset();
-    return tree;
+    return ::createNewTableTree(iTreeType);
 }
 
 TreeItemPtr ArchiveViewController::getShowTreeItem() const

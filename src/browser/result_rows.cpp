@@ -3,9 +3,7 @@
 #include "browser/archive_view_controller.h"
 #include "itemviews/outline_model.h"
 #include "itemviews/outline_view.h"
-#include "services/app_sound.h"
 #include "services/file_queries.h"
-#include "services/file_removal.h"
 #include "services/local_file_attributes.h"
 #include "services/path_strings.h"
 
@@ -28,41 +26,6 @@ bool everySourceBeside(const QStringList& sources, const QString& destination)
 }
 
 }  // namespace
-
-bool globalMoveToTrashOfSelectItem(OutlineModel* sModel, const QList<TreeItemPtr>& sRemoveItems,
-                                   QList<TreeItemPtr>& sSuccessRemoveItems, bool bEnableSound,
-                                   QList<TrashRefusal>* sRefusals)
-{
-    sSuccessRemoveItems.clear();
-    if (sRemoveItems.isEmpty())
-        return true;
-    bool moved = false;
-    for (const TreeItemPtr& item : sRemoveItems) {
-        if (!item || !item->getItemData())
-            continue;
-        // A row that already left the tree (taken with a folder before it) stands for nothing any more.
-        if (sModel && !sModel->indexForItem(item).isValid())
-            continue;
-        // A file that is already gone was not moved by us and is not counted; its row goes all the same,
-        // since it shows nothing that is there.
-        const QString& path = item->getItemData()->m_strFilePath;
-        if (globalIsPathExist(path)) {
-            QString reason;
-            if (!globalMoveToTrash(path, &reason)) {
-                if (sRefusals)
-                    sRefusals->append({path, reason});
-                continue;
-            }
-            moved = true;
-        }
-        sSuccessRemoveItems.append(item);
-        if (sModel)
-            sModel->removeItem(item);
-    }
-    if (moved && bEnableSound)
-        APPSound::playTrashSound();
-    return moved;
-}
 
 QString ArchiveResultRows::shownFolder() const
 {

@@ -4,6 +4,7 @@
 // the shown folder, and sources moved to the Trash with their rows.
 
 #include "itemviews/row_lookup.h"
+#include "itemviews/row_removal.h"
 #include "itemviews/trash_refusals.h"
 #include "model/tree_item.h"
 #include "operations/operation_results.h"
@@ -12,15 +13,6 @@
 
 class ArchiveViewController;
 class OutlineModel;
-
-// Moves the items' files to the Trash and removes the rows of those that went. A row whose file is
-// already gone is removed too, without counting as moved; a row no longer in the tree is left alone.
-// The removed rows are put in sSuccessRemoveItems, and what the Trash refused, with why, in sRefusals
-// (when given). Plays the trash sound once when any went and bEnableSound. True when any went (also for
-// an empty list).
-bool globalMoveToTrashOfSelectItem(OutlineModel* sModel, const QList<TreeItemPtr>& sRemoveItems,
-                                   QList<TreeItemPtr>& sSuccessRemoveItems, bool bEnableSound = true,
-                                   QList<TrashRefusal>* sRefusals = nullptr);
 
 // Moves to the Trash, silently, the sources of the results whose rows stand below the shown folder
 // (strCurShowPath), and removes their rows; a source without a row stays where it is.

@@ -1,5 +1,7 @@
 #include "dragdrop/archive_drop.h"
 
+#include "dragdrop/drag_sets.h"
+
 #include "dragdrop/drag_view_controller.h"
 #include "dragdrop/drop_pane.h"
 #include "model/compress_format.h"
@@ -20,14 +22,6 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPointer>
-
-namespace {
-
-// The name of an archive made from several files at the root of the file system, which has no folder
-// name to lend.
-const QString kRootArchiveName = QStringLiteral("Archive");
-
-}  // namespace
 
 QString globalDropArchiveName(const QStringList& sources, CompressFormat format)
 {

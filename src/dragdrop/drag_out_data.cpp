@@ -1,5 +1,7 @@
 #include "dragdrop/drag_out_data.h"
 
+#include "dragdrop/drag_sets.h"
+
 #include "dragdrop/drag_folders.h"
 #include "model/operation_results.h"
 #include "model/settings_records.h"
@@ -20,9 +22,6 @@ namespace {
 LargeDragLimits g_limits;
 
 const QString kUriList = QStringLiteral("text/uri-list");
-
-// The name of an archive made from the root of the file system, which has no name to lend.
-const QString kRootArchiveName = QStringLiteral("Archive");
 
 // An archive the drag could not extract for its receiver is told as any failed extraction is, with
 // what failed; only a success stays unannounced (its files are the receiver's).

@@ -10,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+// The name of an archive made from the root of the file system, which has no folder name to lend.
+inline const QString kRootArchiveName = QStringLiteral("Archive");
+
 // The kind of a set of local paths: archives (by the archive rule), other items (files, folders and
 // empty paths), or both. An empty set leaves iSelectState as the caller set it.
 void globalGetChooseFileState(const QStringList& sChooseFiles, ChooseFileState& iSelectState);

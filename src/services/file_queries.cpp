@@ -1,6 +1,7 @@
 #include "services/file_queries.h"
 
 #include "platform/access_query.h"
+#include "services/file_attributes.h"
 #include "services/file_system_calls.h"
 
 #include <QDir>
@@ -72,10 +73,8 @@ bool globalIsPathExist(const QString& strPath)
 
 qint64 globalGetFileSize(const QString& strFilePath)
 {
-    struct stat st;
-    if (strFilePath.isEmpty() || ::lstat(nativePath(strFilePath).constData(), &st) != 0)
-        return 0;
-    return qint64(st.st_size);
+    const std::optional<FileAttributes> attributes = globalGetFileAttribute(strFilePath);
+    return attributes ? qint64(attributes->size) : 0;
 }
 
 bool globalIsDeletablePath(const QString& strPath)

@@ -12,9 +12,7 @@
 #include "itemviews/row_removal.h"
 #include "model/strings.h"
 #include "operations/zip_manager.h"
-#include "services/app_sound.h"
 #include "services/file_queries.h"
-#include "services/file_removal.h"
 #include "services/path_strings.h"
 #include "workspace/workspace_model.h"
 #include "workspace/workspace_roots.h"
@@ -100,24 +98,14 @@ bool WorkspaceViewController::moveToTrashWorkspace()
     const std::optional<QString> shown =
         g_sArchiveViewController ? g_sArchiveViewController->getLocalPathInPathControl() : std::nullopt;
     QList<TreeItemPtr> moved;
-    QList<FileInfoPtr> gone;
     QList<TrashRefusal> refused;
-    for (const TreeItemPtr& item : items) {
-        const FileInfoPtr info = item->getItemData();
-        const QString path = QDir::cleanPath(info->m_strFilePath);
-        QString reason;
-        if (!globalMoveToTrash(path, &reason)) {
-            refused.append({path, reason});
-            continue;
-        }
-        m_model->removeItem(item);
-        moved.append(item);
-        gone.append(info);
-    }
+    globalMoveToTrashOfSelectItem(m_model, items, moved, true, &refused);
     globalTellTrashRefusals(window(), refused);
     if (moved.isEmpty())
         return false;
-    APPSound::playTrashSound();
+    QList<FileInfoPtr> gone;
+    for (const TreeItemPtr& item : moved)
+        gone.append(item->getItemData());
     if (m_hooks.itemsRemoved)
         m_hooks.itemsRemoved(moved);
     closeArchivePaneShowing(shown, gone);

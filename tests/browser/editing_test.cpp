@@ -433,6 +433,42 @@ TEST_F(Editing, NewFilesAndFoldersAppearWhereTheClickPointsAndOpenForTyping)
     EXPECT_EQ(pane.m_ctrlArchiveTable->nameEditor()->text(), "new folder");
 }
 
+TEST_F(Editing, SeveralNewRowsKeepTheOrderGiven)
+{
+    struct Case {
+        const char* what;
+        QString anchorName;  // empty: the shown folder
+    };
+    const Case cases[] = {
+        {"at the end of the shown folder", QString()},
+        {"after a file row", "note.txt"},
+    };
+    showFolder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString prefix = c.anchorName.isEmpty() ? "end" : "after";
+        QList<FileInfoPtr> records;
+        for (int i = 1; i <= 3; ++i) {
+            auto info = std::make_shared<FileInfo>();
+            info->m_strFilePath = docs + "/" + prefix + QString::number(i) + ".txt";
+            info->m_iType = OperateFileType::LocalNormalFile;
+            records << info;
+        }
+        const TreeItemPtr anchor = c.anchorName.isEmpty() ? pane.m_model->showItem()
+                                                          : pane.m_model->itemFromIndex(rowNamed(c.anchorName));
+        ASSERT_TRUE(anchor);
+        const QList<TreeItemPtr> added = pane.insertNewItemInTable(anchor, records);
+        ASSERT_EQ(added.size(), 3);
+        const int first = c.anchorName.isEmpty() ? pane.m_model->rowCount() - 3 : rowNamed(c.anchorName).row() + 1;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(added[i]->getItemData(), records[i]);
+            EXPECT_EQ(pane.m_model->data(pane.m_model->index(first + i, 0)).toString(),
+                      prefix + QString::number(i + 1) + ".txt");
+        }
+        EXPECT_EQ(pane.m_ctrlArchiveTable->selectionModel()->selectedRows().size(), 3);
+    }
+}
+
 // The image hand-off takes the selected images and PDF files, in row order; inside an archive their
 // copies, extracting those that have none yet.
 TEST_F(Editing, TheImageHandOffListsTheSelectedImagesAndPdfs)

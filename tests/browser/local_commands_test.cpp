@@ -192,6 +192,16 @@ TEST_F(LocalCommands, TrashMovesWhatItCanOnceAndNeverCountsAFileAlreadyGone)
     EXPECT_TRUE(QFileInfo::exists(docs + "/b.txt"));
     // Nothing moved: no sound.
     EXPECT_EQ(sounds.played.size(), 1);
+
+    // A row whose file is already gone, alone: its row goes, and still nothing went to the Trash.
+    auto vanished = std::make_shared<FileInfo>();
+    vanished->m_strFilePath = docs + "/vanished.txt";
+    const QList<TreeItemPtr> shownRow = pane.insertNewItemInTable(pane.m_model->showItem(), {vanished});
+    ASSERT_EQ(shownRow.size(), 1);
+    EXPECT_FALSE(globalMoveToTrashOfSelectItem(pane.m_model, shownRow, gone));
+    EXPECT_EQ(gone, shownRow);
+    EXPECT_FALSE(pane.m_model->indexForItem(shownRow.first()).isValid());
+    EXPECT_EQ(sounds.played.size(), 1);
 }
 
 TEST_F(LocalCommands, ShowInFileManagerAndRenameActOnTheSelection)

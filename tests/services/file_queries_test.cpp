@@ -8,6 +8,8 @@
 
 #include <QDir>
 
+#include <sys/stat.h>
+
 using brambole::test::ScratchFolder;
 
 
@@ -43,6 +45,35 @@ TEST(FileQueries, AnswerTableForEveryKindOfPath)
         // Nothing there (dangling links included) is deletable; so is everything in our own folder.
         EXPECT_TRUE(globalIsDeletablePath(c.path));
         EXPECT_EQ(globalIsWritableDirPath(c.path), c.exists);
+    }
+}
+
+TEST(FileQueries, FileSizeIsTheItemsOwnSizeOrZero)
+{
+    ScratchFolder dir;
+    dir.file("file.txt", "12345");
+    dir.folder("folder");
+    const std::string target = dir.path("file.txt");
+    dir.link(target, "link");
+    struct stat folderStat {};
+    ASSERT_EQ(::lstat(dir.path("folder").c_str(), &folderStat), 0);
+    const qint64 folderEntrySize = folderStat.st_size;
+
+    struct Case {
+        const char* what;
+        QString path;
+        qint64 size;
+    };
+    const Case cases[] = {
+        {"file", dir.at("file.txt"), 5},
+        {"link describes itself", dir.at("link"), qint64(target.size())},
+        {"folder", dir.at("folder"), folderEntrySize},
+        {"missing path", dir.at("missing"), 0},
+        {"empty path", QString(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(globalGetFileSize(c.path), c.size);
     }
 }
 
