@@ -519,8 +519,9 @@ TEST_F(Editing, TheImageHandOffListsTheSelectedImagesAndPdfs)
         const int before = backend.extractions;
         selectRows({"x.png", "pics", "y.pdf", "z.txt"});
         pane.imageProcessAtMenu();
-        if (r.extractions)
+        if (r.extractions) {
             EXPECT_EQ(handed.count(), 0);
+        }
         ASSERT_TRUE(handed.count() == 1 || handed.wait(10000));
         EXPECT_EQ(backend.extractions - before, r.extractions);
         const QStringList copies = handed.first().first().toStringList();

@@ -146,10 +146,10 @@ TEST_F(AlertFocusTest, OneAlertPerCauseTheNewestTakesReturnAndAWaitingRequestFol
         << "xdotool is needed: scripts/install-deps test installs it";
     const QString missing = QStringLiteral("\u201c/nonexistent/missing.zip\u201d does not exist.");
     for (int i = 0; i < 3; ++i)
-        globalPopupAlertMessageInSheetModal(&window, missing, AlertKind::warning);
+        globalPopupAlertMessageInSheetModal(&window, missing);
     ASSERT_TRUE(waitUntil([&] { return visibleAlerts(window).size() == 1; }));
     QMessageBox* first = visibleAlerts(window).first();
-    QMessageBox* newest = globalPopupAlertMessageInSheetModal(&window, QStringLiteral("Another cause."), AlertKind::warning);
+    QMessageBox* newest = globalPopupAlertMessageInSheetModal(&window, QStringLiteral("Another cause."));
     ASSERT_EQ(visibleAlerts(window).size(), 2);
     for (QMessageBox* alert : {newest, first}) {
         ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == alert; }, 10000))
@@ -167,7 +167,7 @@ TEST_F(AlertFocusTest, OneAlertPerCauseTheNewestTakesReturnAndAWaitingRequestFol
     for (const char* key : {"Return", "Escape"}) {
         SCOPED_TRACE(key);
         extracted.clear();
-        QMessageBox* alert = globalPopupAlertMessageInSheetModal(&window, missing, AlertKind::warning);
+        QMessageBox* alert = globalPopupAlertMessageInSheetModal(&window, missing);
         ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == alert; }, 10000));
         delegate.handleRequest({platform::InstanceVerb::Extract, {archivePath}});
         QTest::qWait(500);

@@ -49,7 +49,8 @@ TEST(FileCopy, CopiesOnlyToAFreePath)
 
         EXPECT_EQ(globalCopyFileItem(source, target), c.copied);
         EXPECT_EQ(read(target), c.targetAfter);
-        if (c.sourceThere)
+        if (c.sourceThere) {
             EXPECT_EQ(read(source), "source");
+        }
     }
 }
