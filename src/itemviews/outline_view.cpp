@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -44,6 +45,9 @@ ZipOutlineView::ZipOutlineView(QWidget* parent) : QTreeView(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new NameCellDelegate(this));
     setSortingEnabled(false);
+    // A click does not take the keyboard by itself (the application would move it on any press, before
+    // the view sees where the press falls): mousePressEvent takes it, except on empty space for a menu.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 QLineEdit* ZipOutlineView::beginNameEditing(const QModelIndex& nameCell)
@@ -130,6 +134,22 @@ QMenu* ZipOutlineView::menuForIndex(const QModelIndex& index)
     if (!m_delegate)
         return nullptr;
     return m_delegate->menuForItem(this, index.isValid() ? index.siblingAtColumn(0) : QModelIndex(), row);
+}
+
+void ZipOutlineView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::RightButton || indexAt(event->position().toPoint()).isValid())
+        setFocus(Qt::MouseFocusReason);
+    QTreeView::mousePressEvent(event);
+}
+
+void ZipOutlineView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton && !indexAt(event->position().toPoint()).isValid()) {
+        event->accept();
+        return;
+    }
+    QTreeView::mouseReleaseEvent(event);
 }
 
 void ZipOutlineView::contextMenuEvent(QContextMenuEvent* event)

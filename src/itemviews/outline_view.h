@@ -67,6 +67,10 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     // A click: the row under the pointer. From the keyboard: the current row.
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Takes the keyboard as a click would, except for a right click on empty space.
+    void mousePressEvent(QMouseEvent* event) override;
+    // A right click on empty space keeps the selection (the view would empty it on the release).
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QMenu* menuForIndex(const QModelIndex& index);

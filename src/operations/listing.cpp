@@ -15,6 +15,7 @@
 #include "operations/lzip_routes.h"
 #include "operations/password_store.h"
 #include "platform/password_prompt.h"
+#include "platform/progress_sheet.h"
 #include "services/file_removal.h"
 #include "services/free_names.h"
 #include "services/path_strings.h"
@@ -224,6 +225,8 @@ bool ZipManager::executeListOperate(const UncompressFileInfo& sFileInfo, Archive
             // The caller sees the password state of the last attempt on its own archive.
             outcome->sFileInfo.bNeedPassword = request.bNeedPassword;
             outcome->sFileInfo.strPassword = request.strPassword;
+            // The entries are read; sorting and showing them is left.
+            globalUpgradeProgressBar(91);
         },
         [outcome, completionHandler] {
             if (completionHandler)

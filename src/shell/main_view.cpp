@@ -22,7 +22,7 @@ constexpr double kPreviewCollapseWidth = 100.0;  // a narrower preview is never 
 MainViewController::MainViewController(QWidget* parent) : MainViewController(Panes{}, parent) {}
 
 MainViewController::MainViewController(const Panes& panes, QWidget* parent)
-    : QWidget(parent), m_splitView(new SplitView(this)), m_timer(new ProgressTimer(nullptr, this))
+    : QWidget(parent), m_splitView(new SplitView(this)), m_sTimer(new ProgressTimer(nullptr, this))
 {
     g_sMainViewController = this;
     setObjectName(QStringLiteral("mainView"));
@@ -42,7 +42,7 @@ MainViewController::MainViewController(const Panes& panes, QWidget* parent)
     connect(m_splitView, &SplitView::dividerDragged, this, [this] { windowWillResize(); });
 
     applyThemeChange();
-    m_timer->start();
+    m_sTimer->start();
 }
 
 MainViewController::~MainViewController()
@@ -57,8 +57,8 @@ QWidget* MainViewController::pane(int index) const
 
 void MainViewController::startProgressTimer(JobMonitor* monitor)
 {
-    m_timer->setMonitor(monitor);
-    m_timer->timerHandle();
+    m_sTimer->setMonitor(monitor);
+    m_sTimer->timerHandle();
 }
 
 double MainViewController::splitWidth() const

@@ -42,7 +42,7 @@ public:
 
     SplitView* splitView() const { return m_splitView; }
     QWidget* pane(int index) const;
-    ProgressTimer* progressTimer() const { return m_timer; }
+    ProgressTimer* progressTimer() const { return m_sTimer; }
 
     // Binds the progress timer to the job that the operations manager runs, and starts it.
     void startProgressTimer(JobMonitor* monitor);
@@ -132,7 +132,7 @@ private:
     double paneWidth(int index) const;
 
     SplitView* m_splitView;
-    ProgressTimer* m_timer;
+    ProgressTimer* m_sTimer;
     double m_curLeftViewWidth = 0;
     double m_curRightViewWidth = 0;
     QColor m_borderColor;

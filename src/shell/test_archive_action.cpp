@@ -30,6 +30,7 @@ void renameToTypeExtension(QPointer<QWidget> window, const QString& path, const 
     globalTellRenamed(path, target);
 }
 
+// A test changes nothing, so every report of it is informational, a failed one too.
 void reportTest(const QPointer<QWidget>& window, const QString& strFilePath, const TestOutcome& outcome)
 {
     switch (outcome.iResultCode) {
@@ -39,7 +40,7 @@ void reportTest(const QPointer<QWidget>& window, const QString& strFilePath, con
             showItemProblemsAlert(window, globalGetNameOfFilePath(strFilePath),
                                   localizedString(QStringLiteral("msg.testWarnings")) + u'\n'
                                       + localizedString(QStringLiteral("msg.archiveWarnings")),
-                                  outcome.sWarnings, AlertKind::warning);
+                                  outcome.sWarnings, AlertKind::information);
             break;
         }
         showTestReport(window, strFilePath, outcome.strArchiveType);
@@ -59,7 +60,7 @@ void reportTest(const QPointer<QWidget>& window, const QString& strFilePath, con
         // The items that failed, each with its reason.
         message += u'\n' + localizedString(QStringLiteral("msg.testFailedItems"));
         showItemProblemsAlert(window, globalGetNameOfFilePath(strFilePath), message, outcome.sProblems.lines(),
-                              AlertKind::error);
+                              AlertKind::information);
         break;
     }
     }
@@ -73,8 +74,7 @@ QMessageBox* showTestReport(QWidget* sWindow, const QString& strFilePath, const 
     const QString typeExtension = getZipArchiveTypeExtension(strArchiveType);
     auto* alert = new AlertEx(sWindow);
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    // An archive whose name hides its type asks whether to rename it.
-    setAlertKind(alert, fits ? AlertKind::information : AlertKind::question);
+    setAlertKind(alert, AlertKind::information);
     alert->setWindowTitle(applicationDisplayName());
     alert->setText(globalGetNameOfFilePath(strFilePath));
     QAbstractButton* ok = alert->addResponseButton(localizedString(QStringLiteral("msg.ok")));

@@ -464,16 +464,21 @@ TEST(ListingEndToEnd, ACompressedTarShowsProgressAndCanBeCancelled)
     EXPECT_TRUE(outcome->strTempTarPath.isEmpty());
     EXPECT_EQ(opstest::namesIn(innerTars), before);
 
-    // A plain archive lists without a cancel button.
+    // A plain archive lists without a cancel button, and its bar stands at 91 once the entries are read.
     ASSERT_EQ(opstest::reference7z({"a", "-bd", dir + "/plain.7z", opstest::writeFile(dir + "/small.txt")}), 0);
     info.strArchiveFilePath = dir + "/plain.7z";
     outcome.reset();
-    ASSERT_TRUE(ZipManager::share().executeListOperate(info, ArchiveCallbackType::main,
-                                                       [&](const ListOutcome& o) { outcome = o; }));
+    std::uint32_t shownAtCompletion = 0;
+    ASSERT_TRUE(ZipManager::share().executeListOperate(info, ArchiveCallbackType::main, [&](const ListOutcome& o) {
+        outcome = o;
+        if (const auto shown = platform::currentProgressSheet())
+            shownAtCompletion = shown->snapshot().value;
+    }));
     ASSERT_TRUE(platform::currentProgressSheet());
     EXPECT_FALSE(platform::currentProgressSheet()->supportCancel());
     ASSERT_TRUE(opstest::waitUntil([&] { return outcome && !ZipManager::share().isWork(); }));
     EXPECT_EQ(outcome->iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(shownAtCompletion, 91u);
 }
 
 // The engine and the lzip tool run inside the application: their console text (listings, progress,

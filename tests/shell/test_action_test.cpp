@@ -96,6 +96,7 @@ TEST_F(TestAction, MisnamedArchiveIsOfferedItsExtensionAndTheRenameNeverReplaces
     ASSERT_TRUE(report);
     EXPECT_EQ(report->text(), "report.docx");
     EXPECT_EQ(buttonTexts(report), (QStringList{"OK", "Use \".zip\""}));
+    EXPECT_EQ(report->property(kAlertKindProperty).toString(), "dialog-information");
     buttonNamed(report, "Use \".zip\"")->click();
     QMessageBox* told = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -137,6 +138,7 @@ TEST_F(TestAction, MisnamedArchiveIsOfferedItsExtensionAndTheRenameNeverReplaces
     report = waitForAlert(window);
     ASSERT_TRUE(report);
     EXPECT_EQ(buttonTexts(report), QStringList{"OK"});
+    EXPECT_EQ(report->property(kAlertKindProperty).toString(), "dialog-information");
     report->close();
 
     // A file that no format opens and that does not begin like an archive is said to be none, in the
@@ -171,14 +173,13 @@ TEST_F(TestAction, MisnamedArchiveIsOfferedItsExtensionAndTheRenameNeverReplaces
         60000));
     EXPECT_EQ(failed->title(), "cut.zip");
     EXPECT_TRUE(failed->message().startsWith("The test failed: the archive is damaged or incomplete."));
-    EXPECT_EQ(failed->kind(), AlertKind::error);
+    EXPECT_EQ(failed->kind(), AlertKind::information);
     EXPECT_TRUE(failed->lines().contains("Unexpected end of archive")) << failed->lines().join(u'|').toStdString();
     failed->close();
 }
 
-// An archive the plug-in opens with a warning is not "all right": the report is a warning alert with
-// what the engine said.
-TEST_F(TestAction, AnArchiveOpenedWithWarningsIsReportedAsAWarning)
+// An archive the plug-in opens with a warning is not "all right": the report says what the engine said.
+TEST_F(TestAction, AnArchiveOpenedWithWarningsIsReportedWithTheWarnings)
 {
     const QString dir = QString::fromStdString(brambole::test::makeScratchDir("testaction-warning"));
     ASSERT_EQ(brambole::test::runCommand("python3 '" BRAMBOLE_FIXTURE_SCRIPTS "/open_warning_archives.py' '" +
@@ -195,7 +196,7 @@ TEST_F(TestAction, AnArchiveOpenedWithWarningsIsReportedAsAWarning)
         },
         60000));
     EXPECT_EQ(warned->title(), "long-names.tar");
-    EXPECT_EQ(warned->kind(), AlertKind::warning);
+    EXPECT_EQ(warned->kind(), AlertKind::information);
     EXPECT_TRUE(warned->message().startsWith(localizedString("msg.testWarnings"))) << warned->message().toStdString();
     EXPECT_EQ(warned->lines(), QStringList{"Headers Error"});
     for (QMessageBox* box : window.findChildren<QMessageBox*>())

@@ -20,6 +20,7 @@
 #include "workspace/workspace_model.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -134,6 +135,13 @@ TEST_F(WindowSelectionTest, RightClickOnEmptySpaceKeepsTheSelection)
         const QModelIndexList before = outline->selectionModel()->selectedRows();
         const QPoint below(10, outline->viewport()->height() - 5);
         ASSERT_FALSE(outline->indexAt(below).isValid());
+        // A real press, which the application would answer by focusing the view before the view sees it.
+        QTest::mousePress(outline->viewport(), Qt::RightButton, {}, below);
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        QTest::mouseRelease(outline->viewport(), Qt::RightButton, {}, below);
+        EXPECT_EQ(outline->selectionModel()->selectedRows(), before);
+        EXPECT_EQ(window.focusWidget(), focused);
         QMenu* menu = outline->menuForPoint(below);
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(outline->selectionModel()->selectedRows(), before);
@@ -154,6 +162,31 @@ TEST_F(WindowSelectionTest, RightClickOnEmptySpaceKeepsTheSelection)
         EXPECT_EQ(QDir(into).entryList(QDir::Files).size(), already + 1);
         for (const QString& made : QDir(into).entryList({"new file*"}, QDir::Files))
             QFile::remove(into + u'/' + made);
+    }
+
+    // Every other press on the outline takes the keyboard.
+    const struct {
+        const char* why;
+        Qt::MouseButton button;
+        bool onRow;
+    } presses[] = {
+        {"right on a row", Qt::RightButton, true},
+        {"left on a row", Qt::LeftButton, true},
+        {"left on empty space", Qt::LeftButton, false},
+    };
+    ZipOutlineView* outline = archive->m_ctrlArchiveTable;
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.why);
+        ASSERT_TRUE(showFolder());
+        window.toolbarButton(MainToolbarPos::compress)->setFocus();
+        QWidget* target = outline->viewport();
+        const QPoint at = p.onRow ? outline->visualRect(outline->model()->index(0, 0, outline->rootIndex())).center()
+                                  : QPoint(10, outline->viewport()->height() - 5);
+        QTest::mousePress(target, p.button, {}, at);
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        QTest::mouseRelease(target, p.button, {}, at);
+        EXPECT_EQ(window.focusWidget(), outline);
     }
 }
 
