@@ -385,7 +385,9 @@ TEST_F(ItemProblemsEndToEnd, ACutDiskImageIsToldAsDamaged)
     EXPECT_TRUE(alert.message.startsWith(localizedString("msg.extractFail")));
     const QString lines = alert.lines.join(u'\n');
     EXPECT_TRUE(lines.contains("Unexpected end of archive")) << lines.toStdString();
-
+    // Test reads it as the extraction does: no fallback may call the cut image sound.
+    const TestOutcome tested = job.test(dir + "/cut.iso");
+    EXPECT_NE(tested.iResultCode, AppResultCode::SUCCESS);
 }
 
 // One bit flipped in one encrypted item: the right password is asked for once and taken, the other
