@@ -139,13 +139,13 @@ TEST_F(StatusBarTest, ARevealThatCannotBeDoneIsToldOnTheStatusLineAndNotOnTheTer
     brambole::test::CapturedStandardError terminal;
     bar->showNotice(QStringLiteral("a.zip"), QStringLiteral("Extracted successfully."), QStringLiteral("/dl/a"));
     platform::soundPlayer().play(QStringLiteral(BRAMBOLE_SOURCE_DIR "/resources/sounds/mycomplete.wav"));
-    globalShowInFinder({QStringLiteral("/dl/a")});
+    globalShowInFinder(QStringList{QStringLiteral("/dl/a")});
     const QString told = QStringLiteral("a.zip: Extracted successfully. \u201c/dl/a\u201d could not be shown: no file "
                                         "manager opened its folder.");
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->noticeLabel()->text() == told; }, 10000))
         << qPrintable(bar->noticeLabel()->text());
     // Asked again (the notice's "Show in Folder"), it is not told twice.
-    globalShowInFinder({QStringLiteral("/dl/a")});
+    globalShowInFinder(QStringList{QStringLiteral("/dl/a")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return opener.opened().size() == 2; }, 10000));
     QTest::qWait(300);
     EXPECT_EQ(bar->noticeLabel()->text(), told);
