@@ -93,7 +93,10 @@ TEST(FileRevealerTest, WithoutAFileManagerTheFoldersOpen)
     DBusFileRevealer offline(QDBusConnection(QStringLiteral("no-such-connection")));
     offline.revealFiles({QStringLiteral("/a/x"), QStringLiteral("/a/y"), QStringLiteral("/b/z")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return opener.opened().size() >= 2; }, 10000));
-    EXPECT_EQ(opener.opened(), (QStringList{QStringLiteral("/a"), QStringLiteral("/b")}));
+    // Each folder has an opener process of its own: they may report in either order.
+    QStringList opened = opener.opened();
+    opened.sort();
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("/a"), QStringLiteral("/b")}));
 
     if (std::getenv("DBUS_SESSION_BUS_ADDRESS") && QDBusConnection::sessionBus().isConnected()) {
         FakeXdgOpen later(0);
