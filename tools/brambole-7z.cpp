@@ -109,7 +109,7 @@ int main(int argc, char** argv)
     // Standard output is the listing, or the items themselves with -so.
     setCharsetDetectLog(nullptr);
 #endif
-    brambole::tools::cancelOnInterruptSignals();
+    brambole::tools::set_signals();
     const int32_t result = ZipExecuteCommand(static_cast<int32_t>(args.size() - 1), args.data());
     if (countOnly)
         std::printf("%llu items\n", g_itemCount);

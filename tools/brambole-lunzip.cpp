@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv)
 {
-    brambole::tools::cancelOnInterruptSignals();
+    brambole::tools::set_signals();
     const int result = LunzipMain(argc, argv);
     if (brambole::tools::interruptedBySignal()) {
         std::fputs("pdlzip: Control-C or similar caught, quitting.\n", stderr);

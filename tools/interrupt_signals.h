@@ -14,18 +14,18 @@ namespace brambole::tools {
 
 inline volatile std::sig_atomic_t g_caughtSignal = 0;
 
-extern "C" inline void cancelOnSignal(int signalNumber)
+extern "C" inline void signal_handler(int signalNumber)
 {
     g_caughtSignal = signalNumber;
     // A lock-free atomic store: safe in a signal handler.
     ZipSetCancelProcess();
 }
 
-inline void cancelOnInterruptSignals()
+inline void set_signals()
 {
     static_assert(std::atomic<bool>::is_always_lock_free);
     struct sigaction action {};
-    action.sa_handler = cancelOnSignal;
+    action.sa_handler = signal_handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
     for (int signalNumber : {SIGINT, SIGTERM, SIGHUP})

@@ -52,6 +52,19 @@ std::string joinOutputPath(const std::string& dir, const std::string& name)
     return path + name;
 }
 
+// The decoded output of a named input: lunzipOutputName() of its base name in the "-o" folder; returns
+// that name and sets `outputPath`. A name that is all ending (".lz") leaves nothing of itself: the name
+// is empty and the path is the folder. A name with no known ending gets one of its own, which is told.
+std::string set_d_outname(const LunzipRun& run, const std::string& name, std::string& outputPath)
+{
+    const std::string base(baseNameOf(name));
+    const std::string outName = lzipNameIsOnlyEnding(base) ? std::string() : lunzipOutputName(base);
+    outputPath = joinOutputPath(run.options.outputDir, outName);
+    if (outName.size() > base.size() && outName.compare(0, base.size(), base) == 0 && run.reporter.verbosity() >= 1)
+        run.reporter.tool("Can't guess original name for '" + name + "' -- using '" + outputPath + "'");
+    return outName;
+}
+
 // Opens a named input; -1 after telling why. Devices, pipes and sockets are read only when testing or
 // writing to standard output, as lzip has it.
 int open_instream(const std::string& name, bool streamsAllowed, const Reporter& reporter, struct stat& st)
@@ -74,31 +87,26 @@ int open_instream(const std::string& name, bool streamsAllowed, const Reporter& 
 }
 
 // Names and starts the output file of a named input: beside it with ".lzip" appended when compressing,
-// in the "-o" folder under lunzipOutputName() when decoding. False after telling why.
+// in the "-o" folder (set_d_outname) when decoding. False after telling why.
 bool open_outstream(const LunzipRun& run, const std::string& name, OutputFile& output, std::string& outputPath)
 {
     const LunzipOptions& o = run.options;
     const Reporter& reporter = run.reporter;
-    const std::string base(baseNameOf(name));
     const bool compressing = o.mode == Mode::compress;
-    // A name that is all ending (".lz") leaves nothing of itself: the output is the folder.
-    const std::string outName = compressing                  ? base + ".lzip"
-                                : lzipNameIsOnlyEnding(base) ? std::string()
-                                                             : lunzipOutputName(base);
+    if (compressing)
+        outputPath = name + ".lzip";
+    const std::string outName =
+        compressing ? std::string(baseNameOf(name)) + ".lzip" : set_d_outname(run, name, outputPath);
     if (outName.size() > NAME_MAX) {
         reporter.file("Output file name too long.");
         return false;
     }
-    const std::string folder = compressing ? brambole::engine::folderOf(name) : o.outputDir;
-    outputPath = compressing ? name + ".lzip" : joinOutputPath(folder, outName);
     if (outName.empty()) {
         // A folder, "dir/", is no file to be created.
         reporter.tool("Can't create output file '" + outputPath + "'", EISDIR);
         return false;
     }
-    if (!compressing && outName.size() > base.size() && outName.compare(0, base.size(), base) == 0 &&
-        reporter.verbosity() >= 1)
-        reporter.tool("Can't guess original name for '" + name + "' -- using '" + outputPath + "'");
+    const std::string folder = compressing ? brambole::engine::folderOf(name) : o.outputDir;
     struct stat existing {};
     if (!o.force && ::lstat(outputPath.c_str(), &existing) == 0) {
         reporter.tool("Output file '" + outputPath + "' already exists, skipping.");

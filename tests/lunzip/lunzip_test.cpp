@@ -66,6 +66,30 @@ TEST_F(Lunzip, DecodesLzipAndLzmaFilesByteIdentical)
                                                       "odd.bin.unknown", "legacy", "sized"}));
 }
 
+TEST_F(Lunzip, AGuessedOutputNameIsToldOnlyWhenVerbose)
+{
+    const fs::path in = copyFixture("single.lz", "odd.bin");
+    const std::string told =
+        "pdlzip: Can't guess original name for '" + in.string() + "' -- using '" + (m_out / "odd.bin.unknown").string() + "'\n";
+    struct Case { std::vector<std::string> verbosity; bool toldExpected; };
+    const Case cases[] = {{{}, false}, {{"-v"}, true}, {{"-q"}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.verbosity.empty() ? "default" : c.verbosity.front());
+        std::vector<std::string> args = c.verbosity;
+        args.insert(args.end(), {"-k", "-f", "-d", in.string(), "-o", m_out.string()});
+        testing::internal::CaptureStderr();
+        const int result = lunzip(args);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(errors.find(told) != std::string::npos, c.toldExpected) << errors;
+    }
+    // A known ending needs no guess, however verbose.
+    const fs::path known = copyFixture("single.lz", "notes.lz");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(lunzip({"-v", "-k", "-f", "-d", known.string(), "-o", m_out.string()}), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("Can't guess"), std::string::npos);
+}
+
 TEST_F(Lunzip, ProgressCoversTheWholeMultimemberFile)
 {
     const fs::path in = copyFixture("multi.lz", "m.lz");
