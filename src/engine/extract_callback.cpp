@@ -87,6 +87,16 @@ std::string operationResultText(Int32 result, bool encrypted)
     }
 }
 
+void SetExtractErrorMessage(Int32 opRes, std::string& dest)
+{
+    if (opRes == kOpResWrongPassword)
+        recordPasswordFailure();
+    // The console names a failure of the plug-in by its number; results of this engine's own are
+    // told in words.
+    const bool ours = opRes == kOpResUnchecked || opRes == kOpResEncryptedRar;
+    dest = "ERROR: " + (ours ? operationResultText(opRes, false) : "Error #" + std::to_string(opRes));
+}
+
 ExtractCallback::ExtractCallback(IInArchive* archive, ExtractWriter* writer, bool passwordDefined,
                                  std::wstring password, bool fullPaths, bool reportProgress, std::wstring defaultPath)
     : m_archive(archive), m_writer(writer), m_passwordDefined(passwordDefined), m_passwordText(std::move(password)),
@@ -281,21 +291,15 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
                 ++m_counters.files;
             m_counters.size += m_hasSize ? m_size : sizeAfterDecoding();
         } else {
-            if (result == kOpResWrongPassword)
-                recordPasswordFailure();
-            else if (wrongPassword)
+            if (wrongPassword && result != kOpResWrongPassword)
                 m_passwordSuspected = true;
             ++m_counters.itemErrors;
             const std::string reason = m_reason.empty() ? std::string() : " (" + m_reason + ")";
             ZipNoteItemProblem(m_path, operationResultText(result, wrongPassword) + reason);
+            std::string message;
+            SetExtractErrorMessage(result, message);
             if (!g_ErrStream.silenced()) {
-                // The console names a failure of the plug-in by its number; results of this engine's
-                // own are told in words.
-                const bool ours = result == kOpResUnchecked || result == kOpResEncryptedRar;
-                g_ErrStream << "ERROR: "
-                            << escapeControls(ours ? operationResultText(result, false)
-                                                   : "Error #" + std::to_string(result))
-                            << escapeControls(reason);
+                g_ErrStream << escapeControls(message) << escapeControls(reason);
                 if (!m_path.empty())
                     g_ErrStream << " : " << escapeControls(m_path);
                 g_ErrStream << '\n';

@@ -30,6 +30,11 @@ inline constexpr plugin::Int32 kOpResEncryptedRar = 101;
 // encrypted item, data and CRC errors point at the password.
 std::string operationResultText(plugin::Int32 result, bool encrypted);
 
+// The console's text for an item that failed: "ERROR: Error #" and the plug-in's result number (this
+// engine's own results in words). A wrong password (result 9) also sets the password result in the
+// result record, whether the text is shown or not.
+void SetExtractErrorMessage(plugin::Int32 opRes, std::string& dest);
+
 class ExtractCallback final
     : public plugin::ComObject<plugin::IArchiveExtractCallback, plugin::ICryptoGetTextPassword> {
 public:

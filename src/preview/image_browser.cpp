@@ -30,7 +30,7 @@ std::shared_ptr<MultiFrameImage> openFramesForBrowser(const QString& strPath)
     if (source->initImage(info) != ImageOpenResult::ok || source->getImageType() == ImageType::PDF
         || source->getImageCount() < 2)
         return nullptr;
-    source->readAllFrames();
+    source->readAllImagesOfGIF();
     return source;
 }
 
@@ -160,22 +160,17 @@ void DisplayViewController::startThumbnails()
 {
     QPointer<DisplayViewController> self(this);
     backgroundTask([self, source = m_source, stop = m_stopThumbnails] {
-        source->visitFrames(
-            [&](int index, const QImage& frame) {
-                QImage thumbnail = frame;
-                if (frame.width() > kThumbnailSide || frame.height() > kThumbnailSide)
-                    thumbnail = frame.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-                mainTaskAsync([self, index, thumbnail] {
-                    if (!self)
-                        return;
-                    if (index < self->m_items.size())
-                        self->m_items.at(index)->setThumbnail(thumbnail);
-                    else
-                        self->m_waitingThumbnails.insert(index, thumbnail);
-                });
-                return !stop->load();
-            },
-            QSize(kThumbnailSide, kThumbnailSide));
+        source->visitThumbnails([&](int index, const QImage& thumbnail) {
+            mainTaskAsync([self, index, thumbnail] {
+                if (!self)
+                    return;
+                if (index < self->m_items.size())
+                    self->m_items.at(index)->setThumbnail(thumbnail);
+                else
+                    self->m_waitingThumbnails.insert(index, thumbnail);
+            });
+            return !stop->load();
+        });
         mainTaskAsync([self] {
             if (self)
                 emit self->thumbnailsDone();

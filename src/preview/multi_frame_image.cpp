@@ -26,11 +26,14 @@ std::optional<ImageType> typeOfPath(const QString& path)
     return std::nullopt;
 }
 
-QSize thumbnailSize(QSizeF size, int side)
+// A decoded frame brought down to the thumbnail side; a smaller one is kept as it is.
+QImage thumbnailOfFrame(const QImage& frame)
 {
-    if (size.width() <= 0 || size.height() <= 0)
-        return {};
-    return size.scaled(QSizeF(side, side), Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
+    constexpr int side = MultiFrameImage::kThumbnailSide;
+    if (frame.width() <= side && frame.height() <= side)
+        return frame;
+    const QSize size = frame.size().scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return frame.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 }  // namespace
@@ -114,7 +117,7 @@ std::optional<ImageAttribute> MultiFrameImage::getImageAttribute() const
     return DynamicImage::getImageAttribute(m_info.strImagePath);
 }
 
-QImage MultiFrameImage::decodeFrame(int iIndex, QSize scaledTo) const
+QImage MultiFrameImage::getOriginalImageOfOthers(int iIndex) const
 {
     if (iIndex < 0 || iIndex >= m_frameCount)
         return {};
@@ -126,22 +129,17 @@ QImage MultiFrameImage::decodeFrame(int iIndex, QSize scaledTo) const
             if (reader.read().isNull())
                 return {};
     }
-    if (scaledTo.isValid())
-        reader.setScaledSize(scaledTo);
     return reader.read();
 }
 
-QImage MultiFrameImage::renderPage(int iIndex, QSizeF size) const
+QImage MultiFrameImage::renderPage(int iIndex, QSize size) const
 {
-    if (!m_pdf || iIndex < 0 || iIndex >= m_pdf->pageCount())
-        return {};
-    const QSize pixels = size.toSize();
-    if (pixels.isEmpty())
+    if (size.isEmpty())
         return {};
     QImage rendered;
     {
         const std::lock_guard lock(m_decodeLock);
-        rendered = m_pdf->render(iIndex, pixels);
+        rendered = m_pdf->render(iIndex, size);
     }
     if (rendered.isNull())
         return {};
@@ -156,33 +154,44 @@ QImage MultiFrameImage::renderPage(int iIndex, QSizeF size) const
 
 QImage MultiFrameImage::getImageThumbnail(int iIndex) const
 {
-    if (m_type == ImageType::PDF) {
-        if (!m_pdf || iIndex < 0 || iIndex >= m_pdf->pageCount())
-            return {};
-        const QSize size = thumbnailSize(m_pdf->pagePointSize(iIndex), kThumbnailSide);
-        return size.isValid() ? renderPage(iIndex, size) : QImage();
-    }
-    const QImage frame = decodeFrame(iIndex);
-    if (frame.isNull())
+    return m_type == ImageType::PDF ? getPDFImageThumbnail(iIndex) : getOtherImageThumbnail(iIndex);
+}
+
+QImage MultiFrameImage::getOtherImageThumbnail(int iIndex) const
+{
+    return thumbnailOfFrame(getOriginalImageOfOthers(iIndex));
+}
+
+QImage MultiFrameImage::getPDFImageThumbnail(int iIndex) const
+{
+    if (!m_pdf || iIndex < 0 || iIndex >= m_pdf->pageCount())
         return {};
-    const QSize size = thumbnailSize(frame.size(), kThumbnailSide);
-    return frame.width() > kThumbnailSide || frame.height() > kThumbnailSide
-        ? frame.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation) : frame;
+    // Each page in its own proportion: a document may mix portrait and landscape pages.
+    const QSizeF page = m_pdf->pagePointSize(iIndex);
+    const qreal width = page.width();
+    const qreal height = page.height();
+    if (width <= 0 || height <= 0)
+        return {};
+    const QSize size = width >= height ? QSize(kThumbnailSide, qMax(1, qRound(kThumbnailSide * height / width)))
+                                       : QSize(qMax(1, qRound(kThumbnailSide * width / height)), kThumbnailSide);
+    return renderPage(iIndex, size);
 }
 
 QImage MultiFrameImage::getOriginalImage(int iIndex) const
 {
-    if (m_type == ImageType::PDF)
-        return m_pdf && iIndex >= 0 && iIndex < m_pdf->pageCount() ? renderPage(iIndex, m_pdf->pagePointSize(iIndex))
-                                                                    : QImage();
-    return decodeFrame(iIndex);
+    return m_type == ImageType::PDF ? getOriginalImageOfPDFForPreview(iIndex) : getOriginalImageOfOthers(iIndex);
+}
+
+QImage MultiFrameImage::getOriginalImageOfPDFForPreview(int iIndex) const
+{
+    if (!m_pdf || iIndex < 0 || iIndex >= m_pdf->pageCount())
+        return {};
+    return renderPage(iIndex, m_pdf->pagePointSize(iIndex).toSize());
 }
 
 QImage MultiFrameImage::getOriginalImageOfPDFForExport(int iIndex) const
 {
-    if (m_type != ImageType::PDF)
-        return {};
-    const QImage page = getOriginalImage(iIndex);
+    const QImage page = getOriginalImageOfPDFForPreview(iIndex);
     return page.isNull() ? QImage() : globalConvertToCGImage(page);
 }
 
@@ -193,14 +202,14 @@ std::optional<QString> MultiFrameImage::getPDFFileContent(int iPageIndex) const
     return m_pdf->getAllText(iPageIndex).text();
 }
 
-void MultiFrameImage::readAllFrames()
+void MultiFrameImage::readAllImagesOfGIF()
 {
     m_frames.clear();
     m_storedBytes = 0;
     m_framesRead = false;
-    if (m_type != ImageType::GIF && m_type != ImageType::WebP)
-        return;
-    if (m_type == ImageType::GIF && !isGIFFile(m_info.strImagePath))
+    // An animated WebP is played as a GIF is; an icon file's images are not kept.
+    const bool playable = m_type == ImageType::WebP || (m_type == ImageType::GIF && isGIFFile(m_info.strImagePath));
+    if (!playable || m_frameCount == 0)
         return;
     m_framesRead = true;
     // One pass over the file; frames stop being kept once the budget is spent.
@@ -245,21 +254,17 @@ QImage MultiFrameImage::nextFrameInPlayOrder(int iIndex) const
     return frame;
 }
 
-void MultiFrameImage::visitFrames(const std::function<bool(int, const QImage&)>& visitor, QSize pageSize) const
+void MultiFrameImage::visitThumbnails(const std::function<bool(int, const QImage&)>& visitor) const
 {
     if (m_type == ImageType::PDF) {
-        for (int page = 0; page < getImageCount(); ++page) {
-            QSizeF size = m_pdf->pagePointSize(page);
-            if (pageSize.isValid() && (size.width() > pageSize.width() || size.height() > pageSize.height()))
-                size = size.scaled(QSizeF(pageSize), Qt::KeepAspectRatio);
-            if (!visitor(page, renderPage(page, size)))
+        for (int page = 0; page < getImageCount(); ++page)
+            if (!visitor(page, getPDFImageThumbnail(page)))
                 return;
-        }
         return;
     }
     QImageReader reader(m_info.strImagePath);
     reader.setDecideFormatFromContent(true);
     for (int index = 0; index < m_frameCount; ++index)
-        if (!visitor(index, reader.read()))
+        if (!visitor(index, thumbnailOfFrame(reader.read())))
             return;
 }

@@ -4,7 +4,7 @@
 // animated WebP with their display times, the images of an icon file, the pages of a PDF (a locked one
 // with its password) with their text. Every index is checked; a request out of range gives nothing.
 //
-// Decoded frames are bounded: `readAllFrames` keeps frames in memory only up to `kFrameMemoryBudget`
+// Decoded frames are bounded: `readAllImagesOfGIF` keeps frames in memory only up to `kFrameMemoryBudget`
 // bytes, and a frame past that is decoded again when it is asked for (in play order that costs one
 // frame's decoding, not a pass from the first frame).
 //
@@ -48,30 +48,39 @@ public:
     // A frame's display time in seconds: its own delay, 0.1 s when it states none; 0 out of range.
     double getGifImageDurationTime(int iIndex) const;
     std::optional<ImageAttribute> getImageAttribute() const;
-    // At most 110 pixels (pages: points) on the longer side; none for a page of zero size.
+    // The thumbnail of a page for a PDF, of a frame or icon image otherwise.
     QImage getImageThumbnail(int iIndex) const;
+    // The full-size page for a PDF, the frame or icon image otherwise.
     QImage getOriginalImage(int iIndex) const;
     std::optional<QString> getPDFFileContent(int iPageIndex) const;
 
-    // Decodes the frames of a GIF or WebP in one pass and keeps those that fit the memory budget.
-    void readAllFrames();
+    // Empties the kept frames, then, for a GIF file that exists (or an animated WebP) and could be
+    // read, decodes its frames in one pass and keeps those that fit the memory budget.
+    void readAllImagesOfGIF();
     QImage getGifImage(int iIndex) const;
-    // One pass over every frame or page from the first, each decoded (pages: drawn at `pageSize` at most)
-    // and handed over in turn; the visitor returns false to stop. For the thumbnail strip, which would
-    // otherwise decode a GIF from its start once per frame.
-    void visitFrames(const std::function<bool(int iIndex, const QImage& frame)>& visitor, QSize pageSize = {}) const;
+    // One pass over every frame or page from the first, the thumbnail of each handed over in turn; the
+    // visitor returns false to stop. For the thumbnail strip, which would otherwise decode a GIF from
+    // its start once per frame.
+    void visitThumbnails(const std::function<bool(int iIndex, const QImage& thumbnail)>& visitor) const;
     // How many bytes the frames kept in memory take.
     qint64 storedFrameBytes() const { return m_storedBytes; }
 
 private:
+    // A frame or icon image at most 110 pixels on the longer side, never enlarged; null out of range.
+    QImage getOtherImageThumbnail(int iIndex) const;
+    // A page drawn 110 points on its longer side, the other side in the page's proportion.
+    QImage getPDFImageThumbnail(int iIndex) const;
+    // One frame or icon image decoded at its own size.
+    QImage getOriginalImageOfOthers(int iIndex) const;
+    // A page drawn at its size in points.
+    QImage getOriginalImageOfPDFForPreview(int iIndex) const;
     // A page as an export writes it: the page image rendered anew into a bitmap of its own; null for
     // what is not a page of an open PDF.
     QImage getOriginalImageOfPDFForExport(int iIndex) const;
     // Lets the tests reach the private renderings.
     friend struct MultiFrameImagePeer;
 
-    QImage decodeFrame(int iIndex, QSize scaledTo = {}) const;
-    QImage renderPage(int iIndex, QSizeF size) const;
+    QImage renderPage(int iIndex, QSize size) const;
     QImage nextFrameInPlayOrder(int iIndex) const;
 
     ImageInfo m_info;

@@ -3,6 +3,7 @@
 // command on the same fixture where that command can run it.
 
 #include "engine/zip_engine.h"
+#include "engine/extract_callback.h"
 
 #include "engine_test_util.h"
 #include "support/test_env.h"
@@ -213,6 +214,36 @@ TEST(ExtractOutcomes, ItemErrorsAreNumbered)
         }
         EXPECT_EQ(readWholeFile(dir / "out/ok.txt"), "fine\n");
     }
+}
+
+// The console text of each failed result, and the password result that only result 9 records.
+TEST(ExtractOutcomes, ExtractErrorMessageOfEachResult)
+{
+    using namespace brambole::engine;
+    const struct {
+        brambole::plugin::Int32 opRes;
+        const char* text;
+        int32_t code;
+    } cases[] = {
+        {1, "ERROR: Error #1", ZIP_RESULT_SUCCESS},
+        {2, "ERROR: Error #2", ZIP_RESULT_SUCCESS},
+        {3, "ERROR: Error #3", ZIP_RESULT_SUCCESS},
+        {8, "ERROR: Error #8", ZIP_RESULT_SUCCESS},
+        {9, "ERROR: Error #9", ZIP_RESULT_PASSWORD},
+        {10, "ERROR: Error #10", ZIP_RESULT_SUCCESS},
+        {-1, "ERROR: Error #-1", ZIP_RESULT_SUCCESS},
+        {kOpResUnchecked, "ERROR: The data can not be checked", ZIP_RESULT_SUCCESS},
+        {kOpResEncryptedRar, "ERROR: Encrypted RAR item can not be extracted here", ZIP_RESULT_SUCCESS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opRes);
+        g_sZipResult.iResult = ZIP_RESULT_SUCCESS;
+        std::string text = "earlier text";
+        SetExtractErrorMessage(c.opRes, text);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(g_sZipResult.iResult.load(), c.code);
+    }
+    g_sZipResult.iResult = ZIP_RESULT_SUCCESS;
 }
 
 // A full disk is reported by its reason and leaves no partial file. The small file system is a

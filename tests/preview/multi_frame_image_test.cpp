@@ -43,6 +43,24 @@ QString writeCraftedGif(const QString& path, int side, int frames)
     return writeBytes(path, gif);
 }
 
+// A PDF whose pages have the given sizes in points.
+QString writePdfOfPageSizes(const QString& path, const QList<QSizeF>& sizes)
+{
+    QPdfWriter writer(path);
+    writer.setPageMargins(QMarginsF());
+    QPainter painter;
+    for (qsizetype page = 0; page < sizes.size(); ++page) {
+        writer.setPageSize(QPageSize(sizes.at(page), QPageSize::Point, {}, QPageSize::ExactMatch));
+        if (page == 0)
+            painter.begin(&writer);
+        else
+            writer.newPage();
+        painter.fillRect(QRect(0, 0, 20, 20), Qt::black);
+    }
+    painter.end();
+    return path;
+}
+
 }  // namespace
 
 TEST(MultiFrameImage, GifAndWebPFrameTablesWithTheirDelays)
@@ -80,13 +98,13 @@ TEST(MultiFrameImage, GifAndWebPFrameTablesWithTheirDelays)
         EXPECT_TRUE(source.getOriginalImage(4).isNull());
         EXPECT_EQ(source.getImageThumbnail(1).pixelColor(5, 5), QColor(Qt::green));
         EXPECT_TRUE(source.getGifImage(0).isNull()) << "frames are served from memory only once read";
-        source.readAllFrames();
+        source.readAllImagesOfGIF();
         EXPECT_EQ(source.getGifImage(1).pixelColor(5, 5), QColor(Qt::green));
         EXPECT_TRUE(source.getGifImage(-1).isNull());
         QList<QColor> visited;
-        source.visitFrames([&](int index, const QImage& frame) {
+        source.visitThumbnails([&](int index, const QImage& thumbnail) {
             EXPECT_EQ(index, visited.size());
-            visited.append(frame.pixelColor(5, 5));
+            visited.append(thumbnail.pixelColor(5, 5));
             return true;
         });
         EXPECT_EQ(visited, (QList<QColor>{Qt::red, Qt::green, Qt::blue, Qt::white}));
@@ -161,7 +179,7 @@ TEST(MultiFrameImage, ManyLargeFramesStayWithinTheMemoryBound)
     ASSERT_EQ(openPath(source, path), ImageOpenResult::ok);
     ASSERT_EQ(source.getImageCount(), 40);
     EXPECT_DOUBLE_EQ(source.getGifImageDurationTime(39), 0.05);
-    source.readAllFrames();
+    source.readAllImagesOfGIF();
     EXPECT_LE(source.storedFrameBytes(), MultiFrameImage::kFrameMemoryBudget);
     EXPECT_GT(source.storedFrameBytes(), 0);
     // A frame past the budget is decoded again when asked for, in play order or out of it.
@@ -169,8 +187,70 @@ TEST(MultiFrameImage, ManyLargeFramesStayWithinTheMemoryBound)
         EXPECT_EQ(source.getGifImage(index).size(), QSize(2000, 2000)) << index;
     // The thumbnail pass holds one frame at a time.
     int visited = 0;
-    source.visitFrames([&](int, const QImage& frame) { return !frame.isNull() && ++visited; });
+    source.visitThumbnails([&](int, const QImage& thumbnail) { return thumbnail.size() == QSize(110, 110) && ++visited; });
     EXPECT_EQ(visited, 40);
+}
+
+TEST(MultiFrameImage, ThumbnailsAndFullSizeImagesOfEachKind)
+{
+    const QString dir = scratchDir("thumbnails");
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    const QString icns = dir + QStringLiteral("/icon.icns");
+    ASSERT_TRUE(icon.save(icns, "ICNS"));
+    const QString pdf = writePdfOfPageSizes(dir + QStringLiteral("/mixed.pdf"),
+                                            {QSizeF(612, 792), QSizeF(792, 612), QSizeF(612, 612)});
+    // Frames and icon images come down to 110 pixels on the longer side and are never enlarged; a page
+    // is drawn 110 points on its longer side.
+    const struct {
+        QString path;
+        int index;
+        QSize thumbnail;
+        QSize original;
+    } cases[] = {
+        {writeGif(dir + QStringLiteral("/wide.gif"), "-size 300x200 xc:red"), 0, {110, 73}, {300, 200}},
+        {writeGif(dir + QStringLiteral("/tall.gif"), "-size 80x440 xc:red"), 0, {20, 110}, {80, 440}},
+        {writeGif(dir + QStringLiteral("/small.gif"), "-size 40x30 xc:red"), 0, {40, 30}, {40, 30}},
+        {icns, 0, {32, 32}, {32, 32}},
+        {pdf, 0, {85, 110}, {612, 792}},
+        {pdf, 1, {110, 85}, {792, 612}},
+        {pdf, 2, {110, 110}, {612, 612}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.path + QStringLiteral(" #%1").arg(c.index)).toStdString());
+        ASSERT_FALSE(c.path.isEmpty());
+        MultiFrameImage source;
+        ASSERT_EQ(openPath(source, c.path), ImageOpenResult::ok);
+        EXPECT_EQ(source.getImageThumbnail(c.index).size(), c.thumbnail);
+        EXPECT_EQ(source.getOriginalImage(c.index).size(), c.original);
+        for (int outside : {-1, source.getImageCount()}) {
+            EXPECT_TRUE(source.getImageThumbnail(outside).isNull()) << outside;
+            EXPECT_TRUE(source.getOriginalImage(outside).isNull()) << outside;
+        }
+    }
+}
+
+// Only a GIF that exists has its frames kept; every reading starts by dropping the frames kept before.
+TEST(MultiFrameImage, ReadAllImagesOfGIFKeepsOnlyAGifsFrames)
+{
+    const QString dir = scratchDir("gif-frames");
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    const QString icns = dir + QStringLiteral("/icon.icns");
+    ASSERT_TRUE(icon.save(icns, "ICNS"));
+    MultiFrameImage source;
+    ASSERT_EQ(openPath(source, icns), ImageOpenResult::ok);
+    source.readAllImagesOfGIF();
+    EXPECT_TRUE(source.getGifImage(0).isNull());
+
+    const QString gif = writeGif(dir + QStringLiteral("/two.gif"), "-size 8x8 xc:red xc:blue");
+    ASSERT_EQ(openPath(source, gif), ImageOpenResult::ok);
+    source.readAllImagesOfGIF();
+    EXPECT_EQ(source.getGifImage(1).pixelColor(1, 1), QColor(Qt::blue));
+    ASSERT_TRUE(QFile::remove(gif));
+    source.readAllImagesOfGIF();
+    for (int index : {0, 1})
+        EXPECT_TRUE(source.getGifImage(index).isNull()) << index;
 }
 
 struct MultiFrameImagePeer {
