@@ -218,12 +218,14 @@ DragOutPlan globalDragOutPlan(const DragOutRequest& request, const DragWayConfig
     return plan;
 }
 
-ArchiveDragMimeData* globalOutlineViewWriteItems(DropPane* pane, const QAbstractItemView* sOutline,
-                                                 const QList<FileInfoPtr>& sRows)
+ArchiveDragMimeData* globalOutlineView(DropPane* pane, const QAbstractItemView* sOutline,
+                                       const QList<TreeItemPtr>& items)
 {
+    QList<FileInfoPtr> records;
+    globalConvertTableItemToFileInfo(items, records);
     QList<FileInfoPtr> rows;
-    for (const FileInfoPtr& row : sRows)
-        if (row && !row->m_strFilePath.isEmpty())
+    for (const FileInfoPtr& row : records)
+        if (!row->m_strFilePath.isEmpty())
             rows << row;
     QStringList paths;
     getFilesFromFileInfo(rows, paths);
@@ -255,21 +257,13 @@ ArchiveDragMimeData* globalOutlineViewWriteItems(DropPane* pane, const QAbstract
     DragOutPlan plan = globalDragOutPlan(request, _G_.sDragDropConfig.sAppToOutside);
     if (plan.iWay == DragExecution::none)
         return nullptr;
-    return new ArchiveDragMimeData(std::move(request), std::move(plan));
-}
-
-ArchiveDragMimeData* globalOutlineViewWriteTreeItems(DropPane* pane, const QAbstractItemView* sOutline,
-                                                     const QList<TreeItemPtr>& sItems)
-{
-    QList<FileInfoPtr> rows;
-    globalConvertTableItemToFileInfo(sItems, rows);
-    ArchiveDragMimeData* data = globalOutlineViewWriteItems(pane, sOutline, rows);
-    if (data && !data->plan().sEntries.isEmpty()) {
+    auto* data = new ArchiveDragMimeData(std::move(request), std::move(plan));
+    if (!data->plan().sEntries.isEmpty()) {
         // Folders of the archive hold more than their rows tell: their items count for "large".
-        QList<TreeItemPtr> items;
-        globalConvertTableItem(sItems, items);
+        QList<TreeItemPtr> treeItems;
+        globalConvertTableItem(items, treeItems);
         QList<TreeItemPtr> chosen;
-        for (const TreeItemPtr& item : items)
+        for (const TreeItemPtr& item : treeItems)
             if (data->request().sRows.contains(item->getItemData()))
                 chosen << item;
         qint64 size = 0;
@@ -280,7 +274,7 @@ ArchiveDragMimeData* globalOutlineViewWriteTreeItems(DropPane* pane, const QAbst
     return data;
 }
 
-Qt::DropAction globalExecDragOut(QWidget* sSourceView, ArchiveDragMimeData* data)
+Qt::DropAction globalOutlineView(QWidget* sSourceView, ArchiveDragMimeData* data)
 {
     if (!data)
         return Qt::IgnoreAction;
@@ -329,13 +323,9 @@ DragViewController* popupDragOutPanel(const DragOutRequest& sRequest, const QStr
             processDragFromAppToOutside(sRequest, config, allowed);
         });
     });
-    panel->initCtrl();
     // Files the pane keeps where they are (its own folders) are never offered to be moved.
-    if (!(allowed & Qt::MoveAction) && !panel->m_ctrlMove->isHidden()) {
-        if (panel->m_ctrlMove->isChecked())
-            panel->m_ctrlCompressOrExtract->setChecked(true);
-        panel->m_ctrlMove->hide();
-    }
+    panel->setMoveAllowed(allowed.testFlag(Qt::MoveAction));
+    panel->initCtrl();
     panel->adjustSize();
     panel->move(at->mapToGlobal(QPoint(rPopover.left(), rPopover.bottom())));
     panel->show();

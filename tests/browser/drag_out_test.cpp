@@ -140,7 +140,7 @@ protected:
     Qt::DropAction dragOut(const QStringList& names)
     {
         selectRows(pane, names);
-        return globalExecDragOut(pane.m_ctrlArchiveTable, globalDragDataForSelection(&pane));
+        return globalOutlineView(pane.m_ctrlArchiveTable, globalDragDataForSelection(&pane));
     }
 
     void setWays(ArchiveFileDragWay archives, NorArchiveFileDragWay others, NorArchiveFileDragWay mixed)
