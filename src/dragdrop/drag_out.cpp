@@ -10,15 +10,14 @@
 #include "services/file_queries.h"
 
 #include <QAbstractItemView>
-#include <QCursor>
 #include <QDir>
 #include <QDrag>
 #include <QApplication>
-#include <QRadioButton>
 #include <QSet>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -45,17 +44,22 @@ void measureTreeItems(const QList<TreeItemPtr>& items, qint64& size, qint64& cou
     }
 }
 
-// Where the drop choice panel opens over the view: at its current row, else at the pointer.
-QRect panelPlace(QWidget* view)
+// Where the drop choice panel opens over the view: at the first dragged row, in column 0 (the drag
+// carries the outline's selection). None when no dragged row is shown.
+std::optional<QRect> panelPlace(QWidget* view)
 {
-    if (auto* outline = qobject_cast<QAbstractItemView*>(view)) {
-        const QModelIndex current = outline->currentIndex();
-        if (current.isValid() && outline->selectionModel()
-            && outline->selectionModel()->isRowSelected(current.row(), current.parent()))
-            return outline->visualRect(current.siblingAtColumn(0));
-        view = outline->viewport();
+    auto* outline = qobject_cast<QAbstractItemView*>(view);
+    if (!outline || !outline->selectionModel())
+        return std::nullopt;
+    std::optional<QRect> first;
+    for (const QModelIndex& index : outline->selectionModel()->selectedIndexes()) {
+        if (index.column() != 0)
+            continue;
+        const QRect rect = outline->visualRect(index);
+        if (!rect.isEmpty() && (!first || rect.top() < first->top()))
+            first = rect;
     }
-    return QRect(view->mapFromGlobal(QCursor::pos()), QSize(1, 1));
+    return first;
 }
 
 QWidget* panelParent(QWidget* view)
@@ -284,8 +288,8 @@ Qt::DropAction globalOutlineView(QWidget* sSourceView, ArchiveDragMimeData* data
         const QStringList files = data->plan().sSources;
         const Qt::DropActions allowed = data->supportedActions();
         delete data;
-        if (sSourceView)
-            popupDragOutPanel(request, files, allowed, panelParent(sSourceView), panelPlace(sSourceView));
+        if (const std::optional<QRect> place = panelPlace(sSourceView))
+            popupDragOutPanel(request, files, allowed, panelParent(sSourceView), *place);
         return Qt::IgnoreAction;
     }
     return runDrag(sSourceView, data);

@@ -48,8 +48,8 @@ ArchiveDragMimeData* globalOutlineView(DropPane* pane, const QAbstractItemView* 
                                        const QList<TreeItemPtr>& items);
 
 // The runner: carries out a drag of the data (which it takes over) out of the view, with the actions
-// the data offers. The way ask opens the drop choice panel at the view's current row instead; its OK
-// starts the drag with the choice. A large drag that makes files makes them first; its Cancel means
+// the data offers. The way ask opens the drop choice panel at the first dragged row instead (none
+// when no dragged row is shown); its OK starts the drag with the choice. A large drag that makes files makes them first; its Cancel means
 // no drag and nothing left behind. Returns the action the receiver took (IgnoreAction also when the
 // panel opened or nothing was dragged).
 Qt::DropAction globalOutlineView(QWidget* sSourceView, ArchiveDragMimeData* data);

@@ -19,6 +19,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace browser_test;
 
 namespace {
@@ -356,6 +358,32 @@ TEST_F(DragOut, AskOpensThePanelWhoseOkStartsTheDragWithTheChoice)
     EXPECT_TRUE(panel->m_ctrlMove->isHidden());
     EXPECT_TRUE(panel->m_ctrlCompressOrExtract->isChecked());
     panel->clickCancelButton();
+
+    // The panel opens below the first dragged row, whichever row the drag was taken by; with no dragged
+    // row shown there is none.
+    QAbstractItemView* table = pane.m_ctrlArchiveTable;
+    selectRows(pane, {"b.zip", "top.txt"});
+    QModelIndexList rows;
+    for (const QModelIndex& index : table->selectionModel()->selectedRows())
+        rows << index;
+    ASSERT_EQ(rows.size(), 2);
+    std::sort(rows.begin(), rows.end(), [&](const QModelIndex& a, const QModelIndex& b) {
+        return table->visualRect(a).top() < table->visualRect(b).top();
+    });
+    table->selectionModel()->setCurrentIndex(rows.last(), QItemSelectionModel::NoUpdate);
+    EXPECT_EQ(globalOutlineView(table, globalDragDataForSelection(&pane)), Qt::IgnoreAction);
+    panel = openPanel(pane);
+    ASSERT_NE(panel, nullptr);
+    // (The window system may shift a popup by its frame.)
+    const QPoint below = table->viewport()->mapToGlobal(table->visualRect(rows.first()).bottomLeft());
+    EXPECT_LE((panel->pos() - below).manhattanLength(), 4);
+    panel->clickCancelButton();
+    QCoreApplication::processEvents();
+    ArchiveDragMimeData* unshown = globalDragDataForSelection(&pane);
+    table->clearSelection();
+    EXPECT_EQ(globalOutlineView(table, unshown), Qt::IgnoreAction);
+    EXPECT_EQ(openPanel(pane), nullptr);
+    EXPECT_EQ(receiver.drags, 1);
 }
 
 TEST_F(DragOut, LargeDragsAreMadeBeforeTheDragUnderTheSheetAndCancelLeavesNothing)
