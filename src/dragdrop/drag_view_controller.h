@@ -37,7 +37,8 @@ public:
     void initCtrl();
 
     DragModel getDragModel() const;
-    // The control set for what is dragged; moving is offered only when every file may be deleted.
+    // The control set for what is dragged; moving is offered only when every file may be deleted and
+    // the pane lets its files go.
     void moveShowControls();
     void hideAllCheckButtons(bool bHide);
     // Other files and mixtures: copy, move, compress, package.

@@ -518,7 +518,7 @@ TEST(DragFolders, OnlyDragFoldersOfEndedRunsOrOfThisRunAreRemoved)
 }
 
 // The rows a drag carries: a folder row stands for the rows of its direct children that follow it;
-// a deeper row whose own parent was passed over is carried too.
+// a deeper row whose own parent was passed over is carried too. Rows without a path start no drag.
 TEST(DragOutRows, AFolderRowStandsForItsDirectChildren)
 {
     auto tree = std::make_shared<ZipTree>();
@@ -528,18 +528,24 @@ TEST(DragOutRows, AFolderRowStandsForItsDirectChildren)
     const TreeItemPtr a = addChildItem(f, row("/w/F/a", OperateFileType::LocalNormalFile));
     const TreeItemPtr g = addChildItem(tree->getRootItem(), row("/w/g", OperateFileType::LocalNormalFile));
     const TreeItemPtr bare = addChildItem(tree->getRootItem(), FileInfoPtr());
+    const TreeItemPtr unnamed = addChildItem(tree->getRootItem(), row("", OperateFileType::LocalNormalFile));
     struct Case {
         const char* name;
         QList<TreeItemPtr> items;
         QStringList paths;
+        bool drags;
     };
     const Case cases[] = {
-        {"folder, subfolder, its file", {f, s, x}, {"/w/F", "/w/F/S/x"}},
-        {"folder and two children", {f, s, a}, {"/w/F"}},
-        {"a file resets the folder", {f, g, a}, {"/w/F", "/w/g", "/w/F/a"}},
-        {"rows without a record", {bare, nullptr, g}, {"/w/g"}},
-        {"nothing", {}, {}},
+        {"folder, subfolder, its file", {f, s, x}, {"/w/F", "/w/F/S/x"}, true},
+        {"folder and two children", {f, s, a}, {"/w/F"}, true},
+        {"a file resets the folder", {f, g, a}, {"/w/F", "/w/g", "/w/F/a"}, true},
+        {"rows without a record", {bare, nullptr, g}, {"/w/g"}, true},
+        {"only rows without a path", {unnamed, bare}, {""}, false},
+        {"nothing", {}, {}, false},
     };
+    const GlobalConfig saved = _G_;
+    _G_.sDragDropConfig.sAppToOutside = {ArchiveFileDragWay::copy, NorArchiveFileDragWay::copy,
+                                         NorArchiveFileDragWay::copy};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QList<FileInfoPtr> records{std::make_shared<FileInfo>()};
@@ -550,7 +556,10 @@ TEST(DragOutRows, AFolderRowStandsForItsDirectChildren)
         QStringList paths{"stale"};
         globalConvertTableItemToFile(c.items, paths);
         EXPECT_EQ(paths, c.paths);
+        const std::unique_ptr<ArchiveDragMimeData> data(globalOutlineView(nullptr, nullptr, c.items));
+        EXPECT_EQ(data != nullptr, c.drags);
     }
+    _G_ = saved;
     QList<TreeItemPtr> items{f};
     globalConvertTableItem({nullptr, g, bare}, items);
     EXPECT_EQ(items, (QList<TreeItemPtr>{g, bare}));
