@@ -156,5 +156,5 @@ void ArchiveViewController::movePromptViewPosition()
 
 ArchiveDragMimeData* globalDragDataForSelection(ArchiveViewController* pane)
 {
-    return pane ? globalOutlineViewWriteTreeItems(pane, pane->m_ctrlArchiveTable, pane->selectedTreeItems()) : nullptr;
+    return pane ? globalOutlineView(pane, pane->m_ctrlArchiveTable, pane->selectedTreeItems()) : nullptr;
 }

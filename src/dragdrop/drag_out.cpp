@@ -10,15 +10,14 @@
 #include "services/file_queries.h"
 
 #include <QAbstractItemView>
-#include <QCursor>
 #include <QDir>
 #include <QDrag>
 #include <QApplication>
-#include <QRadioButton>
 #include <QSet>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -45,17 +44,22 @@ void measureTreeItems(const QList<TreeItemPtr>& items, qint64& size, qint64& cou
     }
 }
 
-// Where the drop choice panel opens over the view: at its current row, else at the pointer.
-QRect panelPlace(QWidget* view)
+// Where the drop choice panel opens over the view: at the first dragged row, in column 0 (the drag
+// carries the outline's selection). None when no dragged row is shown.
+std::optional<QRect> panelPlace(QWidget* view)
 {
-    if (auto* outline = qobject_cast<QAbstractItemView*>(view)) {
-        const QModelIndex current = outline->currentIndex();
-        if (current.isValid() && outline->selectionModel()
-            && outline->selectionModel()->isRowSelected(current.row(), current.parent()))
-            return outline->visualRect(current.siblingAtColumn(0));
-        view = outline->viewport();
+    auto* outline = qobject_cast<QAbstractItemView*>(view);
+    if (!outline || !outline->selectionModel())
+        return std::nullopt;
+    std::optional<QRect> first;
+    for (const QModelIndex& index : outline->selectionModel()->selectedIndexes()) {
+        if (index.column() != 0)
+            continue;
+        const QRect rect = outline->visualRect(index);
+        if (!rect.isEmpty() && (!first || rect.top() < first->top()))
+            first = rect;
     }
-    return QRect(view->mapFromGlobal(QCursor::pos()), QSize(1, 1));
+    return first;
 }
 
 QWidget* panelParent(QWidget* view)
@@ -218,12 +222,14 @@ DragOutPlan globalDragOutPlan(const DragOutRequest& request, const DragWayConfig
     return plan;
 }
 
-ArchiveDragMimeData* globalOutlineViewWriteItems(DropPane* pane, const QAbstractItemView* sOutline,
-                                                 const QList<FileInfoPtr>& sRows)
+ArchiveDragMimeData* globalOutlineView(DropPane* pane, const QAbstractItemView* sOutline,
+                                       const QList<TreeItemPtr>& items)
 {
+    QList<FileInfoPtr> records;
+    globalConvertTableItemToFileInfo(items, records);
     QList<FileInfoPtr> rows;
-    for (const FileInfoPtr& row : sRows)
-        if (row && !row->m_strFilePath.isEmpty())
+    for (const FileInfoPtr& row : records)
+        if (!row->m_strFilePath.isEmpty())
             rows << row;
     QStringList paths;
     getFilesFromFileInfo(rows, paths);
@@ -255,21 +261,13 @@ ArchiveDragMimeData* globalOutlineViewWriteItems(DropPane* pane, const QAbstract
     DragOutPlan plan = globalDragOutPlan(request, _G_.sDragDropConfig.sAppToOutside);
     if (plan.iWay == DragExecution::none)
         return nullptr;
-    return new ArchiveDragMimeData(std::move(request), std::move(plan));
-}
-
-ArchiveDragMimeData* globalOutlineViewWriteTreeItems(DropPane* pane, const QAbstractItemView* sOutline,
-                                                     const QList<TreeItemPtr>& sItems)
-{
-    QList<FileInfoPtr> rows;
-    globalConvertTableItemToFileInfo(sItems, rows);
-    ArchiveDragMimeData* data = globalOutlineViewWriteItems(pane, sOutline, rows);
-    if (data && !data->plan().sEntries.isEmpty()) {
+    auto* data = new ArchiveDragMimeData(std::move(request), std::move(plan));
+    if (!data->plan().sEntries.isEmpty()) {
         // Folders of the archive hold more than their rows tell: their items count for "large".
-        QList<TreeItemPtr> items;
-        globalConvertTableItem(sItems, items);
+        QList<TreeItemPtr> treeItems;
+        globalConvertTableItem(items, treeItems);
         QList<TreeItemPtr> chosen;
-        for (const TreeItemPtr& item : items)
+        for (const TreeItemPtr& item : treeItems)
             if (data->request().sRows.contains(item->getItemData()))
                 chosen << item;
         qint64 size = 0;
@@ -280,7 +278,7 @@ ArchiveDragMimeData* globalOutlineViewWriteTreeItems(DropPane* pane, const QAbst
     return data;
 }
 
-Qt::DropAction globalExecDragOut(QWidget* sSourceView, ArchiveDragMimeData* data)
+Qt::DropAction globalOutlineView(QWidget* sSourceView, ArchiveDragMimeData* data)
 {
     if (!data)
         return Qt::IgnoreAction;
@@ -290,8 +288,8 @@ Qt::DropAction globalExecDragOut(QWidget* sSourceView, ArchiveDragMimeData* data
         const QStringList files = data->plan().sSources;
         const Qt::DropActions allowed = data->supportedActions();
         delete data;
-        if (sSourceView)
-            popupDragOutPanel(request, files, allowed, panelParent(sSourceView), panelPlace(sSourceView));
+        if (const std::optional<QRect> place = panelPlace(sSourceView))
+            popupDragOutPanel(request, files, allowed, panelParent(sSourceView), *place);
         return Qt::IgnoreAction;
     }
     return runDrag(sSourceView, data);
@@ -329,13 +327,9 @@ DragViewController* popupDragOutPanel(const DragOutRequest& sRequest, const QStr
             processDragFromAppToOutside(sRequest, config, allowed);
         });
     });
-    panel->initCtrl();
     // Files the pane keeps where they are (its own folders) are never offered to be moved.
-    if (!(allowed & Qt::MoveAction) && !panel->m_ctrlMove->isHidden()) {
-        if (panel->m_ctrlMove->isChecked())
-            panel->m_ctrlCompressOrExtract->setChecked(true);
-        panel->m_ctrlMove->hide();
-    }
+    panel->setMoveAllowed(allowed.testFlag(Qt::MoveAction));
+    panel->initCtrl();
     panel->adjustSize();
     panel->move(at->mapToGlobal(QPoint(rPopover.left(), rPopover.bottom())));
     panel->show();

@@ -37,25 +37,22 @@ void getFilesFromFileInfo(const QList<FileInfoPtr>& sFileInfos, QStringList& sSe
 // The items that are there, in order.
 void globalConvertTableItem(const QList<TreeItemPtr>& sItems, QList<TreeItemPtr>& sTreeItems);
 
-// The shared writer: the drag data for rows of an outline, given in outline order, with the settings'
-// ways. A folder stands for the rows below it and a path is carried once. pane is the archive pane when
-// the rows may be entries of the archive it shows, null for rows of local files only (the workspace).
-// Null when nothing can be dragged (no row, or only rows without a path). The data offers a copy, and
-// a move too when the way is move; for the way ask it carries nothing yet (see globalExecDragOut).
-ArchiveDragMimeData* globalOutlineViewWriteItems(DropPane* pane, const QAbstractItemView* sOutline,
-                                                 const QList<FileInfoPtr>& sRows);
-
-// The same for rows given as items of a pane's tree (the archive pane's selection): folders of the shown
-// archive count with everything below them for the size of the drag.
-ArchiveDragMimeData* globalOutlineViewWriteTreeItems(DropPane* pane, const QAbstractItemView* sOutline,
-                                                     const QList<TreeItemPtr>& sItems);
+// The shared writer: the drag data for rows of an outline, given as its tree items in outline order
+// (the rows' records under the children rule above), with the settings' ways. A folder stands for the
+// rows below it and a path is carried once. pane is the archive pane when the rows may be entries of
+// the archive it shows (folders of that archive then count with everything below them for the size of
+// the drag), null for rows of local files only (the workspace). Null when nothing can be dragged (no
+// row, or only rows without a path). The data offers a copy, and a move too when the way is move; for
+// the way ask it carries nothing yet (see the runner below).
+ArchiveDragMimeData* globalOutlineView(DropPane* pane, const QAbstractItemView* sOutline,
+                                       const QList<TreeItemPtr>& items);
 
 // The runner: carries out a drag of the data (which it takes over) out of the view, with the actions
-// the data offers. The way ask opens the drop choice panel at the view's current row instead; its OK
-// starts the drag with the choice. A large drag that makes files makes them first; its Cancel means
+// the data offers. The way ask opens the drop choice panel at the first dragged row instead (none
+// when no dragged row is shown); its OK starts the drag with the choice. A large drag that makes files makes them first; its Cancel means
 // no drag and nothing left behind. Returns the action the receiver took (IgnoreAction also when the
 // panel opened or nothing was dragged).
-Qt::DropAction globalExecDragOut(QWidget* sSourceView, ArchiveDragMimeData* data);
+Qt::DropAction globalOutlineView(QWidget* sSourceView, ArchiveDragMimeData* data);
 
 // The panel's OK: the drag of the request with the ways of sDragDropConfig.sAppToOutside (ask is never
 // resolved here: it drags nothing), offering no more than `allowed` of copy and move (plus a link when

@@ -182,53 +182,11 @@ void ArchiveDragMimeData::makeFiles() const
     QEventLoop loop;
     bool done = false;
     QStringList made;
-    auto finished = [&] {
+    const bool started = dragTableItemsFromAppToOutside(m_folder, [&](const QStringList& paths) {
+        made = paths;
         done = true;
         loop.quit();
-    };
-    bool started = false;
-    const DragOutPlan& plan = m_plan;
-    if (!plan.sEntries.isEmpty()) {
-        started = extractFileItemFromArchiveFile(plan.sEntries, m_folder, plan.strArchive, plan.strTempTar,
-                                                 [&](const QStringList& paths) {
-                                                     made = paths;
-                                                     finished();
-                                                 });
-    } else if (plan.iWay == DragExecution::extract) {
-        started = uncompressFilesForDragToOutside(plan.sSources, m_folder, [&](std::shared_ptr<UncompressResult> r) {
-            m_uncompressed = r;
-            for (const auto& state : r ? r->sFileStates : decltype(r->sFileStates){}) {
-                if (!state)
-                    continue;
-                if (state->iResultCode == AppResultCode::SUCCESS && !state->strStorePath.isEmpty())
-                    made << state->strStorePath;
-                else
-                    tellNotExtracted(*state);
-            }
-            finished();
-        });
-    } else if (plan.iWay == DragExecution::compress || plan.iWay == DragExecution::package) {
-        const bool compress = plan.iWay == DragExecution::compress;
-        CompressFileInfo info;
-        info.bIsCompress = compress;
-        info.sSourcePaths = plan.sSources;
-        info.bSingleFile = true;
-        info.iStoreWay = SaveWay::custom;
-        info.strStorePath = m_folder;
-        info.iFormat = compress ? _G_.sCompressConfig.iFormat : _G_.sPackageConfig.iFormat;
-        info.iModel = compress ? _G_.sCompressConfig.iModel : CompressModel::none;
-        info.strStoreName = globalDragOutArchiveName(plan.sSources, info.iFormat);
-        // The archive is the receiver's: the private folder it is made in is neither announced nor
-        // revealed.
-        info.bEnableNotify = false;
-        started = launcherServices().executeCompressOperate(info, [&](std::shared_ptr<CompressResult> r) {
-            m_compressed = r;
-            for (const CompressFileState& state : r ? r->sFileStates : std::vector<CompressFileState>{})
-                if (state.iResultCode == AppResultCode::SUCCESS && !state.strDstPath.isEmpty())
-                    made << state.strDstPath;
-            finished();
-        });
-    }
+    });
     // The receiver (or the user, for a large drag) waits; the engine works on its own thread meanwhile.
     if (started && !done)
         loop.exec();
@@ -244,6 +202,53 @@ void ArchiveDragMimeData::makeFiles() const
         m_extracted << QUrl::fromLocalFile(path);
     if (m_end == End::taken)
         handOver();
+}
+
+bool ArchiveDragMimeData::dragTableItemsFromAppToOutside(
+    const QString& strDropDesPath, std::function<void(const QStringList& sMadePaths)> done) const
+{
+    const DragOutPlan& plan = m_plan;
+    if (!plan.sEntries.isEmpty())
+        return extractFileItemFromArchiveFile(plan.sEntries, strDropDesPath, plan.strArchive, plan.strTempTar,
+                                              std::move(done));
+    if (plan.iWay == DragExecution::extract) {
+        return uncompressFilesForDragToOutside(
+            plan.sSources, strDropDesPath, [this, done](std::shared_ptr<UncompressResult> r) {
+                m_uncompressed = r;
+                QStringList made;
+                for (const auto& state : r ? r->sFileStates : decltype(r->sFileStates){}) {
+                    if (!state)
+                        continue;
+                    if (state->iResultCode == AppResultCode::SUCCESS && !state->strStorePath.isEmpty())
+                        made << state->strStorePath;
+                    else
+                        tellNotExtracted(*state);
+                }
+                done(made);
+            });
+    }
+    if (plan.iWay != DragExecution::compress && plan.iWay != DragExecution::package)
+        return false;
+    const bool compress = plan.iWay == DragExecution::compress;
+    CompressFileInfo info;
+    info.bIsCompress = compress;
+    info.sSourcePaths = plan.sSources;
+    info.bSingleFile = true;
+    info.iStoreWay = SaveWay::custom;
+    info.strStorePath = strDropDesPath;
+    info.iFormat = compress ? _G_.sCompressConfig.iFormat : _G_.sPackageConfig.iFormat;
+    info.iModel = compress ? _G_.sCompressConfig.iModel : CompressModel::none;
+    info.strStoreName = globalDragOutArchiveName(plan.sSources, info.iFormat);
+    // The archive is the receiver's: the private folder it is made in is neither announced nor revealed.
+    info.bEnableNotify = false;
+    return launcherServices().executeCompressOperate(info, [this, done](std::shared_ptr<CompressResult> r) {
+        m_compressed = r;
+        QStringList made;
+        for (const CompressFileState& state : r ? r->sFileStates : std::vector<CompressFileState>{})
+            if (state.iResultCode == AppResultCode::SUCCESS && !state.strDstPath.isEmpty())
+                made << state.strDstPath;
+        done(made);
+    });
 }
 
 void ArchiveDragMimeData::handOver() const

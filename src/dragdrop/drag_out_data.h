@@ -141,8 +141,14 @@ protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
 
 private:
-    // Makes the files once, waiting for the job.
+    // Makes the files once, in the drag's private folder, waiting for the job.
     void makeFiles() const;
+    // Starts the job that puts the dragged rows into the folder: rows of the shown archive are extracted
+    // there, else the way's files are made there (the dragged archives extracted, or the dragged files
+    // compressed or packaged into one archive). done gets the paths made (none when the job failed or
+    // was cancelled), once, on the GUI thread. False, and done never runs, when no job started.
+    bool dragTableItemsFromAppToOutside(const QString& strDropDesPath,
+                                        std::function<void(const QStringList& sMadePaths)> done) const;
     // The drop was taken and the files are made: results on, folder released (once).
     void handOver() const;
 

@@ -78,15 +78,7 @@ void DragViewController::initCtrl()
     if (m_sDragFiles.isEmpty())
         return;
     m_iDragModel = getDragModel();
-    const bool supportMove = globalIsAllFilesDeletable(m_sDragFiles);
-    switch (m_iDragModel) {
-    case DragModel::singleNormalFile:
-    case DragModel::multiNormalFile:
-    case DragModel::multiMixFile: showNormalFileControls(supportMove); break;
-    case DragModel::singleArchiveFile:
-    case DragModel::multiArchiveFile: showArchiveFileControls(supportMove); break;
-    case DragModel::none: break;
-    }
+    moveShowControls();
     QString what = text("msg.dragAndDropColon") + globalGetNameOfFilePath(m_sDragFiles.first());
     if (m_sDragFiles.size() > 1)
         what += text("msg.moreFilesThumbnail");
@@ -117,8 +109,28 @@ const DragWayConfig& DragViewController::currentHalf(const DragDropConfig& confi
     return m_iDragType == DragType::OutsideToApp ? config.sOutsideToApp : config.sAppToOutside;
 }
 
-void DragViewController::showNormalFileControls(bool bSupportMove)
+void DragViewController::moveShowControls()
 {
+    const bool supportMove = m_bMoveAllowed && globalIsAllFilesDeletable(m_sDragFiles);
+    switch (m_iDragModel) {
+    case DragModel::singleNormalFile:
+    case DragModel::multiNormalFile:
+    case DragModel::multiMixFile: showSingleNormalFileNeedControl(supportMove); break;
+    case DragModel::singleArchiveFile: showArchiveFileNeedControl(true, supportMove); break;
+    case DragModel::multiArchiveFile: showArchiveFileNeedControl(false, supportMove); break;
+    case DragModel::none: break;
+    }
+}
+
+void DragViewController::hideAllCheckButtons(bool bHide)
+{
+    for (QRadioButton* button : {m_ctrlCopy, m_ctrlMove, m_ctrlCompressOrExtract, m_ctrlPackageOrView})
+        button->setHidden(bHide);
+}
+
+void DragViewController::showSingleNormalFileNeedControl(bool bSupportMove)
+{
+    hideAllCheckButtons(false);
     m_ctrlCompressOrExtract->setText(text("msg.compress"));
     m_ctrlPackageOrView->setText(text("msg.package"));
     // A mixture is preselected from the other-files way, while the choice is stored as the mixed way.
@@ -134,8 +146,9 @@ void DragViewController::showNormalFileControls(bool bSupportMove)
     m_ctrlMove->setVisible(bSupportMove);
 }
 
-void DragViewController::showArchiveFileControls(bool bSupportMove)
+void DragViewController::showArchiveFileNeedControl(bool /*bSingleFile*/, bool bSupportMove)
 {
+    hideAllCheckButtons(false);
     m_ctrlCompressOrExtract->setText(
         text(m_iDragType == DragType::OutsideToApp ? "msg.extractOnly" : "msg.extract"));
     m_ctrlPackageOrView->hide();

@@ -29,11 +29,22 @@ public:
 
     // Must come before the panel is shown: the controls are set up from it once.
     void setDragParameter(DragType iDragType, const QStringList& sDragFiles, const QString& strDropDesPath);
+    // A pane whose files must stay where they are (its own folders) takes the move away, whatever the
+    // files' rights allow. Before the set-up too.
+    void setMoveAllowed(bool bAllowed) { m_bMoveAllowed = bAllowed; }
     // What OK hands the chosen ways to.
     void setOnChosen(DragWayChosen onChosen) { m_onChosen = std::move(onChosen); }
     void initCtrl();
 
     DragModel getDragModel() const;
+    // The control set for what is dragged; moving is offered only when every file may be deleted and
+    // the pane lets its files go.
+    void moveShowControls();
+    void hideAllCheckButtons(bool bHide);
+    // Other files and mixtures: copy, move, compress, package.
+    void showSingleNormalFileNeedControl(bool bSupportMove);
+    // Archives: copy, move, extract; one archive or several get the same set.
+    void showArchiveFileNeedControl(bool bSingleFile, bool bSupportMove);
     NorArchiveFileDragWay getSingleNormalFileSelectOpreate() const;
     ArchiveFileDragWay getSingleArchiveFileSelectOpreate() const;
     // Writes the current choice into the direction's half of the configuration, in the field of the
@@ -52,14 +63,13 @@ public:
     QLabel* m_ctrlDragDstPath = nullptr;
 
 private:
-    void showNormalFileControls(bool bSupportMove);
-    void showArchiveFileControls(bool bSupportMove);
     const DragWayConfig& currentHalf(const DragDropConfig& config) const;
 
     QString m_strDropDesPath;
     QStringList m_sDragFiles;
     DragType m_iDragType = DragType::AppToOutside;
     DragModel m_iDragModel = DragModel::none;
+    bool m_bMoveAllowed = true;
     DragWayChosen m_onChosen;
 };
 

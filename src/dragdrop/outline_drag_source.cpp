@@ -61,7 +61,7 @@ bool OutlineDragSource::eventFilter(QObject* watched, QEvent* event)
         m_armed = false;
         m_heldPress.reset();
         if (ArchiveDragMimeData* data = m_makeData ? m_makeData() : nullptr)
-            globalExecDragOut(m_view, data);
+            globalOutlineView(m_view, data);
         return true;
     }
     default:

@@ -8,8 +8,6 @@
 
 ArchiveDragMimeData* WorkspaceViewController::dragDataForItems(const QList<TreeItemPtr>& sItems) const
 {
-    QList<FileInfoPtr> rows;
-    globalConvertTableItemToFileInfo(sItems, rows);
     QStringList paths;
     globalConvertTableItemToFile(sItems, paths);
     bool holdsRoot = false;
@@ -18,7 +16,7 @@ ArchiveDragMimeData* WorkspaceViewController::dragDataForItems(const QList<TreeI
     // A workspace folder may also be dragged as a row of another one, or lie inside a dragged folder.
     for (const QString& dir : g_sWorkspaceDirs)
         holdsRoot = holdsRoot || globalIsDestinationInsideDragSet(paths, dir);
-    ArchiveDragMimeData* data = globalOutlineViewWriteItems(nullptr, m_ctrlWorkspaceTable, rows);
+    ArchiveDragMimeData* data = globalOutlineView(nullptr, m_ctrlWorkspaceTable, sItems);
     if (!data)
         return nullptr;
     Qt::DropActions actions = data->supportedActions() | Qt::LinkAction;

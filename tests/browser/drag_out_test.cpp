@@ -19,6 +19,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace browser_test;
 
 namespace {
@@ -140,7 +142,7 @@ protected:
     Qt::DropAction dragOut(const QStringList& names)
     {
         selectRows(pane, names);
-        return globalExecDragOut(pane.m_ctrlArchiveTable, globalDragDataForSelection(&pane));
+        return globalOutlineView(pane.m_ctrlArchiveTable, globalDragDataForSelection(&pane));
     }
 
     void setWays(ArchiveFileDragWay archives, NorArchiveFileDragWay others, NorArchiveFileDragWay mixed)
@@ -356,6 +358,32 @@ TEST_F(DragOut, AskOpensThePanelWhoseOkStartsTheDragWithTheChoice)
     EXPECT_TRUE(panel->m_ctrlMove->isHidden());
     EXPECT_TRUE(panel->m_ctrlCompressOrExtract->isChecked());
     panel->clickCancelButton();
+
+    // The panel opens below the first dragged row, whichever row the drag was taken by; with no dragged
+    // row shown there is none.
+    QAbstractItemView* table = pane.m_ctrlArchiveTable;
+    selectRows(pane, {"b.zip", "top.txt"});
+    QModelIndexList rows;
+    for (const QModelIndex& index : table->selectionModel()->selectedRows())
+        rows << index;
+    ASSERT_EQ(rows.size(), 2);
+    std::sort(rows.begin(), rows.end(), [&](const QModelIndex& a, const QModelIndex& b) {
+        return table->visualRect(a).top() < table->visualRect(b).top();
+    });
+    table->selectionModel()->setCurrentIndex(rows.last(), QItemSelectionModel::NoUpdate);
+    EXPECT_EQ(globalOutlineView(table, globalDragDataForSelection(&pane)), Qt::IgnoreAction);
+    panel = openPanel(pane);
+    ASSERT_NE(panel, nullptr);
+    // (The window system may shift a popup by its frame.)
+    const QPoint below = table->viewport()->mapToGlobal(table->visualRect(rows.first()).bottomLeft());
+    EXPECT_LE((panel->pos() - below).manhattanLength(), 4);
+    panel->clickCancelButton();
+    QCoreApplication::processEvents();
+    ArchiveDragMimeData* unshown = globalDragDataForSelection(&pane);
+    table->clearSelection();
+    EXPECT_EQ(globalOutlineView(table, unshown), Qt::IgnoreAction);
+    EXPECT_EQ(openPanel(pane), nullptr);
+    EXPECT_EQ(receiver.drags, 1);
 }
 
 TEST_F(DragOut, LargeDragsAreMadeBeforeTheDragUnderTheSheetAndCancelLeavesNothing)
@@ -490,7 +518,7 @@ TEST(DragFolders, OnlyDragFoldersOfEndedRunsOrOfThisRunAreRemoved)
 }
 
 // The rows a drag carries: a folder row stands for the rows of its direct children that follow it;
-// a deeper row whose own parent was passed over is carried too.
+// a deeper row whose own parent was passed over is carried too. Rows without a path start no drag.
 TEST(DragOutRows, AFolderRowStandsForItsDirectChildren)
 {
     auto tree = std::make_shared<ZipTree>();
@@ -500,18 +528,24 @@ TEST(DragOutRows, AFolderRowStandsForItsDirectChildren)
     const TreeItemPtr a = addChildItem(f, row("/w/F/a", OperateFileType::LocalNormalFile));
     const TreeItemPtr g = addChildItem(tree->getRootItem(), row("/w/g", OperateFileType::LocalNormalFile));
     const TreeItemPtr bare = addChildItem(tree->getRootItem(), FileInfoPtr());
+    const TreeItemPtr unnamed = addChildItem(tree->getRootItem(), row("", OperateFileType::LocalNormalFile));
     struct Case {
         const char* name;
         QList<TreeItemPtr> items;
         QStringList paths;
+        bool drags;
     };
     const Case cases[] = {
-        {"folder, subfolder, its file", {f, s, x}, {"/w/F", "/w/F/S/x"}},
-        {"folder and two children", {f, s, a}, {"/w/F"}},
-        {"a file resets the folder", {f, g, a}, {"/w/F", "/w/g", "/w/F/a"}},
-        {"rows without a record", {bare, nullptr, g}, {"/w/g"}},
-        {"nothing", {}, {}},
+        {"folder, subfolder, its file", {f, s, x}, {"/w/F", "/w/F/S/x"}, true},
+        {"folder and two children", {f, s, a}, {"/w/F"}, true},
+        {"a file resets the folder", {f, g, a}, {"/w/F", "/w/g", "/w/F/a"}, true},
+        {"rows without a record", {bare, nullptr, g}, {"/w/g"}, true},
+        {"only rows without a path", {unnamed, bare}, {""}, false},
+        {"nothing", {}, {}, false},
     };
+    const GlobalConfig saved = _G_;
+    _G_.sDragDropConfig.sAppToOutside = {ArchiveFileDragWay::copy, NorArchiveFileDragWay::copy,
+                                         NorArchiveFileDragWay::copy};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QList<FileInfoPtr> records{std::make_shared<FileInfo>()};
@@ -522,7 +556,10 @@ TEST(DragOutRows, AFolderRowStandsForItsDirectChildren)
         QStringList paths{"stale"};
         globalConvertTableItemToFile(c.items, paths);
         EXPECT_EQ(paths, c.paths);
+        const std::unique_ptr<ArchiveDragMimeData> data(globalOutlineView(nullptr, nullptr, c.items));
+        EXPECT_EQ(data != nullptr, c.drags);
     }
+    _G_ = saved;
     QList<TreeItemPtr> items{f};
     globalConvertTableItem({nullptr, g, bare}, items);
     EXPECT_EQ(items, (QList<TreeItemPtr>{g, bare}));

@@ -131,7 +131,7 @@ int main(int argc, char* argv[])
         return drag.mimeData()->urls().isEmpty() ? Qt::IgnoreAction : Qt::CopyAction;
     });
     select(archivePane, QStringLiteral("invoice.zip"));
-    globalExecDragOut(archivePane->m_ctrlArchiveTable, globalDragDataForSelection(archivePane));
+    globalOutlineView(archivePane->m_ctrlArchiveTable, globalDragDataForSelection(archivePane));
     waitFor([] { return alertUp() != nullptr; });
     shoot("4-drag-extract-failed");
     closeAlertWith(Qt::Key_Return, "Return");
@@ -139,7 +139,7 @@ int main(int argc, char* argv[])
     // The same drag large enough to be made first, under the sheet.
     setLargeDragLimits({1, 1});
     select(archivePane, QStringLiteral("invoice.zip"));
-    globalExecDragOut(archivePane->m_ctrlArchiveTable, globalDragDataForSelection(archivePane));
+    globalOutlineView(archivePane->m_ctrlArchiveTable, globalDragDataForSelection(archivePane));
     waitFor([] { return alertUp() != nullptr; });
     shoot("4-large-drag-extract-failed");
     closeAlertWith(Qt::Key_Escape, "Escape");

@@ -242,11 +242,11 @@ TEST_F(WorkspaceDrag, AMoveWayDragMovesRowsOutButOnlyCopiesAWorkspaceFolder)
     const QPersistentModelIndex zip = childRow(outer, "b.zip");
     const QPersistentModelIndex rootOfInner = rootRowOf(inner);
 
-    EXPECT_EQ(globalExecDragOut(pane.m_ctrlWorkspaceTable, pane.dragDataForItems(items({zip}))), Qt::MoveAction);
+    EXPECT_EQ(globalOutlineView(pane.m_ctrlWorkspaceTable, pane.dragDataForItems(items({zip}))), Qt::MoveAction);
     EXPECT_TRUE(QFileInfo::exists(target + "/b.zip"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !zip.isValid(); }, 10000)) << "the moved file's row leaves";
 
-    EXPECT_EQ(globalExecDragOut(pane.m_ctrlWorkspaceTable, pane.dragDataForItems(items({rootOfInner}))),
+    EXPECT_EQ(globalOutlineView(pane.m_ctrlWorkspaceTable, pane.dragDataForItems(items({rootOfInner}))),
               Qt::CopyAction);
     EXPECT_TRUE(QFileInfo(inner).isDir());
     EXPECT_TRUE(QFileInfo(target + "/a_dir").isDir());
@@ -259,7 +259,7 @@ TEST_F(WorkspaceDrag, AMoveWayDragMovesRowsOutButOnlyCopiesAWorkspaceFolder)
     for (const auto& [row, movable] : {std::pair{QPersistentModelIndex(rootOfInner), false},
                                        std::pair{QPersistentModelIndex(childRow(outer, "e.7z")), true}}) {
         select({row});
-        EXPECT_EQ(globalExecDragOut(pane.m_ctrlWorkspaceTable, pane.dragDataForItems(pane.selectedItems())),
+        EXPECT_EQ(globalOutlineView(pane.m_ctrlWorkspaceTable, pane.dragDataForItems(pane.selectedItems())),
                   Qt::IgnoreAction);
         const QList<DragViewController*> panels = pane.findChildren<DragViewController*>();
         ASSERT_EQ(panels.size(), 1);
