@@ -113,7 +113,8 @@ void ArchiveViewController::clickArchiveFileContent(const FileInfoPtr& sFileInfo
 
 QString ArchiveViewController::quickLookPath() const
 {
-    const QList<FileInfoPtr> selection = selectedFileInfos();
+    QList<FileInfoPtr> selection;
+    globalGetUserSelectFileInfoFromTable(selection);
     if (selection.isEmpty())
         return {};
     const FileInfoPtr& first = selection.first();
@@ -137,7 +138,8 @@ void ArchiveViewController::showFileInPreviewPanel()
 
 void ArchiveViewController::quickLookAtMenu()
 {
-    const QList<FileInfoPtr> selection = selectedFileInfos();
+    QList<FileInfoPtr> selection;
+    globalGetUserSelectFileInfoFromTable(selection);
     if (selection.isEmpty())
         return;
     const QString path = selection.first()->m_strFilePath;
@@ -155,14 +157,16 @@ void ArchiveViewController::quickLookAtMenu()
 
 void ArchiveViewController::quickLookArchiveFileAtMenu()
 {
-    const QList<FileInfoPtr> selection = selectedFileInfos();
+    QList<FileInfoPtr> selection;
+    globalGetUserSelectFileInfoFromTable(selection);
     if (!selection.isEmpty())
         clickArchiveFileContent(selection.first(), true);
 }
 
 void ArchiveViewController::quickLookSelection()
 {
-    const QList<FileInfoPtr> selection = selectedFileInfos();
+    QList<FileInfoPtr> selection;
+    globalGetUserSelectFileInfoFromTable(selection);
     if (selection.isEmpty())
         return;
     if (selection.first()->m_iType == OperateFileType::ArchiveSubFile)

@@ -206,7 +206,7 @@ QMenu* ArchiveViewController::menuForItem(ZipOutlineView*, const QModelIndex&, i
         if (!shown || shown->isEmpty() || ZipManager::isArchiveFilePackage(*shown))
             return nullptr;
         if (userList) {
-            menu->addAction(makeAction(menu, "msg.add", "addAtMenu", [this] { addAtMenu(); }));
+            menu->addAction(makeAction(menu, "msg.add", "addAtMenu", [this] { chooseNewFilesAddToTable(); }));
             return menu;
         }
         menu->addAction(makeAction(menu, "msg.refresh", "refreshAtMenu", [this] { refreshAtMenu(); }));
@@ -246,7 +246,7 @@ QMenu* ArchiveViewController::menuForItem(ZipOutlineView*, const QModelIndex&, i
         menu->addSeparator();
         if (isSupportRemove(items))
             menu->addAction(makeAction(menu, "msg.remove", "removeAtMenu", [this] { removeAtMenu(); }));
-        menu->addAction(makeAction(menu, "msg.add", "addAtMenu", [this] { addAtMenu(); }));
+        menu->addAction(makeAction(menu, "msg.add", "addAtMenu", [this] { chooseNewFilesAddToTable(); }));
     } else if (allDeletable) {
         menu->addSeparator();
         menu->addAction(makeAction(menu, "msg.moveToTrash", "moveToTrashAtMenu", [this] { moveToTrashAtMenu(); }));
@@ -272,18 +272,27 @@ QMenu* ArchiveViewController::menuForItem(ZipOutlineView*, const QModelIndex&, i
 
 // ---- column header menu -----------------------------------------------------------------------------
 
-bool ArchiveViewController::isColumnHidden(ColumnIdentifier sIdentifier) const
+std::optional<int> ArchiveViewController::getTableColumn(ColumnIdentifier sIdentifier) const
 {
     const int column = int(sIdentifier);
-    return column >= m_model->columnCount() || m_ctrlArchiveTable->isColumnHidden(column);
+    if (column < 0 || column >= m_model->columnCount())
+        return std::nullopt;
+    return column;
+}
+
+bool ArchiveViewController::isColumnHidden(ColumnIdentifier sIdentifier) const
+{
+    const std::optional<int> column = getTableColumn(sIdentifier);
+    return !column || m_ctrlArchiveTable->isColumnHidden(*column);
 }
 
 void ArchiveViewController::toggleColumn(ColumnIdentifier sIdentifier)
 {
-    const int column = int(sIdentifier);
-    if (sIdentifier == ColumnIdentifier::fileName || column >= m_model->columnCount())
+    // The name column is never offered: hiding it would leave rows without a name.
+    const std::optional<int> column = getTableColumn(sIdentifier);
+    if (!column || sIdentifier == ColumnIdentifier::fileName)
         return;
-    m_ctrlArchiveTable->setColumnHidden(column, !m_ctrlArchiveTable->isColumnHidden(column));
+    m_ctrlArchiveTable->setColumnHidden(*column, !m_ctrlArchiveTable->isColumnHidden(*column));
 }
 
 QMenu* ArchiveViewController::menuForColumn(QTreeView*, int)

@@ -28,6 +28,16 @@ QString joinedFrom(const QStringList& comps, qsizetype first)
     return out;
 }
 
+// The row a double click acts on: the current row while it is selected, when it carries a file record.
+TreeItemPtr doubleClickedItem(const ArchiveViewController& pane)
+{
+    const QModelIndex current = pane.m_ctrlArchiveTable->currentIndex();
+    if (!current.isValid() || !pane.m_ctrlArchiveTable->selectionModel()->isSelected(current.siblingAtColumn(0)))
+        return nullptr;
+    TreeItemPtr item = pane.m_model->itemFromIndex(current);
+    return item && item->getItemData() ? item : nullptr;
+}
+
 void printDiagnostic(const QString& line)
 {
     std::printf("%s\n", line.toLocal8Bit().constData());
@@ -272,40 +282,64 @@ void ArchiveViewController::globalSelectTableRow(const QList<TreeItemPtr>& sItem
 
 void ArchiveViewController::doubleClickArchiveTable()
 {
-    const QModelIndex current = m_ctrlArchiveTable->currentIndex();
-    if (!current.isValid() || !m_ctrlArchiveTable->selectionModel()->isSelected(current.siblingAtColumn(0)))
+    if (m_sViewContentInfo.iContentSources == ContentSources::userSelect) {
+        doubleClickArchiveTableForUserSources();
         return;
-    const TreeItemPtr item = m_model->itemFromIndex(current);
-    const FileInfoPtr info = item ? item->getItemData() : nullptr;
-    if (!info)
+    }
+    const TreeItemPtr item = doubleClickedItem(*this);
+    if (!item)
         return;
-    const bool userList = m_sViewContentInfo.iContentSources == ContentSources::userSelect;
+    const FileInfoPtr info = item->getItemData();
     switch (info->m_iType) {
     case OperateFileType::LocalArchiveFile:
         // The file went, or became something else, since its row was read: the pane stays where it is.
-        if (!isArchive(info->m_strFilePath)) {
-            tellUnopenedArchive(info->m_strFilePath);
-            break;
-        }
-        if (userList)
-            showLocalFileContentForUserSources(info->m_strFilePath, {});
-        else
+        if (isArchive(info->m_strFilePath))
             showLocalFileContent(info->m_strFilePath, {});
+        else
+            tellUnopenedArchive(info->m_strFilePath);
         break;
     case OperateFileType::LocalDirectory:
-    case OperateFileType::ArchiveSubDir:
-        if (userList) {
-            const QModelIndex index = current.siblingAtColumn(0);
-            m_ctrlArchiveTable->setExpanded(index, !m_ctrlArchiveTable->isExpanded(index));
-        } else if (info->m_iType == OperateFileType::LocalDirectory) {
-            showLocalFileContent(info->m_strFilePath, {});
-        } else {
-            showCurrentArchiveItemContent(item);
-        }
+        showLocalFileContent(info->m_strFilePath, {});
         break;
     case OperateFileType::LocalNormalFile:
         globalOpenLocalFile(info->m_strFilePath);
         break;
+    case OperateFileType::ArchiveSubDir:
+        showCurrentArchiveItemContent(item);
+        break;
+    case OperateFileType::ArchiveSubFile:
+        doubleClickArchiveFileContent(info);
+        break;
+    case OperateFileType::Unknow:
+        break;
+    }
+}
+
+void ArchiveViewController::doubleClickArchiveTableForUserSources()
+{
+    if (m_sViewContentInfo.iContentSources != ContentSources::userSelect)
+        return;
+    const TreeItemPtr item = doubleClickedItem(*this);
+    if (!item)
+        return;
+    const FileInfoPtr info = item->getItemData();
+    switch (info->m_iType) {
+    case OperateFileType::LocalArchiveFile:
+        if (isArchive(info->m_strFilePath))
+            showLocalFileContentForUserSources(info->m_strFilePath, {});
+        else
+            tellUnopenedArchive(info->m_strFilePath);
+        break;
+    case OperateFileType::LocalNormalFile:
+        globalOpenLocalFile(info->m_strFilePath);
+        break;
+    case OperateFileType::LocalDirectory:
+    case OperateFileType::ArchiveSubDir: {
+        // Folders of a list open in place; the list stays what the pane shows.
+        const QModelIndex index = m_model->indexForItem(item);
+        m_ctrlArchiveTable->setExpanded(index, !m_ctrlArchiveTable->isExpanded(index));
+        break;
+    }
     case OperateFileType::ArchiveSubFile:
         doubleClickArchiveFileContent(info);
         break;

@@ -135,10 +135,8 @@ QList<TreeItemPtr> ArchiveViewController::selectedTreeItems() const
     return out;
 }
 
-QList<FileInfoPtr> ArchiveViewController::selectedFileInfos() const
+void ArchiveViewController::globalGetUserSelectFileInfoFromTable(QList<FileInfoPtr>& sSelectFiles) const
 {
-    QList<FileInfoPtr> out;
     for (const auto& item : selectedTreeItems())
-        out.append(item->getItemData());
-    return out;
+        sSelectFiles.append(item->getItemData());
 }

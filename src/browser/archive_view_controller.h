@@ -97,6 +97,9 @@ public:
 
     // ---- navigation (archive_navigation.cpp) ---------------------------------------------------------
     void doubleClickArchiveTable();
+    // A double click in the chosen-file list: archives open, files open in their application, folders
+    // expand or collapse in place.
+    void doubleClickArchiveTableForUserSources();
     void doubleClickArchiveFileContent(const FileInfoPtr& sFileInfo);
     void showLocalFileContent(const QString& strPath, const QString& strPrevLocalPath = {});
     void showLocalFileContentForUserSources(const QString& strPath, const QString& strPrevLocalPath = {});
@@ -162,8 +165,9 @@ public:
 
     // ---- selection read-outs (archive_selection.cpp) -----------------------------------------------------
     // The selected rows on screen (rows inside a collapsed folder do not count), from the top of the
-    // outline down, a folder standing for its selected direct children.
-    QList<FileInfoPtr> selectedFileInfos() const;
+    // outline down, a folder standing for its selected direct children. The records are appended to
+    // what the list already holds.
+    void globalGetUserSelectFileInfoFromTable(QList<FileInfoPtr>& sSelectFiles) const;
     QList<TreeItemPtr> selectedTreeItems() const;
     // Whether the row is on screen: every folder above it is expanded.
     bool isRowShown(const QModelIndex& index) const;
@@ -189,6 +193,8 @@ public:
     bool isSupportNewBuild(const QString& strDirPath) const;
     // Only entries of a chosen-file list itself may be taken off the list.
     bool isSupportRemove(const QList<TreeItemPtr>& sTreeItems) const;
+    // The outline's column with that identifier, or none when the outline has no such column.
+    std::optional<int> getTableColumn(ColumnIdentifier sIdentifier) const;
     bool isColumnHidden(ColumnIdentifier sIdentifier) const;
     void toggleColumn(ColumnIdentifier sIdentifier);
     // The paths the selection's actions act on (a folder standing for everything below it).
@@ -214,7 +220,8 @@ public:
     void refreshAtMenu();
     void moveToTrashAtMenu();
     void removeAtMenu();
-    void addAtMenu();
+    // The add panel on the pane's window: the chosen files and folders join the chosen-file list.
+    void chooseNewFilesAddToTable();
     void showInFinderAtMenu();
 
     // ---- the chosen-file list (user_select_editing.cpp) ------------------------------------------------

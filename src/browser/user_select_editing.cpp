@@ -58,7 +58,7 @@ void ArchiveViewController::dropFilesOnUserSelectList(const QStringList& sFilePa
     });
 }
 
-void ArchiveViewController::addAtMenu()
+void ArchiveViewController::chooseNewFilesAddToTable()
 {
     auto* panel = new OpenPanelEx(window());
     panel->setCanChooseFiles(true);

@@ -98,7 +98,7 @@ MainMenuBar::MainMenuBar(MainWindowController* window) : QObject(window), m_wind
     for (const QKeySequence& key : QKeySequence::keyBindings(QKeySequence::Preferences))
         if (!preferenceKeys.contains(key))
             preferenceKeys << key;
-    add(edit, "preferences", "msg.menuPreferences", &MainMenuBar::preferences, preferenceKeys);
+    add(edit, "preferences", "msg.menuPreferences", &MainMenuBar::preferencesMainMenu, preferenceKeys);
 
     QMenu* view = menu("msg.menuView", "viewMenu");
     add(view, "showWorkspace", "msg.menuShowWorkspace", &MainMenuBar::toggleWorkspace)->setCheckable(true);
@@ -401,9 +401,9 @@ void MainMenuBar::selectAll()
     }
 }
 
-void MainMenuBar::preferences()
+void MainMenuBar::preferencesMainMenu()
 {
-    m_window->clickConfigButton();
+    m_window->mainViewController()->popupConfigViewController();
 }
 
 // ---- View ------------------------------------------------------------------------------------------------

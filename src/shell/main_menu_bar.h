@@ -63,7 +63,7 @@ private:
     void comment();
     void moveToTrash();
     void selectAll();
-    void preferences();
+    void preferencesMainMenu();
     void toggleWorkspace();
     void togglePreview();
     void refresh();

@@ -101,7 +101,7 @@ void MainWindowController::clickCompressButton()
 
 std::optional<QStringList> MainWindowController::selectedPaths() const
 {
-    if (!g_sCurSelectTableInfo.isComplete())
+    if (!g_sCurSelectTableInfo.isUserSelectTableItems())
         return std::nullopt;
     QStringList paths;
     globalGetFileFromTreeItem(*g_sCurSelectTableInfo.sSelectItems, paths);

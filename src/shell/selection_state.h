@@ -21,7 +21,7 @@ struct UserSelectTableInfo {
     // Takes each given item (by identity) out of the stored list once; items not stored change nothing.
     void removeItem(const QList<TreeItemPtr>& sRemoveItems);
     // Pane, outline and an item list (possibly empty) are all there.
-    bool isComplete() const { return sViewController && sOutlineView && sSelectItems.has_value(); }
+    bool isUserSelectTableItems() const { return sViewController && sOutlineView && sSelectItems.has_value(); }
 };
 
 // The one selection record of the run (GUI thread only).

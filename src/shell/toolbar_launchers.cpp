@@ -31,7 +31,7 @@ void installToolbarLaunchers()
     l.testArchive = &globalTestArchiveFile;
     l.addFilesToList = [] {
         if (g_sArchiveViewController)
-            g_sArchiveViewController->addAtMenu();
+            g_sArchiveViewController->chooseNewFilesAddToTable();
     };
 
     setCompressDialogOpener([](QWidget* on, const QStringList& paths, CompressViewSetModel mode) {

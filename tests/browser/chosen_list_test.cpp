@@ -272,13 +272,22 @@ TEST(UserSelectList, TheRootAndTheSystemFoldersAreNeverAdded)
     }
 }
 
-TEST_F(ChosenList, TheAddPanelRefusesTheRootFolder)
+TEST_F(ChosenList, TheAddPanelRefusesTheRootFolderAndAddsWhatIsChosen)
 {
-    pane.addAtMenu();
+    pane.chooseNewFilesAddToTable();
     OpenPanelEx* panel = pane.window()->findChild<OpenPanelEx*>();
     ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->windowTitle(), localizedString(QStringLiteral("msg.add")));
     EXPECT_FALSE(panel->isChoosable(QStringLiteral("/")));
     EXPECT_FALSE(panel->isChoosable(QStringLiteral("/System")));
     EXPECT_TRUE(panel->isChoosable(root + "Folder"));
+    // What is chosen goes through the list's rule: only what the list does not hold yet is added, in
+    // the panel's order, as the selection.
+    const QString folder = root.section(u'/', -2, -2);
+    const QStringList before = listed();
+    Q_EMIT panel->filesSelected({root + "Folder2", root + "Folder/in.txt", root + "other/z.txt", root + "A/x.txt"});
+    EXPECT_EQ(listed(), before + QStringList({folder + "/Folder2", "other/z.txt"}));
+    EXPECT_EQ(selectedRows(), (QStringList{"Folder2", "z.txt"}));
+    EXPECT_EQ(toolbar, (QStringList{folder + "/Folder2", "other/z.txt"}));
     panel->reject();
 }

@@ -233,6 +233,33 @@ TEST_F(Editing, HeaderMenuShowsAndHidesTheOptionalColumns)
     EXPECT_FALSE(menu->actions()[1]->isChecked());
     menu->actions()[1]->trigger();
     EXPECT_FALSE(pane.m_ctrlArchiveTable->isColumnHidden(int(ColumnIdentifier::size)));
+
+    // Columns are found by their identifiers; one the outline lacks counts as hidden and never toggles.
+    struct Case {
+        ColumnIdentifier identifier;
+        std::optional<int> column;
+    };
+    const Case cases[] = {
+        {ColumnIdentifier::fileName, 0}, {ColumnIdentifier::modifyTime, 1}, {ColumnIdentifier::size, 2},
+        {ColumnIdentifier::kind, 3},     {ColumnIdentifier::comment, 4},    {ColumnIdentifier(5), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.identifier));
+        EXPECT_EQ(pane.getTableColumn(c.identifier), c.column);
+        EXPECT_EQ(pane.isColumnHidden(c.identifier), !c.column);
+    }
+    auto hiddenColumns = [&] {
+        QList<int> hidden;
+        for (int column = 0; column < pane.m_model->columnCount(); ++column)
+            if (pane.m_ctrlArchiveTable->isColumnHidden(column))
+                hidden << column;
+        return hidden;
+    };
+    const QList<int> before = hiddenColumns();
+    pane.toggleColumn(ColumnIdentifier(5));
+    EXPECT_EQ(hiddenColumns(), before);
+    pane.toggleColumn(ColumnIdentifier::fileName);
+    EXPECT_FALSE(pane.m_ctrlArchiveTable->isColumnHidden(0)) << "the name column always stays";
 }
 
 TEST_F(Editing, RenameOutcomes)
@@ -337,8 +364,10 @@ TEST_F(Editing, RenamingInTheCellSelectsTheNameAndEnterOrEscapeEndsIt)
     QCoreApplication::processEvents();
     EXPECT_TRUE(QFileInfo::exists(docs + "/memo.txt"));
     EXPECT_FALSE(QFileInfo::exists(docs + "/note.txt"));
-    EXPECT_EQ(pane.selectedFileInfos().size(), 1);
-    EXPECT_EQ(pane.selectedFileInfos().first()->m_strFilePath, docs + "/memo.txt");
+    QList<FileInfoPtr> selection;
+    pane.globalGetUserSelectFileInfoFromTable(selection);
+    ASSERT_EQ(selection.size(), 1);
+    EXPECT_EQ(selection.first()->m_strFilePath, docs + "/memo.txt");
 }
 
 // A rename that fails leaves the typed text in the cell, open for typing, so that it can be corrected.

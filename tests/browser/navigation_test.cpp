@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include <cerrno>
+#include <map>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -79,6 +80,17 @@ protected:
         }
     }
 
+    // Shows a.zip with its folders dir and dir/sub expanded.
+    void showArchiveWithSubOpen(QModelIndex& dir, QModelIndex& sub)
+    {
+        pane.autoJudgeShowContent(root, "Docs/a.zip", OperateFileType::LocalArchiveFile, ContentSources::workspace);
+        ASSERT_TRUE(waitLoaded(pane));
+        dir = rowNamed("dir");
+        pane.m_ctrlArchiveTable->expand(dir);
+        sub = rowNamed("sub", dir);
+        pane.m_ctrlArchiveTable->expand(sub);
+    }
+
     // Adds a row to the selection and makes it the current row, as a Ctrl-click does.
     void addToSelection(const QModelIndex& index)
     {
@@ -88,8 +100,10 @@ protected:
 
     QStringList selectedPaths() const
     {
+        QList<FileInfoPtr> selection;
+        pane.globalGetUserSelectFileInfoFromTable(selection);
         QStringList paths;
-        for (const FileInfoPtr& info : pane.selectedFileInfos())
+        for (const FileInfoPtr& info : selection)
             paths << info->m_strFilePath;
         return paths;
     }
@@ -109,8 +123,8 @@ protected:
 
     QString selectedPath() const
     {
-        const QList<FileInfoPtr> s = pane.selectedFileInfos();
-        return s.size() == 1 ? s.first()->m_strFilePath : QString();
+        const QStringList paths = selectedPaths();
+        return paths.size() == 1 ? paths.first() : QString();
     }
 
     void goUp(bool waits)
@@ -263,7 +277,7 @@ TEST_F(Navigation, UserListIntoAnArchiveAndBack)
     EXPECT_EQ(value(), "Untitled");
     EXPECT_EQ(pane.windowTitle(), "Untitled");
     EXPECT_EQ(pane.m_model->rowCount(), 2);
-    EXPECT_EQ(pane.selectedFileInfos().size(), 2) << "every chosen row is selected";
+    EXPECT_EQ(selectedPaths().size(), 2) << "every chosen row is selected";
     EXPECT_TRUE(pane.isSupportAddFunction());
     EXPECT_EQ(pane.getLocalPathInPathControl(), root + "Docs");
 
@@ -295,6 +309,51 @@ TEST_F(Navigation, UserListIntoAnArchiveAndBack)
     EXPECT_EQ(pane.m_sViewContentInfo.iContentSources, ContentSources::workspace);
     EXPECT_EQ(value(), "Docs");
     EXPECT_EQ(pane.m_model->rowCount(), 4);
+}
+
+TEST_F(Navigation, DoubleClicksInAChosenListFollowTheRowKind)
+{
+    RecordingOpener opener;
+    EXPECT_TRUE(showChosenFiles(pane, {root + "Docs/note.txt", root + "Docs/a", root + "Docs/a.zip"}));
+    struct Step {
+        const char* name;
+        const char* row;  // nullptr: no row selected
+        bool waits;
+        std::optional<bool> expanded;  // the row's state afterwards, where it is a folder
+        QStringList opened;
+        const char* location;
+    };
+    const Step steps[] = {
+        {"a folder expands in place", "a", false, true, {}, "Untitled"},
+        {"a second double click collapses it", "a", false, false, {}, "Untitled"},
+        {"a file opens in its application", "note.txt", false, std::nullopt, {root + "Docs/note.txt"}, "Untitled"},
+        {"no selected row does nothing", nullptr, false, std::nullopt, {}, "Untitled"},
+        {"an archive opens in the pane", "a.zip", true, std::nullopt, {}, "Untitled/a.zip"},
+        {"its folders expand, they are not entered", "dir", false, true, {}, "Untitled/a.zip"},
+        {"and collapse again", "dir", false, false, {}, "Untitled/a.zip"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        opener.opened.clear();
+        if (s.row) {
+            open(s.row, s.waits);
+        } else {
+            pane.m_ctrlArchiveTable->selectionModel()->clearSelection();
+            pane.doubleClickArchiveTable();
+        }
+        EXPECT_EQ(pane.m_sViewContentInfo.iContentSources, ContentSources::userSelect);
+        EXPECT_EQ(value(), s.location);
+        EXPECT_EQ(opener.opened, s.opened);
+        if (s.expanded)
+            EXPECT_EQ(pane.m_ctrlArchiveTable->isExpanded(rowNamed(s.row)), *s.expanded);
+    }
+    // Away from a chosen list the double click does not take the list's road.
+    pane.autoJudgeShowContent(root, "Docs", OperateFileType::LocalDirectory, ContentSources::workspace);
+    ASSERT_TRUE(waitLoaded(pane));
+    select(rowNamed("a"));
+    pane.doubleClickArchiveTableForUserSources();
+    EXPECT_EQ(value(), "Docs");
+    EXPECT_FALSE(pane.m_ctrlArchiveTable->isExpanded(rowNamed("a")));
 }
 
 TEST_F(Navigation, ReplacingAChosenListResetsTheTableBeforeItsRowsGo)
@@ -333,12 +392,8 @@ TEST_F(Navigation, SelectionIsTheShownRowsInOutlineOrder)
     pane.m_hooks.isPreviewCollapsed = [] { return false; };
     pane.m_hooks.previewFile = [&](const QString& p, OperateFileType, const TreeItemPtr&) { previewed << p; };
     recordToolbar();
-    pane.autoJudgeShowContent(root, "Docs/a.zip", OperateFileType::LocalArchiveFile, ContentSources::workspace);
-    ASSERT_TRUE(waitLoaded(pane));
-    const QModelIndex dir = rowNamed("dir");
-    pane.m_ctrlArchiveTable->expand(dir);
-    const QModelIndex sub = rowNamed("sub", dir);
-    pane.m_ctrlArchiveTable->expand(sub);
+    QModelIndex dir, sub;
+    ASSERT_NO_FATAL_FAILURE(showArchiveWithSubOpen(dir, sub));
 
     // Picked bottom-up, under three parents none of which is selected: read top-down.
     addToSelection(rowNamed("top.txt"));
@@ -364,6 +419,43 @@ TEST_F(Navigation, SelectionIsTheShownRowsInOutlineOrder)
     pane.m_ctrlArchiveTable->expand(dir);
     pane.m_ctrlArchiveTable->expand(sub);
     EXPECT_EQ(selectedPaths(), (QStringList{"dir/g.txt", "dir/sub/f.txt", "run.sh", "top.txt"}));
+}
+
+TEST_F(Navigation, ASelectedFolderStandsForItsSelectedDirectChildren)
+{
+    QModelIndex dir, sub;
+    ASSERT_NO_FATAL_FAILURE(showArchiveWithSubOpen(dir, sub));
+    const std::map<QString, QModelIndex> rows = {{"dir", dir},
+                                                 {"g.txt", rowNamed("g.txt", dir)},
+                                                 {"sub", sub},
+                                                 {"f.txt", rowNamed("f.txt", sub)},
+                                                 {"top.txt", rowNamed("top.txt")}};
+    struct Case {
+        const char* name;
+        QStringList selected;
+        QStringList read;
+    };
+    const Case cases[] = {
+        {"a child of a selected folder is left out", {"dir", "g.txt"}, {"dir"}},
+        {"a grandchild is read", {"dir", "g.txt", "f.txt"}, {"dir", "dir/sub/f.txt"}},
+        {"a child folder is left out, its own child read", {"dir", "sub", "f.txt"}, {"dir", "dir/sub/f.txt"}},
+        {"the folder read last is the one whose children go", {"g.txt", "sub", "f.txt"}, {"dir/g.txt", "dir/sub"}},
+        {"a file row ends the folder's reach", {"dir", "top.txt"}, {"dir", "top.txt"}},
+        {"children without their folder", {"g.txt", "f.txt"}, {"dir/g.txt", "dir/sub/f.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pane.m_ctrlArchiveTable->selectionModel()->clearSelection();
+        for (const QString& name : c.selected)
+            addToSelection(rows.at(name));
+        EXPECT_EQ(selectedPaths(), c.read);
+    }
+    // The records are added after what the list holds already.
+    QList<FileInfoPtr> selection{row("kept.txt", OperateFileType::ArchiveSubFile, 1)};
+    pane.globalGetUserSelectFileInfoFromTable(selection);
+    ASSERT_EQ(selection.size(), 3);
+    EXPECT_EQ(selection[0]->m_strFilePath, "kept.txt");
+    EXPECT_EQ(selection[2]->m_strFilePath, "dir/sub/f.txt");
 }
 
 TEST_F(Navigation, ClicksPreviewTheRowTheyAddAndTellTheToolbarEveryTime)

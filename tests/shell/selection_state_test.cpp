@@ -184,7 +184,7 @@ TEST_F(SelectionStateTest, RemovingAndClearingTheStoredSelection)
     info.clearUp();
     info.clearUp();
     EXPECT_FALSE(info.sSelectItems.has_value());
-    EXPECT_FALSE(info.isComplete());
+    EXPECT_FALSE(info.isUserSelectTableItems());
 }
 
 TEST_F(SelectionStateTest, BrowserClicksAndClosingDriveTheToolbar)
@@ -194,7 +194,7 @@ TEST_F(SelectionStateTest, BrowserClicksAndClosingDriveTheToolbar)
     pane->clickArchiveTable();
     EXPECT_TRUE(on(MainToolbarPos::uncompress));
     EXPECT_FALSE(on(MainToolbarPos::compress));
-    ASSERT_TRUE(g_sCurSelectTableInfo.isComplete());
+    ASSERT_TRUE(g_sCurSelectTableInfo.isUserSelectTableItems());
     EXPECT_EQ(g_sCurSelectTableInfo.sViewController, pane);
 
     // Closing the browser's content empties the toolbar only while the selection is the browser's.

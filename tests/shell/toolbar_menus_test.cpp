@@ -13,6 +13,7 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 
 inline void PrintTo(const QString& text, std::ostream* os)
@@ -179,6 +180,35 @@ TEST_F(ToolbarMenusTest, CompressAndExtractMenusNameTheSelectionAndLaunchOnIt)
     choose(extract, 0, 0);
     window.clickTestButton();
     EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(ToolbarMenusTest, LaunchesNeedTheWholeSelectionRecord)
+{
+    struct Case {
+        const char* name;
+        bool hasPane;
+        bool hasOutline;
+        std::optional<QList<TreeItemPtr>> items;
+        QStringList launched;
+    };
+    const Case cases[] = {
+        {"pane, outline and items", true, true, QList{fileItem("/d/a")}, {"compressAsDefault /d/a", "test window /d/a"}},
+        {"an empty list is still a record", true, true, QList<TreeItemPtr>{}, {"compressAsDefault "}},
+        {"no pane", false, true, QList{fileItem("/d/a")}, {}},
+        {"no outline", true, false, QList{fileItem("/d/a")}, {}},
+        {"no item list", true, true, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        g_sCurSelectTableInfo.sViewController = c.hasPane ? &pane : nullptr;
+        g_sCurSelectTableInfo.sOutlineView = c.hasOutline ? &outline : nullptr;
+        g_sCurSelectTableInfo.sSelectItems = c.items;
+        EXPECT_EQ(g_sCurSelectTableInfo.isUserSelectTableItems(), c.hasPane && c.hasOutline && c.items.has_value());
+        window.compressAsDefaultMain();
+        window.clickTestButton();
+        EXPECT_EQ(calls, c.launched);
+    }
 }
 
 TEST_F(ToolbarMenusTest, FileMenuOffersAddOnlyForTheListOfChosenItems)
