@@ -344,8 +344,9 @@ TEST_F(Navigation, DoubleClicksInAChosenListFollowTheRowKind)
         EXPECT_EQ(pane.m_sViewContentInfo.iContentSources, ContentSources::userSelect);
         EXPECT_EQ(value(), s.location);
         EXPECT_EQ(opener.opened, s.opened);
-        if (s.expanded)
+        if (s.expanded) {
             EXPECT_EQ(pane.m_ctrlArchiveTable->isExpanded(rowNamed(s.row)), *s.expanded);
+        }
     }
     // Away from a chosen list the double click does not take the list's road.
     pane.autoJudgeShowContent(root, "Docs", OperateFileType::LocalDirectory, ContentSources::workspace);
