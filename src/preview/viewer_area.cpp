@@ -261,12 +261,11 @@ QLabel* ViewerArea::messageLabel() const { return m_message; }
 // showed. A viewer that stands inside another one's box goes with that box.
 void ViewerArea::removeTextView()
 {
-    if (!m_text)
+    if (!m_text || m_text->parentWidget() != this)
         return;
     delete m_cutNote;
     delete m_notice;
-    if (m_text->parentWidget() == this)
-        delete m_text;
+    delete m_text;
     m_textComplete = true;
 }
 
@@ -436,6 +435,31 @@ void ViewerArea::displayPreview(const QString& strPath, Loaded& loaded)
     }
 }
 
+void ViewerArea::displayPDF(Loaded& loaded)
+{
+    removePDFView();
+    m_pdf = std::move(loaded.pdf);
+    m_pdfView = new QPdfView(this);
+    m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
+    m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    m_pdfView->setDocument(m_pdf.get());
+    if (loaded.frames)
+        browsePages(std::move(loaded.frames));
+    else
+        place(m_pdfView);
+    m_viewer = PreviewViewer::pdf;
+}
+
+void ViewerArea::displayAV(const QString& strPath)
+{
+    removeAVPlayerView();
+    m_media = new MediaViewer(this);
+    connect(m_media, &MediaViewer::mediaInfoReady, this, &ViewerArea::mediaInfoReady);
+    m_media->setSource(strPath);
+    place(m_media);
+    m_viewer = PreviewViewer::audiovisual;
+}
+
 void ViewerArea::showMessage(const QString& strPath, const QString& text, bool offerUnlock)
 {
     m_messageBox = new QWidget(this);
@@ -565,29 +589,4 @@ void ViewerArea::present(const QString& strPath, Loaded loaded)
         break;
     }
     emit viewerReady(m_viewer);
-}
-
-void ViewerArea::displayPDF(Loaded& loaded)
-{
-    removePDFView();
-    m_pdf = std::move(loaded.pdf);
-    m_pdfView = new QPdfView(this);
-    m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
-    m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    m_pdfView->setDocument(m_pdf.get());
-    if (loaded.frames)
-        browsePages(std::move(loaded.frames));
-    else
-        place(m_pdfView);
-    m_viewer = PreviewViewer::pdf;
-}
-
-void ViewerArea::displayAV(const QString& strPath)
-{
-    removeAVPlayerView();
-    m_media = new MediaViewer(this);
-    connect(m_media, &MediaViewer::mediaInfoReady, this, &ViewerArea::mediaInfoReady);
-    m_media->setSource(strPath);
-    place(m_media);
-    m_viewer = PreviewViewer::audiovisual;
 }
