@@ -1,12 +1,6 @@
 #include "preview/info_lines.h"
 
-#include "itemviews/outline_model.h"
-#include "services/date_text.h"
-#include "services/file_attributes.h"
-#include "services/file_icons.h"
-#include "services/file_kind.h"
 #include "services/folder_walk.h"
-#include "services/path_strings.h"
 #include "services/size_text.h"
 
 #include <QFile>
@@ -28,50 +22,6 @@ QString sizeText(qint64 size)
 }
 
 }  // namespace
-
-PreviewInfoLines readPreviewInfoLines(const QString& strPath, OperateFileType iType, const TreeItemPtr& sTreeItem)
-{
-    PreviewInfoLines lines;
-    if (strPath.isEmpty())
-        return lines;
-    if (iType == OperateFileType::ArchiveSubDir)
-        lines.icon = globalGetIconForFileType(QStringLiteral("inode/directory"));
-    else if (iType == OperateFileType::ArchiveSubFile)
-        lines.icon = globalGetIconForFileType(fileExtension(strPath));
-    else
-        lines.icon = globalGetFileIcon(strPath);
-    lines.name = globalGetNameOfFilePath(strPath);
-    if (iType == OperateFileType::ArchiveSubDir) {
-        lines.kind = g_strFolderLocalizedString();
-        const FileInfoPtr info = sTreeItem ? sTreeItem->getItemData() : nullptr;
-        if (info) {
-            // Archive entries record only when they were modified.
-            lines.modified = info->m_strModifyDateTime;
-            lines.created = info->m_strModifyDateTime;
-        }
-        return lines;
-    }
-    lines.kind = globalGetTypeDescription(strPath);
-    const std::optional<FileAttributes> attributes = globalGetFileAttribute(strPath);
-    if (!attributes)
-        return lines;
-    auto date = [](const QDateTime& value) {
-        return value.isValid() ? globalConvertToLocalDate(value, false) : QString();
-    };
-    lines.modified = date(attributes->modificationDate);
-    lines.created = date(attributes->creationDate);
-    if (iType == OperateFileType::ArchiveSubFile) {
-        // The path is the entry's extracted copy, made just now: the entry's own record holds its date, and
-        // archive entries record only when they were modified.
-        const FileInfoPtr info = sTreeItem ? sTreeItem->getItemData() : nullptr;
-        if (info && !info->m_strModifyDateTime.isEmpty())
-            lines.modified = info->m_strModifyDateTime;
-        lines.created = lines.modified;
-    }
-    if (iType != OperateFileType::LocalDirectory)
-        lines.kind += QStringLiteral(" - ") + sizeText(attributes->size);
-    return lines;
-}
 
 QString convertSecondsToString(qint64 iSeconds)
 {

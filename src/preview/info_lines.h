@@ -1,32 +1,19 @@
 #pragma once
 
-// The texts of the preview's information block: kind and size, dates, and the one more-information line
-// (a folder's total size, a medium's picture size and length, a picture's size, colour model and
-// profile). Pure functions; the slow ones (folder walk) take a cancel flag and run on a worker.
+// The texts of the preview's more-information line (a folder's total size, a medium's picture size and
+// length, a picture's size, colour model and profile). Pure functions; the slow ones (folder walk) take a
+// cancel flag and run on a worker.
 
 #include "model/file_info.h"
 #include "model/tree_item.h"
 #include "preview/dynamic_image.h"
 
-#include <QIcon>
 #include <QSize>
 #include <QString>
 #include <QVariant>
 
 #include <atomic>
 #include <optional>
-
-struct PreviewInfoLines {
-    QIcon icon;
-    QString name;
-    QString kind;      // kind text, then " - " and the size for everything but local folders
-    QString modified;  // "yyyy-MM-dd HH:mm:ss", or empty
-    QString created;
-};
-
-// Icon, name, kind line and dates of a row; reads the item's attributes (no contents but the few bytes
-// the type database looks at). An archive folder's values come from its tree item.
-PreviewInfoLines readPreviewInfoLines(const QString& strPath, OperateFileType iType, const TreeItemPtr& sTreeItem);
 
 // "HH:MM:SS" with hours not limited to two digits; "00:00:00" for 0 or less.
 QString convertSecondsToString(qint64 iSeconds);

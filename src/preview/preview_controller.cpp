@@ -6,13 +6,17 @@
 #include "preview/dynamic_image.h"
 #include "preview/info_lines.h"
 #include "preview/viewer_area.h"
+#include "services/date_text.h"
 #include "services/dispatch.h"
 #include "services/file_attributes.h"
+#include "services/file_icons.h"
 #include "services/file_kind.h"
 #include "services/file_opening.h"
 #include "services/file_queries.h"
+#include "services/path_strings.h"
 #include "services/size_text.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -84,7 +88,11 @@ PreviewController::PreviewController(QWidget* parent)
     layout->setContentsMargins(8, 8, 8, 3);
     layout->addLayout(head);
     layout->addWidget(m_ctrlBottomLine);
-    layout->addWidget(m_viewers, 1);
+    layout->addStretch(1);
+    // The viewers are placed by the bottom line, not by the layout: they follow its moves (a name that
+    // wraps to more lines pushes it down) as well as the pane's size.
+    m_ctrlBottomLine->setObjectName(QStringLiteral("previewBottomLine"));
+    m_ctrlBottomLine->installEventFilter(this);
 
     connect(m_viewers, &ViewerArea::viewerReady, this, [this](PreviewViewer viewer) {
         // The medium's line waits for its player: its length and picture size come with the loading.
@@ -117,12 +125,7 @@ void PreviewController::previewFile(const QString& strPath, OperateFileType iOpe
     if (strPath.isEmpty())
         return;
     clearup();
-    const PreviewInfoLines lines = readPreviewInfoLines(strPath, iOperateFileType, sTreeItem);
-    m_ctrlFileIconImage->setIcon(lines.icon);
-    m_ctrlFileNameLabel->setText(lines.name);
-    m_ctrlFileInfoLabel->setText(lines.kind);
-    m_ctrlDateModifiedLabel->setText(lines.modified);
-    m_ctrlDateCreatedLabel->setText(lines.created);
+    ShowPreviewFileInfo(strPath, iOperateFileType, sTreeItem);
     showFileMoreInfo(strPath, iOperateFileType, sTreeItem);
     showOrHideAssociateContrl(false);
     m_strCurFilePath = strPath;
@@ -140,11 +143,83 @@ void PreviewController::clearup()
         label->clear();
 }
 
+void PreviewController::ShowPreviewFileInfo(const QString& strPath, OperateFileType iFileType,
+                                            const TreeItemPtr& sTreeItem)
+{
+    if (strPath.isEmpty())
+        return;
+    if (iFileType == OperateFileType::ArchiveSubDir)
+        m_ctrlFileIconImage->setIcon(globalGetIconForFileType(QStringLiteral("inode/directory")));
+    else if (iFileType == OperateFileType::ArchiveSubFile)
+        m_ctrlFileIconImage->setIcon(globalGetIconForFileType(fileExtension(strPath)));
+    else
+        m_ctrlFileIconImage->setIcon(globalGetFileIcon(strPath));
+    m_ctrlFileNameLabel->setText(globalGetNameOfFilePath(strPath));
+    const FileInfoPtr info = sTreeItem ? sTreeItem->getItemData() : nullptr;
+    if (iFileType == OperateFileType::ArchiveSubDir) {
+        m_ctrlFileInfoLabel->setText(g_strFolderLocalizedString());
+        if (info) {
+            // Archive entries record only when they were modified.
+            m_ctrlDateModifiedLabel->setText(info->m_strModifyDateTime);
+            m_ctrlDateCreatedLabel->setText(info->m_strModifyDateTime);
+        }
+        return;
+    }
+    QString kind = globalGetTypeDescription(strPath);
+    const std::optional<FileAttributes> attributes = globalGetFileAttribute(strPath);
+    if (!attributes) {
+        m_ctrlFileInfoLabel->setText(kind);
+        return;
+    }
+    auto date = [](const QDateTime& value) {
+        return value.isValid() ? globalConvertToLocalDate(value, false) : QString();
+    };
+    QString modified = date(attributes->modificationDate);
+    QString created = date(attributes->creationDate);
+    if (iFileType == OperateFileType::ArchiveSubFile) {
+        // The path is the entry's extracted copy, made just now: the entry's own record holds its date, and
+        // archive entries record only when they were modified.
+        if (info && !info->m_strModifyDateTime.isEmpty())
+            modified = info->m_strModifyDateTime;
+        created = modified;
+    }
+    if (iFileType != OperateFileType::LocalDirectory)
+        kind += QStringLiteral(" - ") + globalConvertSize(attributes->size);
+    m_ctrlFileInfoLabel->setText(kind);
+    m_ctrlDateModifiedLabel->setText(modified);
+    m_ctrlDateCreatedLabel->setText(created);
+}
+
 void PreviewController::showOrHideAssociateContrl(bool bHidden)
 {
     for (QWidget* widget : std::initializer_list<QWidget*>{m_ctrlShareButton, m_ctrlTopLine, m_ctrlBottomLine,
                                                            M_ctrlCreatedLabel, m_ctrlModifiedLabel})
         widget->setHidden(bHidden);
+}
+
+QRect PreviewController::getShowRect() const
+{
+    const QRect line = m_ctrlBottomLine->geometry();
+    const int top = line.y() + line.height() + 3;
+    return QRect(line.x(), top, line.width(), height() - 3 - top);
+}
+
+void PreviewController::viewFrameDidChanged()
+{
+    m_viewers->setGeometry(getShowRect());
+}
+
+void PreviewController::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    viewFrameDidChanged();
+}
+
+bool PreviewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ctrlBottomLine && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        viewFrameDidChanged();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PreviewController::setMoreInfo(const QString& text)

@@ -51,8 +51,20 @@ signals:
     // The more-information line got its final text (after "…" where it was computed on a worker).
     void moreInfoReady(const QString& text);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Icon, name, kind line (kind text, then " - " and the size for all but local folders) and dates. An
+    // archive folder's values come from its tree item.
+    void ShowPreviewFileInfo(const QString& strPath, OperateFileType iFileType, const TreeItemPtr& sTreeItem);
     void showOrHideAssociateContrl(bool bHidden);
+    // The viewers' rectangle: the bottom line's width, from 3 pixels below that line to 3 above the
+    // pane's bottom. No lower bound: a pane too short for it gives the viewers no height.
+    QRect getShowRect() const;
+    // The pane or its bottom line changed its frame: the viewers take the rectangle anew.
+    void viewFrameDidChanged();
     void showFileMoreInfo(const QString& strPath, OperateFileType iType, const TreeItemPtr& sTreeItem);
     void setMoreInfo(const QString& text);
     void startMoreInfo(std::function<QString(const std::atomic_bool& cancel)> work);

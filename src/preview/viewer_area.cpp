@@ -247,29 +247,77 @@ void ViewerArea::clear()
     takeDown();
 }
 
-void ViewerArea::takeDown()
+QPlainTextEdit* ViewerArea::textView() const { return m_text; }
+QLabel* ViewerArea::cutNote() const { return m_cutNote; }
+QLabel* ViewerArea::textNotice() const { return m_notice; }
+ImageView* ViewerArea::imageView() const { return m_image; }
+QPdfView* ViewerArea::pdfView() const { return m_pdfView; }
+DisplayViewController* ViewerArea::imageBrowser() const { return m_browser; }
+MediaViewer* ViewerArea::mediaViewer() const { return m_media; }
+ArchivePreviewTable* ViewerArea::archiveTable() const { return m_archive; }
+QLabel* ViewerArea::messageLabel() const { return m_message; }
+
+// Viewers are deleted now, not later: a stopped player or a closed document must not outlive the row it
+// showed. A viewer that stands inside another one's box goes with that box.
+void ViewerArea::removeTextView()
 {
-    if (m_media)
-        m_media->stop();
-    if (m_pdfView)
-        m_pdfView->setDocument(nullptr);
-    // Deleted now, not later: a stopped player or a closed document must not outlive the row it showed.
-    delete m_current;
+    if (!m_text || m_text->parentWidget() != this)
+        return;
     delete m_cutNote;
     delete m_notice;
-    m_pdf.reset();
-    m_current = nullptr;
-    m_cutNote = nullptr;
-    m_notice = nullptr;
-    m_browser = nullptr;
-    m_text = nullptr;
-    m_image = nullptr;
-    m_pdfView = nullptr;
-    m_media = nullptr;
-    m_archive = nullptr;
-    m_message = nullptr;
-    m_viewer = PreviewViewer::none;
+    delete m_text;
     m_textComplete = true;
+}
+
+void ViewerArea::removeImageView()
+{
+    if (m_browser && !m_pdfView)
+        delete m_browser;
+    if (m_image && m_image->parentWidget() == this)
+        delete m_image;
+}
+
+void ViewerArea::removePDFView()
+{
+    if (!m_pdfView)
+        return;
+    m_pdfView->setDocument(nullptr);
+    if (m_browser)
+        delete m_browser;
+    else
+        delete m_pdfView;
+    m_pdf.reset();
+}
+
+void ViewerArea::removeAVPlayerView()
+{
+    if (!m_media)
+        return;
+    m_media->stop();
+    delete m_media;
+}
+
+void ViewerArea::removePreviewView()
+{
+    delete m_preview;
+    m_textComplete = true;
+}
+
+void ViewerArea::takeDown()
+{
+    removeTextView();
+    removeImageView();
+    removePDFView();
+    removeAVPlayerView();
+    removePreviewView();
+    delete m_archive;
+    delete m_messageBox;
+    m_viewer = PreviewViewer::none;
+}
+
+void ViewerArea::place(QWidget* viewer)
+{
+    m_layout->addWidget(viewer, 1);
 }
 
 void ViewerArea::showText(QStringList chunks, bool cut, const QString& notice)
@@ -292,7 +340,7 @@ void ViewerArea::showText(QStringList chunks, bool cut, const QString& notice)
     m_text = new QPlainTextEdit(this);
     m_text->setReadOnly(true);
     m_text->setUndoRedoEnabled(false);
-    m_current = m_text;
+    place(m_text);
     feedText(std::make_shared<QStringList>(std::move(chunks)), 0);
 }
 
@@ -316,49 +364,124 @@ void ViewerArea::feedText(std::shared_ptr<QStringList> chunks, qsizetype next)
     });
 }
 
-void ViewerArea::showIcon(const QIcon& icon, int side)
+void ViewerArea::displayText(Loaded& loaded)
 {
-    clear();
-    putIcon(icon, side, side == 0 ? PreviewViewer::fileIcon : PreviewViewer::programIcon);
+    removeTextView();
+    showText(std::move(loaded.textChunks), loaded.cut, loaded.notice);
+    m_viewer = PreviewViewer::text;
 }
 
-void ViewerArea::putIcon(const QIcon& icon, int side, PreviewViewer viewer)
+void ViewerArea::displayDoc(Loaded& loaded)
 {
-    QSize size(side, side);
-    if (side <= 0) {
-        const QList<QSize> sizes = icon.availableSizes();
-        size = sizes.isEmpty() ? QSize(128, 128) : sizes.last().boundedTo(QSize(128, 128));
-    }
+    removeTextView();
+    showText(std::move(loaded.textChunks), loaded.cut);
+    m_viewer = PreviewViewer::doc;
+}
+
+void ViewerArea::displayImage(const QImage& sImage)
+{
+    removeImageView();
     m_image = new ImageView(this);
-    m_image->setImage(icon.pixmap(size, devicePixelRatioF()).toImage());
-    m_current = m_image;
-    m_layout->addWidget(m_current, 1);
-    m_viewer = viewer;
+    m_image->setImage(sImage);
+    place(m_image);
+}
+
+void ViewerArea::displayImage(Loaded& loaded)
+{
+    if (loaded.frames) {
+        removeImageView();
+        m_browser = new DisplayViewController(this);
+        m_browser->showFrames(std::move(loaded.frames));
+        place(m_browser);
+    } else {
+        displayImage(loaded.image);
+    }
+    m_viewer = PreviewViewer::image;
+}
+
+void ViewerArea::onlyDisplayIcon(const QString& strPath)
+{
+    if (strPath.isEmpty())
+        return;
+    const QIcon icon = globalGetFileIcon(strPath);
+    if (icon.isNull())
+        return;
+    displayImage(icon.pixmap(QSize(96, 96), devicePixelRatioF()).toImage());
+    m_viewer = PreviewViewer::programIcon;
+}
+
+void ViewerArea::displayPathDefaultIcon(const QString& strPath)
+{
+    const QIcon icon = globalGetFileIcon(strPath);
+    if (icon.isNull())
+        return;
+    const QList<QSize> sizes = icon.availableSizes();
+    const QSize size = sizes.isEmpty() ? QSize(128, 128) : sizes.last().boundedTo(QSize(128, 128));
+    displayImage(icon.pixmap(size, devicePixelRatioF()).toImage());
+    m_viewer = PreviewViewer::fileIcon;
+}
+
+void ViewerArea::displayPreview(const QString& strPath, Loaded& loaded)
+{
+    removePreviewView();
+    if (loaded.viewer == PreviewViewer::office) {
+        showOffice(strPath, loaded.thumbnail);
+        m_viewer = PreviewViewer::office;
+    } else if (!loaded.thumbnail.isNull()) {
+        displayImage(loaded.thumbnail);
+        m_viewer = PreviewViewer::thumbnail;
+    } else {
+        displayPathDefaultIcon(strPath);
+    }
+}
+
+void ViewerArea::displayPDF(Loaded& loaded)
+{
+    removePDFView();
+    m_pdf = std::move(loaded.pdf);
+    m_pdfView = new QPdfView(this);
+    m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
+    m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    m_pdfView->setDocument(m_pdf.get());
+    if (loaded.frames)
+        browsePages(std::move(loaded.frames));
+    else
+        place(m_pdfView);
+    m_viewer = PreviewViewer::pdf;
+}
+
+void ViewerArea::displayAV(const QString& strPath)
+{
+    removeAVPlayerView();
+    m_media = new MediaViewer(this);
+    connect(m_media, &MediaViewer::mediaInfoReady, this, &ViewerArea::mediaInfoReady);
+    m_media->setSource(strPath);
+    place(m_media);
+    m_viewer = PreviewViewer::audiovisual;
 }
 
 void ViewerArea::showMessage(const QString& strPath, const QString& text, bool offerUnlock)
 {
-    auto* box = new QWidget(this);
-    auto* layout = new QVBoxLayout(box);
+    m_messageBox = new QWidget(this);
+    auto* layout = new QVBoxLayout(m_messageBox);
     layout->addStretch(1);
-    m_message = new QLabel(text, box);
+    m_message = new QLabel(text, m_messageBox);
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_message);
     if (offerUnlock) {
-        auto* unlock = new QPushButton(localizedString(QStringLiteral("msg.previewUnlock")), box);
+        auto* unlock = new QPushButton(localizedString(QStringLiteral("msg.previewUnlock")), m_messageBox);
         connect(unlock, &QPushButton::clicked, this, [this, strPath] { showFile(strPath, OperateFileType::LocalNormalFile); });
         layout->addWidget(unlock, 0, Qt::AlignHCenter);
     }
     layout->addStretch(2);
-    m_current = box;
+    place(m_messageBox);
 }
 
 void ViewerArea::showDrawing(const QString& strPath)
 {
     showMessage(strPath, named("msg.previewPostScriptDrawing", strPath), false);
-    m_layout->addWidget(m_current, 1);
 }
 
 void ViewerArea::showOffice(const QString& strPath, const QImage& thumbnail)
@@ -383,7 +506,8 @@ void ViewerArea::showOffice(const QString& strPath, const QImage& thumbnail)
         || extension == QLatin1String("ots"))
         m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     layout->addWidget(m_text, 1);
-    m_current = box;
+    m_preview = box;
+    place(m_preview);
     m_textComplete = false;
     const quint64 generation = m_generation;
     QPointer<ViewerArea> self(this);
@@ -422,7 +546,7 @@ void ViewerArea::browsePages(std::shared_ptr<const MultiFrameImage> pages)
     connect(m_browser, &DisplayViewController::currentIndexChanged, navigator,
             [navigator](int page) { navigator->jump(page, QPointF(), navigator->currentZoom()); });
     connect(navigator, &QPdfPageNavigator::currentPageChanged, m_browser, &DisplayViewController::setCurrentIndex);
-    m_current = m_browser;
+    place(m_browser);
 }
 
 void ViewerArea::present(const QString& strPath, Loaded loaded)
@@ -433,61 +557,36 @@ void ViewerArea::present(const QString& strPath, Loaded loaded)
     case PreviewViewer::archiveTable:
         m_archive = new ArchivePreviewTable(m_archiveOrder, this);
         m_archive->previewlocalArchiveFile(strPath);
-        m_current = m_archive;
+        place(m_archive);
+        m_viewer = PreviewViewer::archiveTable;
         break;
     case PreviewViewer::programIcon:
-        putIcon(globalGetFileIcon(strPath), 96, loaded.viewer);
+        onlyDisplayIcon(strPath);
         break;
     case PreviewViewer::fileIcon:
-        putIcon(globalGetFileIcon(strPath), 0, loaded.viewer);
+    case PreviewViewer::thumbnail:
+    case PreviewViewer::office:
+        displayPreview(strPath, loaded);
         break;
     case PreviewViewer::text:
+        displayText(loaded);
+        break;
     case PreviewViewer::doc:
-        showText(std::move(loaded.textChunks), loaded.cut, loaded.notice);
-        break;
-    case PreviewViewer::thumbnail:
-        m_image = new ImageView(this);
-        m_image->setImage(loaded.thumbnail);
-        m_current = m_image;
-        break;
-    case PreviewViewer::office:
-        showOffice(strPath, loaded.thumbnail);
+        displayDoc(loaded);
         break;
     case PreviewViewer::message:
         showMessage(strPath, loaded.message, loaded.offerUnlock);
+        m_viewer = PreviewViewer::message;
         break;
     case PreviewViewer::image:
-        if (loaded.frames) {
-            m_browser = new DisplayViewController(this);
-            m_browser->showFrames(std::move(loaded.frames));
-            m_current = m_browser;
-            break;
-        }
-        m_image = new ImageView(this);
-        m_image->setImage(loaded.image);
-        m_current = m_image;
+        displayImage(loaded);
         break;
     case PreviewViewer::pdf:
-        m_pdf = std::move(loaded.pdf);
-        m_pdfView = new QPdfView(this);
-        m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
-        m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-        m_pdfView->setDocument(m_pdf.get());
-        m_current = m_pdfView;
-        if (loaded.frames)
-            browsePages(std::move(loaded.frames));
+        displayPDF(loaded);
         break;
     case PreviewViewer::audiovisual:
-        m_media = new MediaViewer(this);
-        connect(m_media, &MediaViewer::mediaInfoReady, this, &ViewerArea::mediaInfoReady);
-        m_media->setSource(strPath);
-        m_current = m_media;
+        displayAV(strPath);
         break;
-    }
-    if (loaded.viewer != PreviewViewer::programIcon && loaded.viewer != PreviewViewer::fileIcon) {
-        if (m_current)
-            m_layout->addWidget(m_current, 1);
-        m_viewer = loaded.viewer;
     }
     emit viewerReady(m_viewer);
 }

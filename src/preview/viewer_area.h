@@ -4,8 +4,8 @@
 #include "preview/archive_preview_table.h"
 #include "preview/preview_dispatch.h"
 
-#include <QIcon>
 #include <QImage>
+#include <QPointer>
 #include <QSize>
 #include <QWidget>
 
@@ -36,8 +36,6 @@ public:
 
     // Chooses the viewer for the row and fills it when the worker is done (`viewerReady`).
     void showFile(const QString& strPath, OperateFileType iType);
-    // The icon drawn at `side` pixels (0: the icon's largest size up to 128) in the picture viewer, at once.
-    void showIcon(const QIcon& icon, int side);
     // Takes the viewer down (a medium is stopped first) and forgets any pending request.
     void clear();
 
@@ -50,19 +48,19 @@ public:
     bool isTextComplete() const { return m_textComplete; }
 
     // What the viewers hold (tests and the window that reuses the area look at these).
-    QPlainTextEdit* textView() const { return m_text; }
-    QLabel* cutNote() const { return m_cutNote; }
+    QPlainTextEdit* textView() const;
+    QLabel* cutNote() const;
     // Why the file is shown as text when it is meant to be seen (PostScript that could not be drawn).
-    QLabel* textNotice() const { return m_notice; }
-    ImageView* imageView() const { return m_image; }
-    QPdfView* pdfView() const { return m_pdfView; }
+    QLabel* textNotice() const;
+    ImageView* imageView() const;
+    QPdfView* pdfView() const;
     QPdfDocument* pdfDocument() const { return m_pdf.get(); }
     // The browser of a multi-image picture's frames or of a document's pages (around the PDF viewer).
-    DisplayViewController* imageBrowser() const { return m_browser; }
-    MediaViewer* mediaViewer() const { return m_media; }
-    ArchivePreviewTable* archiveTable() const { return m_archive; }
+    DisplayViewController* imageBrowser() const;
+    MediaViewer* mediaViewer() const;
+    ArchivePreviewTable* archiveTable() const;
     // What the message viewer says (a picture or PDF that cannot be shown, a file being drawn).
-    QLabel* messageLabel() const { return m_message; }
+    QLabel* messageLabel() const;
 
 signals:
     // The worker's answer for the latest request is on show.
@@ -74,9 +72,31 @@ signals:
 
 private:
     void present(const QString& strPath, Loaded loaded);
-    void browsePages(std::shared_ptr<const MultiFrameImage> pages);
+    // One per viewer: each takes down the earlier viewer of its own kind, builds a new one and fills it
+    // with what the worker read of the file.
+    void displayText(Loaded& loaded);
+    void displayDoc(Loaded& loaded);
+    void displayImage(Loaded& loaded);
+    void displayImage(const QImage& sImage);
+    void displayPDF(Loaded& loaded);
+    void displayAV(const QString& strPath);
+    // What no viewer of ours shows: an office document's thumbnail and text, the desktop's thumbnail,
+    // or else the file's icon at its own size.
+    void displayPreview(const QString& strPath, Loaded& loaded);
+    // A program's or library's icon at 96 by 96 pixels, never its contents; nothing for an empty path or
+    // a path without an icon.
+    void onlyDisplayIcon(const QString& strPath);
+    // The path's icon at its own size (its largest up to 128 pixels); nothing without an icon.
+    void displayPathDefaultIcon(const QString& strPath);
+    // Each does nothing when its viewer is not there.
+    void removeTextView();
+    void removeImageView();
+    void removePDFView();
+    void removeAVPlayerView();
+    void removePreviewView();
     void takeDown();
-    void putIcon(const QIcon& icon, int side, PreviewViewer viewer);
+    void place(QWidget* viewer);
+    void browsePages(std::shared_ptr<const MultiFrameImage> pages);
     void showText(QStringList chunks, bool cut, const QString& notice = QString());
     void feedText(std::shared_ptr<QStringList> chunks, qsizetype next);
     void showMessage(const QString& strPath, const QString& text, bool offerUnlock);
@@ -89,18 +109,21 @@ private:
     quint64 m_generation = 0;
     bool m_loading = false;
     PreviewViewer m_viewer = PreviewViewer::none;
-    QWidget* m_current = nullptr;
-    QPlainTextEdit* m_text = nullptr;
-    QLabel* m_cutNote = nullptr;
-    QLabel* m_notice = nullptr;
+    // Each viewer is deleted when it is taken down, and a viewer inside another (the office document's
+    // text and thumbnail, the PDF view inside its page browser) goes with it: guarded pointers.
+    QPointer<QPlainTextEdit> m_text;
+    QPointer<QLabel> m_cutNote;
+    QPointer<QLabel> m_notice;
     bool m_textComplete = true;
-    ImageView* m_image = nullptr;
-    QPdfView* m_pdfView = nullptr;
+    QPointer<ImageView> m_image;
+    QPointer<QPdfView> m_pdfView;
     std::shared_ptr<QPdfDocument> m_pdf;  // loaded on the worker
-    DisplayViewController* m_browser = nullptr;
-    MediaViewer* m_media = nullptr;
-    ArchivePreviewTable* m_archive = nullptr;
-    QLabel* m_message = nullptr;
+    QPointer<DisplayViewController> m_browser;
+    QPointer<MediaViewer> m_media;
+    QPointer<ArchivePreviewTable> m_archive;
+    QPointer<QWidget> m_preview;  // the office document's thumbnail and text
+    QPointer<QWidget> m_messageBox;
+    QPointer<QLabel> m_message;
     // Set when the request is dropped: a worker then no longer asks for a password.
     std::shared_ptr<std::atomic_bool> m_cancel;
     // Kept across listings: a header click sets the order of every later archive table.

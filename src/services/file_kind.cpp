@@ -131,9 +131,8 @@ bool isPlaylistExtension(const QString& extension)
     return extension.compare(QLatin1String("m3u8"), Qt::CaseInsensitive) == 0;
 }
 
-}  // namespace
-
-FileType globalGetPathType(const QString& strPath)
+// The kind by the extension's preferred type; the playlist test comes before any type is looked up.
+FileType getPathType(const QString& strPath)
 {
     const QString extension = lastExtensionOf(strPath);
     if (extension.isEmpty())
@@ -144,17 +143,24 @@ FileType globalGetPathType(const QString& strPath)
     return types.isEmpty() ? FileType::unknow : kindOfType(types.first());
 }
 
+}  // namespace
+
+FileType globalGetPathType(const QString& strPath)
+{
+    return getPathType(strPath);
+}
+
 FileType globalGetFileKind(const QString& strPath)
 {
     const QString extension = lastExtensionOf(strPath);
     if (extension.isEmpty() || isPlaylistExtension(extension))
-        return globalGetPathType(strPath);
+        return getPathType(strPath);
     const QList<QMimeType> types = QMimeDatabase().mimeTypesForFileName(QStringLiteral("x.") + extension);
     bool ambiguous = false;
     for (const QMimeType& type : types)
         ambiguous = ambiguous || kindOfType(type) != kindOfType(types.first());
     if (!ambiguous)
-        return globalGetPathType(strPath);
+        return getPathType(strPath);
     // The types the name allows, told apart by the file's first bytes: the database's content rules
     // where one matches, else text when the bytes read as text, else the first kind that is not text.
     QFile file(strPath);

@@ -8,9 +8,12 @@
 #include "preview/viewer_area.h"
 #include "preview_fixtures.h"
 
+#include <QFrame>
 #include <QLabel>
+#include <QMediaPlayer>
 #include <QPdfDocument>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -54,16 +57,19 @@ TEST(PreviewDispatch, EachKindOfFileReachesItsViewer)
     writeBytes(at("cp1251.txt"), encoded("windows-1251", kRussian));
     writeBytes(at("sjis.txt"), encoded("Shift_JIS", kJapanese));
     writeBytes(at("Makefile"), "all:\n\ttrue\n");
+    writeBytes(at("ChangeLog"), "2026-01-01  first entry\n");
     writeBytes(at("setup.cfg"), "[metadata]\nname = x\n");
     writeBytes(at("notes.zzunknown"), "plain words in a file with a made-up extension\n");
     writeBytes(at("blob.zzunknown"), QByteArray("\x00\x01\x02\xff\xfe binary", 14));
     writeBytes(at("libz.a"), "!<arch>\n");
     writeBytes(at("setup.EXE"), "MZ");
+    writeBytes(at("tools.DLL"), "MZ");
     writePicture(at("picture.png"), QSize(40, 30));
     writePicture(at("picture.webp"), QSize(30, 20), "WEBP");
     writeGif(at("picture.gif"));
     writePdf(at("paper.pdf"));
     writeWav(at("sound.wav"), 2);
+    writeBytes(at("clip.M3U8"), "#EXTM3U\n#EXTINF:2,\nsound.wav\n");
     ASSERT_FALSE(writeWordDoc(at("letter.doc"), QStringLiteral("Dear reader, this is a Word document.")).isEmpty());
     writeBytes(at("broken.doc"), "not a word document");
     QDir(dir).mkpath(QStringLiteral("folder/sub"));
@@ -77,16 +83,20 @@ TEST(PreviewDispatch, EachKindOfFileReachesItsViewer)
         {"cp1251.txt", OperateFileType::LocalNormalFile, PreviewViewer::text, kRussian},
         {"sjis.txt", OperateFileType::LocalNormalFile, PreviewViewer::text, kJapanese},
         {"Makefile", OperateFileType::LocalNormalFile, PreviewViewer::text, QStringLiteral("all:")},
+        {"ChangeLog", OperateFileType::LocalNormalFile, PreviewViewer::text, QStringLiteral("first entry")},
         {"setup.cfg", OperateFileType::LocalNormalFile, PreviewViewer::text, QStringLiteral("[metadata]")},
         {"notes.zzunknown", OperateFileType::LocalNormalFile, PreviewViewer::text, QStringLiteral("plain words")},
         {"blob.zzunknown", OperateFileType::LocalNormalFile, PreviewViewer::fileIcon, {}},
         {"libz.a", OperateFileType::LocalNormalFile, PreviewViewer::programIcon, {}},
         {"setup.EXE", OperateFileType::LocalNormalFile, PreviewViewer::programIcon, {}},
+        {"tools.DLL", OperateFileType::LocalNormalFile, PreviewViewer::programIcon, {}},
         {"picture.png", OperateFileType::LocalNormalFile, PreviewViewer::image, {}},
         {"picture.webp", OperateFileType::LocalNormalFile, PreviewViewer::image, {}},
         {"picture.gif", OperateFileType::LocalNormalFile, PreviewViewer::image, {}},
         {"paper.pdf", OperateFileType::LocalNormalFile, PreviewViewer::pdf, {}},
         {"sound.wav", OperateFileType::LocalNormalFile, PreviewViewer::audiovisual, {}},
+        // A playlist is a medium whatever type the database gives its extension.
+        {"clip.M3U8", OperateFileType::LocalNormalFile, PreviewViewer::audiovisual, {}},
         {"letter.doc", OperateFileType::LocalNormalFile, PreviewViewer::doc, QStringLiteral("Dear reader, this is a Word document.")},
         {"broken.doc", OperateFileType::LocalNormalFile, PreviewViewer::doc, QStringLiteral("Data conversion error.")},
         {"folder", OperateFileType::LocalDirectory, PreviewViewer::none, {}},
@@ -165,6 +175,77 @@ TEST(PreviewDispatch, EmptyPathKeepsWhatIsShownAndClearupEmptiesThePane)
     EXPECT_TRUE(pane.associateControlsHidden());
     EXPECT_EQ(pane.viewerArea()->currentViewer(), PreviewViewer::none);
     EXPECT_EQ(pane.currentFilePath(), path);
+}
+
+TEST(PreviewDispatch, EachViewerIsBuiltAnewAndTheEarlierOneTakenDown)
+{
+    const QString dir = scratchDir("anew");
+    const QString text = writeBytes(dir + QStringLiteral("/notes.txt"), "notes of the text file");
+    const QString doc = dir + QStringLiteral("/letter.doc");
+    ASSERT_FALSE(writeWordDoc(doc, QStringLiteral("  Only the letter.  ")).isEmpty());
+    const QString first = writeWav(dir + QStringLiteral("/first.wav"), 1);
+    const QString second = writeWav(dir + QStringLiteral("/second.wav"), 1);
+    PreviewController pane;
+    ASSERT_EQ(previewAndWait(pane, text, OperateFileType::LocalNormalFile), PreviewViewer::text);
+    const QPointer<QPlainTextEdit> textView = pane.viewerArea()->textView();
+    ASSERT_EQ(previewAndWait(pane, doc, OperateFileType::LocalNormalFile), PreviewViewer::doc);
+    EXPECT_TRUE(textView.isNull());
+    ASSERT_NE(pane.viewerArea()->textView(), nullptr);
+    EXPECT_EQ(pane.viewerArea()->textView()->toPlainText(), QStringLiteral("Only the letter."));
+
+    ASSERT_EQ(previewAndWait(pane, first, OperateFileType::LocalNormalFile), PreviewViewer::audiovisual);
+    const QPointer<MediaViewer> player = pane.viewerArea()->mediaViewer();
+    ASSERT_EQ(previewAndWait(pane, second, OperateFileType::LocalNormalFile), PreviewViewer::audiovisual);
+    EXPECT_TRUE(player.isNull());
+    ASSERT_NE(pane.viewerArea()->mediaViewer(), nullptr);
+    EXPECT_EQ(pane.viewerArea()->mediaViewer()->player()->source(), QUrl::fromLocalFile(second));
+    pane.clearup();
+    EXPECT_EQ(pane.viewerArea()->mediaViewer(), nullptr);
+    EXPECT_EQ(pane.viewerArea()->textView(), nullptr);
+}
+
+TEST(PreviewDispatch, ViewersRunFromBelowTheBottomLineToNearThePanesBottom)
+{
+    const QString dir = scratchDir("rectangle");
+    const QString shortName = writeBytes(dir + QStringLiteral("/a.txt"), "alpha");
+    // A name that wraps to several lines in a narrow pane pushes the bottom line down.
+    const QString longName = writeBytes(dir + u'/' + QStringLiteral("a long name ").repeated(12) + QStringLiteral(".txt"), "beta");
+    struct Case {
+        const char* name;
+        QString path;
+        QSize pane;
+        bool lineMovesDown;  // below where the first case has it
+    };
+    const Case cases[] = {
+        {"tall", shortName, QSize(400, 600), false},
+        {"wide and low", shortName, QSize(700, 420), false},
+        {"long name, narrow", longName, QSize(200, 600), true},
+        {"back to a short name", shortName, QSize(400, 600), false},
+        // The same size: only the line moves.
+        {"long name at the same size", longName, QSize(400, 600), true},
+    };
+    PreviewController pane;
+    pane.show();
+    const QFrame* line = pane.findChild<QFrame*>(QStringLiteral("previewBottomLine"));
+    ASSERT_NE(line, nullptr);
+    int firstLineY = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The pane is resized while the file is on show.
+        previewAndWait(pane, c.path, OperateFileType::LocalNormalFile);
+        pane.resize(c.pane);
+        auto expected = [&] {
+            const QRect frame = line->geometry();
+            const int top = frame.y() + frame.height() + 3;
+            return QRect(frame.x(), top, frame.width(), pane.height() - 3 - top);
+        };
+        QTest::qWaitFor([&] { return pane.viewerArea()->geometry() == expected(); }, 2000);
+        EXPECT_EQ(pane.viewerArea()->geometry(), expected());
+        EXPECT_GT(pane.viewerArea()->height(), 100);
+        if (firstLineY < 0)
+            firstLineY = line->geometry().y();
+        EXPECT_EQ(line->geometry().y() > firstLineY, c.lineMovesDown) << line->geometry().y() << " " << firstLineY;
+    }
 }
 
 TEST(PreviewDispatch, ANewerSelectionDropsTheOlderResult)

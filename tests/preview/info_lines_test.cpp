@@ -9,6 +9,8 @@
 #include "preview/text_loading.h"
 #include "preview/viewer_area.h"
 #include "preview_fixtures.h"
+#include "services/file_kind.h"
+#include "services/path_strings.h"
 #include "services/size_text.h"
 
 #include <QColorSpace>
@@ -93,6 +95,46 @@ TEST(PreviewInfoLines, KindRulesByName)
         }
     }
     EXPECT_EQ(globalGetPathType(QStringLiteral("run.sh")), FileType::text);
+}
+
+TEST(PreviewInfoLines, NameKindAndDatesOfLocalItems)
+{
+    const QString dir = scratchDir("name-kind-dates");
+    const QString file = writeBytes(dir + QStringLiteral("/notes.txt"), QByteArray(1500, 'x'));
+    const QDateTime stamp(QDate(2023, 3, 4), QTime(5, 6, 7));
+    {
+        QFile touched(file);
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touched.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    QDir(dir).mkpath(QStringLiteral("sub"));
+    struct Case {
+        const char* name;
+        QString path;
+        OperateFileType type;
+        QString kind;
+        QString modified;
+    };
+    const Case cases[] = {
+        {"file: kind, then its size", file, OperateFileType::LocalNormalFile,
+         globalGetTypeDescription(file) + QStringLiteral(" - ") + globalConvertSize(1500),
+         QStringLiteral("2023-03-04 05:06:07")},
+        {"folder: the kind alone", dir + QStringLiteral("/sub"), OperateFileType::LocalDirectory,
+         globalGetTypeDescription(dir + QStringLiteral("/sub")), {}},
+        // Nothing to read: no kind text, no size, no dates.
+        {"gone", dir + QStringLiteral("/gone.txt"), OperateFileType::Unknow, QString(), QStringLiteral("")},
+    };
+    PreviewController pane;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pane.previewFile(c.path, c.type);
+        EXPECT_EQ(pane.nameText(), globalGetNameOfFilePath(c.path));
+        EXPECT_EQ(pane.kindText(), c.kind);
+        if (!c.modified.isNull())
+            EXPECT_EQ(pane.modifiedText(), c.modified);
+        if (c.kind.isEmpty())
+            EXPECT_TRUE(pane.createdText().isEmpty());
+    }
 }
 
 TEST(PreviewInfoLines, FolderTotalsEveryFileBelowOnAWorker)

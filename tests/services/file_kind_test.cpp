@@ -120,6 +120,7 @@ TEST(FileKinds, PathTypesFromTheLastExtension)
         {"run.sh", FileType::text},
         {"song.mp3", FileType::audiovisual},
         {"live.M3U8", FileType::audiovisual},
+        {"clip.m3u8", FileType::audiovisual},
         {"backup.tar.gz", FileType::unknow},
         {"report.doc/inside", FileType::unknow},
         {"README", FileType::unknow},
