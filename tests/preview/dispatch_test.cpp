@@ -239,8 +239,9 @@ TEST(PreviewDispatch, ViewersRunFromBelowTheBottomLineToNearThePanesBottom)
             const int top = frame.y() + frame.height() + 3;
             return QRect(frame.x(), top, frame.width(), pane.height() - 3 - top);
         };
-        QTest::qWaitFor([&] { return pane.viewerArea()->geometry() == expected(); }, 2000);
-        EXPECT_EQ(pane.viewerArea()->geometry(), expected());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pane.viewerArea()->geometry() == expected(); }, 2000))
+            << "viewer area " << pane.viewerArea()->geometry().x() << "," << pane.viewerArea()->geometry().y() << " "
+            << pane.viewerArea()->width() << "x" << pane.viewerArea()->height();
         EXPECT_GT(pane.viewerArea()->height(), 100);
         if (firstLineY < 0)
             firstLineY = line->geometry().y();

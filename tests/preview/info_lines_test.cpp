@@ -130,10 +130,12 @@ TEST(PreviewInfoLines, NameKindAndDatesOfLocalItems)
         pane.previewFile(c.path, c.type);
         EXPECT_EQ(pane.nameText(), globalGetNameOfFilePath(c.path));
         EXPECT_EQ(pane.kindText(), c.kind);
-        if (!c.modified.isNull())
+        if (!c.modified.isNull()) {
             EXPECT_EQ(pane.modifiedText(), c.modified);
-        if (c.kind.isEmpty())
+        }
+        if (c.kind.isEmpty()) {
             EXPECT_TRUE(pane.createdText().isEmpty());
+        }
     }
 }
 
