@@ -14,15 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-QString sizeText(qint64 size)
-{
-    return globalConvertSize(size);
-}
-
-}  // namespace
-
 QString convertSecondsToString(qint64 iSeconds)
 {
     if (iSeconds <= 0)
@@ -51,7 +42,7 @@ QString imageInfoLine(const ImageAttribute& attribute, qint64 fileSize)
     if (!attribute.strProfileName.isEmpty())
         line += attribute.strProfileName + QStringLiteral(" | ");
     if (fileSize > 0)
-        line += sizeText(fileSize);
+        line += globalConvertSize(fileSize);
     return line;
 }
 

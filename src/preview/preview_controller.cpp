@@ -149,7 +149,7 @@ void PreviewController::ShowPreviewFileInfo(const QString& strPath, OperateFileT
     if (strPath.isEmpty())
         return;
     if (iFileType == OperateFileType::ArchiveSubDir)
-        m_ctrlFileIconImage->setIcon(globalGetIconForFileType(QStringLiteral("inode/directory")));
+        m_ctrlFileIconImage->setIcon(g_sFolderImage());
     else if (iFileType == OperateFileType::ArchiveSubFile)
         m_ctrlFileIconImage->setIcon(globalGetIconForFileType(fileExtension(strPath)));
     else

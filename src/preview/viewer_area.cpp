@@ -406,7 +406,15 @@ void ViewerArea::onlyDisplayIcon(const QString& strPath)
     const QIcon icon = globalGetFileIcon(strPath);
     if (icon.isNull())
         return;
-    displayImage(icon.pixmap(QSize(96, 96), devicePixelRatioF()).toImage());
+    // An icon that has only small pictures is drawn up to the size, as a scalable one is.
+    const qreal ratio = devicePixelRatioF();
+    QImage image = icon.pixmap(QSize(96, 96), ratio).toImage();
+    const QSize full = QSize(96, 96) * ratio;
+    if (image.width() < full.width() && image.height() < full.height()) {
+        image = image.scaled(full, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        image.setDevicePixelRatio(ratio);
+    }
+    displayImage(image);
     m_viewer = PreviewViewer::programIcon;
 }
 
