@@ -256,12 +256,14 @@ QImage MultiFrameImage::nextFrameInPlayOrder(int iIndex) const
 
 void MultiFrameImage::visitThumbnails(const std::function<bool(int, const QImage&)>& visitor) const
 {
-    if (m_type == ImageType::PDF) {
-        for (int page = 0; page < getImageCount(); ++page)
-            if (!visitor(page, getPDFImageThumbnail(page)))
+    if (m_type == ImageType::PDF || m_type == ImageType::ICNS) {
+        for (int index = 0; index < getImageCount(); ++index)
+            if (!visitor(index, getImageThumbnail(index)))
                 return;
         return;
     }
+    // An animation's frames build on one another: one pass decodes each once, where asking for
+    // them by number would decode from the first frame every time.
     QImageReader reader(m_info.strImagePath);
     reader.setDecideFormatFromContent(true);
     for (int index = 0; index < m_frameCount; ++index)

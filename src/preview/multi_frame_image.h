@@ -58,9 +58,9 @@ public:
     // read, decodes its frames in one pass and keeps those that fit the memory budget.
     void readAllImagesOfGIF();
     QImage getGifImage(int iIndex) const;
-    // One pass over every frame or page from the first, the thumbnail of each handed over in turn; the
-    // visitor returns false to stop. For the thumbnail strip, which would otherwise decode a GIF from
-    // its start once per frame.
+    // Every frame or page from the first, its thumbnail (as getImageThumbnail gives it) handed over in
+    // turn; the visitor returns false to stop. For the thumbnail strip: an animation is decoded in one
+    // pass, where asking by number would decode a GIF from its start once per frame.
     void visitThumbnails(const std::function<bool(int iIndex, const QImage& thumbnail)>& visitor) const;
     // How many bytes the frames kept in memory take.
     qint64 storedFrameBytes() const { return m_storedBytes; }

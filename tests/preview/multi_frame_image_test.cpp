@@ -227,6 +227,14 @@ TEST(MultiFrameImage, ThumbnailsAndFullSizeImagesOfEachKind)
             EXPECT_TRUE(source.getImageThumbnail(outside).isNull()) << outside;
             EXPECT_TRUE(source.getOriginalImage(outside).isNull()) << outside;
         }
+        // The strip shows the same thumbnails.
+        QSize inStrip;
+        source.visitThumbnails([&](int index, const QImage& thumbnail) {
+            if (index == c.index)
+                inStrip = thumbnail.size();
+            return index < c.index;
+        });
+        EXPECT_EQ(inStrip, c.thumbnail);
     }
 }
 
