@@ -126,13 +126,16 @@ int main(int argc, char* argv[])
     }
     // Before Qt reads the environment, and before any thread starts.
     platform::settleStartEnvironment();
-    const QString noDisplay = platform::missingDisplayReason(arguments);
+    // The check's X connection stays open until Qt has made its own (see DisplayHold).
+    platform::DisplayHold display;
+    const QString noDisplay = platform::missingDisplayReason(arguments, &display);
     if (!noDisplay.isEmpty())
         return startWithoutDisplay(argc, argv, noDisplay);
 
     std::optional<platform::PlatformStartGuard> platformStarts(std::in_place);
     QApplication app(argc, argv);
     platformStarts.reset();
+    display.release();
     QApplication::setApplicationName(QStringLiteral("Brambole"));
     QApplication::setApplicationVersion(QStringLiteral(BRAMBOLE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("brambole"));

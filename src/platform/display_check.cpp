@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,15 +17,85 @@
 #include <xcb/xcb.h>
 
 namespace platform {
+
+DisplayHold::~DisplayHold()
+{
+    release();
+}
+
+void DisplayHold::take(xcb_connection_t* connection)
+{
+    if (m_connection)
+        xcb_disconnect(connection);
+    else
+        m_connection = connection;
+}
+
+void DisplayHold::release()
+{
+    if (m_connection)
+        xcb_disconnect(m_connection);
+    m_connection = nullptr;
+}
+
 namespace {
 
-bool xServerAnswers(const QByteArray& display)
+// Whether a server listens where the display names one on this machine: a connection refused by a
+// server that is resetting is worth another try, one where nothing listens is not. A display on
+// another host (forwarded over ssh, say) is given the tries.
+bool localServerListens(const QByteArray& display)
 {
-    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
-    const bool answers = connection && xcb_connection_has_error(connection) == 0;
-    if (connection)
-        xcb_disconnect(connection);
-    return answers;
+    char* host = nullptr;
+    int number = 0;
+    if (!xcb_parse_display(display.constData(), &host, &number, nullptr))
+        return false;
+    const QByteArray hostName(host ? host : "");
+    std::free(host);
+    if (!hostName.isEmpty() && hostName != "unix" && !hostName.startsWith('/'))
+        return true;
+    const QByteArray path = hostName.startsWith('/') ? hostName : "/tmp/.X11-unix/X" + QByteArray::number(number);
+    // The abstract name first, as the X library tries it; a server of this machine listens on both.
+    for (const bool abstract : {true, false}) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const size_t offset = abstract ? 1 : 0;
+        if (offset + size_t(path.size()) >= sizeof address.sun_path)
+            return false;
+        std::memcpy(address.sun_path + offset, path.constData(), size_t(path.size()));
+        const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + size_t(path.size()) + (abstract ? 0 : 1));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        const bool listens = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+        ::close(fd);
+        if (listens)
+            return true;
+    }
+    return false;
+}
+
+// An X server that has just lost its last client resets, and refuses the connections that come
+// meanwhile: where a server listens, the connection is tried again for a while before the display
+// is judged unreachable.
+bool xServerAnswers(const QByteArray& display, DisplayHold* hold)
+{
+    constexpr int kTries = 8;
+    for (int attempt = 0;; ++attempt) {
+        xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+        if (connection && xcb_connection_has_error(connection) == 0) {
+            if (hold)
+                hold->take(connection);
+            else
+                xcb_disconnect(connection);
+            return true;
+        }
+        if (connection)
+            xcb_disconnect(connection);
+        if (attempt + 1 == kTries || !localServerListens(display))
+            return false;
+        // 10, 20, 40… ms: about 1.3 s in all.
+        ::usleep(useconds_t(10000) << std::min(attempt, 6));
+    }
 }
 
 // The compositor's socket: WAYLAND_DISPLAY names it in $XDG_RUNTIME_DIR, or is its absolute path.
@@ -131,7 +202,7 @@ QString noDisplayReason(const QByteArray& display)
 
 }  // namespace
 
-QString missingDisplayReason(const QStringList& arguments)
+QString missingDisplayReason(const QStringList& arguments, DisplayHold* hold)
 {
     QByteArray x11 = optionValue(arguments, "display");
     if (x11.isEmpty())
@@ -145,7 +216,7 @@ QString missingDisplayReason(const QStringList& arguments)
         // As Qt chooses: X11 where DISPLAY is set, Wayland where WAYLAND_DISPLAY is set or the session
         // says it is a Wayland one; whichever answers.
         const bool tryWayland = !wayland.isEmpty() || qgetenv("XDG_SESSION_TYPE") == "wayland";
-        if ((!x11.isEmpty() && xServerAnswers(x11)) || (tryWayland && compositorAnswers(wayland.isEmpty() ? "wayland-0" : wayland))
+        if ((!x11.isEmpty() && xServerAnswers(x11, hold)) || (tryWayland && compositorAnswers(wayland.isEmpty() ? "wayland-0" : wayland))
             || !qEnvironmentVariableIsEmpty("WAYLAND_SOCKET"))
             return {};
         return noDisplayReason(x11.isEmpty() ? wayland : x11);
@@ -159,7 +230,7 @@ QString missingDisplayReason(const QStringList& arguments)
         case Needs::nothing:
             return {};
         case Needs::xServer:
-            if (!x11.isEmpty() && xServerAnswers(x11))
+            if (!x11.isEmpty() && xServerAnswers(x11, hold))
                 return {};
             if (!reason)
                 reason = noDisplayReason(x11);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStringDecoder>
@@ -84,8 +85,10 @@ bool isPrivateFolder(const QByteArray& path)
            && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
-// Where the channel goes without a runtime folder: a folder of its own in the user's cache, made
-// private here. The shared /tmp is never used: another user could have prepared the name there.
+// Where the channel goes without a runtime folder: a folder of its own in the user's cache, private to
+// the user. The shared /tmp is never used: another user could have prepared the name there. Only the
+// instance that listens makes the folder, so a start that hands its files over or opens no window
+// leaves nothing behind; a folder that is already there must be private.
 QString cacheChannelFolder()
 {
     QByteArray cache = qgetenv("XDG_CACHE_HOME");
@@ -96,7 +99,8 @@ QString cacheChannelFolder()
         cache = home + "/.cache";
     }
     const QString folder = QDir::cleanPath(QFile::decodeName(cache) + QStringLiteral("/Brambole/instance"));
-    if (!makePrivateFolders(folder, nullptr) || !isPrivateFolder(QFile::encodeName(folder)))
+    struct stat st {};
+    if (::lstat(QFile::encodeName(folder).constData(), &st) == 0 && !isPrivateFolder(QFile::encodeName(folder)))
         return {};
     return folder;
 }
@@ -158,6 +162,10 @@ SingleInstanceServer::~SingleInstanceServer()
 bool SingleInstanceServer::listen(const QString& socketPath)
 {
     if (socketPath.isEmpty())
+        return false;
+    // The cache's channel folder is made here, by the instance that listens in it.
+    const QString folder = QFileInfo(socketPath).path();
+    if (!QFileInfo::exists(folder) && (!makePrivateFolders(folder, nullptr) || !isPrivateFolder(QFile::encodeName(folder))))
         return false;
     // Listening puts a new socket file in place of any old one, so first make sure that no instance
     // still answers on it; a file that nobody answers on was left by an instance that died.

@@ -29,8 +29,9 @@ QByteArray encodeInstanceRequest(const InstanceRequest& request);
 std::optional<InstanceRequest> decodeInstanceRequest(const QByteArray& payload);
 
 // The socket's path: "brambole.socket" in $XDG_RUNTIME_DIR when that folder is ours and closed to other
-// users; otherwise in "Brambole/instance" of the user's cache ($XDG_CACHE_HOME, else ~/.cache), made
-// with mode 0700. Empty when that folder cannot be made private (then every start runs on its own).
+// users; otherwise in "Brambole/instance" of the user's cache ($XDG_CACHE_HOME, else ~/.cache), which
+// the listening instance makes with mode 0700. Empty when that folder is there but open to others or a
+// link (then every start runs on its own). Asking makes nothing.
 QString singleInstanceSocketPath();
 
 // True when the process at the other end of the connected local socket runs as this process's user.
@@ -46,7 +47,8 @@ public:
     explicit SingleInstanceServer(QObject* parent = nullptr);
     ~SingleInstanceServer() override;
 
-    // Listens at the path, replacing a socket file that no instance answers on any more.
+    // Listens at the path, replacing a socket file that no instance answers on any more; the path's
+    // folder is made private first where it is missing.
     bool listen(const QString& socketPath);
     QString socketPath() const;
 

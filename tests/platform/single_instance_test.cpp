@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTest>
@@ -66,7 +67,8 @@ TEST(SingleInstanceTest, AnythingButAVerbAndAbsolutePathsIsRefused)
 }
 
 // The runtime folder when it is private; otherwise a folder of the user's cache that only the user can
-// enter, made so when it is missing and refused when it is open to others or is a link.
+// enter, made so by the listening instance when it is missing and refused when it is open to others or
+// is a link.
 TEST(SingleInstanceTest, SocketLivesOnlyInAPrivateFolder)
 {
     const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
@@ -109,6 +111,10 @@ TEST(SingleInstanceTest, SocketLivesOnlyInAPrivateFolder)
             continue;
         EXPECT_EQ(path, c.inCache ? folder + QStringLiteral("/brambole.socket") : runtimeSocket);
         if (c.inCache) {
+            // Asking makes nothing; the instance that listens makes the folder, closed to others.
+            EXPECT_FALSE(QFileInfo::exists(cache));
+            SingleInstanceServer server;
+            ASSERT_TRUE(server.listen(path));
             struct stat st {};
             ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
             EXPECT_EQ(st.st_mode & 07777, 0700u);
