@@ -3,11 +3,12 @@
 # file(INSTALL) so that DESTDIR is honoured and every file is recorded in install_manifest.txt.
 #
 # Every entry runs the installed program with an argument list, the verb first, then "--", then the
-# selected paths: no shell ever sees a file name.
+# selected paths: no file name is ever read as shell syntax (the GNOME Files scripts are /bin/sh scripts
+# that hand their arguments on as "$@").
 #
 # Set BRAMBOLE_NAUTILUS_PYTHON=1 or 0 in the environment to force or refuse the GNOME Files extension;
 # by default it is installed where the nautilus-python binding is present, and the Scripts menu entries
-# are installed otherwise.
+# are installed otherwise, where GNOME Files reads them: in the user's own data folder only.
 
 set(templates "${BRAMBOLE_SOURCE_DIR}/resources/file-managers")
 cmake_policy(PUSH)
@@ -101,9 +102,17 @@ if(nautilus_python STREQUAL "")
     set(nautilus_python 0)
   endif()
 endif()
+# Its Scripts menu is read from the user's data folder ($XDG_DATA_HOME, else ~/.local/share) and from
+# nowhere else: scripts in another prefix would never be offered, so they go only into that folder.
+set(data_home "$ENV{XDG_DATA_HOME}")
+if(NOT data_home MATCHES "^/")
+  set(data_home "$ENV{HOME}/.local/share")
+endif()
+get_filename_component(data_home "${data_home}" ABSOLUTE)
+get_filename_component(prefix_share "${CMAKE_INSTALL_PREFIX}/share" ABSOLUTE)
 if(nautilus_python)
   brambole_install_entry("${templates}/nautilus-python/brambole.py" "share/nautilus-python/extensions" plain)
-else()
+elseif(prefix_share STREQUAL data_home)
   foreach(name IN ITEMS "Compress with Brambole" "Extract with Brambole" "Extract Here with Brambole")
     brambole_install_entry("${templates}/nautilus-scripts/${name}" "share/nautilus/scripts" executable)
   endforeach()

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Runs a test program under openbox on the X server that xvfb-run started, once openbox manages the
-# screen, so that windows are focused and activated as on a desktop. The program's exit code is ours.
+# Runs a test program under openbox on the X server it was started on (tests/support/with_x_server.py),
+# once openbox manages the screen, so that windows are focused and activated as on a desktop. The
+# program's exit code is ours.
 # openbox gets a home of its own, removed at the end: it writes its log and session files there and
 # would read the caller's own openbox settings from the caller's home. (The test program makes its own.)
 home=$(mktemp -d "${TMPDIR:-/tmp}/brambole-openbox-XXXXXX") || exit 1

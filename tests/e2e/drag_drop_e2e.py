@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Real drags between the program and two small peer programs, under a real X server (run it with
-xvfb-run and dbus-run-session): private HOME and XDG folders, the pointer driven through the X test
-extension (xdotool), the reference 7z command as the judge.
+tests/support/with_x_server.py and dbus-run-session): private HOME and XDG folders, the pointer
+driven through the X test extension (xdotool), the reference 7z command as the judge.
 
 The program starts with one workspace folder (as a user who added it in an earlier run left it). The
 script finds rows the way a keyboard user does: it focuses a pane, types the first letter of a name, and finds
@@ -313,7 +313,7 @@ def main():
     parser.add_argument("--ref", default="/usr/lib/p7zip/7z")
     opts = parser.parse_args()
     if not os.environ.get("DISPLAY"):
-        fail("no X server (run under xvfb-run)")
+        fail("no X server (run under tests/support/with_x_server.py)")
 
     root = tempfile.mkdtemp(prefix="brambole-dnd-")
     session = None

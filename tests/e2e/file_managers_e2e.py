@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The file managers' context-menu entries end to end, under a real X server (run it with xvfb-run and
+"""The file managers' context-menu entries end to end, under a real X server (run it with tests/support/with_x_server.py and
 dbus-run-session): Brambole is installed into a private prefix whose path holds a space, quotes and a
 "$", and each file manager's entry is read as that file manager reads it, its command expanded as that
 file manager expands it for a selection of a folder and two files with awkward names, and run. The
@@ -29,7 +29,7 @@ import types
 # Nothing of the test may be left in the prefix (the uninstall check counts what is there).
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from launchers_e2e import Session, expand_exec, expect_extracted, fail, tree, wait_for, write  # noqa: E402
+from launchers_e2e import Session, expand_exec, expect_extracted, fail, output_of, tree, wait_for, write  # noqa: E402
 
 # Names a shell or a careless launcher would take apart.
 AWKWARD_FILES = ["it's \"q\" $(touch PWNED) `x`.txt", "-dash; rm -rf x.txt"]
@@ -279,8 +279,10 @@ def nautilus(judge, prefix, env):
 
     def popen(argv, **kwargs):
         # GNOME Files' own environment would hold the session's runtime folder; here it is the test's.
-        process = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kwargs)
-        launched.append((argv, process))
+        log = judge.session.log_file()
+        with open(log, "wb") as out:
+            process = subprocess.Popen(argv, env=env, stdout=out, stderr=subprocess.STDOUT, **kwargs)
+        launched.append((argv, process, log))
         return process
     module.subprocess = types.SimpleNamespace(Popen=popen, DEVNULL=subprocess.DEVNULL)
 
@@ -290,12 +292,13 @@ def nautilus(judge, prefix, env):
             if label not in items:
                 fail("GNOME Files offers %s, not %r" % (sorted(items), label))
             items[label].activate()
-            argv, process = launched[-1]
+            argv, process, log = launched[-1]
             # The extension collects its child itself (returncode is set once it has been waited for):
             # the test never waits for it, so a start left defunct times out here.
             wait_for("the extension to collect its start %s" % argv[1:2], lambda: process.returncode is not None)
             if process.returncode != 0:
-                fail("the extension's start %s ended with %d" % (argv[1:2], process.returncode))
+                fail("the extension's start %s ended with %d; its output:\n%s"
+                     % (argv[1:2], process.returncode, output_of(log)))
             return None
         return command
     judge.compress("nautilus-python Compress with Brambole", activate("Compress with Brambole"))
@@ -320,9 +323,10 @@ def nautilus_scripts(judge, prefix):
             if not os.access(script, os.X_OK):
                 fail("not executable: " + script)
             done = subprocess.run([script] + [os.path.basename(p) for p in paths], cwd=folder, env=judge.session.env,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=30)
             if done.returncode != 0:
-                fail("script %s ended with %d" % (name, done.returncode))
+                fail("script %s ended with %d; its output:\n%s"
+                     % (name, done.returncode, done.stdout.decode("utf-8", "replace") or "(no output)"))
             return None
         return command
     judge.compress("nautilus script Compress", runner("Compress with Brambole"))
@@ -331,7 +335,9 @@ def nautilus_scripts(judge, prefix):
 
 
 def install(build, prefix, nautilus_python):
-    env = dict(os.environ, BRAMBOLE_NAUTILUS_PYTHON="1" if nautilus_python else "0")
+    # As a per-user install: the prefix's data folder is the user's, where GNOME Files reads scripts.
+    env = dict(os.environ, BRAMBOLE_NAUTILUS_PYTHON="1" if nautilus_python else "0",
+               XDG_DATA_HOME=os.path.join(prefix, "share"))
     subprocess.run(["cmake", "--install", build, "--prefix", prefix], check=True, stdout=subprocess.DEVNULL, env=env)
 
 
@@ -342,7 +348,7 @@ def main():
     parser.add_argument("--source", required=True)
     opts = parser.parse_args()
     if not os.environ.get("DISPLAY"):
-        fail("no X server (run under xvfb-run)")
+        fail("no X server (run under tests/support/with_x_server.py)")
 
     root = tempfile.mkdtemp(prefix="brambole-fm-")
     session = None

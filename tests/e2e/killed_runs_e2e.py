@@ -3,8 +3,8 @@
 manager starts it, extracts an archive of two top-level items (one of them large and slow to decode)
 beside itself, and compresses a large file beside itself; each run is killed while the engine writes.
 Nothing may stand under a final name then (only the run's hidden staging folder, with the partial
-file in it), and the next start must remove that folder and nothing else. Run it under xvfb-run and
-dbus-run-session.
+file in it), and the next start must remove that folder and nothing else. Run it under tests/support/with_x_server.py
+and dbus-run-session.
 """
 
 import argparse
@@ -24,17 +24,14 @@ from launchers_e2e import Session, fail, wait_for, write  # noqa: E402
 
 def kill_while_writing(session, argv, staged_pattern):
     """Starts the application and kills it once a partial file matching the pattern has content."""
-    session.first = subprocess.Popen(argv, env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    session.start(argv)
 
     def writing():
         return any(os.path.getsize(p) > 0 for p in glob.glob(staged_pattern, recursive=True) if os.path.isfile(p))
     try:
         wait_for("the engine writing " + staged_pattern, writing)
     finally:
-        session.first.send_signal(signal.SIGKILL)
-        session.first.wait(timeout=30)
-    if os.path.exists(session.socket):
-        os.unlink(session.socket)
+        session.end_first(signal.SIGKILL)
 
 
 def expect_only_hidden_staging(folder, kept, prefix):
@@ -50,7 +47,7 @@ def main():
     parser.add_argument("--ref", default="/usr/lib/p7zip/7z")
     opts = parser.parse_args()
     if not os.environ.get("DISPLAY"):
-        fail("no X server (run under xvfb-run)")
+        fail("no X server (run under tests/support/with_x_server.py)")
 
     root = tempfile.mkdtemp(prefix="brambole-killed-")
     try:

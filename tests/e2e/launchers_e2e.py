@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The launchers end to end, as a user runs them, under a real X server (run it with xvfb-run and
+"""The launchers end to end, as a user runs them, under a real X server (run it with tests/support/with_x_server.py and
 dbus-run-session): private HOME and XDG folders, the default settings, the reference 7z command as the
 judge.
 
@@ -43,11 +43,37 @@ def fail(message):
     sys.exit(1)
 
 
+# The programs that must keep running while the test waits: (process, file of its output, name). A
+# wait ends as soon as one of them has ended, telling its status and what it wrote.
+_running = []
+
+
+def expect_running(process, log, name):
+    _running.append((process, log, name))
+
+
+def no_longer_running(process):
+    _running[:] = [entry for entry in _running if entry[0] is not process]
+
+
+def output_of(log, limit=6000):
+    try:
+        with open(log, "rb") as f:
+            text = f.read().decode("utf-8", "replace")
+    except OSError:
+        return "(no output kept)"
+    return text[-limit:] if text else "(no output)"
+
+
 def wait_for(what, predicate, timeout=TIMEOUT):
     end = time.monotonic() + timeout
     while time.monotonic() < end:
         if predicate():
             return
+        for process, log, name in _running:
+            if process.poll() is not None:
+                fail("%s ended with status %s while the test waited for %s; its output:\n%s"
+                     % (name, process.returncode, what, output_of(log)))
         time.sleep(0.1)
     fail("timed out waiting for " + what)
 
@@ -171,27 +197,49 @@ class Session:
         self.env.pop("SESSION_MANAGER", None)
         self.socket = os.path.join(self.env["XDG_RUNTIME_DIR"], "brambole.socket")
         self.first = None
+        self.starts = 0
+
+    def log_file(self):
+        """A new file for the output of one start, kept in the session's folder."""
+        self.starts += 1
+        return os.path.join(self.root, "start-%d.log" % self.starts)
+
+    def start(self, argv):
+        """Starts the program as the first instance, its output kept; waits end when it ends."""
+        log = self.log_file()
+        with open(log, "wb") as out:
+            self.first = subprocess.Popen(argv, env=self.env, stdout=out, stderr=subprocess.STDOUT)
+        expect_running(self.first, log, "the first instance %s" % argv[1:])
+        return self.first
 
     def start_first(self, argv):
-        self.first = subprocess.Popen(argv, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.start(argv)
         wait_for("the first instance's channel", lambda: os.path.exists(self.socket))
 
     def second_start(self, argv):
         """A later start: it must hand its request over and end at once, the first instance going on."""
         started = time.monotonic()
-        done = subprocess.run(argv, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        done = subprocess.run(argv, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=30)
         if done.returncode != 0:
-            fail("second start %s ended with %d" % (argv[1:], done.returncode))
-        if self.first.poll() is not None:
-            fail("the first instance ended")
+            fail("second start %s ended with %d; its output:\n%s"
+                 % (argv[1:], done.returncode, done.stdout.decode("utf-8", "replace") or "(no output)"))
+        for process, log, name in _running:
+            if process.poll() is not None:
+                fail("%s ended with status %s; its output:\n%s" % (name, process.returncode, output_of(log)))
         return time.monotonic() - started
 
-    def stop_first(self):
-        if self.first and self.first.poll() is None:
-            self.first.send_signal(signal.SIGTERM)
-            self.first.wait(timeout=30)
+    def end_first(self, sig):
+        """Ends the first instance with the signal and waits for it."""
+        if self.first:
+            no_longer_running(self.first)
+            if self.first.poll() is None:
+                self.first.send_signal(sig)
+                self.first.wait(timeout=30)
         if os.path.exists(self.socket):
             os.unlink(self.socket)
+
+    def stop_first(self):
+        self.end_first(signal.SIGTERM)
 
     def visible_windows(self):
         done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Brambole$"], env=self.env,
@@ -408,7 +456,7 @@ def main():
     parser.add_argument("--ref", default="/usr/lib/p7zip/7z")
     opts = parser.parse_args()
     if not os.environ.get("DISPLAY"):
-        fail("no X server (run under xvfb-run)")
+        fail("no X server (run under tests/support/with_x_server.py)")
 
     # What the user's own new files and folders get (the reference command's too).
     os.umask(0o022)
@@ -448,6 +496,7 @@ def main():
         press_close_button(int(main_window[0]))
         wait_for("the question before quitting", lambda: len(session.visible_windows()) >= 3, timeout=10)
         screenshot(session, "quit-while-extracting.png")
+        no_longer_running(session.first)
         subprocess.run(["xdotool", "key", "Return"], env=session.env, check=True)
         try:
             session.first.wait(timeout=30)

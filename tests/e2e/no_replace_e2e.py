@@ -4,7 +4,7 @@ EINVAL), played by a preload library: the real application, started as a file ma
 Here" starts it, extracts an archive of one top-level folder beside itself. The folder must arrive
 whole (the reference 7z command's tree), the user's own folder of that name must be moved aside
 untouched, nothing hidden may be left behind, and the preload must have refused the flag at least
-once (else the test proved nothing). Run it under xvfb-run and dbus-run-session.
+once (else the test proved nothing). Run it under tests/support/with_x_server.py and dbus-run-session.
 """
 
 import argparse
@@ -25,7 +25,7 @@ def main():
     parser.add_argument("--ref", default="/usr/lib/p7zip/7z")
     opts = parser.parse_args()
     if not os.environ.get("DISPLAY"):
-        fail("no X server (run under xvfb-run)")
+        fail("no X server (run under tests/support/with_x_server.py)")
 
     root = tempfile.mkdtemp(prefix="brambole-noreplace-")
     try:

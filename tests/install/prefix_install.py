@@ -2,9 +2,11 @@
 """Install and uninstall into temporary prefixes, as `make install` and `make uninstall` do, and judge
 what is left for the other programs of that prefix:
 
-- a prefix that does not exist yet: the install makes no desktop database and no icon cache, and the
-  uninstall leaves nothing, not even the folders (the prefix itself included);
-- a prefix where other programs live, with a desktop database and an icon cache: both are refreshed to
+- a prefix that does not exist yet, the user's own: the install makes no desktop database and no icon
+  cache, puts the GNOME Files scripts in its data folder, and the uninstall leaves nothing, not even
+  the folders (the prefix itself included);
+- a prefix where other programs live, with a desktop database and an icon cache: no GNOME Files
+  script goes there (that menu is read from the user's folder only); both caches are refreshed to
   name Brambole's entry and icon, the uninstall refreshes them again so that they no longer do, and
   the prefix holds exactly what it held before, the caches naming what they named;
 - an install over an earlier install still removes, at the uninstall, the folders the first one made.
@@ -23,9 +25,15 @@ def fail(message):
     sys.exit(1)
 
 
-def install(build, prefix):
+def install(build, prefix, data_home=None):
     env = dict(os.environ, BRAMBOLE_NAUTILUS_PYTHON="0")
+    env.pop("XDG_DATA_HOME", None)
+    if data_home:
+        env["XDG_DATA_HOME"] = data_home
     subprocess.run(["cmake", "--install", build, "--prefix", prefix], check=True, stdout=subprocess.DEVNULL, env=env)
+
+
+SCRIPTS = "share/nautilus/scripts"
 
 
 def uninstall(command):
@@ -59,8 +67,11 @@ def fresh_prefix(build, root):
     parent = os.path.join(root, "home")
     os.makedirs(parent)
     prefix = os.path.join(parent, ".local")
-    install(build, prefix)
+    # A user's own prefix: GNOME Files reads the Scripts menu from its data folder.
+    install(build, prefix, data_home=os.path.join(prefix, "share"))
     made = listing(prefix)
+    if not os.path.isfile(os.path.join(prefix, SCRIPTS, "Extract with Brambole")):
+        fail("a per-user install without the GNOME Files extension has no Scripts menu entries")
     for cache in CACHES:
         if cache in made:
             fail("a fresh install made " + cache)
@@ -89,6 +100,9 @@ def shared_prefix(build, source, root):
     desktop_before = read(os.path.join(prefix, CACHES[0]))
 
     install(build, prefix)
+    # Scripts anywhere but the user's own data folder are never read: a shared prefix gets none.
+    if os.path.exists(os.path.join(prefix, SCRIPTS)):
+        fail("a shared prefix got Scripts menu entries that GNOME Files never reads")
     desktop = read(os.path.join(prefix, CACHES[0]))
     icons = read(os.path.join(prefix, CACHES[1]))
     if b"brambole.desktop" not in desktop or b"other.desktop" not in desktop:

@@ -388,7 +388,7 @@ TEST_F(ArchivePreviewTest, ABusyEngineShowsTheInformationLinesAndListsNothing)
 }
 
 // Pictures for a person to look at, from a real window. Runs only when asked:
-//   BRAMBOLE_SCREENSHOT_DIR=/tmp/shots xvfb-run -a build/tests/test_preview -platform xcb
+//   BRAMBOLE_SCREENSHOT_DIR=/tmp/shots tests/support/with_x_server.py build/tests/test_preview -platform xcb
 //       --gtest_filter='ArchivePreviewTest.Screenshots'
 TEST_F(ArchivePreviewTest, Screenshots)
 {

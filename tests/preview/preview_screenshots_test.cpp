@@ -1,5 +1,6 @@
 // Pictures of the preview pane for a person to look at, taken from a real window. Runs only when asked:
-//   BRAMBOLE_SCREENSHOT_DIR=/tmp/shots xvfb-run -a build/tests/test_preview -platform xcb
+//   BRAMBOLE_SCREENSHOT_DIR=/tmp/shots tests/support/with_x_server.py build/tests/test_preview -platform xcb
+//       --gtest_filter='*Screenshots*'
 //       --gtest_filter='PreviewScreenshots.*'
 // (one command line). The video clip is made with gst-launch-1.0.
 

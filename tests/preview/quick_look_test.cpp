@@ -35,6 +35,9 @@ TEST(QuickLook, ShowsContentsCentredOverItsWindowAndClosesWithSpaceOrEscape)
         EXPECT_EQ(area->textView()->toPlainText(), QStringLiteral("quick look text"));
         EXPECT_EQ(window.nameText(), QStringLiteral("note.txt"));
         EXPECT_LE((window.frameGeometry().center() - main.frameGeometry().center()).manhattanLength(), 2);
+        // The keys reach the window the user is in: on a real display it must be the active one first.
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         QTest::keyClick(&window, key);
         EXPECT_FALSE(window.isVisible());
         EXPECT_EQ(area->currentViewer(), PreviewViewer::none) << "hiding takes the viewer down";

@@ -13,7 +13,8 @@
 using namespace settings_test;
 
 // Pictures of every pane for a person to look at, taken from a real window. Runs only when asked:
-//   BRAMBOLE_SCREENSHOT_DIR=/tmp/shots xvfb-run -a build/tests/test_settings -platform xcb
+//   BRAMBOLE_SCREENSHOT_DIR=/tmp/shots tests/support/with_x_server.py build/tests/test_settings -platform xcb
+//       --gtest_filter='*Screenshots*'
 //       --gtest_filter='SettingsScreenshots.*'
 // (one command line).
 class SettingsScreenshots : public SettingsTest {};

@@ -50,6 +50,8 @@ void setUpPrivateEnvironment()
     ::setenv("LANG", "C.UTF-8", 1);
     ::unsetenv("LC_ALL");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The fixture scripts import one another; their byte-code caches would land in the source tree.
+    ::setenv("PYTHONDONTWRITEBYTECODE", "1", 1);
 }
 
 const std::string& privateRoot()
