@@ -132,6 +132,7 @@ int main(int argc, char* argv[])
     if (!noDisplay.isEmpty())
         return startWithoutDisplay(argc, argv, noDisplay);
 
+    platform::makeSettledRuntimeFolder();
     std::optional<platform::PlatformStartGuard> platformStarts(std::in_place);
     QApplication app(argc, argv);
     platformStarts.reset();

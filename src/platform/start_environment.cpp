@@ -1,5 +1,6 @@
 #include "platform/start_environment.h"
 
+#include "platform/private_folders.h"
 #include "platform/single_instance.h"
 
 #include <QByteArray>
@@ -26,8 +27,16 @@ QString accountHomeFolder()
     return QDir::cleanPath(QFile::decodeName(found->pw_dir));
 }
 
+namespace {
+
+// The runtime folder settleStartEnvironment chose; empty where the environment named one.
+QString g_settledRuntimeFolder;
+
+}  // namespace
+
 void settleStartEnvironment()
 {
+    g_settledRuntimeFolder.clear();
     if (!qgetenv("HOME").startsWith('/')) {
         const QString home = accountHomeFolder();
         if (!home.isEmpty())
@@ -37,9 +46,17 @@ void settleStartEnvironment()
         // Without a runtime folder the channel lives in a private folder of the cache: Qt is given the
         // same one, which it checks is ours and closed to others as it checks any runtime folder.
         const QString socket = singleInstanceSocketPath();
-        if (!socket.isEmpty())
-            ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(QFileInfo(socket).path()).constData(), 1);
+        if (!socket.isEmpty()) {
+            g_settledRuntimeFolder = QFileInfo(socket).path();
+            ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(g_settledRuntimeFolder).constData(), 1);
+        }
     }
+}
+
+void makeSettledRuntimeFolder()
+{
+    if (!g_settledRuntimeFolder.isEmpty() && !QFileInfo::exists(g_settledRuntimeFolder))
+        makePrivateFolders(g_settledRuntimeFolder, nullptr);
 }
 
 }  // namespace platform

@@ -14,7 +14,12 @@ QString accountHomeFolder();
 
 // Sets what is missing, each only where it is unset or not an absolute path: HOME from the password
 // database, then XDG_RUNTIME_DIR as the private folder that the single-instance channel uses without
-// one (made with mode 0700 in the user's cache). Run first in main, before any thread starts.
+// one (in the user's cache). Makes nothing: a start that opens no window leaves no folder behind. Run
+// first in main, before any thread starts.
 void settleStartEnvironment();
+
+// Makes the runtime folder that settleStartEnvironment chose, with mode 0700, where it is missing: Qt's
+// GUI application uses it from its start. Nothing when the environment named its own.
+void makeSettledRuntimeFolder();
 
 }  // namespace platform

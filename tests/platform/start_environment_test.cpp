@@ -139,8 +139,17 @@ TEST(StartEnvironment, HomeAndRuntimeFolderAreFilledInWhereMissing)
         platform::settleStartEnvironment();
         EXPECT_EQ(qgetenv("HOME"), c.wantHome);
         EXPECT_EQ(qgetenv("XDG_RUNTIME_DIR"), c.wantRuntime);
-        // Nothing is made yet: a start that opens no window leaves no folder behind.
+        // Nothing is made yet: a start that opens no window leaves no folder behind. The window's
+        // start makes the folder it chose, private; one the environment named is left to it.
         EXPECT_FALSE(QFileInfo::exists(cache + QStringLiteral("/Brambole")));
+        platform::makeSettledRuntimeFolder();
+        struct stat st {};
+        if (c.wantRuntime == QFile::encodeName(channel)) {
+            ASSERT_EQ(::lstat(c.wantRuntime.constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(channel));
+        }
     }
 }
 
