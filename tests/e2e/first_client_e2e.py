@@ -8,7 +8,7 @@ its window all the same:
 - right after another client has come and gone, while the server resets.
 
 Each round has a fresh server; a start that ends instead of opening its window fails the test with
-its status and output.
+its status and output, as every end-to-end test tells it (the first check here).
 """
 
 import argparse
@@ -50,11 +50,26 @@ def one_start(app, root, number, client_first):
         stop_x_server(server)
 
 
+def failing_start_is_told(app, root):
+    """A start that ends instead of opening its window ends the test's wait at once, which tells its
+    status and its output."""
+    script = ("import sys; sys.path.insert(0, %r); from launchers_e2e import Session; "
+              "s = Session(%r); s.env.pop('DISPLAY', None); s.env.pop('WAYLAND_DISPLAY', None); "
+              "s.start_first([%r])" % (HERE, os.path.join(root, "failing"), app))
+    done = subprocess.run([sys.executable, "-c", script], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                          text=True, timeout=50)
+    told = "ended with status 1 while the test waited for the first instance's channel"
+    if done.returncode == 0 or told not in done.stdout or "no window can be opened" not in done.stdout:
+        fail("a start without a display was not told with its output: %r" % done.stdout)
+    print("ok: a start that ends is told with its status and output", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--app", required=True)
     opts = parser.parse_args()
     root = tempfile.mkdtemp(prefix="brambole-first-client-")
+    failing_start_is_told(opts.app, root)
     loops = busy_loops()
     try:
         for number in range(ROUNDS):
