@@ -6,8 +6,8 @@
 //
 // Command lines the application uses:
 //   lunzip -k -f -d -o FOLDER -- ARCHIVE     decode ARCHIVE into FOLDER under lunzipOutputName()
-//                                            (an ARCHIVE named only ".lz", ".lzip" or ".lzma" fails:
-//                                            nothing is left to name its output)
+//                                            (an ARCHIVE whose name leaves no file name, ".lz" or
+//                                            "..lz", fails: the output would be a folder)
 //   lunzip -t -- ARCHIVE                     decode and check without writing
 // For everyone else it takes lzip's command line: without -d and -t it compresses (levels -0 to -9,
 // -m, -s, -F) each FILE into FILE.lzip; "-c" writes every output to standard output, and standard input
@@ -39,11 +39,13 @@ int32_t LunzipMain(int32_t argc, char** argv);
 
 }  // extern "C"
 
-// The name a decoded file gets from the archive's file name (the part after the last "/"). The endings
-// ".lzip", ".lz", ".tlz" and ".lzma" are tried in this order, ignoring ASCII case, on a name longer than
-// the ending: ".tlz" becomes ".tar" (unless what is left already ends in ".tar"), the others are dropped.
-// Any other name, and one that would come out as "." or "..", gets ".unknown" appended. An empty name
-// stays empty.
-//   a.lz -> a, a.tar.lz -> a.tar, a.tlz -> a.tar, a.tar.tlz -> a.tar, a.LZMA -> a, x.gz -> x.gz.unknown
+// The name a decoded file gets from the archive's path. The endings ".lzip", ".lz", ".tlz" and ".lzma"
+// are tried in this order on a path longer than the ending, bytes compared exactly (letter case counts):
+// the archive's file name (the part after the last "/") loses the ending, and ".tlz" becomes ".tar".
+// A path with none of them gets ".unknown" appended to its file name.
+//   a.lz -> a, a.tar.lz -> a.tar, a.tlz -> a.tar, a.tar.tlz -> a.tar.tar, a.LZ -> a.LZ.unknown,
+//   x.gz -> x.gz.unknown
+// A name that would leave no file name (/d/.lz, /d/..lz) cannot be decoded into a folder; it is given
+// its file name with ".unknown" appended, by which the listing shows it and a failure names it.
 // The application's listing of an lzip file names its one entry with this same function.
-std::string lunzipOutputName(std::string_view fileName);
+std::string lunzipOutputName(std::string_view archivePath);

@@ -44,7 +44,7 @@ private:
     int m_fd;
 };
 
-std::string joinOutputPath(const std::string& dir, const std::string& name)
+std::string appendPathComponent(const std::string& dir, const std::string& name)
 {
     std::string path = dir;
     if (path.empty() || path.back() != '/')
@@ -52,15 +52,14 @@ std::string joinOutputPath(const std::string& dir, const std::string& name)
     return path + name;
 }
 
-// The decoded output of a named input: lunzipOutputName() of its base name in the "-o" folder; returns
-// that name and sets `outputPath`. A name that is all ending (".lz") leaves nothing of itself: the name
-// is empty and the path is the folder. A name with no known ending gets one of its own, which is told.
+// The decoded output of a named input: its decoded name in the "-o" folder; returns that name and sets
+// `outputPath`. A name that is all ending (".lz") leaves nothing of itself, and the path is the folder.
+// A name with no known ending gets one of its own, which is told.
 std::string set_d_outname(const LunzipRun& run, const std::string& name, std::string& outputPath)
 {
-    const std::string base(baseNameOf(name));
-    const std::string outName = lzipNameIsOnlyEnding(base) ? std::string() : lunzipOutputName(base);
-    outputPath = joinOutputPath(run.options.outputDir, outName);
-    if (outName.size() > base.size() && outName.compare(0, base.size(), base) == 0 && run.reporter.verbosity() >= 1)
+    const std::string outName = lzipDecodedName(name);
+    outputPath = appendPathComponent(run.options.outputDir, outName);
+    if (lzipEnding(name).empty() && run.reporter.verbosity() >= 1)
         run.reporter.tool("Can't guess original name for '" + name + "' -- using '" + outputPath + "'");
     return outName;
 }
@@ -96,13 +95,13 @@ bool open_outstream(const LunzipRun& run, const std::string& name, OutputFile& o
     if (compressing)
         outputPath = name + ".lzip";
     const std::string outName =
-        compressing ? std::string(baseNameOf(name)) + ".lzip" : set_d_outname(run, name, outputPath);
+        compressing ? std::string(getFileName(name)) + ".lzip" : set_d_outname(run, name, outputPath);
     if (outName.size() > NAME_MAX) {
         reporter.file("Output file name too long.");
         return false;
     }
-    if (outName.empty()) {
-        // A folder, "dir/", is no file to be created.
+    if (lzipNameNamesNoFile(outName)) {
+        // "dir/", "dir/." and "dir/.." are folders, no file to be created.
         reporter.tool("Can't create output file '" + outputPath + "'", EISDIR);
         return false;
     }
@@ -185,7 +184,7 @@ int processNamedFile(LunzipRun& run, const std::string& name, bool& decoding)
     }
     reporter.setFile(fromStdin ? "(stdin)" : name);
     if (compressing && !fromStdin && !o.recompress) {
-        const std::string_view ending = lzipEnding(baseNameOf(name));
+        const std::string_view ending = lzipEnding(name);
         if (!ending.empty()) {
             reporter.tool("Input file '" + name + "' already has '" + std::string(ending) + "' suffix.");
             return kFileEnvironment;
@@ -264,7 +263,7 @@ int processLunzipFile(LunzipRun& run, const std::string& name)
     // item as the archive lists it, anything else is the command's failure.
     const bool fromStdin = name.empty() || name == "-";
     if (decoding && !fromStdin)
-        ZipNoteItemProblem(lunzipOutputName(baseNameOf(name)), reason);
+        ZipNoteItemProblem(lunzipOutputName(name), reason);
     else if (ZipCommandErrorText().empty())
         ZipNoteCommandError(reason);
     return result;

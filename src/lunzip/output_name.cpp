@@ -2,8 +2,6 @@
 
 #include "lunzip/lunzip.h"
 
-#include <strings.h>
-
 namespace {
 
 struct Ending
@@ -12,55 +10,51 @@ struct Ending
     std::string_view replacement;
 };
 
+// Tried in this order, bytes compared exactly: letter case counts, so "a.LZ" has no known ending.
 constexpr Ending known_extensions[] = {{".lzip", ""}, {".lz", ""}, {".tlz", ".tar"}, {".lzma", ""}};
 
-bool endsWithIgnoringCase(std::string_view text, std::string_view ending)
-{
-    return text.size() >= ending.size() &&
-           ::strncasecmp(text.data() + text.size() - ending.size(), ending.data(), ending.size()) == 0;
-}
-
-const Ending* findEnding(std::string_view fileName)
+const Ending* findEnding(std::string_view path)
 {
     for (const Ending& e : known_extensions)
-        if (fileName.size() > e.ending.size() && endsWithIgnoringCase(fileName, e.ending))
+        if (path.size() > e.ending.size() && path.ends_with(e.ending))
             return &e;
     return nullptr;
 }
 
 }  // namespace
 
-bool lzipNameIsOnlyEnding(std::string_view fileName)
-{
-    for (const Ending& e : known_extensions)
-        if (e.replacement.empty() && fileName.size() == e.ending.size() && endsWithIgnoringCase(fileName, e.ending))
-            return true;
-    return false;
-}
-
-std::string_view baseNameOf(std::string_view path)
+std::string_view getFileName(std::string_view path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-std::string_view lzipEnding(std::string_view fileName)
+std::string_view lzipEnding(std::string_view path)
 {
-    const Ending* e = findEnding(fileName);
-    return e ? fileName.substr(fileName.size() - e->ending.size()) : std::string_view();
+    const Ending* e = findEnding(path);
+    return e ? e->ending : std::string_view();
 }
 
-std::string lunzipOutputName(std::string_view fileName)
+std::string lzipDecodedName(std::string_view path)
 {
-    if (fileName.empty())
-        return {};
-    if (const Ending* e = findEnding(fileName)) {
-        std::string name(fileName.substr(0, fileName.size() - e->ending.size()));
-        // "a.tar.tlz" holds a tar already; a second ".tar" would name it wrongly.
-        if (!e->replacement.empty() && !endsWithIgnoringCase(name, e->replacement))
-            name += e->replacement;
-        if (name != "." && name != "..")  // would name the folder itself or its parent
-            return name;
-    }
-    return std::string(fileName) + ".unknown";
+    const std::string_view base = getFileName(path);
+    // No ending holds a "/", so the file name ends in the whole of the one the path ends in.
+    if (const Ending* e = findEnding(path))
+        return std::string(base.substr(0, base.size() - e->ending.size())) + std::string(e->replacement);
+    return std::string(base) + ".unknown";
+}
+
+bool lzipNameNamesNoFile(std::string_view name)
+{
+    return name.empty() || name == "." || name == "..";
+}
+
+std::string lunzipOutputName(std::string_view archivePath)
+{
+    std::string name = lzipDecodedName(archivePath);
+    // Such a file is never decoded into a folder (the tool refuses it); it still needs a name to be
+    // listed and told by.
+    if (lzipNameNamesNoFile(name))
+        name = std::string(getFileName(archivePath)) + ".unknown";
+    return name;
 }

@@ -171,12 +171,6 @@ QString moveToFreeName(const QString& sourcePath, const QString& folder, const Q
     if (sourcePath.isEmpty() || folder.isEmpty() || name.isEmpty())
         return QString();
     const QFileInfo source(sourcePath);
-    // A source that has gone is not moved: no new path is told for it.
-    if (!services::fs::entryExists(sourcePath)) {
-        if (error)
-            *error = ENOENT;
-        return QString();
-    }
     QString stem = name;
     QString extension;
     if (!source.isDir() || source.isSymLink()) {
@@ -188,22 +182,13 @@ QString moveToFreeName(const QString& sourcePath, const QString& folder, const Q
             extension.clear();
         }
     }
-    int failure = 0;
-    const QString moved = services::createAtFirstFreePath(
+    return moveToFirstFreePath(
+        sourcePath,
         [&](qint64 n) {
             return pathByAppendingComponent(folder, n == 1 ? name
                                                            : stem + QLatin1Char(' ') + QString::number(n) + extension);
         },
-        [&](const QString& candidate) {
-            // A taken name (EEXIST) is tried again with the next number.
-            int err = 0;
-            globalMoveFileItem(sourcePath, candidate, &err);
-            return err;
-        },
-        &failure);
-    if (error)
-        *error = moved.isEmpty() ? failure : 0;
-    return moved;
+        error);
 }
 
 namespace {

@@ -2,14 +2,13 @@
 
 #include "model/operation_requests.h"
 #include "model/operation_results.h"
-#include "model/settings_records.h"
 #include "operations/destination_rule.h"
 #include "operations/entry_paths.h"
+#include "operations/extract_launchers.h"
 #include "operations/item_transfer.h"
 #include "operations/operation_host.h"
 #include "operations/staged_links.h"
 #include "operations/zip_manager.h"
-#include "services/app_sound.h"
 #include "services/file_queries.h"
 #include "services/file_removal.h"
 #include "services/free_names.h"
@@ -41,11 +40,6 @@ bool isSameOrInside(const QString& folder, const QString& path)
     if (folder.isEmpty())
         return false;
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
-}
-
-void playExtractSound()
-{
-    APPSound::share().playSound(APPSound::share().getSoundName(_G_.sUncompressConfig.iAudioIndex));
 }
 
 void revealPaths(const QStringList& paths)
@@ -181,7 +175,7 @@ void MoveExtractChooseFileToStorePath(const QString& strExtractDirPath, bool bAr
         if (globalIsSameDirectory(globalGetParentDirectoryPath(QDir::cleanPath(source)), strStorePath))
             continue;
         int failure = 0;
-        const QString target = moveToFreeName(source, strStorePath, globalGetNameOfFilePath(source), &failure);
+        const QString target = moveToUsableName(source, strStorePath, &failure);
         if (!target.isEmpty()) {
             sNewFilePaths << target;
             if (movedAs)
@@ -234,7 +228,7 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
         if (!bAnnounce)
             return;
         revealPaths(paths);
-        playExtractSound();
+        globalPlayUncompressNotifySound();
     };
     auto done = [entries, strStorePath, strShownArchivePath, scratch, finished, announce,
                  bAnnounce](std::shared_ptr<UncompressResult> result) {

@@ -18,14 +18,16 @@
 // left out, since the folder brings it along. One row gives its path, whatever it is.
 void globalAnalyseExtractFileItem(const QList<FileInfoPtr>& sInFiles, QStringList& sOutFiles);
 
-// Moves (or copies) each source into the folder under its first free name; nothing is ever replaced.
-// A source already in that folder is skipped. Appends one record per item moved or copied.
+// Moves (or copies) each source into the folder under its first free name, as
+// globalGetUsableNameInDirectory gives it ("disk.001 2", "my 2.docs"); nothing is ever replaced. A
+// source already in that folder is skipped. Appends one record per item moved or copied.
 void globalMoveOrCopyFileToPath(bool bMoveOperate, const QStringList& sSrcFiles, const QString& strDstPath,
                                 QList<FileInfoPtr>& sNewFileInfos);
 
 // Moves the chosen entries out of the extraction root into the destination. With bArchiveHasMultilevelDir
 // the root holds the entries at their full paths; otherwise the root is the archive's one top-level
-// item and the entries start with its name. Entry paths are confined to the root. sNewFilePaths gets
+// item and the entries start with its name. Entry paths are confined to the root. Each item takes its
+// first free name as globalMoveOrCopyFileToPath gives it. sNewFilePaths gets
 // the new paths; an entry that is the root itself is reported as the root. `error` (when given) gets
 // 0, or the reason why the first item that could not be moved stayed in the root. `movedAs` (when
 // given) gets, for each item moved, its components below the root joined and the path it got.

@@ -67,6 +67,40 @@ bool globalMoveFileItem(const QString& strSrcPath, const QString& strDstPath, in
     return globalRenamePath(strSrcPath, strDstPath, error);
 }
 
+QString moveToFirstFreePath(const QString& source, const services::CandidatePath& candidate, int* error)
+{
+    int failure = source.isEmpty() ? EINVAL : 0;
+    // A source that has gone is not moved: no new path is told for it.
+    if (!failure && !services::fs::entryExists(source))
+        failure = ENOENT;
+    QString moved;
+    if (!failure) {
+        moved = services::createAtFirstFreePath(candidate,
+                                                [&](const QString& path) {
+                                                    int err = 0;
+                                                    globalMoveFileItem(source, path, &err);
+                                                    return err;
+                                                },
+                                                &failure);
+    }
+    if (error)
+        *error = moved.isEmpty() ? failure : 0;
+    return moved;
+}
+
+QString moveToUsableName(const QString& source, const QString& folder, int* error)
+{
+    if (folder.isEmpty()) {
+        if (error)
+            *error = EINVAL;
+        return QString();
+    }
+    const QString name = globalGetNameOfFilePath(source);
+    return moveToFirstFreePath(
+        source, [&](qint64 n) { return pathByAppendingComponent(folder, services::usableNameCandidate(name, n)); },
+        error);
+}
+
 QString transferItemInto(bool move, const QString& source, const QString& folder, ItemProblems* problems)
 {
     if (source.isEmpty() || folder.isEmpty())
@@ -75,7 +109,7 @@ QString transferItemInto(bool move, const QString& source, const QString& folder
         return QString();
     const QString name = globalGetNameOfFilePath(source);
     if (move) {
-        const QString target = moveToFreeName(source, folder, name);
+        const QString target = moveToUsableName(source, folder);
         if (target.isEmpty())
             note(problems, name, localizedString(QStringLiteral("msg.notMovedItem")));
         return target;

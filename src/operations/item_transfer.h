@@ -2,6 +2,7 @@
 
 #include "model/file_info.h"
 #include "model/item_problems.h"
+#include "services/free_names.h"
 
 #include <QString>
 
@@ -20,6 +21,17 @@ bool globalCopyFileItem(const QString& source, const QString& target, ItemProble
 // doing nothing, when nothing is at the source (it has gone already). On failure *error (when given)
 // is the errno that says why (EEXIST when the destination is taken).
 bool globalMoveFileItem(const QString& strSrcPath, const QString& strDstPath, int* error = nullptr);
+
+// Moves the item to the first of the candidate paths where nothing is, by a move that never replaces:
+// a path taken between the test and the move sends it on to the next candidate. The new path, or empty
+// with the reason in `error` (when given; ENOENT when nothing is at the source).
+QString moveToFirstFreePath(const QString& source, const services::CandidatePath& candidate, int* error = nullptr);
+
+// Moves the item into the folder under the first free name that globalGetUsableNameInDirectory gives
+// (the names a copy takes), by a move that never replaces: a name taken between the test and the move
+// sends it on to the next one. The new path, or empty with the reason in `error` (when given; ENOENT
+// when nothing is at the source).
+QString moveToUsableName(const QString& source, const QString& folder, int* error = nullptr);
 
 // Moves or copies the item into the folder under its first free name, never replacing anything. The
 // new path: also for a folder copied in part (its failures are in `problems`); empty when nothing was

@@ -5,13 +5,13 @@
 #include "operations/engine_commands.h"
 #include "operations/zip_manager.h"
 #include "services/engine_arguments.h"
-#include "services/path_strings.h"
 
 #include <QFileInfo>
 
 QString lzipListEntryName(const QString& archivePath)
 {
-    return QString::fromStdString(lunzipOutputName(globalGetNameOfFilePath(archivePath).toStdString()));
+    // The tool is handed this same path (as UTF-8) and names its output from it.
+    return QString::fromStdString(lunzipOutputName(archivePath.toStdString()));
 }
 
 AppResultCode zipViewLZipArchiveFile(const UncompressFileInfo& info)

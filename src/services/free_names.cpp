@@ -89,6 +89,19 @@ QString firstFreeVolumeSetPath(const QString& folder, const QString& name)
     }
 }
 
+QString usableNameCandidate(const QString& name, qint64 counter)
+{
+    if (counter <= 1)
+        return name;
+    QString extension = fileExtension(name);
+    QString stem = nameNoExtension(name);
+    if (isNumberExtension(extension)) {
+        stem = name;
+        extension.clear();
+    }
+    return numbered(stem, counter, extension);
+}
+
 QString createAtFirstFreePath(const CandidatePath& candidate, const std::function<int(const QString&)>& create,
                               int* error)
 {
@@ -113,14 +126,8 @@ bool globalGetUsableNameInDirectory(const QString& strDirPath, const QString& st
     strNewName = strName;
     if (strDirPath.isEmpty())
         return false;
-    QString extension = fileExtension(strName);
-    QString stem = nameNoExtension(strName);
-    if (isNumberExtension(extension)) {
-        stem = strName;
-        extension.clear();
-    }
     firstFreePath([&](qint64 n) {
-        strNewName = n == 1 ? strName : numbered(stem, n, extension);
+        strNewName = usableNameCandidate(strName, n);
         return inFolder(strDirPath, strNewName);
     });
     return true;

@@ -52,6 +52,11 @@ QString firstFreePath(const CandidatePath& candidate);
 // numbered volume of it is there. Numbered like globalGenerateOnlyOnePath. Empty for an empty folder.
 QString firstFreeVolumeSetPath(const QString& folder, const QString& name);
 
+// The names globalGetUsableNameInDirectory tries, for counter 1, 2, 3, ...: the name itself, then
+// stem + " " + N + extension, where a numeric extension stays in the stem ("disk.001 2") and a folder's
+// name is split like a file's ("my.docs" -> "my 2.docs").
+QString usableNameCandidate(const QString& name, qint64 counter);
+
 // Creates the first free candidate with `create`, which returns 0 or an errno; EEXIST (an item
 // that appeared meanwhile) moves on to the next candidate. The created path, or empty with
 // *error set.

@@ -193,7 +193,7 @@ TEST_F(Lunzip, KnownEndingsAreCompressedOnlyWithRecompress)
     struct Case { const char* name; const char* ending; };
     const Case cases[] = {
         {"a.lz", ".lz"}, {"a.tar.lz", ".lz"}, {"a.tlz", ".tlz"}, {"a.lzip", ".lzip"},
-        {"a.lzma", ".lzma"}, {"b.LZ", ".LZ"}, {".lz", nullptr}, {"a.gz", nullptr}, {"a.lz.txt", nullptr},
+        {"a.lzma", ".lzma"}, {".lz", ".lz"}, {"b.LZ", nullptr}, {"a.gz", nullptr}, {"a.lz.txt", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -21,13 +21,18 @@ using brambole::test::sameBytes;
 TEST(LunzipOutputName, OneRuleForTheToolAndTheListing)
 {
     struct Case { const char* in; const char* out; };
+    // Endings are matched on the path, letter case counting.
     const Case cases[] = {
-        {"a.lz", "a"},           {"a.tar.lz", "a.tar"},   {"a.lzip", "a"},         {"a.lzma", "a"},
-        {"a.tlz", "a.tar"},      {"a.TLZ", "a.tar"},      {"a.tar.tlz", "a.tar"},  {"a.TAR.tlz", "a.TAR"},
-        {"a.LZ", "a"},           {"a.tlz.lz", "a.tlz"},   {"x.gz", "x.gz.unknown"}, {"x", "x.unknown"},
-        {".lz", ".lz.unknown"},  {"..lz", "..lz.unknown"}, {"...lz", "...lz.unknown"}, {"a..lz", "a."},
-        {"", ""},
-        {"d\xc3\xa9j\xc3\xa0.lz", "d\xc3\xa9j\xc3\xa0"},
+        {"/d/a.lz", "a"},             {"/d/a.tar.lz", "a.tar"},       {"/d/a.lzip", "a"},
+        {"/d/a.lzma", "a"},           {"/d/a.tlz", "a.tar"},          {"/d/a.tar.tlz", "a.tar.tar"},
+        {"/d/a.TAR.tlz", "a.TAR.tar"}, {"/d/a.LZ", "a.LZ.unknown"},   {"/d/a.TLZ", "a.TLZ.unknown"},
+        {"/d.lz/a.LZMA", "a.LZMA.unknown"}, {"/d/a.tlz.lz", "a.tlz"}, {"/d/x.gz", "x.gz.unknown"},
+        {"/d/x", "x.unknown"},        {"/d/a..lz", "a."},             {"/d/.tlz", ".tar"},
+        {"a.lz", "a"},                {"/d/d\xc3\xa9j\xc3\xa0.lz", "d\xc3\xa9j\xc3\xa0"},
+        // Names that would leave no file name are listed and told with ".unknown".
+        {"/d/.lz", ".lz.unknown"},    {"/d/..lz", "..lz.unknown"},    {"/d/...lz", "...lz.unknown"},
+        // A bare name no longer than the ending has none.
+        {".lz", ".lz.unknown"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
@@ -44,6 +49,8 @@ TEST_F(Lunzip, DecodesLzipAndLzmaFilesByteIdentical)
         {"trailing.lz", "trailing.tar.lz", "trailing.tar", "lz"},
         {"single.lz", "t.tlz", "t.tar", "lz"},
         {"single.lz", "odd.bin", "odd.bin.unknown", "lz"},
+        {"single.lz", "upper.LZ", "upper.LZ.unknown", "lz"},
+        {"single.lz", "t2.tar.tlz", "t2.tar.tar", "lz"},
         {"single.lzma", "legacy.lzma", "legacy", "lzma"},
         {"known.lzma", "sized.lzma", "sized", "lzma"},
     };
@@ -62,8 +69,8 @@ TEST_F(Lunzip, DecodesLzipAndLzmaFilesByteIdentical)
         EXPECT_STREQ(g_sZipResult.szArchiveType, c.type);
     }
     // Only the outputs: no temporary file is left behind.
-    EXPECT_EQ(namesIn(m_out), (std::set<std::string>{"notes.txt", "multi", "trailing.tar", "t.tar",
-                                                      "odd.bin.unknown", "legacy", "sized"}));
+    EXPECT_EQ(namesIn(m_out), (std::set<std::string>{"notes.txt", "multi", "trailing.tar", "t.tar", "odd.bin.unknown",
+                                                      "upper.LZ.unknown", "t2.tar.tar", "legacy", "sized"}));
 }
 
 TEST_F(Lunzip, AGuessedOutputNameIsToldOnlyWhenVerbose)
@@ -387,7 +394,11 @@ TEST_F(Lunzip, OutputThatCannotBeMade)
     const Case cases[] = {
         // Nothing of the name is left: the output would be the folder itself.
         {"a name that is all ending", ".lz", {"-f"}, "pdlzip: Can't create output file '" + out + "/': Is a directory\n"},
-        {"the same without -f", ".LZMA", {}, "pdlzip: Can't create output file '" + out + "/': Is a directory\n"},
+        {"the same without -f", ".lzma", {}, "pdlzip: Can't create output file '" + out + "/': Is a directory\n"},
+        {"a name that leaves the folder itself", "..lz", {"-f"},
+         "pdlzip: Can't create output file '" + out + "/.': Is a directory\n"},
+        {"a name that leaves the parent folder", "...lzip", {"-f"},
+         "pdlzip: Can't create output file '" + out + "/..': Is a directory\n"},
         // Decoded whole, then it cannot take the name of a folder.
         {"a folder of the output's name", "doc.lz", {"-f"},
          "pdlzip: Can't create output file '" + out + "/doc': Is a directory\n"

@@ -1,10 +1,13 @@
 #include "operations/extract_chosen_items.h"
 
+#include "model/settings_records.h"
 #include "model/zip_tree.h"
 #include "operations/zip_manager.h"
 #include "ops_fixtures.h"
 #include "ops_fixtures_jobs.h"
+#include "services/app_sound.h"
 #include "services/file_removal.h"
+#include "services/free_names.h"
 #include "support/test_env.h"
 
 #include <QDateTime>
@@ -152,6 +155,72 @@ TEST(ChosenItems, MoveOrCopyIntoAFolder)
     EXPECT_TRUE(records.isEmpty());
 }
 
+// A copy and a move beside a namesake take one and the same free name, the one
+// globalGetUsableNameInDirectory gives; so does a chosen item moved out of the extraction root.
+TEST(ChosenItems, MovedAndCopiedNamesakesTakeTheSameFreeName)
+{
+    struct Case {
+        const char* name;
+        bool folder;
+        std::vector<const char*> present;  // in the destination besides the namesake
+        const char* freeName;
+    };
+    const Case cases[] = {
+        {"report.txt", false, {}, "report 2.txt"},
+        {"report.txt", false, {"report 2.txt"}, "report 3.txt"},
+        {"backup.tar.gz", false, {}, "backup 2.tar.gz"},
+        {"disk.001", false, {}, "disk.001 2"},
+        {"my.docs", true, {}, "my 2.docs"},
+        {"photos.2019", true, {}, "photos.2019 2"},
+        {"notes", true, {}, "notes 2"},
+        {".profile", false, {}, " 2.profile"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        const QString src = opstest::scratchDir("namesake-src");
+        const QString dest = opstest::scratchDir("namesake-dst");
+        const QString item = src + u'/' + name;
+        if (c.folder)
+            opstest::writeFile(item + QStringLiteral("/inside.txt"), "moved");
+        else
+            opstest::writeFile(item, "moved");
+        opstest::writeFile(dest + u'/' + name, "mine");
+        for (const char* other : c.present)
+            opstest::writeFile(dest + u'/' + QString::fromUtf8(other), "mine too");
+        QString usable;
+        ASSERT_TRUE(globalGetUsableNameInDirectory(dest, name, usable));
+        EXPECT_EQ(usable, c.freeName);
+        const QString want = dest + u'/' + QString::fromUtf8(c.freeName);
+        const QString wantContent = want + (c.folder ? QStringLiteral("/inside.txt") : QString());
+
+        QList<FileInfoPtr> records;
+        globalMoveOrCopyFileToPath(false, {item}, dest, records);
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_EQ(records[0]->m_strFilePath, want);
+        EXPECT_EQ(readAll(wantContent), QStringLiteral("moved"));
+        ASSERT_TRUE(globalRemoveItem(want));
+
+        records.clear();
+        globalMoveOrCopyFileToPath(true, {item}, dest, records);
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_EQ(records[0]->m_strFilePath, want);
+        EXPECT_EQ(readAll(wantContent), QStringLiteral("moved"));
+        EXPECT_FALSE(QFileInfo::exists(item));
+        ASSERT_TRUE(QFile::rename(want, item));
+
+        // Out of an extraction root that holds the item at its full path.
+        const QString root = src + QStringLiteral("/.root");
+        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/in")));
+        ASSERT_TRUE(QFile::rename(item, root + QStringLiteral("/in/") + name));
+        QStringList moved;
+        MoveExtractChooseFileToStorePath(root, true, {QStringLiteral("in/") + name}, dest, moved);
+        EXPECT_EQ(moved, QStringList{want});
+        EXPECT_EQ(readAll(wantContent), QStringLiteral("moved"));
+        EXPECT_EQ(readAll(dest + u'/' + name), QStringLiteral("mine"));
+    }
+}
+
 // Chosen rows of archives the browser lists in its own ways: a compressed tar shows the entries of the
 // inner tar it unpacked, a compressed single file (gzip, lzip) shows the one file inside.
 TEST(ChosenItems, ExtractedFromCompressedFiles)
@@ -244,4 +313,51 @@ TEST(ChosenItems, EntriesOfZip7zWithPasswordAndTarGzLandInTheDestination)
         if (!listed.strTempTarPath.isEmpty())
             globalRemoveItem(QFileInfo(listed.strTempTarPath).path());
     }
+}
+
+// Chosen items beside their namesakes take the free names that a copy takes; the user's items keep
+// theirs. The new items are revealed and the extract sound of the settings plays once.
+TEST(ChosenItems, NamesakesInTheDestinationAndTheExtractSound)
+{
+    opstest::RecordedSounds sounds;
+    const qint64 savedIndex = _G_.sUncompressConfig.iAudioIndex;
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("chosen-namesakes");
+    const std::string script = "import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w'); "
+                               "z.writestr('set/disk.001', 'archive disk'); z.writestr('set/my.docs/a.txt', 'archive a'); "
+                               "z.writestr('other.txt', 'o'); z.close()";
+    ASSERT_EQ(brambole::test::runCommand("python3 -c \"" + script + "\" '" + dir.toStdString() + "/set.zip'"), 0);
+    const QString dest = dir + "/dest";
+    opstest::writeFile(dest + "/disk.001", "my disk");
+    opstest::writeFile(dest + "/my.docs/mine.txt", "mine");
+
+    struct Case {
+        qint64 audioIndex;
+        QStringList placed;
+        int sounds;
+    };
+    const Case cases[] = {
+        {APPSound::defaultSoundIndex, {dest + "/disk.001 2", dest + "/my 2.docs"}, 1},
+        {APPSound::muteSoundIndex, {dest + "/disk.001 3", dest + "/my 3.docs"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.audioIndex);
+        _G_.sUncompressConfig.iAudioIndex = c.audioIndex;
+        sounds.played.clear();
+        job.host.reveals.clear();
+        EXPECT_EQ(job.extractChosen(dir + "/set.zip", {row("set/disk.001", false), row("set/my.docs", true)}, dest),
+                  c.placed);
+        EXPECT_EQ(job.host.reveals, QList<QStringList>{c.placed});
+        ASSERT_EQ(sounds.played.size(), c.sounds);
+        if (c.sounds) {
+            EXPECT_EQ(sounds.played.front(), APPSound::soundFilePath(QStringLiteral("mycomplete.aif")).value_or("none"));
+        }
+    }
+    _G_.sUncompressConfig.iAudioIndex = savedIndex;
+    EXPECT_EQ(readAll(dest + "/disk.001"), "my disk");
+    EXPECT_EQ(readAll(dest + "/disk.001 2"), "archive disk");
+    EXPECT_EQ(readAll(dest + "/my 2.docs/a.txt"), "archive a");
+    EXPECT_EQ(opstest::namesIn(dest + "/my.docs"), QStringList{"mine.txt"});
+    EXPECT_EQ(opstest::namesIn(dest),
+              (QStringList{"disk.001", "disk.001 2", "disk.001 3", "my 2.docs", "my 3.docs", "my.docs"}));
 }

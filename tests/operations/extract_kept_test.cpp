@@ -5,7 +5,6 @@
 #include "operations/zip_manager.h"
 #include "ops_fixtures.h"
 #include "ops_fixtures_jobs.h"
-#include "platform/sound_player.h"
 #include "posix/creation_mask.h"
 #include "support/test_env.h"
 
@@ -83,11 +82,7 @@ TEST_F(KeptItems, AnItemThatCannotBePublishedIsKeptAndTold)
 // kept in sight instead of deleted, and the success sound does not play.
 TEST_F(KeptItems, AChosenItemThatCannotBeMovedOutIsAFailureAndKept)
 {
-    struct Sounds : platform::SoundPlayer {
-        void play(const QString& path) override { played << path; }
-        QStringList played;
-    } sounds;
-    platform::setSoundPlayer(&sounds);
+    opstest::RecordedSounds sounds;
     const QString dir = opstest::scratchDir("chosen-kept");
     const std::string name(255, 'n');
     const std::string script = "import zipfile,sys; z=zipfile.ZipFile(sys.argv[1],'w'); "
@@ -103,7 +98,6 @@ TEST_F(KeptItems, AChosenItemThatCannotBeMovedOutIsAFailureAndKept)
     EXPECT_EQ(opstest::namesIn(dest), QStringList{longName});
 
     EXPECT_EQ(job.extractChosen(dir + "/long.zip", {row("d/" + name)}, dest), QStringList());
-    platform::setSoundPlayer(nullptr);
     EXPECT_EQ(sounds.played.size(), 1);
     const QString kept = dest + "/long (not moved)";
     EXPECT_EQ(opstest::namesIn(dest), (QStringList{"long (not moved)", longName}));

@@ -17,9 +17,10 @@ TEST(LzipRoutes, SyntheticEntryNames)
     };
     // The entry is named as the lzip tool names its output, so the listing shows what extraction writes.
     const Case cases[] = {
-        {"/d/a.lz", "a"},       {"/d/a.tar.lz", "a.tar"}, {"/d/a.lzip", "a"},           {"/d/a.lzma", "a"},
-        {"/d/a.tlz", "a.tar"},  {"/d/a.TLZ", "a.tar"},    {"/d/a.tar.tlz", "a.tar"},    {"/d.lz/a.LZMA", "a"},
-        {"/d/x.gz", "x.gz.unknown"},
+        {"/d/a.lz", "a"},          {"/d/a.tar.lz", "a.tar"},      {"/d/a.lzip", "a"},
+        {"/d/a.lzma", "a"},        {"/d/a.tlz", "a.tar"},         {"/d/a.TLZ", "a.TLZ.unknown"},
+        {"/d/a.LZ", "a.LZ.unknown"}, {"/d/a.tar.tlz", "a.tar.tar"}, {"/d.lz/a.LZMA", "a.LZMA.unknown"},
+        {"/d/x.gz", "x.gz.unknown"}, {"/d/.tlz", ".tar"},         {"/d/.lz", ".lz.unknown"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -62,17 +63,31 @@ TEST(LzipRoutes, ListTestAndExtractLzipAndLzmaFiles)
     ASSERT_EQ(brambole::test::runCommand("lzip -k '" + (dir + "/notes").toStdString() + "'"), 0);
     ASSERT_EQ(brambole::test::runCommand("xz --format=lzma -k '" + (dir + "/data").toStdString() + "'"), 0);
 
+    ASSERT_TRUE(QFile::copy(dir + "/notes.lz", dir + "/Upper.LZ"));
+    ASSERT_TRUE(QFile::copy(dir + "/notes.lz", dir + "/pack.tar.tlz"));
+
     const ZipListArchiveCallback saved = g_pZipListArchiveCallback.exchange(&recordEntry);
-    for (const char* name : {"notes", "data"}) {
-        SCOPED_TRACE(name);
-        const QString archive = dir + "/" + name + (QString(name) == "notes" ? ".lz" : ".lzma");
+    struct Case {
+        const char* archive;
+        const char* entry;     // listed, and written by the extraction
+        const char* original;  // what it decodes to
+    };
+    const Case cases[] = {
+        {"notes.lz", "notes", "notes"},
+        {"data.lzma", "data", "data"},
+        {"Upper.LZ", "Upper.LZ.unknown", "notes"},
+        {"pack.tar.tlz", "pack.tar.tar", "notes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const QString archive = dir + "/" + c.archive;
         UncompressFileInfo info;
         info.strArchiveFilePath = archive;
 
         g_listed = {};
         EXPECT_EQ(zipViewLZipArchiveFile(info), AppResultCode::SUCCESS);
         EXPECT_EQ(g_listed.calls, 1);
-        EXPECT_EQ(g_listed.name, name);
+        EXPECT_EQ(g_listed.name, c.entry);
         EXPECT_EQ(g_listed.date, "--");
         EXPECT_TRUE(g_listed.attributeNull);
         EXPECT_EQ(g_listed.type, 1);
@@ -82,14 +97,15 @@ TEST(LzipRoutes, ListTestAndExtractLzipAndLzmaFiles)
 
         // Extraction replaces an older output and ignores password and chosen entries.
         const QString out = opstest::scratchDir("lzip-out");
-        opstest::writeFile(out + "/" + name, "older");
+        opstest::writeFile(out + "/" + c.entry, "older");
         info.strStorePath = out;
         info.bNeedPassword = true;
         info.strPassword = "ignored";
         info.sSpecifyFiles = {"whatever"};
         EXPECT_EQ(ZipManager::uncompressLZipArchiveFile(info), AppResultCode::SUCCESS);
-        QFile original(dir + "/" + name);
-        QFile extracted(out + "/" + name);
+        EXPECT_EQ(opstest::namesIn(out), QStringList{c.entry});
+        QFile original(dir + "/" + c.original);
+        QFile extracted(out + "/" + c.entry);
         ASSERT_TRUE(original.open(QIODevice::ReadOnly));
         ASSERT_TRUE(extracted.open(QIODevice::ReadOnly));
         EXPECT_EQ(extracted.readAll(), original.readAll());

@@ -4,6 +4,7 @@
 #include "operations/operation_host.h"
 #include "operations/zip_manager.h"
 #include "platform/password_prompt.h"
+#include "platform/sound_player.h"
 #include "support/scripted_password_prompt.h"
 
 #include <QMutex>
@@ -44,6 +45,17 @@ public:
     QStringList messages;
     QList<ProblemAlert> problemAlerts;
     QStringList notices;
+};
+
+// Takes the place of the sound player while it lives and records the paths of the sounds played.
+class RecordedSounds : public platform::SoundPlayer {
+public:
+    RecordedSounds() { platform::setSoundPlayer(this); }
+    ~RecordedSounds() override { platform::setSoundPlayer(nullptr); }
+    RecordedSounds(const RecordedSounds&) = delete;
+    RecordedSounds& operator=(const RecordedSounds&) = delete;
+    void play(const QString& path) override { played << path; }
+    QStringList played;
 };
 
 using brambole::test::ScriptedPrompt;

@@ -1,4 +1,5 @@
 #include "services/free_names.h"
+#include "services/renaming.h"
 
 #include "fs_fixture.h"
 
@@ -127,6 +128,31 @@ TEST(FreeNames, NewItemsAreCreatedUnderFreeNames)
     EXPECT_EQ(globalCreateOnlyOneDirectory(dir.at("made/on/the/way"), "out"), dir.at("made/on/the/way/out"));
     EXPECT_EQ(globalCreateOnlyOneDirectory(dir.at("made/on/the/way"), "out"), dir.at("made/on/the/way/out 2"));
     EXPECT_EQ(nameOf(globalCreateOnlyOneDirectory(dir.at("made"), "out")), "out");
+}
+
+// A free name is taken by the act that fills it, never replacing: an item that appears under the name
+// between the test and the rename sends the move on to the next name of the same rule.
+TEST(FreeNames, ANameTakenBeforeTheRenameSendsTheMoveOn)
+{
+    ScratchFolder dir;
+    dir.file("src/disk.001", "moved");
+    dir.file("dst/disk.001", "mine");
+    int renames = 0;
+    int error = 0;
+    const QString moved = services::createAtFirstFreePath(
+        [&](qint64 n) { return dir.at("dst/" + services::usableNameCandidate("disk.001", n).toStdString()); },
+        [&](const QString& candidate) {
+            if (++renames == 1)
+                dir.file("dst/disk.001 2", "another program's");
+            return services::renameNoReplace(dir.at("src/disk.001"), candidate);
+        },
+        &error);
+    EXPECT_EQ(moved, dir.at("dst/disk.001 3"));
+    EXPECT_EQ(renames, 2);
+    EXPECT_EQ(dir.read("dst/disk.001"), "mine");
+    EXPECT_EQ(dir.read("dst/disk.001 2"), "another program's");
+    EXPECT_EQ(dir.read("dst/disk.001 3"), "moved");
+    EXPECT_FALSE(dir.has("src/disk.001"));
 }
 
 // A volume set is written as name.001, name.002, ...: its name is free only when the name and every
