@@ -126,7 +126,7 @@ void OutputConfigPane::clickCustomChooseButton()
     // Checked before anything is kept: a folder the user may not write is neither granted nor
     // taken, since a grant could not make it usable.
     if (!globalCheckAccessPermission(*chosen, ReadWriteAccess::readAndWrite)) {
-        globalPopupAlertMessageInSheetModal(window(), globalFolderNotWritableText(*chosen));
+        globalPopupAlertMessageInSheetModal(window(), globalDirNoWritePermissionText(*chosen));
         return;
     }
     if (!folderGrantStore().hasGrant(*chosen))
