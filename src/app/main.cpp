@@ -171,11 +171,10 @@ int main(int argc, char* argv[])
     setBrowserArchiveBackend(&archives);
     auto* archivePane = new ArchiveViewController;
     auto* previewPane = new PreviewController;
-    g_sPreviewController = previewPane;
     installQuickLookViewers();
     auto* workspacePane = new WorkspaceViewController;
-    workspacePane->m_sArchiveViewController = archivePane;
     workspacePane->initData(bookmarksLoaded);
+    // The main view records the three panes in their globals and links the workspace to the browser.
     MainWindowController window(
         new MainViewController(MainViewController::Panes{workspacePane, archivePane, previewPane}, nullptr));
     connectArchivePaneToToolbar(archivePane);

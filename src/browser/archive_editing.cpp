@@ -192,13 +192,11 @@ QList<TreeItemPtr> ArchiveViewController::insertNewItemInTable(const TreeItemPtr
         for (int i = first; i < owner->getChildItemCount(); ++i)
             added << owner->getChildItem(i);
     } else {
-        // After a file: the new rows follow it in the order given, each below the one before.
-        TreeItemPtr after = sCurTreeItem;
+        // After a file: each new row goes directly below it, so that a later one stands between the
+        // file and the earlier ones.
         for (const FileInfoPtr& info : sNewFileInfos)
-            if (TreeItemPtr item = globalInsertNewItemInTable(m_model, after, info)) {
+            if (TreeItemPtr item = globalInsertNewItemInTable(m_model, sCurTreeItem, info))
                 added << item;
-                after = item;
-            }
     }
     globalSelectTableRow(added);
     return added;

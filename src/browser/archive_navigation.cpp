@@ -372,16 +372,25 @@ void ArchiveViewController::closeContentView()
 
 void ArchiveViewController::clickGoUpButton()
 {
-    const QString value = m_ctrlPathControl->stringValue();
-    QString parent = globalGetParentDirectoryPath(value);
-    if (parent.isEmpty())
-        return;
     if (m_sViewContentInfo.iContentSources == ContentSources::userSelect) {
-        removeLastPathSeparator(parent);
-        showUserSelectFilesContent(parent, {});
+        clickGoUpButtonForUserSource();
         return;
     }
+    const QString value = m_ctrlPathControl->stringValue();
+    const QString parent = globalGetParentDirectoryPath(value);
+    if (parent.isEmpty())
+        return;
     showCurrentPathContent(parent, pathByAppendingComponent(m_sViewContentInfo.strRootPath, value));
+}
+
+void ArchiveViewController::clickGoUpButtonForUserSource()
+{
+    // From a list item's content ("Untitled/a.zip") back to the list; at the list itself nothing.
+    QString parent = globalGetParentDirectoryPath(m_ctrlPathControl->stringValue());
+    if (parent.isEmpty())
+        return;
+    removeLastPathSeparator(parent);
+    showUserSelectFilesContent(parent, {});
 }
 
 // ---- path control ---------------------------------------------------------------------------------------
@@ -430,24 +439,42 @@ void ArchiveViewController::updatePathControlForUserSources(const QString& strFi
         m_ctrlPathControl->setItemImage(i, g_sFolderImage());
 }
 
-void ArchiveViewController::clickPathControll(const QString& strLocation)
+namespace {
+
+// The display path up to the clicked item, relative to the content's root: the item's location without
+// its leading "/". Empty when no item was clicked.
+QString clickedDisplayPath(const QString& strLocation)
 {
-    if (strLocation.isEmpty())
-        return;
     QString clicked = strLocation;
     if (clicked.startsWith(u'/'))
         clicked.remove(0, 1);
-    const QString value = m_ctrlPathControl->stringValue();
+    return clicked;
+}
+
+}  // namespace
+
+void ArchiveViewController::clickPathControll(const QString& strLocation)
+{
     if (m_sViewContentInfo.iContentSources == ContentSources::userSelect) {
-        if (clicked == value)
-            return;
-        removeLastPathSeparator(clicked);
-        showUserSelectFilesContent(clicked, {});
+        clickPathControllForUserSources(strLocation);
         return;
     }
-    const QString prev = pathByAppendingComponent(m_sViewContentInfo.strRootPath, value);
+    const QString clicked = clickedDisplayPath(strLocation);
+    if (clicked.isEmpty())
+        return;
+    const QString prev = pathByAppendingComponent(m_sViewContentInfo.strRootPath, m_ctrlPathControl->stringValue());
     m_ctrlArchiveTable->setFocus(Qt::OtherFocusReason);
     showCurrentPathContent(clicked, prev);
+}
+
+void ArchiveViewController::clickPathControllForUserSources(const QString& strLocation)
+{
+    QString clicked = clickedDisplayPath(strLocation);
+    // The item already shown: nothing to do. Any other ("Untitled"): back to the list.
+    if (clicked.isEmpty() || clicked == m_ctrlPathControl->stringValue())
+        return;
+    removeLastPathSeparator(clicked);
+    showUserSelectFilesContent(clicked, {});
 }
 
 std::optional<QString> ArchiveViewController::getLocalPathInPathControl() const

@@ -59,6 +59,7 @@ void ArchiveViewController::clearup()
     m_sViewContentInfo.clearup();
     m_ctrlPathControl->setStringValue({});
     clearupUserSelectFileTree();
+    m_sEditTableItem.reset();
     m_sCurShowTreeItem.reset();
     hideArchiveTable();
     updateWindowTitle({});

@@ -24,7 +24,21 @@ QPointer<ArchiveViewController> g_sArchiveViewController;
 
 ArchiveViewController::ArchiveViewController(QWidget* parent) : QWidget(parent)
 {
+    initCtrlAndData();
+}
+
+void ArchiveViewController::initCtrlAndData()
+{
     g_sArchiveViewController = this;
+    initCtrl();
+    initData();
+}
+
+void ArchiveViewController::initData() {}
+
+void ArchiveViewController::initCtrl()
+{
+    // An empty tree, so that the outline has rows to ask for before any content arrives.
     m_sTableTree = createNewTableTree(TreeType::LocalDirectory);
 
     auto* layout = new QVBoxLayout(this);

@@ -81,7 +81,13 @@ public:
     TreeItemPtr getShowTreeItem() const;
     bool isSupportAddFunction() const;
 
-    // ---- widgets (archive_view_controller.cpp) --------------------------------------------------------
+    // ---- set-up and widgets (archive_view_controller.cpp) ---------------------------------------------
+    // The pane's start-up, run once when it is made: records it as the browser of the run, builds and
+    // wires its widgets (initCtrl), then its data (initData, which has nothing to do).
+    void initCtrlAndData();
+    void initCtrl();
+    void initData();
+    // The appearance changed: the pane has nothing of its own to restyle.
     void applyThemeChange() {}
     void movePromptViewPosition();
 
@@ -213,8 +219,9 @@ public:
     void selectAndEditTableItem(const TreeItemPtr& sCurTreeItem);
     void createNewTextFileAtMenu();
     void createNewFloderAtMenu();
-    // Shows new records as rows at the anchor (the root, a folder row, or after a file row) and selects
-    // them; an unexpanded folder is read again instead. The new items, or none.
+    // Shows new records as rows at the anchor (the root, a folder row, or after a file row, each directly
+    // below the file) and selects them; an unexpanded folder is read again instead. The new items in the
+    // order of the records, or none.
     QList<TreeItemPtr> insertNewItemInTable(const TreeItemPtr& sCurTreeItem, const QList<FileInfoPtr>& sNewFileInfos);
     void commentAtMenu();
     void refreshAtMenu();
@@ -276,6 +283,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The user-list roads of the go-up button and the path control: back to the list, titled as the
+    // clicked item ("Untitled"); nothing at the list itself or for the item already shown.
+    void clickGoUpButtonForUserSource();
+    void clickPathControllForUserSources(const QString& strLocation);
     void initSelectionFollowing();
     void selectionMayHaveChanged();
     void reportSelectedRows();

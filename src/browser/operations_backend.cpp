@@ -26,14 +26,13 @@ QString OperationsArchiveBackend::initialVolumeFile(const QString& strFilePath) 
 
 namespace {
 
-// A failed open is told in the window with its reason; the notice of a damaged or foreign file comes as
-// well. Giving up at the password window is the user's choice, so it gets no notice, but the window
-// says why it shows nothing.
+// A failed open posts the listing's failure notice and is told in the window with its reason. Giving
+// up at the password window ends the open the same way; the window then says that no password was
+// given, rather than that the archive is damaged.
 void tellOpenFailed(const QString& strArchivePath, AppResultCode code, const ItemProblems& problems)
 {
     const bool gaveUp = code == AppResultCode::E_USER_CANCEL;
-    if (!gaveUp)
-        ZipManager::analyseArchiveFileOverOperate(strArchivePath, AppResultCode::E_FAILED);
+    ZipManager::analyseArchiveFileOverOperate(strArchivePath, AppResultCode::E_FAILED);
     OperationHost* host = ZipManager::share().host();
     if (!host)
         return;

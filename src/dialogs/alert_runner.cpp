@@ -26,10 +26,26 @@ QAbstractButton* AlertEx::addResponseButton(const QString& text)
 
 int AlertEx::runModal(QWidget* displayArea)
 {
+    m_displayArea = displayArea;
     setWindowModality(Qt::ApplicationModal);
-    adjustSize();
-    centreOverWindow(this, displayArea ? displayArea->window() : nullptr);
+    // Once the modal loop runs the window is up: it takes the front and the keyboard from there.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            raise();
+            activateWindow();
+        },
+        Qt::QueuedConnection);
     exec();
+    m_displayArea = nullptr;
     const int index = m_responseButtons.indexOf(clickedButton());
     return index < 0 ? 0 : kAlertFirstButtonReturn + index;
+}
+
+void AlertEx::showEvent(QShowEvent* event)
+{
+    // The message box settles its size as it shows; it is placed after that, before it is on screen.
+    QMessageBox::showEvent(event);
+    if (m_displayArea)
+        placeOverView(this, m_displayArea);
 }

@@ -1,6 +1,7 @@
 #include "dialogs/open_panel_ex.h"
 
 #include "dialogs/alerts.h"
+#include "dialogs/sheet_placement.h"
 #include "model/strings.h"
 #include "services/access_check.h"
 #include "services/access_verification.h"
@@ -234,12 +235,9 @@ bool OpenPanelEx::isHaveAccessPermission(QWidget* sWindow, bool bFailPopupAlert,
         return true;
     if (bFailPopupAlert) {
         QPointer<QWidget> window(sWindow);
-        // A destination is named and refused plainly; reading keeps the general text; a choice that is
-        // gone is named as gone.
+        // A choice that is gone is named as gone.
         const QString text = gone ? (path + localizedString(QStringLiteral("msg.folderNotExistInfo"))).trimmed()
-                             : iAccessRight == ReadWriteAccess::readAndWrite
-                                 ? globalFolderNotWritableText(path)
-                                 : localizedString(QStringLiteral("msg.dirNoWritePermission"));
+                                  : globalDirNoWritePermissionText(path);
         mainTaskAsync([window, text] { globalPopupAlertMessageInSheetModal(window, text); });
     }
     return false;
@@ -261,6 +259,5 @@ void OpenPanelEx::showEvent(QShowEvent* event)
     if (!m_displayArea || !m_displayArea->isVisible())
         return;
     // Top edge at the top of the view, centred across it.
-    const QPoint topLeft = m_displayArea->mapToGlobal(QPoint(0, 0));
-    move(topLeft.x() + (m_displayArea->width() - width()) / 2, topLeft.y());
+    placeOverView(this, m_displayArea);
 }

@@ -56,8 +56,9 @@ public:
     // ---- after the user confirmed ------------------------------------------------------------------------
     // True when the first chosen item is a file, or a folder that allows `iAccessRight`. False with no
     // choice, for a choice that no longer exists, or for a folder that refuses it: with
-    // bFailPopupAlert, "msg.folderNotExistInfo" or "msg.dirNoWritePermission" is then shown as a sheet
-    // on sWindow once the current event is done (the caller gets false at once).
+    // bFailPopupAlert, "msg.folderNotExistInfo" or "msg.dirNoWritePermission" (with the folder's path
+    // below it) is then shown as a sheet on sWindow once the current event is done (the caller gets
+    // false at once).
     bool isHaveAccessPermission(QWidget* sWindow, bool bFailPopupAlert,
                                 ReadWriteAccess iAccessRight = ReadWriteAccess::readAndWrite) const;
     // Keeps a grant for every chosen folder that has none yet; files are passed over.

@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,8 +25,9 @@ QPointer<PasswordWindow> g_sAlertInputWindow;
 PasswordWindow::PasswordWindow(QWidget* parent)
     : QDialog(parent ? parent : g_anchorView.data() ? g_anchorView->window() : nullptr),
       m_prompt(new QLabel(localizedString(QStringLiteral("msg.inputPassword")), this)),
-      m_field(new QLineEdit(this)),
-      m_eye(new QToolButton(this)),
+      m_ctrlShowPasswordButton(new QToolButton(this)),
+      m_ctrlPasswordText(new QLineEdit(this)),
+      m_ctrlEcryptPassword(new QLineEdit(this)),
       m_ok(new QPushButton(localizedString(QStringLiteral("msg.ok")), this)),
       m_cancel(new QPushButton(localizedString(QStringLiteral("msg.cancel")), this))
 {
@@ -41,15 +43,19 @@ PasswordWindow::PasswordWindow(QWidget* parent)
     // The request reads as one line where it fits a window of a usual width, not as a column wrapped
     // at the window's smallest width.
     prompt->setMinimumWidth(std::min(prompt->fontMetrics().horizontalAdvance(prompt->text()) + 8, 460));
-    m_field->setEchoMode(QLineEdit::Password);
-    m_eye->setIcon(QIcon(QStringLiteral(":/icons/eyeClose.svg")));
-    m_eye->setToolTip(localizedString(QStringLiteral("msg.showPassword")));
-    m_eye->setAutoRaise(true);
+    m_ctrlEcryptPassword->setEchoMode(QLineEdit::Password);
+    // The window opens with the characters hidden: the plain field waits, hidden, for the eye.
+    m_ctrlPasswordText->setEchoMode(QLineEdit::Normal);
+    m_ctrlPasswordText->hide();
+    m_ctrlShowPasswordButton->setIcon(QIcon(QStringLiteral(":/icons/eyeClose.svg")));
+    m_ctrlShowPasswordButton->setToolTip(localizedString(QStringLiteral("msg.showPassword")));
+    m_ctrlShowPasswordButton->setAutoRaise(true);
     m_ok->setDefault(true);
 
     auto* fieldRow = new QHBoxLayout;
-    fieldRow->addWidget(m_field);
-    fieldRow->addWidget(m_eye);
+    fieldRow->addWidget(m_ctrlEcryptPassword);
+    fieldRow->addWidget(m_ctrlPasswordText);
+    fieldRow->addWidget(m_ctrlShowPasswordButton);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_cancel);
@@ -59,7 +65,7 @@ PasswordWindow::PasswordWindow(QWidget* parent)
     layout->addLayout(fieldRow);
     layout->addLayout(buttons);
 
-    connect(m_eye, &QToolButton::clicked, this, &PasswordWindow::clickShowPassword);
+    connect(m_ctrlShowPasswordButton, &QToolButton::clicked, this, &PasswordWindow::clickShowPassword);
     connect(m_ok, &QPushButton::clicked, this, &PasswordWindow::clickOKButton);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -83,10 +89,12 @@ PasswordWindow::~PasswordWindow()
 {
     // The field held a password; leave nothing of it in the widget's buffer. The answer handed
     // out is a copy of its own (PopupInputPasswordWindow).
-    overwriteShared(m_field->text());
-    overwriteShared(m_content);
-    m_field->clear();
-    m_content.clear();
+    for (QLineEdit* field : {m_ctrlEcryptPassword, m_ctrlPasswordText}) {
+        overwriteShared(field->text());
+        field->clear();
+    }
+    overwriteShared(m_strContent);
+    m_strContent.clear();
 }
 
 void PasswordWindow::setPromptText(const QString& text)
@@ -125,28 +133,58 @@ void PasswordWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     followAnchor();
-    m_field->setFocus();
+}
+
+void PasswordWindow::initCtrl()
+{
+    m_ctrlPasswordText->hide();
+    m_ctrlEcryptPassword->show();
+    raise();
+    activateWindow();
+    m_ctrlEcryptPassword->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+int PasswordWindow::runModal()
+{
+    initCtrl();
+    return exec();
+}
+
+void PasswordWindow::showWindow()
+{
+    (void)runModal();
 }
 
 void PasswordWindow::clickShowPassword()
 {
-    // One field serves both states, so the text always carries across.
-    m_viewPassword = !m_viewPassword;
-    m_field->setEchoMode(m_viewPassword ? QLineEdit::Normal : QLineEdit::Password);
-    m_eye->setIcon(QIcon(m_viewPassword ? QStringLiteral(":/icons/eyeOpen.svg")
-                                        : QStringLiteral(":/icons/eyeClose.svg")));
-    m_eye->setToolTip(localizedString(m_viewPassword ? QStringLiteral("msg.hidePassword")
-                                                     : QStringLiteral("msg.showPassword")));
+    m_bViewPassword = !m_bViewPassword;
+    m_ctrlPasswordText->setEnabled(true);
+    QLineEdit* shown = m_bViewPassword ? m_ctrlPasswordText : m_ctrlEcryptPassword;
+    QLineEdit* hidden = m_bViewPassword ? m_ctrlEcryptPassword : m_ctrlPasswordText;
+    shown->setText(hidden->text());
+    shown->show();
+    // The keyboard stays in the password, now in the field that shows it.
+    shown->setFocus(Qt::OtherFocusReason);
+    hidden->hide();
+    m_ctrlShowPasswordButton->setIcon(QIcon(m_bViewPassword ? QStringLiteral(":/icons/eyeOpen.svg")
+                                                            : QStringLiteral(":/icons/eyeClose.svg")));
+    m_ctrlShowPasswordButton->setToolTip(localizedString(m_bViewPassword ? QStringLiteral("msg.hidePassword")
+                                                                         : QStringLiteral("msg.showPassword")));
 }
 
 void PasswordWindow::clickOKButton()
 {
-    const QString text = m_field->text();
+    const QString text = passwordField()->text();
     if (text.isEmpty()) {
-        globalPopupAlertMessageInSheetModal(this, localizedString(QStringLiteral("msg.passwordAlert")));
+        QMessageBox* alert =
+            globalPopupAlertMessageInSheetModal(this, localizedString(QStringLiteral("msg.passwordAlert")));
+        // What the user types next is the password: the keyboard goes back to its field, not to the
+        // button that brought the alert (where the next Return would bring it again).
+        if (alert)
+            connect(alert, &QDialog::finished, this, [this] { passwordField()->setFocus(Qt::OtherFocusReason); });
         return;
     }
-    m_content = text;
+    m_strContent = text;
     accept();
 }
 
@@ -156,7 +194,7 @@ bool PasswordWindow::PopupInputPasswordWindow(QString& strPassword, const QStrin
     PasswordWindow window;
     if (!message.isEmpty())
         window.setPromptText(message);
-    if (window.exec() != QDialog::Accepted)
+    if (window.runModal() != QDialog::Accepted)
         return false;
     // A buffer of its own: the window's buffers are overwritten when it goes.
     const QString content = window.getUserInputContent();

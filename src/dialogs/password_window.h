@@ -10,9 +10,10 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 
-// The window through which a background job asks for an archive's password: one password field, an
-// eye button that shows or hides the typed characters, OK and Cancel. An empty password on OK brings
-// an alert and the window stays; Cancel, Escape and closing the window all answer "cancelled".
+// The window through which a background job asks for an archive's password: one password, shown in a
+// secure field or, after the eye button, in a plain one (one of the two at a time, the text carried
+// across), OK and Cancel. An empty password on OK brings an alert and the window stays; Cancel, Escape
+// and closing the window all answer "cancelled".
 class PasswordWindow : public QDialog {
     Q_OBJECT
 public:
@@ -23,12 +24,24 @@ public:
     QString promptText() const;
     ~PasswordWindow() override;
 
-    // The text that OK took (empty until OK succeeded).
-    QString getUserInputContent() const { return m_content; }
-    bool isPasswordVisible() const { return m_viewPassword; }
+    // The window's opening state: the plain field hidden, the secure field shown and holding the
+    // keyboard, the window at the front (once it is on screen).
+    void initCtrl();
+    // The modal run of the window from its opening state; its answer: QDialog::Accepted after OK,
+    // Rejected otherwise.
+    int runModal();
+    // The same modal run, the answer dropped. The prompt itself goes through runModal.
+    void showWindow();
 
-    QLineEdit* passwordField() const { return m_field; }
-    QToolButton* showPasswordButton() const { return m_eye; }
+    // The text that OK took (empty until OK succeeded).
+    QString getUserInputContent() const { return m_strContent; }
+    bool isPasswordVisible() const { return m_bViewPassword; }
+
+    // The field that is shown: the secure field, or the plain field while the characters are shown.
+    QLineEdit* passwordField() const { return m_bViewPassword ? m_ctrlPasswordText : m_ctrlEcryptPassword; }
+    QLineEdit* plainField() const { return m_ctrlPasswordText; }
+    QLineEdit* secureField() const { return m_ctrlEcryptPassword; }
+    QToolButton* showPasswordButton() const { return m_ctrlShowPasswordButton; }
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
 
@@ -51,11 +64,12 @@ private:
     void clickShowPassword();
     void clickOKButton();
 
-    bool m_viewPassword = false;
-    QString m_content;
+    bool m_bViewPassword = false;
+    QString m_strContent;
     QLabel* m_prompt;
-    QLineEdit* m_field;
-    QToolButton* m_eye;
+    QToolButton* m_ctrlShowPasswordButton;
+    QLineEdit* m_ctrlPasswordText;
+    QLineEdit* m_ctrlEcryptPassword;
     QPushButton* m_ok;
     QPushButton* m_cancel;
 };

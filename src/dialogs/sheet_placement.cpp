@@ -4,14 +4,39 @@
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
+
+namespace {
+
+// The window manager's frame around a top-level window: known once the window is on screen. Before, the
+// frame of the view's own window stands in for it, since a window manager frames the windows of one
+// application alike; without that, no frame.
+QMargins frameAround(const QWidget* window, const QWidget* view)
+{
+    if (window->isVisible() && window->frameGeometry() != window->geometry()) {
+        const QRect frame = window->frameGeometry();
+        const QRect inner = window->geometry();
+        return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                frame.bottom() - inner.bottom()};
+    }
+    const QWidget* anchor = view->window();
+    if (anchor && anchor->isVisible() && anchor->windowHandle())
+        return anchor->windowHandle()->frameMargins();
+    return {};
+}
+
+}  // namespace
 
 void placeOverView(QWidget* window, const QWidget* view)
 {
     if (!window || !view)
         return;
     const QPoint viewTopLeft = view->mapToGlobal(QPoint(0, 0));
-    const QSize size = window->frameGeometry().size();
-    window->move(viewTopLeft.x() + (view->width() - size.width()) / 2, viewTopLeft.y());
+    const QMargins frame = frameAround(window, view);
+    const int frameWidth = window->width() + frame.left() + frame.right();
+    // The frame's top-left corner; the window's own area lies inside the frame.
+    const QPoint corner(viewTopLeft.x() + (view->width() - frameWidth) / 2, viewTopLeft.y());
+    window->setGeometry(QRect(corner + QPoint(frame.left(), frame.top()), window->size()));
 }
 
 void centreOverWindow(QWidget* window, const QWidget* over)

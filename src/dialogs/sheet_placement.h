@@ -3,8 +3,9 @@
 class QDialog;
 class QWidget;
 
-// Puts a top-level window where a sheet of the view would hang: centred horizontally over the view,
-// its top edge on the view's top edge. The window keeps its size.
+// Puts a top-level window where a sheet of the view would hang: its frame (with the window manager's
+// title bar) centred horizontally over the view, its top edge on the view's top edge. The window keeps
+// its size.
 void placeOverView(QWidget* window, const QWidget* view);
 
 // Centres a top-level window over another window (both by their frames). The window keeps its size.

@@ -102,21 +102,31 @@ ProbedFolderListing contentsOfDirectoryWithProbes(const QString& strDirPath, Sor
     ProbedFolderListing listing;
     static_cast<FolderListing&>(listing) =
         contentsOfDirectory(strDirPath, iSortBy, iSortWay, FolderListingOption::skipsHiddenFiles, progress);
-    listing.hasChildren.reserve(listing.sItems.size());
-    for (const TreeItemPtr& row : listing.sItems) {
-        const FileInfo& info = *row->getItemData();
-        listing.hasChildren.push_back(info.m_iType == OperateFileType::LocalDirectory
-                                      && globalHasSubDirectoryOrFileInDirPath(info.m_strFilePath));
-    }
+    listing.hasChildren = globalProbeFolderRows(listing.sItems);
     return listing;
 }
 
-void getAllChildFileAndDirectoryInTreeItem(const TreeItemPtr& sItem, SortBy iSortBy, SortWay iSortWay)
+std::vector<char> globalProbeFolderRows(const std::vector<TreeItemPtr>& sRows)
+{
+    std::vector<char> hasChildren;
+    hasChildren.reserve(sRows.size());
+    for (const TreeItemPtr& row : sRows) {
+        const FileInfo* info = row ? row->getItemData().get() : nullptr;
+        hasChildren.push_back(info && info->m_iType == OperateFileType::LocalDirectory
+                              && globalHasSubDirectoryOrFileInDirPath(info->m_strFilePath));
+    }
+    return hasChildren;
+}
+
+void getAllChildFileAndDirectoryInTreeItem(const TreeItemPtr& sItem, SortBy iSortBy, SortWay iSortWay,
+                                           QString* strError)
 {
     if (!sItem || !sItem->getItemData())
         return;
     sItem->deleteAllChildItems();
     FolderListing listing = contentsOfDirectory(sItem->getItemData()->m_strFilePath, iSortBy, iSortWay);
+    if (strError)
+        *strError = listing.strError;
     if (!listing.ok()) {
         printFolderListingError(listing.strError);
         return;

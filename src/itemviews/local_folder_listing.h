@@ -42,8 +42,13 @@ ProbedFolderListing contentsOfDirectoryWithProbes(const QString& strDirPath, Sor
 
 // Replaces the item's children with the folder's current visible entries in the given order. An item
 // without a row does nothing; a folder that cannot be read prints "get file path eror=" and the reason
-// and leaves the item without children.
-void getAllChildFileAndDirectoryInTreeItem(const TreeItemPtr& sItem, SortBy iSortBy, SortWay iSortWay);
+// and leaves the item without children (the reason also in strError, when given). The item belongs to
+// the caller's thread: the outline reads into a private copy of a folder row on a worker.
+void getAllChildFileAndDirectoryInTreeItem(const TreeItemPtr& sItem, SortBy iSortBy, SortWay iSortWay,
+                                           QString* strError = nullptr);
+
+// For each row: whether it is a folder with at least one entry that exists (what its expand arrow shows).
+std::vector<char> globalProbeFolderRows(const std::vector<TreeItemPtr>& sRows);
 
 // True when the path is an existing folder with at least one entry that exists, hidden ones included
 // (a dangling link does not count); false, after printing the reason, when the folder cannot be read.

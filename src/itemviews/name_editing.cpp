@@ -80,13 +80,6 @@ void refuse(ZipOutlineView* view, const TreeItemPtr& item, const QString& typed,
     });
 }
 
-// A name that only repeats the old name's extension is what is left after the selected name part
-// was deleted: nothing to rename. A name of its own that starts with a dot (".gitignore") is a name.
-bool isLeftoverExtension(const QString& oldName, const QString& typed)
-{
-    return globalIsNeedRestoreDefaultText(typed) && (typed.isEmpty() || typed == fileExtension(oldName));
-}
-
 // Something is at the path; a link counts as itself, so a dangling link takes its name too.
 bool entryAt(const QString& path)
 {
@@ -181,8 +174,10 @@ QString globalRenameFailureText(const QString& strOldPath, const QString& strNew
     if (iError == EEXIST)
         return localizedString(QStringLiteral("msg.nameIsToken1")) + strNewName
                + localizedString(QStringLiteral("msg.nameIsToken2"));
-    return localizedString(QStringLiteral("msg.renameFailBecause"))
-        .arg(globalGetNameOfFilePath(strOldPath), services::fs::errorText(iError));
+    // The reason, as the system gives it, on a line of its own below the message.
+    return localizedString(QStringLiteral("msg.renameFail")) + u'\n'
+           + localizedString(QStringLiteral("msg.renameFailReason"))
+                 .arg(globalGetNameOfFilePath(strOldPath), services::fs::errorText(iError));
 }
 
 bool globalEditTableItemText(ZipOutlineView* sOutlineView, const TreeItemPtr& sEditItem, const QString& strNewText)
@@ -193,7 +188,9 @@ bool globalEditTableItemText(ZipOutlineView* sOutlineView, const TreeItemPtr& sE
         return false;
     }
     const QString oldPath = info->m_strFilePath;
-    if (isLeftoverExtension(globalGetNameOfFilePath(oldPath), strNewText)) {
+    // Empty text, or nothing but an extension (".md", ".gitignore"): the old name comes back. Taken as a
+    // name it would hide the item, which then drops out of the pane at its next read.
+    if (globalIsNeedRestoreDefaultText(strNewText)) {
         restoreEditTableItemText(sOutlineView, sEditItem);
         return false;
     }

@@ -27,8 +27,8 @@ bool globalIsAcceptableItemName(const QString& strDirPath, const QString& strNam
 // a name that is taken is refused with one alert, as is a name that cannot be used and a rename the file
 // system refuses; when the user typed the name, the cell opens again with the typed text once the alert
 // is dismissed, and ending that cell with the refused text unchanged gives the rename up quietly. Empty
-// text, text that only repeats the old extension and an unchanged name change nothing, without a
-// message; another name that starts with a dot (".gitignore") is a name like any other.
+// text, text that is nothing but an extension (".txt", ".md", ".gitignore") and an unchanged name change
+// nothing, without a message: the row shows the old name again.
 // A case-only change is a rename like any other. On success the record (and the records of rows read
 // below a renamed folder) take the new path, the row shows it and is selected, and every rename follower
 // is told (globalTellRenamed); returns true then.
@@ -47,5 +47,6 @@ void globalAddRenameFollower(QObject* sOwner, RenameFollower follower);
 void globalTellRenamed(const QString& strOldPath, const QString& strNewPath);
 
 // What the window says when renaming the item to the name failed with the errno: that the name is taken
-// (EEXIST), or that the item could not be renamed and why ("Permission denied").
+// (EEXIST), or that the item could not be renamed, with the item and the system's reason ("Permission
+// denied") on a line below.
 QString globalRenameFailureText(const QString& strOldPath, const QString& strNewName, int iError);

@@ -156,10 +156,9 @@ void OutlineModel::startRead(const TreeItemPtr& folder, const QString& strDirPat
         QModelIndex at;
         if (!locateItem(item, at))
             return;
-        if (!result.error.isEmpty()) {
-            printFolderListingError(result.error);
+        // The reason was printed where the folder was read.
+        if (!result.error.isEmpty())
             emit folderReadFailed(at, result.error);
-        }
         presetProbes(result.rows, result.hasChildren);
         m_probe.remove(item.get());
         m_probeQueued.remove(item.get());
@@ -175,8 +174,17 @@ void OutlineModel::startRead(const TreeItemPtr& folder, const QString& strDirPat
         });
     });
     watcher->setFuture(QtConcurrent::run(workerPool(), [strDirPath, by, way] {
-        ProbedFolderListing listing = contentsOfDirectoryWithProbes(strDirPath, by, way);
-        return ReadResult{std::move(listing.sItems), std::move(listing.hasChildren), listing.strError};
+        // The folder's children are read into a copy of its row that only this worker sees; the row on
+        // screen keeps its rows until they are merged on the GUI thread.
+        auto record = std::make_shared<FileInfo>();
+        record->m_strFilePath = strDirPath;
+        record->m_iType = OperateFileType::LocalDirectory;
+        const auto folder = std::make_shared<TreeItem>(std::move(record));
+        ReadResult result;
+        getAllChildFileAndDirectoryInTreeItem(folder, by, way, &result.error);
+        result.rows = folder->m_sChildItems.take();
+        result.hasChildren = globalProbeFolderRows(result.rows);
+        return result;
     }));
 }
 

@@ -1,5 +1,7 @@
 #include "itemviews/tree_item_model.h"
 
+#include "itemviews/outline_view.h"
+
 #include <vector>
 
 TreeItem* TreeItemModel::itemAt(const QModelIndex& index) const
@@ -84,11 +86,16 @@ void TreeItemModel::reorderRows(const std::function<void()>& reorder)
 
 void TreeItemModel::removeItem(const TreeItemPtr& item)
 {
-    const QModelIndex index = indexForItem(item);
-    if (!index.isValid())
+    // The row comes from the tree itself: the item's place among its parent's children. An item that
+    // already left with its folder has none.
+    const int row = childIndexEx(item);
+    if (row < 0)
         return;
     const TreeItemPtr parent = item->getParentItem();
-    beginRemoveRows(index.parent(), index.row(), index.row());
+    QModelIndex at;
+    if (!locateItem(parent, at))
+        return;
+    beginRemoveRows(at, row, row);
     forgetDescendants(item.get());
     forgetItem(item.get());
     parent->deleteChildItem(item);

@@ -26,7 +26,8 @@ public:
     TreeItemPtr treeItemAt(const QModelIndex& index) const override { return itemFromIndex(index); }
     QModelIndex indexOfTreeItem(const TreeItemPtr& item) const override { return indexForItem(item); }
 
-    // Takes the item's row out of the tree with everything below it; nothing for an item that is no row.
+    // Takes the item's row out of the tree with everything below it, at the row childIndexEx gives it;
+    // nothing for an item that is no row (outside the top level, or already taken with its folder).
     void removeItem(const TreeItemPtr& item);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;

@@ -23,6 +23,10 @@ class QWidget;
 // The mode in which the compress options dialog opens: compress (every format and level) or package
 // (tar, zip and 7z, without compression).
 enum class CompressViewSetModel { compress = 0, package = 1 };
+template <>
+struct EnumeratableEnumType<CompressViewSetModel> {
+    static constexpr std::array allValues{CompressViewSetModel::compress, CompressViewSetModel::package};
+};
 
 void globalCompressAsDefault(const QStringList& sSelectFiles);
 void globalCompressAsDesktop(const QStringList& sSelectFiles);

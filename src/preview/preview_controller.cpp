@@ -89,10 +89,7 @@ PreviewController::PreviewController(QWidget* parent)
     layout->addLayout(head);
     layout->addWidget(m_ctrlBottomLine);
     layout->addStretch(1);
-    // The viewers are placed by the bottom line, not by the layout: they follow its moves (a name that
-    // wraps to more lines pushes it down) as well as the pane's size.
     m_ctrlBottomLine->setObjectName(QStringLiteral("previewBottomLine"));
-    m_ctrlBottomLine->installEventFilter(this);
 
     connect(m_viewers, &ViewerArea::viewerReady, this, [this](PreviewViewer viewer) {
         // The medium's line waits for its player: its length and picture size come with the loading.
@@ -103,8 +100,25 @@ PreviewController::PreviewController(QWidget* parent)
         setMoreInfo(mediaInfoLine(seconds, picture));
         emit moreInfoReady(m_ctrlMoreInfoLabel->text());
     });
-    showOrHideAssociateContrl(true);
+    initCtrlAndData();
 }
+
+void PreviewController::initCtrlAndData()
+{
+    initCtrl();
+    initData();
+}
+
+void PreviewController::initCtrl()
+{
+    // Nothing is shown yet: no share button, separator lines or date captions.
+    showOrHideAssociateContrl(true);
+    // The viewers are placed by the bottom line, not by the layout: they follow its moves (a name that
+    // wraps to more lines pushes it down) as well as the pane's size.
+    m_ctrlBottomLine->installEventFilter(this);
+}
+
+void PreviewController::initData() {}
 
 PreviewController::~PreviewController()
 {

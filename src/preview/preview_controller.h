@@ -25,6 +25,12 @@ public:
     explicit PreviewController(QWidget* parent = nullptr);
     ~PreviewController() override;
 
+    // The pane's start-up, run once when it is made: the empty pane's controls and the viewers' placing
+    // (initCtrl), then its data (initData, which has nothing to do).
+    void initCtrlAndData();
+    void initCtrl();
+    void initData();
+
     // Shows a row: a local path, a folder's path inside an archive (with its tree item), or the extracted
     // copy of a file inside an archive (`ArchiveSubFile`). An empty path changes nothing.
     void previewFile(const QString& strPath, OperateFileType iOperateFileType, const TreeItemPtr& sTreeItem = nullptr);

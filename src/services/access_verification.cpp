@@ -71,6 +71,11 @@ QString globalFolderNotWritableText(const QString& strDirPath)
     return localizedString(QStringLiteral("msg.folderNotWritable")).arg(globalGetNameOfFilePath(strDirPath), folder);
 }
 
+QString globalDirNoWritePermissionText(const QString& strDirPath)
+{
+    return localizedString(QStringLiteral("msg.dirNoWritePermission")) + u'\n' + strDirPath;
+}
+
 bool globalVerifyGrantAccessOptional(const QString& strDirPath, ReadWriteAccess iReadWriteAccess)
 {
     const Opening opening = openingAnswer(strDirPath, iReadWriteAccess);

@@ -29,3 +29,7 @@ bool globalVerifyGrantAccess(const QString& strDirPath, ReadWriteAccess iReadWri
 // "The folder “Docs” in /home/u cannot be written: its permissions do not allow it. Choose another
 // folder." for a destination refused by its permissions.
 QString globalFolderNotWritableText(const QString& strDirPath);
+
+// A chosen folder that the access asked for is refused on: "msg.dirNoWritePermission", then the folder's
+// path on a line of its own, so that the user sees which folder it is.
+QString globalDirNoWritePermissionText(const QString& strDirPath);

@@ -47,6 +47,31 @@ DragConfigController::DragConfigController(QWidget* parent) : QWidget(parent)
     m_ctrlNorArchiveFileOut = in[1];
     m_ctrlMixFileToApp = in[2];
     layout->addStretch(1);
+    initCtrlAndData();
+}
+
+void DragConfigController::initCtrlAndData()
+{
+    initCtrl();
+    initData();
+}
+
+void DragConfigController::initData() {}
+
+void DragConfigController::initCtrl()
+{
+    // Each pop-up lists every way of its kind in raw-value order, the stored one chosen.
+    const auto fill = [](QComboBox* box, auto way) {
+        fillPopup(box, wayTitles<decltype(way)>(), int(rawValue(way)));
+    };
+    const DragWayConfig& out = _G_.sDragDropConfig.sAppToOutside;
+    const DragWayConfig& in = _G_.sDragDropConfig.sOutsideToApp;
+    fill(m_ctrlCompressFileDrag, out.iArchiveDragWay);
+    fill(m_ctrlUncompressFileDrag, out.iNorArchiveDragWay);
+    fill(m_ctrlMixFileToOutside, out.iMixFileDragWay);
+    fill(m_ctrlArchiveFileOut, in.iArchiveDragWay);
+    fill(m_ctrlNorArchiveFileOut, in.iNorArchiveDragWay);
+    fill(m_ctrlMixFileToApp, in.iMixFileDragWay);
 }
 
 std::array<QComboBox*, 3> DragConfigController::addDirection(QVBoxLayout* layout,
@@ -73,7 +98,7 @@ template <typename Way>
 QComboBox* DragConfigController::wayPopup(Way DragWayConfig::*field, DragWayConfig DragDropConfig::*direction,
                                           Way fallback)
 {
-    QComboBox* box = popup(wayTitles<Way>(), int(rawValue(_G_.sDragDropConfig.*direction.*field)), this);
+    QComboBox* box = popup({}, -1, this);
     connect(box, &QComboBox::activated, this, [field, direction, fallback](int index) {
         _G_.sDragDropConfig.*direction.*field = enumFromRaw<Way>(qint64(index)).value_or(fallback);
         saveConfigValue();

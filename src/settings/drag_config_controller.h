@@ -29,11 +29,16 @@ public:
     static void saveConfigValue();
 
 private:
+    // The pop-ups show the settings of _G_ as the pane opens (initCtrl); initData has nothing to do.
+    void initCtrlAndData();
+    void initCtrl();
+    void initData();
     // The heading, note and three pop-ups (archives, other files, both) of one direction.
     std::array<QComboBox*, 3> addDirection(QVBoxLayout* layout, DragWayConfig DragDropConfig::*direction,
                                            const QString& title, const QString& note);
-    // A pop-up of every way of the field's type, bound to that field of one direction. A choice
-    // that names no way (nothing chosen) stores `fallback`, case 2 of either type, as loading does.
+    // A pop-up for the ways of the field's type (initCtrl fills it), bound to that field of one
+    // direction. A choice that names no way (nothing chosen) stores `fallback`, case 2 of either type,
+    // as loading does.
     template <typename Way>
     QComboBox* wayPopup(Way DragWayConfig::*field, DragWayConfig DragDropConfig::*direction, Way fallback);
 };

@@ -52,7 +52,7 @@ GeneralConfigController::GeneralConfigController(QWidget* parent) : QWidget(pare
     buttons->addWidget(m_ctrlOKButton);
     layout->addLayout(buttons);
 
-    initCtrl();
+    initCtrlAndData();
     bind(m_ctrlSuccessNotify, &GeneralConfig::bSuccessNotify);
     bind(m_ctrlShowStatusBar, &GeneralConfig::bShowStatusBar);
     bind(m_ctrlRunAtStartup, &GeneralConfig::bRunAtStartup);
@@ -89,6 +89,14 @@ void GeneralConfigController::applyStartAtLogin()
     saveConfigValue();
     globalPopupAlertMessageInSheetModal(window(), msg("msg.autostartFailed").arg(platform::autostartEntryPath(), failure));
 }
+
+void GeneralConfigController::initCtrlAndData()
+{
+    initCtrl();
+    initData();
+}
+
+void GeneralConfigController::initData() {}
 
 void GeneralConfigController::initCtrl()
 {

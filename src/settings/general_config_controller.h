@@ -40,7 +40,10 @@ public:
     static void saveConfigValue();
 
 private:
+    // The boxes show the settings of _G_ as the pane opens (initCtrl); initData has nothing to do.
+    void initCtrlAndData();
     void initCtrl();
+    void initData();
     // A click sets the field to whether the box is on (a mixed state counts as off) and saves.
     void bind(QCheckBox* box, bool GeneralConfig::*field);
     // "Start at login": the autostart entry follows the box; a failure is told and the box reverts.

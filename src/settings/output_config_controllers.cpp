@@ -31,9 +31,8 @@ QStringList showNames(const List& values)
 
 PackageConfigController::PackageConfigController(QWidget* parent) : OutputConfigPane(parent)
 {
-    const PackageConfig& c = _G_.sPackageConfig;
-    m_ctrlPackageFormat = popup(showNames<CompressFormat>(kPackageFormats), int(rawValue(c.iFormat)), this);
-    m_ctrlPackageMode = popup({showName(CompressModel::none)}, 0, this);
+    m_ctrlPackageFormat = popup({}, -1, this);
+    m_ctrlPackageMode = popup({}, -1, this);
     // One mode only: shown for what it says, not offered as a choice.
     m_ctrlPackageMode->setEnabled(false);
     form()->addRow(msg("msg.settingsFormat"), m_ctrlPackageFormat);
@@ -43,6 +42,15 @@ PackageConfigController::PackageConfigController(QWidget* parent) : OutputConfig
         saveConfigValue();
     });
     addSharedRows(msg("msg.settingsTrashSources"));
+    initCtrl();
+}
+
+void PackageConfigController::initCtrl()
+{
+    const PackageConfig& c = _G_.sPackageConfig;
+    fillPopup(m_ctrlPackageFormat, showNames<CompressFormat>(kPackageFormats), int(rawValue(c.iFormat)));
+    fillPopup(m_ctrlPackageMode, {showName(CompressModel::none)}, 0);
+    fillSharedRows();
 }
 
 OutputSettingsFields PackageConfigController::fields()
@@ -57,11 +65,10 @@ void PackageConfigController::saveConfigValue()
 
 CompressConfigController::CompressConfigController(QWidget* parent) : OutputConfigPane(parent)
 {
-    const CompressConfig& c = _G_.sCompressConfig;
-    m_ctrlCompressFormat =
-        popup(showNames<CompressFormat>(allValues<CompressFormat>()), int(rawValue(c.iFormat)), this);
-    m_ctrlCompressModel = popup(showNames<CompressModel>(allValues<CompressModel>()), int(rawValue(c.iModel)), this);
-    m_ctrlCompressModel->setEnabled(c.iFormat != CompressFormat::tar);
+    m_ctrlCompressFormat = popup({}, -1, this);
+    m_ctrlCompressModel = popup({}, -1, this);
+    // A tar has no level of its own: its level pop-up opens locked at none.
+    m_ctrlCompressModel->setEnabled(_G_.sCompressConfig.iFormat != CompressFormat::tar);
     form()->addRow(msg("msg.settingsFormat"), m_ctrlCompressFormat);
     form()->addRow(msg("msg.settingsCompression"), m_ctrlCompressModel);
     connect(m_ctrlCompressFormat, &QComboBox::activated, this, &CompressConfigController::clickCompressFormatButton);
@@ -70,7 +77,24 @@ CompressConfigController::CompressConfigController(QWidget* parent) : OutputConf
         saveConfigValue();
     });
     addSharedRows(msg("msg.settingsTrashSources"));
+    initCtrlAndData();
 }
+
+void CompressConfigController::initCtrlAndData()
+{
+    initCtrl();
+    initData();
+}
+
+void CompressConfigController::initCtrl()
+{
+    const CompressConfig& c = _G_.sCompressConfig;
+    fillPopup(m_ctrlCompressFormat, showNames<CompressFormat>(allValues<CompressFormat>()), int(rawValue(c.iFormat)));
+    fillPopup(m_ctrlCompressModel, showNames<CompressModel>(allValues<CompressModel>()), int(rawValue(c.iModel)));
+    fillSharedRows();
+}
+
+void CompressConfigController::initData() {}
 
 void CompressConfigController::clickCompressFormatButton(int index)
 {
@@ -96,7 +120,21 @@ void CompressConfigController::saveConfigValue()
 UncompressConfigController::UncompressConfigController(QWidget* parent) : OutputConfigPane(parent)
 {
     addSharedRows(msg("msg.settingsTrashArchives"));
+    initCtrlAndData();
 }
+
+void UncompressConfigController::initCtrlAndData()
+{
+    initCtrl();
+    initData();
+}
+
+void UncompressConfigController::initCtrl()
+{
+    fillSharedRows();
+}
+
+void UncompressConfigController::initData() {}
 
 OutputSettingsFields UncompressConfigController::fields()
 {

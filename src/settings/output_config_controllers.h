@@ -17,6 +17,10 @@ public:
 protected:
     OutputSettingsFields fields() override;
     void saveConfigValue() override;
+
+private:
+    // Fills every control from _G_ as the pane opens.
+    void initCtrl();
 };
 
 // Any of the six formats with a level. A tar has no compression of its own: choosing it sets
@@ -34,6 +38,10 @@ protected:
     void saveConfigValue() override;
 
 private:
+    // The controls show _G_ as the pane opens (initCtrl); initData has nothing to do.
+    void initCtrlAndData();
+    void initCtrl();
+    void initData();
     void clickCompressFormatButton(int index);
 };
 
@@ -45,4 +53,10 @@ public:
 protected:
     OutputSettingsFields fields() override;
     void saveConfigValue() override;
+
+private:
+    // The controls show _G_ as the pane opens (initCtrl); initData has nothing to do.
+    void initCtrlAndData();
+    void initCtrl();
+    void initData();
 };

@@ -33,8 +33,6 @@ OutputConfigPane::OutputConfigPane(QWidget* parent) : QWidget(parent)
 
 void OutputConfigPane::addSharedRows(const QString& deleteSourceText)
 {
-    const OutputSettingsFields f = fields();
-
     auto* ways = new QVBoxLayout;
     ways->setSpacing(4);
     m_ctrlSourceSave = new QRadioButton(msg("msg.settingsSaveNextToSource"), this);
@@ -44,9 +42,8 @@ void OutputConfigPane::addSharedRows(const QString& deleteSourceText)
     m_saveWays->addButton(m_ctrlSourceSave, int(rawValue(SaveWay::sameToSource)));
     m_saveWays->addButton(m_ctrlAskPopupButton, int(rawValue(SaveWay::askMe)));
     m_saveWays->addButton(m_ctrlCustomSave, int(rawValue(SaveWay::custom)));
-    m_ctrlCustomPosition = new QLineEdit(f.strSavePath, this);
+    m_ctrlCustomPosition = new QLineEdit(this);
     m_ctrlCustomPosition->setReadOnly(true);
-    m_ctrlCustomPosition->setToolTip(f.strSavePath);
     m_ctrlCustomChoose = new QPushButton(msg("msg.settingsChooseFolder"), this);
     auto* folderRow = new QHBoxLayout;
     folderRow->setContentsMargins(22, 0, 0, 0);
@@ -57,22 +54,18 @@ void OutputConfigPane::addSharedRows(const QString& deleteSourceText)
     ways->addWidget(m_ctrlCustomSave);
     ways->addLayout(folderRow);
     m_form->addRow(msg("msg.settingsSaveTo"), ways);
-
-    m_ctrlSourceSave->setChecked(f.iSaveWay == SaveWay::sameToSource);
-    m_ctrlAskPopupButton->setChecked(f.iSaveWay == SaveWay::askMe);
-    checkCutsomSaveButton(f.iSaveWay == SaveWay::custom);
     connect(m_saveWays, &QButtonGroup::idClicked, this,
             [this](int id) { clickSaveWay(enumFromRaw<SaveWay>(id).value_or(SaveWay::sameToSource)); });
     connect(m_ctrlCustomChoose, &QPushButton::clicked, this, &OutputConfigPane::clickCustomChooseButton);
 
-    m_ctrlChooseAudio = popup(APPSound::share().sSoundNames, int(f.iAudioIndex), this);
+    m_ctrlChooseAudio = popup({}, -1, this);
     connect(m_ctrlChooseAudio, &QComboBox::activated, this, &OutputConfigPane::clickChooseAudio);
     m_form->addRow(msg("msg.settingsSound"), m_ctrlChooseAudio);
 
     auto* after = new QVBoxLayout;
     after->setSpacing(4);
-    m_ctrlDeleteSource = checkBox(deleteSourceText, f.bDeleteSource, this);
-    m_ctrlShowFinder = checkBox(msg("msg.settingsShowInFileManager"), f.bShowInFinder, this);
+    m_ctrlDeleteSource = checkBox(deleteSourceText, false, this);
+    m_ctrlShowFinder = checkBox(msg("msg.settingsShowInFileManager"), false, this);
     after->addWidget(m_ctrlDeleteSource);
     after->addWidget(m_ctrlShowFinder);
     m_form->addRow(msg("msg.settingsAfterwards"), after);
@@ -84,6 +77,19 @@ void OutputConfigPane::addSharedRows(const QString& deleteSourceText)
         fields().bShowInFinder = m_ctrlShowFinder->checkState() == Qt::Checked;
         saveConfigValue();
     });
+}
+
+void OutputConfigPane::fillSharedRows()
+{
+    const OutputSettingsFields f = fields();
+    fillPopup(m_ctrlChooseAudio, APPSound::share().sSoundNames, int(f.iAudioIndex));
+    m_ctrlSourceSave->setChecked(f.iSaveWay == SaveWay::sameToSource);
+    m_ctrlAskPopupButton->setChecked(f.iSaveWay == SaveWay::askMe);
+    checkCutsomSaveButton(f.iSaveWay == SaveWay::custom);
+    m_ctrlCustomPosition->setText(f.strSavePath);
+    m_ctrlCustomPosition->setToolTip(f.strSavePath);
+    m_ctrlDeleteSource->setChecked(f.bDeleteSource);
+    m_ctrlShowFinder->setChecked(f.bShowInFinder);
 }
 
 void OutputConfigPane::checkCutsomSaveButton(bool bCheck)
@@ -126,7 +132,7 @@ void OutputConfigPane::clickCustomChooseButton()
     // Checked before anything is kept: a folder the user may not write is neither granted nor
     // taken, since a grant could not make it usable.
     if (!globalCheckAccessPermission(*chosen, ReadWriteAccess::readAndWrite)) {
-        globalPopupAlertMessageInSheetModal(window(), globalFolderNotWritableText(*chosen));
+        globalPopupAlertMessageInSheetModal(window(), globalDirNoWritePermissionText(*chosen));
         return;
     }
     if (!folderGrantStore().hasGrant(*chosen))

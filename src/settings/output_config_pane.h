@@ -54,8 +54,11 @@ protected:
 
     // Form rows of the pane's own go here before addSharedRows.
     QFormLayout* form() const { return m_form; }
-    // Adds the shared rows, filled from _G_; `deleteSourceText` names what goes to the Trash.
+    // Adds the shared rows, wired to the pane's group; `deleteSourceText` names what goes to the Trash.
     void addSharedRows(const QString& deleteSourceText);
+    // Fills the shared rows from the pane's group in _G_: the sound, the save way, the custom folder and
+    // the two check boxes. Part of each pane's initCtrl.
+    void fillSharedRows();
 
 private:
     void checkCutsomSaveButton(bool bCheck);

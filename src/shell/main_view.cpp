@@ -1,11 +1,14 @@
 #include "shell/main_view.h"
 
+#include "browser/archive_view_controller.h"
 #include "dialogs/sheet_placement.h"
+#include "preview/preview_controller.h"
 #include "settings/config_view_controller.h"
 #include "shell/pane_placeholder.h"
 #include "shell/progress_timer.h"
 #include "shell/split_view.h"
 #include "shell/theme.h"
+#include "workspace/workspace_view_controller.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -24,13 +27,25 @@ MainViewController::MainViewController(QWidget* parent) : MainViewController(Pan
 MainViewController::MainViewController(const Panes& panes, QWidget* parent)
     : QWidget(parent), m_splitView(new SplitView(this)), m_sTimer(new ProgressTimer(nullptr, this))
 {
-    g_sMainViewController = this;
     setObjectName(QStringLiteral("mainView"));
-    resize(798, 550);
-
+    // The three split items, workspace, archive browser and preview, in this order.
     m_splitView->addWidget(panes.workspace ? panes.workspace : new PanePlaceholder(PanePlaceholder::Side));
     m_splitView->addWidget(panes.archive ? panes.archive : new PanePlaceholder(PanePlaceholder::Centre));
     m_splitView->addWidget(panes.preview ? panes.preview : new PanePlaceholder(PanePlaceholder::Side));
+    initCtrlAndData();
+}
+
+void MainViewController::initCtrlAndData()
+{
+    g_sMainViewController = this;
+    initCtrl();
+    initData();
+}
+
+void MainViewController::initCtrl()
+{
+    resize(798, 550);
+    applyThemeChange();
     // The archive browser takes up every change of the window's width; the side panes keep theirs.
     m_splitView->setStretchFactor(0, 0);
     m_splitView->setStretchFactor(1, 1);
@@ -40,8 +55,24 @@ MainViewController::MainViewController(const Panes& panes, QWidget* parent)
     // The window system does not tell when the user starts resizing the window: the widths a resize
     // keeps are taken whenever the user has dragged a divider, so that they are the user's own.
     connect(m_splitView, &SplitView::dividerDragged, this, [this] { windowWillResize(); });
+    // The dividers are placed (workspace 220 wide, preview collapsed) once the split view has a width:
+    // at the first resize (initLayout).
+}
 
-    applyThemeChange();
+void MainViewController::initData()
+{
+    auto* workspace = qobject_cast<WorkspaceViewController*>(pane(0));
+    auto* archive = qobject_cast<ArchiveViewController*>(pane(1));
+    auto* preview = qobject_cast<PreviewController*>(pane(2));
+    if (workspace && archive)
+        workspace->m_sArchiveViewController = archive;
+    // A split item that is a placeholder (a window made without that pane) leaves its global alone.
+    if (archive)
+        g_sArchiveViewController = archive;
+    if (workspace)
+        g_sWorkspaceViewController = workspace;
+    if (preview)
+        g_sPreviewController = preview;
     m_sTimer->start();
 }
 
@@ -235,6 +266,8 @@ void MainViewController::applyThemeChange()
 {
     m_borderColor = splitBorderColor(globalIsDarkMode(palette()));
     update();
+    if (g_sArchiveViewController)
+        g_sArchiveViewController->applyThemeChange();
 }
 
 void MainViewController::changeEvent(QEvent* event)

@@ -40,6 +40,14 @@ public:
     MainViewController(const Panes& panes, QWidget* parent);
     ~MainViewController() override;
 
+    // The start-up, run once when the view is made: registers it as the main view of the run, lays out
+    // the split view (initCtrl), then records the three panes in their globals, links the workspace to
+    // the browser and starts the progress timer (initData). The settings are loaded before, when the
+    // application starts: the panes, made before the view that holds them, read them as they are made.
+    void initCtrlAndData();
+    void initCtrl();
+    void initData();
+
     SplitView* splitView() const { return m_splitView; }
     QWidget* pane(int index) const;
     ProgressTimer* progressTimer() const { return m_sTimer; }
@@ -59,7 +67,8 @@ public:
     double curLeftViewWidth() const { return m_curLeftViewWidth; }
     double curRightViewWidth() const { return m_curRightViewWidth; }
 
-    // Restyles the border around the panes for the current appearance.
+    // Restyles the border around the panes for the current appearance, then has the archive browser
+    // restyle itself.
     void applyThemeChange();
     QColor borderColor() const { return m_borderColor; }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/enumeratable.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -19,6 +21,11 @@ class WindowStatusBar;
 
 // Positions of the main toolbar's items that work on the selection, and the update button.
 enum class MainToolbarPos { file = 0, compress = 1, uncompress = 2, test = 3, feedback = 4 };
+template <>
+struct EnumeratableEnumType<MainToolbarPos> {
+    static constexpr std::array allValues{MainToolbarPos::file, MainToolbarPos::compress, MainToolbarPos::uncompress,
+                                          MainToolbarPos::test, MainToolbarPos::feedback};
+};
 
 // The application's one main window: the toolbar, the sidebar toggle and, as its content, the main
 // view with the three panes. Closing it quits the application; while a job runs it asks first, then

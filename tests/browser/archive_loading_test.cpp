@@ -1,8 +1,13 @@
 #include "browser/operations_backend.h"
 #include "browser/view_content_info.h"
 #include "itemviews/path_control.h"
+#include "model/settings_records.h"
+#include "model/strings.h"
+#include "operations/operation_host.h"
 #include "operations/operations_startup.h"
 #include "operations/zip_manager.h"
+#include "platform/notifier.h"
+#include "platform/password_prompt.h"
 #include "browser_fixtures.h"
 #include "services/size_text.h"
 
@@ -131,5 +136,62 @@ TEST(ArchiveLoading, CompressedTarEntriesPreviewFromTheInnerTarIntoThePrivateCop
     ASSERT_TRUE(QFileInfo(second).isFile());
     pane.closeContentView();
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(second).path()));
+    setBrowserArchiveBackend(nullptr);
+}
+
+// Giving up at the password prompt while an archive loads ends the load as a failure: the pane shows
+// nothing, the listing's failure notice is posted, and the window says that no password was given.
+TEST(ArchiveLoading, CancelAtThePasswordPromptPostsTheFailureNotice)
+{
+    struct CancellingPrompt : platform::PasswordPrompt {
+        bool askPassword(QString& password, const QString&) override
+        {
+            ++asked;
+            password.clear();
+            return false;
+        }
+        std::atomic<int> asked{0};
+    } prompt;
+    struct Notices : platform::Notifier {
+        void notify(const QString& title, const QString& message, const QString&) override
+        {
+            shown << QStringList{title, message};
+        }
+        QList<QStringList> shown;
+    } notices;
+    struct Host : OperationHost {
+        void revealFiles(const QStringList&) override {}
+        void showMessage(const QString& text) override { messages << text; }
+        QStringList messages;
+    } host;
+
+    initOperations();
+    OperationsArchiveBackend backend;
+    setBrowserArchiveBackend(&backend);
+    const GlobalConfig saved = _G_;
+    _G_.sGeneralConfig.bFailNotify = true;
+    platform::setPasswordPrompt(&prompt);
+    platform::setNotifier(&notices);
+    ZipManager::share().setHost(&host);
+
+    const QString root = scratch("locked") + u'/';
+    writeFile(root + "src/secret.txt", "hidden");
+    ASSERT_EQ(reference7z({"a", "-t7z", "-mhe=on", "-pwhisper", root + "Docs/locked.7z", "secret.txt"}, root + "src"), 0);
+    ArchiveViewController pane;
+    QSignalSpy spy(&pane, &ArchiveViewController::contentLoaded);
+    pane.autoJudgeShowContent(root, "Docs/locked.7z", OperateFileType::LocalArchiveFile, ContentSources::workspace);
+    ASSERT_TRUE(spy.count() > 0 || spy.wait(60000));
+    EXPECT_FALSE(spy.first().at(0).toBool());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notices.shown.isEmpty(); }, 5000));
+
+    EXPECT_EQ(prompt.asked.load(), 1);
+    EXPECT_EQ(notices.shown, (QList<QStringList>{{"locked.7z", localizedString("msg.analyzeFileFail")}}));
+    EXPECT_EQ(host.messages, QStringList{localizedString("msg.openArchiveNoPassword").arg("locked.7z")});
+
+    ZipManager::share().setHost(nullptr);
+    platform::setNotifier(nullptr);
+    platform::setPasswordPrompt(nullptr);
+    _G_ = saved;
     setBrowserArchiveBackend(nullptr);
 }

@@ -274,8 +274,13 @@ TEST_F(Editing, RenameOutcomes)
     };
     const QString tooLong(300, u'n');
     const Case cases[] = {
+        // Empty text, or nothing but an extension (its own or another): the old name stays, since a
+        // dot-name would hide the file.
         {"empty text", "note.txt", "", false, nullptr},
         {"only the extension", "note.txt", ".txt", false, nullptr},
+        {"only another extension", "note.txt", ".md", false, nullptr},
+        {"a dot-file name", "note.txt", ".gitignore", false, nullptr},
+        {"a compound extension alone", "note.txt", ".tar.gz", false, nullptr},
         {"unchanged", "note.txt", "note.txt", false, nullptr},
         {"taken", "note.txt", "taken.txt", false, "msg.nameIsToken1"},
         {"a slash", "note.txt", "x/y.txt", false, "msg.nameNotAllowed"},
@@ -284,13 +289,9 @@ TEST_F(Editing, RenameOutcomes)
         {"new name", "note.txt", "plan.txt", true, nullptr},
         {"case only", "plan.txt", "Plan.txt", true, nullptr},
         {"to an archive name", "Plan.txt", "plan.zip", true, nullptr},
-        {"a dot-file name", "plan.zip", ".gitignore", true, nullptr},
-        {"another dot-file name", ".gitignore", ".env", true, nullptr},
-        {"back to a plain name", ".env", "plan.zip", true, nullptr},
-        // A dot and a short word, from a name with another extension.
-        {"a short dot-file name", "plan.zip", ".env", true, nullptr},
-        {"a short dot-file name from another", ".env", ".rc", true, nullptr},
-        {"and back again", ".rc", "plan.zip", true, nullptr},
+        {"an extension alone, from an archive", "plan.zip", ".md", false, nullptr},
+        {"a name with a leading dot and more", "plan.zip", ".plan.md", true, nullptr},
+        {"and back to a plain name", ".plan.md", "plan.zip", true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,7 +337,8 @@ TEST_F(Editing, ARenameTheFileSystemRefusesSaysWhy)
     EXPECT_FALSE(globalEditTableItemText(pane.m_ctrlArchiveTable, item, "pack.txt"));
     QMessageBox* alert = visibleAlert(pane);
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alertText(*alert), localizedString("msg.renameFailBecause").arg("pack.zip", strerror(EROFS)));
+    EXPECT_EQ(alertText(*alert), localizedString("msg.renameFail") + u'\n'
+                                     + localizedString("msg.renameFailReason").arg("pack.zip", strerror(EROFS)));
     alert->close();
     EXPECT_TRUE(QFileInfo::exists(root + "Fixed/pack.zip"));
 }
@@ -368,6 +370,21 @@ TEST_F(Editing, RenamingInTheCellSelectsTheNameAndEnterOrEscapeEndsIt)
     pane.globalGetUserSelectFileInfoFromTable(selection);
     ASSERT_EQ(selection.size(), 1);
     EXPECT_EQ(selection.first()->m_strFilePath, docs + "/memo.txt");
+}
+
+// Closing the content while a name is open for typing forgets the item being renamed: nothing that
+// ends the edit afterwards renames it.
+TEST_F(Editing, ClosingTheContentForgetsTheItemBeingRenamed)
+{
+    showFolder();
+    selectRows({"note.txt"});
+    pane.renameAtMenu();
+    ASSERT_TRUE(pane.m_ctrlArchiveTable->nameEditor());
+    ASSERT_TRUE(pane.m_sEditTableItem.lock());
+    pane.closeContentView();
+    EXPECT_FALSE(pane.m_sEditTableItem.lock());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFileInfo::exists(docs + "/note.txt"));
 }
 
 // A rename that fails leaves the typed text in the cell, open for typing, so that it can be corrected.
@@ -462,15 +479,19 @@ TEST_F(Editing, NewFilesAndFoldersAppearWhereTheClickPointsAndOpenForTyping)
     EXPECT_EQ(pane.m_ctrlArchiveTable->nameEditor()->text(), "new folder");
 }
 
-TEST_F(Editing, SeveralNewRowsKeepTheOrderGiven)
+// Several new rows: at the end of a folder in the order given; after a file each directly below the file,
+// so that a later one stands between the file and the earlier ones. The items come back in the order of
+// the records either way, all selected.
+TEST_F(Editing, SeveralNewRowsLandAsTheAnchorSays)
 {
     struct Case {
         const char* what;
         QString anchorName;  // empty: the shown folder
+        QStringList shown;   // the rows from the anchor's next row on
     };
     const Case cases[] = {
-        {"at the end of the shown folder", QString()},
-        {"after a file row", "note.txt"},
+        {"at the end of the shown folder", QString(), {"end1.txt", "end2.txt", "end3.txt"}},
+        {"after a file row", "note.txt", {"after3.txt", "after2.txt", "after1.txt", "taken.txt"}},
     };
     showFolder();
     for (const Case& c : cases) {
@@ -488,12 +509,13 @@ TEST_F(Editing, SeveralNewRowsKeepTheOrderGiven)
         ASSERT_TRUE(anchor);
         const QList<TreeItemPtr> added = pane.insertNewItemInTable(anchor, records);
         ASSERT_EQ(added.size(), 3);
-        const int first = c.anchorName.isEmpty() ? pane.m_model->rowCount() - 3 : rowNamed(c.anchorName).row() + 1;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 3; ++i)
             EXPECT_EQ(added[i]->getItemData(), records[i]);
-            EXPECT_EQ(pane.m_model->data(pane.m_model->index(first + i, 0)).toString(),
-                      prefix + QString::number(i + 1) + ".txt");
-        }
+        const int first = c.anchorName.isEmpty() ? pane.m_model->rowCount() - 3 : rowNamed(c.anchorName).row() + 1;
+        QStringList shown;
+        for (int r = first; r < first + int(c.shown.size()) && r < pane.m_model->rowCount(); ++r)
+            shown << pane.m_model->data(pane.m_model->index(r, 0)).toString();
+        EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(pane.m_ctrlArchiveTable->selectionModel()->selectedRows().size(), 3);
     }
 }

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace browser_test;
 
 namespace {
@@ -309,6 +311,37 @@ TEST_F(Navigation, UserListIntoAnArchiveAndBack)
     EXPECT_EQ(pane.m_sViewContentInfo.iContentSources, ContentSources::workspace);
     EXPECT_EQ(value(), "Docs");
     EXPECT_EQ(pane.m_model->rowCount(), 4);
+}
+
+// In a chosen list the go-up button and the path control take the list's own road: back to the list,
+// titled "Untitled"; at the list itself, or on the item already shown, nothing happens.
+TEST_F(Navigation, GoUpAndPathItemsOfAChosenListReturnToTheList)
+{
+    EXPECT_TRUE(showChosenFiles(pane, {root + "Docs/note.txt", root + "Docs/a.zip"}));
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        const char* location;
+        const char* title;
+        int rows;
+    };
+    const Step steps[] = {
+        {"go up at the list itself", [&] { goUp(false); }, "Untitled", "Untitled", 2},
+        {"the list's own path item", [&] { clickPathItem(0, false); }, "Untitled", "Untitled", 2},
+        {"an archive of the list opens", [&] { open("a.zip", true); }, "Untitled/a.zip", "a.zip", 4},
+        {"the item already shown", [&] { clickPathItem(1, false); }, "Untitled/a.zip", "a.zip", 4},
+        {"the list's path item", [&] { clickPathItem(0, false); }, "Untitled", "Untitled", 2},
+        {"the archive again", [&] { open("a.zip", true); }, "Untitled/a.zip", "a.zip", 4},
+        {"go up from it", [&] { goUp(false); }, "Untitled", "Untitled", 2},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.act();
+        EXPECT_EQ(pane.m_sViewContentInfo.iContentSources, ContentSources::userSelect);
+        EXPECT_EQ(value(), s.location);
+        EXPECT_EQ(pane.windowTitle(), s.title);
+        EXPECT_EQ(pane.m_model->rowCount(), s.rows);
+    }
 }
 
 TEST_F(Navigation, DoubleClicksInAChosenListFollowTheRowKind)

@@ -653,6 +653,41 @@ TEST(FolderListing, ReadsOneLevelSortedWithoutHiddenEntries)
     EXPECT_FALSE(globalHasSubDirectoryOrFileInDirPath(dir + "/file1"));
 }
 
+// A folder row's children are replaced by what the folder holds now, in the order asked for; a folder
+// that cannot be read leaves the row without children and says why.
+TEST(FolderListing, AFolderRowsChildrenAreReadAgainFromDisk)
+{
+    const QString dir = scratch("refill");
+    writeFile(dir + "/b.txt");
+    writeFile(dir + "/a.txt");
+    writeFile(dir + "/.hidden");
+    const auto folder = std::make_shared<TreeItem>(row(dir, OperateFileType::LocalDirectory));
+    addChildItem(folder, row(dir + "/gone.txt", OperateFileType::LocalNormalFile));
+    QString error = QStringLiteral("stale");
+    getAllChildFileAndDirectoryInTreeItem(folder, SortBy::name, SortWay::descend, &error);
+    EXPECT_TRUE(error.isEmpty());
+    QStringList paths;
+    for (const TreeItemPtr& child : folder->m_sChildItems) {
+        paths << child->getItemData()->m_strFilePath;
+        EXPECT_EQ(child->getParentItem(), folder);
+    }
+    EXPECT_EQ(paths, (QStringList{dir + "/b.txt", dir + "/a.txt"}));
+
+    ASSERT_TRUE(QDir(dir).removeRecursively());
+    testing::internal::CaptureStdout();
+    getAllChildFileAndDirectoryInTreeItem(folder, SortBy::name, SortWay::ascend, &error);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(folder->getChildItemCount(), 0);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(printed, "get file path eror=" + error.toStdString() + "\n");
+
+    // A row without a record is left as it is.
+    const auto bare = std::make_shared<TreeItem>();
+    addChildItem(bare, row(dir + "/x", OperateFileType::LocalNormalFile));
+    getAllChildFileAndDirectoryInTreeItem(bare, SortBy::name, SortWay::ascend);
+    EXPECT_EQ(bare->getChildItemCount(), 1);
+}
+
 TEST(FolderListing, AFolderHasASubItemOnlyWhenAnEntryExistsAtItsPath)
 {
     const QString dir = scratch("subitems");

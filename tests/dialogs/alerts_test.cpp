@@ -158,19 +158,41 @@ TEST(AlertsTest, EachButtonAnswersInTheOrderItWasAdded)
     }
 }
 
-TEST(AlertsTest, SheetPlacementCentresOverTheViewAndTopAligns)
+// A modal alert stands over the view it is run for as a sheet of that view would: centred across the
+// view (also when the alert is the wider), its top edge on the view's top edge, wherever the view lies
+// in its window.
+TEST(AlertsTest, RunModalStandsOverTheViewCentredAndTopAligned)
 {
-    QWidget window;
-    window.setGeometry(100, 80, 900, 600);
-    QWidget view(&window);
-    view.setGeometry(200, 50, 500, 400);
-    window.show();
-    QWidget panel;
-    panel.resize(300, 120);
-    placeOverView(&panel, &view);
-    const QPoint viewTop = view.mapToGlobal(QPoint(0, 0));
-    EXPECT_EQ(panel.x(), viewTop.x() + (500 - 300) / 2);
-    EXPECT_EQ(panel.y(), viewTop.y());
+    struct Case { const char* name; QRect window; QRect view; };
+    const Case cases[] = {
+        {"view filling the window", {100, 80, 900, 600}, {0, 0, 900, 600}},
+        {"view below a strip", {60, 40, 1000, 700}, {0, 40, 1000, 660}},
+        {"view off centre", {100, 80, 900, 600}, {200, 50, 500, 400}},
+        {"view narrower than the alert", {120, 90, 600, 500}, {380, 120, 120, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.setGeometry(c.window);
+        QWidget view(&window);
+        view.setGeometry(c.view);
+        window.show();
+        AlertEx alert(&window);
+        alert.setText(QStringLiteral("The folder cannot be read."));
+        alert.addResponseButton(QStringLiteral("OK"));
+        QRect placed;
+        bool wasVisible = false;
+        QTimer::singleShot(0, &alert, [&] {
+            wasVisible = alert.isVisible();
+            placed = alert.frameGeometry();
+            alert.buttons().first()->click();
+        });
+        EXPECT_EQ(alert.runModal(&view), AlertEx::kAlertFirstButtonReturn);
+        ASSERT_TRUE(wasVisible);
+        const QPoint viewTop = view.mapToGlobal(QPoint(0, 0));
+        EXPECT_EQ(placed.x(), viewTop.x() + (view.width() - placed.width()) / 2);
+        EXPECT_EQ(placed.y(), viewTop.y());
+    }
 }
 
 }  // namespace

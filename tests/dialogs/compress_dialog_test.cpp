@@ -339,6 +339,24 @@ protected:
     QWidget window;
 };
 
+// The mode is made from a raw value only where one exists; any other number gives no mode.
+TEST(CompressViewSetModelTest, ModesFromRawValues)
+{
+    struct Row { long long raw; std::optional<CompressViewSetModel> mode; };
+    const Row rows[] = {
+        {0, CompressViewSetModel::compress}, {1, CompressViewSetModel::package},
+        {2, std::nullopt},                   {-1, std::nullopt},
+        {100, std::nullopt},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.raw);
+        EXPECT_EQ(enumFromRaw<CompressViewSetModel>(r.raw), r.mode);
+        if (r.mode) {
+            EXPECT_EQ(rawValue(*r.mode), r.raw);
+        }
+    }
+}
+
 TEST_F(CompressDialogTest, OpensByModeAndSources)
 {
     _G_.sGeneralConfig.bSaveIgnoreExtension = true;

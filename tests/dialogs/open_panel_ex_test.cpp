@@ -1,5 +1,6 @@
 #include "dialogs/folder_panel_picker.h"
 #include "dialogs/open_panel_ex.h"
+#include "model/strings.h"
 #include "support/no_write_access.h"
 #include "services/access_check.h"
 #include "services/bookmark_manager.h"
@@ -147,13 +148,14 @@ TEST(OpenPanelEx, AccessCheckAndGrantsAfterTheChoice)
     }
     EXPECT_EQ(reached.size(), 1) << "a folder that may not be written does not reach the caller";
     EXPECT_TRUE(BookmarkManager::share().isBookmarkExist(QUrl::fromLocalFile("/proc"))) << "granted first";
-    bool told = false;
+    // Told with the refusal's own text and the folder it is about.
+    QString told;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-            told = true;
+            told = box->informativeText();
             box->close();
         }
-    EXPECT_TRUE(told);
+    EXPECT_EQ(told, localizedString(QStringLiteral("msg.dirNoWritePermission")) + u'\n' + QStringLiteral("/proc"));
 }
 
 // The folder chosen in the panel is removed before the check runs (another program, a slow mount):

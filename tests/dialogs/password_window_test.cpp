@@ -122,7 +122,13 @@ TEST(PasswordWindowTest, EmptyPasswordBringsAnAlertAndTheWindowStays)
                      if (alert)
                          alert->buttons().first()->click();
                  }
-              << typeText("later") << click(ok);
+              // The keyboard is back in the password field, not on OK (which the mouse pressed): what
+              // is typed next is the password.
+              << [](PasswordWindow* w) {
+                     EXPECT_EQ(w->focusWidget(), w->passwordField());
+                     QTest::keyClicks(w->passwordField(), QStringLiteral("later"));
+                 }
+              << click(ok);
         const PromptRun run = runPrompt(steps);
         EXPECT_TRUE(alertSeen);
         EXPECT_TRUE(run.answer);
@@ -138,6 +144,9 @@ TEST(PasswordWindowTest, TheEyeCarriesTheTextAndOkTakesWhatIsShown)
         click(eye),
         [](PasswordWindow* w) {
             EXPECT_TRUE(w->isPasswordVisible());
+            EXPECT_TRUE(w->plainField()->isVisible());
+            EXPECT_FALSE(w->secureField()->isVisible());
+            EXPECT_EQ(w->passwordField(), w->plainField());
             EXPECT_EQ(w->passwordField()->echoMode(), QLineEdit::Normal);
             EXPECT_EQ(w->passwordField()->text(), QStringLiteral("abc"));
         },
@@ -145,8 +154,10 @@ TEST(PasswordWindowTest, TheEyeCarriesTheTextAndOkTakesWhatIsShown)
         click(eye),
         [](PasswordWindow* w) {
             EXPECT_FALSE(w->isPasswordVisible());
+            EXPECT_FALSE(w->plainField()->isVisible());
+            EXPECT_TRUE(w->secureField()->isVisible());
             EXPECT_EQ(w->passwordField()->echoMode(), QLineEdit::Password);
-            EXPECT_EQ(w->passwordField()->text(), QStringLiteral("abcdef"));
+            EXPECT_EQ(w->secureField()->text(), QStringLiteral("abcdef"));
         },
         click(ok),
     };
@@ -157,11 +168,38 @@ TEST(PasswordWindowTest, TheEyeCarriesTheTextAndOkTakesWhatIsShown)
     // The next prompt starts empty and hidden.
     bool fresh = false;
     runPrompt({[&](PasswordWindow* w) {
-                   fresh = w->passwordField()->text().isEmpty() && !w->isPasswordVisible() &&
-                           w->passwordField()->echoMode() == QLineEdit::Password;
+                   fresh = w->secureField()->text().isEmpty() && w->plainField()->text().isEmpty()
+                           && !w->isPasswordVisible() && w->secureField()->isVisible() && !w->plainField()->isVisible()
+                           && w->focusWidget() == w->secureField();
                },
                click(cancel)});
     EXPECT_TRUE(fresh);
+}
+
+// initCtrl puts the fields back as the window opens (secure field shown and holding the keyboard);
+// showWindow runs the window modally and drops its answer.
+TEST(PasswordWindowTest, InitCtrlGivesTheOpeningStateAndShowWindowRunsModally)
+{
+    PasswordWindow w;
+    w.showPasswordButton()->click();
+    EXPECT_FALSE(w.plainField()->isHidden());
+    EXPECT_TRUE(w.secureField()->isHidden());
+    w.initCtrl();
+    EXPECT_TRUE(w.plainField()->isHidden());
+    EXPECT_FALSE(w.secureField()->isHidden());
+    EXPECT_EQ(w.focusWidget(), w.secureField());
+
+    PasswordWindow run;
+    bool ranModally = false;
+    QTimer::singleShot(0, &run, [&] {
+        ranModally = run.isVisible() && QApplication::activeModalWidget() == &run;
+        QTest::keyClicks(run.secureField(), QStringLiteral("typed"));
+        run.okButton()->click();
+    });
+    run.showWindow();
+    EXPECT_TRUE(ranModally);
+    EXPECT_FALSE(run.isVisible());
+    EXPECT_EQ(run.getUserInputContent(), QStringLiteral("typed"));
 }
 
 TEST(PasswordWindowTest, TheFieldsBufferIsOverwrittenWhenTheWindowGoes)

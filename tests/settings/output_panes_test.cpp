@@ -199,8 +199,8 @@ TEST_F(OutputPanes, AChosenFolderIsTakenOnlyAfterItsAccessCheckPasses)
         EXPECT_EQ(alert != nullptr, c.alert);
         if (alert) {
             // The refused folder is named; a grant is not offered.
-            EXPECT_EQ(alert->informativeText(), globalFolderNotWritableText(*c.answer));
-            EXPECT_TRUE(alert->informativeText().contains(u'\u201c' + QFileInfo(*c.answer).fileName() + u'\u201d'));
+            EXPECT_EQ(alert->informativeText(), globalDirNoWritePermissionText(*c.answer));
+            EXPECT_TRUE(alert->informativeText().endsWith(u'\n' + *c.answer));
         }
         if (c.taken) {
             EXPECT_EQ(grants.folders, QStringList{good});

@@ -1,10 +1,13 @@
+#include "browser/archive_view_controller.h"
 #include "model/memory_settings_store.h"
 #include "model/settings_store.h"
+#include "preview/preview_controller.h"
 #include "shell/main_view.h"
 #include "shell/main_window.h"
 #include "shell/segmented_control.h"
 #include "shell/split_view.h"
 #include "shell/theme.h"
+#include "workspace/workspace_view_controller.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -59,6 +62,26 @@ TEST(MainViewTest, StartsWithWorkspaceAt220AndThePreviewCollapsed)
     EXPECT_FALSE(window.isRightSidebarSelected());
     // The panes take the window's width but a margin of one pixel on each side.
     EXPECT_EQ(view->splitView()->width(), view->width() - 2);
+}
+
+// The start-up records the view and its three panes in the globals of the run and links the workspace
+// to the browser that shows what it opens.
+TEST(MainViewTest, StartUpRecordsThePanesAndLinksTheWorkspaceToTheBrowser)
+{
+    setSettingsStore(std::make_unique<MemorySettingsStore>());
+    auto* workspace = new WorkspaceViewController;
+    auto* archive = new ArchiveViewController;
+    auto* preview = new PreviewController;
+    g_sPreviewController = nullptr;
+    MainViewController view(MainViewController::Panes{workspace, archive, preview}, nullptr);
+    EXPECT_EQ(g_sMainViewController, &view);
+    EXPECT_EQ(g_sWorkspaceViewController, workspace);
+    EXPECT_EQ(g_sArchiveViewController, archive);
+    EXPECT_EQ(g_sPreviewController, preview);
+    EXPECT_EQ(workspace->m_sArchiveViewController, archive);
+    EXPECT_EQ(view.pane(0), workspace);
+    EXPECT_EQ(view.pane(1), archive);
+    EXPECT_EQ(view.pane(2), preview);
 }
 
 TEST(MainViewTest, WorkspaceDividerSnapsOpenOrCollapses)

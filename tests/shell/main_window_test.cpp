@@ -117,6 +117,24 @@ TEST_F(MainWindowTest, ToolbarButtonsAtStart)
     EXPECT_TRUE(window.toolbarButton(MainToolbarPos::uncompress)->isEnabled());
 }
 
+// A toolbar position is made from a raw value only where one exists; any other number gives none.
+TEST(MainToolbarPosTest, PositionsFromRawValues)
+{
+    struct Row { long long raw; std::optional<MainToolbarPos> pos; };
+    const Row rows[] = {
+        {0, MainToolbarPos::file}, {1, MainToolbarPos::compress}, {2, MainToolbarPos::uncompress},
+        {3, MainToolbarPos::test}, {4, MainToolbarPos::feedback}, {5, std::nullopt},
+        {-1, std::nullopt},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.raw);
+        EXPECT_EQ(enumFromRaw<MainToolbarPos>(r.raw), r.pos);
+        if (r.pos) {
+            EXPECT_EQ(rawValue(*r.pos), r.raw);
+        }
+    }
+}
+
 TEST_F(MainWindowTest, UpdateButtonWithoutFeedSaysSo)
 {
     setSettingsStore(std::make_unique<MemorySettingsStore>());
@@ -196,6 +214,11 @@ void answerQuitQuestion(MainWindowController* window, int button)
         for (AlertEx* alert : window->findChildren<AlertEx*>()) {
             if (alert->isVisible()) {
                 poll->deleteLater();
+                // The question stands over the main view, as a sheet of it would.
+                const QWidget* view = window->mainViewController();
+                const QRect placed = alert->frameGeometry();
+                EXPECT_EQ(placed.y(), view->mapToGlobal(QPoint(0, 0)).y());
+                EXPECT_EQ(placed.x(), view->mapToGlobal(QPoint(0, 0)).x() + (view->width() - placed.width()) / 2);
                 alert->buttons().size() > button ? alert->buttons()[button]->click() : alert->reject();
                 return;
             }

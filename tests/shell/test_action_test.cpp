@@ -229,7 +229,8 @@ TEST_F(TestAction, ARefusedRenameSaysWhy)
         return told != nullptr;
     }, 5000));
     EXPECT_EQ(told->informativeText(),
-              localizedString("msg.renameFailBecause").arg("report.docx", QString::fromLocal8Bit(strerror(EROFS))));
+              localizedString("msg.renameFail") + u'\n'
+                  + localizedString("msg.renameFailReason").arg("report.docx", QString::fromLocal8Bit(strerror(EROFS))));
     told->close();
     EXPECT_TRUE(QFile::exists(archive));
 }

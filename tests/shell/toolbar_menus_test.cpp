@@ -62,7 +62,9 @@ TEST(ToolbarMenus, SelectionTextsNameTheFirstItem)
         const char* text;
     };
     const QString name26 = "abcdefghijklmnopqrstuvwxyz";      // 26 characters: whole
-    const QString name27 = "abcdefghijkl...qrstuvwxyz0";     // 27: 12 + "..." + 11
+    const QString name27 = "abcdefghijklmnopqrstuvwxyz0";     // 27 characters: 12 + "..." + 11
+    ASSERT_EQ(name26.size(), 26);
+    ASSERT_EQ(name27.size(), 27);
     const Row rows[] = {
         {{}, ""},
         {{fileItem("/d/" + name26)}, "abcdefghijklmnopqrstuvwxyz"},

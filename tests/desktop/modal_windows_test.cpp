@@ -1,0 +1,135 @@
+// The modal windows over the main view under a window manager: where their frames stand, and the password
+// window's keyboard after the alert that an empty password brings. Mouse and keys come from the X server
+// (xdotool), so they go where a user's go: to the window and the widget that have the focus.
+
+#include "dialogs/alert_runner.h"
+#include "dialogs/password_window.h"
+#include "shell/window_fixture.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+using window_test::WindowTest;
+
+bool xdotool(const QStringList& arguments)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+QMessageBox* visibleAlert(QWidget* window)
+{
+    for (QMessageBox* box : window->findChildren<QMessageBox*>())
+        if (box->isVisible())
+            return box;
+    return nullptr;
+}
+
+using PasswordFocusTest = WindowTest;
+using ModalPlacementTest = WindowTest;
+
+// Where the window's frame, title bar included, stands against the main view: its top edge on the view's
+// top edge, centred across the view (to a pixel, for an odd difference of widths).
+void expectHangingFromTheView(QWidget* window, QWidget* view)
+{
+    const QRect frame = window->frameGeometry();
+    const QPoint viewTop = view->mapToGlobal(QPoint(0, 0));
+    EXPECT_NE(frame, window->geometry()) << "the window manager framed the window";
+    EXPECT_EQ(frame.top(), viewTop.y());
+    EXPECT_NEAR(frame.left() + frame.width() / 2.0, viewTop.x() + view->width() / 2.0, 1.0);
+}
+
+}  // namespace
+
+// A modal alert and the password window hang from the main view like sheets: their frames' top edges on
+// its top edge, below the toolbar, centred across it.
+TEST_F(ModalPlacementTest, AlertsAndThePasswordWindowHangFromTheMainView)
+{
+    QWidget* view = window.mainViewController();
+    AlertEx alert(&window);
+    alert.setText(QStringLiteral("An operation is still running. Stop it and quit?"));
+    alert.addResponseButton(QStringLiteral("Stop and Quit"));
+    alert.addResponseButton(QStringLiteral("Cancel"));
+    QTimer::singleShot(0, &alert, [&] {
+        if (waitUntil([&] { return alert.isActiveWindow() && alert.frameGeometry() != alert.geometry(); }, 10000))
+            expectHangingFromTheView(&alert, view);
+        else
+            ADD_FAILURE() << "the alert never came up framed";
+        alert.buttons().last()->click();
+    });
+    EXPECT_EQ(alert.runModal(view), AlertEx::kAlertFirstButtonReturn + 1);
+
+    QTimer::singleShot(0, &window, [&] {
+        PasswordWindow* prompt = nullptr;
+        if (waitUntil([&] {
+                prompt = PasswordWindow::current();
+                return prompt && prompt->isActiveWindow() && prompt->frameGeometry() != prompt->geometry();
+            }, 10000))
+            expectHangingFromTheView(prompt, view);
+        else
+            ADD_FAILURE() << "the password window never came up framed";
+        if (prompt)
+            prompt->reject();
+    });
+    QString password;
+    EXPECT_FALSE(PasswordWindow::PopupInputPasswordWindow(password));
+}
+
+// OK on an empty password with the mouse, Return on the alert, then typing and Return: the typed text is
+// the password, and no second alert comes.
+TEST_F(PasswordFocusTest, AfterTheEmptyPasswordAlertTypingGoesIntoThePassword)
+{
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("version")}), 0)
+        << "xdotool is needed: scripts/install-deps test installs it";
+    QString typedBeforeReturn;
+    int alertsAfterTyping = -1;
+    QTimer::singleShot(0, &window, [&] {
+        PasswordWindow* prompt = nullptr;
+        if (!waitUntil([&] {
+                prompt = PasswordWindow::current();
+                return prompt && prompt->isActiveWindow() && prompt->secureField()->hasFocus();
+            })) {
+            if (prompt)
+                prompt->reject();
+            return;
+        }
+        QPushButton* ok = prompt->okButton();
+        const QPoint centre = ok->mapToGlobal(ok->rect().center());
+        xdotool({QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()),
+                 QStringLiteral("click"), QStringLiteral("1")});
+        QMessageBox* alert = nullptr;
+        if (!waitUntil([&] { return (alert = visibleAlert(prompt)) && alert->isActiveWindow(); })) {
+            prompt->reject();
+            return;
+        }
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        if (!waitUntil([&] { return !visibleAlert(prompt) && prompt->isActiveWindow(); })) {
+            prompt->reject();
+            return;
+        }
+        QTest::qWait(300);
+        xdotool({QStringLiteral("type"), QStringLiteral("abc")});
+        waitUntil([&] { return prompt->passwordField()->text().size() >= 3; }, 5000);
+        // A copy of its own: the window overwrites its buffers when it goes.
+        const QString typed = prompt->passwordField()->text();
+        typedBeforeReturn = QString(typed.constData(), typed.size());
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        if (!waitUntil([&] { return !prompt->isVisible(); }, 5000)) {
+            alertsAfterTyping = visibleAlert(prompt) ? 1 : 0;
+            if (QMessageBox* again = visibleAlert(prompt))
+                again->close();
+            prompt->reject();
+        }
+    });
+    QString password;
+    const bool answered = PasswordWindow::PopupInputPasswordWindow(password);
+    EXPECT_EQ(typedBeforeReturn, QStringLiteral("abc"));
+    EXPECT_EQ(alertsAfterTyping, -1) << "the window was still up after Return, with " << alertsAfterTyping
+                                     << " alert(s)";
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(password, QStringLiteral("abc"));
+}
