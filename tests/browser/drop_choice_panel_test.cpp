@@ -4,10 +4,14 @@
 #include "dragdrop/drag_view_controller.h"
 #include "model/settings_records.h"
 #include "model/strings.h"
+#include "preview/quick_look_window.h"
 #include "platform/access_query.h"
 #include "drag_fixtures.h"
 
+#include <QApplication>
 #include <QRadioButton>
+#include <QShortcut>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace browser_test;
@@ -117,6 +121,89 @@ TEST(DropChoicePanel, ControlSetsByWhatIsDraggedAndDirection)
         EXPECT_EQ(half.iNorArchiveDragWay != N::askMe, c.written == normalWay) << what;
         EXPECT_EQ(half.iMixFileDragWay != N::askMe, c.written == mixedWay) << what;
         EXPECT_EQ(otherHalf, all.sAppToOutside) << what;
+    }
+    _G_ = saved;
+}
+
+// The panel's keys while it stands over the pane that shows a folder, the outline having had the focus:
+// the panel takes the keyboard when it opens, Return answers OK and Escape cancels, Space acts on the
+// focused control and Tab moves between the controls; no key reaches the pane behind it (the outline's
+// own keys open the selected row and show it in the quick preview).
+TEST(DropChoicePanel, KeysWhileItStandsOverThePane)
+{
+    const QString root = scratch("panel-keys") + u'/';
+    for (const char* name : {"Shown/here.txt", "Out/a.txt"})
+        writeFile(root + name);
+    QDir().mkpath(root + "Shown/sub");
+    const GlobalConfig saved = _G_;
+    using A = ArchiveFileDragWay;
+    using N = NorArchiveFileDragWay;
+    ArchiveViewController pane;
+    pane.resize(800, 600);
+    pane.show();
+    pane.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
+    pane.showLocalFileContent(root + "Shown");
+    ASSERT_TRUE(waitLoaded(pane));
+    int opened = 0;
+    auto* open = new QShortcut(QKeySequence(Qt::Key_Return), pane.m_ctrlArchiveTable, nullptr, nullptr, Qt::WidgetShortcut);
+    QObject::connect(open, &QShortcut::activated, [&] { ++opened; });
+    selectRows(pane, {"here.txt"});
+
+    enum Ends { staysOpen, ok, cancelled };
+    const struct {
+        const char* keys;
+        std::function<void(DragViewController&)> before;
+        Ends ends;
+        N chosen;        // what OK hands over
+        N stored;        // the setting afterwards
+    } cases[] = {
+        {"Return", {}, ok, N::compress, N::askMe},
+        {"Enter", {}, ok, N::compress, N::askMe},
+        {"Escape", {}, cancelled, N::askMe, N::askMe},
+        {"Space", [](DragViewController& p) { p.m_ctrlMove->setFocus(); }, staysOpen, N::askMe, N::askMe},
+        {"Space Return", [](DragViewController& p) { p.m_ctrlCopy->setFocus(); }, ok, N::copy, N::askMe},
+        {"Tab Space", {}, staysOpen, N::askMe, N::compress},
+        {"Tab Tab Space", {}, cancelled, N::askMe, N::askMe},
+        {"Tab Tab Tab Space", {}, ok, N::compress, N::askMe},
+        {"Backtab Space", {}, ok, N::compress, N::askMe},
+    };
+    const QHash<QString, int> keyOf{{"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Escape", Qt::Key_Escape},
+                                    {"Space", Qt::Key_Space},   {"Tab", Qt::Key_Tab},     {"Backtab", Qt::Key_Backtab}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        _G_.sDragDropConfig.sOutsideToApp = {A::askMe, N::askMe, N::askMe};
+        pane.m_ctrlArchiveTable->setFocus();
+        std::optional<DragDropConfig> chosen;
+        QPointer<DragViewController> panel =
+            popupDragViewController(DragType::OutsideToApp, &pane, {root + "Out/a.txt"}, root + "Shown",
+                                    pane.m_ctrlArchiveTable->visualRect(pane.m_model->index(0, 0)),
+                                    [&](const DragDropConfig& config) { chosen = config; });
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+        // The focus is on the choice that is on.
+        EXPECT_EQ(QApplication::focusWidget(), panel->m_ctrlCompressOrExtract);
+        if (c.before)
+            c.before(*panel);
+        // Each key goes where a user's key goes: to the control that has the focus.
+        for (const QString& key : QString::fromLatin1(c.keys).split(u' ')) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus);
+            QTest::keyClick(focus, Qt::Key(keyOf.value(key)), key == "Backtab" ? Qt::ShiftModifier : Qt::NoModifier);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(panel && panel->isVisible(), c.ends == staysOpen);
+        EXPECT_EQ(chosen.has_value(), c.ends == ok);
+        if (chosen)
+            EXPECT_EQ(chosen->sOutsideToApp.iNorArchiveDragWay, c.chosen);
+        if (c.keys == std::string("Space"))
+            EXPECT_TRUE(panel->m_ctrlMove->isChecked());
+        EXPECT_EQ(_G_.sDragDropConfig.sOutsideToApp.iNorArchiveDragWay, c.stored);
+        EXPECT_EQ(opened, 0);
+        EXPECT_TRUE(!pane.quickLookWindow() || !pane.quickLookWindow()->isVisible());
+        if (panel)
+            panel->close();
+        QCoreApplication::processEvents();
     }
     _G_ = saved;
 }
