@@ -5,9 +5,9 @@
 
 #include "dragdrop/drag_out.h"
 #include "dragdrop/drag_view_controller.h"
-#include "platform/file_opener.h"
 #include "preview/quick_look_window.h"
 #include "shell/window_fixture.h"
+#include "support/recording_opener.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -21,18 +21,6 @@ bool xdotool(const QStringList& arguments)
 {
     return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
 }
-
-class RecordingOpener : public platform::FileOpener {
-public:
-    RecordingOpener() { platform::setFileOpener(this); }
-    ~RecordingOpener() override { platform::setFileOpener(nullptr); }
-    bool openFile(const QString& path) override
-    {
-        opened << path;
-        return true;
-    }
-    QStringList opened;
-};
 
 DragViewController* shownPanel(QWidget& window)
 {

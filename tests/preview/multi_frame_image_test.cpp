@@ -45,6 +45,14 @@ QString writeCraftedGif(const QString& path, int side, int frames)
     return writeBytes(path, gif);
 }
 
+// An icon file of one red 32 × 32 image; empty when it could not be written.
+QString writeRedIcon(const QString& path)
+{
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    return icon.save(path, "ICNS") ? path : QString();
+}
+
 // A PDF whose pages have the given sizes in points.
 QString writePdfOfPageSizes(const QString& path, const QList<QSizeF>& sizes)
 {
@@ -196,10 +204,8 @@ TEST(MultiFrameImage, ManyLargeFramesStayWithinTheMemoryBound)
 TEST(MultiFrameImage, ThumbnailsAndFullSizeImagesOfEachKind)
 {
     const QString dir = scratchDir("thumbnails");
-    QImage icon(32, 32, QImage::Format_ARGB32);
-    icon.fill(Qt::red);
-    const QString icns = dir + QStringLiteral("/icon.icns");
-    ASSERT_TRUE(icon.save(icns, "ICNS"));
+    const QString icns = writeRedIcon(dir + QStringLiteral("/icon.icns"));
+    ASSERT_FALSE(icns.isEmpty());
     const QString pdf = writePdfOfPageSizes(dir + QStringLiteral("/mixed.pdf"),
                                             {QSizeF(612, 792), QSizeF(792, 612), QSizeF(612, 612)});
     // Frames and icon images come down to 110 pixels on the longer side and are never enlarged; a page
@@ -244,10 +250,8 @@ TEST(MultiFrameImage, ThumbnailsAndFullSizeImagesOfEachKind)
 TEST(MultiFrameImage, ReadAllImagesOfGIFKeepsOnlyAGifsFrames)
 {
     const QString dir = scratchDir("gif-frames");
-    QImage icon(32, 32, QImage::Format_ARGB32);
-    icon.fill(Qt::red);
-    const QString icns = dir + QStringLiteral("/icon.icns");
-    ASSERT_TRUE(icon.save(icns, "ICNS"));
+    const QString icns = writeRedIcon(dir + QStringLiteral("/icon.icns"));
+    ASSERT_FALSE(icns.isEmpty());
     MultiFrameImage source;
     ASSERT_EQ(openPath(source, icns), ImageOpenResult::ok);
     source.readAllImagesOfGIF();
@@ -315,10 +319,8 @@ TEST(MultiFrameImage, TypeTestByExtension)
 TEST(MultiFrameImage, EachOpeningStep)
 {
     const QString dir = scratchDir("opening-steps");
-    QImage icon(32, 32, QImage::Format_ARGB32);
-    icon.fill(Qt::red);
-    const QString icns = dir + QStringLiteral("/icon.icns");
-    ASSERT_TRUE(icon.save(icns, "ICNS"));
+    const QString icns = writeRedIcon(dir + QStringLiteral("/icon.icns"));
+    ASSERT_FALSE(icns.isEmpty());
     const QString gif = writeGif(dir + QStringLiteral("/three.gif"), "-size 8x8 -delay 0 xc:red -delay 30 xc:lime xc:blue");
     const QString locked = writeLockedPdf(dir + QStringLiteral("/locked.pdf"), QStringLiteral("s3cret"), "'One' 'Two'");
     const QString missing = dir + QStringLiteral("/missing");
