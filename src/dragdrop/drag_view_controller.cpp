@@ -238,8 +238,7 @@ void DragViewController::presentAt(QWidget* anchor, const QRect& rPopover)
     move(anchor->mapToGlobal(QPoint(rPopover.left(), rPopover.bottom())));
     // A popup without a focused control leaves the keyboard's focus where it was: the pane's own keys
     // (open, quick look) would answer instead of the panel. The choice that is on takes it, as Tab
-    // would bring it there.
-    // With no choice on, OK takes it.
+    // would bring it there; with no choice on, OK does.
     QWidget* focus = findChild<QPushButton*>(QStringLiteral("ok"));
     for (QRadioButton* button : {m_ctrlCopy, m_ctrlMove, m_ctrlCompressOrExtract, m_ctrlPackageOrView}) {
         if (!button->isHidden() && button->isChecked()) {
