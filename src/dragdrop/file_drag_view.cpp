@@ -61,8 +61,10 @@ void FileDragView::dropEvent(QDropEvent* event)
     if (!offerDrop(event))
         return;
     // The files stay where they are: they only become the pane's list. A source that offered no copy is
-    // told a link where it allows one, else that the drop was taken with no action of its own; never a
-    // move, which it could take as leave to delete its files.
+    // told a link where it allows one, else that the drop was taken with no action of ours, never a move
+    // that did not happen. (Under X a Qt source reads a drop taken without an action as the action last
+    // offered while the drag moved, which for a source that offers only a move is that move; the files
+    // are not touched here either way.)
     if (!event->possibleActions().testFlag(Qt::CopyAction))
         event->setDropAction(event->possibleActions().testFlag(Qt::LinkAction) ? Qt::LinkAction : Qt::IgnoreAction);
     emit filesDropped(droppedFilePaths(event->mimeData()));
