@@ -1,5 +1,6 @@
 #include "browser/archive_drop_target.h"
 
+#include "browser/archive_backend.h"
 #include "browser/archive_view_controller.h"
 #include "dragdrop/archive_drop.h"
 #include "dragdrop/drag_sets.h"
@@ -27,53 +28,58 @@ ArchiveDropTarget::ArchiveDropTarget(ArchiveViewController* pane) : QObject(pane
     m_pane->m_ctrlArchiveTable->viewport()->installEventFilter(this);
 }
 
-QStringList ArchiveDropTarget::acceptablePaths(const QDropEvent* event) const
+Qt::DropAction ArchiveDropTarget::validateDrop(const QDropEvent* event) const
 {
-    // Rows dragged within the pane, or out of the workspace, are never dropped on it.
-    if (globalDragComesFromOutline(event, m_pane->m_ctrlArchiveTable)
-        || globalDragComesFromOutline(event, g_sWorkspaceOutline))
-        return {};
-    if (!(event->possibleActions() & Qt::CopyAction))
-        return {};
-    if (m_pane->isShowingUserSelectList())
-        return FileDragView::droppedFilePaths(event->mimeData());
-    // While an archive's contents, or a folder or archive opened from the chosen-file list, are shown
-    // nothing is dropped into the pane.
-    if (m_pane->m_sViewContentInfo.iContentSources == ContentSources::userSelect)
-        return {};
-    const std::optional<QString> shown = m_pane->getLocalPathInPathControl();
-    if (!shown || shown->isEmpty() || !globalIsLocalDirectoryPath(m_pane->m_sViewContentInfo.strContentPath))
-        return {};
-    return FileDragView::droppedFilePaths(event->mimeData());
+    // The outline takes lists of URLs only; what they name is looked at when the drag is released.
+    if (!event->mimeData() || !event->mimeData()->hasUrls())
+        return Qt::IgnoreAction;
+    // Rows of the workspace are shown a link over the pane (a copy where their source offers no link,
+    // never a move), and are refused at the release.
+    if (globalDragComesFromOutline(event, g_sWorkspaceOutline))
+        return event->possibleActions().testFlag(Qt::LinkAction) ? Qt::LinkAction : Qt::CopyAction;
+    // The source is told a copy whatever runs here; one that offers no copy would hear a move.
+    return event->possibleActions().testFlag(Qt::CopyAction) ? Qt::CopyAction : Qt::IgnoreAction;
 }
 
 bool ArchiveDropTarget::acceptDrop(QDropEvent* event)
 {
-    const QStringList paths = acceptablePaths(event);
-    if (paths.isEmpty()) {
+    const auto refuse = [event] {
         event->ignore();
         return false;
-    }
-    if (m_pane->isShowingUserSelectList()) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-        m_pane->dropFilesOnUserSelectList(DragSet(paths).paths());
-        return true;
-    }
+    };
+    // Rows dragged within the pane, or out of the workspace, are never dropped on it.
+    if (validateDrop(event) != Qt::CopyAction || globalDragComesFromOutline(event, m_pane->m_ctrlArchiveTable)
+        || globalDragComesFromOutline(event, g_sWorkspaceOutline))
+        return refuse();
+    // While an archive's contents are shown nothing is dropped into the pane.
+    const std::optional<QString> shown = m_pane->getLocalPathInPathControl();
+    if (!shown || shown->isEmpty() || browserArchiveBackend().isArchiveFilePackage(*shown))
+        return refuse();
     TreeItemPtr target;
     QRect popover;
     dropPlace(event->position().toPoint(), target, popover);
+    if (!target)
+        return refuse();
+    const QStringList paths = FileDragView::droppedFilePaths(event->mimeData());
+    if (paths.isEmpty())
+        return refuse();
     const QString folder = globalDropFolderOfItem(*m_pane, target);
+    if (folder.isEmpty())
+        return refuse();
     // The set is reduced to its top-level items here, once for the whole drop.
     const DragSet set(paths);
-    if (folder.isEmpty() || globalIsAllFilesInSameDirectory(set.paths(), folder)
-        || globalIsDestinationInsideDragSet(set.paths(), folder)) {
-        event->ignore();
-        return false;
-    }
-    // The source is told "copy" whatever runs here, so that it never removes what it dragged.
+    // The chosen-file list takes files from anywhere, from its own folder too; a folder opened from it
+    // hands them to the list as well.
+    const bool toList = m_pane->m_sViewContentInfo.iContentSources == ContentSources::userSelect;
+    if (!toList
+        && (globalIsAllFilesInSameDirectory(set.paths(), folder) || globalIsDestinationInsideDragSet(set.paths(), folder)))
+        return refuse();
     event->setDropAction(Qt::CopyAction);
     event->accept();
+    if (toList) {
+        m_pane->dropFilesOnUserSelectList(set.paths());
+        return true;
+    }
     // The dropped files are read from their folder, which the user may have to open to us first. The
     // question is modal, so it is put once the drop has been answered: the source waits for that answer.
     QPointer<ArchiveViewController> pane(m_pane);
@@ -97,7 +103,13 @@ bool ArchiveDropTarget::acceptDrop(QDropEvent* event)
 void ArchiveDropTarget::dropPlace(const QPoint& at, TreeItemPtr& sTarget, QRect& rPopover) const
 {
     ZipOutlineView* view = m_pane->m_ctrlArchiveTable;
-    const TreeItemPtr shown = m_pane->m_model->showItem() ? m_pane->m_model->showItem() : m_pane->m_sTableTree->getRootItem();
+    TreeItemPtr shown = m_pane->m_model->showItem();
+    if (!shown && m_pane->m_sTableTree)
+        shown = m_pane->m_sTableTree->getRootItem();
+    if (!shown) {
+        sTarget = nullptr;
+        return;
+    }
     const QModelIndex index = view->indexAt(at).siblingAtColumn(0);
     if (!index.isValid()) {
         // Onto the view as a whole: the shown folder, the panel at the header.
@@ -148,14 +160,11 @@ bool ArchiveDropTarget::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDropEvent*>(event);
-        // Rows of the workspace are shown a link over the pane, and are never dropped on it.
-        if (globalDragComesFromOutline(drag, g_sWorkspaceOutline)) {
-            drag->setDropAction(Qt::LinkAction);
-            drag->accept();
-        } else if (acceptablePaths(drag).isEmpty()) {
+        const Qt::DropAction offer = validateDrop(drag);
+        if (offer == Qt::IgnoreAction) {
             drag->ignore();
         } else {
-            drag->setDropAction(Qt::CopyAction);
+            drag->setDropAction(offer);
             drag->accept();
         }
         return true;

@@ -9,15 +9,21 @@
 class ArchiveViewController;
 class QDropEvent;
 
-// The outline's drop target: offers a copy for drags of local files while the pane shows a folder on
-// disk or the chosen-file list, and hands the drop on: to the list, or, once read access to the dropped
-// files' folder is secured, to the grant panel when the drop folder may not be written, else to the way
-// choice. A drop the application handles is always reported
-// to the source as a copy, so the source never deletes what it dragged.
+// The outline's drop target. While a drag moves over the outline every place is offered: a link for rows
+// of the workspace, a copy for any other drag of URLs; what cannot be dropped is refused at the release
+// (rows of the pane itself or of the workspace, an archive's contents shown, files that already lie in
+// the drop folder, anything that is not local files). A taken drop goes to the chosen-file list when
+// the pane shows it or a folder opened from it; otherwise, once read access to the dropped files' folder
+// is secured, to the grant panel when the drop folder may not be written, else to the way choice. A drop
+// the application handles is always reported to the source as a copy, so the source never deletes
+// what it dragged.
 class ArchiveDropTarget : public QObject {
 public:
     explicit ArchiveDropTarget(ArchiveViewController* pane);
 
+    // What a drag at its place is offered: a link, a copy, or nothing for a drag that carries no URL or
+    // whose source allows no copy (it could not be told one).
+    Qt::DropAction validateDrop(const QDropEvent* event) const;
     // The drop as the outline saw it; true when it was taken.
     bool acceptDrop(QDropEvent* event);
 
@@ -25,8 +31,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The dropped local paths when the pane may take them now; empty otherwise.
-    QStringList acceptablePaths(const QDropEvent* event) const;
     // What a drop at the point (in the viewport) goes on, and where the drop choice panel opens: a row;
     // between two top-level rows the row below the line; inside a folder between its rows that folder;
     // above the first row, below the last or off the rows the shown folder (the panel at the header

@@ -238,8 +238,8 @@ public:
     // selected rows and what the toolbar acts on. While a folder opened from the list is shown, its rows
     // stay those on disk and the list changes out of sight.
     void addUserSelectNewFilesToTable(const QList<FileInfoPtr>& sNewFileInfos);
-    // Files dropped on the shown list are added once the drop has been answered (reading their details may
-    // first ask for access to their folder).
+    // Files dropped on the shown list, or on a folder opened from it, are added to the list once the drop
+    // has been answered (reading their details may first ask for access to their folder).
     void dropFilesOnUserSelectList(const QStringList& sFilePaths);
 
     // ---- extracting chosen entries (extract_chosen.cpp) ------------------------------------------------

@@ -45,14 +45,18 @@ void ArchiveViewController::dropFilesOnUserSelectList(const QStringList& sFilePa
     if (sFilePaths.isEmpty())
         return;
     QPointer<ArchiveViewController> self(this);
-    mainTaskAsync([self, sFilePaths] {
-        if (!self || !self->isShowingUserSelectList())
+    // The list shown, or a folder opened from it: either way the list takes the files.
+    const auto listShown = [](const ArchiveViewController* pane) {
+        return pane && pane->m_sViewContentInfo.iContentSources == ContentSources::userSelect;
+    };
+    mainTaskAsync([self, sFilePaths, listShown] {
+        if (!listShown(self))
             return;
         // The files' details are read from their folder, which the user may have to open to us first.
         if (!globalVerifyGrantAccessOptional(globalGetParentDirectoryPath(sFilePaths.first()), ReadWriteAccess::readOnly))
             return;
         // The prompt may have been open long enough for the pane to go or show something else.
-        if (!self || !self->isShowingUserSelectList())
+        if (!listShown(self))
             return;
         self->addUserSelectNewFilesToTable(globalUserSelectRecords(sFilePaths));
     });

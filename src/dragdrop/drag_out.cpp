@@ -330,8 +330,6 @@ DragViewController* popupDragOutPanel(const DragOutRequest& sRequest, const QStr
     // Files the pane keeps where they are (its own folders) are never offered to be moved.
     panel->setMoveAllowed(allowed.testFlag(Qt::MoveAction));
     panel->initCtrl();
-    panel->adjustSize();
-    panel->move(at->mapToGlobal(QPoint(rPopover.left(), rPopover.bottom())));
-    panel->show();
+    panel->presentAt(at, rPopover);
     return panel;
 }

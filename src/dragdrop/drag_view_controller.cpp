@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -220,6 +221,35 @@ void DragViewController::clickCancelButton()
     close();
 }
 
+void DragViewController::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: clickOKButton(); break;
+    case Qt::Key_Escape: clickCancelButton(); break;
+    default: break;
+    }
+    event->accept();
+}
+
+void DragViewController::presentAt(QWidget* anchor, const QRect& rPopover)
+{
+    adjustSize();
+    move(anchor->mapToGlobal(QPoint(rPopover.left(), rPopover.bottom())));
+    // A popup without a focused control leaves the keyboard's focus where it was: the pane's own keys
+    // (open, quick look) would answer instead of the panel. The choice that is on takes it, as Tab
+    // would bring it there; with no choice on, OK does.
+    QWidget* focus = findChild<QPushButton*>(QStringLiteral("ok"));
+    for (QRadioButton* button : {m_ctrlCopy, m_ctrlMove, m_ctrlCompressOrExtract, m_ctrlPackageOrView}) {
+        if (!button->isHidden() && button->isChecked()) {
+            focus = button;
+            break;
+        }
+    }
+    focus->setFocus(Qt::PopupFocusReason);
+    show();
+}
+
 DragViewController* popupDragViewController(DragType iDragType, DropPane* sPane, const QStringList& sDragFiles,
                                             const QString& strDropDesPath, const QRect& rPopover,
                                             DragWayChosen onChosen)
@@ -230,9 +260,6 @@ DragViewController* popupDragViewController(DragType iDragType, DropPane* sPane,
     panel->setDragParameter(iDragType, sDragFiles, strDropDesPath);
     panel->setOnChosen(std::move(onChosen));
     panel->initCtrl();
-    panel->adjustSize();
-    QWidget* at = sPane->dropPanelAnchor();
-    panel->move(at->mapToGlobal(QPoint(rPopover.left(), rPopover.bottom())));
-    panel->show();
+    panel->presentAt(sPane->dropPanelAnchor(), rPopover);
     return panel;
 }

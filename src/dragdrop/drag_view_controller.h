@@ -13,6 +13,7 @@
 #include <functional>
 
 class DropPane;
+class QKeyEvent;
 class QLabel;
 class QRadioButton;
 
@@ -35,6 +36,10 @@ public:
     // What OK hands the chosen ways to.
     void setOnChosen(DragWayChosen onChosen) { m_onChosen = std::move(onChosen); }
     void initCtrl();
+    // Shows the panel below rPopover's left corner in anchor's coordinates, with the keyboard: the focus
+    // on the choice that is on, so that Space, Tab, Return and Escape work in the panel and none of them
+    // reaches the pane behind it.
+    void presentAt(QWidget* anchor, const QRect& rPopover);
 
     DragModel getDragModel() const;
     // The control set for what is dragged; moving is offered only when every file may be deleted and
@@ -61,6 +66,11 @@ public:
     QRadioButton* m_ctrlPackageOrView = nullptr;
     QLabel* m_ctrlFileLabel = nullptr;
     QLabel* m_ctrlDragDstPath = nullptr;
+
+protected:
+    // Return and Enter answer OK (the default button), Escape cancels; a key the focused control leaves
+    // is taken here, never passed on.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     const DragWayConfig& currentHalf(const DragDropConfig& config) const;

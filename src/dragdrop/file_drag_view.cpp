@@ -35,29 +35,37 @@ QStringList FileDragView::droppedFilePaths(const QMimeData* data)
     return paths;
 }
 
-bool FileDragView::acceptAsCopy(QDropEvent* event)
+bool FileDragView::offerDrop(QDropEvent* event)
 {
-    if (!(event->possibleActions() & Qt::CopyAction) || droppedFilePaths(event->mimeData()).isEmpty()) {
+    if (droppedFilePaths(event->mimeData()).isEmpty()) {
         event->ignore();
         return false;
     }
-    event->setDropAction(Qt::CopyAction);
+    event->setDropAction(event->possibleActions().testFlag(Qt::CopyAction) ? Qt::CopyAction : event->proposedAction());
     event->accept();
     return true;
 }
 
 void FileDragView::dragEnterEvent(QDragEnterEvent* event)
 {
-    acceptAsCopy(event);
+    offerDrop(event);
 }
 
 void FileDragView::dragMoveEvent(QDragMoveEvent* event)
 {
-    acceptAsCopy(event);
+    offerDrop(event);
 }
 
 void FileDragView::dropEvent(QDropEvent* event)
 {
-    if (acceptAsCopy(event))
-        emit filesDropped(droppedFilePaths(event->mimeData()));
+    if (!offerDrop(event))
+        return;
+    // The files stay where they are: they only become the pane's list. A source that offered no copy is
+    // told a link where it allows one, else that the drop was taken with no action of ours, never a move
+    // that did not happen. (Under X a Qt source reads a drop taken without an action as the action last
+    // offered while the drag moved, which for a source that offers only a move is that move; the files
+    // are not touched here either way.)
+    if (!event->possibleActions().testFlag(Qt::CopyAction))
+        event->setDropAction(event->possibleActions().testFlag(Qt::LinkAction) ? Qt::LinkAction : Qt::IgnoreAction);
+    emit filesDropped(droppedFilePaths(event->mimeData()));
 }

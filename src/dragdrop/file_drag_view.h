@@ -6,10 +6,11 @@
 class QDropEvent;
 class QMimeData;
 
-// The drop zone of the empty pane. It takes local files dropped on it, as a copy, and hands on their paths
-// in the order of the drag; a drag that carries anything else (no URL, a URL that is not a local file) is
-// refused, and so is one whose source does not allow copying. It draws nothing: what lies on it, like the
-// pane's placeholder, passes drops on to it.
+// The drop zone of the empty pane. It takes local files dropped on it and hands on their paths in the
+// order of the drag. A copy is offered when the source allows one; a source that offers only a move or
+// only a link is not turned away, and is offered its own action. A drag that carries anything else (no
+// URL, a URL that is not a local file) is refused: read as local paths such URLs would name the wrong
+// files. It draws nothing: what lies on it, like the pane's placeholder, passes drops on to it.
 class FileDragView : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +29,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Accepts the event as a copy when the drag can be taken; ignores it otherwise.
-    static bool acceptAsCopy(QDropEvent* event);
+    // Accepts the event when the drag carries local files, as a copy when the source allows one, else
+    // with the source's own action; ignores it otherwise.
+    static bool offerDrop(QDropEvent* event);
 };

@@ -11,21 +11,6 @@
 
 namespace {
 
-std::optional<ImageType> typeOfPath(const QString& path)
-{
-    if (path.isEmpty())
-        return std::nullopt;
-    const QString extension = fileExtension(path);
-    const struct {
-        const char* extension;
-        ImageType type;
-    } kinds[] = {{".gif", ImageType::GIF}, {".pdf", ImageType::PDF}, {".icns", ImageType::ICNS}, {".webp", ImageType::WebP}};
-    for (const auto& kind : kinds)
-        if (extension.compare(QLatin1String(kind.extension), Qt::CaseInsensitive) == 0)
-            return kind.type;
-    return std::nullopt;
-}
-
 // A decoded frame brought down to the thumbnail side; a smaller one is kept as it is.
 QImage thumbnailOfFrame(const QImage& frame)
 {
@@ -46,35 +31,83 @@ ImageOpenResult MultiFrameImage::initImage(const ImageInfo& sImageInfo)
     // Nothing of an earlier file survives a new request, whether this one opens or not.
     clearup();
     m_info = sImageInfo;
-    const std::optional<ImageType> type = typeOfPath(sImageInfo.strImagePath);
-    if (!type)
+    if (!initImageType(sImageInfo.strImagePath))
         return ImageOpenResult::unsupported;
-    m_type = *type;
-    if (m_type == ImageType::PDF) {
-        auto pdf = std::make_unique<QPdfDocument>();
-        pdf->setPassword(sImageInfo.strPassword);
-        pdf->load(sImageInfo.strImagePath);
-        if (pdf->error() == QPdfDocument::Error::IncorrectPassword)
-            return sImageInfo.strPassword.isEmpty() ? ImageOpenResult::needsPassword : ImageOpenResult::wrongPassword;
-        if (pdf->status() != QPdfDocument::Status::Ready)
-            return ImageOpenResult::unreadable;
-        m_pdf = std::move(pdf);
-        return ImageOpenResult::ok;
+    switch (m_type) {
+    case ImageType::PDF: return initPDFDocument(sImageInfo);
+    case ImageType::GIF: return initGIFImage(sImageInfo.strImagePath);
+    case ImageType::ICNS: return initICNSImage(sImageInfo.strImagePath);
+    case ImageType::WebP: return initWebPImage(sImageInfo.strImagePath);
+    case ImageType::none: break;
     }
-    // GIF and WebP: the table from the file's blocks. An icon file's images carry no times.
-    std::optional<QList<double>> delays;
-    if (m_type == ImageType::GIF)
-        delays = readGifFrameDelays(sImageInfo.strImagePath);
-    else if (m_type == ImageType::WebP)
-        delays = readWebPFrameDelays(sImageInfo.strImagePath);
-    QImageReader reader(sImageInfo.strImagePath);
+    return ImageOpenResult::unsupported;
+}
+
+bool MultiFrameImage::initImageType(const QString& strImagePath)
+{
+    if (strImagePath.isEmpty())
+        return false;
+    const QString extension = fileExtension(strImagePath);
+    const struct {
+        const char* extension;
+        ImageType type;
+    } kinds[] = {{".gif", ImageType::GIF}, {".pdf", ImageType::PDF}, {".icns", ImageType::ICNS}, {".webp", ImageType::WebP}};
+    for (const auto& kind : kinds) {
+        if (extension.compare(QLatin1String(kind.extension), Qt::CaseInsensitive) == 0) {
+            m_type = kind.type;
+            return true;
+        }
+    }
+    return false;
+}
+
+ImageOpenResult MultiFrameImage::initGIFImage(const QString& strFilePath)
+{
+    if (strFilePath.isEmpty())
+        return ImageOpenResult::unreadable;
+    return initFrameSource(strFilePath, readGifFrameDelays(strFilePath));
+}
+
+ImageOpenResult MultiFrameImage::initWebPImage(const QString& strFilePath)
+{
+    if (strFilePath.isEmpty())
+        return ImageOpenResult::unreadable;
+    return initFrameSource(strFilePath, readWebPFrameDelays(strFilePath));
+}
+
+ImageOpenResult MultiFrameImage::initICNSImage(const QString& strFilePath)
+{
+    if (strFilePath.isEmpty())
+        return ImageOpenResult::unreadable;
+    return initFrameSource(strFilePath, std::nullopt);
+}
+
+ImageOpenResult MultiFrameImage::initFrameSource(const QString& strFilePath, std::optional<QList<double>> delays)
+{
+    QImageReader reader(strFilePath);
     reader.setDecideFormatFromContent(true);
     const int count = delays ? int(delays->size()) : (reader.canRead() ? reader.imageCount() : 0);
     if (count < 1 || reader.read().isNull())
         return ImageOpenResult::unreadable;
     if (delays)
-        m_delays = *delays;
+        m_delays = std::move(*delays);
     m_frameCount = count;
+    m_strFramePath = strFilePath;
+    return ImageOpenResult::ok;
+}
+
+ImageOpenResult MultiFrameImage::initPDFDocument(const ImageInfo& sImageInfo)
+{
+    if (sImageInfo.strImagePath.isEmpty())
+        return ImageOpenResult::unreadable;
+    auto pdf = std::make_unique<QPdfDocument>();
+    pdf->setPassword(sImageInfo.strPassword);
+    pdf->load(sImageInfo.strImagePath);
+    if (pdf->error() == QPdfDocument::Error::IncorrectPassword)
+        return sImageInfo.strPassword.isEmpty() ? ImageOpenResult::needsPassword : ImageOpenResult::wrongPassword;
+    if (pdf->status() != QPdfDocument::Status::Ready)
+        return ImageOpenResult::unreadable;
+    m_pdf = std::move(pdf);
     return ImageOpenResult::ok;
 }
 
@@ -83,6 +116,7 @@ void MultiFrameImage::clearup()
     const std::lock_guard lock(m_decodeLock);
     m_type = ImageType::none;
     m_frameCount = 0;
+    m_strFramePath.clear();
     m_delays.clear();
     m_frames.clear();
     m_storedBytes = 0;
@@ -114,14 +148,14 @@ std::optional<ImageAttribute> MultiFrameImage::getImageAttribute() const
     }
     if (m_frameCount == 0)
         return std::nullopt;
-    return DynamicImage::getImageAttribute(m_info.strImagePath);
+    return DynamicImage::getImageAttribute(m_strFramePath);
 }
 
 QImage MultiFrameImage::getOriginalImageOfOthers(int iIndex) const
 {
     if (iIndex < 0 || iIndex >= m_frameCount)
         return {};
-    QImageReader reader(m_info.strImagePath);
+    QImageReader reader(m_strFramePath);
     reader.setDecideFormatFromContent(true);
     // Formats that can jump go straight to the frame; the others are read up to it, one at a time.
     if (!reader.jumpToImage(iIndex)) {
@@ -213,7 +247,7 @@ void MultiFrameImage::readAllImagesOfGIF()
         return;
     m_framesRead = true;
     // One pass over the file; frames stop being kept once the budget is spent.
-    QImageReader reader(m_info.strImagePath);
+    QImageReader reader(m_strFramePath);
     reader.setDecideFormatFromContent(true);
     for (int index = 0; index < m_frameCount; ++index) {
         const QImage frame = reader.read();
@@ -238,7 +272,7 @@ QImage MultiFrameImage::nextFrameInPlayOrder(int iIndex) const
     // order, so one reader kept where the last request left it decodes each frame once per round.
     const std::lock_guard lock(m_decodeLock);
     if (!m_playReader || iIndex < m_playNext) {
-        m_playReader = std::make_unique<QImageReader>(m_info.strImagePath);
+        m_playReader = std::make_unique<QImageReader>(m_strFramePath);
         m_playReader->setDecideFormatFromContent(true);
         m_playNext = 0;
     }
@@ -264,7 +298,7 @@ void MultiFrameImage::visitThumbnails(const std::function<bool(int, const QImage
     }
     // An animation's frames build on one another: one pass decodes each once, where asking for
     // them by number would decode from the first frame every time.
-    QImageReader reader(m_info.strImagePath);
+    QImageReader reader(m_strFramePath);
     reader.setDecideFormatFromContent(true);
     for (int index = 0; index < m_frameCount; ++index)
         if (!visitor(index, thumbnailOfFrame(reader.read())))

@@ -35,10 +35,10 @@ public:
     MultiFrameImage();
     ~MultiFrameImage();
 
-    // Opens the file after releasing whatever an earlier one left, also when this one fails to open.
-    // `unsupported` for an extension that is not ".gif", ".webp", ".pdf" or ".icns" (the file is not
-    // looked at then). The frame table comes from the file's structure; no frame is decoded here but
-    // the first, to know that the file can be shown.
+    // Opens the file after releasing whatever an earlier one left, also when this one fails to open:
+    // the type test first (`unsupported` when it fails; the file is not looked at then), then the
+    // opening step of the type. The frame table comes from the file's structure; no frame is decoded
+    // here but the first, to know that the file can be shown.
     ImageOpenResult initImage(const ImageInfo& sImageInfo);
     void clearup();
 
@@ -66,6 +66,23 @@ public:
     qint64 storedFrameBytes() const { return m_storedBytes; }
 
 private:
+    // The kind by the path's extension alone, ignoring case: ".gif", ".pdf", ".icns", in that order, then
+    // ".webp". The first match sets the type and answers true; an empty path or any other extension
+    // answers false and leaves the type as it was. The file itself is not looked at.
+    bool initImageType(const QString& strImagePath);
+    // The frame table of a GIF from its blocks (each frame with its own delay) and the first frame
+    // decoded, to know that the file can be shown. An empty path does nothing.
+    ImageOpenResult initGIFImage(const QString& strFilePath);
+    // The frame table of an animated (or still) WebP, as for a GIF.
+    ImageOpenResult initWebPImage(const QString& strFilePath);
+    // The images of an icon file, which carry no display times.
+    ImageOpenResult initICNSImage(const QString& strFilePath);
+    // The document, unlocked with the request's password whether or not the request says one is
+    // needed; a locked document that the password does not open keeps nothing.
+    ImageOpenResult initPDFDocument(const ImageInfo& sImageInfo);
+    // The frame count (from the delays when given, else from the reader) once the first frame decodes.
+    ImageOpenResult initFrameSource(const QString& strFilePath, std::optional<QList<double>> delays);
+
     // A frame or icon image at most 110 pixels on the longer side, never enlarged; null out of range.
     QImage getOtherImageThumbnail(int iIndex) const;
     // A page drawn 110 points on its longer side, the other side in the page's proportion.
@@ -86,6 +103,8 @@ private:
     ImageInfo m_info;
     ImageType m_type = ImageType::none;
     int m_frameCount = 0;
+    // The file the frames are read from: the GIF, WebP or icon file that its opening step opened.
+    QString m_strFramePath;
     QList<double> m_delays;
     QList<QImage> m_frames;
     qint64 m_storedBytes = 0;

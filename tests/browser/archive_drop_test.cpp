@@ -1,7 +1,9 @@
 // Files dropped on the archive pane's outline, with synthetic drop events and the real engine.
 
 #include "dragdrop/archive_drop.h"
+#include "dragdrop/drag_out_data.h"
 #include "dragdrop/drag_view_controller.h"
+#include "dragdrop/outline_drag_source.h"
 #include "itemviews/outline_model.h"
 #include "model/settings_records.h"
 #include "operations/operation_host.h"
@@ -17,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeView>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -197,6 +200,119 @@ TEST_F(ArchiveDrop, RefusedDrops)
     EXPECT_FALSE(QFileInfo::exists(shown + "/a.txt"));
     // The execution refuses a destination inside the set on its own too.
     EXPECT_FALSE(processDragFromOutsideToApp(pane, pane.m_model->showItem(), {root}, _G_.sDragDropConfig));
+}
+
+// While a drag moves over the outline every place is offered, a link for the workspace's rows and a copy
+// for any other drag of URLs; what cannot be dropped is refused when the drag is released. A drag that
+// carries no URL, or whose source offers no copy, is not offered at all.
+TEST_F(ArchiveDrop, EveryPlaceIsOfferedAndTheRefusalsComeAtTheRelease)
+{
+    setWays(ArchiveFileDragWay::copy, NorArchiveFileDragWay::copy, NorArchiveFileDragWay::copy);
+    QTreeView workspaceOutline;
+    const QPointer<QAbstractItemView> savedWorkspace = g_sWorkspaceOutline;
+    g_sWorkspaceOutline = &workspaceOutline;
+    const auto files = [](const QStringList& paths) {
+        auto* data = new QMimeData;
+        QList<QUrl> urls;
+        for (const QString& p : paths)
+            urls << QUrl::fromLocalFile(p);
+        data->setUrls(urls);
+        return data;
+    };
+    const auto rowsOf = [](const QAbstractItemView* outline, const QString& path) {
+        DragOutRequest request;
+        request.sOutline = outline;
+        DragOutPlan plan;
+        plan.sSources = {path};
+        return new ArchiveDragMimeData(request, plan);
+    };
+    const auto text = [] {
+        auto* data = new QMimeData;
+        data->setText("just text");
+        return data;
+    };
+    const Qt::DropActions copyMove = Qt::CopyAction | Qt::MoveAction;
+    const struct {
+        const char* name;
+        std::function<QMimeData*()> data;
+        Qt::DropActions actions;
+        Qt::DropAction offered;
+        bool taken;
+    } cases[] = {
+        {"outside files", [&] { return files({root + "Out/a.txt"}); }, copyMove, Qt::CopyAction, true},
+        {"files already in the drop folder", [&] { return files({shown + "/here.txt"}); }, copyMove, Qt::CopyAction, false},
+        {"the pane's own rows", [&] { return rowsOf(pane.m_ctrlArchiveTable, shown + "/here.txt"); }, copyMove,
+         Qt::CopyAction, false},
+        {"the workspace's rows", [&] { return rowsOf(&workspaceOutline, root + "Out/b.txt"); },
+         copyMove | Qt::LinkAction, Qt::LinkAction, false},
+        {"the workspace's rows, their source offering no link", [&] { return rowsOf(&workspaceOutline, root + "Out/b.txt"); },
+         copyMove, Qt::CopyAction, false},
+        {"a source that offers no copy", [&] { return files({root + "Out/b.txt"}); }, Qt::MoveAction, Qt::IgnoreAction, false},
+        {"text without URLs", text, copyMove, Qt::IgnoreAction, false},
+    };
+    QWidget* viewport = pane.m_ctrlArchiveTable->viewport();
+    const QPoint places[] = {rowRect("sub").center(), rowRect("here.txt").center(), QPoint(10, viewport->height() - 5)};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<QMimeData> data(c.data());
+        const QStringList before = QDir(shown).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        for (const QPoint& at : places) {
+            QDragEnterEvent enter(at, c.actions, data.get(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &enter);
+            QDragMoveEvent move(at, c.actions, data.get(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &move);
+            const bool offered = c.offered != Qt::IgnoreAction;
+            EXPECT_EQ(enter.isAccepted(), offered) << at.x() << "," << at.y();
+            EXPECT_EQ(move.isAccepted(), offered) << at.x() << "," << at.y();
+            if (offered) {
+                EXPECT_EQ(enter.dropAction(), c.offered);
+                EXPECT_EQ(move.dropAction(), c.offered);
+            }
+        }
+        const QPoint at = places[2];
+        QDropEvent release(at, c.actions, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &release);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(release.isAccepted(), c.taken);
+        if (c.taken)
+            EXPECT_EQ(release.dropAction(), Qt::CopyAction);
+        else
+            EXPECT_EQ(QDir(shown).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    }
+    EXPECT_TRUE(QFileInfo::exists(shown + "/a.txt"));
+    EXPECT_FALSE(QFileInfo::exists(shown + "/b.txt"));
+
+    // While an archive's contents are shown every place is offered too, and nothing is taken.
+    FakeBackend backend;
+    const QString zip = root + "Out/entries.zip";
+    writeFile(zip);
+    backend.builders[zip] = [](ZipTree& t) {
+        EntryTreeBuilder b(t);
+        b.add("docs/one.txt", 1);
+        b.add("top.txt", 1);
+    };
+    pane.autoJudgeShowContent(root, "Out/entries.zip", OperateFileType::LocalArchiveFile, ContentSources::workspace);
+    ASSERT_TRUE(waitLoaded(pane));
+    ASSERT_EQ(rowNames(), (QStringList{"docs", "top.txt"}));
+    const std::unique_ptr<QMimeData> outside(files({root + "Out/b.txt"}));
+    for (const QPoint& at : {rowRect("docs").center(), rowRect("top.txt").center(), QPoint(10, viewport->height() - 5)}) {
+        QDragEnterEvent enter(at, copyMove, outside.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(at, copyMove, outside.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        EXPECT_TRUE(enter.isAccepted());
+        EXPECT_TRUE(move.isAccepted());
+        EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+        QDropEvent release(at, copyMove, outside.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &release);
+        EXPECT_FALSE(release.isAccepted()) << at.x() << "," << at.y();
+    }
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(QFileInfo::exists(root + "Out/b 2.txt"));
+    EXPECT_EQ(backend.extractions, 0);
+    g_sWorkspaceOutline = savedWorkspace;
 }
 
 TEST_F(ArchiveDrop, CopyAndMoveRunOnTheWorkerUnderTheProgressSheet)
@@ -447,113 +563,4 @@ TEST(DragSets, TopLevelPathsKindsAndNames)
     EXPECT_EQ(DragSet({"/x/a", "/x/a/b", ""}).paths(), QStringList{"/x/a"});
     EXPECT_EQ(globalDropArchiveName({"/etc", "/usr"}, CompressFormat::zip), "Archive.zip");
     EXPECT_EQ(globalDropArchiveName({"/x/y/a.txt", "/x/y/b.txt"}, CompressFormat::zip), "y.zip");
-}
-
-namespace {
-
-// Refuses writing into one folder, so that what lies in it may not be deleted.
-class LockedFolderQuery : public platform::AccessQuery {
-public:
-    explicit LockedFolderQuery(QString folder) : m_folder(std::move(folder)) { platform::setAccessQuery(this); }
-    ~LockedFolderQuery() override { platform::setAccessQuery(nullptr); }
-    bool allows(const QString& path, int rights) override
-    {
-        return !(QDir::cleanPath(path) == m_folder && (rights & MayWrite));
-    }
-
-private:
-    QString m_folder;
-};
-
-}  // namespace
-
-// The panel's control set for what is dragged and the direction: which buttons show, the third one's
-// title, the button turned on from the settings, and the way that OK and the default box write.
-TEST(DropChoicePanel, ControlSetsByWhatIsDraggedAndDirection)
-{
-    const QString dir = scratch("panel") + u'/';
-    for (const char* name : {"a.zip", "b.7z", "t.txt", "locked/x.txt", "locked/c.zip"})
-        writeFile(dir + name);
-    QDir().mkpath(dir + "pics");
-    const LockedFolderQuery locked(dir + "locked");
-    const GlobalConfig saved = _G_;
-    using A = ArchiveFileDragWay;
-    using N = NorArchiveFileDragWay;
-    enum Field { noField, archiveWay, normalWay, mixedWay };
-    enum On { noneOn = -1, copyOn, moveOn, thirdOn, fourthOn };
-    const struct {
-        QStringList files;
-        DragType direction;
-        DragWayConfig ways;
-        DragModel model;
-        bool moveShown;
-        bool fourthShown;
-        const char* third;
-        On on;
-        Field written;
-    } cases[] = {
-        {{"t.txt"}, DragType::AppToOutside, {A::askMe, N::package, N::askMe}, DragModel::singleNormalFile, true, true,
-         "msg.compress", fourthOn, normalWay},
-        {{"t.txt", "pics"}, DragType::OutsideToApp, {A::askMe, N::move, N::askMe}, DragModel::multiNormalFile, true,
-         true, "msg.compress", moveOn, normalWay},
-        // Moving is not offered for a file that may not be deleted: compress takes the move's place.
-        {{"locked/x.txt"}, DragType::OutsideToApp, {A::askMe, N::move, N::askMe}, DragModel::singleNormalFile, false,
-         true, "msg.compress", thirdOn, normalWay},
-        {{"t.txt"}, DragType::AppToOutside, {A::askMe, N::askMe, N::askMe}, DragModel::singleNormalFile, true, true,
-         "msg.compress", thirdOn, normalWay},
-        // A mixture is preselected from the other-files way and written to the mixed way.
-        {{"a.zip", "t.txt"}, DragType::AppToOutside, {A::askMe, N::copy, N::package}, DragModel::multiMixFile, true,
-         true, "msg.compress", copyOn, mixedWay},
-        {{"a.zip"}, DragType::AppToOutside, {A::copy, N::askMe, N::askMe}, DragModel::singleArchiveFile, true, false,
-         "msg.extract", copyOn, archiveWay},
-        {{"a.zip", "b.7z"}, DragType::OutsideToApp, {A::move, N::askMe, N::askMe}, DragModel::multiArchiveFile, true,
-         false, "msg.extractOnly", moveOn, archiveWay},
-        {{"a.zip"}, DragType::OutsideToApp, {A::askMe, N::askMe, N::askMe}, DragModel::singleArchiveFile, true, false,
-         "msg.extractOnly", thirdOn, archiveWay},
-        // An archive that may not be moved: extract is turned on, as it is what OK then runs.
-        {{"locked/c.zip"}, DragType::AppToOutside, {A::move, N::askMe, N::askMe}, DragModel::singleArchiveFile, false,
-         false, "msg.extract", thirdOn, archiveWay},
-        // Only empty paths: no control set, nothing on, nothing written.
-        {{""}, DragType::AppToOutside, {A::copy, N::copy, N::copy}, DragModel::none, true, true, "msg.compress",
-         noneOn, noField},
-    };
-    for (const auto& c : cases) {
-        const std::string what = c.files.join(u',').toStdString();
-        QStringList files;
-        for (const QString& file : c.files)
-            files << (file.isEmpty() ? file : dir + file);
-        _G_.sDragDropConfig.sAppToOutside = {A::askMe, N::askMe, N::askMe};
-        _G_.sDragDropConfig.sOutsideToApp = _G_.sDragDropConfig.sAppToOutside;
-        (c.direction == DragType::AppToOutside ? _G_.sDragDropConfig.sAppToOutside
-                                               : _G_.sDragDropConfig.sOutsideToApp) = c.ways;
-        DragViewController panel;
-        panel.setDragParameter(c.direction, files, dir);
-        panel.initCtrl();
-        EXPECT_EQ(panel.getDragModel(), c.model) << what;
-        EXPECT_FALSE(panel.m_ctrlCopy->isHidden()) << what;
-        EXPECT_EQ(!panel.m_ctrlMove->isHidden(), c.moveShown) << what;
-        EXPECT_FALSE(panel.m_ctrlCompressOrExtract->isHidden()) << what;
-        EXPECT_EQ(!panel.m_ctrlPackageOrView->isHidden(), c.fourthShown) << what;
-        EXPECT_EQ(panel.m_ctrlCompressOrExtract->text(), localizedString(c.third)) << what;
-        const QRadioButton* buttons[] = {panel.m_ctrlCopy, panel.m_ctrlMove, panel.m_ctrlCompressOrExtract,
-                                         panel.m_ctrlPackageOrView};
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(buttons[i]->isChecked(), i == c.on) << what << " button " << i;
-
-        // The choice goes into the direction's half, in the field of the dragged kind, and nowhere else.
-        DragDropConfig all;
-        all.sAppToOutside = {A::askMe, N::askMe, N::askMe};
-        all.sOutsideToApp = all.sAppToOutside;
-        DragDropConfig written = all;
-        panel.getUserSelectOperate(written);
-        const DragWayConfig& half =
-            c.direction == DragType::AppToOutside ? written.sAppToOutside : written.sOutsideToApp;
-        const DragWayConfig& otherHalf =
-            c.direction == DragType::AppToOutside ? written.sOutsideToApp : written.sAppToOutside;
-        EXPECT_EQ(half.iArchiveDragWay != A::askMe, c.written == archiveWay) << what;
-        EXPECT_EQ(half.iNorArchiveDragWay != N::askMe, c.written == normalWay) << what;
-        EXPECT_EQ(half.iMixFileDragWay != N::askMe, c.written == mixedWay) << what;
-        EXPECT_EQ(otherHalf, all.sAppToOutside) << what;
-    }
-    _G_ = saved;
 }

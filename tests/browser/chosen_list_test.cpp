@@ -165,7 +165,7 @@ TEST_F(ChosenList, DroppedFilesAreAddedOnceAndNeverWhatAListedFolderHolds)
     EXPECT_TRUE(QFileInfo::exists(root + "A/x.txt"));
 }
 
-TEST_F(ChosenList, OnlyTheListItselfTakesDropsAndOnlyLocalFiles)
+TEST_F(ChosenList, TheListAndAFolderOpenedFromItTakeOnlyLocalFiles)
 {
     // Anything that is not a local file refuses the whole drag.
     const QStringList before = listed();
@@ -173,16 +173,22 @@ TEST_F(ChosenList, OnlyTheListItselfTakesDropsAndOnlyLocalFiles)
     EXPECT_FALSE(drop(QList<QUrl>{QUrl("file://otherhost" + root + "other/z.txt")}).first);
     EXPECT_EQ(listed(), before);
 
-    // In a folder opened from the list the rows are that folder's on disk: a drop is refused there, while the
-    // add command puts the entry on the list out of sight.
+    // In a folder opened from the list the rows are that folder's on disk: a drop there, like the add
+    // command, puts the entry on the list out of sight.
     pane.showLocalFileContentForUserSources(root + "Folder");
     ASSERT_TRUE(waitLoaded(pane));
     ASSERT_FALSE(pane.isShowingUserSelectList());
     const QStringList folderRows = rowsShown();
-    EXPECT_FALSE(drop(QStringList{root + "other/z.txt"}).first);
-    pane.addUserSelectNewFilesToTable(globalUserSelectRecords({root + "other/z.txt"}));
+    const auto [taken, action] = drop(QStringList{root + "other/z.txt"});
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(action, Qt::CopyAction);
     EXPECT_EQ(rowsShown(), folderRows);
     EXPECT_EQ(listed(), before + QStringList{"other/z.txt"});
+    pane.addUserSelectNewFilesToTable(globalUserSelectRecords({root + "Folder2/f.txt"}));
+    EXPECT_EQ(rowsShown(), folderRows);
+    EXPECT_EQ(listed(), before + QStringList({"other/z.txt", "Folder2/f.txt"}));
+    EXPECT_TRUE(QFileInfo::exists(root + "other/z.txt"));
+    EXPECT_FALSE(QFileInfo::exists(root + "Folder/z.txt"));
 }
 
 TEST_F(ChosenList, RemovingTakesRowsOffTheListAndLeavesTheFiles)

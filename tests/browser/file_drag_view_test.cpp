@@ -19,6 +19,7 @@ struct DropResult {
     bool enterAccepted = false;
     Qt::DropAction enterAction = Qt::IgnoreAction;
     bool dropAccepted = false;
+    Qt::DropAction dropAction = Qt::IgnoreAction;
     QList<QStringList> handedOver;
 };
 
@@ -44,6 +45,7 @@ DropResult dragAndDrop(QWidget& target, const QList<QUrl>* urls, Qt::DropActions
     QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&target, &drop);
     result.dropAccepted = drop.isAccepted();
+    result.dropAction = drop.dropAction();
     if (spy)
         for (const QList<QVariant>& call : *spy)
             result.handedOver.append(call.at(0).toStringList());
@@ -64,7 +66,9 @@ QWidget* dropTargetAt(QWidget& window, const QPoint& at)
 
 }  // namespace
 
-TEST(FileDragView, TakesLocalFilesOnlyAndOnlyAsACopy)
+// Local files are taken from any source: offered a copy where the source allows one, else the source's
+// own action. At the drop the source is never told a move, as the files stay where they are.
+TEST(FileDragView, TakesLocalFilesFromAnySourceNeverAsAMove)
 {
     const QString root = scratch("dropzone") + u'/';
     writeFile(root + "b.txt");
@@ -90,20 +94,25 @@ TEST(FileDragView, TakesLocalFilesOnlyAndOnlyAsACopy)
         const QList<QUrl>* urls;
         Qt::DropActions actions;
         QStringList expected;  // empty: refused
+        Qt::DropAction offered;
+        Qt::DropAction told;
     };
     const Qt::DropActions copyMove = Qt::CopyAction | Qt::MoveAction;
+    const QStringList all{root + "b.txt", root + "a.txt", root + "folder"};
+    const Qt::DropAction noAction = Qt::IgnoreAction;
     const Case cases[] = {
-        {"two files and a folder, in drag order", &files, copyMove, {root + "b.txt", root + "a.txt", root + "folder"}},
-        {"a copy-only source", &files, Qt::CopyAction, {root + "b.txt", root + "a.txt", root + "folder"}},
-        {"file URL naming this host", &viaLocalhost, copyMove, {root + "a.txt"}},
-        {"a source that only moves", &files, Qt::MoveAction, {}},
-        {"a source that only links", &files, Qt::LinkAction, {}},
-        {"text without URLs", nullptr, copyMove, {}},
-        {"an empty URL list", &none, copyMove, {}},
-        {"a web address", &webOnly, copyMove, {}},
-        {"a file and a web address", &mixed, copyMove, {}},
-        {"a file on another host", &remoteOnly, copyMove, {}},
-        {"a relative file URL", &relativeOnly, copyMove, {}},
+        {"two files and a folder, in drag order", &files, copyMove, all, Qt::CopyAction, Qt::CopyAction},
+        {"a copy-only source", &files, Qt::CopyAction, all, Qt::CopyAction, Qt::CopyAction},
+        {"file URL naming this host", &viaLocalhost, copyMove, {root + "a.txt"}, Qt::CopyAction, Qt::CopyAction},
+        {"a source that only moves", &files, Qt::MoveAction, all, Qt::MoveAction, noAction},
+        {"a source that only links", &files, Qt::LinkAction, all, Qt::LinkAction, Qt::LinkAction},
+        {"a source that moves or links", &files, Qt::MoveAction | Qt::LinkAction, all, Qt::MoveAction, Qt::LinkAction},
+        {"text without URLs", nullptr, copyMove, {}, noAction, noAction},
+        {"an empty URL list", &none, copyMove, {}, noAction, noAction},
+        {"a web address", &webOnly, copyMove, {}, noAction, noAction},
+        {"a file and a web address", &mixed, copyMove, {}, noAction, noAction},
+        {"a file on another host", &remoteOnly, copyMove, {}, noAction, noAction},
+        {"a relative file URL", &relativeOnly, copyMove, {}, noAction, noAction},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,7 +123,8 @@ TEST(FileDragView, TakesLocalFilesOnlyAndOnlyAsACopy)
         EXPECT_EQ(r.enterAccepted, takes);
         EXPECT_EQ(r.dropAccepted, takes);
         if (takes) {
-            EXPECT_EQ(r.enterAction, Qt::CopyAction);
+            EXPECT_EQ(r.enterAction, c.offered);
+            EXPECT_EQ(r.dropAction, c.told);
             ASSERT_EQ(r.handedOver.size(), 1) << "handed over once";
             EXPECT_EQ(r.handedOver.first(), c.expected);
         } else {

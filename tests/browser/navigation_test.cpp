@@ -1,10 +1,10 @@
 #include "browser/prompt_view.h"
 #include "itemviews/path_control.h"
-#include "platform/file_opener.h"
 #include "preview/quick_look_window.h"
 #include "services/runnable_files.h"
-#include "browser_fixtures.h"
 #include "services/size_text.h"
+#include "support/recording_opener.h"
+#include "browser_fixtures.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -152,18 +152,6 @@ protected:
     ArchiveViewController pane;
     std::unique_ptr<QAbstractItemModelTester> tester;
     QList<QStringList> toolbar;
-};
-
-class RecordingOpener : public platform::FileOpener {
-public:
-    RecordingOpener() { platform::setFileOpener(this); }
-    ~RecordingOpener() override { platform::setFileOpener(nullptr); }
-    bool openFile(const QString& path) override
-    {
-        opened << path;
-        return true;
-    }
-    QStringList opened;
 };
 
 }  // namespace

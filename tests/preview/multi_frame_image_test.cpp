@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace preview_test;
 
 namespace {
@@ -41,6 +43,14 @@ QString writeCraftedGif(const QString& path, int side, int frames)
     }
     gif.append(char(0x3B));
     return writeBytes(path, gif);
+}
+
+// An icon file of one red 32 × 32 image; empty when it could not be written.
+QString writeRedIcon(const QString& path)
+{
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    return icon.save(path, "ICNS") ? path : QString();
 }
 
 // A PDF whose pages have the given sizes in points.
@@ -194,10 +204,8 @@ TEST(MultiFrameImage, ManyLargeFramesStayWithinTheMemoryBound)
 TEST(MultiFrameImage, ThumbnailsAndFullSizeImagesOfEachKind)
 {
     const QString dir = scratchDir("thumbnails");
-    QImage icon(32, 32, QImage::Format_ARGB32);
-    icon.fill(Qt::red);
-    const QString icns = dir + QStringLiteral("/icon.icns");
-    ASSERT_TRUE(icon.save(icns, "ICNS"));
+    const QString icns = writeRedIcon(dir + QStringLiteral("/icon.icns"));
+    ASSERT_FALSE(icns.isEmpty());
     const QString pdf = writePdfOfPageSizes(dir + QStringLiteral("/mixed.pdf"),
                                             {QSizeF(612, 792), QSizeF(792, 612), QSizeF(612, 612)});
     // Frames and icon images come down to 110 pixels on the longer side and are never enlarged; a page
@@ -242,10 +250,8 @@ TEST(MultiFrameImage, ThumbnailsAndFullSizeImagesOfEachKind)
 TEST(MultiFrameImage, ReadAllImagesOfGIFKeepsOnlyAGifsFrames)
 {
     const QString dir = scratchDir("gif-frames");
-    QImage icon(32, 32, QImage::Format_ARGB32);
-    icon.fill(Qt::red);
-    const QString icns = dir + QStringLiteral("/icon.icns");
-    ASSERT_TRUE(icon.save(icns, "ICNS"));
+    const QString icns = writeRedIcon(dir + QStringLiteral("/icon.icns"));
+    ASSERT_FALSE(icns.isEmpty());
     MultiFrameImage source;
     ASSERT_EQ(openPath(source, icns), ImageOpenResult::ok);
     source.readAllImagesOfGIF();
@@ -266,7 +272,99 @@ struct MultiFrameImagePeer {
     {
         return source.getOriginalImageOfPDFForExport(index);
     }
+    static bool initImageType(MultiFrameImage& source, const QString& path) { return source.initImageType(path); }
+    static ImageOpenResult initGIFImage(MultiFrameImage& source, const QString& path) { return source.initGIFImage(path); }
+    static ImageOpenResult initICNSImage(MultiFrameImage& source, const QString& path) { return source.initICNSImage(path); }
+    static ImageOpenResult initPDFDocument(MultiFrameImage& source, const QString& path, const QString& password)
+    {
+        ImageInfo info;
+        info.strImagePath = path;
+        info.strPassword = password;
+        return source.initPDFDocument(info);
+    }
 };
+
+// The type comes from the extension alone, in any letter case, the first match of ".gif", ".pdf" and
+// ".icns" (then ".webp"); a path that matches none leaves the type as it was.
+TEST(MultiFrameImage, TypeTestByExtension)
+{
+    const struct {
+        const char* path;
+        bool matches;
+        ImageType type;
+    } cases[] = {
+        {"/x/anim.gif", true, ImageType::GIF},
+        {"/x/ANIM.GIF", true, ImageType::GIF},
+        {"/x/paper.Pdf", true, ImageType::PDF},
+        {"/x/app.icns", true, ImageType::ICNS},
+        {"/x/anim.webp", true, ImageType::WebP},
+        {"/x/missing/never.gif", true, ImageType::GIF},  // the file is not looked at
+        {"/x/photo.png", false, ImageType::ICNS},
+        {"/x/gif", false, ImageType::ICNS},
+        {"/x/paper.pdf.zip", false, ImageType::ICNS},
+        {"", false, ImageType::ICNS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        MultiFrameImage source;
+        ASSERT_TRUE(MultiFrameImagePeer::initImageType(source, QStringLiteral("/before/icon.icns")));
+        EXPECT_EQ(MultiFrameImagePeer::initImageType(source, QString::fromUtf8(c.path)), c.matches);
+        EXPECT_EQ(source.getImageType(), c.type);
+        EXPECT_EQ(source.getImageCount(), 0) << "the type test opens nothing";
+    }
+}
+
+// Each opening step on its own: what it opens serves the count and the images; a path it cannot read,
+// or an empty one, opens nothing.
+TEST(MultiFrameImage, EachOpeningStep)
+{
+    const QString dir = scratchDir("opening-steps");
+    const QString icns = writeRedIcon(dir + QStringLiteral("/icon.icns"));
+    ASSERT_FALSE(icns.isEmpty());
+    const QString gif = writeGif(dir + QStringLiteral("/three.gif"), "-size 8x8 -delay 0 xc:red -delay 30 xc:lime xc:blue");
+    const QString locked = writeLockedPdf(dir + QStringLiteral("/locked.pdf"), QStringLiteral("s3cret"), "'One' 'Two'");
+    const QString missing = dir + QStringLiteral("/missing");
+    using Peer = MultiFrameImagePeer;
+    const struct {
+        const char* step;
+        const char* typedAs;
+        std::function<ImageOpenResult(MultiFrameImage&)> run;
+        ImageOpenResult result;
+        int count;
+    } cases[] = {
+        {"GIF", "x.gif", [&](MultiFrameImage& s) { return Peer::initGIFImage(s, gif); }, ImageOpenResult::ok, 3},
+        {"GIF, no file", "x.gif", [&](MultiFrameImage& s) { return Peer::initGIFImage(s, missing + ".gif"); },
+         ImageOpenResult::unreadable, 0},
+        {"GIF, empty path", "x.gif", [&](MultiFrameImage& s) { return Peer::initGIFImage(s, {}); }, ImageOpenResult::unreadable, 0},
+        {"icon file", "x.icns", [&](MultiFrameImage& s) { return Peer::initICNSImage(s, icns); }, ImageOpenResult::ok, 1},
+        {"icon file, no file", "x.icns", [&](MultiFrameImage& s) { return Peer::initICNSImage(s, missing + ".icns"); },
+         ImageOpenResult::unreadable, 0},
+        {"PDF with its password", "x.pdf", [&](MultiFrameImage& s) { return Peer::initPDFDocument(s, locked, "s3cret"); },
+         ImageOpenResult::ok, 2},
+        {"PDF with another password", "x.pdf", [&](MultiFrameImage& s) { return Peer::initPDFDocument(s, locked, "guess"); },
+         ImageOpenResult::wrongPassword, 0},
+        {"PDF without a password", "x.pdf", [&](MultiFrameImage& s) { return Peer::initPDFDocument(s, locked, {}); },
+         ImageOpenResult::needsPassword, 0},
+        {"PDF, empty path", "x.pdf", [&](MultiFrameImage& s) { return Peer::initPDFDocument(s, {}, {}); },
+         ImageOpenResult::unreadable, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        MultiFrameImage source;
+        ASSERT_TRUE(Peer::initImageType(source, QString::fromLatin1(c.typedAs)));
+        EXPECT_EQ(c.run(source), c.result);
+        EXPECT_EQ(source.getImageCount(), c.count);
+        EXPECT_EQ(source.getImageThumbnail(0).isNull(), c.count == 0);
+    }
+    // A GIF's frames keep their own delays; a frame that states none, or 0, lasts 0.1 s.
+    MultiFrameImage source;
+    ASSERT_TRUE(Peer::initImageType(source, gif));
+    ASSERT_EQ(Peer::initGIFImage(source, gif), ImageOpenResult::ok);
+    EXPECT_DOUBLE_EQ(source.getGifImageDurationTime(0), 0.1);
+    EXPECT_DOUBLE_EQ(source.getGifImageDurationTime(1), 0.3);
+    EXPECT_DOUBLE_EQ(source.getGifImageDurationTime(2), 0.3);
+    EXPECT_EQ(source.getGifImageDurationTime(3), 0.0);
+}
 
 TEST(MultiFrameImage, PdfPageForExportIsThePageRenderedAnew)
 {

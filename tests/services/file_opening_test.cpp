@@ -1,28 +1,12 @@
 #include "services/file_opening.h"
 
-#include "platform/file_opener.h"
+#include "support/recording_opener.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-
-class RecordingOpener : public platform::FileOpener {
-public:
-    RecordingOpener() { platform::setFileOpener(this); }
-    ~RecordingOpener() override { platform::setFileOpener(nullptr); }
-    bool openFile(const QString& path) override
-    {
-        opened.append(path);
-        return false;
-    }
-    QStringList opened;
-};
-
-}  // namespace
-
 TEST(FileOpening, FilesGoToTheDesktopsOpener)
 {
-    RecordingOpener opener;
+    RecordingOpener opener(false);
     globalOpenLocalFile(QStringLiteral("/data/a.pdf"));
     globalOpenWithPreviewApp(QStringLiteral("/data/b.png"));
     EXPECT_EQ(opener.opened, (QStringList{"/data/a.pdf", "/data/b.png"}));
