@@ -37,11 +37,16 @@ QStringList FileDragView::droppedFilePaths(const QMimeData* data)
 
 bool FileDragView::offerDrop(QDropEvent* event)
 {
-    if (droppedFilePaths(event->mimeData()).isEmpty()) {
+    // The files stay where they are: they only become the pane's list, so the source is told a copy, or
+    // a link where it offers no copy. A source that offers only a move is refused: under X it reads a
+    // drop taken without an action as the action last offered, that move, and may then delete the files
+    // the list names.
+    const Qt::DropActions actions = event->possibleActions();
+    if (droppedFilePaths(event->mimeData()).isEmpty() || !(actions & (Qt::CopyAction | Qt::LinkAction))) {
         event->ignore();
         return false;
     }
-    event->setDropAction(event->possibleActions().testFlag(Qt::CopyAction) ? Qt::CopyAction : event->proposedAction());
+    event->setDropAction(actions.testFlag(Qt::CopyAction) ? Qt::CopyAction : Qt::LinkAction);
     event->accept();
     return true;
 }
@@ -60,12 +65,5 @@ void FileDragView::dropEvent(QDropEvent* event)
 {
     if (!offerDrop(event))
         return;
-    // The files stay where they are: they only become the pane's list. A source that offered no copy is
-    // told a link where it allows one, else that the drop was taken with no action of ours, never a move
-    // that did not happen. (Under X a Qt source reads a drop taken without an action as the action last
-    // offered while the drag moved, which for a source that offers only a move is that move; the files
-    // are not touched here either way.)
-    if (!event->possibleActions().testFlag(Qt::CopyAction))
-        event->setDropAction(event->possibleActions().testFlag(Qt::LinkAction) ? Qt::LinkAction : Qt::IgnoreAction);
     emit filesDropped(droppedFilePaths(event->mimeData()));
 }

@@ -7,10 +7,10 @@ class QDropEvent;
 class QMimeData;
 
 // The drop zone of the empty pane. It takes local files dropped on it and hands on their paths in the
-// order of the drag. A copy is offered when the source allows one; a source that offers only a move or
-// only a link is not turned away, and is offered its own action. A drag that carries anything else (no
-// URL, a URL that is not a local file) is refused: read as local paths such URLs would name the wrong
-// files. It draws nothing: what lies on it, like the pane's placeholder, passes drops on to it.
+// order of the drag. A copy is offered when the source allows one, else a link; a source that offers
+// only a move is refused, since it would take the drop for that move. A drag that carries anything else
+// (no URL, a URL that is not a local file) is refused: read as local paths such URLs would name the
+// wrong files. It draws nothing: what lies on it, like the pane's placeholder, passes drops on to it.
 class FileDragView : public QWidget {
     Q_OBJECT
 public:
@@ -29,7 +29,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Accepts the event when the drag carries local files, as a copy when the source allows one, else
-    // with the source's own action; ignores it otherwise.
+    // Accepts the event when the drag carries local files, as a copy when the source allows one, else as
+    // a link; ignores it otherwise.
     static bool offerDrop(QDropEvent* event);
 };

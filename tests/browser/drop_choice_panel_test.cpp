@@ -194,10 +194,12 @@ TEST(DropChoicePanel, KeysWhileItStandsOverThePane)
         QCoreApplication::processEvents();
         EXPECT_EQ(panel && panel->isVisible(), c.ends == staysOpen);
         EXPECT_EQ(chosen.has_value(), c.ends == ok);
-        if (chosen)
+        if (chosen) {
             EXPECT_EQ(chosen->sOutsideToApp.iNorArchiveDragWay, c.chosen);
-        if (c.keys == std::string("Space"))
+        }
+        if (c.keys == std::string("Space")) {
             EXPECT_TRUE(panel->m_ctrlMove->isChecked());
+        }
         EXPECT_EQ(_G_.sDragDropConfig.sOutsideToApp.iNorArchiveDragWay, c.stored);
         EXPECT_EQ(opened, 0);
         EXPECT_TRUE(!pane.quickLookWindow() || !pane.quickLookWindow()->isVisible());

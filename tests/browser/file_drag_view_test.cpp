@@ -68,7 +68,7 @@ QWidget* dropTargetAt(QWidget& window, const QPoint& at)
 
 // Local files are taken from any source: offered a copy where the source allows one, else the source's
 // own action. At the drop the source is never told a move, as the files stay where they are.
-TEST(FileDragView, TakesLocalFilesFromAnySourceNeverAsAMove)
+TEST(FileDragView, TakesLocalFilesAsACopyOrALinkNeverAsAMove)
 {
     const QString root = scratch("dropzone") + u'/';
     writeFile(root + "b.txt");
@@ -104,9 +104,10 @@ TEST(FileDragView, TakesLocalFilesFromAnySourceNeverAsAMove)
         {"two files and a folder, in drag order", &files, copyMove, all, Qt::CopyAction, Qt::CopyAction},
         {"a copy-only source", &files, Qt::CopyAction, all, Qt::CopyAction, Qt::CopyAction},
         {"file URL naming this host", &viaLocalhost, copyMove, {root + "a.txt"}, Qt::CopyAction, Qt::CopyAction},
-        {"a source that only moves", &files, Qt::MoveAction, all, Qt::MoveAction, noAction},
+        // It would take the drop for a move and could delete the files the list names.
+        {"a source that only moves", &files, Qt::MoveAction, {}, noAction, noAction},
         {"a source that only links", &files, Qt::LinkAction, all, Qt::LinkAction, Qt::LinkAction},
-        {"a source that moves or links", &files, Qt::MoveAction | Qt::LinkAction, all, Qt::MoveAction, Qt::LinkAction},
+        {"a source that moves or links", &files, Qt::MoveAction | Qt::LinkAction, all, Qt::LinkAction, Qt::LinkAction},
         {"text without URLs", nullptr, copyMove, {}, noAction, noAction},
         {"an empty URL list", &none, copyMove, {}, noAction, noAction},
         {"a web address", &webOnly, copyMove, {}, noAction, noAction},
