@@ -2,6 +2,7 @@
 
 #include "model/strings.h"
 #include "preview/info_lines.h"
+#include "preview/video_picture.h"
 
 #include <QAudioOutput>
 #include <QHBoxLayout>
@@ -15,20 +16,18 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoSink>
-#include <QVideoWidget>
 
 #include <cmath>
 #include <limits>
 
 MediaViewer::MediaViewer(QWidget* parent)
-    : QWidget(parent), m_player(new QMediaPlayer(this)), m_audio(new QAudioOutput(this)), m_video(new QVideoWidget(this)),
+    : QWidget(parent), m_player(new QMediaPlayer(this)), m_audio(new QAudioOutput(this)), m_video(new VideoPicture(this)),
       m_bar(new QWidget(this)), m_play(new QToolButton(m_bar)), m_slider(new QSlider(Qt::Horizontal, m_bar)),
       m_time(new QLabel(m_bar)), m_fullScreen(new QToolButton(m_bar)), m_filler(new QWidget(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     m_player->setAudioOutput(m_audio);
-    m_player->setVideoOutput(m_video);
-    m_video->setAspectRatioMode(Qt::KeepAspectRatio);
+    m_player->setVideoOutput(m_video->videoSink());
     m_play->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     m_play->setAutoRaise(true);
     m_time->setTextFormat(Qt::PlainText);
@@ -77,8 +76,7 @@ MediaViewer::MediaViewer(QWidget* parent)
     connect(m_player, &QMediaPlayer::errorOccurred, this, [this] { reportInfo(); });
     connect(m_player, &QMediaPlayer::metaDataChanged, this, &MediaViewer::refreshInfo);
     connect(m_player, &QMediaPlayer::tracksChanged, this, &MediaViewer::refreshInfo);
-    if (m_video->videoSink())
-        connect(m_video->videoSink(), &QVideoSink::videoSizeChanged, this, &MediaViewer::refreshInfo, Qt::QueuedConnection);
+    connect(m_video->videoSink(), &QVideoSink::videoSizeChanged, this, &MediaViewer::refreshInfo, Qt::QueuedConnection);
     applyControlsStyle();
 }
 
@@ -197,7 +195,7 @@ std::optional<QSize> MediaViewer::pictureSize() const
     if (!resolution.isValid() && track < tracks.size())
         resolution = tracks.at(track).value(QMediaMetaData::Resolution).toSize();
     // Else the size of the decoded pictures, once the first one has come.
-    if ((!resolution.isValid() || resolution.isEmpty()) && m_video->videoSink())
+    if (!resolution.isValid() || resolution.isEmpty())
         resolution = m_video->videoSink()->videoSize();
     if (!resolution.isValid() || resolution.isEmpty())
         return std::nullopt;

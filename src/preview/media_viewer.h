@@ -10,7 +10,7 @@ class QLabel;
 class QMediaPlayer;
 class QSlider;
 class QToolButton;
-class QVideoWidget;
+class VideoPicture;
 
 // Audio and video: the picture (kept in proportion) above a control bar with play/pause, the position,
 // the time and the full-screen toggle. Sound alone shows the bar only. Playback starts only when the
@@ -32,7 +32,7 @@ public:
     QMediaPlayer* player() const { return m_player; }
     QToolButton* playButton() const { return m_play; }
     QToolButton* fullScreenButton() const { return m_fullScreen; }
-    QVideoWidget* videoWidget() const { return m_video; }
+    VideoPicture* videoPicture() const { return m_video; }
     // Whether the picture area is shown (false for sound alone, and until the medium has loaded).
     bool showsPicture() const;
     void setFullScreenView(bool fullScreen);
@@ -60,7 +60,7 @@ private:
 
     QMediaPlayer* m_player;
     QAudioOutput* m_audio;
-    QVideoWidget* m_video;
+    VideoPicture* m_video;
     QWidget* m_bar;
     QToolButton* m_play;
     QSlider* m_slider;

@@ -7,6 +7,7 @@
 #include "operations/zip_manager.h"
 #include "platform/password_prompt.h"
 #include "preview/image_view.h"
+#include "preview/video_picture.h"
 #include "preview/media_viewer.h"
 #include "preview/postscript_picture.h"
 #include "preview/preview_controller.h"
@@ -21,7 +22,6 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
-#include <QVideoWidget>
 
 #include <gtest/gtest.h>
 
@@ -381,7 +381,7 @@ TEST_F(ViewerFallbacks, SoundShowsTheBarAloneAndVideoTogglesFullScreen)
     MediaViewer* media = pane.viewerArea()->mediaViewer();
     ASSERT_NE(media, nullptr);
     EXPECT_FALSE(media->showsPicture());
-    EXPECT_FALSE(media->videoWidget()->isVisible());
+    EXPECT_FALSE(media->videoPicture()->isVisible());
     EXPECT_FALSE(media->fullScreenButton()->isVisible());
     // The F key does nothing without a picture.
     QTest::keyClick(media, Qt::Key_F);
