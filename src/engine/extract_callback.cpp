@@ -87,6 +87,13 @@ std::string operationResultText(Int32 result, bool encrypted)
     }
 }
 
+Int32 writtenSizeResult(uint64_t written, uint64_t listed, std::optional<uint64_t> decoded)
+{
+    if (written == listed || (decoded && written == *decoded))
+        return kOpResOK;
+    return written < listed ? kOpResUnexpectedEnd : kOpResDataAfterEnd;
+}
+
 void SetExtractErrorMessage(Int32 opRes, std::string& dest)
 {
     if (opRes == kOpResWrongPassword)
@@ -251,9 +258,12 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
             result = kOpResEncryptedRar;
         // A handler that ends an item early without saying so: the file is short, not extracted.
         // Some handlers (ar) test an item without reading its data: nothing counted is no short item.
+        std::optional<uint64_t> decodedSize;
         if (result == kOpResOK && (m_writing || (m_counting && m_written > 0) || m_streaming) && m_hasSize &&
-            m_written != m_size)
-            result = m_written < m_size ? kOpResUnexpectedEnd : kOpResDataAfterEnd;
+            m_written != m_size) {
+            decodedSize = sizeOnceDecoded();
+            result = writtenSizeResult(m_written, m_size, decodedSize);
+        }
         // Nothing was decoded: no empty file stands for the item.
         if ((result == kOpResUnsupportedMethod || result == kOpResEncryptedRar) && m_writing) {
             m_writer->abort();
@@ -289,7 +299,7 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
                 ++m_counters.folders;
             else
                 ++m_counters.files;
-            m_counters.size += m_hasSize ? m_size : sizeAfterDecoding();
+            m_counters.size += decodedSize ? *decodedSize : m_hasSize ? m_size : sizeAfterDecoding();
         } else {
             if (wrongPassword && result != kOpResWrongPassword)
                 m_passwordSuspected = true;
@@ -344,15 +354,20 @@ void ExtractCallback::setEncryptedDecodable(std::function<bool(UInt32)> decodabl
     m_encryptedDecodable = std::move(decodable);
 }
 
-// A single-stream item (.zst, .gz) lists no size until it is decoded; the handler knows it then.
-// What was written stands in when it still does not (a handler reading standard input may say 0).
-uint64_t ExtractCallback::sizeAfterDecoding()
+std::optional<uint64_t> ExtractCallback::sizeOnceDecoded()
 {
     PropVariant size;
     if (m_archive->GetProperty(m_index, kpidSize, size.put()) == S_OK)
         if (const std::optional<UInt64> value = size.unsignedValue())
-            return std::max<uint64_t>(*value, m_written);
-    return m_written;
+            return *value;
+    return std::nullopt;
+}
+
+// A single-stream item (.zst, .gz) lists no size until it is decoded; the handler knows it then.
+// What was written stands in when it still does not (a handler reading standard input may say 0).
+uint64_t ExtractCallback::sizeAfterDecoding()
+{
+    return std::max<uint64_t>(sizeOnceDecoded().value_or(0), m_written);
 }
 
 void ExtractCallback::setAsideUndecodable(bool enable, bool all)

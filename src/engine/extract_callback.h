@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,14 @@ inline constexpr plugin::Int32 kOpResEncryptedRar = 101;
 // The text of an item's failed operation result ("CRC Failed", "Headers Error", ...); for an
 // encrypted item, data and CRC errors point at the password.
 std::string operationResultText(plugin::Int32 result, bool encrypted);
+
+// What a handler's success for an item is worth by the bytes it gave: a handler that ends an item
+// early (or runs on) without saying so made a short (or long) file. `listed` is the size the item was
+// listed with, `decoded` the size the handler gives once the item is decoded. A stream format learns
+// its true size only then: a gzip lists what its last member's trailer holds, modulo 4 GiB, which
+// bounds nothing for a file of several members or of 4 GiB and more, while a 7z, zip or tar item's
+// listed size is its true size and stays so.
+plugin::Int32 writtenSizeResult(uint64_t written, uint64_t listed, std::optional<uint64_t> decoded);
 
 // The console's text for an item that failed: "ERROR: Error #" and the plug-in's result number (this
 // engine's own results in words). A wrong password (result 9) also sets the password result in the
@@ -94,6 +103,7 @@ public:
 private:
     void itemError(const std::string& name, const std::string& text, bool leftOut = false);
     uint64_t sizeAfterDecoding();
+    std::optional<uint64_t> sizeOnceDecoded();
 
     std::mutex m_mutex;
     plugin::IInArchive* m_archive;
