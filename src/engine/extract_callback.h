@@ -67,8 +67,9 @@ public:
     // standard input): the items `selected` refuses are skipped and not counted.
     void setItemSelection(std::function<bool(plugin::UInt32)> selected) { m_selected = std::move(selected); }
 
-    // The archive's opening took the password (its names are encrypted): the password is right, and a
-    // data or CRC failure of an encrypted item is then the item's damage.
+    // The password is known to be right (the archive's opening took it, its names being encrypted, or
+    // the handler checks it item by item): a data or CRC failure of an encrypted item is then the
+    // item's damage.
     void setPasswordProven() { m_passwordProven = true; }
     // After the archive's items: records the password result when encrypted items failed as a wrong
     // password would and no item decoded with that password.

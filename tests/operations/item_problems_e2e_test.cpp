@@ -453,6 +453,65 @@ TEST_F(ItemProblemsEndToEnd, ADamagedEncryptedItemIsDamageNotAWrongPassword)
     }
 }
 
+// One damaged encrypted item alone, under the right password. The zip handler checks a password itself
+// and encrypted names prove it, so the failure is the item's damage after one question. A 7z item under
+// plain names fails as under a wrong password: the same password failing the same way a second time
+// ends the asking, and the window says the password is wrong or the archive is damaged. Extract and
+// Test alike.
+TEST_F(ItemProblemsEndToEnd, ADamagedEncryptedItemAloneNeverAsksWithoutEnd)
+{
+    const QString dir = opstest::scratchDir("damaged-alone");
+    ASSERT_EQ(brambole::test::runCommand("python3 '" BRAMBOLE_FIXTURE_SCRIPTS "/damaged_encrypted_archives.py' '" +
+                                         dir.toStdString() + "' '" BRAMBOLE_REFERENCE_7Z "'"),
+              0);
+    const QString wrongOrDamaged = localizedString("msg.passwordWrongOrDamaged");
+    const struct {
+        const char* archive;
+        int questions;
+        AppResultCode code;
+        QString line;
+    } cases[] = {
+        {"one.7z", 2, AppResultCode::E_PASSWORD, "one.bin: CRC Failed in encrypted file. Wrong password?"},
+        {"one-names.7z", 1, AppResultCode::E_FAILED, "one.bin: CRC Failed"},
+        {"one-aes.zip", 1, AppResultCode::E_FAILED, "one.bin: CRC Failed"},
+        {"one-zipcrypto.zip", 1, AppResultCode::E_FAILED, "one.bin: CRC Failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        job.host.problemAlerts.clear();
+        // Always the right password, as often as asked.
+        job.prompt.script({{true, "secret"}, {true, "secret"}, {true, "secret"}, {true, "secret"}});
+        const auto result = extract(request(dir + "/" + c.archive, opstest::scratchDir("damaged-alone-dest")));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(job.prompt.asked(), c.questions);
+        EXPECT_EQ(result->sFileStates.front()->iResultCode, c.code);
+        ASSERT_EQ(job.host.problemAlerts.size(), 1);
+        const auto& alert = job.host.problemAlerts.front();
+        EXPECT_TRUE(alert.failed);
+        EXPECT_TRUE(alert.message.startsWith(localizedString("msg.extractFail")));
+        EXPECT_EQ(alert.message.contains(wrongOrDamaged), c.code == AppResultCode::E_PASSWORD)
+            << alert.message.toStdString();
+        EXPECT_EQ(alert.lines, QStringList{c.line});
+
+        job.prompt.script({{true, "secret"}, {true, "secret"}, {true, "secret"}, {true, "secret"}});
+        const TestOutcome tested = job.test(dir + "/" + c.archive);
+        EXPECT_EQ(job.prompt.asked(), c.questions);
+        EXPECT_EQ(tested.iResultCode, c.code);
+        EXPECT_EQ(tested.sProblems.lines(), QStringList{c.line});
+        EXPECT_FALSE(tested.bPasswordCancelled);
+    }
+    // Another password the second time asks again; a cancel then is the password's, not the sheet's.
+    job.prompt.script({{true, "secret"}, {true, "other"}, {false, QString()}});
+    const TestOutcome cancelled = job.test(dir + "/one.7z");
+    EXPECT_EQ(job.prompt.asked(), 3);
+    EXPECT_EQ(cancelled.iResultCode, AppResultCode::E_USER_CANCEL);
+    EXPECT_TRUE(cancelled.bPasswordCancelled);
+    // What the other password decrypted fails as noise does, a data or a CRC error.
+    ASSERT_EQ(cancelled.sProblems.lines().size(), 1);
+    EXPECT_TRUE(cancelled.sProblems.lines().front().startsWith("one.bin: ")) << cancelled.sProblems.lines().front().toStdString();
+    EXPECT_TRUE(cancelled.sProblems.lines().front().endsWith("Wrong password?"));
+}
+
 // Archives as each tool writes them, a stream of several members included, are whole: the window says
 // they were extracted, without a warning, and its Test finds them all right.
 TEST_F(ItemProblemsEndToEnd, ArchivesMadeRightAreExtractedWithoutWarnings)
