@@ -309,7 +309,9 @@ int runExtractCommand(CommandContext& context)
             std::wstring itemPath;
             if (readItemPath(archive, index, itemPath) != S_OK || itemPath.empty())
                 itemPath = unnamed;
-            return filter.matchesItem(itemPath);
+            PropVariant isDir;
+            return filter.matchesItem(itemPath, archive->GetProperty(index, plugin::kpidIsDir, isDir.put()) == S_OK &&
+                                                    isDir.boolean() == true);
         };
         if (!all && !sequential) {
             for (UInt32 i = 0; i < count; ++i)

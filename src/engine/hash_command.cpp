@@ -85,17 +85,11 @@ int runHashCommand(CommandContext& context)
     const CommandOptions& options = context.options;
     std::vector<Method> methods = chooseMethods(context);
 
-    std::vector<std::string> names;
-    bool literal = options.noWildcards;
-    for (const NameItem& name : options.names) {
-        names.push_back(name.name);
-        literal = literal || name.literal;
-    }
-    SourceScanner scanner({options.recursion == Recursion::Recursive, literal}, [](uint64_t bytes) {
+    SourceScanner scanner([](uint64_t bytes) {
         g_sZipResult.dwCompletedSize.store(bytes, std::memory_order_relaxed);
         return !ZipIsNeedCancelProcess();
     });
-    if (!scanner.scan(names))
+    if (!scanner.scan(sourceNames(options), options.excludes, options.recursion))
         throw SystemError{E_ABORT};
     std::vector<std::string> warnings = scanner.warnings();
     g_sZipResult.dwTotalSize.store(scanner.totalBytes(), std::memory_order_relaxed);

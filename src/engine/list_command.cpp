@@ -131,7 +131,7 @@ HRESULT listItems(const ArchiveLink& link, const CommandContext& context, const 
         if (status != S_OK)
             return status;
 
-        if (!everything && !filter.matchesItem(path))
+        if (!everything && !filter.matchesItem(path, isDir))
             return S_OK;
         // The name as the extraction writer puts it on disk: stored bytes that nothing decoded are
         // listed as those bytes, so that a listed name finds its file.
