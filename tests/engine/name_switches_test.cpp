@@ -190,12 +190,19 @@ TEST(NameSwitches, UpdateCommandsStoreAndDeleteWhatTheReferenceDoes)
         {"missing.txt"},
         {"-i@" + (dir / "no-list.txt").string()},
     };
+    // The first cases in zip and tar too.
+    std::vector<std::pair<std::vector<std::string>, std::string>> runs;
+    for (const auto& words : adds)
+        runs.emplace_back(words, ".7z");
+    for (const char* format : {".zip", ".tar"})
+        for (size_t i = 0; i < 6; ++i)
+            runs.emplace_back(adds[i], format);
     int run = 0;
-    for (const auto& words : adds) {
-        SCOPED_TRACE("a" + shellWords(words));
+    for (const auto& [words, format] : runs) {
+        SCOPED_TRACE("a" + format + shellWords(words));
         const std::string id = std::to_string(++run);
-        const std::string ours = (dir / ("ours" + id + ".7z")).string();
-        const std::string theirs = (dir / ("theirs" + id + ".7z")).string();
+        const std::string ours = (dir / ("ours" + id + format)).string();
+        const std::string theirs = (dir / ("theirs" + id + format)).string();
         const int status = runCommand("cd " + shellQuote(s) + " && " + kBrambole7z + " a " + shellQuote(ours) +
                                       shellWords(words) + " >/dev/null 2>&1");
         const int theirStatus = runCommand("cd " + shellQuote(s) + " && " + kReference + " a " + shellQuote(theirs) +
