@@ -120,14 +120,14 @@ HRESULT ExtractCallback::SetTotal(UInt64 total)
 {
     if (m_reportProgress)
         g_sZipResult.dwTotalSize.store(total, std::memory_order_relaxed);
-    return checkBreak();
+    return CheckBreak2();
 }
 
 HRESULT ExtractCallback::SetCompleted(const UInt64* completed)
 {
     if (completed && m_reportProgress)
         g_sZipResult.dwCompletedSize.store(*completed, std::memory_order_relaxed);
-    return checkBreak();
+    return CheckBreak2();
 }
 
 HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int32 mode)
@@ -135,7 +135,7 @@ HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int
     if (!out)
         return E_INVALIDARG;
     *out = nullptr;
-    if (HRESULT status = checkBreak(); status != S_OK)
+    if (HRESULT status = CheckBreak2(); status != S_OK)
         return status;
     std::lock_guard lock(m_mutex);
     ItemProperties props = readItemProperties(m_archive, index, m_defaultPath);
@@ -206,9 +206,8 @@ HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int
     case ExtractWriter::Begin::Skipped:
         return S_OK;
     case ExtractWriter::Begin::Failed:
-        itemError(m_path, m_writer->lastError());
         m_failed = true;
-        return S_OK;
+        return messageError(m_path, m_writer->lastError());
     case ExtractWriter::Begin::Stopped:
         // The overwrite question ended the command; the driver says how.
         return E_ABORT;
@@ -226,7 +225,7 @@ HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int
 
 HRESULT ExtractCallback::PrepareOperation(Int32)
 {
-    return checkBreak();
+    return CheckBreak2();
 }
 
 HRESULT ExtractCallback::SetOperationResult(Int32 result)
@@ -235,7 +234,7 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
         std::lock_guard lock(m_mutex);
         if (m_skipped) {
             m_skipped = false;
-            return checkBreak();
+            return CheckBreak2();
         }
         // Encrypted items stay with the plug-in: the other reader decodes no encryption, and the
         // password result they get is the one to report.
@@ -246,7 +245,7 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
                     m_writer->abort();
                 m_writing = false;
                 m_setAsideItems.push_back(m_index);
-                return checkBreak();
+                return CheckBreak2();
             }
             // Skipped, refused or a link kept for the end: the writer settled the item already.
             if (result == kOpResUnsupportedMethod)
@@ -317,7 +316,7 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
             }
         }
     }
-    return checkBreak();
+    return CheckBreak2();
 }
 
 HRESULT ExtractCallback::CryptoGetTextPassword(BSTR* password)
@@ -395,6 +394,14 @@ void ExtractCallback::addItemError(const std::string& name, const std::string& t
 {
     std::lock_guard lock(m_mutex);
     itemError(name, text, leftOut);
+}
+
+HRESULT ExtractCallback::messageError(const std::string& name, const std::string& text)
+{
+    if (const HRESULT broken = CheckBreak2(); broken != S_OK)
+        return broken;
+    itemError(name, text);
+    return CheckBreak2();
 }
 
 void ExtractCallback::itemError(const std::string& name, const std::string& text, bool leftOut)

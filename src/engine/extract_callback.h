@@ -103,6 +103,9 @@ public:
 
 private:
     void itemError(const std::string& name, const std::string& text, bool leftOut = false);
+    // An item's error while the handler extracts: told between two break checks, whose result goes
+    // back to the handler.
+    HRESULT messageError(const std::string& name, const std::string& text);
     uint64_t sizeAfterDecoding();
     std::optional<uint64_t> sizeOnceDecoded();
 

@@ -8,6 +8,7 @@
 #include "engine/engine_error.h"
 #include "engine/extract_writer.h"
 #include "engine/main_command.h"
+#include "engine/open_callback.h"
 #include "engine/open_chain.h"
 #include "engine/name_filter.h"
 #include "engine/password_state.h"
@@ -142,7 +143,7 @@ std::unique_ptr<SourceScanner> scanSources(const CommandOptions& options)
 {
     auto scanner = std::make_unique<SourceScanner>([](uint64_t bytes) {
         g_sZipResult.dwCompletedSize.store(bytes, std::memory_order_relaxed);
-        return !ZipIsNeedCancelProcess();
+        return CheckBreak2() == S_OK;
     });
     if (!scanner->scan(sourceNames(options), options.excludes, options.recursion))
         throw SystemError{E_ABORT};
@@ -332,7 +333,7 @@ int runUpdateCommand(CommandContext& context)
             error = file->error();
         writer.reset();
     }
-    if (status == S_OK && ZipIsNeedCancelProcess())
+    if (status == S_OK && CheckBreak2() != S_OK)
         status = E_ABORT;
     if (status == S_OK && !sfxModule.empty() && !options.stdOutMode && !output.makeOwnerExecutable(error))
         status = E_FAIL;

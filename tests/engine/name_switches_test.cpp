@@ -114,6 +114,7 @@ TEST(NameSwitches, ExtractTestAndListSelectWhatTheReferenceSelects)
         {"a[1]*"},
         {"*"},
         {"-r", "?.txt"},
+        {"nothing-here"},  // "No files to process"
     };
     int run = 0;
     for (const char* name : {"r.7z", "r.zip", "r.tar"}) {
