@@ -48,6 +48,21 @@ QMessageBox* waitForAlert(QWidget& window)
     return shown ? found : nullptr;
 }
 
+// The item problems alert on show once the job has ended; null when none came in time.
+ItemProblemsAlert* waitForProblemsAlert(QWidget& window)
+{
+    ItemProblemsAlert* found = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            for (ItemProblemsAlert* alert : window.findChildren<ItemProblemsAlert*>())
+                if (alert->isVisible())
+                    found = alert;
+            return found != nullptr && !ZipManager::share().isWork();
+        },
+        60000);
+    return shown ? found : nullptr;
+}
+
 QStringList buttonTexts(QMessageBox* box)
 {
     QStringList texts;
@@ -167,15 +182,8 @@ TEST_F(TestAction, MisnamedArchiveIsOfferedItsExtensionAndTheRenameNeverReplaces
 
     // The failed test names what failed: the archive's own error and the item cut in its data.
     globalTestArchiveFile(&window, dir + "/cut.zip");
-    ItemProblemsAlert* failed = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (ItemProblemsAlert* alert : window.findChildren<ItemProblemsAlert*>())
-                if (alert->isVisible())
-                    failed = alert;
-            return failed != nullptr && !ZipManager::share().isWork();
-        },
-        60000));
+    ItemProblemsAlert* failed = waitForProblemsAlert(window);
+    ASSERT_TRUE(failed);
     EXPECT_EQ(failed->title(), "cut.zip");
     EXPECT_TRUE(failed->message().startsWith("The test failed: the archive is damaged or incomplete."));
     EXPECT_EQ(failed->kind(), AlertKind::information);
@@ -191,15 +199,8 @@ TEST_F(TestAction, AnArchiveOpenedWithWarningsIsReportedWithTheWarnings)
                                          dir.toStdString() + "'"),
               0);
     globalTestArchiveFile(&window, dir + "/long-names.tar");
-    ItemProblemsAlert* warned = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (ItemProblemsAlert* alert : window.findChildren<ItemProblemsAlert*>())
-                if (alert->isVisible())
-                    warned = alert;
-            return warned != nullptr && !ZipManager::share().isWork();
-        },
-        60000));
+    ItemProblemsAlert* warned = waitForProblemsAlert(window);
+    ASSERT_TRUE(warned);
     EXPECT_EQ(warned->title(), "long-names.tar");
     EXPECT_EQ(warned->kind(), AlertKind::information);
     EXPECT_TRUE(warned->message().startsWith(localizedString("msg.testWarnings"))) << warned->message().toStdString();
@@ -241,18 +242,6 @@ TEST_F(TestAction, ADamagedEncryptedItemIsToldAfterTwoRightPasswords)
         asking->okButton()->click();
     });
     user.start(20);
-    const auto alertShown = [&]() -> ItemProblemsAlert* {
-        ItemProblemsAlert* shown = nullptr;
-        const bool came = QTest::qWaitFor(
-            [&] {
-                for (ItemProblemsAlert* alert : window.findChildren<ItemProblemsAlert*>())
-                    if (alert->isVisible())
-                        shown = alert;
-                return shown != nullptr && !ZipManager::share().isWork();
-            },
-            60000);
-        return came ? shown : nullptr;
-    };
 
     const struct {
         const char* archive;
@@ -270,7 +259,7 @@ TEST_F(TestAction, ADamagedEncryptedItemIsToldAfterTwoRightPasswords)
         answered = 0;
         answers = 4;
         globalTestArchiveFile(&window, dir + "/" + c.archive);
-        ItemProblemsAlert* told = alertShown();
+        ItemProblemsAlert* told = waitForProblemsAlert(window);
         ASSERT_TRUE(told);
         EXPECT_EQ(answered, c.questions);
         EXPECT_EQ(told->title(), c.archive);
@@ -284,7 +273,7 @@ TEST_F(TestAction, ADamagedEncryptedItemIsToldAfterTwoRightPasswords)
     answered = 0;
     answers = 1;
     globalTestArchiveFile(&window, dir + "/one.7z");
-    ItemProblemsAlert* unchecked = alertShown();
+    ItemProblemsAlert* unchecked = waitForProblemsAlert(window);
     ASSERT_TRUE(unchecked);
     EXPECT_EQ(answered, 2);
     EXPECT_TRUE(unchecked->message().startsWith(localizedString("msg.testPasswordCancelled")));
