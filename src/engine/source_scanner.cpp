@@ -149,7 +149,12 @@ bool SourceScanner::scanPrefix(const std::string& prefix, const std::vector<cons
             warnings_.push_back(diskPath + " : " + std::strerror(errno));
             continue;
         }
-        if ((!name->pattern.forFile && !S_ISDIR(st.st_mode)) || scope.excluded(relative, S_ISDIR(st.st_mode)))
+        // A name that ends with "/" names a folder.
+        if (!name->pattern.forFile && !S_ISDIR(st.st_mode)) {
+            warnings_.push_back(diskPath + " : " + std::strerror(ENOTDIR));
+            continue;
+        }
+        if (scope.excluded(relative, S_ISDIR(st.st_mode)))
             continue;
         const bool again = !looked.insert(joined(relative)).second;
         if (!take(scope, relative, st, again))

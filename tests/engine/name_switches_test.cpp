@@ -189,6 +189,7 @@ TEST(NameSwitches, UpdateCommandsStoreAndDeleteWhatTheReferenceDoes)
         {"*.txt", "b.txt"},
         {"d1", "d1/b.txt"},
         {"missing.txt"},
+        {"b.txt/"},  // a folder's name that names a file: a warning
         {"-i@" + (dir / "no-list.txt").string()},
     };
     // The first cases in zip and tar too.
