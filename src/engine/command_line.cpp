@@ -1,6 +1,7 @@
 #include "engine/command_line.h"
 
 #include "engine/engine_error.h"
+#include "engine/list_file.h"
 #include "engine/text_convert.h"
 
 #include <algorithm>
@@ -44,7 +45,8 @@ enum class Postfix {
 
 enum class SwitchId {
     Help, HelpLong, OutputStream, ErrorStream, PercentStream, LogLevel, DisablePercents, Yes, Recurse,
-    Type, ExcludeType, Method, Volume, Password, OutputDir, WorkDir, Include, Exclude, OverwriteMode,
+    Type, ExcludeType, Method, Volume, Password, OutputDir, WorkDir, Include, Exclude, ArchiveInclude,
+    ArchiveExclude, OverwriteMode,
     NoArchiveName, StdIn, StdOut, Technical, AltStreams, NoWildcards, CaseSensitive, Sfx, Hash,
 };
 
@@ -71,6 +73,8 @@ constexpr SwitchSpec kSwitches[] = {
     {"bb", SwitchId::LogLevel, Postfix::Digit, 3},
     {"bd", SwitchId::DisablePercents, Postfix::None},
     {"ao", SwitchId::OverwriteMode, Postfix::NonEmpty},
+    {"ai", SwitchId::ArchiveInclude, Postfix::NonEmpty},
+    {"ax", SwitchId::ArchiveExclude, Postfix::NonEmpty},
     {"an", SwitchId::NoArchiveName, Postfix::None},
     {"si", SwitchId::StdIn, Postfix::Rest},
     {"so", SwitchId::StdOut, Postfix::None},
@@ -162,18 +166,29 @@ std::vector<std::string> splitTypes(std::string_view text)
     return types;
 }
 
-// "-i!name", "-ir!name", "-ir-!name", "-ir0!name": only wildcard names; list files are not read.
-NameItem parseFilterName(std::string_view postfix, std::string_view whole)
+// The names of "-i", "-x", "-ai" and "-ax": an optional recursion ("r", "r-", "r0"), then "!" and a
+// name or "@" and a list file of names.
+void parseFilterNames(std::string_view postfix, std::string_view whole, std::vector<NameItem>& to)
 {
     size_t i = 0;
+    Recursion recursion = Recursion::Default;
     if (i < postfix.size() && (postfix[i] | 0x20) == 'r') {
         ++i;
-        if (i < postfix.size() && (postfix[i] == '-' || postfix[i] == '0'))
+        recursion = Recursion::Recursive;
+        if (i < postfix.size() && (postfix[i] == '-' || postfix[i] == '0')) {
+            recursion = postfix[i] == '-' ? Recursion::NotRecursive : Recursion::WildcardOnly;
             ++i;
+        }
     }
-    if (i >= postfix.size() || postfix[i] != '!' || i + 1 >= postfix.size())
+    if (i + 1 >= postfix.size() || (postfix[i] != '!' && postfix[i] != '@'))
         fail("Unsupported switch postfix:", whole);
-    return NameItem{std::string(postfix.substr(i + 1)), false};
+    const std::string text(postfix.substr(i + 1));
+    if (postfix[i] == '!') {
+        to.push_back(NameItem{text, false, recursion});
+        return;
+    }
+    for (std::string& name : readListFile(text))
+        to.push_back(NameItem{std::move(name), false, recursion});
 }
 
 void applySwitch(CommandOptions& options, const SwitchSpec& spec, std::string_view postfix, std::string_view whole,
@@ -245,8 +260,10 @@ void applySwitch(CommandOptions& options, const SwitchSpec& spec, std::string_vi
         break;
     case SwitchId::OutputDir: options.outputDir = std::string(postfix); break;
     case SwitchId::WorkDir: options.workingDir = std::string(postfix); break;
-    case SwitchId::Include: options.includes.push_back(parseFilterName(postfix, whole)); break;
-    case SwitchId::Exclude: options.excludes.push_back(parseFilterName(postfix, whole)); break;
+    case SwitchId::Include: parseFilterNames(postfix, whole, options.includes); break;
+    case SwitchId::Exclude: parseFilterNames(postfix, whole, options.excludes); break;
+    case SwitchId::ArchiveInclude: parseFilterNames(postfix, whole, options.archiveIncludes); break;
+    case SwitchId::ArchiveExclude: parseFilterNames(postfix, whole, options.archiveExcludes); break;
     case SwitchId::OverwriteMode:
         if (postfix.size() != 1)
             fail("Unsupported switch postfix:", whole);
@@ -340,17 +357,21 @@ CommandOptions parseCommandLine(const std::vector<std::string>& args)
     options.command = command;
     options.group = found->group;
 
-    for (auto& item : positional)
-        if (options.noWildcards)
-            item.literal = true;
+    if (options.noWildcards)
+        for (auto* items : {&positional, &options.includes, &options.excludes, &options.archiveIncludes,
+                            &options.archiveExcludes})
+            for (auto& item : *items)
+                item.literal = true;
 
     const bool needsArchive = options.group == CommandGroup::Update || options.group == CommandGroup::Extract ||
                               options.group == CommandGroup::List;
     if (options.stdOutMode && options.outputStream == StreamTarget::StdOut &&
         (options.group == CommandGroup::Update || options.group == CommandGroup::Extract))
         options.outputStream = StreamTarget::None;
-    // Reading the archive from standard input, every name is an item to select.
-    if (needsArchive && !(options.stdInMode && options.group != CommandGroup::Update)) {
+    // Reading the archive from standard input, every name is an item to select; with -an the archives
+    // come from -ai alone.
+    const bool readsNamedArchives = options.group != CommandGroup::Update && (options.stdInMode || options.noArchiveName);
+    if (needsArchive && !readsNamedArchives) {
         if (positional.empty()) {
             fail("Cannot find archive name", {});
         } else {

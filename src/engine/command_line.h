@@ -27,6 +27,8 @@ enum class OverwriteMode { Ask, Overwrite, Skip, RenameNew, RenameExisting };
 struct NameItem {
     std::string name;
     bool literal = false;  // after "--" (or with -spd): no wildcard matching
+    // The name's own recursion ("-ir!", "-xr-!", "-xr0!"); Default: the command's.
+    Recursion recursion = Recursion::Default;
 };
 
 // A -m property: "x=5" gives {"x", "5"}, "he" gives {"he", ""} with hasValue false.
@@ -44,8 +46,10 @@ struct CommandOptions {
     std::string archiveName;
     bool archiveNameLiteral = false;  // after "--" (or with -spd): no wildcard expansion
     std::vector<NameItem> names;      // file names after the archive (or every name for "h" and "b")
-    std::vector<NameItem> includes;   // -i!name
-    std::vector<NameItem> excludes;   // -x!name
+    std::vector<NameItem> includes;   // -i!name, -i@listfile
+    std::vector<NameItem> excludes;   // -x!name, -x@listfile
+    std::vector<NameItem> archiveIncludes;  // -ai: more archives to work on
+    std::vector<NameItem> archiveExcludes;  // -ax: archives left out
 
     bool help = false;
     bool yes = false;                 // -y

@@ -36,9 +36,9 @@ inline void throwIfFailed(HRESULT status)
         throw SystemError{status};
 }
 
-// What opening an archive or extracting an item says when it needed a password that the command line
-// did not give (the handlers themselves only fail without a reason).
-inline constexpr char kPasswordNeededToOpenText[] = "Can not open encrypted archive: a password is needed";
+// What opening an archive says when it asked for a password, given or not, and what extracting an
+// item says when it needed one that the command line did not give (the handlers themselves only fail
+// without a reason).
 inline constexpr char kWrongPasswordToOpenText[] = "Can not open encrypted archive. Wrong password?";
 inline constexpr char kPasswordNeededText[] = "A password is needed: give it with -p";
 

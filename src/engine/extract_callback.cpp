@@ -87,6 +87,13 @@ std::string operationResultText(Int32 result, bool encrypted)
     }
 }
 
+Int32 writtenSizeResult(uint64_t written, uint64_t listed, std::optional<uint64_t> decoded)
+{
+    if (written == listed || (decoded && written == *decoded))
+        return kOpResOK;
+    return written < listed ? kOpResUnexpectedEnd : kOpResDataAfterEnd;
+}
+
 void SetExtractErrorMessage(Int32 opRes, std::string& dest)
 {
     if (opRes == kOpResWrongPassword)
@@ -113,14 +120,14 @@ HRESULT ExtractCallback::SetTotal(UInt64 total)
 {
     if (m_reportProgress)
         g_sZipResult.dwTotalSize.store(total, std::memory_order_relaxed);
-    return checkBreak();
+    return CheckBreak2();
 }
 
 HRESULT ExtractCallback::SetCompleted(const UInt64* completed)
 {
     if (completed && m_reportProgress)
         g_sZipResult.dwCompletedSize.store(*completed, std::memory_order_relaxed);
-    return checkBreak();
+    return CheckBreak2();
 }
 
 HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int32 mode)
@@ -128,7 +135,7 @@ HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int
     if (!out)
         return E_INVALIDARG;
     *out = nullptr;
-    if (HRESULT status = checkBreak(); status != S_OK)
+    if (HRESULT status = CheckBreak2(); status != S_OK)
         return status;
     std::lock_guard lock(m_mutex);
     ItemProperties props = readItemProperties(m_archive, index, m_defaultPath);
@@ -199,9 +206,8 @@ HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int
     case ExtractWriter::Begin::Skipped:
         return S_OK;
     case ExtractWriter::Begin::Failed:
-        itemError(m_path, m_writer->lastError());
         m_failed = true;
-        return S_OK;
+        return messageError(m_path, m_writer->lastError());
     case ExtractWriter::Begin::Stopped:
         // The overwrite question ended the command; the driver says how.
         return E_ABORT;
@@ -219,7 +225,7 @@ HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int
 
 HRESULT ExtractCallback::PrepareOperation(Int32)
 {
-    return checkBreak();
+    return CheckBreak2();
 }
 
 HRESULT ExtractCallback::SetOperationResult(Int32 result)
@@ -228,7 +234,7 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
         std::lock_guard lock(m_mutex);
         if (m_skipped) {
             m_skipped = false;
-            return checkBreak();
+            return CheckBreak2();
         }
         // Encrypted items stay with the plug-in: the other reader decodes no encryption, and the
         // password result they get is the one to report.
@@ -239,7 +245,7 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
                     m_writer->abort();
                 m_writing = false;
                 m_setAsideItems.push_back(m_index);
-                return checkBreak();
+                return CheckBreak2();
             }
             // Skipped, refused or a link kept for the end: the writer settled the item already.
             if (result == kOpResUnsupportedMethod)
@@ -251,9 +257,12 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
             result = kOpResEncryptedRar;
         // A handler that ends an item early without saying so: the file is short, not extracted.
         // Some handlers (ar) test an item without reading its data: nothing counted is no short item.
+        std::optional<uint64_t> decodedSize;
         if (result == kOpResOK && (m_writing || (m_counting && m_written > 0) || m_streaming) && m_hasSize &&
-            m_written != m_size)
-            result = m_written < m_size ? kOpResUnexpectedEnd : kOpResDataAfterEnd;
+            m_written != m_size) {
+            decodedSize = sizeOnceDecoded();
+            result = writtenSizeResult(m_written, m_size, decodedSize);
+        }
         // Nothing was decoded: no empty file stands for the item.
         if ((result == kOpResUnsupportedMethod || result == kOpResEncryptedRar) && m_writing) {
             m_writer->abort();
@@ -289,7 +298,7 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
                 ++m_counters.folders;
             else
                 ++m_counters.files;
-            m_counters.size += m_hasSize ? m_size : sizeAfterDecoding();
+            m_counters.size += decodedSize ? *decodedSize : m_hasSize ? m_size : sizeAfterDecoding();
         } else {
             if (wrongPassword && result != kOpResWrongPassword)
                 m_passwordSuspected = true;
@@ -307,7 +316,7 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
             }
         }
     }
-    return checkBreak();
+    return CheckBreak2();
 }
 
 HRESULT ExtractCallback::CryptoGetTextPassword(BSTR* password)
@@ -344,15 +353,20 @@ void ExtractCallback::setEncryptedDecodable(std::function<bool(UInt32)> decodabl
     m_encryptedDecodable = std::move(decodable);
 }
 
-// A single-stream item (.zst, .gz) lists no size until it is decoded; the handler knows it then.
-// What was written stands in when it still does not (a handler reading standard input may say 0).
-uint64_t ExtractCallback::sizeAfterDecoding()
+std::optional<uint64_t> ExtractCallback::sizeOnceDecoded()
 {
     PropVariant size;
     if (m_archive->GetProperty(m_index, kpidSize, size.put()) == S_OK)
         if (const std::optional<UInt64> value = size.unsignedValue())
-            return std::max<uint64_t>(*value, m_written);
-    return m_written;
+            return *value;
+    return std::nullopt;
+}
+
+// A single-stream item (.zst, .gz) lists no size until it is decoded; the handler knows it then.
+// What was written stands in when it still does not (a handler reading standard input may say 0).
+uint64_t ExtractCallback::sizeAfterDecoding()
+{
+    return std::max<uint64_t>(sizeOnceDecoded().value_or(0), m_written);
 }
 
 void ExtractCallback::setAsideUndecodable(bool enable, bool all)
@@ -380,6 +394,14 @@ void ExtractCallback::addItemError(const std::string& name, const std::string& t
 {
     std::lock_guard lock(m_mutex);
     itemError(name, text, leftOut);
+}
+
+HRESULT ExtractCallback::messageError(const std::string& name, const std::string& text)
+{
+    if (const HRESULT broken = CheckBreak2(); broken != S_OK)
+        return broken;
+    itemError(name, text);
+    return CheckBreak2();
 }
 
 void ExtractCallback::itemError(const std::string& name, const std::string& text, bool leftOut)

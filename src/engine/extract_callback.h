@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,14 @@ inline constexpr plugin::Int32 kOpResEncryptedRar = 101;
 // The text of an item's failed operation result ("CRC Failed", "Headers Error", ...); for an
 // encrypted item, data and CRC errors point at the password.
 std::string operationResultText(plugin::Int32 result, bool encrypted);
+
+// What a handler's success for an item is worth by the bytes it gave: a handler that ends an item
+// early (or runs on) without saying so made a short (or long) file. `listed` is the size the item was
+// listed with, `decoded` the size the handler gives once the item is decoded. A stream format learns
+// its true size only then: a gzip lists what its last member's trailer holds, modulo 4 GiB, which
+// bounds nothing for a file of several members or of 4 GiB and more, while a 7z, zip or tar item's
+// listed size is its true size and stays so.
+plugin::Int32 writtenSizeResult(uint64_t written, uint64_t listed, std::optional<uint64_t> decoded);
 
 // The console's text for an item that failed: "ERROR: Error #" and the plug-in's result number (this
 // engine's own results in words). A wrong password (result 9) also sets the password result in the
@@ -58,8 +67,9 @@ public:
     // standard input): the items `selected` refuses are skipped and not counted.
     void setItemSelection(std::function<bool(plugin::UInt32)> selected) { m_selected = std::move(selected); }
 
-    // The archive's opening took the password (its names are encrypted): the password is right, and a
-    // data or CRC failure of an encrypted item is then the item's damage.
+    // The password is known to be right (the archive's opening took it, its names being encrypted, or
+    // the handler checks it item by item): a data or CRC failure of an encrypted item is then the
+    // item's damage.
     void setPasswordProven() { m_passwordProven = true; }
     // After the archive's items: records the password result when encrypted items failed as a wrong
     // password would and no item decoded with that password.
@@ -93,7 +103,11 @@ public:
 
 private:
     void itemError(const std::string& name, const std::string& text, bool leftOut = false);
+    // An item's error while the handler extracts: told between two break checks, whose result goes
+    // back to the handler.
+    HRESULT messageError(const std::string& name, const std::string& text);
     uint64_t sizeAfterDecoding();
+    std::optional<uint64_t> sizeOnceDecoded();
 
     std::mutex m_mutex;
     plugin::IInArchive* m_archive;

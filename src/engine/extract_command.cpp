@@ -13,6 +13,7 @@
 #include "engine/item_path.h"
 #include "engine/name_filter.h"
 #include "engine/open_chain.h"
+#include "engine/open_problems.h"
 #include "engine/overwrite_question.h"
 #include "engine/password_state.h"
 #include "engine/plugin/property_ids.h"
@@ -202,8 +203,8 @@ int runExtractCommand(CommandContext& context)
         if (usedVolumes.count(path))
             continue;
         ++totals.archives;
-        if (ZipIsNeedCancelProcess())
-            throw SystemError{E_ABORT};
+        // Before the archive is opened, and once its open result is told: the break check.
+        throwIfFailed(CheckBreak2());
         g_StdStream << '\n' << (testMode ? "Testing archive: " : "Extracting archive: ") << path << '\n';
 
         ComPtr<OpenCallback> openCallback = makeComObject<OpenCallback>(options.passwordDefined, password);
@@ -221,31 +222,19 @@ int runExtractCommand(CommandContext& context)
             ++totals.cantOpen;
             // An archive that does not open after a password was asked for: the password was wrong,
             // or missing.
-            if (openCallback->passwordWasAsked())
+            const bool passwordAsked = openCallback->passwordWasAsked();
+            if (passwordAsked)
                 recordPasswordFailure();
-            if (openCallback->passwordWasAsked()) {
-                const char* reason = options.passwordDefined || passwordGivenByHook() ? kWrongPasswordToOpenText
-                                                                                      : kPasswordNeededToOpenText;
-                g_ErrStream << "ERROR: " << path << " : " << reason << '\n';
-                g_ErrStream.flush();
-                ZipNoteItemProblem({}, reason);
-                processed += archiveSize;
-                if (several)
-                    g_sZipResult.dwCompletedSize.store(processed, std::memory_order_relaxed);
-                continue;
-            }
-            g_ErrStream << "ERROR: " << path << " : Can not open the file as ";
-            if (link.nonOpenFormat() >= 0)
-                g_ErrStream << "[" << context.registry.formats()[link.nonOpenFormat()].name << "] ";
-            g_ErrStream << "archive\n";
+            g_StdStream.flush();
+            g_ErrStream << "ERROR: " << path << '\n';
+            writeOpenFailure(g_ErrStream, path, link, passwordAsked, context.registry);
             // Standard input opens only with a type whose handler reads a stream once: say why not.
-            if (options.stdInMode && openStatus != S_FALSE && openStatus != S_OK)
+            if (!passwordAsked && openStatus != S_FALSE && openStatus != S_OK) {
                 g_ErrStream << statusMessage(openStatus) << '\n';
+                ZipNoteItemProblem({}, statusMessage(openStatus));
+            }
             g_ErrStream.flush();
-            ZipNoteItemProblem({}, link.nonOpenFormat() >= 0
-                                       ? "Can not open the file as [" +
-                                             context.registry.formats()[link.nonOpenFormat()].name + "] archive"
-                                       : std::string("Can not open the file as archive"));
+            throwIfFailed(CheckBreak2());
             processed += archiveSize;
             if (several)
                 g_sZipResult.dwCompletedSize.store(processed, std::memory_order_relaxed);
@@ -296,6 +285,7 @@ int runExtractCommand(CommandContext& context)
         }
         for (const std::string& volume : link.volumePaths())
             usedVolumes.insert(volume);
+        throwIfFailed(CheckBreak2());
 
         IInArchive* archive = link.innermost();
         UInt32 count = 0;
@@ -309,12 +299,19 @@ int runExtractCommand(CommandContext& context)
             std::wstring itemPath;
             if (readItemPath(archive, index, itemPath) != S_OK || itemPath.empty())
                 itemPath = unnamed;
-            return filter.matchesItem(itemPath);
+            PropVariant isDir;
+            return filter.matchesItem(itemPath, archive->GetProperty(index, plugin::kpidIsDir, isDir.put()) == S_OK &&
+                                                    isDir.boolean() == true);
         };
         if (!all && !sequential) {
             for (UInt32 i = 0; i < count; ++i)
                 if (selected(i))
                     indices.push_back(i);
+        }
+        if (!sequential && (all ? count == 0 : indices.empty())) {
+            g_StdStream << "\nNo files to process\n";
+            g_StdStream.flush();
+            throwIfFailed(CheckBreak2());
         }
 
         std::unique_ptr<ExtractWriter> writer;
@@ -337,6 +334,11 @@ int runExtractCommand(CommandContext& context)
         callback->setAsideUndecodable(rarReadable, rarReadable && rarItemsAlwaysThroughLibarchive());
         if (openCallback->passwordWasAsked() && (options.passwordDefined || passwordGivenByHook()) &&
             g_sZipResult.iResult.load(std::memory_order_relaxed) != ZIP_RESULT_PASSWORD)
+            callback->setPasswordProven();
+        // The zip handler checks the password against each encrypted item's own check value (AES's
+        // verifier, ZipCrypto's check byte) and reports a refused one as a wrong password: a data or
+        // CRC failure after that check is the item's damage, not the password's.
+        if (equalsIgnoreAsciiCase(format.name, "zip"))
             callback->setPasswordProven();
         if (rarReadable)
             callback->setEncryptedDecodable([archive, &context](UInt32 index) {
@@ -361,7 +363,7 @@ int runExtractCommand(CommandContext& context)
         // The plug-in's own failure stays the archive's error; its items still get their second read,
         // unless the user cancelled or the disk is full.
         const std::vector<UInt32> setAside = callback->takeSetAside();
-        if (!setAside.empty() && status != E_ABORT && !ZipIsNeedCancelProcess() &&
+        if (!setAside.empty() && status != E_ABORT && CheckBreak2() == S_OK &&
             !(writer && writer->lastWriteErrno() != 0)) {
             if (status != S_OK)
                 callback->abortInFlight();
@@ -372,7 +374,8 @@ int runExtractCommand(CommandContext& context)
         }
         callback->settlePasswordFailures();
         endIfStopped();
-        if (status == E_ABORT || ZipIsNeedCancelProcess()) {
+        // The extraction's result: the break check after it (a cancel the plug-in did not see yet).
+        if (status == E_ABORT || CheckBreak2() != S_OK) {
             // The plug-in leaves the item in flight without a result: its partial file goes.
             callback->abortInFlight();
             throw SystemError{E_ABORT};

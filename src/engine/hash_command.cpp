@@ -4,6 +4,7 @@
 #include "engine/engine_commands.h"
 #include "engine/engine_error.h"
 #include "engine/main_command.h"
+#include "engine/open_callback.h"
 #include "engine/source_scanner.h"
 #include "engine/unique_fd.h"
 #include "engine/zip_engine.h"
@@ -85,17 +86,11 @@ int runHashCommand(CommandContext& context)
     const CommandOptions& options = context.options;
     std::vector<Method> methods = chooseMethods(context);
 
-    std::vector<std::string> names;
-    bool literal = options.noWildcards;
-    for (const NameItem& name : options.names) {
-        names.push_back(name.name);
-        literal = literal || name.literal;
-    }
-    SourceScanner scanner({options.recursion == Recursion::Recursive, literal}, [](uint64_t bytes) {
+    SourceScanner scanner([](uint64_t bytes) {
         g_sZipResult.dwCompletedSize.store(bytes, std::memory_order_relaxed);
-        return !ZipIsNeedCancelProcess();
+        return CheckBreak2() == S_OK;
     });
-    if (!scanner.scan(names))
+    if (!scanner.scan(sourceNames(options), options.excludes, options.recursion))
         throw SystemError{E_ABORT};
     std::vector<std::string> warnings = scanner.warnings();
     g_sZipResult.dwTotalSize.store(scanner.totalBytes(), std::memory_order_relaxed);
@@ -121,7 +116,7 @@ int runHashCommand(CommandContext& context)
             m.hasher->Init();
         uint64_t size = 0;
         for (;;) {
-            if (ZipIsNeedCancelProcess())
+            if (CheckBreak2() != S_OK)
                 throw SystemError{E_ABORT};
             ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
             if (n < 0 && errno == EINTR)

@@ -9,6 +9,7 @@
 #include "engine/one_pass_items.h"
 #include "engine/open_callback.h"
 #include "engine/open_chain.h"
+#include "engine/open_problems.h"
 #include "engine/text_convert.h"
 #include "engine/plugin/property_ids.h"
 #include "engine/plugin/variant.h"
@@ -66,23 +67,6 @@ HRESULT boolProperty(IInArchive* archive, UInt32 index, PROPID id, bool& result)
     return S_OK;
 }
 
-void writeTypeErrorLine(const std::string& typeName)
-{
-    g_ErrStream << "Open ERROR: Can not open the file as [" << typeName << "] archive\n";
-}
-
-void writeOpenErrorReport(const ArchiveLevel& level)
-{
-    if (level.errorFlags)
-        g_ErrStream << "ERRORS:\n" << archiveErrorFlagsText(level.errorFlags);
-    if (!level.errorMessage.empty())
-        g_ErrStream << "ERROR = " << escapeControls(level.errorMessage) << '\n';
-    if (level.warningFlags)
-        g_ErrStream << "WARNINGS:\n" << archiveErrorFlagsText(level.warningFlags);
-    if (!level.warningMessage.empty())
-        g_ErrStream << "WARNING = " << escapeControls(level.warningMessage) << '\n';
-}
-
 // Lists the items of an opened archive's innermost level. Returns a failure status (E_ABORT on
 // cancel) that ends the whole command.
 HRESULT listItems(const ArchiveLink& link, const CommandContext& context, const NameFilter& filter,
@@ -131,7 +115,7 @@ HRESULT listItems(const ArchiveLink& link, const CommandContext& context, const 
         if (status != S_OK)
             return status;
 
-        if (!everything && !filter.matchesItem(path))
+        if (!everything && !filter.matchesItem(path, isDir))
             return S_OK;
         // The name as the extraction writer puts it on disk: stored bytes that nothing decoded are
         // listed as those bytes, so that a listed name finds its file.
@@ -166,11 +150,11 @@ HRESULT listItems(const ArchiveLink& link, const CommandContext& context, const 
     // A handler reading a stream once knows its items only as it comes to them.
     if (link.isSequential() && count == kUnknownItemCount)
         return forEachItemInOnePass(archive, [&](UInt32 i) {
-            return ZipIsNeedCancelProcess() ? E_ABORT : listItem(i);
+            return CheckBreak2() != S_OK ? E_ABORT : listItem(i);
         });
     for (UInt32 i = 0; i < count; ++i) {
         g_sZipResult.dwCompletedSize.store(UInt64(i) + 1, std::memory_order_relaxed);
-        if (ZipIsNeedCancelProcess())
+        if (CheckBreak2() != S_OK)
             return E_ABORT;
         status = listItem(i);
         if (status != S_OK)
@@ -311,26 +295,20 @@ int runListCommand(CommandContext& context)
             throw SystemError{E_ABORT};
         if (status != S_OK) {
             g_StdStream.flush();
-            std::string reason;
-            if (callback->passwordWasAsked()) {
-                // The handler fails in its own way when no password was given: the password is
-                // what the user has to know about, not the handler's status.
-                g_sZipResult.iResult.store(ZIP_RESULT_PASSWORD, std::memory_order_relaxed);
-                reason = options.passwordDefined || passwordGivenByHook() ? kWrongPasswordToOpenText
-                                                                                 : kPasswordNeededToOpenText;
-            } else if (status == S_FALSE) {
-                if (link.nonOpenFormat() >= 0)
-                    reason = "Can not open the file as [" + context.registry.formats()[link.nonOpenFormat()].name +
-                             "] archive";
-                else
-                    reason = "Can not open the file as archive";
+            g_ErrStream << "\nERROR: " << path << " : ";
+            const bool passwordAsked = callback->passwordWasAsked();
+            if (status == S_FALSE || passwordAsked) {
+                if (passwordAsked)
+                    g_sZipResult.iResult.store(ZIP_RESULT_PASSWORD, std::memory_order_relaxed);
+                writeOpenFailure(g_ErrStream, path, link, passwordAsked, context.registry);
             } else {
                 counters.lastError = status;
-                reason = std::string("opening : ") + statusMessage(status);
+                const std::string reason = std::string("opening : ") + statusMessage(status);
+                g_ErrStream << reason;
+                ZipNoteItemProblem({}, reason);
             }
-            g_ErrStream << "\nERROR: " << path << " : " << reason << '\n';
+            g_ErrStream << '\n';
             g_ErrStream.flush();
-            ZipNoteItemProblem({}, reason);
             ++counters.errors;
             continue;
         }
@@ -356,7 +334,7 @@ int runListCommand(CommandContext& context)
             }
             if (level.errorFlags || !level.errorMessage.empty() || level.warningFlags || !level.warningMessage.empty()) {
                 g_StdStream.flush();
-                writeOpenErrorReport(level);
+                writeOpenErrorReport(g_ErrStream, level);
                 g_ErrStream.flush();
             }
             if (options.technicalMode && level.tailSize) {
@@ -376,8 +354,7 @@ int runListCommand(CommandContext& context)
         // A self-extracting program, whose archive follows it: told, and every item is there.
         if (link.nonOpenFormatBeforeOffset() >= 0) {
             g_StdStream.flush();
-            g_ErrStream << "Open WARNING: Can not open the file as ["
-                        << context.registry.formats()[link.nonOpenFormatBeforeOffset()].name << "] archive\n";
+            writeTypeErrorLine(g_ErrStream, context.registry.formats()[link.nonOpenFormatBeforeOffset()].name, true);
             g_ErrStream.flush();
             ++counters.warnings;
         }
@@ -390,7 +367,7 @@ int runListCommand(CommandContext& context)
         if (link.nonOpenFormat() >= 0) {
             g_StdStream << "----------\nPath = " << path << '\n';
             g_StdStream.flush();
-            writeTypeErrorLine(context.registry.formats()[link.nonOpenFormat()].name);
+            writeTypeErrorLine(g_ErrStream, context.registry.formats()[link.nonOpenFormat()].name);
         }
         g_StdStream.flush();
     }

@@ -14,8 +14,8 @@ class VisitingCallback final : public ComObject<IArchiveExtractCallback> {
 public:
     explicit VisitingCallback(const std::function<HRESULT(UInt32)>& visit) : m_visit(visit) {}
 
-    HRESULT SetTotal(UInt64) override { return checkBreak(); }
-    HRESULT SetCompleted(const UInt64*) override { return checkBreak(); }
+    HRESULT SetTotal(UInt64) override { return CheckBreak2(); }
+    HRESULT SetCompleted(const UInt64*) override { return CheckBreak2(); }
     HRESULT GetStream(UInt32 index, ISequentialOutStream** out, Int32) override
     {
         if (!out)
@@ -31,8 +31,8 @@ public:
         }
         return m_status;
     }
-    HRESULT PrepareOperation(Int32) override { return checkBreak(); }
-    HRESULT SetOperationResult(Int32) override { return checkBreak(); }
+    HRESULT PrepareOperation(Int32) override { return CheckBreak2(); }
+    HRESULT SetOperationResult(Int32) override { return CheckBreak2(); }
 
     HRESULT status() const { return m_status; }
     std::exception_ptr error() const { return m_error; }

@@ -27,7 +27,7 @@ void forgetHookPassword()
     g_hookGavePassword.store(false, std::memory_order_relaxed);
 }
 
-HRESULT checkBreak()
+HRESULT CheckBreak2()
 {
     return ZipIsNeedCancelProcess() ? E_ABORT : S_OK;
 }
@@ -38,7 +38,7 @@ HRESULT answerPasswordRequest(bool passwordDefined, const std::wstring& password
     if (!out)
         return E_INVALIDARG;
     *out = nullptr;
-    if (checkBreak() != S_OK)
+    if (CheckBreak2() != S_OK)
         return E_ABORT;
     asked = true;
     if (!passwordDefined) {
@@ -88,14 +88,14 @@ void OpenCallback::clearVolumes()
 
 HRESULT OpenCallback::SetTotal(const UInt64*, const UInt64*)
 {
-    return checkBreak();
+    return CheckBreak2();
 }
 
 HRESULT OpenCallback::SetCompleted(const UInt64*, const UInt64* bytes)
 {
     if (bytes && !m_severalArchives)
         g_sZipResult.dwCompletedSize.store(*bytes, std::memory_order_relaxed);
-    return checkBreak();
+    return CheckBreak2();
 }
 
 HRESULT OpenCallback::GetProperty(PROPID propID, PROPVARIANT* value)
@@ -110,7 +110,7 @@ HRESULT OpenCallback::GetStream(const wchar_t* name, IInStream** stream)
     if (!stream)
         return E_INVALIDARG;
     *stream = nullptr;
-    const HRESULT broken = checkBreak();
+    const HRESULT broken = CheckBreak2();
     if (broken != S_OK)
         return broken;
     if (m_inner || !name)

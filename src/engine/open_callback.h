@@ -13,8 +13,10 @@ namespace brambole::engine {
 
 using namespace brambole::plugin;
 
-// E_ABORT once the cancel flag is set, else S_OK: the break check of every callback.
-HRESULT checkBreak();
+// The break check of every callback of the engine (opening, extracting, overwrite questions, updating,
+// hashing, listing) and of the extraction driver between archives: E_ABORT once the engine's cancel
+// flag is set (ZipIsNeedCancelProcess), else S_OK.
+HRESULT CheckBreak2();
 
 // The password rule of opening, extracting and testing. With no password defined the command records
 // the password result (10) and refuses; otherwise the defined password (an empty one included) is

@@ -4,6 +4,7 @@
 
 #include "engine/entry_names.h"
 #include "engine/item_path.h"
+#include "engine/open_problems.h"
 #include "engine/text_convert.h"
 #include "engine/plugin/file_streams.h"
 #include "engine/plugin/property_ids.h"
@@ -148,68 +149,7 @@ HRESULT embeddedCandidates(IInStream* stream, const std::vector<FormatInfo>& for
     return stream->Seek(0, kSeekSet, nullptr);
 }
 
-std::string stringProperty(IInArchive* archive, PROPID id)
-{
-    PropVariant value;
-    if (archive->GetArchiveProperty(id, value.put()) != S_OK)
-        return {};
-    return wideToUtf8(value.string());
-}
-
-UInt32 flagsProperty(IInArchive* archive, PROPID id)
-{
-    PropVariant value;
-    if (archive->GetArchiveProperty(id, value.put()) != S_OK)
-        return 0;
-    return static_cast<UInt32>(value.unsignedValue().value_or(0));
-}
-
 }  // namespace
-
-void readOpenProblems(ArchiveLevel& level, std::optional<UInt64> streamSize)
-{
-    IInArchive* archive = level.archive.get();
-    level.errorFlags = flagsProperty(archive, kpidErrorFlags);
-    level.warningFlags = flagsProperty(archive, kpidWarningFlags);
-    level.errorMessage = stringProperty(archive, kpidError);
-    level.warningMessage = stringProperty(archive, kpidWarning);
-    level.tailSize = 0;
-    level.offset = 0;
-    PropVariant offset;
-    Int64 start = 0;
-    if (archive->GetArchiveProperty(kpidOffset, offset.put()) == S_OK) {
-        if (offset.vt == VT_I8)
-            start = offset.hVal;
-        else if (const auto value = offset.unsignedValue())
-            start = static_cast<Int64>(*value);
-    }
-    if (start > 0)
-        level.offset = static_cast<UInt64>(start);
-    if (!streamSize)
-        return;
-    // The archive ends where its handler's physical size, counted from where it found its start,
-    // ends. Padding that belongs to the format (a tar's zero blocks and record padding, an xz
-    // stream's padding) is part of that size already.
-    PropVariant physical;
-    if (archive->GetArchiveProperty(kpidPhySize, physical.put()) != S_OK)
-        return;
-    const std::optional<UInt64> size = physical.unsignedValue();
-    if (!size)
-        return;
-    if (start < 0 || static_cast<UInt64>(start) > *streamSize)
-        return;
-    // An archive longer than its file (a disk image cut short) may list every item while their data
-    // is gone; some handlers open it without a complaint.
-    if (*size > *streamSize - static_cast<UInt64>(start)) {
-        level.errorFlags |= kErrorUnexpectedEnd;
-        return;
-    }
-    if (*size == *streamSize - static_cast<UInt64>(start))
-        return;
-    level.tailSize = *streamSize - static_cast<UInt64>(start) - *size;
-    if (!(level.errorFlags & kErrorDataAfterEnd))
-        level.warningFlags |= kErrorDataAfterEnd;
-}
 
 bool isVolumeArchive(IInArchive* archive)
 {
@@ -249,56 +189,6 @@ HRESULT applyHandlerProperties(IUnknown* handler, const std::vector<MethodProper
     return setter->SetProperties(namePointers.data(), values.data(), static_cast<UInt32>(values.size()));
 }
 
-std::string archiveErrorFlagsText(UInt32 flags)
-{
-    static const char* const kTexts[] = {
-        "Is not archive",        "Headers Error",          "Headers Error in encrypted archive",
-        "Unavailable start of archive", "Unconfirmed start of archive", "Unexpected end of archive",
-        "There are data after the end of archive", "Unsupported method", "Unsupported feature",
-        "Data Error",            "CRC Error",
-    };
-    std::string text;
-    for (unsigned bit = 0; bit < sizeof(kTexts) / sizeof(kTexts[0]); ++bit) {
-        if (flags & (1u << bit)) {
-            text += kTexts[bit];
-            text += '\n';
-        }
-    }
-    const UInt32 unknown = flags & ~((1u << (sizeof(kTexts) / sizeof(kTexts[0]))) - 1);
-    if (unknown)
-        text += "Unknown error\n";
-    return text;
-}
-
-namespace {
-
-template <typename Note>
-void forEachFlagText(UInt32 flags, Note note)
-{
-    const std::string text = archiveErrorFlagsText(flags);
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > start)
-            note(std::string_view(text).substr(start, end - start));
-        start = end + 1;
-    }
-}
-
-}  // namespace
-
-void noteArchiveErrorFlags(UInt32 flags)
-{
-    forEachFlagText(flags, [](std::string_view text) { ZipNoteItemProblem({}, text); });
-}
-
-void noteArchiveWarningFlags(UInt32 flags)
-{
-    forEachFlagText(flags, [](std::string_view text) { ZipNoteCommandWarning(text); });
-}
-
 void ArchiveLink::close()
 {
     // Inner levels first: they read through the outer ones' streams.
@@ -311,6 +201,7 @@ void ArchiveLink::close()
     }
     m_nonOpenFormat = -1;
     m_nonOpenFormatBeforeOffset = -1;
+    m_failedOpen = ArchiveLevel();
     m_openedWithOffset = false;
     m_isVolumeSet = false;
     m_volumePaths.clear();
@@ -409,6 +300,17 @@ HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstri
                 std::find(refusedStart.begin(), refusedStart.end(), index) == refusedStart.end();
             readOpenProblems(level, streamSize);
             return S_OK;
+        }
+        if (result == S_FALSE && outer && m_failedOpen.formatIndex < 0) {
+            ArchiveLevel failed;
+            failed.archive = archive;
+            readOpenProblems(failed, std::nullopt);
+            if (callback.passwordWasAsked() || (failed.errorFlags && !(failed.errorFlags & kErrorIsNotArc))) {
+                failed.archive.reset();
+                failed.formatIndex = index;
+                failed.formatName = formats[index].name;
+                m_failedOpen = std::move(failed);
+            }
         }
         archive->Close();
         if (result == E_ABORT)

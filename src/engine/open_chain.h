@@ -72,6 +72,10 @@ public:
     // as a 7z at its offset). Extraction, testing and listing tell it as the reference does, as a
     // warning; the listing does not count it as the failure that nonOpenFormat() is to it.
     int nonOpenFormatBeforeOffset() const { return m_nonOpenFormatBeforeOffset; }
+    // After a failed open: the format that took the file for its own and still did not open it (its
+    // handler asked for the password, or reported errors other than "Is not archive"), with what the
+    // handler said of it; formatIndex -1 when none did.
+    const ArchiveLevel& failedOpen() const { return m_failedOpen; }
     // The file is named for the format that opened it, but that archive does not start at the file's
     // start (other data before it, a self-extracting program under the archive's name, a damaged
     // start): an archive other tools refuse. Told as a warning of the opening (kOpenWithOffsetText).
@@ -95,6 +99,7 @@ private:
     std::vector<ArchiveLevel> m_levels;
     int m_nonOpenFormat = -1;
     int m_nonOpenFormatBeforeOffset = -1;
+    ArchiveLevel m_failedOpen;
     bool m_openedWithOffset = false;
     bool m_isVolumeSet = false;
     std::vector<std::string> m_volumePaths;
@@ -105,25 +110,11 @@ private:
 
 inline constexpr char kOpenWithOffsetText[] = "The archive is open with offset";
 
-// Reads what the level's handler reports of its archive once opened: the error and warning flags and
-// the handler's own error and warning text, where the archive starts; and, in a stream of
-// `streamSize` bytes (not known for standard input), data left after the archive's end or an archive
-// that runs past the stream's end, which some handlers do not flag themselves (a damaged header that
-// ends the archive early hides the items after it without a complaint from the handler).
-void readOpenProblems(ArchiveLevel& level, std::optional<UInt64> streamSize);
-
 // Whether the handler says its archive is one volume of a set of its own (a RAR volume).
 bool isVolumeArchive(IInArchive* archive);
 
 // Hands the -m properties to a handler (before Open, or before UpdateItems). S_OK when it has no
 // ISetProperties and there are none to give.
 HRESULT applyHandlerProperties(IUnknown* handler, const std::vector<MethodProperty>& properties);
-
-// The text of archive error flags ("Unexpected end of archive", ...), one line per flag.
-std::string archiveErrorFlagsText(UInt32 flags);
-// Notes each error of the flags as a problem of the archive as a whole in the result record.
-void noteArchiveErrorFlags(UInt32 flags);
-// Notes each warning of the flags as a warning of the command in the result record.
-void noteArchiveWarningFlags(UInt32 flags);
 
 }  // namespace brambole::engine

@@ -1,6 +1,7 @@
 // ArchiveLink::openStandardInput: an archive that arrives on standard input ("-si").
 
 #include "engine/open_chain.h"
+#include "engine/open_problems.h"
 
 #include "engine/plugin/property_ids.h"
 #include "engine/plugin/variant.h"

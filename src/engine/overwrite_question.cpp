@@ -1,6 +1,7 @@
 #include "engine/overwrite_question.h"
 
 #include "engine/engine_error.h"
+#include "engine/open_callback.h"
 #include "engine/zip_engine.h"
 
 #include <unistd.h>
@@ -145,7 +146,8 @@ std::string overwriteSizeText(uint64_t size)
 
 OverwriteAnswer ConsoleOverwriteQuestion::ask(const OverwriteEntry& existing, const OverwriteEntry& incoming)
 {
-    if (ZipIsNeedCancelProcess())
+    // The break check before the question and after it.
+    if (CheckBreak2() != S_OK)
         return OverwriteAnswer::Quit;
     m_out << "\nWould you like to replace the existing file:\n";
     writeEntry(m_out, existing);
@@ -155,12 +157,12 @@ OverwriteAnswer ConsoleOverwriteQuestion::ask(const OverwriteEntry& existing, co
     try {
         answer = scanUserYesNoAllQuit(&m_out, m_in);
     } catch (const ErrorText& error) {
-        if (!ZipIsNeedCancelProcess())
+        if (CheckBreak2() == S_OK)
             m_failure = error.text;
     }
     m_out << '\n';
     m_out.flush();
-    return ZipIsNeedCancelProcess() ? OverwriteAnswer::Quit : answer;
+    return CheckBreak2() != S_OK ? OverwriteAnswer::Quit : answer;
 }
 
 }  // namespace brambole::engine

@@ -1,30 +1,24 @@
 #include "engine/rar_items.h"
 
+#include "engine/rar_reader_process.h"
 #include "engine/rar_volumes.h"
 
+#include "engine/crc32.h"
 #include "engine/item_properties.h"
 #include "engine/plugin/property_ids.h"
 #include "engine/plugin/variant.h"
 #include "engine/standard_streams.h"
 #include "engine/text_convert.h"
-#include "engine/unique_fd.h"
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <fcntl.h>
 #include <locale.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -53,36 +47,6 @@ std::string pathKey(std::string_view path)
         key += comp;
     }
     return key;
-}
-
-// CRC-32 (the polynomial of zip and RAR), eight bytes a step: the check runs over every byte read.
-uint32_t crc32Update(uint32_t crc, const unsigned char* data, size_t size)
-{
-    using Tables = std::array<std::array<uint32_t, 256>, 8>;
-    static const Tables tables = [] {
-        Tables t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[0][i] = c;
-        }
-        for (uint32_t i = 0; i < 256; ++i)
-            for (size_t k = 1; k < 8; ++k)
-                t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
-        return t;
-    }();
-    crc = ~crc;
-    for (; size >= 8; size -= 8, data += 8) {
-        const uint32_t low = crc ^ (uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 |
-                                    uint32_t(data[3]) << 24);
-        crc = tables[7][low & 0xFF] ^ tables[6][(low >> 8) & 0xFF] ^ tables[5][(low >> 16) & 0xFF] ^
-              tables[4][low >> 24] ^ tables[3][data[4]] ^ tables[2][data[5]] ^ tables[1][data[6]] ^
-              tables[0][data[7]];
-    }
-    for (; size > 0; --size, ++data)
-        crc = tables[0][(crc ^ *data) & 0xFF] ^ (crc >> 8);
-    return ~crc;
 }
 
 // libarchive turns the UTF-16 names of RAR 4 into the thread's locale; a C locale loses every name
@@ -144,118 +108,6 @@ struct Wanted {
     std::array<unsigned char, kBlake2Size> blake2{};
 };
 
-// libarchive's RAR reader takes what a damaged or hostile stream asks for: a 125-byte archive can
-// have it allocate and fill a gigabyte for a 4-byte item. So it reads in a child process whose
-// address space and processor time are bounded by what the archive can hold; the child sends
-// what it reads through a pipe, and this process checks and writes it as before. A reader that
-// goes past its bounds fails its items (with libarchive's words when an allocation was refused);
-// it can take neither this process's memory nor its time.
-
-// What the child sends: a fixed head, then `length` bytes.
-enum class Message : uint8_t {
-    Start,   // a wanted item: `number` its index, `offset` 1 for a link; the bytes are its name key
-    Data,    // the item's data at `offset`
-    End,     // the item's end: `number` its result; the bytes are libarchive's reason
-    Passed,  // a header of an item that is not wanted
-    Finish,  // no more headers: `number` the result of what was not reached, the bytes its reason
-};
-
-struct MessageHead {
-    Message type = Message::Passed;
-    uint32_t number = 0;
-    uint64_t offset = 0;
-    uint64_t length = 0;
-};
-
-// Address space for the reader beyond what the process holds already: a floor that holds the
-// default RAR5 dictionary twice over (libarchive keeps a filtered copy of the window), and more for
-// an archive that holds more, up to a ceiling no real RAR decoder needs.
-constexpr uint64_t kBaseReaderMemory = 128ull << 20;
-constexpr uint64_t kMaxReaderMemory = 2ull << 30;
-// Processor time: a floor, and a second more for every so many bytes the archive holds (far slower
-// than libarchive decodes).
-constexpr uint64_t kBaseReaderSeconds = 2;
-constexpr uint64_t kBytesPerReaderSecond = 4ull << 20;
-
-uint64_t addressSpaceInUse()
-{
-    unsigned long long pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%llu", &pages) != 1)
-            pages = 0;
-        std::fclose(statm);
-    }
-    return pages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-}
-
-// Lowers a limit of this process to `soft` and `hard`, never above what it was.
-bool lowerLimit(int resource, rlim_t soft, rlim_t hard)
-{
-    struct rlimit limit{};
-    if (::getrlimit(resource, &limit) != 0)
-        return false;
-    limit.rlim_max = std::min(limit.rlim_max, hard);
-    limit.rlim_cur = std::min({limit.rlim_cur, soft, limit.rlim_max});
-    return ::setrlimit(resource, &limit) == 0;
-}
-
-// The child's side of the pipe: a message that cannot be sent ends the child (the parent is gone).
-void send(int fd, Message type, uint32_t number, uint64_t offset, const void* data, size_t size)
-{
-    const MessageHead head{type, number, offset, size};
-    if (writeAll(fd, &head, sizeof head) != sizeof head || (size > 0 && writeAll(fd, data, size) != size))
-        ::_exit(1);
-}
-
-void send(int fd, Message type, uint32_t number = 0, std::string_view text = {})
-{
-    send(fd, type, number, 0, text.data(), text.size());
-}
-
-// The parent's side: the whole of `size` bytes, or false at the pipe's end.
-bool readAll(int fd, void* data, size_t size)
-{
-    auto* bytes = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::read(fd, bytes, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// The reader process: killed and reaped when the run ends early (cancel, a write error).
-class ReaderProcess {
-public:
-    explicit ReaderProcess(pid_t pid) : m_pid(pid) {}
-    ~ReaderProcess()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            wait();
-        }
-    }
-    ReaderProcess(const ReaderProcess&) = delete;
-    ReaderProcess& operator=(const ReaderProcess&) = delete;
-
-    // Its exit status, once it ended.
-    int wait()
-    {
-        int status = 0;
-        while (m_pid > 0 && ::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        m_pid = -1;
-        return status;
-    }
-
-private:
-    pid_t m_pid;
-};
-
 class ItemRun {
 public:
     ItemRun(IInArchive* archive, ExtractCallback& callback, bool testMode, const PluginRegistry& registry)
@@ -305,24 +157,10 @@ public:
             return status;
         // Set before the child starts: it inherits this thread's locale.
         const Utf8NamesScope utf8;
-        const uint64_t held = archiveHolds(files);
-        const uint64_t memory = addressSpaceInUse() + std::min(kBaseReaderMemory + 4 * held, kMaxReaderMemory);
-        const uint64_t seconds = kBaseReaderSeconds + held / kBytesPerReaderSecond;
-        int ends[2];
-        if (::pipe2(ends, O_CLOEXEC) != 0)
+        ReaderProcess reader;
+        if (!reader.start(archiveHolds(files), [&](int out) { readInChild(files, out); }))
             return E_FAIL;
-        UniqueFd readEnd(ends[0]);
-        UniqueFd writeEnd(ends[1]);
-        const pid_t pid = ::fork();
-        if (pid < 0)
-            return E_FAIL;
-        if (pid == 0) {
-            readEnd.reset();
-            readInChild(files, writeEnd.get(), memory, seconds);
-        }
-        ReaderProcess reader(pid);
-        writeEnd.reset();
-        return receive(readEnd.get(), reader);
+        return receive(reader);
     }
 
 private:
@@ -347,15 +185,9 @@ private:
         return held;
     }
 
-    // The child: reads the headers and the wanted items' data under its bounds and sends them.
-    [[noreturn]] void readInChild(const std::vector<std::string>& files, int out, uint64_t memory,
-                                  uint64_t seconds)
+    // The child: reads the headers and the wanted items' data and sends them.
+    void readInChild(const std::vector<std::string>& files, int out)
     {
-        ::signal(SIGPIPE, SIG_IGN);
-        ::signal(SIGXCPU, SIG_DFL);
-        if (!lowerLimit(RLIMIT_CORE, 0, 0) || !lowerLimit(RLIMIT_AS, memory, memory) ||
-            !lowerLimit(RLIMIT_CPU, seconds, seconds + 1))
-            ::_exit(1);
         ArchiveReader reader;
         Int32 leftResult = kOpResUnsupportedMethod;
         std::string leftReason;
@@ -376,7 +208,7 @@ private:
                 const std::string* key = matching(entry, position);
                 if (!key) {
                     // The parent looks for a cancel between items that are passed over.
-                    send(out, Message::Passed);
+                    sendReaderMessage(out, ReaderMessage::Passed);
                     continue;
                 }
                 // The parent takes the same item off its own list when it reads the key.
@@ -386,21 +218,20 @@ private:
                 sendItem(reader.handle, entry, item, *key, out);
             }
         }
-        send(out, Message::Finish, static_cast<uint32_t>(leftResult), leftReason);
-        ::_exit(0);
+        sendReaderMessage(out, ReaderMessage::Finish, static_cast<uint32_t>(leftResult), leftReason);
     }
 
     void sendItem(struct archive* reader, struct archive_entry* entry, const Wanted& item, const std::string& key,
                   int out)
     {
         const bool link = ::archive_entry_filetype(entry) == AE_IFLNK;
-        send(out, Message::Start, item.index, link ? 1 : 0, key.data(), key.size());
+        sendReaderMessage(out, ReaderMessage::Start, item.index, link ? 1 : 0, key.data(), key.size());
         if (link) {
             // RAR 4 keeps a link's target as the item's data, which libarchive gives as the target.
             const char* target = ::archive_entry_symlink_utf8(entry);
             if (target && *target)
-                send(out, Message::Data, 0, 0, target, std::strlen(target));
-            send(out, Message::End, static_cast<uint32_t>(kOpResOK));
+                sendReaderMessage(out, ReaderMessage::Data, 0, 0, target, std::strlen(target));
+            sendReaderMessage(out, ReaderMessage::End, static_cast<uint32_t>(kOpResOK));
             return;
         }
         // Any other type is read as a file: a RAR 4 item from Unix whose mode lacks its type bits
@@ -413,17 +244,18 @@ private:
             if (r == ARCHIVE_EOF)
                 break;
             if (r != ARCHIVE_OK && r != ARCHIVE_WARN) {
-                send(out, Message::End, static_cast<uint32_t>(kOpResDataError), readerError(reader));
+                sendReaderMessage(out, ReaderMessage::End, static_cast<uint32_t>(kOpResDataError),
+                                  readerError(reader));
                 return;
             }
-            send(out, Message::Data, 0, static_cast<uint64_t>(offset), block, size);
+            sendReaderMessage(out, ReaderMessage::Data, 0, static_cast<uint64_t>(offset), block, size);
         }
-        send(out, Message::End, static_cast<uint32_t>(kOpResOK));
+        sendReaderMessage(out, ReaderMessage::End, static_cast<uint32_t>(kOpResOK));
     }
 
     // The parent: runs the callback for what the child sends. A child that ends without its last
     // message went past its bounds (or failed): the item in flight and all not reached fail.
-    HRESULT receive(int in, ReaderProcess& reader)
+    HRESULT receive(ReaderProcess& reader)
     {
         Int32 leftResult = kOpResDataError;
         std::string leftReason;
@@ -437,20 +269,18 @@ private:
         const Int32 askMode = m_testMode ? kAskTest : kAskExtract;
         bool finished = false;
         while (!finished) {
-            if (HRESULT status = waitReadable(in); status != S_OK)
+            if (HRESULT status = reader.waitReadable([this] { return m_callback.SetCompleted(nullptr); });
+                status != S_OK)
                 return status;
-            MessageHead head;
-            if (!readAll(in, &head, sizeof head))
-                break;
-            bytes.resize(static_cast<size_t>(head.length));
-            if (head.length > 0 && !readAll(in, bytes.data(), bytes.size()))
+            ReaderMessageHead head;
+            if (!reader.receive(head, bytes))
                 break;
             switch (head.type) {
-            case Message::Passed:
+            case ReaderMessage::Passed:
                 if (HRESULT status = m_callback.SetCompleted(nullptr); status != S_OK)
                     return status;
                 break;
-            case Message::Start: {
+            case ReaderMessage::Start: {
                 std::deque<Wanted>& items = m_wanted[bytes];
                 if (items.empty() || items.front().index != head.number)
                     return E_FAIL;
@@ -469,7 +299,7 @@ private:
                     startBlake2(item);
                 break;
             }
-            case Message::Data:
+            case ReaderMessage::Data:
                 if (!inItem)
                     return E_FAIL;
                 if (link) {
@@ -481,7 +311,7 @@ private:
                 if (HRESULT status = deliverAt(out.get(), head.offset, bytes, position, crc); status != S_OK)
                     return status;
                 break;
-            case Message::End: {
+            case ReaderMessage::End: {
                 if (!inItem)
                     return E_FAIL;
                 inItem = false;
@@ -493,7 +323,7 @@ private:
                     return status;
                 break;
             }
-            case Message::Finish:
+            case ReaderMessage::Finish:
                 leftResult = static_cast<Int32>(head.number);
                 leftReason = bytes;
                 finished = true;
@@ -501,7 +331,7 @@ private:
             }
         }
         if (!finished) {
-            leftReason = stoppedReaderReason(reader.wait());
+            leftReason = reader.stoppedReason();
             if (inItem) {
                 m_callback.setResultReason(leftReason);
                 if (HRESULT status = m_callback.SetOperationResult(kOpResDataError); status != S_OK)
@@ -516,26 +346,6 @@ private:
             }
         }
         return S_OK;
-    }
-
-    static std::string stoppedReaderReason(int status)
-    {
-        if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
-            return "reading took longer than the archive's size allows";
-        return "the RAR reader failed";
-    }
-
-    // Waits for the child's next message, looking for a cancel meanwhile.
-    HRESULT waitReadable(int in)
-    {
-        struct pollfd ready{in, POLLIN, 0};
-        for (;;) {
-            const int n = ::poll(&ready, 1, 200);
-            if (n > 0 || (n < 0 && errno != EINTR))
-                return S_OK;
-            if (HRESULT status = m_callback.SetCompleted(nullptr); status != S_OK)
-                return status;
-        }
     }
 
     // Data at `offset` of the item: holes (not expected in RAR) are written as zeros.

@@ -1,9 +1,6 @@
 #include "engine/source_scanner.h"
 
-#include "engine/path_parts.h"
-
 #include <dirent.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,18 +8,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <map>
+#include <set>
 
 namespace brambole::engine {
 namespace {
-
-std::string joinPath(const std::string& folder, const std::string& name)
-{
-    if (folder.empty())
-        return name;
-    if (folder.back() == '/')
-        return folder + name;
-    return folder + "/" + name;
-}
 
 // Entry names of a folder, sorted so that archives come out the same on every run.
 bool listFolder(const std::string& path, std::vector<std::string>& names, int& err)
@@ -44,7 +34,45 @@ bool listFolder(const std::string& path, std::vector<std::string>& names, int& e
     return err == 0;
 }
 
+std::string joined(const std::vector<std::string>& parts)
+{
+    std::string out;
+    for (const std::string& part : parts) {
+        if (!out.empty())
+            out += '/';
+        out += part;
+    }
+    return out;
+}
+
+std::vector<std::string_view> views(const std::vector<std::string>& parts)
+{
+    return {parts.begin(), parts.end()};
+}
+
+// A name that is looked up rather than searched for: no wildcard, no recursion.
+bool isDirect(const DiskName& name)
+{
+    return !name.universal && name.pattern.namesOnePath();
+}
+
 }  // namespace
+
+// What applies below one prefix folder: the names that select, and the names that leave out.
+struct SourceScanner::Scope {
+    std::string prefix;
+    std::vector<const NamePattern*> selecting;
+    std::vector<const NamePattern*> excluding;
+    std::set<std::string> found;  // relative paths taken already
+
+    std::string diskPath(const std::vector<std::string>& relative) const { return prefix + joined(relative); }
+    bool excluded(const std::vector<std::string>& relative, bool isDir) const
+    {
+        const auto parts = views(relative);
+        return std::any_of(excluding.begin(), excluding.end(),
+                           [&](const NamePattern* p) { return p->matches(parts, isDir); });
+    }
+};
 
 bool SourceItem::isDir() const
 {
@@ -56,72 +84,92 @@ bool SourceItem::isLink() const
     return S_ISLNK(mode);
 }
 
-SourceScanner::SourceScanner(Options options, Progress progress)
-    : options_(options), progress_(std::move(progress))
+std::vector<NameItem> sourceNames(const CommandOptions& options)
+{
+    std::vector<NameItem> names = options.names;
+    names.insert(names.end(), options.includes.begin(), options.includes.end());
+    if (names.empty())
+        names.push_back(NameItem{"*"});
+    return names;
+}
+
+SourceScanner::SourceScanner(Progress progress) : progress_(std::move(progress))
 {
 }
 
-bool SourceScanner::hasWildcard(const std::string& name)
+bool SourceScanner::scan(const std::vector<NameItem>& names, const std::vector<NameItem>& excludes,
+                         Recursion recursion)
 {
-    return name.find_first_of("*?") != std::string::npos;
-}
+    std::vector<DiskName> selecting, excluding;
+    for (const NameItem& name : names)
+        if (!name.name.empty())
+            selecting.push_back(splitDiskName(name, recursion));
+    for (const NameItem& name : excludes)
+        if (!name.name.empty())
+            excluding.push_back(splitDiskName(name, recursion));
 
-std::string SourceScanner::archivePathFor(const std::string& name)
-{
-    std::vector<std::string_view> kept;
-    bool dotDot = false;
-    for (std::string_view part : splitPathParts(name)) {
-        if (part == "..")
-            dotDot = true;
-        if (!part.empty() && part != "." && part != "..")
-            kept.push_back(part);
+    // The names by the folder they apply from, in the order of their first name. An excluded name
+    // applies below its own prefix; one without a prefix applies below every prefix.
+    std::vector<std::string> prefixes;
+    std::map<std::string, std::vector<const DiskName*>> byPrefix;
+    for (const DiskName& name : selecting) {
+        if (!byPrefix.count(name.prefix))
+            prefixes.push_back(name.prefix);
+        byPrefix[name.prefix].push_back(&name);
     }
-    if (kept.empty())
-        return std::string();
-    if (dotDot || name.front() == '/')
-        return std::string(kept.back());
-    std::string out;
-    for (std::string_view part : kept)
-        out = joinPath(out, std::string(part));
-    return out;
-}
-
-bool SourceScanner::scan(const std::vector<std::string>& names)
-{
-    for (const std::string& name : names) {
-        if (name.empty())
-            continue;
-        if (!options_.literal && hasWildcard(name)) {
-            size_t slash = name.rfind('/');
-            std::string folder = slash == std::string::npos ? std::string(".") : name.substr(0, slash + 1);
-            std::string pattern = slash == std::string::npos ? name : name.substr(slash + 1);
-            std::string archiveFolder = slash == std::string::npos ? std::string() : archivePathFor(folder);
-            if (!matchWildcard(folder, archiveFolder, pattern))
-                return false;
-            continue;
-        }
-        std::string stored = archivePathFor(name);
-        if (stored.empty()) {
-            // "." or "/": the folder's contents, each stored under its own name.
-            std::vector<std::string> entries;
-            int err = 0;
-            if (!listFolder(name, entries, err)) {
-                warnings_.push_back(name + " : " + std::strerror(err));
-                continue;
-            }
-            for (const std::string& entry : entries)
-                if (!add(joinPath(name, entry), entry))
-                    return false;
-            continue;
-        }
-        if (!add(name, stored))
+    for (const std::string& prefix : prefixes) {
+        std::vector<const NamePattern*> leftOut;
+        for (const DiskName& name : excluding)
+            if (name.prefix == prefix || name.prefix.empty())
+                leftOut.push_back(&name.pattern);
+        if (!scanPrefix(prefix, byPrefix[prefix], leftOut))
             return false;
     }
     return true;
 }
 
-bool SourceScanner::matchWildcard(const std::string& folder, const std::string& archiveFolder,
-                                  const std::string& pattern)
+bool SourceScanner::scanPrefix(const std::string& prefix, const std::vector<const DiskName*>& names,
+                               const std::vector<const NamePattern*>& excludes)
+{
+    Scope scope;
+    scope.prefix = prefix;
+    scope.excluding = excludes;
+    std::set<std::string> looked;  // direct names taken once already
+    for (const DiskName* name : names) {
+        if (!isDirect(*name)) {
+            scope.selecting.push_back(&name->pattern);
+            continue;
+        }
+        // Looked up: a name that is not there is a warning.
+        std::vector<std::string> relative = name->pattern.fixed;
+        relative.insert(relative.end(), name->pattern.parts.begin(), name->pattern.parts.end());
+        const std::string diskPath = scope.diskPath(relative);
+        struct stat st;
+        if (::lstat(diskPath.c_str(), &st) != 0) {
+            warnings_.push_back(diskPath + " : " + std::strerror(errno));
+            continue;
+        }
+        // A name that ends with "/" names a folder.
+        if (!name->pattern.forFile && !S_ISDIR(st.st_mode)) {
+            warnings_.push_back(diskPath + " : " + std::strerror(ENOTDIR));
+            continue;
+        }
+        if (scope.excluded(relative, S_ISDIR(st.st_mode)))
+            continue;
+        const bool again = !looked.insert(joined(relative)).second;
+        if (!take(scope, relative, st, again))
+            return false;
+    }
+    if (scope.selecting.empty())
+        return true;
+    std::vector<std::string> relative;
+    return walk(scope, prefix.empty() ? std::string(".") : prefix, relative, false);
+}
+
+// Goes through a folder: what a name selects is taken with everything below it, and a folder below
+// which a name may select something is entered. `whole`: everything here is selected already.
+bool SourceScanner::walk(Scope& scope, const std::string& folder, std::vector<std::string>& relative,
+                         bool whole)
 {
     std::vector<std::string> entries;
     int err = 0;
@@ -130,29 +178,37 @@ bool SourceScanner::matchWildcard(const std::string& folder, const std::string& 
         return true;
     }
     for (const std::string& entry : entries) {
-        const std::string disk = joinPath(folder == "." ? std::string() : folder, entry);
-        const std::string stored = joinPath(archiveFolder, entry);
-        if (::fnmatch(pattern.c_str(), entry.c_str(), FNM_PERIOD) == 0) {
-            if (!add(disk, stored))
-                return false;
-            continue;
+        relative.push_back(entry);
+        const std::string diskPath = scope.diskPath(relative);
+        struct stat st;
+        bool ok = true;
+        if (::lstat(diskPath.c_str(), &st) != 0) {
+            warnings_.push_back(diskPath + " : " + std::strerror(errno));
+        } else if (!scope.excluded(relative, S_ISDIR(st.st_mode))) {
+            const auto parts = views(relative);
+            const bool isDir = S_ISDIR(st.st_mode);
+            const bool selected = whole || std::any_of(scope.selecting.begin(), scope.selecting.end(),
+                                                       [&](const NamePattern* p) { return p->matches(parts, isDir); });
+            if (selected)
+                ok = take(scope, relative, st, false);
+            else if (isDir && std::any_of(scope.selecting.begin(), scope.selecting.end(),
+                                          [&](const NamePattern* p) { return p->mayMatchBelow(parts); }))
+                ok = walk(scope, diskPath, relative, false);
         }
-        if (options_.recurse) {
-            struct stat st;
-            if (::lstat(disk.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && !matchWildcard(disk, stored, pattern))
-                return false;
-        }
+        relative.pop_back();
+        if (!ok)
+            return false;
     }
     return true;
 }
 
-bool SourceScanner::add(const std::string& diskPath, const std::string& archivePath)
+// Takes one item (once, unless `again`: a name given twice) and, for a folder, everything below it.
+bool SourceScanner::take(Scope& scope, const std::vector<std::string>& relative, const struct stat& st, bool again)
 {
-    struct stat st;
-    if (::lstat(diskPath.c_str(), &st) != 0) {
-        warnings_.push_back(diskPath + " : " + std::strerror(errno));
+    const std::string archivePath = joined(relative);
+    if (!scope.found.insert(archivePath).second && !again)
         return true;
-    }
+    const std::string diskPath = scope.diskPath(relative);
     SourceItem item;
     item.diskPath = diskPath;
     item.archivePath = archivePath;
@@ -162,7 +218,7 @@ bool SourceScanner::add(const std::string& diskPath, const std::string& archiveP
     item.ctime = st.st_ctim;
     if (S_ISLNK(st.st_mode)) {
         std::string target(PATH_MAX, '\0');
-        ssize_t n = ::readlink(diskPath.c_str(), target.data(), target.size());
+        const ssize_t n = ::readlink(diskPath.c_str(), target.data(), target.size());
         if (n < 0) {
             warnings_.push_back(diskPath + " : " + std::strerror(errno));
             return true;
@@ -178,25 +234,13 @@ bool SourceScanner::add(const std::string& diskPath, const std::string& archiveP
         return true;
     }
     bytes_ += item.size;
-    const bool isDir = S_ISDIR(st.st_mode);
     items_.push_back(std::move(item));
     if (progress_ && !progress_(bytes_))
         return false;
-    return !isDir || walk(diskPath, archivePath);
-}
-
-bool SourceScanner::walk(const std::string& diskPath, const std::string& archivePath)
-{
-    std::vector<std::string> entries;
-    int err = 0;
-    if (!listFolder(diskPath, entries, err)) {
-        warnings_.push_back(diskPath + " : " + std::strerror(err));
+    if (!S_ISDIR(st.st_mode))
         return true;
-    }
-    for (const std::string& entry : entries)
-        if (!add(joinPath(diskPath, entry), joinPath(archivePath, entry)))
-            return false;
-    return true;
+    std::vector<std::string> below = relative;
+    return walk(scope, diskPath, below, true);
 }
 
 }  // namespace brambole::engine

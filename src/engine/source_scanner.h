@@ -1,5 +1,9 @@
 #pragma once
 
+#include "engine/command_line.h"
+#include "engine/name_pattern.h"
+
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -27,24 +31,22 @@ struct SourceItem {
     bool isLink() const;
 };
 
-// Finds the sources of a compress command. Links are taken as links (lstat, never followed),
-// folders are walked whole, and the stored path follows the reference command: a relative
-// name keeps its folders, while an absolute name or one with ".." components keeps only its last
-// component. A name that cannot be found or a folder that cannot be read is a warning: it is
-// skipped and the command goes on.
+// Finds the sources of a compress command on disk, as the front end's names select them
+// (name_pattern.h): each name applies from the folder its prefix names and is stored by its path below
+// that folder, a relative name keeping its folders. Links are taken as links (lstat, never followed)
+// and a selected folder is taken whole, less what the excluded names select; an excluded folder is not
+// entered. A name that cannot be found or a folder that cannot be read is a warning: it is skipped
+// and the command goes on.
 class SourceScanner {
 public:
-    struct Options {
-        bool recurse = false;  // "-r": wildcard names match in every folder below, too
-        bool literal = false;  // names after "--": no wildcards
-    };
     // Called with the bytes found so far; returning false stops the scan (cancel).
     using Progress = std::function<bool(uint64_t bytesFound)>;
 
-    SourceScanner(Options options, Progress progress);
+    explicit SourceScanner(Progress progress = nullptr);
 
-    // False when the progress callback stopped the scan.
-    bool scan(const std::vector<std::string>& names);
+    // False when the progress callback stopped the scan. A name given twice is found twice, so that
+    // the caller tells the duplicate; what two different names select is found once.
+    bool scan(const std::vector<NameItem>& names, const std::vector<NameItem>& excludes, Recursion recursion);
 
     const std::vector<SourceItem>& items() const { return items_; }
     std::vector<SourceItem>& items() { return items_; }
@@ -52,20 +54,21 @@ public:
     const std::vector<std::string>& warnings() const { return warnings_; }
     uint64_t totalBytes() const { return bytes_; }
 
-    // The stored path for a name given on the command line.
-    static std::string archivePathFor(const std::string& name);
-    static bool hasWildcard(const std::string& name);
-
 private:
-    bool add(const std::string& diskPath, const std::string& archivePath);
-    bool walk(const std::string& diskPath, const std::string& archivePath);
-    bool matchWildcard(const std::string& folder, const std::string& archiveFolder, const std::string& pattern);
+    struct Scope;
+    bool scanPrefix(const std::string& prefix, const std::vector<const DiskName*>& names,
+                    const std::vector<const NamePattern*>& excludes);
+    bool walk(Scope& scope, const std::string& folder, std::vector<std::string>& relative, bool whole);
+    bool take(Scope& scope, const std::vector<std::string>& relative, const struct stat& st, bool again);
 
-    Options options_;
     Progress progress_;
     std::vector<SourceItem> items_;
     std::vector<std::string> warnings_;
     uint64_t bytes_ = 0;
 };
+
+// The names a command that reads from disk selects with: its file names and those of -i, or, when
+// there are none, everything in the current folder.
+std::vector<NameItem> sourceNames(const CommandOptions& options);
 
 }  // namespace brambole::engine

@@ -105,7 +105,7 @@ HRESULT UpdateCallback::SetCompleted(const UInt64* completed)
 {
     if (completed)
         g_sZipResult.dwCompletedSize.store(*completed, std::memory_order_relaxed);
-    return checkBreak();
+    return CheckBreak2();
 }
 
 HRESULT UpdateCallback::GetUpdateItemInfo(UInt32 index, Int32* newData, Int32* newProps, UInt32* indexInArchive)
@@ -120,7 +120,7 @@ HRESULT UpdateCallback::GetUpdateItemInfo(UInt32 index, Int32* newData, Int32* n
         *newProps = (fresh || item.renamed) ? 1 : 0;
     if (indexInArchive)
         *indexInArchive = fresh ? 0xFFFFFFFFu : item.archiveIndex;
-    return checkBreak();
+    return CheckBreak2();
 }
 
 HRESULT UpdateCallback::GetProperty(UInt32 index, PROPID id, PROPVARIANT* value)
@@ -140,7 +140,7 @@ HRESULT UpdateCallback::GetStream(UInt32 index, ISequentialInStream** stream)
     if (!stream)
         return E_INVALIDARG;
     *stream = nullptr;
-    if (HRESULT status = checkBreak(); status != S_OK)
+    if (HRESULT status = CheckBreak2(); status != S_OK)
         return status;
     if (index >= m_items.size() || !m_items[index].source)
         return E_INVALIDARG;
@@ -176,7 +176,7 @@ HRESULT UpdateCallback::GetStream(UInt32 index, ISequentialInStream** stream)
 
 HRESULT UpdateCallback::SetOperationResult(Int32)
 {
-    return checkBreak();
+    return CheckBreak2();
 }
 
 HRESULT UpdateCallback::CryptoGetTextPassword2(Int32* defined, BSTR* password)
@@ -193,7 +193,7 @@ HRESULT UpdateCallback::ReportExtractResult(UInt32, UInt32, Int32 result)
 {
     if (result == kOpResWrongPassword)
         recordPasswordFailure();
-    return result == kOpResOK ? checkBreak() : S_OK;
+    return result == kOpResOK ? CheckBreak2() : S_OK;
 }
 
 std::vector<std::string> UpdateCallback::warnings() const

@@ -8,6 +8,7 @@
 #include "engine/engine_error.h"
 #include "engine/extract_writer.h"
 #include "engine/main_command.h"
+#include "engine/open_callback.h"
 #include "engine/open_chain.h"
 #include "engine/name_filter.h"
 #include "engine/password_state.h"
@@ -140,18 +141,11 @@ bool newer(const SourceItem& source, const ItemProperties& old)
 // Scans the sources, with the bytes found so far as progress; a cancel ends the command.
 std::unique_ptr<SourceScanner> scanSources(const CommandOptions& options)
 {
-    std::vector<std::string> names;
-    bool literal = options.noWildcards;
-    for (const NameItem& name : options.names) {
-        names.push_back(name.name);
-        literal = literal || name.literal;
-    }
-    auto scanner = std::make_unique<SourceScanner>(
-        SourceScanner::Options{options.recursion == Recursion::Recursive, literal}, [](uint64_t bytes) {
-            g_sZipResult.dwCompletedSize.store(bytes, std::memory_order_relaxed);
-            return !ZipIsNeedCancelProcess();
-        });
-    if (!scanner->scan(names))
+    auto scanner = std::make_unique<SourceScanner>([](uint64_t bytes) {
+        g_sZipResult.dwCompletedSize.store(bytes, std::memory_order_relaxed);
+        return CheckBreak2() == S_OK;
+    });
+    if (!scanner->scan(sourceNames(options), options.excludes, options.recursion))
         throw SystemError{E_ABORT};
     return scanner;
 }
@@ -221,7 +215,7 @@ int runUpdateCommand(CommandContext& context)
     // Sources from disk, or standard input.
     std::unique_ptr<SourceScanner> scanner;
     if (fromStdIn) {
-        scanner = std::make_unique<SourceScanner>(SourceScanner::Options{}, nullptr);
+        scanner = std::make_unique<SourceScanner>();
         scanner->items().push_back(standardInputSource(
             options.stdInName.empty() ? defaultStandardInputName(archivePath) : options.stdInName));
     } else if (kind == UpdateKind::Add || kind == UpdateKind::Update) {
@@ -248,7 +242,8 @@ int runUpdateCommand(CommandContext& context)
                                                       : std::vector<std::pair<std::string, std::string>>();
         for (UInt32 i = 0; i < old->itemCount(); ++i) {
             ItemProperties props = old->item(i);
-            if (kind == UpdateKind::Delete && !options.names.empty() && deleted.matches(props.path))
+            // As the front end selects: with no name and no -i, every item not excluded.
+            if (kind == UpdateKind::Delete && deleted.matches(props.path, props.isDir))
                 continue;
             if (auto it = sourcesByPath.find(props.path); it != sourcesByPath.end()) {
                 if (kind == UpdateKind::Add || newer(*it->second, props))
@@ -338,7 +333,7 @@ int runUpdateCommand(CommandContext& context)
             error = file->error();
         writer.reset();
     }
-    if (status == S_OK && ZipIsNeedCancelProcess())
+    if (status == S_OK && CheckBreak2() != S_OK)
         status = E_ABORT;
     if (status == S_OK && !sfxModule.empty() && !options.stdOutMode && !output.makeOwnerExecutable(error))
         status = E_FAIL;

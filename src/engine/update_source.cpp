@@ -3,6 +3,7 @@
 #include "engine/console.h"
 #include "engine/engine_error.h"
 #include "engine/open_chain.h"
+#include "engine/open_problems.h"
 #include "engine/password_state.h"
 #include "engine/text_convert.h"
 

@@ -1,5 +1,6 @@
 #include "engine/zip_names.h"
 
+#include "engine/crc32.h"
 #include "engine/text_convert.h"
 #include "engine/plugin/property_ids.h"
 #include "engine/plugin/variant.h"
@@ -23,18 +24,6 @@ uint16_t le16(const unsigned char* p)
 uint32_t le32(const unsigned char* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-// A name is a few hundred bytes at most: the bitwise form is enough.
-uint32_t crc32Of(std::string_view bytes)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (const char b : bytes) {
-        crc ^= static_cast<unsigned char>(b);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-    }
-    return ~crc;
 }
 
 bool readExactly(IInStream* stream, unsigned char* data, size_t size)
@@ -67,13 +56,14 @@ bool readLocalHeader(IInStream* stream, UInt64 offset, std::string& name, std::s
 std::optional<std::string> unicodePathText(std::string_view extra, std::string_view name)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(extra.data());
+    const uint32_t nameCrc = crc32Update(0, reinterpret_cast<const unsigned char*>(name.data()), name.size());
     for (size_t at = 0; at + 4 <= extra.size();) {
         const uint16_t id = le16(data + at);
         const size_t size = le16(data + at + 2);
         if (at + 4 + size > extra.size())
             return std::nullopt;
         // Version 1 is the only one defined; the check sum ties the text to these stored bytes.
-        if (id == kUnicodePathField && size > 5 && data[at + 4] == 1 && le32(data + at + 5) == crc32Of(name))
+        if (id == kUnicodePathField && size > 5 && data[at + 4] == 1 && le32(data + at + 5) == nameCrc)
             return std::string(extra.substr(at + 9, size - 5));
         at += 4 + size;
     }

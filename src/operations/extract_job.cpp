@@ -13,6 +13,7 @@
 #include "operations/engine_problems.h"
 #include "operations/entry_paths.h"
 #include "operations/password_store.h"
+#include "operations/refused_passwords.h"
 #include "operations/staged_links.h"
 #include "operations/zip_manager.h"
 #include "platform/password_prompt.h"
@@ -51,9 +52,10 @@ void removeCreated(QStringList& created)
     created.clear();
 }
 
-// Runs the engine until it accepts the password or the user gives up.
+// Runs the engine until it accepts the password or the user gives up. E_PASSWORD when the same
+// password failed the same way twice: the password is wrong, or the archive is damaged.
 AppResultCode extractWithPasswords(const UncompressFileInfo& request, const QString& into, bool& needPassword,
-                                   QString& password)
+                                   QString& password, RefusedPasswords& refused)
 {
     while (true) {
         UncompressFileInfo run = request;
@@ -63,6 +65,8 @@ AppResultCode extractWithPasswords(const UncompressFileInfo& request, const QStr
         const AppResultCode code = ZipManager::uncompressArchiveFile(run);
         wipeString(run.strPassword);
         if (code != AppResultCode::E_PASSWORD)
+            return code;
+        if (needPassword && refused.refusedAgain(password, engineItemProblems()))
             return code;
         const bool wrong = needPassword;
         needPassword = true;
@@ -97,6 +101,7 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
     ArchiveExtraction out;
     bool needPassword = false;
     QString password;
+    RefusedPasswords refused;
     bool firstPass = true;
     AppResultCode code = AppResultCode::SUCCESS;
 
@@ -127,7 +132,7 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
             code = AppResultCode::E_USER_CANCEL;
             break;
         }
-        code = extractWithPasswords(request, plan.strExtractInto, needPassword, password);
+        code = extractWithPasswords(request, plan.strExtractInto, needPassword, password, refused);
         // A cancel that came while the engine finished its last steps still cancels: nothing of the
         // archive is published then, and the job says it was cancelled.
         if (manager.isUserCancelWork())
@@ -195,6 +200,9 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
         removeCreated(out.createdPaths);
         globalRemoveItem(out.strTempTarPath);
     }
+    // The listing or the extraction stopped asking: the same password failed the same way twice.
+    if (code == AppResultCode::E_PASSWORD)
+        out.notes << localizedString(QStringLiteral("msg.passwordWrongOrDamaged"));
     if (bDeleteTempFile && !out.strTempTarPath.isEmpty()) {
         globalRemoveItem(out.strTempTarPath);
         out.strTempTarPath.clear();

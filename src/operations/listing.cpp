@@ -14,6 +14,7 @@
 #include "operations/inner_tar_test.h"
 #include "operations/lzip_routes.h"
 #include "operations/password_store.h"
+#include "operations/refused_passwords.h"
 #include "platform/password_prompt.h"
 #include "platform/progress_sheet.h"
 #include "services/file_removal.h"
@@ -124,6 +125,12 @@ bool askAgain(UncompressFileInfo& info)
     return ZipManager::share().askPassword(info.strPassword, info.strArchiveFilePath, wrong);
 }
 
+// Whether the password the attempt carried was refused the same way before (see RefusedPasswords).
+bool refusedTheSameWay(const UncompressFileInfo& info, RefusedPasswords& refused)
+{
+    return info.bNeedPassword && refused.refusedAgain(info.strPassword, engineItemProblems());
+}
+
 // A password remembered for the archive goes into a request that carries none.
 void offerRememberedPassword(UncompressFileInfo& info)
 {
@@ -141,6 +148,7 @@ AppResultCode ZipManager::listArchiveFile(UncompressFileInfo& sFileInfo, bool* p
     if (pPasswordRejected)
         *pPasswordRejected = false;
     offerRememberedPassword(sFileInfo);
+    RefusedPasswords refused;
     while (true) {
         const AppResultCode code = zipViewArchiveFile(sFileInfo);
         if (code == AppResultCode::SUCCESS) {
@@ -152,7 +160,7 @@ AppResultCode ZipManager::listArchiveFile(UncompressFileInfo& sFileInfo, bool* p
             return code;
         if (pPasswordRejected && sFileInfo.bNeedPassword)
             *pPasswordRejected = true;
-        if (!bAskPassword)
+        if (!bAskPassword || refusedTheSameWay(sFileInfo, refused))
             return code;
         if (!askAgain(sFileInfo))
             return AppResultCode::E_USER_CANCEL;
@@ -171,17 +179,24 @@ bool ZipManager::askPassword(QString& password, const QString& archivePath, bool
     return alertInputPasswordWindowInSyncTask(password, message);
 }
 
-AppResultCode ZipManager::executeTestArchiveFile(UncompressFileInfo sFileInfo, ItemProblems* pProblems)
+AppResultCode ZipManager::executeTestArchiveFile(UncompressFileInfo sFileInfo, ItemProblems* pProblems,
+                                                 bool* pPasswordCancelled)
 {
+    if (pPasswordCancelled)
+        *pPasswordCancelled = false;
+    RefusedPasswords refused;
     while (true) {
         ItemProblems problems;
         const AppResultCode code = zipTestArchiveFile(sFileInfo, problems);
         if (pProblems)
             *pProblems = problems;
-        if (code != AppResultCode::E_PASSWORD)
+        if (code != AppResultCode::E_PASSWORD || refusedTheSameWay(sFileInfo, refused))
             return code;
-        if (!askAgain(sFileInfo))
+        if (!askAgain(sFileInfo)) {
+            if (pPasswordCancelled)
+                *pPasswordCancelled = true;
             return AppResultCode::E_USER_CANCEL;
+        }
     }
 }
 
@@ -252,7 +267,8 @@ bool ZipManager::executeTestOperate(const UncompressFileInfo& sFileInfo, TestCom
     return runJob(
         frame,
         [this, outcome, request] {
-            outcome->iResultCode = executeTestArchiveFile(request, &outcome->sProblems);
+            outcome->iResultCode =
+                executeTestArchiveFile(request, &outcome->sProblems, &outcome->bPasswordCancelled);
             if (outcome->iResultCode == AppResultCode::SUCCESS)
                 outcome->sWarnings = engineWarnings();
             outcome->strArchiveType = TupleOfInt8sToString(g_sZipResult.szArchiveType);

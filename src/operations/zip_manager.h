@@ -51,6 +51,9 @@ struct TestOutcome {
     // What the archive warned of as it was opened ("Headers Error") in a test that passed: items may
     // be missing.
     QStringList sWarnings;
+    // The user cancelled the password question: what needs the password was not checked (sProblems
+    // holds what the last attempt found).
+    bool bPasswordCancelled = false;
 };
 
 using CompressCompletion = std::function<void(std::shared_ptr<CompressResult>)>;
@@ -142,7 +145,8 @@ public:
     // back with the password state of the last attempt. `pPasswordRejected`, when given, becomes true
     // once the engine has refused a password that an attempt carried (a wrong one, not a missing one).
     // With `bAskPassword` false a listing that a password is missing for ends with E_PASSWORD instead
-    // of asking: for a look the user did not ask for (the preview of a selected archive).
+    // of asking: for a look the user did not ask for (the preview of a selected archive). It ends so as
+    // well when the same password failed the same way twice (see refused_passwords.h).
     static AppResultCode listArchiveFile(UncompressFileInfo& sFileInfo, bool* pPasswordRejected = nullptr,
                                          bool bAskPassword = true);
     // Asks the user for the archive's password through the password prompt, saying "Wrong password for
@@ -151,8 +155,11 @@ public:
     bool askPassword(QString& password, const QString& archivePath, bool wrongPassword);
     // Tests with the request's own password state and the password prompt; a password remembered by a
     // listing is neither offered nor stored. The caller's request is not changed. `pProblems`, when
-    // given, receives what the engine's last test found wrong.
-    AppResultCode executeTestArchiveFile(UncompressFileInfo sFileInfo, ItemProblems* pProblems = nullptr);
+    // given, receives what the engine's last test found wrong; `pPasswordCancelled` whether the test
+    // ended because the user cancelled the password question. E_PASSWORD when the same password
+    // failed the same way twice: the password is wrong or the archive is damaged.
+    AppResultCode executeTestArchiveFile(UncompressFileInfo sFileInfo, ItemProblems* pProblems = nullptr,
+                                         bool* pPasswordCancelled = nullptr);
     // Extracts an lzip or lzma file into `strStorePath` with the lzip tool.
     static AppResultCode uncompressLZipArchiveFile(const UncompressFileInfo& sFileInfo);
 

@@ -14,7 +14,11 @@
 
 namespace fs = std::filesystem;
 using brambole::engine::ArchiveOutput;
+using brambole::engine::DiskName;
+using brambole::engine::NameItem;
+using brambole::engine::Recursion;
 using brambole::engine::SourceScanner;
+using brambole::engine::splitDiskName;
 using brambole::test::folderNames;
 
 namespace {
@@ -109,19 +113,33 @@ TEST(ArchiveOutput, NewArchiveNeverReplacesButUpdateDoes)
     EXPECT_EQ(folderNames(dir), std::vector<std::string>{"a.zip"});
 }
 
+// Where a source name applies from and the path its item is stored by, as the reference command has
+// them: a relative name keeps its folders, a name with "." or ".." parts or an absolute one keeps what
+// follows its last folder, and a name that ends with one is that folder's contents.
 TEST(SourceScanner, StoredPathsFollowTheReferenceCommand)
 {
     struct Case {
         const char* name;
-        const char* stored;
+        const char* prefix;
+        const char* stored;  // "" for the folder's contents
     };
     const Case cases[] = {
-        {"a/b/c", "a/b/c"}, {"./b", "b"},  {"../a/b/c", "c"}, {"b/../b/c", "c"},
-        {"/abs/dir", "dir"}, {"dir/", "dir"}, {".", ""},
+        {"a/b/c", "", "a/b/c"},     {"./b", "./", "b"},           {"../a/b/c", "../a/b/", "c"},
+        {"b/../b/c", "b/../b/", "c"}, {"/abs/dir", "/abs/", "dir"}, {"dir/", "", "dir"},
+        {".", "./", ""},            {"d/.", "d/./", ""},          {"d/e/..", "d/e/../", ""},
+        {"./d/b.txt", "./d/", "b.txt"}, {"../*/b.txt", "../", "*/b.txt"}, {"/abs/*.txt", "/abs/", "*.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SourceScanner::archivePathFor(c.name), c.stored);
+        const DiskName split = splitDiskName(NameItem{c.name}, Recursion::Default);
+        EXPECT_EQ(split.prefix, c.prefix);
+        std::string stored;
+        if (!split.universal) {
+            for (const auto* parts : {&split.pattern.fixed, &split.pattern.parts})
+                for (const std::string& part : *parts)
+                    stored += (stored.empty() ? "" : "/") + part;
+        }
+        EXPECT_EQ(stored, c.stored);
     }
 }
 
@@ -135,8 +153,9 @@ TEST(SourceScanner, LinksAreTakenAsLinksAndProblemsAreWarnings)
     fs::create_symlink("missing", dir / "src/dangling");
     ::chmod((dir / "src/sub/f.txt").c_str(), 0640);
 
-    SourceScanner scanner({}, nullptr);
-    ASSERT_TRUE(scanner.scan({(dir / "src").string(), (dir / "nope").string()}));
+    SourceScanner scanner;
+    ASSERT_TRUE(scanner.scan({NameItem{(dir / "src").string()}, NameItem{(dir / "nope").string()}}, {},
+                             Recursion::Default));
     std::vector<std::string> stored;
     for (const auto& item : scanner.items()) {
         stored.push_back(item.archivePath);
@@ -162,21 +181,22 @@ TEST(SourceScanner, WildcardsUnlessLiteralAndCancel)
     std::ofstream(dir / "d/deep/b.txt") << "b";
     std::ofstream(dir / "d/*.txt") << "star";
 
-    SourceScanner plain({.recurse = false, .literal = false}, nullptr);
-    ASSERT_TRUE(plain.scan({(dir / "d/*.txt").string()}));
+    const NameItem pattern{(dir / "d/*.txt").string()};
+    SourceScanner plain;
+    ASSERT_TRUE(plain.scan({pattern}, {}, Recursion::Default));
     EXPECT_EQ(plain.items().size(), 2u);  // a.txt and the file named "*.txt"
 
-    SourceScanner recursive({.recurse = true, .literal = false}, nullptr);
-    ASSERT_TRUE(recursive.scan({(dir / "d/*.txt").string()}));
+    SourceScanner recursive;
+    ASSERT_TRUE(recursive.scan({pattern}, {}, Recursion::Recursive));
     EXPECT_EQ(recursive.items().size(), 3u);
 
-    SourceScanner literal({.recurse = false, .literal = true}, nullptr);
-    ASSERT_TRUE(literal.scan({(dir / "d/*.txt").string()}));
+    SourceScanner literal;
+    ASSERT_TRUE(literal.scan({NameItem{pattern.name, true}}, {}, Recursion::Default));
     ASSERT_EQ(literal.items().size(), 1u);
     EXPECT_EQ(literal.items()[0].archivePath, "*.txt");
 
     int calls = 0;
-    SourceScanner cancelled({}, [&](uint64_t) { return ++calls < 2; });
-    EXPECT_FALSE(cancelled.scan({(dir / "d").string()}));
+    SourceScanner cancelled([&](uint64_t) { return ++calls < 2; });
+    EXPECT_FALSE(cancelled.scan({NameItem{(dir / "d").string()}}, {}, Recursion::Default));
     EXPECT_EQ(calls, 2);
 }

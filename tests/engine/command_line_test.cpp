@@ -95,7 +95,7 @@ TEST(CommandLine, MalformedLinesAreCommandLineErrors)
         {"x", "-aoz", "a.7z"},       // unknown overwrite mode
         {"l", "-bso7", "a.7z"},      // no such stream
         {"l", "-y1", "a.7z"},        // nothing may follow -y
-        {"x", "-i@list.txt", "a.7z"},  // list files are not read
+        {"x", "-i@no-such-list.txt", "a.7z"},  // a list file that is not there
         {"l", "-r+", "a.7z"},
         {"x", "-so", "-bso1", "a.7z"},  // messages into the data
         {"x", "-so", "-bse1", "a.7z"},

@@ -44,9 +44,9 @@ TEST(EngineMessages, AnOutputFolderThatCannotBeMadeSaysWhy)
         << errors;
 }
 
-// Encrypted names: without a password the listing and the extraction say that one is needed (not the
-// handler's "Unspecified error"), with a wrong one that it is wrong (not that the file is no archive);
-// both give the password result.
+// Encrypted names: without a password or with a wrong one, the listing and the extraction say that the
+// password is wrong (not the handler's "Unspecified error", not that the file is no archive), and give
+// the password result. Encrypted data under plain names: the items need the password.
 TEST(EngineMessages, EncryptedNamesListedWithoutAPasswordAskForOne)
 {
     const fs::path dir = brambole::test::makeScratchDir("encrypted-names");
@@ -61,9 +61,9 @@ TEST(EngineMessages, EncryptedNamesListedWithoutAPasswordAskForOne)
         std::vector<std::string> args;
         const char* text;
     } cases[] = {
-        {{"l", "--", archive}, "Can not open encrypted archive: a password is needed"},
+        {{"l", "--", archive}, "Can not open encrypted archive. Wrong password?"},
         {{"l", "-pwrong", "--", archive}, "Can not open encrypted archive. Wrong password?"},
-        {{"x", out, "--", archive}, "Can not open encrypted archive: a password is needed"},
+        {{"x", out, "--", archive}, "Can not open encrypted archive. Wrong password?"},
         {{"x", "-pwrong", out, "--", archive}, "Can not open encrypted archive. Wrong password?"},
         {{"t", "-pwrong", "--", archive}, "Can not open encrypted archive. Wrong password?"},
         {{"x", out, "--", data}, "A password is needed"},
@@ -77,6 +77,58 @@ TEST(EngineMessages, EncryptedNamesListedWithoutAPasswordAskForOne)
         EXPECT_NE(errors.find(c.text), std::string::npos) << errors;
         EXPECT_EQ(errors.find("Unspecified error"), std::string::npos) << errors;
         EXPECT_EQ(errors.find("Can not open the file as archive"), std::string::npos) << errors;
+    }
+}
+
+// An archive that does not open is told as the reference tells it, line by line on the error stream (the
+// reference's "Cannot" is the front end's "Can not"): a wrong password for encrypted names, a file that
+// no format opens, a 7z whose header is damaged (the path, the format's type error line and the
+// handler's errors). Without a password, which the reference would ask for on its terminal, the
+// password is wrong too. A password asked for gives the password result, the rest the error result.
+TEST(EngineMessages, OpenErrorsAreToldAsTheReferenceTellsThem)
+{
+    const fs::path dir = brambole::test::makeScratchDir("open-errors");
+    const std::string in = "cd " + shellQuote(dir) + " && ";
+    ASSERT_EQ(runCommand(in + "echo a >a.txt && echo 'just text' >plain.txt && " + kReference +
+                         " a -psecret -mhe=on names.7z a.txt >/dev/null && " + kReference +
+                         " a header.7z a.txt >/dev/null && python3 -c \"d = bytearray(open('header.7z', 'rb').read()); "
+                         "d[-20] ^= 0xFF; open('header.7z', 'wb').write(d)\""),
+              0);
+    const auto errorLines = [&](const std::string& program, const std::string& words) {
+        const auto [status, output] =
+            brambole::test::runCapturing("(" + in + program + " " + words + " 2>&1 >/dev/null </dev/null)", dir, false);
+        std::string text = output;
+        for (size_t at = text.find("Cannot"); at != std::string::npos; at = text.find("Cannot", at))
+            text.replace(at, 6, "Can not");
+        return text;
+    };
+    const struct {
+        const char* words;
+        int32_t result;
+        bool beside;  // the reference answers without asking
+    } cases[] = {
+        {"-pwrong names.7z", ZIP_RESULT_PASSWORD, true},
+        {"plain.txt", ZIP_RESULT_FAILED, true},
+        {"header.7z", ZIP_RESULT_FAILED, true},
+        {"names.7z", ZIP_RESULT_PASSWORD, false},
+    };
+    for (const auto& c : cases) {
+        for (const std::string command : {"l", "t"}) {
+            SCOPED_TRACE(command + " " + c.words);
+            const std::string ours = errorLines(kTool, command + " " + c.words);
+            if (c.beside) {
+                EXPECT_EQ(ours, errorLines(kReference, command + " " + c.words));
+            } else {
+                EXPECT_EQ(ours, std::string(command == "l" ? "\nERROR: names.7z : " : "ERROR: names.7z\n") +
+                                    "Can not open encrypted archive. Wrong password?\n\n" +
+                                    (command == "l" ? "\n" : ""));
+            }
+            std::vector<std::string> args = {command, "-bso0", "-bse0"};
+            std::istringstream words(c.words);
+            for (std::string word; words >> word;)
+                args.push_back(word[0] == '-' ? word : (dir / word).string());
+            EXPECT_EQ(runEngine(args), c.result);
+        }
     }
 }
 
@@ -160,8 +212,13 @@ TEST(EngineMessages, AMissingPasswordIsAskedOfTheToolsHook)
         int result = 0;
         const std::string errors = engineErrors({"x", "-o" + out.string(), "--", c.archive}, result);
         EXPECT_EQ(result, c.result);
-        // A password the hook gave that fails is a wrong one, not a missing one.
-        EXPECT_EQ(errors.find("password is needed") != std::string::npos, std::string(c.answer).empty()) << errors;
+        // A password the hook gave that fails is a wrong one, not a missing one; opening says it is wrong
+        // whenever it asked for one.
+        const bool opening = &c.archive == &names;
+        EXPECT_EQ(errors.find("password is needed") != std::string::npos, !opening && std::string(c.answer).empty())
+            << errors;
+        EXPECT_EQ(errors.find("Wrong password?") != std::string::npos, opening && c.result != ZIP_RESULT_SUCCESS)
+            << errors;
         EXPECT_EQ(fs::exists(out / "a.txt") ? readWholeFile(out / "a.txt") : std::string(),
                   c.result == ZIP_RESULT_SUCCESS ? "a" : "");
     }

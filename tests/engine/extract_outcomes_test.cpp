@@ -133,9 +133,10 @@ TEST(ExtractOutcomes, WrongPasswordKeepsThePlainItems)
 }
 
 // One bit flipped in the data of one encrypted item, under the right password: the password opened the
-// archive or decoded the other items, so the failure is that item's damage, as the reference command
-// tells it (its error exit, the item named), and the other items are kept. A wrong password still
-// fails every item as the password's fault.
+// archive, decoded the other items or passed the zip item's own check, so the failure is that item's
+// damage, as the reference command tells it (its error exit, the item named), and the other items are
+// kept. Only a 7z item alone under plain names cannot be told from a wrong password: it stays the
+// password's result. A wrong password still fails every item as the password's fault.
 TEST(ExtractOutcomes, ADamagedEncryptedItemIsNoWrongPassword)
 {
     const fs::path dir = brambole::test::makeScratchDir("damaged-encrypted");
@@ -149,11 +150,17 @@ TEST(ExtractOutcomes, ADamagedEncryptedItemIsNoWrongPassword)
         {"data.7z", "-psecret", ZIP_RESULT_FAILED, 2},
         {"names.7z", "-psecret", ZIP_RESULT_FAILED, 2},
         {"aes.zip", "-psecret", ZIP_RESULT_FAILED, 2},
+        {"one.7z", "-psecret", ZIP_RESULT_PASSWORD, 2},
+        {"one-names.7z", "-psecret", ZIP_RESULT_FAILED, 2},
+        {"one-aes.zip", "-psecret", ZIP_RESULT_FAILED, 2},
+        {"one-zipcrypto.zip", "-psecret", ZIP_RESULT_FAILED, 2},
         {"data.7z", "-pwrong", ZIP_RESULT_PASSWORD, 2},
         {"aes.zip", "-pwrong", ZIP_RESULT_PASSWORD, 2},
+        {"one-aes.zip", "-pwrong", ZIP_RESULT_PASSWORD, 2},
     };
-    const std::string damaged = "folder/f4.bin";
     for (const auto& c : cases) {
+        const bool alone = std::string(c.archive).rfind("one", 0) == 0;
+        const std::string damaged = alone ? "one.bin" : "folder/f4.bin";
         const std::string archive = (dir / c.archive).string();
         const bool right = std::string(c.password) == "-psecret";
         for (const std::string command : {"x", "t"}) {
@@ -170,9 +177,11 @@ TEST(ExtractOutcomes, ADamagedEncryptedItemIsNoWrongPassword)
             const std::vector<ZipItemProblem> problems = ZipCommandItemProblems().items;
             ASSERT_EQ(problems.size(), 1u) << errors;
             EXPECT_EQ(problems.front().name, damaged);
-            EXPECT_EQ(problems.front().reason.find("Wrong password"), std::string::npos) << problems.front().reason;
+            EXPECT_EQ(problems.front().reason.find("Wrong password") == std::string::npos,
+                      c.result == ZIP_RESULT_FAILED)
+                << problems.front().reason;
             EXPECT_NE(errors.find(" : " + damaged + "\n"), std::string::npos) << errors;
-            if (command == "x") {
+            if (command == "x" && !alone) {
                 for (int i = 1; i <= 8; ++i) {
                     const std::string name = "folder/f" + std::to_string(i) + ".bin";
                     if (name != damaged) {

@@ -186,8 +186,8 @@ TEST(OpenWarnings, DataAfterTheEndIsAWarning)
     EXPECT_TRUE(contains(listed, "\nWarnings: 1\n")) << listed;
 }
 
-// Archives as each tool writes them, padding included (a tar's record, an xz stream's), are whole:
-// no warning may come.
+// Archives as each tool writes them, padding included (a tar's record, an xz stream's), and a stream
+// of several members, are whole: no warning may come.
 TEST(OpenWarnings, ArchivesMadeRightHaveNone)
 {
     const fs::path dir = brambole::test::makeScratchDir("no-tail-warnings");
@@ -212,7 +212,7 @@ TEST(OpenWarnings, ArchivesMadeRightHaveNone)
             EXPECT_FALSE(contains(output, "Tail Size")) << output;
         }
     }
-    EXPECT_EQ(archives, 11);
+    EXPECT_EQ(archives, 14);
 }
 
 // An archive that does not start where its file does, in a file named for its format: other tools

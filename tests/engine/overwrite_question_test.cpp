@@ -3,6 +3,8 @@
 // command. Whatever is answered, the user's file is never lost.
 
 #include "engine/engine_error.h"
+#include "engine/extract_callback.h"
+#include "engine/open_callback.h"
 #include "engine/extract_writer.h"
 #include "engine/overwrite_question.h"
 #include "engine/zip_engine.h"
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 using brambole::engine::AnswerSource;
@@ -272,4 +275,69 @@ TEST(OverwriteQuestion, TheToolReadsTheAnswersFromStandardInput)
                 EXPECT_EQ(name.find(".brambole"), std::string::npos) << name;
         }
     }
+}
+
+namespace {
+
+// An answer source that sets the cancel flag while the user "types", then answers yes.
+class CancelWhileAsked final : public AnswerSource {
+public:
+    Read readLine(std::string& line) override
+    {
+        ZipSetCancelProcess();
+        line = "y";
+        return Read::Line;
+    }
+};
+
+}  // namespace
+
+// The break check of every callback is CheckBreak2: E_ABORT once the cancel flag is set. The extract
+// callback's progress and item operations, the open callback's, and the overwrite question before it
+// asks and after the answer (a cancel while it waited quits, whatever was answered).
+TEST(CheckBreak2, EveryCallbackStopsOnceTheCancelFlagIsSet)
+{
+    using namespace brambole::engine;
+    auto extract = makeComObject<ExtractCallback>(nullptr, nullptr, false, std::wstring(), true, true, std::wstring());
+    auto open = makeComObject<OpenCallback>(false, std::wstring());
+    const brambole::plugin::UInt64 done = 1;
+    const struct {
+        const char* name;
+        std::function<HRESULT()> check;
+    } cases[] = {
+        {"CheckBreak2", [] { return CheckBreak2(); }},
+        {"extract SetTotal", [&] { return extract->SetTotal(10); }},
+        {"extract SetCompleted", [&] { return extract->SetCompleted(&done); }},
+        {"extract PrepareOperation", [&] { return extract->PrepareOperation(0); }},
+        {"open SetTotal", [&] { return open->SetTotal(nullptr, &done); }},
+        {"open SetCompleted", [&] { return open->SetCompleted(nullptr, &done); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZipBeginCommand();
+        EXPECT_EQ(c.check(), S_OK);
+        ZipSetCancelProcess();
+        EXPECT_EQ(c.check(), E_ABORT);
+    }
+
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* memory = ::open_memstream(&buffer, &size);
+    ConsoleStream out(memory);
+    const OverwriteEntry entry{"a.txt"};
+    {
+        ScriptedAnswers yes({"y"});
+        ZipBeginCommand();
+        ConsoleOverwriteQuestion question(out, answerSource());
+        EXPECT_EQ(question.ask(entry, entry), OverwriteAnswer::Yes);
+        ZipSetCancelProcess();
+        EXPECT_EQ(question.ask(entry, entry), OverwriteAnswer::Quit);  // before the question
+    }
+    CancelWhileAsked cancelling;
+    ZipBeginCommand();
+    ConsoleOverwriteQuestion question(out, cancelling);
+    EXPECT_EQ(question.ask(entry, entry), OverwriteAnswer::Quit);  // after it
+    ZipBeginCommand();
+    std::fclose(memory);
+    std::free(buffer);
 }

@@ -254,6 +254,31 @@ TEST_F(ItemProblemsEndToEnd, LzipAndLzmaFailuresNameTheItemAndTheReason)
     }
 }
 
+// A gzip of two members with data after the last one that is no member: the members' data is kept, and
+// the window's Extract and Test tell the item's error in the engine's words, as for any damaged item.
+TEST_F(ItemProblemsEndToEnd, DataAfterTheLastGzipMemberIsTheItemsError)
+{
+    const QString dir = opstest::scratchDir("gzip-tail");
+    ASSERT_EQ(brambole::test::runCommand("cd '" + dir.toStdString() +
+                                         "' && printf 'one\\n' >notes && gzip -c notes >notes.gz && "
+                                         "printf 'two\\n' >notes && gzip -c notes >>notes.gz && rm notes && "
+                                         "printf 'junk\\n' >>notes.gz"),
+              0);
+    const QString line = QStringLiteral("notes: There are some data after the end of the payload data");
+    const QString dest = opstest::scratchDir("gzip-tail-dest");
+    const auto result = extract(request(dir + "/notes.gz", dest));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_FAILED);
+    EXPECT_EQ(readAll(dest + "/notes"), "one\ntwo\n");
+    ASSERT_EQ(job.host.problemAlerts.size(), 1);
+    EXPECT_TRUE(job.host.problemAlerts.front().failed);
+    EXPECT_EQ(job.host.problemAlerts.front().lines, QStringList{line});
+
+    const TestOutcome tested = job.test(dir + "/notes.gz");
+    EXPECT_EQ(tested.iResultCode, AppResultCode::E_FAILED);
+    EXPECT_EQ(tested.sProblems.lines(), QStringList{line});
+}
+
 // Zeros under an lzip name (18 of them: read as an lzma header, they would make a whole empty stream),
 // and a zip whose first 512 bytes were zeroed, are no lzip or lzma stream: the extraction fails and
 // leaves the user's file of the output's name where it is, and Test neither calls them sound nor takes
@@ -428,7 +453,67 @@ TEST_F(ItemProblemsEndToEnd, ADamagedEncryptedItemIsDamageNotAWrongPassword)
     }
 }
 
-// Archives as each tool writes them are whole: the window says they were extracted, without a warning.
+// One damaged encrypted item alone, under the right password. The zip handler checks a password itself
+// and encrypted names prove it, so the failure is the item's damage after one question. A 7z item under
+// plain names fails as under a wrong password: the same password failing the same way a second time
+// ends the asking, and the window says the password is wrong or the archive is damaged. Extract and
+// Test alike.
+TEST_F(ItemProblemsEndToEnd, ADamagedEncryptedItemAloneNeverAsksWithoutEnd)
+{
+    const QString dir = opstest::scratchDir("damaged-alone");
+    ASSERT_EQ(brambole::test::runCommand("python3 '" BRAMBOLE_FIXTURE_SCRIPTS "/damaged_encrypted_archives.py' '" +
+                                         dir.toStdString() + "' '" BRAMBOLE_REFERENCE_7Z "'"),
+              0);
+    const QString wrongOrDamaged = localizedString("msg.passwordWrongOrDamaged");
+    const struct {
+        const char* archive;
+        int questions;
+        AppResultCode code;
+        QString line;
+    } cases[] = {
+        {"one.7z", 2, AppResultCode::E_PASSWORD, "one.bin: CRC Failed in encrypted file. Wrong password?"},
+        {"one-names.7z", 1, AppResultCode::E_FAILED, "one.bin: CRC Failed"},
+        {"one-aes.zip", 1, AppResultCode::E_FAILED, "one.bin: CRC Failed"},
+        {"one-zipcrypto.zip", 1, AppResultCode::E_FAILED, "one.bin: CRC Failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        job.host.problemAlerts.clear();
+        // Always the right password, as often as asked.
+        job.prompt.script({{true, "secret"}, {true, "secret"}, {true, "secret"}, {true, "secret"}});
+        const auto result = extract(request(dir + "/" + c.archive, opstest::scratchDir("damaged-alone-dest")));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(job.prompt.asked(), c.questions);
+        EXPECT_EQ(result->sFileStates.front()->iResultCode, c.code);
+        ASSERT_EQ(job.host.problemAlerts.size(), 1);
+        const auto& alert = job.host.problemAlerts.front();
+        EXPECT_TRUE(alert.failed);
+        EXPECT_TRUE(alert.message.startsWith(localizedString("msg.extractFail")));
+        EXPECT_EQ(alert.message.contains(wrongOrDamaged), c.code == AppResultCode::E_PASSWORD)
+            << alert.message.toStdString();
+        EXPECT_EQ(alert.lines, QStringList{c.line});
+
+        job.prompt.script({{true, "secret"}, {true, "secret"}, {true, "secret"}, {true, "secret"}});
+        const TestOutcome tested = job.test(dir + "/" + c.archive);
+        EXPECT_EQ(job.prompt.asked(), c.questions);
+        EXPECT_EQ(tested.iResultCode, c.code);
+        EXPECT_EQ(tested.sProblems.lines(), QStringList{c.line});
+        EXPECT_FALSE(tested.bPasswordCancelled);
+    }
+    // Another password the second time asks again; a cancel then is the password's, not the sheet's.
+    job.prompt.script({{true, "secret"}, {true, "other"}, {false, QString()}});
+    const TestOutcome cancelled = job.test(dir + "/one.7z");
+    EXPECT_EQ(job.prompt.asked(), 3);
+    EXPECT_EQ(cancelled.iResultCode, AppResultCode::E_USER_CANCEL);
+    EXPECT_TRUE(cancelled.bPasswordCancelled);
+    // What the other password decrypted fails as noise does, a data or a CRC error.
+    ASSERT_EQ(cancelled.sProblems.lines().size(), 1);
+    EXPECT_TRUE(cancelled.sProblems.lines().front().startsWith("one.bin: ")) << cancelled.sProblems.lines().front().toStdString();
+    EXPECT_TRUE(cancelled.sProblems.lines().front().endsWith("Wrong password?"));
+}
+
+// Archives as each tool writes them, a stream of several members included, are whole: the window says
+// they were extracted, without a warning, and its Test finds them all right.
 TEST_F(ItemProblemsEndToEnd, ArchivesMadeRightAreExtractedWithoutWarnings)
 {
     const QString dir = opstest::scratchDir("no-warning");
@@ -436,7 +521,7 @@ TEST_F(ItemProblemsEndToEnd, ArchivesMadeRightAreExtractedWithoutWarnings)
                                          dir.toStdString() + "' '" BRAMBOLE_REFERENCE_7Z "'"),
               0);
     const QStringList archives = QDir(dir + "/sound").entryList(QDir::Files, QDir::Name);
-    ASSERT_EQ(archives.size(), 12);
+    ASSERT_EQ(archives.size(), 16);
     for (const QString& name : archives) {
         SCOPED_TRACE(name.toStdString());
         const QString dest = dir + "/dest-" + name;
@@ -446,6 +531,18 @@ TEST_F(ItemProblemsEndToEnd, ArchivesMadeRightAreExtractedWithoutWarnings)
         const ArchiveFileInfo& entry = *result->sFileStates.front();
         EXPECT_EQ(entry.iResultCode, AppResultCode::SUCCESS);
         EXPECT_TRUE(entry.sWarnings.isEmpty()) << entry.sWarnings.join(u'\n').toStdString();
+        EXPECT_TRUE(job.host.problemAlerts.isEmpty());
+        const TestOutcome tested = job.test(dir + "/sound/" + name);
+        EXPECT_EQ(tested.iResultCode, AppResultCode::SUCCESS) << tested.sProblems.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(tested.sWarnings.isEmpty()) << tested.sWarnings.join(u'\n').toStdString();
+    }
+    // Every file was extracted whole from the tar inside.
+    for (const char* suffix : {"gz", "xz", "bz2", "lz"}) {
+        SCOPED_TRACE(suffix);
+        for (const char* file : {"a", "e"}) {
+            EXPECT_EQ(readAll(dir + "/dest-members.tar." + suffix + "/members/" + file + ".txt"),
+                      QStringLiteral("file %1\n").arg(file));
+        }
     }
 }
 

@@ -1,11 +1,14 @@
 // Takes screenshots of how a damaged archive is told: the alert of an extraction of a zip cut in half
-// with the items that failed, and the alert of a tar whose link was left out. Not a test: run it under
-// a real X server with a window manager and a folder for the PNGs:
+// with the items that failed, the alert of a tar whose link was left out, and the Test of a 7z whose one
+// encrypted item is damaged (names not encrypted) with the right password typed twice: the second
+// question, then what the test says. Not a test: run it under a real X server with a window manager and
+// a folder for the PNGs:
 //   xvfb-run -a -s "-screen 0 1280x800x24" sh -c 'openbox & sleep 1; build/tests/damaged_tour OUTDIR'
 
 #include "browser/archive_view_controller.h"
 #include "browser/operations_backend.h"
 #include "browser/result_rows.h"
+#include "dialogs/password_window.h"
 #include "dialogs/progress_sheet_dialog.h"
 #include "model/memory_settings_store.h"
 #include "model/settings_records.h"
@@ -13,20 +16,26 @@
 #include "operations/extract_launchers.h"
 #include "operations/operations_startup.h"
 #include "operations/zip_manager.h"
+#include "platform/password_prompt.h"
 #include "platform/progress_sheet.h"
 #include "screen_shots.h"
 #include "shell/main_view.h"
 #include "shell/main_window.h"
 #include "shell/selection_hooks.h"
+#include "shell/test_archive_action.h"
 #include "shell/toolbar_launchers.h"
 #include "shell/window_operation_host.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using screens::shoot;
 
@@ -79,6 +88,15 @@ int main(int argc, char* argv[])
         "    t.addfile(link)\n").arg(root);
     QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"), script});
     QFile::remove(root + QStringLiteral("/whole.zip"));
+    // One file encrypted with the password "key" (names not encrypted), one byte of its data changed.
+    const QString encrypted = QStringLiteral(
+        "import random, subprocess\n"
+        "open('%1/plan.txt', 'wb').write(random.Random(9).randbytes(20000))\n"
+        "subprocess.run(['%2', 'a', '-pkey', '%1/dmg-enc.7z', '%1/plan.txt'], check=True, stdout=subprocess.DEVNULL)\n"
+        "data = bytearray(open('%1/dmg-enc.7z', 'rb').read()); data[32 + 10000] ^= 1\n"
+        "open('%1/dmg-enc.7z', 'wb').write(data)\n").arg(root, QStringLiteral(BRAMBOLE_REFERENCE_7Z));
+    QProcess::execute(QStringLiteral("python3"), {QStringLiteral("-c"), encrypted});
+    QFile::remove(root + QStringLiteral("/plan.txt"));
 
     auto* archivePane = new ArchiveViewController;
     MainWindowController window(new MainViewController(MainViewController::Panes{nullptr, archivePane, nullptr}, nullptr));
@@ -107,6 +125,33 @@ int main(int argc, char* argv[])
     extractAndWait(root + QStringLiteral("/site.tar"));
     shoot("2-link-left-out-alert");
     closeAlerts();
+
+    // Test with the right password, typed into each question as it comes. The window runs its own
+    // event loop, so the answers come from a timer.
+    PasswordWindowPrompt prompt;
+    platform::setPasswordPrompt(&prompt);
+    QPointer<PasswordWindow> answered;
+    int questions = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        PasswordWindow* asking = PasswordWindow::current();
+        if (!asking || !asking->isVisible() || asking == answered)
+            return;
+        answered = asking;
+        asking->passwordField()->setText(QStringLiteral("key"));
+        if (++questions == 2)
+            shoot("3-damaged-encrypted-second-question");
+        asking->okButton()->click();
+    });
+    user.start(300);
+    globalTestArchiveFile(&window, root + QStringLiteral("/dmg-enc.7z"));
+    QTest::qWait(500);
+    screens::waitFor([] { return !ZipManager::share().isWork(); });
+    QTest::qWait(800);
+    shoot("4-damaged-encrypted-test-told");
+    user.stop();
+    closeAlerts();
+    platform::setPasswordPrompt(nullptr);
 
     setResultPane(nullptr);
     platform::setProgressSheetPresenter(nullptr);

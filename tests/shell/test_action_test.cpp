@@ -1,9 +1,11 @@
 #include "model/strings.h"
 #include "operations/launcher_services.h"
 #include "operations/zip_manager.h"
+#include "platform/password_prompt.h"
 #include "shell/test_archive_action.h"
 #include "dialogs/alert_kinds.h"
 #include "dialogs/item_problems_alert.h"
+#include "dialogs/password_window.h"
 #include "itemviews/name_editing.h"
 #include "services/text_encoding.h"
 #include "support/progress_sheet_fixture.h"
@@ -14,10 +16,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -37,6 +42,21 @@ QMessageBox* waitForAlert(QWidget& window)
             for (QMessageBox* box : window.findChildren<QMessageBox*>())
                 if (box->isVisible())
                     found = box;
+            return found != nullptr && !ZipManager::share().isWork();
+        },
+        60000);
+    return shown ? found : nullptr;
+}
+
+// The item problems alert on show once the job has ended; null when none came in time.
+ItemProblemsAlert* waitForProblemsAlert(QWidget& window)
+{
+    ItemProblemsAlert* found = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            for (ItemProblemsAlert* alert : window.findChildren<ItemProblemsAlert*>())
+                if (alert->isVisible())
+                    found = alert;
             return found != nullptr && !ZipManager::share().isWork();
         },
         60000);
@@ -162,15 +182,8 @@ TEST_F(TestAction, MisnamedArchiveIsOfferedItsExtensionAndTheRenameNeverReplaces
 
     // The failed test names what failed: the archive's own error and the item cut in its data.
     globalTestArchiveFile(&window, dir + "/cut.zip");
-    ItemProblemsAlert* failed = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (ItemProblemsAlert* alert : window.findChildren<ItemProblemsAlert*>())
-                if (alert->isVisible())
-                    failed = alert;
-            return failed != nullptr && !ZipManager::share().isWork();
-        },
-        60000));
+    ItemProblemsAlert* failed = waitForProblemsAlert(window);
+    ASSERT_TRUE(failed);
     EXPECT_EQ(failed->title(), "cut.zip");
     EXPECT_TRUE(failed->message().startsWith("The test failed: the archive is damaged or incomplete."));
     EXPECT_EQ(failed->kind(), AlertKind::information);
@@ -186,15 +199,8 @@ TEST_F(TestAction, AnArchiveOpenedWithWarningsIsReportedWithTheWarnings)
                                          dir.toStdString() + "'"),
               0);
     globalTestArchiveFile(&window, dir + "/long-names.tar");
-    ItemProblemsAlert* warned = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (ItemProblemsAlert* alert : window.findChildren<ItemProblemsAlert*>())
-                if (alert->isVisible())
-                    warned = alert;
-            return warned != nullptr && !ZipManager::share().isWork();
-        },
-        60000));
+    ItemProblemsAlert* warned = waitForProblemsAlert(window);
+    ASSERT_TRUE(warned);
     EXPECT_EQ(warned->title(), "long-names.tar");
     EXPECT_EQ(warned->kind(), AlertKind::information);
     EXPECT_TRUE(warned->message().startsWith(localizedString("msg.testWarnings"))) << warned->message().toStdString();
@@ -202,6 +208,79 @@ TEST_F(TestAction, AnArchiveOpenedWithWarningsIsReportedWithTheWarnings)
     for (QMessageBox* box : window.findChildren<QMessageBox*>())
         EXPECT_FALSE(box->isVisible()) << box->informativeText().toStdString();
     warned->close();
+}
+
+// One damaged encrypted item alone, tested with the right password typed into the password window. A
+// 7z item under plain names fails as under a wrong password: when the same password fails the same way
+// a second time the window stops asking and says the password is wrong or the archive is damaged. The
+// zip handler's own check and encrypted names prove the password, so those tell the damage after one
+// question. A cancel of the question tells what was not checked.
+TEST_F(TestAction, ADamagedEncryptedItemIsToldAfterTwoRightPasswords)
+{
+    const QString dir = QString::fromStdString(brambole::test::makeScratchDir("testaction-damaged"));
+    ASSERT_EQ(brambole::test::runCommand("python3 '" BRAMBOLE_FIXTURE_SCRIPTS "/damaged_encrypted_archives.py' '" +
+                                         dir.toStdString() + "' '" BRAMBOLE_REFERENCE_7Z "'"),
+              0);
+    PasswordWindowPrompt prompt;
+    platform::setPasswordPrompt(&prompt);
+    // Answers each password window as it opens: the right password, or Cancel once `answers` runs out.
+    int answered = 0;
+    int answers = 0;
+    QPointer<PasswordWindow> seen;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        PasswordWindow* asking = PasswordWindow::current();
+        if (!asking || !asking->isVisible() || asking == seen)
+            return;
+        seen = asking;
+        ++answered;
+        if (answered > answers) {
+            asking->cancelButton()->click();
+            return;
+        }
+        asking->passwordField()->setText(QStringLiteral("secret"));
+        asking->okButton()->click();
+    });
+    user.start(20);
+
+    const struct {
+        const char* archive;
+        int questions;
+        const char* message;
+        QString line;
+    } cases[] = {
+        {"one.7z", 2, "msg.testFailPassword", "one.bin: CRC Failed in encrypted file. Wrong password?"},
+        {"one-names.7z", 1, "msg.testCompressFail", "one.bin: CRC Failed"},
+        {"one-aes.zip", 1, "msg.testCompressFail", "one.bin: CRC Failed"},
+        {"one-zipcrypto.zip", 1, "msg.testCompressFail", "one.bin: CRC Failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        answered = 0;
+        answers = 4;
+        globalTestArchiveFile(&window, dir + "/" + c.archive);
+        ItemProblemsAlert* told = waitForProblemsAlert(window);
+        ASSERT_TRUE(told);
+        EXPECT_EQ(answered, c.questions);
+        EXPECT_EQ(told->title(), c.archive);
+        EXPECT_TRUE(told->message().startsWith(localizedString(c.message))) << told->message().toStdString();
+        EXPECT_EQ(told->lines(), QStringList{c.line});
+        told->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The right password once, then Cancel: the test says what it could not check.
+    answered = 0;
+    answers = 1;
+    globalTestArchiveFile(&window, dir + "/one.7z");
+    ItemProblemsAlert* unchecked = waitForProblemsAlert(window);
+    ASSERT_TRUE(unchecked);
+    EXPECT_EQ(answered, 2);
+    EXPECT_TRUE(unchecked->message().startsWith(localizedString("msg.testPasswordCancelled")));
+    EXPECT_EQ(unchecked->lines(), QStringList{"one.bin"});
+    unchecked->close();
+    user.stop();
+    platform::setPasswordPrompt(nullptr);
 }
 
 // The offered rename in a folder the file system keeps as it is: the report's rename says why it failed,

@@ -1,0 +1,195 @@
+#include "engine/name_pattern.h"
+
+#include "engine/path_parts.h"
+
+#include <algorithm>
+
+namespace brambole::engine {
+
+namespace {
+
+// The bytes of the UTF-8 character that starts at `at` (1 for a stray byte), never past the end.
+size_t characterLength(std::string_view text, size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    return std::min(length, text.size() - at);
+}
+
+bool isDots(std::string_view part)
+{
+    return part == "." || part == "..";
+}
+
+}  // namespace
+
+bool hasWildcard(std::string_view name)
+{
+    return name.find_first_of("*?") != std::string_view::npos;
+}
+
+bool wildcardMatches(std::string_view pattern, std::string_view name)
+{
+    size_t p = 0, n = 0;
+    // Where the last "*" stands in the pattern, and where in the name its run would end next.
+    size_t star = std::string_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (p < pattern.size() && pattern[p] == '?') {
+            ++p;
+            n += characterLength(name, n);
+        } else if (p < pattern.size() && pattern[p] == name[n]) {
+            ++p;
+            ++n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            resume += characterLength(name, resume);
+            n = resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+bool NamePattern::partsMatchAt(const std::vector<std::string_view>& path, size_t from, size_t count) const
+{
+    for (size_t i = 0; i < count; ++i) {
+        const bool same = wildcard ? wildcardMatches(parts[i], path[from + i]) : parts[i] == path[from + i];
+        if (!same)
+            return false;
+    }
+    return true;
+}
+
+bool NamePattern::matches(const std::vector<std::string_view>& path, bool isDir) const
+{
+    // A name with fixed folders applies only to what lies inside them.
+    if (!fixed.empty() && path.size() <= fixed.size())
+        return false;
+    for (size_t i = 0; i < fixed.size(); ++i)
+        if (fixed[i] != path[i])
+            return false;
+    const size_t base = fixed.size();
+    if (path.size() - base < parts.size())
+        return false;
+    const size_t deeper = path.size() - base - parts.size();
+    // A folders-only name matches a file only as something below a folder it matched.
+    if (!isDir && !forFile && deeper == 0)
+        return false;
+    size_t deepest = 0;
+    if (recursive)
+        deepest = !isDir && !forFile ? deeper - 1 : deeper;
+    for (size_t shift = 0; shift <= deepest; ++shift)
+        if (partsMatchAt(path, base + shift, parts.size()))
+            return true;
+    return false;
+}
+
+bool NamePattern::mayMatchBelow(const std::vector<std::string_view>& path) const
+{
+    const size_t common = std::min(path.size(), fixed.size());
+    for (size_t i = 0; i < common; ++i)
+        if (fixed[i] != path[i])
+            return false;
+    if (path.size() < fixed.size() || recursive)
+        return true;
+    const size_t inside = path.size() - fixed.size();
+    return partsMatchAt(path, fixed.size(), std::min(inside, parts.size()));
+}
+
+bool NamePattern::namesOnePath() const
+{
+    return !recursive && !(wildcard && std::any_of(parts.begin(), parts.end(),
+                                                   [](const std::string& part) { return hasWildcard(part); }));
+}
+
+bool namesRecurse(const NameItem& item, Recursion commandRecursion)
+{
+    const Recursion recursion = item.recursion != Recursion::Default ? item.recursion : commandRecursion;
+    return recursion == Recursion::Recursive ||
+           (recursion == Recursion::WildcardOnly && !item.literal && hasWildcard(item.name));
+}
+
+NamePattern makeNamePattern(std::vector<std::string> parts, bool wildcard, bool recursive, bool forFile)
+{
+    NamePattern pattern;
+    if (parts.empty()) {
+        // The universal name: everything where it applies.
+        pattern.parts = {"*"};
+        pattern.wildcard = true;
+        return pattern;
+    }
+    size_t fixedCount = 0;
+    while (fixedCount + 1 < parts.size() && !(wildcard && hasWildcard(parts[fixedCount])))
+        ++fixedCount;
+    pattern.fixed.assign(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(fixedCount));
+    pattern.parts.assign(parts.begin() + static_cast<std::ptrdiff_t>(fixedCount), parts.end());
+    pattern.wildcard = wildcard;
+    pattern.recursive = recursive;
+    pattern.forFile = forFile;
+    return pattern;
+}
+
+std::vector<std::string_view> namedParts(std::string_view path)
+{
+    std::vector<std::string_view> parts;
+    for (std::string_view part : splitPathParts(path))
+        if (!part.empty() && part != ".")
+            parts.push_back(part);
+    return parts;
+}
+
+NamePattern archiveNamePattern(const NameItem& item, Recursion commandRecursion)
+{
+    std::vector<std::string> parts;
+    for (std::string_view part : namedParts(item.name))
+        parts.emplace_back(part);
+    const bool forFile = item.name.size() < 2 || item.name.back() != '/';
+    return makeNamePattern(std::move(parts), !item.literal, namesRecurse(item, commandRecursion), forFile);
+}
+
+DiskName splitDiskName(const NameItem& item, Recursion commandRecursion)
+{
+    const std::string_view name = item.name;
+    const bool absolute = !name.empty() && name.front() == '/';
+    bool forFile = true;
+    std::vector<std::string_view> body;
+    for (std::string_view part : splitPathParts(name))
+        if (!part.empty())
+            body.push_back(part);
+    if (name.size() > 1 && name.back() == '/')
+        forFile = false;
+
+    // How many leading parts only say where the name applies from: an absolute name's folders, or, with
+    // "." or ".." parts, everything before the last part (all of it when the name ends with one).
+    size_t skip = absolute && !body.empty() ? body.size() - 1 : 0;
+    for (size_t i = 0; i < body.size(); ++i)
+        if (isDots(body[i]))
+            skip = i + 1 == body.size() ? body.size() : body.size() - 1;
+    const bool wildcard = !item.literal;
+    size_t prefixCount = 0;
+    while (prefixCount < skip && !(wildcard && hasWildcard(body[prefixCount])))
+        ++prefixCount;
+
+    DiskName out;
+    std::string prefix(absolute ? 1 : 0, '/');
+    for (size_t i = 0; i < prefixCount; ++i)
+        prefix.append(body[i]).push_back('/');
+    out.prefix = std::move(prefix);
+    std::vector<std::string> rest;
+    for (size_t i = prefixCount; i < body.size(); ++i)
+        if (body[i] != ".")
+            rest.emplace_back(body[i]);
+    out.universal = rest.empty();
+    out.pattern = out.universal ? makeNamePattern({}, true, false, true)
+                                : makeNamePattern(std::move(rest), wildcard, namesRecurse(item, commandRecursion),
+                                                  forFile);
+    return out;
+}
+
+}  // namespace brambole::engine

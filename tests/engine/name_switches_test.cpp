@@ -1,0 +1,338 @@
+// The switches that choose names, -i, -x, -ai and -ax, with their recursion ("r", "r-", "r0"), "!name"
+// and "@listfile", and the wildcard rules, run beside the reference command on the same fixtures: what
+// x writes, what t tests, what l lists, what a stores and d keeps, and which archives t reads.
+
+#include "engine/command_line.h"
+#include "engine/engine_error.h"
+#include "engine/name_pattern.h"
+
+#include "engine_fixtures.h"
+#include "engine_test_util.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using brambole::test::captureCommand;
+using brambole::test::kBrambole7z;
+using brambole::test::kReference;
+using brambole::test::runCapturing;
+using brambole::test::runCommand;
+using brambole::test::runEngine;
+using brambole::test::runEngineList;
+using brambole::test::shellQuote;
+using brambole::test::snapshot;
+
+namespace {
+
+using Names = std::set<std::string>;
+
+// The folder "s" (b.txt, d1/b.txt, d1/d2/b.txt, d1/c.txt, x/ab.txt, o.dat, .hidden, a[1].txt), the
+// reference's r.7z, r.zip and r.tar of it, and names.txt, a list file of b.txt and d1/c.txt.
+fs::path switchFixtures()
+{
+    const fs::path dir = brambole::test::makeScratchDir("name-switches");
+    std::string make = "cd " + shellQuote(dir) + " && mkdir -p s/d1/d2 s/x && cd s";
+    for (const char* file : {"b.txt", "d1/b.txt", "d1/d2/b.txt", "d1/c.txt", "x/ab.txt", "o.dat", ".hidden", "a[1].txt"})
+        make += std::string(" && echo ") + file + " >'" + file + "'";
+    for (const char* archive : {"r.7z", "r.zip", "r.tar"})
+        make += " && " + kReference + " a ../" + archive + " . >/dev/null";
+    EXPECT_EQ(runCommand(make), 0);
+    std::ofstream(dir / "names.txt") << "\xEF\xBB\xBF" "b.txt\r\n\n  d1/c.txt  \n";
+    return dir;
+}
+
+// The words of a case as one shell line.
+std::string shellWords(const std::vector<std::string>& words)
+{
+    std::string line;
+    for (const std::string& word : words)
+        line += " " + shellQuote(word);
+    return line;
+}
+
+// The item paths the reference's technical listing names.
+Names listedByReference(const std::string& archive, const std::string& words = {})
+{
+    Names names;
+    std::istringstream lines(captureCommand(kReference + " l -slt " + shellQuote(archive) + words + " 2>/dev/null"));
+    bool items = false;
+    for (std::string line; std::getline(lines, line);) {
+        items = items || line == "----------";
+        if (items && line.rfind("Path = ", 0) == 0)
+            names.insert(line.substr(7));
+    }
+    return names;
+}
+
+// The summary's counts of a test: "Folders: ", "Files: " and "Size: " lines, or that no file was found.
+std::string testedCounts(const std::string& output)
+{
+    std::string counts;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("Folders:", 0) == 0 || line.rfind("Files:", 0) == 0 || line.rfind("Size:", 0) == 0 ||
+            line == "No files to process")
+            counts += line + "\n";
+    return counts;
+}
+
+// An exit of the reference as this engine's command line gives it: errors of every kind are 12.
+int engineExit(int referenceExit)
+{
+    return referenceExit >= 2 ? 12 : referenceExit;
+}
+
+}  // namespace
+
+TEST(NameSwitches, ExtractTestAndListSelectWhatTheReferenceSelects)
+{
+    const fs::path dir = switchFixtures();
+    const std::string names = (dir / "names.txt").string();
+    const std::vector<std::vector<std::string>> cases = {
+        {"-xr!*.txt"},
+        {"-ir!b.txt"},
+        {"-x!b.txt"},
+        {"-x!d1"},
+        {"-xr!b.txt"},
+        {"-xr-!b.txt"},
+        {"-xr0!*.txt"},
+        {"-xr0!b.txt"},
+        {"-ir!d1/b.txt"},
+        {"-ir!*/b.txt"},
+        {"-i!d1/*.txt"},
+        {"-r", "*.txt", "-x!b.txt"},
+        {"-r", "*.txt", "-xr-!b.txt"},
+        {"d1", "-x!d1/b.txt"},
+        {"-i@" + names},
+        {"-xr@" + names},
+        {"a[1]*"},
+        {"*"},
+        {"-r", "?.txt"},
+        {"nothing-here"},  // "No files to process"
+    };
+    int run = 0;
+    for (const char* name : {"r.7z", "r.zip", "r.tar"}) {
+        const std::string archive = (dir / name).string();
+        for (const auto& words : cases) {
+            SCOPED_TRACE(std::string(name) + shellWords(words));
+            const std::string id = std::to_string(++run);
+            std::vector<std::string> args = {"x", "-y", "-o" + (dir / ("ours" + id)).string(), archive};
+            args.insert(args.end(), words.begin(), words.end());
+            EXPECT_EQ(runEngine(args), ZIP_RESULT_SUCCESS);
+            EXPECT_EQ(runCommand(kReference + " x -y -o" + shellQuote(dir / ("theirs" + id)) + " " +
+                                 shellQuote(archive) + shellWords(words) + " >/dev/null 2>&1"),
+                      0);
+            EXPECT_EQ(snapshot(dir / ("ours" + id)), snapshot(dir / ("theirs" + id)));
+
+            const auto [status, tested] =
+                runCapturing(kBrambole7z + " t " + shellQuote(archive) + shellWords(words), dir, false);
+            const auto [theirStatus, theirsTested] =
+                runCapturing(kReference + " t " + shellQuote(archive) + shellWords(words), dir, false);
+            EXPECT_EQ(status, engineExit(theirStatus));
+            EXPECT_EQ(testedCounts(tested), testedCounts(theirsTested));
+
+            std::vector<std::string> listArgs = {"l", archive};
+            listArgs.insert(listArgs.end(), words.begin(), words.end());
+            Names listed;
+            for (const auto& item : runEngineList(listArgs).items)
+                listed.insert(item.path);
+            EXPECT_EQ(listed, listedByReference(archive, shellWords(words)));
+        }
+    }
+}
+
+// Sources of "a" run inside "s", and "d" on copies of r.7z: the names stored and the exit, as the
+// reference gives them (a name given twice, or by two names that store it alike, is a duplicate).
+TEST(NameSwitches, UpdateCommandsStoreAndDeleteWhatTheReferenceDoes)
+{
+    const fs::path dir = switchFixtures();
+    const std::string names = (dir / "names.txt").string();
+    const std::string s = (dir / "s").string();
+    const std::vector<std::vector<std::string>> adds = {
+        {".", "-xr!b.txt"},
+        {".", "-x!b.txt"},
+        {".", "-x!d1"},
+        {".", "-xr!*.txt"},
+        {".", "-x!d1/b.txt"},
+        {".", "-x!./b.txt"},
+        {"-xr!*.txt"},
+        {"-x!b.txt"},
+        {"*.txt"},
+        {"*"},
+        {"-r", "*.txt"},
+        {"-r", "b.txt"},
+        {"-r0", "b.txt"},
+        {"-r", "d1/*.txt"},
+        {"-x!d1", "-r", "*.txt"},
+        {"d1", "-xr!b.txt"},
+        {"d1/d2", "-x!d1/d2/b.txt"},
+        {"d1/d2", "-x!d2/b.txt"},
+        {"-ir!b.txt"},
+        {"-i!d1"},
+        {"-i@" + names},
+        {".", "-xr@" + names},
+        {"./d1/b.txt"},
+        {"d1/."},
+        {"d1/d2/.."},
+        {"../s/d1", "-x!d1/b.txt"},
+        {s + "/*/b.txt"},
+        {"a[1]*"},
+        {"b.txt", "b.txt"},
+        {"-i!b.txt", "b.txt"},
+        {".", "-i!o.dat"},
+        {"*.txt", "b.txt"},
+        {"d1", "d1/b.txt"},
+        {"missing.txt"},
+        {"b.txt/"},  // a folder's name that names a file: a warning
+        {"-i@" + (dir / "no-list.txt").string()},
+    };
+    // The first cases in zip and tar too.
+    std::vector<std::pair<std::vector<std::string>, std::string>> runs;
+    for (const auto& words : adds)
+        runs.emplace_back(words, ".7z");
+    for (const char* format : {".zip", ".tar"})
+        for (size_t i = 0; i < 6; ++i)
+            runs.emplace_back(adds[i], format);
+    int run = 0;
+    for (const auto& [words, format] : runs) {
+        SCOPED_TRACE("a" + format + shellWords(words));
+        const std::string id = std::to_string(++run);
+        const std::string ours = (dir / ("ours" + id + format)).string();
+        const std::string theirs = (dir / ("theirs" + id + format)).string();
+        const int status = runCommand("cd " + shellQuote(s) + " && " + kBrambole7z + " a " + shellQuote(ours) +
+                                      shellWords(words) + " >/dev/null 2>&1");
+        const int theirStatus = runCommand("cd " + shellQuote(s) + " && " + kReference + " a " + shellQuote(theirs) +
+                                           shellWords(words) + " >/dev/null 2>&1");
+        EXPECT_EQ(status, engineExit(theirStatus));
+        EXPECT_EQ(fs::exists(ours), fs::exists(theirs));
+        if (fs::exists(theirs)) {
+            EXPECT_EQ(listedByReference(ours), listedByReference(theirs));
+        }
+    }
+
+    const std::vector<std::vector<std::string>> deletes = {
+        {}, {"-i!b.txt"}, {"-x!b.txt"}, {"-r", "*.txt", "-x!b.txt"}, {"-ir!b.txt"}, {"b.txt", "-x!b.txt"},
+    };
+    for (const auto& words : deletes) {
+        SCOPED_TRACE("d" + shellWords(words));
+        const std::string id = std::to_string(++run);
+        const fs::path ours = dir / ("ours" + id + ".7z");
+        const fs::path theirs = dir / ("theirs" + id + ".7z");
+        fs::copy_file(dir / "r.7z", ours);
+        fs::copy_file(dir / "r.7z", theirs);
+        std::vector<std::string> args = {"d", ours.string()};
+        args.insert(args.end(), words.begin(), words.end());
+        EXPECT_EQ(runEngine(args), ZIP_RESULT_SUCCESS);
+        EXPECT_EQ(runCommand(kReference + " d " + shellQuote(theirs) + shellWords(words) + " >/dev/null 2>&1"), 0);
+        EXPECT_EQ(listedByReference(ours.string()), listedByReference(theirs.string()));
+    }
+}
+
+// -ai adds archives, -ax leaves them out; a folder they select brings the archives inside it, and the
+// command's -r does not reach them. Nothing left is a command-line error.
+TEST(NameSwitches, ArchiveSwitchesChooseTheArchivesAsTheReferenceDoes)
+{
+    const fs::path dir = brambole::test::makeScratchDir("archive-switches");
+    ASSERT_EQ(runCommand("cd " + shellQuote(dir) + " && mkdir sub && echo a >a.txt && " + kReference +
+                         " a -tzip one.zip a.txt >/dev/null && cp one.zip two.zip && cp one.zip sub/three.zip"),
+              0);
+    const std::vector<std::vector<std::string>> cases = {
+        {"-an", "-ai!*.zip"},
+        {"-an", "-air!*.zip"},
+        {"-an", "-air0!*.zip"},
+        {"-r", "-an", "-ai!*.zip"},
+        {"*.zip", "-ax!two.zip"},
+        {"-an", "-ai!*.zip", "-ax!one.zip"},
+        {"-an", "-air!*.zip", "-axr!three.zip"},
+        {"one.zip", "-ai!two.zip"},
+        {"-an", "-ai!sub"},
+        {"-an", "-ai!*/*.zip"},
+        {"one.zip", "-ax!one.zip"},
+        {"-an", "-ax!*.zip"},
+        {"-ai!*.zip"},
+    };
+    for (const auto& words : cases) {
+        SCOPED_TRACE("t" + shellWords(words));
+        const auto archivesTested = [&](const std::string& program) {
+            const auto [status, output] = runCapturing("cd " + shellQuote(dir) + " && " + program + " t" +
+                                                           shellWords(words),
+                                                       dir, true);
+            std::string tested = "exit " + std::to_string(engineExit(status)) + "\n";
+            std::istringstream lines(output);
+            for (std::string line; std::getline(lines, line);)
+                if (line.rfind("Testing archive: ", 0) == 0 || line.rfind("Cannot find archive", 0) == 0)
+                    tested += line + "\n";
+            return tested;
+        };
+        EXPECT_EQ(archivesTested(kBrambole7z), archivesTested(kReference));
+    }
+}
+
+// How one part of a path matches one part of a name.
+TEST(NameSwitches, TheWildcards)
+{
+    using brambole::engine::wildcardMatches;
+    const struct {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    } cases[] = {
+        {"*.txt", "a.txt", true},
+        {"*.txt", ".txt", true},       // a leading dot is a character like any other
+        {"*", ".hidden", true},
+        {"a[1]*", "a[1].txt", true},   // "[" stands for itself
+        {"a[1]*", "a1.txt", false},
+        {"?.txt", "\xC3\xA9.txt", true},  // "?" takes one character, not one byte
+        {"??.txt", "\xC3\xA9.txt", false},
+        {"a*b*c", "aXbYbZc", true},
+        {"a*b*c", "aXbYbZ", false},
+        {"*", "", true},
+        {"?", "", false},
+        {"a\\b", "a\\b", true},        // no escapes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.name);
+        EXPECT_EQ(wildcardMatches(c.pattern, c.name), c.matches);
+    }
+}
+
+// The switches' recursion and list files, as parsed; a list file that cannot be read is a command-line
+// error naming it.
+TEST(NameSwitches, SwitchNamesParse)
+{
+    using namespace brambole::engine;
+    const fs::path dir = brambole::test::makeScratchDir("switch-parse");
+    std::ofstream(dir / "list.txt") << "one\r\n\n two \n";
+    const CommandOptions options = parseCommandLine(
+        {"x", "-r", "-i!a", "-ir!b", "-xr-!c", "-xr0!d*", "-ai@" + (dir / "list.txt").string(), "-axr!z", "--", "arc"});
+    const auto describe = [](const std::vector<NameItem>& items) {
+        std::vector<std::pair<std::string, Recursion>> out;
+        for (const NameItem& item : items)
+            out.emplace_back(item.name, item.recursion);
+        return out;
+    };
+    using Described = std::vector<std::pair<std::string, Recursion>>;
+    EXPECT_EQ(describe(options.includes), (Described{{"a", Recursion::Default}, {"b", Recursion::Recursive}}));
+    EXPECT_EQ(describe(options.excludes),
+              (Described{{"c", Recursion::NotRecursive}, {"d*", Recursion::WildcardOnly}}));
+    EXPECT_EQ(describe(options.archiveIncludes), (Described{{"one", Recursion::Default}, {"two", Recursion::Default}}));
+    EXPECT_EQ(describe(options.archiveExcludes), (Described{{"z", Recursion::Recursive}}));
+
+    for (const char* bad : {"-i", "-i!", "-ix", "-irx!a", "-i@"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(parseCommandLine({"x", bad, "arc"}), CommandLineError);
+    }
+    const std::string missing = (dir / "missing.txt").string();
+    try {
+        parseCommandLine({"x", "-x@" + missing, "arc"});
+        ADD_FAILURE() << "a missing list file was taken";
+    } catch (const CommandLineError& e) {
+        EXPECT_EQ(e.message, "The file operation error for listfile\nNo such file or directory\n" + missing);
+    }
+}
