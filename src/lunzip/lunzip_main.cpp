@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <lzlib.h>
 #include <lzma.h>
 
@@ -81,19 +82,20 @@ int LunzipMain2(int argc, char** argv)
                     lzma_version_string());
         return 0;
     }
-    std::vector<std::string> files = o.files;
-    if (files.empty())
-        files.emplace_back("-");
-    // Decoded files are written into the "-o" folder; output that goes to standard output ("-c", or
-    // standard input decoded) needs none.
-    const bool writesFiles = !o.toStdout && std::any_of(files.begin(), files.end(), [](const std::string& name) {
-        return !name.empty() && name != "-";
-    });
-    if (o.mode == LunzipOptions::Mode::decompress && o.outputDir.empty() && writesFiles) {
+    // Decoding is the application's extract command, which always names its folder: one without is
+    // refused before any file is opened, also where the output would go to standard output.
+    if (o.mode == LunzipOptions::Mode::decompress && o.outputDir.empty()) {
         std::fputs("lunzip not set store dir path ...\n", stdout);
         std::fflush(stdout);
         return kFileEnvironment;
     }
+    std::vector<std::string> files = o.files;
+    if (files.empty())
+        files.emplace_back("-");
+    std::size_t longestName = 0;
+    for (const std::string& name : files)
+        longestName = std::max(longestName, name.empty() || name == "-" ? std::strlen(kStdinName) : name.size());
+    run.reporter.setLongestName(longestName);
     int result = 0;
     int failedTests = 0;
     for (const std::string& name : files) {
