@@ -12,6 +12,7 @@
 #include <cstring>
 #include <lzlib.h>
 #include <lzma.h>
+#include <new>
 
 namespace {
 
@@ -47,9 +48,8 @@ constexpr const char* kHelp =
     "A decoded file is named after its input: a.lz, a.lzip and a.lzma give a; a.tlz and a.tar.lz give\n"
     "a.tar; other names get \".unknown\" appended.\n";
 
-// The tool's main program: 0, 1 (a problem of the environment, or a cancel) or 2 (corrupt input), the
-// largest over all files.
-int LunzipMain2(int argc, char** argv)
+// The run behind LunzipMain2; `verbosity` is set as soon as the command line is read.
+int runLunzip(int argc, char** argv, int& verbosity)
 {
     const char* invocation = argc > 0 && argv[0] && *argv[0] ? argv[0] : "lunzip";
     // The messages name the kit the tool grew from, whatever name it was started by; the help hint
@@ -58,6 +58,7 @@ int LunzipMain2(int argc, char** argv)
     LunzipOptions options;
     LunzipOptionError error;
     const bool parsed = parseLunzipOptions(argc, argv, options, error);
+    verbosity = parsed ? options.verbosity : 0;
     for (const LunzipOptionError& bad : options.badNumbers) {
         const Reporter reporter(program, invocation, options.verbosity);
         reporter.tool(bad.message);
@@ -110,6 +111,23 @@ int LunzipMain2(int argc, char** argv)
         std::fprintf(stderr, "%s: warning: %d %s failed the test.\n", program.c_str(), failedTests,
                      failedTests == 1 ? "file" : "files");
     return result;
+}
+
+// The tool's main program: 0, 1 (a problem of the environment, or a cancel) or 2 (corrupt input), the
+// largest over all files.
+int LunzipMain2(int argc, char** argv)
+{
+    int verbosity = 0;
+    try {
+        return runLunzip(argc, argv, verbosity);
+    } catch (const std::bad_alloc&) {
+        // The names, the name column and the buffers are the run's own: a run that cannot have them
+        // ends, and a partial output goes with the unwinding.
+        if (verbosity >= 0)
+            std::fputs("pdlzip: Not enough memory.\n", stderr);
+        ZipNoteCommandError("Not enough memory.");
+        return kFileEnvironment;
+    }
 }
 
 }  // namespace
