@@ -70,22 +70,13 @@ void Reporter::Pp_show_msg(const std::string& text, int errnum) const
     m_lineOpen = false;
 }
 
-void Reporter::verbose(int level, const std::string& text) const
+void Reporter::showOnLine(int level, const std::string& text, bool endsLine) const
 {
     if (m_verbosity < level)
         return;
     showName();
-    std::fprintf(stderr, "%s ", text.c_str());
-    m_lineOpen = true;
-}
-
-void Reporter::verboseEnd(int level, const std::string& text) const
-{
-    if (m_verbosity < level)
-        return;
-    showName();
-    std::fprintf(stderr, "%s\n", text.c_str());
-    m_lineOpen = false;
+    std::fprintf(stderr, "%s%c", text.c_str(), endsLine ? '\n' : ' ');
+    m_lineOpen = !endsLine;
 }
 
 void Reporter::helpHint() const

@@ -34,9 +34,9 @@ public:
     // on lines of their own.
     void Pp_show_msg(const std::string& text, int errnum = 0) const;
     // From `level` up: text on the file's line, which stays open for more (the next member's ratio).
-    void verbose(int level, const std::string& text) const;
+    void verbose(int level, const std::string& text) const { showOnLine(level, text, false); }
     // From `level` up: the text that ends the file's line ("ok", "done").
-    void verboseEnd(int level, const std::string& text) const;
+    void verboseEnd(int level, const std::string& text) const { showOnLine(level, text, true); }
     // "Try 'invocation --help' for more information."
     void helpHint() const;
 
@@ -48,6 +48,7 @@ private:
     void keep(const std::string& text) const;
     // Shows the file's name column once per file.
     void showName() const;
+    void showOnLine(int level, const std::string& text, bool endsLine) const;
     // Ends a file's line left open, so that a line of its own starts on a line of its own.
     void endOpenLine() const;
 
