@@ -2,7 +2,6 @@
 // the operations' chosen-items extraction.
 
 #include "browser/archive_view_controller.h"
-#include "itemviews/selection_paths.h"
 #include "model/settings_records.h"
 #include "model/settings_saving.h"
 #include "model/strings.h"
@@ -20,10 +19,9 @@ void ArchiveViewController::uncompressChooseFileFromArchiveTable(const QString& 
 {
     if (strStorePath.isEmpty())
         return;
-    // A folder chosen with entries inside it is extracted once, as the folder.
+    // In outline order: a folder chosen with entries inside it is requested once, as the folder.
     QList<FileInfoPtr> chosen;
-    for (const TreeItemPtr& item : globalGetUserSelectItemsFromTable(selectedTreeItems()))
-        chosen << item->getItemData();
+    globalGetUserSelectFileInfoFromTable(chosen);
     if (chosen.isEmpty() || refuseWhileBusy())
         return;
     if (!launcherServices().checkAccess(strStorePath)) {
@@ -66,9 +64,14 @@ void ArchiveViewController::extractChosenItems(ChosenExtractTo where)
     case ChosenExtractTo::defaultFolder:
         uncompressChooseAsDefault();
         break;
-    case ChosenExtractTo::desktop:
-        uncompressChooseFileFromArchiveTable(globalGetUserDesktopPath());
+    case ChosenExtractTo::desktop: {
+        const QString desktop = globalGetDesktopPath();
+        if (launcherServices().checkAccess(desktop))
+            uncompressChooseFileFromArchiveTable(desktop);
+        else
+            uncompressChooseAsCustom(desktop, false);
         break;
+    }
     case ChosenExtractTo::askFolder:
         uncompressChooseAsCustom(_G_.sUserLastSelect.strUncompressStorePath, false);
         break;

@@ -106,7 +106,7 @@ bool FileDecoder::emit(const std::uint8_t* data, std::size_t size)
 int FileDecoder::trailingData()
 {
     if (m_settings.trailingError) {
-        m_reporter.file("Trailing data not allowed.");
+        m_reporter.Pp_show_msg("Trailing data not allowed.");
         return kFileCorrupt;
     }
     return kFileOk;
@@ -124,14 +124,14 @@ int FileDecoder::checkNextHeader(std::uint64_t pos, bool first, bool& done, Memb
     const std::size_t n = std::size_t(got);
     if (n <= kLzipHeaderSize) {
         if (first) {
-            m_reporter.file("File ends unexpectedly at member header.");
+            m_reporter.fileError("File ends unexpectedly at member header.");
             return kFileCorrupt;
         }
         done = true;
         if (n == 0)
             return kFileOk;
         if (std::memcmp(h, kMagic, std::min<std::size_t>(n, 4)) == 0) {
-            m_reporter.file("Truncated header in multimember file.");
+            m_reporter.Pp_show_msg("Truncated header in multimember file.");
             return kFileCorrupt;
         }
         return trailingData();
@@ -141,7 +141,7 @@ int FileDecoder::checkNextHeader(std::uint64_t pos, bool first, bool& done, Memb
             done = true;
             const int right = (h[0] == 'L') + (h[1] == 'Z') + (h[2] == 'I') + (h[3] == 'P');
             if (right >= 2 && !m_settings.looseTrailing) {
-                m_reporter.file("Corrupt header in multimember file.");
+                m_reporter.Pp_show_msg("Corrupt header in multimember file.");
                 return kFileCorrupt;
             }
             return trailingData();
@@ -150,16 +150,16 @@ int FileDecoder::checkNextHeader(std::uint64_t pos, bool first, bool& done, Memb
             header.format = DecodedFormat::lzmaAlone;
             return kFileOk;
         }
-        m_reporter.file("Bad magic number (file not in lzip format).");
+        m_reporter.fileError("Bad magic number (file not in lzip format).");
         return kFileCorrupt;
     }
     if (h[4] != 1) {
-        m_reporter.file("Version " + std::to_string(h[4]) + " member format not supported.");
+        m_reporter.Pp_show_msg("Version " + std::to_string(h[4]) + " member format not supported.");
         return kFileCorrupt;
     }
     const std::uint32_t dictionary = decodedDictionarySize(h[5]);
     if ((h[5] & 0x1F) > 29 || dictionary < (1u << 12) || dictionary > (1u << 29)) {
-        m_reporter.file("Invalid dictionary size in member header.");
+        m_reporter.Pp_show_msg("Invalid dictionary size in member header.");
         return kFileCorrupt;
     }
     header.format = DecodedFormat::lzip;
@@ -221,17 +221,17 @@ int FileDecoder::decodeStream(lzma_stream& stream, std::uint64_t from, std::uint
             return kFileOk;
         case LZMA_MEM_ERROR:
         case LZMA_MEMLIMIT_ERROR:
-            m_reporter.file("Not enough memory.");
+            m_reporter.Pp_show_msg("Not enough memory.");
             return kFileEnvironment;
         case LZMA_BUF_ERROR:
-            m_reporter.file("Unexpected EOF.");
+            m_reporter.Pp_show_msg("Unexpected EOF.");
             return kFileCorrupt;
         case LZMA_FORMAT_ERROR:
         case LZMA_OPTIONS_ERROR:
-            m_reporter.file("Bad magic number (file not in lzip format).");
+            m_reporter.Pp_show_msg("Bad magic number (file not in lzip format).");
             return kFileCorrupt;
         default:
-            m_reporter.file("Data error.");
+            m_reporter.Pp_show_msg("Data error.");
             return kFileCorrupt;
         }
     }
@@ -250,7 +250,7 @@ int FileDecoder::lzip_decode(std::uint64_t start, std::uint32_t dictionary, std:
     const lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
     lzma_stream stream = LZMA_STREAM_INIT;
     if (lzma_raw_decoder(&stream, filters) != LZMA_OK) {
-        m_reporter.file("Not enough memory.");
+        m_reporter.Pp_show_msg("Not enough memory.");
         return kFileEnvironment;
     }
     std::unique_ptr<lzma_stream, LzmaStreamEnd> guard(&stream);
@@ -278,20 +278,20 @@ int FileDecoder::checkTrailer(std::uint64_t start, std::uint64_t dataSize, std::
     int result = kFileOk;
     if (std::size_t(got) < kLzipTrailerSize) {
         std::snprintf(line, sizeof line, "Trailer truncated at trailer position %d; some checks may fail.", int(got));
-        m_reporter.file(line);
+        m_reporter.Pp_show_msg(line);
         result = kFileCorrupt;
     }
     const auto storedCrc = std::uint32_t(littleEndian(t, 4));
     if (storedCrc != crc) {
         std::snprintf(line, sizeof line, "CRC mismatch; stored %08X, computed %08X", unsigned(storedCrc),
                       unsigned(crc));
-        m_reporter.file(line);
+        m_reporter.Pp_show_msg(line);
         result = kFileCorrupt;
     }
     const auto sizeMismatch = [&](const char* what, unsigned long long stored, unsigned long long computed) {
         std::snprintf(line, sizeof line, "%s size mismatch; stored %llu (0x%llX), computed %llu (0x%llX)", what,
                       stored, stored, computed, computed);
-        m_reporter.file(line);
+        m_reporter.Pp_show_msg(line);
         result = kFileCorrupt;
     };
     if (const std::uint64_t stored = littleEndian(t + 4, 8); stored != dataSize)
@@ -322,7 +322,7 @@ int FileDecoder::lzma_decode()
 {
     lzma_stream stream = LZMA_STREAM_INIT;
     if (lzma_alone_decoder(&stream, UINT64_MAX) != LZMA_OK) {
-        m_reporter.file("Not enough memory.");
+        m_reporter.Pp_show_msg("Not enough memory.");
         return kFileEnvironment;
     }
     std::unique_ptr<lzma_stream, LzmaStreamEnd> guard(&stream);
@@ -335,7 +335,7 @@ int FileDecoder::lzma_decode()
     if (got < 0)
         return ioFailed(m_reporter, "Read error");
     if (got > 0) {
-        m_reporter.file("There are some data after the end of the payload data");
+        m_reporter.Pp_show_msg("There are some data after the end of the payload data");
         return kFileCorrupt;
     }
     return kFileOk;
@@ -343,7 +343,7 @@ int FileDecoder::lzma_decode()
 
 }  // namespace
 
-int decodeFile(InputStream& input, const DecodeSettings& settings, DataSink* sink, const Reporter& reporter,
+int decompress(InputStream& input, const DecodeSettings& settings, DataSink* sink, const Reporter& reporter,
                DecodedFormat& format)
 {
     FileDecoder decoder(input, settings, sink, reporter);

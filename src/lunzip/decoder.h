@@ -17,5 +17,5 @@ enum class DecodedFormat { none, lzip, lzmaAlone };
 // and trailing data; a file whose first bytes are no lzip header is tried as lzma-alone. Progress goes to
 // the engine record's completed size (input bytes consumed), and the engine cancel flag is checked after
 // every step of at most 64 KiB. `format` is set once the format is known.
-int decodeFile(InputStream& input, const DecodeSettings& settings, DataSink* sink, const Reporter& reporter,
+int decompress(InputStream& input, const DecodeSettings& settings, DataSink* sink, const Reporter& reporter,
                DecodedFormat& format);

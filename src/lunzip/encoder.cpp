@@ -22,7 +22,7 @@ int encoderFailed(LZ_Encoder* encoder, const Reporter& reporter)
 {
     const LZ_Errno e = encoder ? LZ_compress_errno(encoder) : LZ_mem_error;
     if (e == LZ_mem_error)
-        reporter.file("Not enough memory.");
+        reporter.Pp_show_msg("Not enough memory.");
     else if (e == LZ_bad_argument)  // a "-m" or "-s" that could not be read counts as 0
         reporter.tool("internal error: invalid argument to encoder.");
     else
@@ -32,8 +32,8 @@ int encoderFailed(LZ_Encoder* encoder, const Reporter& reporter)
 
 }  // namespace
 
-int encodeFile(InputStream& input, const EncodeSettings& settings, DataSink& sink, const Reporter& reporter,
-               EncodeSizes& sizes)
+int compress(InputStream& input, const EncodeSettings& settings, DataSink& sink, const Reporter& reporter,
+             EncodeSizes& sizes)
 {
     sizes = {};
     std::unique_ptr<LZ_Encoder, EncoderDeleter> encoder(

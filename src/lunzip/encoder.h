@@ -22,5 +22,5 @@ struct EncodeSizes
 // completed size (input bytes read), and the engine cancel flag is checked after every step of at most
 // 64 KiB of input or output. Returns 0, or 1 for a problem of the environment (read or write error,
 // memory, cancel), with `sizes` holding what went in and out.
-int encodeFile(InputStream& input, const EncodeSettings& settings, DataSink& sink, const Reporter& reporter,
-               EncodeSizes& sizes);
+int compress(InputStream& input, const EncodeSettings& settings, DataSink& sink, const Reporter& reporter,
+             EncodeSizes& sizes);

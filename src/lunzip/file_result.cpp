@@ -17,6 +17,6 @@ int ioFailed(const Reporter& reporter, const char* what)
     const int err = errno;
     if (ZipIsNeedCancelProcess())
         return userCancel();
-    reporter.file(what, err);
+    reporter.Pp_show_msg(what, err);
     return kFileEnvironment;
 }

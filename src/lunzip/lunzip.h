@@ -11,7 +11,8 @@
 //   lunzip -t -- ARCHIVE                     decode and check without writing
 // For everyone else it takes lzip's command line: without -d and -t it compresses (levels -0 to -9,
 // -m, -s, -F) each FILE into FILE.lzip; "-c" writes every output to standard output, and standard input
-// ("-" or no name at all) is read once and its result written to standard output.
+// ("-" or no name at all) is read once and its result written to standard output. Decoding always
+// takes its "-o" folder, also where its output goes to standard output.
 //
 // A file is taken as lzma-alone only when its 13-byte header is one that xz and 7-Zip both accept, and
 // its stream must end the file; anything else that is no lzip member is "Bad magic number". Messages

@@ -71,7 +71,7 @@ int open_instream(const std::string& name, bool streamsAllowed, const Reporter& 
     // O_NONBLOCK where a FIFO is refused anyway: opening it must not wait for a writer.
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (streamsAllowed ? 0 : O_NONBLOCK));
     if (fd < 0 || ::fstat(fd, &st) != 0) {
-        reporter.file("Can't open input file", errno);
+        reporter.fileError("Can't open input file", errno);
         if (fd >= 0)
             ::close(fd);
         return -1;
@@ -97,7 +97,7 @@ bool open_outstream(const LunzipRun& run, const std::string& name, OutputFile& o
     const std::string outName =
         compressing ? std::string(getFileName(name)) + ".lzip" : set_d_outname(run, name, outputPath);
     if (outName.size() > NAME_MAX) {
-        reporter.file("Output file name too long.");
+        reporter.fileError("Output file name too long.");
         return false;
     }
     if (lzipNameNamesNoFile(outName)) {
@@ -182,7 +182,7 @@ int processNamedFile(LunzipRun& run, const std::string& name, bool& decoding)
             return kFileOk;
         run.stdinUsed = true;
     }
-    reporter.setFile(fromStdin ? "(stdin)" : name);
+    reporter.Pp_set_name(fromStdin ? kStdinName : name);
     if (compressing && !fromStdin && !o.recompress) {
         const std::string_view ending = lzipEnding(name);
         if (!ending.empty()) {
@@ -223,14 +223,14 @@ int processNamedFile(LunzipRun& run, const std::string& name, bool& decoding)
     EncodeSizes sizes;
     int result = 0;
     if (compressing) {
-        result = encodeFile(input, EncodeSettings{o.dictionarySize, o.matchLength}, *sink, reporter, sizes);
+        result = compress(input, EncodeSettings{o.dictionarySize, o.matchLength}, *sink, reporter, sizes);
     } else {
         const DecodeSettings settings{o.trailingError, o.looseTrailing};
-        result = decodeFile(input, settings, sink, reporter, format);
+        result = decompress(input, settings, sink, reporter, format);
         decoding = format != DecodedFormat::none;
     }
     if (!named.close()) {
-        reporter.file("Error closing input file", errno);
+        reporter.tool("Error closing input file", errno);
         result = std::max(result, int(kFileEnvironment));
     }
     if (result != kFileOk)
@@ -241,11 +241,11 @@ int processNamedFile(LunzipRun& run, const std::string& name, bool& decoding)
     }
 
     if (compressing) {
-        reporter.verbose(1, ratioLine(sizes));
+        reporter.verboseEnd(1, ratioLine(sizes));
     } else {
         recordFormat(format);
         const bool lzma = format == DecodedFormat::lzmaAlone;
-        reporter.verbose(1, std::string(lzma ? "(apparently) " : "") + (testing ? "ok" : "done"));
+        reporter.verboseEnd(1, std::string(lzma ? "(apparently) " : "") + (testing ? "ok" : "done"));
     }
     return kFileOk;
 }

@@ -5,6 +5,9 @@
 
 #include <string>
 
+// The name by which standard input is told.
+inline constexpr const char* kStdinName = "(stdin)";
+
 // One run of the tool: its command line, its messages, and whether standard input was read already
 // (it is read at most once per run).
 struct LunzipRun

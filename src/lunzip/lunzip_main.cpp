@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <lzlib.h>
 #include <lzma.h>
+#include <new>
 
 namespace {
 
@@ -46,9 +48,8 @@ constexpr const char* kHelp =
     "A decoded file is named after its input: a.lz, a.lzip and a.lzma give a; a.tlz and a.tar.lz give\n"
     "a.tar; other names get \".unknown\" appended.\n";
 
-// The tool's main program: 0, 1 (a problem of the environment, or a cancel) or 2 (corrupt input), the
-// largest over all files.
-int LunzipMain2(int argc, char** argv)
+// The run behind LunzipMain2; `verbosity` is set as soon as the command line is read.
+int runLunzip(int argc, char** argv, int& verbosity)
 {
     const char* invocation = argc > 0 && argv[0] && *argv[0] ? argv[0] : "lunzip";
     // The messages name the kit the tool grew from, whatever name it was started by; the help hint
@@ -57,6 +58,7 @@ int LunzipMain2(int argc, char** argv)
     LunzipOptions options;
     LunzipOptionError error;
     const bool parsed = parseLunzipOptions(argc, argv, options, error);
+    verbosity = parsed ? options.verbosity : 0;
     for (const LunzipOptionError& bad : options.badNumbers) {
         const Reporter reporter(program, invocation, options.verbosity);
         reporter.tool(bad.message);
@@ -81,19 +83,20 @@ int LunzipMain2(int argc, char** argv)
                     lzma_version_string());
         return 0;
     }
-    std::vector<std::string> files = o.files;
-    if (files.empty())
-        files.emplace_back("-");
-    // Decoded files are written into the "-o" folder; output that goes to standard output ("-c", or
-    // standard input decoded) needs none.
-    const bool writesFiles = !o.toStdout && std::any_of(files.begin(), files.end(), [](const std::string& name) {
-        return !name.empty() && name != "-";
-    });
-    if (o.mode == LunzipOptions::Mode::decompress && o.outputDir.empty() && writesFiles) {
+    // Decoding is the application's extract command, which always names its folder: one without is
+    // refused before any file is opened, also where the output would go to standard output.
+    if (o.mode == LunzipOptions::Mode::decompress && o.outputDir.empty()) {
         std::fputs("lunzip not set store dir path ...\n", stdout);
         std::fflush(stdout);
         return kFileEnvironment;
     }
+    std::vector<std::string> files = o.files;
+    if (files.empty())
+        files.emplace_back("-");
+    std::size_t longestName = 0;
+    for (const std::string& name : files)
+        longestName = std::max(longestName, name.empty() || name == "-" ? std::strlen(kStdinName) : name.size());
+    run.reporter.setLongestName(longestName);
     int result = 0;
     int failedTests = 0;
     for (const std::string& name : files) {
@@ -108,6 +111,23 @@ int LunzipMain2(int argc, char** argv)
         std::fprintf(stderr, "%s: warning: %d %s failed the test.\n", program.c_str(), failedTests,
                      failedTests == 1 ? "file" : "files");
     return result;
+}
+
+// The tool's main program: 0, 1 (a problem of the environment, or a cancel) or 2 (corrupt input), the
+// largest over all files.
+int LunzipMain2(int argc, char** argv)
+{
+    int verbosity = 0;
+    try {
+        return runLunzip(argc, argv, verbosity);
+    } catch (const std::bad_alloc&) {
+        // The names, the name column and the buffers are the run's own: a run that cannot have them
+        // ends, and a partial output goes with the unwinding.
+        if (verbosity >= 0)
+            std::fputs("pdlzip: Not enough memory.\n", stderr);
+        ZipNoteCommandError("Not enough memory.");
+        return kFileEnvironment;
+    }
 }
 
 }  // namespace

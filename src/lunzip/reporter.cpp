@@ -12,41 +12,79 @@ std::string withReason(const std::string& text, int errnum)
 
 }  // namespace
 
+void Reporter::Pp_set_name(std::string file)
+{
+    endOpenLine();
+    m_file = std::move(file);
+    m_firstPost = true;
+    m_firstMessage.clear();
+}
+
 void Reporter::keep(const std::string& text) const
 {
     if (m_firstMessage.empty())
         m_firstMessage = text;
 }
 
-void Reporter::tool(const std::string& text, int errnum) const
+void Reporter::showName() const
 {
-    keep(withReason(text, errnum));
-    if (m_verbosity >= 0)
-        std::fprintf(stderr, "%s: %s\n", m_program.c_str(), withReason(text, errnum).c_str());
+    if (!m_firstPost)
+        return;
+    m_firstPost = false;
+    const std::size_t padding = m_longestName > m_file.size() ? m_longestName - m_file.size() : 0;
+    std::fprintf(stderr, "%s: %s: %*s", m_program.c_str(), m_file.c_str(), int(padding), "");
 }
 
-void Reporter::file(const std::string& text, int errnum) const
+void Reporter::endOpenLine() const
+{
+    if (m_lineOpen)
+        std::fputc('\n', stderr);
+    m_lineOpen = false;
+}
+
+void Reporter::tool(const std::string& text, int errnum) const
 {
     keep(withReason(text, errnum));
     if (m_verbosity < 0)
         return;
-    if (m_fileNamed)
-        std::fprintf(stderr, "%s\n", withReason(text, errnum).c_str());
-    else
-        std::fprintf(stderr, "%s: %s: %s\n", m_program.c_str(), m_file.c_str(), withReason(text, errnum).c_str());
-    m_fileNamed = true;
+    endOpenLine();
+    std::fprintf(stderr, "%s: %s\n", m_program.c_str(), withReason(text, errnum).c_str());
 }
 
-void Reporter::verbose(int level, const std::string& text) const
+void Reporter::fileError(const std::string& text, int errnum) const
 {
-    if (m_verbosity >= level)
-        std::fprintf(stderr, "%s: %s: %s\n", m_program.c_str(), m_file.c_str(), text.c_str());
+    keep(withReason(text, errnum));
+    if (m_verbosity < 0)
+        return;
+    endOpenLine();
+    std::fprintf(stderr, "%s: %s: %s\n", m_program.c_str(), m_file.c_str(), withReason(text, errnum).c_str());
+}
+
+void Reporter::Pp_show_msg(const std::string& text, int errnum) const
+{
+    keep(withReason(text, errnum));
+    if (m_verbosity < 0)
+        return;
+    showName();
+    std::fprintf(stderr, "%s\n", withReason(text, errnum).c_str());
+    m_lineOpen = false;
+}
+
+void Reporter::showOnLine(int level, const std::string& text, bool endsLine) const
+{
+    if (m_verbosity < level)
+        return;
+    showName();
+    std::fprintf(stderr, "%s%c", text.c_str(), endsLine ? '\n' : ' ');
+    m_lineOpen = !endsLine;
 }
 
 void Reporter::helpHint() const
 {
-    if (m_verbosity >= 0)
-        std::fprintf(stderr, "Try '%s --help' for more information.\n", m_invocation.c_str());
+    if (m_verbosity < 0)
+        return;
+    endOpenLine();
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", m_invocation.c_str());
 }
 
 std::string compressionRatio(std::uint64_t uncompressed, std::uint64_t compressed)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 // Messages of one lzip run on standard error, shown at verbosity 0 and up ("-q" silences them).
-// File messages name the file they are about.
+// Messages about a file follow its name, which is shown once per file: at verbosity 1 and up in a column
+// as wide as the longest name of the run, so that the files' lines ("ok", "done", the members' ratios)
+// line up.
 class Reporter
 {
 public:
@@ -15,21 +18,25 @@ public:
     }
 
     int verbosity() const { return m_verbosity; }
-    // The file the next messages are about; its first message is kept anew.
-    void setFile(std::string file)
-    {
-        m_file = std::move(file);
-        m_fileNamed = false;
-        m_firstMessage.clear();
-    }
+    // The width of the name column from verbosity 1 up: the longest file name of the run.
+    void setLongestName(std::size_t length) { m_longestName = m_verbosity >= 1 ? length : 0; }
+    // The file the next messages are about; its name is shown again before the first of them, and its
+    // first message is kept anew.
+    void Pp_set_name(std::string file);
 
     // "program: text[: reason]"
     void tool(const std::string& text, int errnum = 0) const;
-    // "program: file: text[: reason]"; the file is named once, later messages about it (the checks of
-    // one trailer) follow on lines of their own.
-    void file(const std::string& text, int errnum = 0) const;
-    // A line shown only from `level` up.
-    void verbose(int level, const std::string& text) const;
+    // "program: file: text[: reason]": the file itself cannot be read as the format (it cannot be
+    // opened, its first header is missing or no header at all).
+    void fileError(const std::string& text, int errnum = 0) const;
+    // A message of decoding or compressing the file: "program: file: " (the name column, shown once per
+    // file) and then "text[: reason]"; later messages about the file (the checks of one trailer) follow
+    // on lines of their own.
+    void Pp_show_msg(const std::string& text, int errnum = 0) const;
+    // From `level` up: text on the file's line, which stays open for more (the next member's ratio).
+    void verbose(int level, const std::string& text) const { showOnLine(level, text, false); }
+    // From `level` up: the text that ends the file's line ("ok", "done").
+    void verboseEnd(int level, const std::string& text) const { showOnLine(level, text, true); }
     // "Try 'invocation --help' for more information."
     void helpHint() const;
 
@@ -39,11 +46,18 @@ public:
 
 private:
     void keep(const std::string& text) const;
+    // Shows the file's name column once per file.
+    void showName() const;
+    void showOnLine(int level, const std::string& text, bool endsLine) const;
+    // Ends a file's line left open, so that a line of its own starts on a line of its own.
+    void endOpenLine() const;
 
     std::string m_program;
     std::string m_invocation;
     std::string m_file;
-    mutable bool m_fileNamed = false;
+    std::size_t m_longestName = 0;
+    mutable bool m_firstPost = true;
+    mutable bool m_lineOpen = false;
     int m_verbosity;
     mutable std::string m_firstMessage;
 };

@@ -20,9 +20,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <unistd.h>
-
 namespace {
 
 // Scratch folder of this extraction under the private temporary folder; kept empty.
@@ -136,14 +133,19 @@ void globalAnalyseExtractFileItem(const QList<FileInfoPtr>& sInFiles, QStringLis
 }
 
 void globalMoveOrCopyFileToPath(bool bMoveOperate, const QStringList& sSrcFiles, const QString& strDstPath,
-                                QList<FileInfoPtr>& sNewFileInfos)
+                                QList<FileInfoPtr>& sNewFileInfos, int* error)
 {
+    if (error)
+        *error = 0;
     if (sSrcFiles.isEmpty() || strDstPath.isEmpty())
         return;
     for (const QString& source : sSrcFiles) {
-        const QString target = transferItemInto(bMoveOperate, source, strDstPath);
+        int failure = 0;
+        const QString target = transferItemInto(bMoveOperate, source, strDstPath, nullptr, &failure);
         if (!target.isEmpty())
             sNewFileInfos << newItemRecord(target);
+        else if (error && *error == 0)
+            *error = failure;
     }
 }
 
@@ -169,20 +171,18 @@ void MoveExtractChooseFileToStorePath(const QString& strExtractDirPath, bool bAr
         sources << confinedEntryPath(strExtractDirPath, components);
         keys << components.join(u'/');
     }
-    // As globalMoveOrCopyFileToPath moves, keeping why an item could not go.
+    // One item at a time, so that each new path is known to belong to its entry.
     for (qsizetype i = 0; i < sources.size(); ++i) {
-        const QString& source = sources[i];
-        if (globalIsSameDirectory(globalGetParentDirectoryPath(QDir::cleanPath(source)), strStorePath))
-            continue;
+        QList<FileInfoPtr> moved;
         int failure = 0;
-        const QString target = moveToUsableName(source, strStorePath, &failure);
-        if (!target.isEmpty()) {
-            sNewFilePaths << target;
+        globalMoveOrCopyFileToPath(true, {sources[i]}, strStorePath, moved, &failure);
+        for (const FileInfoPtr& record : moved) {
+            sNewFilePaths << record->m_strFilePath;
             if (movedAs)
-                movedAs->insert(keys[i], target);
-        } else if (error && *error == 0) {
-            *error = failure ? failure : EIO;
+                movedAs->insert(keys[i], record->m_strFilePath);
         }
+        if (error && *error == 0)
+            *error = failure;
     }
 }
 

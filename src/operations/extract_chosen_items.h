@@ -20,9 +20,10 @@ void globalAnalyseExtractFileItem(const QList<FileInfoPtr>& sInFiles, QStringLis
 
 // Moves (or copies) each source into the folder under its first free name, as
 // globalGetUsableNameInDirectory gives it ("disk.001 2", "my 2.docs"); nothing is ever replaced. A
-// source already in that folder is skipped. Appends one record per item moved or copied.
+// source already in that folder is skipped. Appends one record per item moved or copied. `error` (when
+// given) gets 0, or the reason (errno) why the first item that could not go stayed where it was.
 void globalMoveOrCopyFileToPath(bool bMoveOperate, const QStringList& sSrcFiles, const QString& strDstPath,
-                                QList<FileInfoPtr>& sNewFileInfos);
+                                QList<FileInfoPtr>& sNewFileInfos, int* error = nullptr);
 
 // Moves the chosen entries out of the extraction root into the destination. With bArchiveHasMultilevelDir
 // the root holds the entries at their full paths; otherwise the root is the archive's one top-level

@@ -101,26 +101,37 @@ QString moveToUsableName(const QString& source, const QString& folder, int* erro
         error);
 }
 
-QString transferItemInto(bool move, const QString& source, const QString& folder, ItemProblems* problems)
+QString transferItemInto(bool move, const QString& source, const QString& folder, ItemProblems* problems, int* error)
 {
+    if (error)
+        *error = 0;
     if (source.isEmpty() || folder.isEmpty())
         return QString();
     if (globalIsSameDirectory(globalGetParentDirectoryPath(QDir::cleanPath(source)), folder))
         return QString();
     const QString name = globalGetNameOfFilePath(source);
     if (move) {
-        const QString target = moveToUsableName(source, folder);
-        if (target.isEmpty())
+        int failure = 0;
+        const QString target = moveToUsableName(source, folder, &failure);
+        if (target.isEmpty()) {
             note(problems, name, localizedString(QStringLiteral("msg.notMovedItem")));
+            if (error)
+                *error = failure ? failure : EIO;
+        }
         return target;
     }
     QString freeName;
-    if (!globalGetUsableNameInDirectory(folder, name, freeName)) {
+    QString target;
+    if (globalGetUsableNameInDirectory(folder, name, freeName)) {
+        target = pathByAppendingComponent(folder, freeName);
+        globalCopyFileItem(source, target, problems);
+    } else {
         note(problems, name, localizedString(QStringLiteral("msg.notCopiedItem")));
-        return QString();
     }
-    const QString target = pathByAppendingComponent(folder, freeName);
-    globalCopyFileItem(source, target, problems);
     // A folder copied in part is there, with what could be copied.
-    return QFileInfo::exists(target) || QFileInfo(target).isSymLink() ? target : QString();
+    if (!target.isEmpty() && (QFileInfo::exists(target) || QFileInfo(target).isSymLink()))
+        return target;
+    if (error)
+        *error = EIO;
+    return QString();
 }

@@ -35,8 +35,10 @@ QString moveToUsableName(const QString& source, const QString& folder, int* erro
 
 // Moves or copies the item into the folder under its first free name, never replacing anything. The
 // new path: also for a folder copied in part (its failures are in `problems`); empty when nothing was
-// made (the reason is in `problems`) or when the item already lies in that folder (no problem then).
-QString transferItemInto(bool move, const QString& source, const QString& folder, ItemProblems* problems = nullptr);
+// made (the reason is in `problems`, and in `error` when given: the errno of a move, EIO for a copy) or
+// when the item already lies in that folder (no problem then, `error` 0).
+QString transferItemInto(bool move, const QString& source, const QString& folder, ItemProblems* problems = nullptr,
+                         int* error = nullptr);
 
 // The record of a new item for the pane's rows, read from the disk: its path, kind, size and dates.
 FileInfoPtr newItemRecord(const QString& path);

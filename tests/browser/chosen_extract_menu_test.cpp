@@ -1,9 +1,11 @@
 // The destinations of the archive pane's "chosen items" submenu: Default follows the extract settings'
-// destination ("Ask me" brings up the folder panel), the panel opens at the last extract folder, and
-// the folder chosen there becomes the last extract folder.
+// destination ("Ask me" brings up the folder panel), Desktop brings the panel up there when it may not
+// be written, the panel opens at the last extract folder, and the folder chosen there becomes the last
+// extract folder.
 
 #include "model/settings_records.h"
 #include "operations/launcher_services.h"
+#include "services/standard_folders.h"
 #include "browser_fixtures.h"
 
 #include <QMenu>
@@ -82,17 +84,20 @@ protected:
 
 TEST_F(ChosenExtractMenu, DefaultFollowsTheExtractDestinationAndThePanelStartsAtTheLastFolder)
 {
+    const QString desktop = QDir::cleanPath(globalGetDesktopPath());
+    launchers.locked << desktop;
     struct Case {
         const char* what;
         SaveWay way;
         const char* action;
-        const char* panelAt;  // where the (first) panel opens
+        QString panelAt;  // where the (first) panel opens
     };
     const Case cases[] = {
-        {"Default, ask me", SaveWay::askMe, "uncompressChooseAsDefaultAtMenu", "Last"},
-        {"Default, the archive's folder", SaveWay::sameToSource, "uncompressChooseAsDefaultAtMenu", "Docs"},
-        {"Default, the saved folder", SaveWay::custom, "uncompressChooseAsDefaultAtMenu", "Saved"},
-        {"Extract to…", SaveWay::sameToSource, "uncompressChooseAsCustomAtMenu", "Last"},
+        {"Default, ask me", SaveWay::askMe, "uncompressChooseAsDefaultAtMenu", root + "Last"},
+        {"Default, the archive's folder", SaveWay::sameToSource, "uncompressChooseAsDefaultAtMenu", root + "Docs"},
+        {"Default, the saved folder", SaveWay::custom, "uncompressChooseAsDefaultAtMenu", root + "Saved"},
+        {"Extract to…", SaveWay::sameToSource, "uncompressChooseAsCustomAtMenu", root + "Last"},
+        {"Desktop", SaveWay::sameToSource, "uncompressChooseAsDesktopAtMenu", desktop},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,7 +105,7 @@ TEST_F(ChosenExtractMenu, DefaultFollowsTheExtractDestinationAndThePanelStartsAt
         launchers.panels.clear();
         trigger(QString::fromLatin1(c.action));
         ASSERT_FALSE(launchers.panels.isEmpty());
-        EXPECT_EQ(QDir::cleanPath(launchers.panels.first()), root + c.panelAt);
+        EXPECT_EQ(QDir::cleanPath(launchers.panels.first()), c.panelAt);
     }
 }
 

@@ -91,6 +91,8 @@ TEST_F(Lunzip, StandardInputAndStandardOutput)
     const std::string b = makeInput("b.bin", mixed).string();
     const std::string lz = copyFixture("multi.lz", "m.lz").string();
     const std::string out = m_out.string();
+    // Decoding needs its folder even where its output would go to standard output.
+    const std::string noFolder = "lunzip not set store dir path ...\n";
     // `expected` is what lzip decodes from the output when `compressed`, else the output itself.
     struct Case {
         const char* what;
@@ -113,8 +115,8 @@ TEST_F(Lunzip, StandardInputAndStandardOutput)
         {"decode a file on standard input", {"-d", "-o", out}, single, false, 0, s_text, false},
         {"decode files with -c", {"-c", "-d", "-o", out, lz, lz}, "", false, 0, s_text + s_text, false},
         {"decode a pipe with -c", {"-c", "-d", "-o", out}, single, true, 0, s_text, false},
-        {"decode a pipe without a folder", {"-d"}, multi, true, 0, s_text, false},
-        {"decode files with -c without a folder", {"-dc", lz, lz}, "", false, 0, s_text + s_text, false},
+        {"decode a pipe without a folder", {"-d"}, multi, true, 12, noFolder, false},
+        {"decode files with -c without a folder", {"-dc", lz, lz}, "", false, 12, noFolder, false},
         {"decode an empty pipe", {"-d", "-o", out}, "", true, 12, "", false},
         {"test a pipe", {"-t"}, multi, true, 0, "", false},
         {"test with -c writes nothing", {"-t", "-c", lz}, "", false, 0, "", false},

@@ -309,8 +309,8 @@ TEST_F(Lunzip, DamageIsToldWithTheStoredAndComputedValues)
     }
 }
 
-// A sound member is told from -vv up: its ratio, then its sizes (-vvv), then its CRC and dictionary size
-// (-vvvv), each with what the member itself stores.
+// A sound member is told from -vv up on its file's line, which "ok" ends: its ratio, then its sizes
+// (-vvv), then its CRC and dictionary size (-vvvv), each with what the member itself stores.
 TEST_F(Lunzip, VerboseLinesTellEachMember)
 {
     const fs::path in = copyFixture("single.lz", "v.lz");
@@ -338,9 +338,9 @@ TEST_F(Lunzip, VerboseLinesTellEachMember)
     struct Case { const char* verbosity; std::string errors; };
     const Case cases[] = {
         {"-v", name + "ok\n"},
-        {"-vv", name + ratio + ".\n" + name + "ok\n"},
-        {"-vvv", name + ratio + sizes + ".\n" + name + "ok\n"},
-        {"-vvvv", name + ratio + sizes + crc + ".\n" + name + "ok\n"},
+        {"-vv", name + ratio + ". ok\n"},
+        {"-vvv", name + ratio + sizes + ". ok\n"},
+        {"-vvvv", name + ratio + sizes + crc + ". ok\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.verbosity);
@@ -348,6 +348,12 @@ TEST_F(Lunzip, VerboseLinesTellEachMember)
         EXPECT_EQ(lunzip({"-t", c.verbosity, in.string()}), 0);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
     }
+    // Several files: their lines line up behind a name column as wide as the longest name.
+    const fs::path longer = copyFixture("single.lz", "a-longer-name.lz");
+    const std::string padding(longer.string().size() - in.string().size(), ' ');
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(lunzip({"-t", "-v", in.string(), longer.string()}), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), name + padding + "ok\npdlzip: " + longer.string() + ": ok\n");
 }
 
 TEST_F(Lunzip, TrailingDataAndLooseTrailing)
@@ -462,7 +468,7 @@ TEST_F(Lunzip, RefusedCommandLines)
     struct Case { const char* what; std::vector<std::string> args; int expected; };
     const Case cases[] = {
         {"decompress without folder", {"-d", in.string()}, 12},
-        {"decompress to standard output needs no folder", {"-c", "-d", in.string()}, 0},
+        {"decompress to standard output without folder", {"-c", "-d", in.string()}, 12},
         {"compress a file named .lz", {in.string(), "-o", dir}, 12},
         {"unknown option", {"-d", "-Z", in.string(), "-o", dir}, 12},
         {"missing argument", {"-d", in.string(), "-o"}, 12},
