@@ -174,12 +174,11 @@ int main(int argc, char* argv[])
     installQuickLookViewers();
     auto* workspacePane = new WorkspaceViewController;
     workspacePane->initData(bookmarksLoaded);
-    // The main view records the three panes in their globals and links the workspace to the browser.
+    // The main view records the three panes in their globals and links them to each other.
     MainWindowController window(
         new MainViewController(MainViewController::Panes{workspacePane, archivePane, previewPane}, nullptr));
     connectArchivePaneToToolbar(archivePane);
     connectWorkspacePaneToToolbar(workspacePane);
-    connectArchivePaneToPreview(archivePane, window.mainViewController(), previewPane);
     WindowOperationHost host(&window);
     ZipManager::share().setHost(&host);
     ZipManagerJobMonitor job;

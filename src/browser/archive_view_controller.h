@@ -23,6 +23,7 @@ class QLabel;
 class QScrollArea;
 class QTimer;
 class QToolButton;
+class WorkspaceViewController;
 
 // The archive browser: the middle pane of the main window. It shows one of three contents as an
 // outline (an archive's entries, a local folder, or a list of files the user chose) with a path control,
@@ -40,6 +41,9 @@ public:
     ~ArchiveViewController() override;
 
     ArchiveViewHooks m_hooks;
+    // The workspace beside the pane, linked by the main view at start-up. The pane asks nothing of it
+    // directly: what it needs of the panes around it goes through the hooks.
+    QPointer<WorkspaceViewController> m_sWorkspaceViewController;
 
     SortBy m_iSortBy = SortBy::kind;
     SortWay m_iSortWay = SortWay::ascend;

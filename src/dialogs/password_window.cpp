@@ -67,7 +67,7 @@ PasswordWindow::PasswordWindow(QWidget* parent)
 
     connect(m_ctrlShowPasswordButton, &QToolButton::clicked, this, &PasswordWindow::clickShowPassword);
     connect(m_ok, &QPushButton::clicked, this, &PasswordWindow::clickOKButton);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cancel, &QPushButton::clicked, this, &PasswordWindow::clickCancelButton);
 
     g_sAlertInputWindow = this;
 }
@@ -186,6 +186,12 @@ void PasswordWindow::clickOKButton()
     }
     m_strContent = text;
     accept();
+}
+
+void PasswordWindow::clickCancelButton()
+{
+    // The answer is "cancelled" whatever the field holds: nothing typed is handed out.
+    reject();
 }
 
 bool PasswordWindow::PopupInputPasswordWindow(QString& strPassword, const QString& message)

@@ -45,12 +45,12 @@ public:
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
 
-    // The view the window stands over; the main view sets it at start-up and moves the window along.
+    // The view the window stands over: the main view, set by the main window at start-up.
     static void setAnchorView(QWidget* view);
     static QWidget* anchorView();
     // The window that is open, if any.
     static PasswordWindow* current();
-    // Puts the open window back over the anchor view (after the main window moved).
+    // Puts the open window over the anchor view, where it stands when it shows.
     static void followAnchor();
 
     // GUI thread. Opens a new window, waits for the answer; true with the password on OK.
@@ -63,6 +63,7 @@ protected:
 private:
     void clickShowPassword();
     void clickOKButton();
+    void clickCancelButton();
 
     bool m_bViewPassword = false;
     QString m_strContent;

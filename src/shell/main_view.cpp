@@ -1,11 +1,13 @@
 #include "shell/main_view.h"
 
 #include "browser/archive_view_controller.h"
+#include "dialogs/password_window.h"
 #include "dialogs/sheet_placement.h"
 #include "preview/preview_controller.h"
 #include "settings/config_view_controller.h"
 #include "shell/pane_placeholder.h"
 #include "shell/progress_timer.h"
+#include "shell/selection_hooks.h"
 #include "shell/split_view.h"
 #include "shell/theme.h"
 #include "workspace/workspace_view_controller.h"
@@ -64,8 +66,13 @@ void MainViewController::initData()
     auto* workspace = qobject_cast<WorkspaceViewController*>(pane(0));
     auto* archive = qobject_cast<ArchiveViewController*>(pane(1));
     auto* preview = qobject_cast<PreviewController*>(pane(2));
-    if (workspace && archive)
+    if (workspace && archive) {
         workspace->m_sArchiveViewController = archive;
+        archive->m_sWorkspaceViewController = workspace;
+        // The browser reaches the preview through its preview hooks: whether the pane is open, what it
+        // shows and when it is cleared.
+        connectArchivePaneToPreview(archive, this, preview);
+    }
     // A split item that is a placeholder (a window made without that pane) leaves its global alone.
     if (archive)
         g_sArchiveViewController = archive;
@@ -247,6 +254,13 @@ void MainViewController::windowDidResize()
         const double right = std::max(kRightViewMinWidth, std::min(m_curRightViewWidth, room));
         m_splitView->setDividerPosition(1, int(splitWidth() - right));
     }
+}
+
+void MainViewController::windowDidMove()
+{
+    // The password window stands over this view like a sheet of it; it goes along with the window.
+    if (PasswordWindow* prompt = PasswordWindow::current())
+        placeOverView(prompt, this);
 }
 
 void MainViewController::resizeEvent(QResizeEvent* event)

@@ -41,9 +41,10 @@ public:
     ~MainViewController() override;
 
     // The start-up, run once when the view is made: registers it as the main view of the run, lays out
-    // the split view (initCtrl), then records the three panes in their globals, links the workspace to
-    // the browser and starts the progress timer (initData). The settings are loaded before, when the
-    // application starts: the panes, made before the view that holds them, read them as they are made.
+    // the split view (initCtrl), then records the three panes in their globals, links the workspace and
+    // the browser to each other and the browser to the preview, and starts the progress timer
+    // (initData). The settings are loaded before, when the application starts: the panes, made before
+    // the view that holds them, read them as they are made.
     void initCtrlAndData();
     void initCtrl();
     void initData();
@@ -84,6 +85,8 @@ public:
     void windowWillResize();
     // The main window's geometry changed: the side panes keep their remembered widths.
     void windowDidResize();
+    // The main window moved: an open password window moves along, keeping its place over this view.
+    void windowDidMove();
 
     // ---- spare operations (main_view_extras.cpp) -------------------------------------------------------
     // The pointer entered or left a button of this view (the factories' buttons pass it on): the

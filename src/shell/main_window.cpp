@@ -108,7 +108,6 @@ MainWindowController::MainWindowController(MainViewController* mainView, QWidget
         else
             setRightSidebarState(selected);
     });
-    connect(m_mainView, &MainViewController::themeChanged, this, &MainWindowController::applyThemeChanged);
 
     // The menu bar, with the keys of the desktop; its items call what the toolbar and the panes call.
     m_menuBar = new MainMenuBar(this);
@@ -126,10 +125,17 @@ MainWindowController::MainWindowController(MainViewController* mainView, QWidget
             line->addToNotice(sentence);
     });
 
-    m_sidebar->setSegmentIcon(0, icon(QStringLiteral("leftSidebar_u")));
-    applyThemeChanged();
     resize(1100, 680);
-    prepareTemporaryFolders();
+    initCtrl();
+    initData();
+}
+
+void MainWindowController::initCtrl()
+{
+    applyThemeChanged();
+    m_sidebar->setSegmentIcon(0, icon(QStringLiteral("leftSidebar_u")));
+    // The main view takes a change of appearance itself, as a palette change; the toggle's images follow.
+    connect(m_mainView, &MainViewController::themeChanged, this, &MainWindowController::applyThemeChanged);
 }
 
 QStringList MainWindowController::temporaryFolders()
@@ -139,8 +145,9 @@ QStringList MainWindowController::temporaryFolders()
     return {g_strTempTarPath(), g_strTempViewPath(), g_strTempUncompressPath()};
 }
 
-void MainWindowController::prepareTemporaryFolders()
+void MainWindowController::initData()
 {
+    // Whatever an earlier run left in them is gone before this run uses them.
     const QStringList folders = temporaryFolders();
     for (const QString& folder : folders)
         globalCreateDirectory(folder);
@@ -271,7 +278,7 @@ void MainWindowController::clickSidebar(int segment)
 void MainWindowController::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
-    PasswordWindow::followAnchor();
+    m_mainView->windowDidMove();
 }
 
 void MainWindowController::closeEvent(QCloseEvent* event)

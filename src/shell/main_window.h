@@ -121,7 +121,10 @@ private:
     std::optional<QStringList> selectedPaths() const;
     void popUp(QMenu* menu, QToolButton* button);
     void stopJobAndClose();
-    void prepareTemporaryFolders();
+    // The start-up once the window and its content exist: the sidebar toggle's images and their following
+    // the appearance (initCtrl), then the scratch folders created and emptied (initData).
+    void initCtrl();
+    void initData();
 
     MainViewController* m_mainView;
     QToolBar* m_toolbar;

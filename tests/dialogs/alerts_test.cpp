@@ -1,6 +1,7 @@
 #include "dialogs/alert_runner.h"
 #include "dialogs/alerts.h"
 #include "dialogs/sheet_placement.h"
+#include "over_view_cases.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -158,26 +159,11 @@ TEST(AlertsTest, EachButtonAnswersInTheOrderItWasAdded)
     }
 }
 
-// A modal alert stands over the view it is run for as a sheet of that view would: centred across the
-// view (also when the alert is the wider), its top edge on the view's top edge, wherever the view lies
-// in its window.
+// A modal alert stands over the view it is run for as a sheet of that view would.
 TEST(AlertsTest, RunModalStandsOverTheViewCentredAndTopAligned)
 {
-    struct Case { const char* name; QRect window; QRect view; };
-    const Case cases[] = {
-        {"view filling the window", {100, 80, 900, 600}, {0, 0, 900, 600}},
-        {"view below a strip", {60, 40, 1000, 700}, {0, 40, 1000, 660}},
-        {"view off centre", {100, 80, 900, 600}, {200, 50, 500, 400}},
-        {"view narrower than the alert", {120, 90, 600, 500}, {380, 120, 120, 300}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QWidget window;
-        window.setGeometry(c.window);
-        QWidget view(&window);
-        view.setGeometry(c.view);
-        window.show();
-        AlertEx alert(&window);
+    expectStandsOverEachView([](QWidget* window, QWidget* view) {
+        AlertEx alert(window);
         alert.setText(QStringLiteral("The folder cannot be read."));
         alert.addResponseButton(QStringLiteral("OK"));
         QRect placed;
@@ -187,12 +173,10 @@ TEST(AlertsTest, RunModalStandsOverTheViewCentredAndTopAligned)
             placed = alert.frameGeometry();
             alert.buttons().first()->click();
         });
-        EXPECT_EQ(alert.runModal(&view), AlertEx::kAlertFirstButtonReturn);
-        ASSERT_TRUE(wasVisible);
-        const QPoint viewTop = view.mapToGlobal(QPoint(0, 0));
-        EXPECT_EQ(placed.x(), viewTop.x() + (view.width() - placed.width()) / 2);
-        EXPECT_EQ(placed.y(), viewTop.y());
-    }
+        EXPECT_EQ(alert.runModal(view), AlertEx::kAlertFirstButtonReturn);
+        EXPECT_TRUE(wasVisible);
+        return placed;
+    });
 }
 
 }  // namespace

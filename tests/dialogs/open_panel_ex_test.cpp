@@ -1,6 +1,7 @@
 #include "dialogs/folder_panel_picker.h"
 #include "dialogs/open_panel_ex.h"
 #include "model/strings.h"
+#include "over_view_cases.h"
 #include "support/no_write_access.h"
 #include "services/access_check.h"
 #include "services/bookmark_manager.h"
@@ -184,4 +185,39 @@ TEST(OpenPanelEx, AChosenFolderThatVanishedFailsTheAccessCheck)
             box->close();
         }
     EXPECT_TRUE(told);
+}
+
+// A chosen folder that may be read but not written passes the check for the access that it allows only.
+// /proc takes no new file, not even from root.
+TEST(OpenPanelEx, AReadableFolderPassesOnlyAReadingCheck)
+{
+    QWidget window;
+    window.show();
+    OpenPanelEx panel;
+    panel.setCanChooseFiles(false);
+    panel.setCanChooseDirectories(true);
+    panel.show();
+    chooseByName(panel, QStringLiteral("/proc"));
+    ASSERT_EQ(panel.chosenPaths(), QStringList{QStringLiteral("/proc")});
+    NoWrite denied;
+    const std::pair<ReadWriteAccess, bool> rows[] = {
+        {ReadWriteAccess::readOnly, true},
+        {ReadWriteAccess::writeOnly, false},
+        {ReadWriteAccess::readAndWrite, false},
+    };
+    for (const auto& [access, passes] : rows) {
+        SCOPED_TRACE(int(access));
+        EXPECT_EQ(panel.isHaveAccessPermission(&window, false, access), passes);
+    }
+}
+
+// With a view to stand over, the panel hangs from it like a sheet.
+TEST(OpenPanelEx, APanelWithADisplayAreaStandsOverThatView)
+{
+    expectStandsOverEachView([](QWidget* window, QWidget* view) {
+        OpenPanelEx panel(window);
+        panel.setDisplayAreaView(view);
+        panel.show();
+        return panel.frameGeometry();
+    });
 }

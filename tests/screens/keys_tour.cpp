@@ -82,7 +82,6 @@ int main(int argc, char* argv[])
     workspace->initData(true);
     connectArchivePaneToToolbar(archive);
     connectWorkspacePaneToToolbar(workspace);
-    connectArchivePaneToPreview(archive, window.mainViewController(), preview);
     window.resize(1100, 640);
     window.move(40, 40);
     window.show();

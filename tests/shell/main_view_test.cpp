@@ -7,6 +7,7 @@
 #include "shell/segmented_control.h"
 #include "shell/split_view.h"
 #include "shell/theme.h"
+#include "support/test_env.h"
 #include "workspace/workspace_view_controller.h"
 
 #include <QApplication>
@@ -64,9 +65,9 @@ TEST(MainViewTest, StartsWithWorkspaceAt220AndThePreviewCollapsed)
     EXPECT_EQ(view->splitView()->width(), view->width() - 2);
 }
 
-// The start-up records the view and its three panes in the globals of the run and links the workspace
-// to the browser that shows what it opens.
-TEST(MainViewTest, StartUpRecordsThePanesAndLinksTheWorkspaceToTheBrowser)
+// The start-up records the view and its three panes in the globals of the run and links them: the
+// workspace and the browser to each other, the browser to the preview pane of this view.
+TEST(MainViewTest, StartUpRecordsThePanesAndLinksThem)
 {
     setSettingsStore(std::make_unique<MemorySettingsStore>());
     auto* workspace = new WorkspaceViewController;
@@ -79,6 +80,16 @@ TEST(MainViewTest, StartUpRecordsThePanesAndLinksTheWorkspaceToTheBrowser)
     EXPECT_EQ(g_sArchiveViewController, archive);
     EXPECT_EQ(g_sPreviewController, preview);
     EXPECT_EQ(workspace->m_sArchiveViewController, archive);
+    EXPECT_EQ(archive->m_sWorkspaceViewController, workspace);
+    ASSERT_TRUE(archive->m_hooks.isPreviewCollapsed && archive->m_hooks.previewFile);
+    view.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(archive->m_hooks.isPreviewCollapsed());
+    view.clickRightButton();
+    EXPECT_FALSE(archive->m_hooks.isPreviewCollapsed());
+    const QString shown = QString::fromStdString(brambole::test::makeScratchDir("linked"));
+    archive->m_hooks.previewFile(shown, OperateFileType::LocalDirectory, nullptr);
+    EXPECT_EQ(preview->currentFilePath(), shown);
     EXPECT_EQ(view.pane(0), workspace);
     EXPECT_EQ(view.pane(1), archive);
     EXPECT_EQ(view.pane(2), preview);

@@ -1,6 +1,7 @@
 #include "fake_job.h"
 
 #include "dialogs/alert_runner.h"
+#include "dialogs/password_window.h"
 #include "model/memory_settings_store.h"
 #include "model/settings_store.h"
 #include "services/dispatch.h"
@@ -252,6 +253,25 @@ TEST_F(MainWindowTest, QuittingWhileAJobRunsAsksCancelsAndWaitsForTheWorker)
     job.working = false;  // the worker has ended
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
     window.setJobMonitor(nullptr);
+}
+
+// The password window stands over the main view; moving the main window takes it along, keeping that place.
+TEST_F(MainWindowTest, MovingTheWindowTakesThePasswordWindowAlong)
+{
+    QPoint placed, moved;
+    QTimer::singleShot(0, &window, [&] {
+        PasswordWindow* prompt = PasswordWindow::current();
+        if (!prompt)
+            return;
+        placed = prompt->pos();
+        window.move(window.pos() + QPoint(30, 20));
+        QTest::qWaitFor([&] { return prompt->pos() != placed; }, 5000);
+        moved = prompt->pos();
+        prompt->reject();
+    });
+    QString password;
+    EXPECT_FALSE(PasswordWindow::PopupInputPasswordWindow(password));
+    EXPECT_EQ(moved - placed, QPoint(30, 20));
 }
 
 TEST_F(MainWindowTest, QuittingWithoutJobClosesAtOnce)

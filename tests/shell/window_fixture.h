@@ -97,7 +97,6 @@ struct WindowTest : testing::Test {
         workspace->initData(true);
         connectArchivePaneToToolbar(archive);
         connectWorkspacePaneToToolbar(workspace);
-        connectArchivePaneToPreview(archive, window.mainViewController(), preview);
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
