@@ -190,14 +190,9 @@ bool dragFilesFromOutsideToApp(DropPane& pane, const TreeItemPtr& sDragToItem,
     if (way == DragExecution::none)
         return false;
     if (way == DragExecution::ask) {
-        // The panel hands back the chosen ways; the drop runs with them while the pane is still there.
-        const DropPaneRef guard(&pane);
-        popupDragViewController(DragType::OutsideToApp, &pane, sources, folder, rPopover,
-                                [guard, sDragToItem, sources, folder](const DragDropConfig& chosen) {
-                                    if (guard)
-                                        processDragFromOutsideToApp(*guard.get(), sDragToItem, sources, chosen,
-                                                                    folder);
-                                });
+        // The panel's OK runs the chosen way into this folder, which may be one the user chose because
+        // the target's own may not be written.
+        popupDragViewController(DragType::OutsideToApp, &pane, {sDragToItem}, sources, folder, rPopover);
         return true;
     }
     return processDragFromOutsideToApp(pane, sDragToItem, sSelectFiles, config, strDropFolder);

@@ -317,18 +317,10 @@ DragViewController* popupDragOutPanel(const DragOutRequest& sRequest, const QStr
     if (!at)
         return nullptr;
     auto* panel = new DragViewController(at);
-    panel->setDragParameter(DragType::AppToOutside, sDragFiles, localizedString(QStringLiteral("msg.dropPlace")));
-    panel->setOnChosen([sRequest, allowed](const DragDropConfig& config) {
-        if (!sRequest.sSourceView)
-            return;
-        // The drag starts once the panel is gone, so that nothing of it stands between the pointer and
-        // the place where the user drops.
-        QTimer::singleShot(0, qApp, [sRequest, config, allowed] {
-            processDragFromAppToOutside(sRequest, config, allowed);
-        });
-    });
+    panel->setDragParameter(DragType::AppToOutside, sRequest.sArchivePane.get(), {}, sDragFiles,
+                            localizedString(QStringLiteral("msg.dropPlace")));
     // Files the pane keeps where they are (its own folders) are never offered to be moved.
-    panel->setMoveAllowed(allowed.testFlag(Qt::MoveAction));
+    panel->setDragOutRequest(sRequest, allowed);
     panel->initCtrl();
     panel->presentAt(at, rPopover);
     return panel;

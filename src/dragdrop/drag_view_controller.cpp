@@ -1,5 +1,7 @@
 #include "dragdrop/drag_view_controller.h"
 
+#include "dragdrop/archive_drop.h"
+#include "dragdrop/drag_out.h"
 #include "dragdrop/drop_pane.h"
 #include "model/settings_saving.h"
 #include "model/settings_store.h"
@@ -8,6 +10,7 @@
 #include "services/file_queries.h"
 #include "services/path_strings.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -15,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,12 +70,21 @@ DragViewController::DragViewController(QWidget* parent) : QFrame(parent, Qt::Pop
     connect(cancel, &QPushButton::clicked, this, &DragViewController::clickCancelButton);
 }
 
-void DragViewController::setDragParameter(DragType iDragType, const QStringList& sDragFiles,
+void DragViewController::setDragParameter(DragType iDragType, DropPane* sArchiveViewController,
+                                          const QList<TreeItemPtr>& sDragItems, const QStringList& sDragFiles,
                                           const QString& strDropDesPath)
 {
     m_iDragType = iDragType;
+    m_sArchiveViewController = sArchiveViewController;
+    m_sDragTreeItems = sDragItems;
     m_sDragFiles = sDragFiles;
     m_strDropDesPath = strDropDesPath;
+}
+
+void DragViewController::setDragOutRequest(const DragOutRequest& sRequest, Qt::DropActions allowed)
+{
+    m_sDragOutRequest = sRequest;
+    m_iAllowedActions = allowed;
 }
 
 void DragViewController::initCtrl()
@@ -112,7 +125,7 @@ const DragWayConfig& DragViewController::currentHalf(const DragDropConfig& confi
 
 void DragViewController::moveShowControls()
 {
-    const bool supportMove = m_bMoveAllowed && globalIsAllFilesDeletable(m_sDragFiles);
+    const bool supportMove = m_iAllowedActions.testFlag(Qt::MoveAction) && globalIsAllFilesDeletable(m_sDragFiles);
     switch (m_iDragModel) {
     case DragModel::singleNormalFile:
     case DragModel::multiNormalFile:
@@ -211,8 +224,20 @@ void DragViewController::clickOKButton()
 {
     DragDropConfig config = _G_.sDragDropConfig;
     getUserSelectOperate(config);
-    if (m_onChosen)
-        m_onChosen(config);
+    if (m_iDragType == DragType::OutsideToApp) {
+        // Into the drop folder the panel names, also when the target row went meanwhile: the folder is
+        // known. With the pane gone there are no rows to show the result in, and nothing runs.
+        if (m_sArchiveViewController)
+            processDragFromOutsideToApp(*m_sArchiveViewController.get(), m_sDragTreeItems.value(0), m_sDragFiles,
+                                        config, m_strDropDesPath);
+    } else if (m_sDragOutRequest.sSourceView) {
+        // The drag starts once the panel is gone, so that nothing of it stands between the pointer and
+        // the place where the user drops.
+        QTimer::singleShot(0, qApp, [request = m_sDragOutRequest, config, allowed = m_iAllowedActions] {
+            if (request.sSourceView)
+                processDragFromAppToOutside(request, config, allowed);
+        });
+    }
     close();
 }
 
@@ -250,16 +275,15 @@ void DragViewController::presentAt(QWidget* anchor, const QRect& rPopover)
     show();
 }
 
-DragViewController* popupDragViewController(DragType iDragType, DropPane* sPane, const QStringList& sDragFiles,
-                                            const QString& strDropDesPath, const QRect& rPopover,
-                                            DragWayChosen onChosen)
+DragViewController* popupDragViewController(DragType iDragType, DropPane* sViewController,
+                                            const QList<TreeItemPtr>& sDragItems, const QStringList& sDragFiles,
+                                            const QString& strDropDesPath, const QRect& sPopoverRect)
 {
-    if (!sPane)
+    if (!sViewController)
         return nullptr;
-    auto* panel = new DragViewController(sPane->dropPaneWidget());
-    panel->setDragParameter(iDragType, sDragFiles, strDropDesPath);
-    panel->setOnChosen(std::move(onChosen));
+    auto* panel = new DragViewController(sViewController->dropPaneWidget());
+    panel->setDragParameter(iDragType, sViewController, sDragItems, sDragFiles, strDropDesPath);
     panel->initCtrl();
-    panel->presentAt(sPane->dropPanelAnchor(), rPopover);
+    panel->presentAt(sViewController->dropPanelAnchor(), sPopoverRect);
     return panel;
 }

@@ -1,16 +1,16 @@
 #pragma once
 
 // The drop choice panel: a small transient popup that asks what to do with dragged files (copy, move,
-// compress or package; for archives copy, move or extract), hands the chosen ways back to the caller that
-// opened it, which runs them once, and with its default box stores the choice as the drag setting for that
-// kind and direction.
+// compress or package; for archives copy, move or extract), runs the chosen way once through the same
+// operations that the drag settings drive, and with its default box stores the choice as the drag
+// setting for that kind and direction.
 
+#include "dragdrop/drag_out_data.h"
 #include "model/settings_records.h"
+#include "model/tree_item.h"
 
 #include <QFrame>
 #include <QStringList>
-
-#include <functional>
 
 class DropPane;
 class QKeyEvent;
@@ -20,21 +20,21 @@ class QRadioButton;
 enum class DragType { AppToOutside, OutsideToApp };
 enum class DragModel { none, singleNormalFile, singleArchiveFile, multiNormalFile, multiArchiveFile, multiMixFile };
 
-// Runs the drag or drop with the ways the user chose on the panel (OK only).
-using DragWayChosen = std::function<void(const DragDropConfig& sChosen)>;
-
 class DragViewController : public QFrame {
     Q_OBJECT
 public:
     explicit DragViewController(QWidget* parent = nullptr);
 
-    // Must come before the panel is shown: the controls are set up from it once.
-    void setDragParameter(DragType iDragType, const QStringList& sDragFiles, const QString& strDropDesPath);
-    // A pane whose files must stay where they are (its own folders) takes the move away, whatever the
-    // files' rights allow. Before the set-up too.
-    void setMoveAllowed(bool bAllowed) { m_bMoveAllowed = bAllowed; }
-    // What OK hands the chosen ways to.
-    void setOnChosen(DragWayChosen onChosen) { m_onChosen = std::move(onChosen); }
+    // Must come before the panel is shown: the controls are set up from it once. For a drop into the
+    // archive pane: that pane, the drop target item as the only item, the dropped paths and the drop
+    // folder, where OK runs the chosen way. For a drag out: the dragged paths and the words for where
+    // they go; the drag itself comes with setDragOutRequest.
+    void setDragParameter(DragType iDragType, DropPane* sArchiveViewController, const QList<TreeItemPtr>& sDragItems,
+                          const QStringList& sDragFiles, const QString& strDropDesPath);
+    // A drag out of a pane: OK starts this drag with the chosen way, offering no more than `allowed` of
+    // copy and move. Without a move among them (a pane's own folders stay where they are) moving is not
+    // offered, whatever the files' rights allow. Before the set-up too.
+    void setDragOutRequest(const DragOutRequest& sRequest, Qt::DropActions allowed);
     void initCtrl();
     // Shows the panel below rPopover's left corner in anchor's coordinates, with the keyboard: the focus
     // on the choice that is on, so that Space, Tab, Return and Escape work in the panel and none of them
@@ -79,12 +79,16 @@ private:
     QStringList m_sDragFiles;
     DragType m_iDragType = DragType::AppToOutside;
     DragModel m_iDragModel = DragModel::none;
-    bool m_bMoveAllowed = true;
-    DragWayChosen m_onChosen;
+    // Drop into the pane: the drop target item. Held as the panel's own, while the pane is held weakly.
+    QList<TreeItemPtr> m_sDragTreeItems;
+    DropPaneRef m_sArchiveViewController;
+    // Drag out: the drag that OK starts and the actions it may offer.
+    DragOutRequest m_sDragOutRequest;
+    Qt::DropActions m_iAllowedActions = Qt::CopyAction | Qt::MoveAction;
 };
 
-// Opens a fresh panel for a drop on the pane, at rPopover in the pane's outline viewport; its OK hands
-// the chosen ways to onChosen.
-DragViewController* popupDragViewController(DragType iDragType, DropPane* sPane, const QStringList& sDragFiles,
-                                            const QString& strDropDesPath, const QRect& rPopover,
-                                            DragWayChosen onChosen);
+// Opens a fresh panel for a drop on the pane, at sPopoverRect in the pane's outline viewport: the drop
+// target item as the only item, the dropped paths and the drop folder. Its OK runs the chosen way there.
+DragViewController* popupDragViewController(DragType iDragType, DropPane* sViewController,
+                                            const QList<TreeItemPtr>& sDragItems, const QStringList& sDragFiles,
+                                            const QString& strDropDesPath, const QRect& sPopoverRect);

@@ -30,10 +30,10 @@ ImageOpenResult MultiFrameImage::initImage(const ImageInfo& sImageInfo)
 {
     // Nothing of an earlier file survives a new request, whether this one opens or not.
     clearup();
-    m_info = sImageInfo;
+    m_sImageInfo = sImageInfo;
     if (!initImageType(sImageInfo.strImagePath))
         return ImageOpenResult::unsupported;
-    switch (m_type) {
+    switch (m_iCurImageType) {
     case ImageType::PDF: return initPDFDocument(sImageInfo);
     case ImageType::GIF: return initGIFImage(sImageInfo.strImagePath);
     case ImageType::ICNS: return initICNSImage(sImageInfo.strImagePath);
@@ -54,7 +54,7 @@ bool MultiFrameImage::initImageType(const QString& strImagePath)
     } kinds[] = {{".gif", ImageType::GIF}, {".pdf", ImageType::PDF}, {".icns", ImageType::ICNS}, {".webp", ImageType::WebP}};
     for (const auto& kind : kinds) {
         if (extension.compare(QLatin1String(kind.extension), Qt::CaseInsensitive) == 0) {
-            m_type = kind.type;
+            m_iCurImageType = kind.type;
             return true;
         }
     }
@@ -90,7 +90,7 @@ ImageOpenResult MultiFrameImage::initFrameSource(const QString& strFilePath, std
     if (count < 1 || reader.read().isNull())
         return ImageOpenResult::unreadable;
     if (delays)
-        m_delays = std::move(*delays);
+        m_sGifFrameDurationTimes = std::move(*delays);
     m_frameCount = count;
     m_strFramePath = strFilePath;
     return ImageOpenResult::ok;
@@ -107,43 +107,43 @@ ImageOpenResult MultiFrameImage::initPDFDocument(const ImageInfo& sImageInfo)
         return sImageInfo.strPassword.isEmpty() ? ImageOpenResult::needsPassword : ImageOpenResult::wrongPassword;
     if (pdf->status() != QPdfDocument::Status::Ready)
         return ImageOpenResult::unreadable;
-    m_pdf = std::move(pdf);
+    m_sPDFDocument = std::move(pdf);
     return ImageOpenResult::ok;
 }
 
 void MultiFrameImage::clearup()
 {
     const std::lock_guard lock(m_decodeLock);
-    m_type = ImageType::none;
+    m_iCurImageType = ImageType::none;
     m_frameCount = 0;
     m_strFramePath.clear();
-    m_delays.clear();
-    m_frames.clear();
+    m_sGifFrameDurationTimes.clear();
+    m_sImageArray.clear();
     m_storedBytes = 0;
     m_framesRead = false;
-    m_pdf.reset();
+    m_sPDFDocument.reset();
     m_playReader.reset();
     m_playNext = 0;
 }
 
 int MultiFrameImage::getImageCount() const
 {
-    if (m_type == ImageType::PDF)
-        return m_pdf ? m_pdf->pageCount() : 0;
+    if (m_iCurImageType == ImageType::PDF)
+        return m_sPDFDocument ? m_sPDFDocument->pageCount() : 0;
     return m_frameCount;
 }
 
 double MultiFrameImage::getGifImageDurationTime(int iIndex) const
 {
-    return iIndex >= 0 && iIndex < m_delays.size() ? m_delays.at(iIndex) : 0.0;
+    return iIndex >= 0 && iIndex < m_sGifFrameDurationTimes.size() ? m_sGifFrameDurationTimes.at(iIndex) : 0.0;
 }
 
 std::optional<ImageAttribute> MultiFrameImage::getImageAttribute() const
 {
-    if (m_type == ImageType::PDF) {
-        if (!m_pdf || m_pdf->pageCount() < 1)
+    if (m_iCurImageType == ImageType::PDF) {
+        if (!m_sPDFDocument || m_sPDFDocument->pageCount() < 1)
             return std::nullopt;
-        const QSizeF size = m_pdf->pagePointSize(0);
+        const QSizeF size = m_sPDFDocument->pagePointSize(0);
         return ImageAttribute{size.width(), size.height(), {}, {}};
     }
     if (m_frameCount == 0)
@@ -173,7 +173,7 @@ QImage MultiFrameImage::renderPage(int iIndex, QSize size) const
     QImage rendered;
     {
         const std::lock_guard lock(m_decodeLock);
-        rendered = m_pdf->render(iIndex, size);
+        rendered = m_sPDFDocument->render(iIndex, size);
     }
     if (rendered.isNull())
         return {};
@@ -188,7 +188,7 @@ QImage MultiFrameImage::renderPage(int iIndex, QSize size) const
 
 QImage MultiFrameImage::getImageThumbnail(int iIndex) const
 {
-    return m_type == ImageType::PDF ? getPDFImageThumbnail(iIndex) : getOtherImageThumbnail(iIndex);
+    return m_iCurImageType == ImageType::PDF ? getPDFImageThumbnail(iIndex) : getOtherImageThumbnail(iIndex);
 }
 
 QImage MultiFrameImage::getOtherImageThumbnail(int iIndex) const
@@ -198,10 +198,10 @@ QImage MultiFrameImage::getOtherImageThumbnail(int iIndex) const
 
 QImage MultiFrameImage::getPDFImageThumbnail(int iIndex) const
 {
-    if (!m_pdf || iIndex < 0 || iIndex >= m_pdf->pageCount())
+    if (!m_sPDFDocument || iIndex < 0 || iIndex >= m_sPDFDocument->pageCount())
         return {};
     // Each page in its own proportion: a document may mix portrait and landscape pages.
-    const QSizeF page = m_pdf->pagePointSize(iIndex);
+    const QSizeF page = m_sPDFDocument->pagePointSize(iIndex);
     const qreal width = page.width();
     const qreal height = page.height();
     if (width <= 0 || height <= 0)
@@ -213,14 +213,15 @@ QImage MultiFrameImage::getPDFImageThumbnail(int iIndex) const
 
 QImage MultiFrameImage::getOriginalImage(int iIndex) const
 {
-    return m_type == ImageType::PDF ? getOriginalImageOfPDFForPreview(iIndex) : getOriginalImageOfOthers(iIndex);
+    return m_iCurImageType == ImageType::PDF ? getOriginalImageOfPDFForPreview(iIndex)
+                                             : getOriginalImageOfOthers(iIndex);
 }
 
 QImage MultiFrameImage::getOriginalImageOfPDFForPreview(int iIndex) const
 {
-    if (!m_pdf || iIndex < 0 || iIndex >= m_pdf->pageCount())
+    if (!m_sPDFDocument || iIndex < 0 || iIndex >= m_sPDFDocument->pageCount())
         return {};
-    return renderPage(iIndex, m_pdf->pagePointSize(iIndex).toSize());
+    return renderPage(iIndex, m_sPDFDocument->pagePointSize(iIndex).toSize());
 }
 
 QImage MultiFrameImage::getOriginalImageOfPDFForExport(int iIndex) const
@@ -231,18 +232,19 @@ QImage MultiFrameImage::getOriginalImageOfPDFForExport(int iIndex) const
 
 std::optional<QString> MultiFrameImage::getPDFFileContent(int iPageIndex) const
 {
-    if (!m_pdf || iPageIndex < 0 || iPageIndex >= m_pdf->pageCount())
+    if (!m_sPDFDocument || iPageIndex < 0 || iPageIndex >= m_sPDFDocument->pageCount())
         return std::nullopt;
-    return m_pdf->getAllText(iPageIndex).text();
+    return m_sPDFDocument->getAllText(iPageIndex).text();
 }
 
 void MultiFrameImage::readAllImagesOfGIF()
 {
-    m_frames.clear();
+    m_sImageArray.clear();
     m_storedBytes = 0;
     m_framesRead = false;
     // An animated WebP is played as a GIF is; an icon file's images are not kept.
-    const bool playable = m_type == ImageType::WebP || (m_type == ImageType::GIF && isGIFFile(m_info.strImagePath));
+    const bool playable = m_iCurImageType == ImageType::WebP
+                          || (m_iCurImageType == ImageType::GIF && isGIFFile(m_sImageInfo.strImagePath));
     if (!playable || m_frameCount == 0)
         return;
     m_framesRead = true;
@@ -254,7 +256,7 @@ void MultiFrameImage::readAllImagesOfGIF()
         if (frame.isNull() || m_storedBytes + frame.sizeInBytes() > kFrameMemoryBudget)
             break;
         m_storedBytes += frame.sizeInBytes();
-        m_frames.append(frame);
+        m_sImageArray.append(frame);
     }
 }
 
@@ -263,7 +265,7 @@ QImage MultiFrameImage::getGifImage(int iIndex) const
     if (!m_framesRead || iIndex < 0 || iIndex >= m_frameCount)
         return {};
     // Past the budget a frame is decoded again rather than kept.
-    return iIndex < m_frames.size() ? m_frames.at(iIndex) : nextFrameInPlayOrder(iIndex);
+    return iIndex < m_sImageArray.size() ? m_sImageArray.at(iIndex) : nextFrameInPlayOrder(iIndex);
 }
 
 QImage MultiFrameImage::nextFrameInPlayOrder(int iIndex) const
@@ -290,7 +292,7 @@ QImage MultiFrameImage::nextFrameInPlayOrder(int iIndex) const
 
 void MultiFrameImage::visitThumbnails(const std::function<bool(int, const QImage&)>& visitor) const
 {
-    if (m_type == ImageType::PDF || m_type == ImageType::ICNS) {
+    if (m_iCurImageType == ImageType::PDF || m_iCurImageType == ImageType::ICNS) {
         for (int index = 0; index < getImageCount(); ++index)
             if (!visitor(index, getImageThumbnail(index)))
                 return;

@@ -42,8 +42,8 @@ public:
     ImageOpenResult initImage(const ImageInfo& sImageInfo);
     void clearup();
 
-    ImageType getImageType() const { return m_type; }
-    const QString& path() const { return m_info.strImagePath; }
+    ImageType getImageType() const { return m_iCurImageType; }
+    const QString& path() const { return m_sImageInfo.strImagePath; }
     int getImageCount() const;
     // A frame's display time in seconds: its own delay, 0.1 s when it states none; 0 out of range.
     double getGifImageDurationTime(int iIndex) const;
@@ -100,16 +100,16 @@ private:
     QImage renderPage(int iIndex, QSize size) const;
     QImage nextFrameInPlayOrder(int iIndex) const;
 
-    ImageInfo m_info;
-    ImageType m_type = ImageType::none;
+    ImageInfo m_sImageInfo;
+    ImageType m_iCurImageType = ImageType::none;
     int m_frameCount = 0;
     // The file the frames are read from: the GIF, WebP or icon file that its opening step opened.
     QString m_strFramePath;
-    QList<double> m_delays;
-    QList<QImage> m_frames;
+    QList<double> m_sGifFrameDurationTimes;
+    QList<QImage> m_sImageArray;
     qint64 m_storedBytes = 0;
     bool m_framesRead = false;
-    std::unique_ptr<QPdfDocument> m_pdf;
+    std::unique_ptr<QPdfDocument> m_sPDFDocument;
     // The document's renderer and the play-order reader are shared by every reading thread.
     mutable std::mutex m_decodeLock;
     mutable std::unique_ptr<QImageReader> m_playReader;

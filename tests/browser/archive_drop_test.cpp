@@ -445,6 +445,44 @@ TEST_F(ArchiveDrop, AskOpensTheChoicePanelWhoseOkRunsTheChoiceOnce)
     EXPECT_FALSE(QFileInfo::exists(shown + "/dir"));
 }
 
+// The way is read for the kind of the dropped set; a move of a set that holds a file which may not be
+// deleted opens the choice panel instead of moving.
+TEST_F(ArchiveDrop, TheWayFollowsTheKindOfTheSetAndAMoveOfAnUndeletableFileAsks)
+{
+    const QString zip = makeZip("kind.zip", "k.txt");
+    writeFile(root + "Locked/l.txt");
+    const LockedFolderQuery locked(root + "Locked");
+    using A = ArchiveFileDragWay;
+    using N = NorArchiveFileDragWay;
+    const struct {
+        const char* name;
+        QStringList paths;
+        DragWayConfig ways;
+        bool asks;
+    } cases[] = {
+        {"a folder alone reads the other-files way", {root + "Out/dir"}, {A::copy, N::askMe, N::copy}, true},
+        {"an archive with a folder reads the mixed way", {zip, root + "Out/dir"}, {A::copy, N::copy, N::askMe}, true},
+        {"a move of a file that may not be deleted", {root + "Out/a.txt", root + "Locked/l.txt"},
+         {A::copy, N::move, N::copy}, true},
+        {"the mixed way copy, whatever the others say", {zip, root + "Out/dir"}, {A::askMe, N::askMe, N::copy}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        _G_.sDragDropConfig.sOutsideToApp = c.ways;
+        EXPECT_TRUE(drop(c.paths).first);
+        DragViewController* panel = openPanel(pane);
+        EXPECT_EQ(panel != nullptr, c.asks);
+        if (panel) {
+            panel->clickCancelButton();
+            ASSERT_TRUE(waitFor([&] { return openPanel(pane) == nullptr; }));
+        }
+        EXPECT_EQ(QFileInfo::exists(shown + "/dir"), !c.asks);
+    }
+    EXPECT_TRUE(QFileInfo::exists(root + "Out/a.txt"));
+    EXPECT_TRUE(QFileInfo::exists(root + "Locked/l.txt"));
+    EXPECT_FALSE(QFileInfo::exists(shown + "/l.txt"));
+}
+
 // Near a row's edge a drop goes between two rows: into the row below the line when it is a folder,
 // else where that row's file lies; above the first row and below the last, into the shown folder.
 TEST_F(ArchiveDrop, ADropBetweenTwoRowsGoesToTheRowBelowTheLine)

@@ -6,6 +6,7 @@
 #include "dragdrop/drag_view_controller.h"
 #include "itemviews/outline_model.h"
 #include "operations/zip_manager.h"
+#include "platform/access_query.h"
 #include "platform/progress_sheet.h"
 #include "support/wait_until.h"
 #include "browser_fixtures.h"
@@ -48,6 +49,20 @@ public:
 
 private:
     bool m_cancel;
+};
+
+// Refuses writing into one folder, so that what lies in it may not be deleted.
+class LockedFolderQuery : public platform::AccessQuery {
+public:
+    explicit LockedFolderQuery(QString folder) : m_folder(std::move(folder)) { platform::setAccessQuery(this); }
+    ~LockedFolderQuery() override { platform::setAccessQuery(nullptr); }
+    bool allows(const QString& path, int rights) override
+    {
+        return !(QDir::cleanPath(path) == m_folder && (rights & MayWrite));
+    }
+
+private:
+    QString m_folder;
 };
 
 // The names the reference command lists in an archive, sorted.

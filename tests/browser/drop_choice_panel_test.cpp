@@ -4,8 +4,8 @@
 #include "dragdrop/drag_view_controller.h"
 #include "model/settings_records.h"
 #include "model/strings.h"
+#include "operations/launcher_services.h"
 #include "preview/quick_look_window.h"
-#include "platform/access_query.h"
 #include "drag_fixtures.h"
 
 #include <QApplication>
@@ -18,18 +18,17 @@ using namespace browser_test;
 
 namespace {
 
-// Refuses writing into one folder, so that what lies in it may not be deleted.
-class LockedFolderQuery : public platform::AccessQuery {
+// Records the compress requests that reach the operations manager instead of running them.
+class CompressRecorder : public LauncherServices {
 public:
-    explicit LockedFolderQuery(QString folder) : m_folder(std::move(folder)) { platform::setAccessQuery(this); }
-    ~LockedFolderQuery() override { platform::setAccessQuery(nullptr); }
-    bool allows(const QString& path, int rights) override
+    CompressRecorder() { setLauncherServices(this); }
+    ~CompressRecorder() override { setLauncherServices(nullptr); }
+    bool executeCompressOperate(const CompressFileInfo& sCompressInfo, CompressCompletion) override
     {
-        return !(QDir::cleanPath(path) == m_folder && (rights & MayWrite));
+        requests << sCompressInfo;
+        return true;
     }
-
-private:
-    QString m_folder;
+    QList<CompressFileInfo> requests;
 };
 
 }  // namespace
@@ -94,7 +93,7 @@ TEST(DropChoicePanel, ControlSetsByWhatIsDraggedAndDirection)
         (c.direction == DragType::AppToOutside ? _G_.sDragDropConfig.sAppToOutside
                                                : _G_.sDragDropConfig.sOutsideToApp) = c.ways;
         DragViewController panel;
-        panel.setDragParameter(c.direction, files, dir);
+        panel.setDragParameter(c.direction, nullptr, {}, files, dir);
         panel.initCtrl();
         EXPECT_EQ(panel.getDragModel(), c.model) << what;
         EXPECT_FALSE(panel.m_ctrlCopy->isHidden()) << what;
@@ -150,12 +149,13 @@ TEST(DropChoicePanel, KeysWhileItStandsOverThePane)
     QObject::connect(open, &QShortcut::activated, [&] { ++opened; });
     selectRows(pane, {"here.txt"});
 
+    CompressRecorder recorder;
     enum Ends { staysOpen, ok, cancelled };
     const struct {
         const char* keys;
         std::function<void(DragViewController&)> before;
         Ends ends;
-        N chosen;        // what OK hands over
+        N chosen;        // the way OK runs into the shown folder
         N stored;        // the setting afterwards
     } cases[] = {
         {"Return", {}, ok, N::compress, N::askMe},
@@ -174,11 +174,10 @@ TEST(DropChoicePanel, KeysWhileItStandsOverThePane)
         SCOPED_TRACE(c.keys);
         _G_.sDragDropConfig.sOutsideToApp = {A::askMe, N::askMe, N::askMe};
         pane.m_ctrlArchiveTable->setFocus();
-        std::optional<DragDropConfig> chosen;
+        recorder.requests.clear();
         QPointer<DragViewController> panel =
-            popupDragViewController(DragType::OutsideToApp, &pane, {root + "Out/a.txt"}, root + "Shown",
-                                    pane.m_ctrlArchiveTable->visualRect(pane.m_model->index(0, 0)),
-                                    [&](const DragDropConfig& config) { chosen = config; });
+            popupDragViewController(DragType::OutsideToApp, &pane, {pane.m_model->showItem()}, {root + "Out/a.txt"},
+                                    root + "Shown", pane.m_ctrlArchiveTable->visualRect(pane.m_model->index(0, 0)));
         ASSERT_TRUE(panel);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
         // The focus is on the choice that is on.
@@ -192,11 +191,15 @@ TEST(DropChoicePanel, KeysWhileItStandsOverThePane)
             QTest::keyClick(focus, Qt::Key(keyOf.value(key)), key == "Backtab" ? Qt::ShiftModifier : Qt::NoModifier);
         }
         QCoreApplication::processEvents();
+        ASSERT_TRUE(waitIdle());
         EXPECT_EQ(panel && panel->isVisible(), c.ends == staysOpen);
-        EXPECT_EQ(chosen.has_value(), c.ends == ok);
-        if (chosen) {
-            EXPECT_EQ(chosen->sOutsideToApp.iNorArchiveDragWay, c.chosen);
-        }
+        // A copy is made by the job itself; a compress request is only recorded.
+        const bool copied = QFile::remove(root + "Shown/a.txt");
+        const bool compressed = recorder.requests.size() == 1 && recorder.requests.first().bIsCompress
+                                && recorder.requests.first().strStorePath == root + "Shown";
+        EXPECT_EQ(copied, c.ends == ok && c.chosen == N::copy);
+        EXPECT_EQ(compressed, c.ends == ok && c.chosen == N::compress);
+        EXPECT_EQ(recorder.requests.size(), compressed ? 1 : 0);
         if (c.keys == std::string("Space")) {
             EXPECT_TRUE(panel->m_ctrlMove->isChecked());
         }
