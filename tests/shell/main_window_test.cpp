@@ -265,7 +265,8 @@ TEST_F(MainWindowTest, MovingTheWindowTakesThePasswordWindowAlong)
             return;
         placed = prompt->pos();
         window.move(window.pos() + QPoint(30, 20));
-        QTest::qWaitFor([&] { return prompt->pos() != placed; }, 5000);
+        // The check below tells whether it followed; waiting longer would change nothing.
+        (void)QTest::qWaitFor([&] { return prompt->pos() != placed; }, 5000);
         moved = prompt->pos();
         prompt->reject();
     });
