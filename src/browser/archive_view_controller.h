@@ -220,6 +220,9 @@ public:
     // below the file) and selects them; an unexpanded folder is read again instead. The new items in the
     // order of the records, or none.
     QList<TreeItemPtr> insertNewItemInTable(const TreeItemPtr& sCurTreeItem, const QList<FileInfoPtr>& sNewFileInfos);
+    // Reads a folder row again from disk and opens it; `then` runs with its item once its rows are in
+    // (not when the row is gone by then).
+    void openFolderRowAgain(const TreeItemPtr& sFolderItem, std::function<void(const TreeItemPtr&)> then);
     void commentAtMenu();
     void refreshAtMenu();
     void moveToTrashAtMenu();
