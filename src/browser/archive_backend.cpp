@@ -9,7 +9,7 @@ public:
     bool isArchiveFilePackage(const QString&) const override { return false; }
     bool isTarCompressFilePackage(const QString&) const override { return false; }
     QString initialVolumeFile(const QString&) const override { return {}; }
-    bool listArchive(const QString&, std::function<void(ArchiveListing)>) override { return false; }
+    bool listArchive(const QString&, const QString&, std::function<void(ArchiveListing)>) override { return false; }
     bool extractEntries(const UncompressFileInfo&, std::function<void(bool, const QString&)>) override
     {
         return false;

@@ -30,9 +30,10 @@ public:
     // any other archive, empty for a path that is no archive.
     virtual QString initialVolumeFile(const QString& strFilePath) const = 0;
 
-    // Lists the archive off the GUI thread; `done` runs once on the GUI thread. False (and no call of
-    // `done`) when the operations manager is busy.
-    virtual bool listArchive(const QString& strArchivePath, std::function<void(ArchiveListing)> done) = 0;
+    // Lists the archive off the GUI thread under a sheet titled strSheetTitle; `done` runs once on the GUI
+    // thread. False (and no call of `done`) when the operations manager is busy.
+    virtual bool listArchive(const QString& strArchivePath, const QString& strSheetTitle,
+                             std::function<void(ArchiveListing)> done) = 0;
 
     // Extracts the request's entries; `done` runs once on the GUI thread with the success and the folder
     // under which the entries were written at their archive paths. False when refused.

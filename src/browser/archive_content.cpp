@@ -15,6 +15,7 @@
 #include "platform/progress_sheet.h"
 #include "services/access_verification.h"
 #include "services/dispatch.h"
+#include "services/file_queries.h"
 #include "services/file_removal.h"
 #include "services/local_file_attributes.h"
 #include "services/path_strings.h"
@@ -123,7 +124,7 @@ void ArchiveViewController::autoJudgeShowContent(const QString& strRootPath, con
     // from the workspace replaces the list.
     if (const auto current = getLocalPathInPathControl();
         current && m_sViewContentInfo.iContentSources != ContentSources::userSelect
-        && withoutTrailingSlash(*current) == withoutTrailingSlash(path)) {
+        && globalIsTheSamePath(*current, path)) {
         // The folder shown again: it is read again, and its rows updated in place.
         if (!isArchive(path)) {
             if (!m_loading) {
@@ -242,10 +243,11 @@ void ArchiveViewController::ShowArchiveFileContent(const QString& strFilePath)
         emit contentLoaded(false);
         return;
     }
-    auto list = [self, generation, first, done] {
+    // The sheet names the file the user opened; a later volume of a set is listed from the first.
+    auto list = [self, generation, first, title = globalGetNameOfFilePath(strFilePath), done] {
         if (!self || self->m_loadGeneration != generation)
             return;
-        if (!browserArchiveBackend().listArchive(first, done)) {
+        if (!browserArchiveBackend().listArchive(first, title, done)) {
             self->m_loading = false;
             emit self->contentLoaded(false);
         }

@@ -106,6 +106,7 @@ namespace {
 struct NewItemPlace {
     QString folder;
     TreeItemPtr anchor;
+    bool bIntoAnchor = false;  // the anchor is a folder row and the new item goes into it
 };
 
 }  // namespace
@@ -117,8 +118,8 @@ static void createNewItem(ArchiveViewController& pane, bool folder)
         const FileInfoPtr info = item->getItemData();
         if (!info || !pane.isSupportNewBuild(item))
             return;
-        place.folder = globalIsLocalDirectoryPath(info->m_strFilePath) ? info->m_strFilePath
-                                                                       : globalGetParentDirectoryPath(info->m_strFilePath);
+        place.bIntoAnchor = globalIsLocalDirectoryPath(info->m_strFilePath);
+        place.folder = place.bIntoAnchor ? info->m_strFilePath : globalGetParentDirectoryPath(info->m_strFilePath);
         place.anchor = item;
     } else {
         const std::optional<QString> shown = pane.getLocalPathInPathControl();
@@ -130,14 +131,26 @@ static void createNewItem(ArchiveViewController& pane, bool folder)
     QString path;
     if (!(folder ? globalCreateNewDirectory(place.folder, path) : globalCreateNewTextFile(place.folder, path)))
         return;
+    // A selected folder that is not open is read again from disk, where the new item already is; its row
+    // is opened for typing once the folder's rows are in.
+    if (const QModelIndex row = pane.m_model->indexForItem(place.anchor);
+        place.bIntoAnchor && row.isValid() && !pane.m_ctrlArchiveTable->isExpanded(row)) {
+        ArchiveViewController* self = &pane;
+        pane.openFolderRowAgain(place.anchor, [self, path](const TreeItemPtr& read) {
+            if (const TreeItemPtr found = ArchiveViewController::findItemInTable(read, path))
+                self->selectAndEditTableItem(found);
+        });
+        return;
+    }
     auto info = std::make_shared<FileInfo>();
     info->m_strFilePath = path;
     info->m_iType = folder ? OperateFileType::LocalDirectory : OperateFileType::LocalNormalFile;
     info->m_dwSize = 0;
     info->m_strModifyDateTime = getCurrentDateTime();
     const QList<TreeItemPtr> added = pane.insertNewItemInTable(place.anchor, {info});
+    // The insertion selected the row already.
     if (!added.isEmpty())
-        pane.selectAndEditTableItem(added.first());
+        globalSetTableTextEditable(pane.m_ctrlArchiveTable, pane.m_model->indexForItem(added.first()), true);
 }
 
 void ArchiveViewController::createNewTextFileAtMenu()
@@ -148,6 +161,30 @@ void ArchiveViewController::createNewTextFileAtMenu()
 void ArchiveViewController::createNewFloderAtMenu()
 {
     createNewItem(*this, true);
+}
+
+void ArchiveViewController::openFolderRowAgain(const TreeItemPtr& sFolderItem,
+                                               std::function<void(const TreeItemPtr&)> then)
+{
+    const QModelIndex row = m_model->indexForItem(sFolderItem);
+    if (!row.isValid())
+        return;
+    // The folder is read on a worker: `then` waits for this folder's rows, once (a read that fails ends
+    // with no rows too). It never runs after the pane is gone: the pane owns the connection.
+    const std::weak_ptr<TreeItem> weakFolder = sFolderItem;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(m_model, &OutlineModel::folderRead, this,
+                          [this, weakFolder, connection, then = std::move(then)](const QModelIndex& index) {
+        const TreeItemPtr folder = weakFolder.lock();
+        if (folder && m_model->itemFromIndex(index) != folder)
+            return;
+        const auto run = then;
+        disconnect(*connection);
+        if (folder)
+            run(folder);
+    });
+    m_model->refreshItem(row);
+    m_ctrlArchiveTable->expand(row);
 }
 
 QList<TreeItemPtr> ArchiveViewController::insertNewItemInTable(const TreeItemPtr& sCurTreeItem,
@@ -166,23 +203,11 @@ QList<TreeItemPtr> ArchiveViewController::insertNewItemInTable(const TreeItemPtr
         const QModelIndex parent = atTop ? QModelIndex() : m_model->indexForItem(sCurTreeItem);
         if (!atTop && !m_ctrlArchiveTable->isExpanded(parent)) {
             // A folder that is not open is read again from disk (which already holds the new items) and
-            // opened; the new rows are selected, and the first opened for typing, once they are in.
-            const std::weak_ptr<TreeItem> weakFolder = sCurTreeItem;
-            auto connection = std::make_shared<QMetaObject::Connection>();
-            *connection = connect(m_model, &OutlineModel::folderRead, this, [this, weakFolder, sNewFileInfos, connection](const QModelIndex& index) {
-                const TreeItemPtr folder = weakFolder.lock();
-                if (!folder || m_model->itemFromIndex(index) != folder)
-                    return;
-                disconnect(*connection);
-                const QList<TreeItemPtr> found = findItemsInTable(folder, sNewFileInfos);
-                if (found.isEmpty())
-                    return;
-                globalSelectTableRow(found);
-                if (found.size() == 1)
-                    selectAndEditTableItem(found.first());
+            // opened; the new rows are selected once they are in.
+            openFolderRowAgain(sCurTreeItem, [this, sNewFileInfos](const TreeItemPtr& folder) {
+                if (const QList<TreeItemPtr> found = findItemsInTable(folder, sNewFileInfos); !found.isEmpty())
+                    globalSelectTableRow(found);
             });
-            m_model->refreshItem(parent);
-            m_ctrlArchiveTable->expand(parent);
             return {};
         }
         std::vector<FileInfoPtr> rows(sNewFileInfos.begin(), sNewFileInfos.end());

@@ -201,7 +201,7 @@ void ArchiveViewController::judgeSelectPrevItemInTable(const QString& strCurPath
 {
     if (strCurPath.isEmpty() || strPrevPath.isEmpty())
         return;
-    if (withoutTrailingSlash(globalGetParentDirectoryPath(strPrevPath)) == withoutTrailingSlash(strCurPath))
+    if (globalIsTheSamePath(globalGetParentDirectoryPath(strPrevPath), strCurPath))
         selectItemInTable(getShowTreeItem(), strPrevPath);
 }
 
@@ -234,7 +234,8 @@ void ArchiveViewController::globalSelectTableRow(const QList<TreeItemPtr>& sItem
     bool oneParent = true;
     for (const auto& item : sItems) {
         const QModelIndex index = m_model->indexForItem(item);
-        if (!index.isValid() || (index.parent().isValid() && !m_ctrlArchiveTable->isExpanded(index.parent())))
+        // A row inside a folder that is closed, however far up, is not on screen: it has no row to select.
+        if (!isRowShown(index))
             continue;
         rows.emplace_back(index.parent(), index);
         oneParent = oneParent && rows.front().first == rows.back().first;

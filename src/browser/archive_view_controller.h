@@ -123,8 +123,6 @@ public:
     void clickGoUpButton();
     void clickCloseButton() { closeContentView(); }
     void closeContentView();
-    void judgeSelectPrevItemInTable(const QString& strCurPath, const QString& strPrevPath);
-    TreeItemPtr selectItemInTable(const TreeItemPtr& sParentItem, const QString& strItemPath);
     static TreeItemPtr findItemInTable(const TreeItemPtr& sParentItem, const QString& strFindItemName);
     // Selects exactly these rows (those on screen) and scrolls to the lowest; the toolbar then acts on
     // them, whichever pane it acted on before.
@@ -132,7 +130,6 @@ public:
 
     // ---- path control (archive_navigation.cpp) -------------------------------------------------------
     void updatePathControl(const QString& strRootPath, const QString& strSubPath, const QString& strArchiveSubPath = {});
-    void updatePathControlForUserSources(const QString& strFilePath, const QString& strArchiveSubPath = {});
     void clickPathControll(const QString& strLocation);
     std::optional<QString> getLocalPathInPathControl() const;
     QString getCurrentArchiveFilePath() const;
@@ -227,6 +224,9 @@ public:
     // below the file) and selects them; an unexpanded folder is read again instead. The new items in the
     // order of the records, or none.
     QList<TreeItemPtr> insertNewItemInTable(const TreeItemPtr& sCurTreeItem, const QList<FileInfoPtr>& sNewFileInfos);
+    // Reads a folder row again from disk and opens it; `then` runs with its item once its rows are in
+    // (not when the row is gone by then).
+    void openFolderRowAgain(const TreeItemPtr& sFolderItem, std::function<void(const TreeItemPtr&)> then);
     void commentAtMenu();
     void refreshAtMenu();
     void moveToTrashAtMenu();
@@ -291,6 +291,12 @@ private:
     // clicked item ("Untitled"); nothing at the list itself or for the item already shown.
     void clickGoUpButtonForUserSource();
     void clickPathControllForUserSources(const QString& strLocation);
+    // The path control at a list item's content ("Untitled/a.zip", an archive sub path after it).
+    void updatePathControlForUserSources(const QString& strFilePath, const QString& strArchiveSubPath = {});
+    // Selects the location left when it is a direct child of the folder shown inside the archive.
+    void judgeSelectPrevItemInTable(const QString& strCurPath, const QString& strPrevPath);
+    // Selects the child of the item whose path is exactly strItemPath; the child, or none.
+    TreeItemPtr selectItemInTable(const TreeItemPtr& sParentItem, const QString& strItemPath);
     void initSelectionFollowing();
     void selectionMayHaveChanged();
     void reportSelectedRows();

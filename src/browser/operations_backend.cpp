@@ -51,7 +51,8 @@ void tellOpenFailed(const QString& strArchivePath, AppResultCode code, const Ite
 
 }  // namespace
 
-bool OperationsArchiveBackend::listArchive(const QString& strArchivePath, std::function<void(ArchiveListing)> done)
+bool OperationsArchiveBackend::listArchive(const QString& strArchivePath, const QString& strSheetTitle,
+                                           std::function<void(ArchiveListing)> done)
 {
     UncompressFileInfo request;
     request.strArchiveFilePath = strArchivePath;
@@ -65,7 +66,8 @@ bool OperationsArchiveBackend::listArchive(const QString& strArchivePath, std::f
             else
                 tellOpenFailed(strArchivePath, outcome.iResultCode, outcome.sProblems);
             done(std::move(listing));
-        });
+        },
+        strSheetTitle);
 }
 
 bool OperationsArchiveBackend::extractEntries(const UncompressFileInfo& request,

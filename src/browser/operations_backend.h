@@ -10,7 +10,8 @@ public:
     bool isArchiveFilePackage(const QString& strFilePath) const override;
     bool isTarCompressFilePackage(const QString& strFilePath) const override;
     QString initialVolumeFile(const QString& strFilePath) const override;
-    bool listArchive(const QString& strArchivePath, std::function<void(ArchiveListing)> done) override;
+    bool listArchive(const QString& strArchivePath, const QString& strSheetTitle,
+                     std::function<void(ArchiveListing)> done) override;
     bool extractEntries(const UncompressFileInfo& request,
                         std::function<void(bool bSuccess, const QString& strStorePath)> done) override;
 };

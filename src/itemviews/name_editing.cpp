@@ -119,11 +119,8 @@ void takeNewPath(const TreeItemPtr& item, const QString& newPath)
 {
     const FileInfoPtr& info = item->getItemData();
     const QString oldPath = info->m_strFilePath;
-    FileInfo fresh;
-    fresh.m_strFilePath = newPath;
-    globalGetLocalFileAttribute(fresh);
     info->m_strFilePath = newPath;
-    info->m_iType = fresh.m_iType;
+    info->m_iType = globalGetLocalFilePathType(newPath);
     if (info->isDirectory())
         movePathsBelow(item, oldPath, newPath);
 }

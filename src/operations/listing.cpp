@@ -201,11 +201,11 @@ AppResultCode ZipManager::executeTestArchiveFile(UncompressFileInfo sFileInfo, I
 }
 
 bool ZipManager::executeListOperate(const UncompressFileInfo& sFileInfo, ArchiveCallbackType iCallbackType,
-                                    ListCompletion completionHandler)
+                                    ListCompletion completionHandler, const QString& strTitle)
 {
     JobFrame frame;
     frame.iOperate = ZipOperate::list;
-    frame.strTitle = globalGetNameOfFilePath(sFileInfo.strArchiveFilePath);
+    frame.strTitle = strTitle.isEmpty() ? globalGetNameOfFilePath(sFileInfo.strArchiveFilePath) : strTitle;
     frame.strMessage = localizedString(QStringLiteral("msg.loading"));
     // Unpacking a compressed tar's stream can take long; a listing itself is quick.
     frame.bSupportCancel = isTarCompressFilePackage(sFileInfo.strArchiveFilePath);

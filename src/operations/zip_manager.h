@@ -117,11 +117,12 @@ public:
 
     // Lists an archive into a private tree on the worker, with the handler of `iCallbackType`
     // (`main` or `preview`); the completion receives the filled tree. A compressed tar is listed as the
-    // tar inside it (see ListOutcome and inner_tar_listing.h). Shows the "msg.loading" sheet; it has a cancel button for a
+    // tar inside it (see ListOutcome and inner_tar_listing.h). Shows the "msg.loading" sheet, titled
+    // strTitle, or the archive's name when that is empty; it has a cancel button for a
     // compressed tar, whose stream is unpacked first and can take long. Only a listing that succeeded
     // hands over an inner tar. Returns false when refused.
     bool executeListOperate(const UncompressFileInfo& sFileInfo, ArchiveCallbackType iCallbackType,
-                            ListCompletion completionHandler);
+                            ListCompletion completionHandler, const QString& strTitle = {});
 
     // Tests an archive under a "msg.testingFile" sheet with a cancel button; a compressed tar with the
     // tar inside (inner_tar_test.h). Returns false when refused.

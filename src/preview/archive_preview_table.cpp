@@ -58,7 +58,8 @@ ArchivePreviewTable::ArchivePreviewTable(ArchiveTableOrder& order, QWidget* pare
     m_table->setUniformRowHeights(true);
     m_table->setColumnHidden(int(ColumnIdentifier::comment), true);
     QHeaderView* header = m_table->header();
-    header->setMinimumSectionSize(60);
+    // The name column keeps at least 80 pixels (the header has one least width for every column).
+    header->setMinimumSectionSize(80);
     header->setStretchLastSection(false);
     // The pane is narrow: the other columns take what their usual texts need and the name the rest.
     const QFontMetrics metrics(m_table->font());

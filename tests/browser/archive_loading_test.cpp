@@ -33,6 +33,34 @@ bool waitIdle()
     return !ZipManager::share().isWork();
 }
 
+// The panes list through the operations manager, with failure notices on, while this lives.
+struct OperationsLoading {
+    OperationsLoading()
+    {
+        initOperations();
+        setBrowserArchiveBackend(&backend);
+        _G_.sGeneralConfig.bFailNotify = true;
+    }
+    ~OperationsLoading()
+    {
+        _G_ = saved;
+        setBrowserArchiveBackend(nullptr);
+    }
+    const GlobalConfig saved = _G_;
+    OperationsArchiveBackend backend;
+};
+
+// The notices posted while this lives, each as its title and message.
+struct RecordedNotices : platform::Notifier {
+    RecordedNotices() { platform::setNotifier(this); }
+    ~RecordedNotices() override { platform::setNotifier(nullptr); }
+    void notify(const QString& title, const QString& message, const QString&) override
+    {
+        shown << QStringList{title, message};
+    }
+    QList<QStringList> shown;
+};
+
 }  // namespace
 
 TEST(ArchiveLoading, ListsARealArchiveThroughTheOperationsManager)
@@ -152,26 +180,15 @@ TEST(ArchiveLoading, CancelAtThePasswordPromptPostsTheFailureNotice)
         }
         std::atomic<int> asked{0};
     } prompt;
-    struct Notices : platform::Notifier {
-        void notify(const QString& title, const QString& message, const QString&) override
-        {
-            shown << QStringList{title, message};
-        }
-        QList<QStringList> shown;
-    } notices;
     struct Host : OperationHost {
         void revealFiles(const QStringList&) override {}
         void showMessage(const QString& text) override { messages << text; }
         QStringList messages;
     } host;
 
-    initOperations();
-    OperationsArchiveBackend backend;
-    setBrowserArchiveBackend(&backend);
-    const GlobalConfig saved = _G_;
-    _G_.sGeneralConfig.bFailNotify = true;
+    OperationsLoading loading;
+    RecordedNotices notices;
     platform::setPasswordPrompt(&prompt);
-    platform::setNotifier(&notices);
     ZipManager::share().setHost(&host);
 
     const QString root = scratch("locked") + u'/';
@@ -190,8 +207,67 @@ TEST(ArchiveLoading, CancelAtThePasswordPromptPostsTheFailureNotice)
     EXPECT_EQ(host.messages, QStringList{localizedString("msg.openArchiveNoPassword").arg("locked.7z")});
 
     ZipManager::share().setHost(nullptr);
-    platform::setNotifier(nullptr);
     platform::setPasswordPrompt(nullptr);
-    _G_ = saved;
-    setBrowserArchiveBackend(nullptr);
+}
+
+// A later volume of a set is opened from the first volume: the sheet names the volume the user opened,
+// the rows are the set's entries, and a set that cannot be listed is reported under the first volume.
+TEST(ArchiveLoading, ALaterVolumeIsListedFromTheFirstUnderItsOwnName)
+{
+    struct Sheets : platform::ProgressSheetPresenter {
+        Sheets() { platform::setProgressSheetPresenter(this); }
+        ~Sheets() override { platform::setProgressSheetPresenter(nullptr); }
+        void present(const std::shared_ptr<GlobalProgressBarController>& sheet) override
+        {
+            titles << sheet->snapshot().title;
+        }
+        void dismiss(const std::shared_ptr<GlobalProgressBarController>&) override {}
+        QStringList titles;
+    } sheets;
+    OperationsLoading loading;
+    RecordedNotices notices;
+
+    const QString root = scratch("volumes") + u'/';
+    QByteArray noise;
+    for (int i = 0; i < 6000; ++i)
+        noise.append(char((i * 7919) % 251));
+    writeFile(root + "src/big.bin", noise);
+    ASSERT_EQ(reference7z({"a", "-t7z", "-mx0", "-v2k", root + "Docs/set.7z", "big.bin"}, root + "src"), 0);
+    ASSERT_TRUE(QFileInfo::exists(root + "Docs/set.7z.003"));
+    for (const char* name : {"bad.zip.001", "bad.zip.002", "bad.zip.003"})
+        writeFile(root + "Docs/" + name, "no zip here");
+
+    struct Case {
+        const char* opened;
+        bool listed;
+        QStringList rows;
+        QList<QStringList> notices;
+    };
+    const Case cases[] = {
+        {"set.7z.003", true, {"big.bin"}, {}},
+        {"bad.zip.003", false, {}, {{"bad.zip.001", localizedString("msg.analyzeFileFail")}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opened);
+        sheets.titles.clear();
+        notices.shown.clear();
+        ArchiveViewController pane;
+        QSignalSpy spy(&pane, &ArchiveViewController::contentLoaded);
+        pane.autoJudgeShowContent(root, QStringLiteral("Docs/") + c.opened, OperateFileType::LocalArchiveFile,
+                                  ContentSources::workspace);
+        ASSERT_TRUE(spy.count() > 0 || spy.wait(60000));
+        EXPECT_EQ(spy.first().at(0).toBool(), c.listed);
+        ASSERT_TRUE(waitIdle());
+        // A set that is not listed leaves the pane on its folder, whose own sheet may follow.
+        ASSERT_FALSE(sheets.titles.isEmpty());
+        EXPECT_EQ(sheets.titles.first(), c.opened);
+        if (c.listed) {
+            QStringList rows;
+            for (int r = 0; r < pane.m_model->rowCount(); ++r)
+                rows << pane.m_model->data(pane.m_model->index(r, 0)).toString();
+            EXPECT_EQ(rows, c.rows);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return notices.shown.size() >= c.notices.size(); }, 5000));
+        EXPECT_EQ(notices.shown, c.notices);
+    }
 }

@@ -112,7 +112,7 @@ public:
     bool isTarCompressFilePackage(const QString& p) const override { return p.endsWith(QLatin1String(".tar.gz")); }
     QString initialVolumeFile(const QString& p) const override { return isArchiveFilePackage(p) ? p : QString(); }
 
-    bool listArchive(const QString& path, std::function<void(ArchiveListing)> done) override
+    bool listArchive(const QString& path, const QString&, std::function<void(ArchiveListing)> done) override
     {
         ++listings;
         Builder builder;

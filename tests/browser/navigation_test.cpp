@@ -443,6 +443,42 @@ TEST_F(Navigation, SelectionIsTheShownRowsInOutlineOrder)
     EXPECT_EQ(selectedPaths(), (QStringList{"dir/g.txt", "dir/sub/f.txt", "run.sh", "top.txt"}));
 }
 
+// What the program selects: only rows on screen. Items inside a closed folder, however far up it is,
+// change neither the selection nor the current row; several rows on screen are all selected, the lowest
+// current.
+TEST_F(Navigation, ProgramSelectionTakesOnlyRowsOnScreen)
+{
+    QModelIndex dir, sub;
+    ASSERT_NO_FATAL_FAILURE(showArchiveWithSubOpen(dir, sub));
+    const TreeItemPtr f = pane.m_model->itemFromIndex(rowNamed("f.txt", sub));
+    const TreeItemPtr g = pane.m_model->itemFromIndex(rowNamed("g.txt", dir));
+    const TreeItemPtr top = pane.m_model->itemFromIndex(rowNamed("top.txt"));
+    const TreeItemPtr run = pane.m_model->itemFromIndex(rowNamed("run.sh"));
+
+    select(rowNamed("run.sh"));
+    pane.m_ctrlArchiveTable->collapse(dir);
+    ASSERT_TRUE(pane.m_ctrlArchiveTable->isExpanded(sub)) << "sub stays open inside the closed dir";
+    struct Case {
+        const char* what;
+        QList<TreeItemPtr> items;
+        QStringList selected;
+        QString current;
+    };
+    const Case cases[] = {
+        {"inside the closed folder's open folder", {f}, {"run.sh"}, "run.sh"},
+        {"inside the closed folder", {g, f}, {"run.sh"}, "run.sh"},
+        {"rows on screen beside hidden ones", {top, f, run}, {"run.sh", "top.txt"}, "top.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pane.globalSelectTableRow(c.items);
+        EXPECT_EQ(selectedPaths(), c.selected);
+        const TreeItemPtr current = pane.m_model->itemFromIndex(pane.m_ctrlArchiveTable->currentIndex());
+        ASSERT_TRUE(current);
+        EXPECT_EQ(current->getItemData()->m_strFilePath, c.current);
+    }
+}
+
 TEST_F(Navigation, ASelectedFolderStandsForItsSelectedDirectChildren)
 {
     QModelIndex dir, sub;

@@ -40,7 +40,7 @@ TEST(OpenFailure, AFileThatIsNoArchiveIsToldInTheWindowOnce)
     OperationsArchiveBackend backend;
     bool done = false;
     bool success = true;
-    ASSERT_TRUE(backend.listArchive(file, [&](ArchiveListing listing) {
+    ASSERT_TRUE(backend.listArchive(file, "notes.zip", [&](ArchiveListing listing) {
         done = true;
         success = listing.bSuccess;
     }));
