@@ -382,7 +382,8 @@ for stem, raw in (('sound', sound), ('zeroed', zeroed), ('garbled', garbled), ('
 }
 
 // A file that never was an archive is told apart from a damaged one; a later volume of a set is tested
-// as the whole set, from its first volume.
+// as the whole set, from its first volume; a set that opened and failed says so (the lzip tool's
+// second opinion on it leaves that alone).
 TEST(TestingEndToEnd, NotAnArchiveDamagedAndALaterVolume)
 {
     opstest::JobTest job;
@@ -405,6 +406,18 @@ TEST(TestingEndToEnd, NotAnArchiveDamagedAndALaterVolume)
     opstest::writeFile(dir + "/notes.txt", "This is a plain text file, not an archive.\n");
     opstest::writeFile(dir + "/notes.zip", "This is a plain text file, not an archive.\n");
     opstest::writeFile(dir + "/empty.7z", "");
+    // A set whose middle volume is garbled opens as a set and fails; one without its last volume (which
+    // holds the 7z header) opens as nothing.
+    for (const char* volume : {".001", ".002", ".003"})
+        ASSERT_TRUE(QFile::copy(dir + "/set.7z" + volume, dir + "/garbled.7z" + volume));
+    ASSERT_TRUE(QFile::copy(dir + "/set.7z.001", dir + "/short.7z.001"));
+    ASSERT_TRUE(QFile::copy(dir + "/set.7z.002", dir + "/short.7z.002"));
+    {
+        QFile middle(dir + "/garbled.7z.002");
+        ASSERT_TRUE(middle.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(middle.seek(5000));
+        middle.write(QByteArray(100, 'X'));
+    }
 
     struct Case {
         const char* name;
@@ -420,14 +433,14 @@ TEST(TestingEndToEnd, NotAnArchiveDamagedAndALaterVolume)
         {"set.7z.001", AppResultCode::SUCCESS, true},
         {"set.7z.002", AppResultCode::SUCCESS, true},
         {"set.7z.003", AppResultCode::SUCCESS, true},
+        {"garbled.7z.001", AppResultCode::E_FAILED, true},
+        {"short.7z.001", AppResultCode::E_FAILED, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TestOutcome outcome = job.test(dir + "/" + c.name);
         EXPECT_EQ(outcome.iResultCode, c.result);
-        if (c.result == AppResultCode::SUCCESS) {
-            EXPECT_EQ(outcome.bIsSplitArchive, c.split);
-        }
+        EXPECT_EQ(outcome.bIsSplitArchive, c.split);
     }
     EXPECT_EQ(job.prompt.asked(), 0);
 }
