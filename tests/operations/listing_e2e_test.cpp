@@ -44,6 +44,15 @@ QString makeSources(const QString& dir)
     return dir + "/src";
 }
 
+// A 7z of alpha.txt in a new scratch folder, under the password "Right one", its names encrypted.
+QString secret7z(const char* hint, const char* name)
+{
+    const QString dir = opstest::scratchDir(hint);
+    const QString archive = dir + "/" + name;
+    EXPECT_EQ(opstest::reference7z({"a", "-bd", "-pRight one", "-mhe=on", archive, makeSources(dir) + "/alpha.txt"}), 0);
+    return archive;
+}
+
 // Sends the process's standard output and error into a file while it lives, and gives back what
 // was written there.
 class CapturedOutput {
@@ -101,10 +110,7 @@ TEST(ListingEndToEnd, ListsAnArchiveIntoAPrivateTree)
 TEST(ListingEndToEnd, PasswordPromptWrongThenRightThenRemembered)
 {
     opstest::JobTest job;
-    const QString dir = opstest::scratchDir("list");
-    const QString src = makeSources(dir);
-    const QString archive = dir + "/secret.7z";
-    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-pRight one", "-mhe=on", archive, src + "/alpha.txt"}), 0);
+    const QString archive = secret7z("list", "secret.7z");
 
     job.prompt.script({{true, "wrong"}, {true, "Right one"}});
     const ListOutcome first = job.list(archive);
@@ -135,6 +141,44 @@ TEST(ListingEndToEnd, PasswordPromptWrongThenRightThenRemembered)
     job.prompt.script({{true, "Right one"}});
     EXPECT_EQ(job.list(archive).iResultCode, AppResultCode::SUCCESS);
     EXPECT_EQ(job.prompt.asked(), 1);
+}
+
+// What a listing offers of the remembered password and what it keeps afterwards.
+TEST(ListingEndToEnd, RememberedPasswordsAreOfferedAndKeptByTheRules)
+{
+    opstest::JobTest job;
+    const QString archive = secret7z("list-remembered", "secret.7z");
+    const QString wrong = localizedString("msg.wrongPasswordFor").arg("secret.7z");
+    const QString none;  // nothing remembered, or no password in the request
+
+    struct Case {
+        const char* name;
+        QString remembered;
+        QString own;                // the request's own password; null: the request carries none
+        QStringList windows;        // what each password window said ("" for the usual request)
+        AppResultCode result;
+        QString rememberedAfter;
+    };
+    const Case cases[] = {
+        {"the caller's password is kept", none, "Right one", {}, AppResultCode::SUCCESS, "Right one"},
+        {"an empty one is never offered", "", none, {""}, AppResultCode::SUCCESS, "Right one"},
+        {"a stale one gives way to the typed one", "stale", none, {wrong}, AppResultCode::SUCCESS, "Right one"},
+        {"the request's own empty one wins", "Right one", "", {wrong}, AppResultCode::E_USER_CANCEL, "Right one"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_sFilePasswordDictionary().wipe();
+        if (!c.remembered.isNull())
+            g_sFilePasswordDictionary().remember(archive, c.remembered);
+        // The right password to the one window the first three rows open; the last cancels it.
+        job.prompt.script(c.result == AppResultCode::SUCCESS ? std::vector<std::pair<bool, QString>>{{true, "Right one"}}
+                                                             : std::vector<std::pair<bool, QString>>{});
+        const ListOutcome outcome = job.list(archive, c.own);
+        EXPECT_EQ(outcome.iResultCode, c.result);
+        EXPECT_EQ(job.prompt.messages(), c.windows);
+        EXPECT_EQ(g_sFilePasswordDictionary().lookup(archive), c.rememberedAfter);
+    }
+    g_sFilePasswordDictionary().wipe();
 }
 
 TEST(ListingEndToEnd, CancelledPromptEndsTheListing)
@@ -184,10 +228,7 @@ TEST(TestingEndToEnd, PasswordPromptWrongThenRight)
 TEST(TestingEndToEnd, AsksForItsPasswordAlthoughTheListingHadIt)
 {
     opstest::JobTest job;
-    const QString dir = opstest::scratchDir("test");
-    const QString src = makeSources(dir);
-    const QString archive = dir + "/locked.7z";
-    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-pRight one", "-mhe=on", archive, src + "/alpha.txt"}), 0);
+    const QString archive = secret7z("test", "locked.7z");
 
     job.prompt.script({{true, "Right one"}});
     ASSERT_EQ(job.list(archive).iResultCode, AppResultCode::SUCCESS);
