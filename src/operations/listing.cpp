@@ -52,40 +52,53 @@ AppResultCode zipViewArchiveFile(const UncompressFileInfo& info)
     return code;
 }
 
+// The format and split flag of the run that just ended, from the result record.
+void readOpenedArchive(TestOutcome& found)
+{
+    found.strArchiveType = TupleOfInt8sToString(g_sZipResult.szArchiveType);
+    found.bIsSplitArchive = g_sZipResult.iSplitArchive != 0;
+}
+
 // One test attempt. The lzip tool gives a second opinion on files the engine rejects (and the engine
 // on lzip-named files the tool rejects).
-// `problems` receives what the engine's test found wrong.
-AppResultCode zipTestArchiveFile(const UncompressFileInfo& info, ItemProblems& problems)
+// `found` receives what the engine's test found wrong, and the format and split flag of the run whose
+// result is returned.
+AppResultCode zipTestArchiveFile(const UncompressFileInfo& info, TestOutcome& found)
 {
-    problems = ItemProblems();
+    found.sProblems = ItemProblems();
     bool lzipTested = false;
     ItemProblems lzipProblems;
     if (isLzipRoute(info.strArchiveFilePath)) {
         const AppResultCode lzip = zipTestLZipArchiveFile(info);
+        readOpenedArchive(found);
         if (lzip == AppResultCode::SUCCESS || lzip == AppResultCode::E_USER_CANCEL)
             return lzip;
         lzipTested = true;
         lzipProblems = engineItemProblems();
     }
     const AppResultCode code = ZipManager::share().executeCommand(buildTestCommand(info));
+    // Read before the lzip tool's attempt clears the result record: a volume set that the engine
+    // opened and found damaged is told as a set whose volumes are to be checked.
+    readOpenedArchive(found);
     if (code == AppResultCode::SUCCESS || code == AppResultCode::E_USER_CANCEL)
         return code;
-    problems = engineItemProblems();
-    // Read before the lzip tool's attempt clears the result record.
-    const bool opened = g_sZipResult.szArchiveType[0] != '\0';
-    if (!lzipTested && zipTestLZipArchiveFile(info) == AppResultCode::SUCCESS)
+    found.sProblems = engineItemProblems();
+    const bool opened = !found.strArchiveType.isEmpty();
+    if (!lzipTested && zipTestLZipArchiveFile(info) == AppResultCode::SUCCESS) {
+        readOpenedArchive(found);
         return AppResultCode::SUCCESS;
+    }
     // The lzip tool knew the format when it names the item whose data failed: a damaged file.
     const bool lzipKnown = std::any_of(lzipProblems.items().cbegin(), lzipProblems.items().cend(),
                                        [](const ItemProblem& problem) { return !problem.strName.isEmpty(); });
     // Nothing opened it and it does not begin like an archive: it is none, rather than a damaged one.
     if (code == AppResultCode::E_FAILED && !opened && !lzipKnown && !hasArchiveSignature(info.strArchiveFilePath)) {
-        problems = ItemProblems();
+        found.sProblems = ItemProblems();
         return AppResultCode::E_NOT_ARCHIVE;
     }
     // An lzip-named file that the engine cannot open either: the tool's reason is the one that counts.
     if (lzipTested && !opened && !lzipProblems.isEmpty())
-        problems = lzipProblems;
+        found.sProblems = lzipProblems;
     return code;
 }
 
@@ -179,22 +192,18 @@ bool ZipManager::askPassword(QString& password, const QString& archivePath, bool
     return alertInputPasswordWindowInSyncTask(password, message);
 }
 
-AppResultCode ZipManager::executeTestArchiveFile(UncompressFileInfo sFileInfo, ItemProblems* pProblems,
-                                                 bool* pPasswordCancelled)
+AppResultCode ZipManager::executeTestArchiveFile(UncompressFileInfo sFileInfo, TestOutcome* pOutcome)
 {
-    if (pPasswordCancelled)
-        *pPasswordCancelled = false;
+    TestOutcome unread;
+    TestOutcome& found = pOutcome ? *pOutcome : unread;
+    found.bPasswordCancelled = false;
     RefusedPasswords refused;
     while (true) {
-        ItemProblems problems;
-        const AppResultCode code = zipTestArchiveFile(sFileInfo, problems);
-        if (pProblems)
-            *pProblems = problems;
+        const AppResultCode code = zipTestArchiveFile(sFileInfo, found);
         if (code != AppResultCode::E_PASSWORD || refusedTheSameWay(sFileInfo, refused))
             return code;
         if (!askAgain(sFileInfo)) {
-            if (pPasswordCancelled)
-                *pPasswordCancelled = true;
+            found.bPasswordCancelled = true;
             return AppResultCode::E_USER_CANCEL;
         }
     }
@@ -267,12 +276,9 @@ bool ZipManager::executeTestOperate(const UncompressFileInfo& sFileInfo, TestCom
     return runJob(
         frame,
         [this, outcome, request] {
-            outcome->iResultCode =
-                executeTestArchiveFile(request, &outcome->sProblems, &outcome->bPasswordCancelled);
+            outcome->iResultCode = executeTestArchiveFile(request, outcome.get());
             if (outcome->iResultCode == AppResultCode::SUCCESS)
                 outcome->sWarnings = engineWarnings();
-            outcome->strArchiveType = TupleOfInt8sToString(g_sZipResult.szArchiveType);
-            outcome->bIsSplitArchive = g_sZipResult.iSplitArchive != 0;
             testInnerTar(request, *outcome);
         },
         [outcome, completionHandler] {

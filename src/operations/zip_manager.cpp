@@ -119,8 +119,12 @@ AppResultCode ZipManager::runEngineEntry(const QStringList& args, int32_t (*entr
     // commands of a job would be lost: the job's flag stops the next command before it begins.
     if (isWork() && m_bUserCancelWork.load())
         return AppResultCode::E_USER_CANCEL;
-    ArgumentVector argv(args);
-    return convertZipResultCode(static_cast<uint32_t>(entry(argv.count(), argv.data())));
+    // Fresh copies for this call alone: the engine masks a password argument in place.
+    ArgumentVector argv;
+    convertToUnsafeMutablePointer(args, argv);
+    const int32_t code = entry(argv.count(), argv.data());
+    freeUnsafeMutablePointer(argv);
+    return convertZipResultCode(static_cast<uint32_t>(code));
 }
 
 AppResultCode ZipManager::executeCommand(const QStringList& args)

@@ -155,12 +155,13 @@ public:
     // cancelled the window.
     bool askPassword(QString& password, const QString& archivePath, bool wrongPassword);
     // Tests with the request's own password state and the password prompt; a password remembered by a
-    // listing is neither offered nor stored. The caller's request is not changed. `pProblems`, when
-    // given, receives what the engine's last test found wrong; `pPasswordCancelled` whether the test
-    // ended because the user cancelled the password question. E_PASSWORD when the same password
+    // listing is neither offered nor stored. The caller's request is not changed. `pOutcome`, when
+    // given, receives what the last test found wrong, the format and split flag of what the run whose
+    // result is returned opened (a failed engine test keeps its own, also after the lzip tool's second
+    // opinion has cleared the result record), and whether the test ended because the user cancelled
+    // the password question; its result code is left to the caller. E_PASSWORD when the same password
     // failed the same way twice: the password is wrong or the archive is damaged.
-    AppResultCode executeTestArchiveFile(UncompressFileInfo sFileInfo, ItemProblems* pProblems = nullptr,
-                                         bool* pPasswordCancelled = nullptr);
+    AppResultCode executeTestArchiveFile(UncompressFileInfo sFileInfo, TestOutcome* pOutcome = nullptr);
     // Extracts an lzip or lzma file into `strStorePath` with the lzip tool.
     static AppResultCode uncompressLZipArchiveFile(const UncompressFileInfo& sFileInfo);
 

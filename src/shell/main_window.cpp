@@ -76,12 +76,12 @@ MainWindowController::MainWindowController(MainViewController* mainView, QWidget
     m_fileButton = addToolButton(QStringLiteral("file"), QStringLiteral("msg.file"));
     m_compressButton = addToolButton(QStringLiteral("compress"), QStringLiteral("msg.toolbarCompress"));
     m_uncompressButton = addToolButton(QStringLiteral("extract"), QStringLiteral("msg.toolbarExtract"));
-    m_testButton = addToolButton(QStringLiteral("test"), QStringLiteral("msg.toolbarTest"));
+    m_ctrlTestButton = addToolButton(QStringLiteral("test"), QStringLiteral("msg.toolbarTest"));
     // The identifiers by which the selection finds the items it enables.
     m_fileButton->setObjectName(QStringLiteral("file"));
     m_compressButton->setObjectName(QStringLiteral("compress"));
     m_uncompressButton->setObjectName(QStringLiteral("uncompress"));
-    m_testButton->setObjectName(QStringLiteral("test"));
+    m_ctrlTestButton->setObjectName(QStringLiteral("test"));
     auto* spacer = new QWidget(m_toolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_toolbar->addWidget(spacer);
@@ -93,7 +93,7 @@ MainWindowController::MainWindowController(MainViewController* mainView, QWidget
     connect(m_fileButton, &QToolButton::clicked, this, &MainWindowController::clickViewButton);
     connect(m_compressButton, &QToolButton::clicked, this, &MainWindowController::clickCompressButton);
     connect(m_uncompressButton, &QToolButton::clicked, this, &MainWindowController::clickUncompressButton);
-    connect(m_testButton, &QToolButton::clicked, this, &MainWindowController::clickTestButton);
+    connect(m_ctrlTestButton, &QToolButton::clicked, this, &MainWindowController::clickTestButton);
 
     connect(m_settingsButton, &QToolButton::clicked, this, &MainWindowController::clickConfigButton);
     connect(m_feedbackButton, &QToolButton::clicked, this, &MainWindowController::clickFeedbackButton);
@@ -174,7 +174,7 @@ QToolButton* MainWindowController::toolbarButton(MainToolbarPos pos) const
     case MainToolbarPos::file: return m_fileButton;
     case MainToolbarPos::compress: return m_compressButton;
     case MainToolbarPos::uncompress: return m_uncompressButton;
-    case MainToolbarPos::test: return m_testButton;
+    case MainToolbarPos::test: return m_ctrlTestButton;
     case MainToolbarPos::feedback: return m_feedbackButton;
     }
     return nullptr;
@@ -223,7 +223,7 @@ QToolButton* MainWindowController::getToolbarItem(const QString& strIdentifier) 
         {"file", m_fileButton},
         {"compress", m_compressButton},
         {"uncompress", m_uncompressButton},
-        {"test", m_testButton},
+        {"test", m_ctrlTestButton},
     };
     for (const auto& [identifier, button] : items)
         if (strIdentifier == QLatin1String(identifier))

@@ -131,7 +131,7 @@ private:
     QToolButton* m_fileButton;
     QToolButton* m_compressButton;
     QToolButton* m_uncompressButton;
-    QToolButton* m_testButton;
+    QToolButton* m_ctrlTestButton;
     QToolButton* m_settingsButton;
     QToolButton* m_feedbackButton;
     SegmentedControl* m_sidebar;

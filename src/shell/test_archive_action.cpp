@@ -22,7 +22,8 @@ namespace {
 void renameToTypeExtension(QPointer<QWidget> window, const QString& path, const QString& typeExtension)
 {
     const QString newName = archiveNameWithTypeExtension(globalGetNameOfFilePath(path), typeExtension);
-    const QString target = pathByAppendingComponent(globalGetParentDirectoryPath(path), newName);
+    QString target = globalGetParentDirectoryPath(path);
+    appendPathComponent(target, newName);
     if (int error = 0; !globalRenamePath(path, target, &error)) {
         globalPopupAlertMessageInSheetModal(window, globalRenameFailureText(path, newName, error));
         return;

@@ -4,6 +4,7 @@
 #include "model/strings.h"
 #include "platform/notifier.h"
 #include "operations/operation_host.h"
+#include "operations/password_store.h"
 #include "operations/zip_manager.h"
 #include "ops_fixtures.h"
 #include "ops_fixtures_jobs.h"
@@ -247,6 +248,35 @@ TEST_F(ExtractEndToEnd, TarGzHoldingOneTarIsUnpackedInTwoPasses)
     EXPECT_EQ(treeOf(kept), (QStringList{"x", "x.tar", "x/inner.txt"}));
 }
 
+// A plain tar whose one entry is a tar is unpacked from that tar too, once: a tar found inside the inner
+// tar stays a file.
+TEST_F(ExtractEndToEnd, ATarHoldingOnlyATarIsUnpackedOnceMore)
+{
+    struct Case {
+        const char* archive;
+        bool deleteTempFile;
+        QStringList tree;
+        const char* root;
+        const char* tempTar;  // the inner tar the entry names, or ""
+    };
+    const Case cases[] = {
+        {"pair.tar", true, {"p", "p/file.txt"}, "p", ""},
+        {"pair.tar", false, {"p", "p.tar", "p/file.txt"}, "p", "p.tar"},
+        {"nest.tar", true, {"deep.tar"}, "deep.tar", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.archive) + (c.deleteTempFile ? " deleting" : " keeping"));
+        const QString dest = opstest::scratchDir("tartar");
+        const auto result = job.extract({opstest::extractRequest(fixture(c.archive), dest)}, c.deleteTempFile);
+        const ArchiveFileInfo& entry = *result->sFileStates.front();
+        EXPECT_EQ(entry.iResultCode, AppResultCode::SUCCESS);
+        EXPECT_EQ(entry.strArchivePath, fixture(c.archive));
+        EXPECT_EQ(treeOf(dest), c.tree);
+        EXPECT_EQ(entry.strStorePath, dest + "/" + c.root);
+        EXPECT_EQ(entry.strTempTarPath, *c.tempTar ? dest + "/" + c.tempTar : QString());
+    }
+}
+
 TEST_F(ExtractEndToEnd, SeveralArchivesInDescendingOrder)
 {
     const QString dest = opstest::scratchDir("order");
@@ -344,6 +374,24 @@ TEST_F(ExtractEndToEnd, AWrongPasswordIsSaidInTheNextWindow)
         EXPECT_EQ(QFileInfo(dest + "/docs").lastModified(), QFileInfo(reference + "/docs").lastModified());
     }
     EXPECT_EQ(QFileInfo(dir + "/dest-enc.zip/docs").lastModified().toSecsSinceEpoch(), 1500000000);
+}
+
+// The password with which a listing opened the archive is the extraction's first try: no window.
+TEST_F(ExtractEndToEnd, AnArchiveListedWithItsPasswordIsExtractedWithoutAsking)
+{
+    for (const bool encryptNames : {true, false}) {
+        SCOPED_TRACE(encryptNames ? "names encrypted" : "names readable");
+        const QString dir = opstest::scratchDir("pwremembered");
+        const QString archive = encrypted7z(dir, "enc.7z", encryptNames);
+        QDir().mkpath(dir + "/dest");
+        ASSERT_EQ(job.list(archive, "pw").iResultCode, AppResultCode::SUCCESS);
+        prompt.script({});
+        const auto result = job.extract({opstest::extractRequest(archive, dir + "/dest")});
+        EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
+        EXPECT_EQ(prompt.asked(), 0);
+        EXPECT_EQ(readAll(dir + "/dest/docs/secret.txt"), "secret\n");
+    }
+    g_sFilePasswordDictionary().wipe();
 }
 
 TEST_F(ExtractEndToEnd, SheetCancelOnTheSecondOfThreeStopsTheJob)

@@ -44,6 +44,15 @@ QString makeSources(const QString& dir)
     return dir + "/src";
 }
 
+// A 7z of alpha.txt in a new scratch folder, under the password "Right one", its names encrypted.
+QString secret7z(const char* hint, const char* name)
+{
+    const QString dir = opstest::scratchDir(hint);
+    const QString archive = dir + "/" + name;
+    EXPECT_EQ(opstest::reference7z({"a", "-bd", "-pRight one", "-mhe=on", archive, makeSources(dir) + "/alpha.txt"}), 0);
+    return archive;
+}
+
 // Sends the process's standard output and error into a file while it lives, and gives back what
 // was written there.
 class CapturedOutput {
@@ -101,10 +110,7 @@ TEST(ListingEndToEnd, ListsAnArchiveIntoAPrivateTree)
 TEST(ListingEndToEnd, PasswordPromptWrongThenRightThenRemembered)
 {
     opstest::JobTest job;
-    const QString dir = opstest::scratchDir("list");
-    const QString src = makeSources(dir);
-    const QString archive = dir + "/secret.7z";
-    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-pRight one", "-mhe=on", archive, src + "/alpha.txt"}), 0);
+    const QString archive = secret7z("list", "secret.7z");
 
     job.prompt.script({{true, "wrong"}, {true, "Right one"}});
     const ListOutcome first = job.list(archive);
@@ -135,6 +141,44 @@ TEST(ListingEndToEnd, PasswordPromptWrongThenRightThenRemembered)
     job.prompt.script({{true, "Right one"}});
     EXPECT_EQ(job.list(archive).iResultCode, AppResultCode::SUCCESS);
     EXPECT_EQ(job.prompt.asked(), 1);
+}
+
+// What a listing offers of the remembered password and what it keeps afterwards.
+TEST(ListingEndToEnd, RememberedPasswordsAreOfferedAndKeptByTheRules)
+{
+    opstest::JobTest job;
+    const QString archive = secret7z("list-remembered", "secret.7z");
+    const QString wrong = localizedString("msg.wrongPasswordFor").arg("secret.7z");
+    const QString none;  // nothing remembered, or no password in the request
+
+    struct Case {
+        const char* name;
+        QString remembered;
+        QString own;                // the request's own password; null: the request carries none
+        QStringList windows;        // what each password window said ("" for the usual request)
+        AppResultCode result;
+        QString rememberedAfter;
+    };
+    const Case cases[] = {
+        {"the caller's password is kept", none, "Right one", {}, AppResultCode::SUCCESS, "Right one"},
+        {"an empty one is never offered", "", none, {""}, AppResultCode::SUCCESS, "Right one"},
+        {"a stale one gives way to the typed one", "stale", none, {wrong}, AppResultCode::SUCCESS, "Right one"},
+        {"the request's own empty one wins", "Right one", "", {wrong}, AppResultCode::E_USER_CANCEL, "Right one"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_sFilePasswordDictionary().wipe();
+        if (!c.remembered.isNull())
+            g_sFilePasswordDictionary().remember(archive, c.remembered);
+        // The right password to the one window the first three rows open; the last cancels it.
+        job.prompt.script(c.result == AppResultCode::SUCCESS ? std::vector<std::pair<bool, QString>>{{true, "Right one"}}
+                                                             : std::vector<std::pair<bool, QString>>{});
+        const ListOutcome outcome = job.list(archive, c.own);
+        EXPECT_EQ(outcome.iResultCode, c.result);
+        EXPECT_EQ(job.prompt.messages(), c.windows);
+        EXPECT_EQ(g_sFilePasswordDictionary().lookup(archive), c.rememberedAfter);
+    }
+    g_sFilePasswordDictionary().wipe();
 }
 
 TEST(ListingEndToEnd, CancelledPromptEndsTheListing)
@@ -184,10 +228,7 @@ TEST(TestingEndToEnd, PasswordPromptWrongThenRight)
 TEST(TestingEndToEnd, AsksForItsPasswordAlthoughTheListingHadIt)
 {
     opstest::JobTest job;
-    const QString dir = opstest::scratchDir("test");
-    const QString src = makeSources(dir);
-    const QString archive = dir + "/locked.7z";
-    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-pRight one", "-mhe=on", archive, src + "/alpha.txt"}), 0);
+    const QString archive = secret7z("test", "locked.7z");
 
     job.prompt.script({{true, "Right one"}});
     ASSERT_EQ(job.list(archive).iResultCode, AppResultCode::SUCCESS);
@@ -382,7 +423,8 @@ for stem, raw in (('sound', sound), ('zeroed', zeroed), ('garbled', garbled), ('
 }
 
 // A file that never was an archive is told apart from a damaged one; a later volume of a set is tested
-// as the whole set, from its first volume.
+// as the whole set, from its first volume; a set that opened and failed says so (the lzip tool's
+// second opinion on it leaves that alone).
 TEST(TestingEndToEnd, NotAnArchiveDamagedAndALaterVolume)
 {
     opstest::JobTest job;
@@ -405,6 +447,18 @@ TEST(TestingEndToEnd, NotAnArchiveDamagedAndALaterVolume)
     opstest::writeFile(dir + "/notes.txt", "This is a plain text file, not an archive.\n");
     opstest::writeFile(dir + "/notes.zip", "This is a plain text file, not an archive.\n");
     opstest::writeFile(dir + "/empty.7z", "");
+    // A set whose middle volume is garbled opens as a set and fails; one without its last volume (which
+    // holds the 7z header) opens as nothing.
+    for (const char* volume : {".001", ".002", ".003"})
+        ASSERT_TRUE(QFile::copy(dir + "/set.7z" + volume, dir + "/garbled.7z" + volume));
+    ASSERT_TRUE(QFile::copy(dir + "/set.7z.001", dir + "/short.7z.001"));
+    ASSERT_TRUE(QFile::copy(dir + "/set.7z.002", dir + "/short.7z.002"));
+    {
+        QFile middle(dir + "/garbled.7z.002");
+        ASSERT_TRUE(middle.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(middle.seek(5000));
+        middle.write(QByteArray(100, 'X'));
+    }
 
     struct Case {
         const char* name;
@@ -420,14 +474,14 @@ TEST(TestingEndToEnd, NotAnArchiveDamagedAndALaterVolume)
         {"set.7z.001", AppResultCode::SUCCESS, true},
         {"set.7z.002", AppResultCode::SUCCESS, true},
         {"set.7z.003", AppResultCode::SUCCESS, true},
+        {"garbled.7z.001", AppResultCode::E_FAILED, true},
+        {"short.7z.001", AppResultCode::E_FAILED, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TestOutcome outcome = job.test(dir + "/" + c.name);
         EXPECT_EQ(outcome.iResultCode, c.result);
-        if (c.result == AppResultCode::SUCCESS) {
-            EXPECT_EQ(outcome.bIsSplitArchive, c.split);
-        }
+        EXPECT_EQ(outcome.bIsSplitArchive, c.split);
     }
     EXPECT_EQ(job.prompt.asked(), 0);
 }

@@ -191,6 +191,28 @@ TEST_F(TestAction, MisnamedArchiveIsOfferedItsExtensionAndTheRenameNeverReplaces
     failed->close();
 }
 
+// A volume set that opened as a set and failed its test asks for its volumes to be checked.
+TEST_F(TestAction, AFailedVolumeSetSaysToCheckItsVolumes)
+{
+    const QString dir = QString::fromStdString(brambole::test::makeScratchDir("testaction-set"));
+    ASSERT_EQ(brambole::test::runCommand("cd '" + dir.toStdString() +
+                                         "' && head -c 60000 /dev/urandom > noise.bin && '" BRAMBOLE_REFERENCE_7Z
+                                         "' a -bd -v25k set.7z noise.bin >/dev/null"),
+              0);
+    QFile middle(dir + "/set.7z.002");
+    ASSERT_TRUE(middle.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(middle.seek(5000));
+    middle.write(QByteArray(100, 'X'));
+    middle.close();
+
+    globalTestArchiveFile(&window, dir + "/set.7z.001");
+    ItemProblemsAlert* failed = waitForProblemsAlert(window);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->title(), "set.7z.001");
+    EXPECT_TRUE(failed->message().startsWith(localizedString("msg.testFailCheckSplit"))) << failed->message().toStdString();
+    failed->close();
+}
+
 // An archive the plug-in opens with a warning is not "all right": the report says what the engine said.
 TEST_F(TestAction, AnArchiveOpenedWithWarningsIsReportedWithTheWarnings)
 {
