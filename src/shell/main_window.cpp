@@ -49,8 +49,8 @@ QIcon icon(const QString& name)
 MainWindowController::MainWindowController(MainViewController* mainView, QWidget* parent)
     : QMainWindow(parent),
       m_mainView(mainView ? mainView : new MainViewController),
-      m_toolbar(new QToolBar(this)),
-      m_sidebar(new SegmentedControl(2)),
+      m_ctrlToolbar(new QToolBar(this)),
+      m_ctrlSegmentedControl(new SegmentedControl(2)),
       m_updateChecker(new UpdateChecker(this, this)),
       m_statusLine(new WindowStatusBar(this)),
       m_sFileMenu(new QMenu(this)),
@@ -62,42 +62,42 @@ MainWindowController::MainWindowController(MainViewController* mainView, QWidget
     setWindowIcon(icon(QStringLiteral("brambole")));
     setMinimumSize(MainViewController::kMinimumContentWidth, 360);
 
-    m_toolbar->setObjectName(QStringLiteral("mainToolbar"));
-    m_toolbar->setMovable(false);
-    m_toolbar->setFloatable(false);
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_toolbar->setIconSize(QSize(28, 28));
-    m_toolbar->toggleViewAction()->setVisible(false);
-    addToolBar(Qt::TopToolBarArea, m_toolbar);
+    m_ctrlToolbar->setObjectName(QStringLiteral("mainToolbar"));
+    m_ctrlToolbar->setMovable(false);
+    m_ctrlToolbar->setFloatable(false);
+    m_ctrlToolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_ctrlToolbar->setIconSize(QSize(28, 28));
+    m_ctrlToolbar->toggleViewAction()->setVisible(false);
+    addToolBar(Qt::TopToolBarArea, m_ctrlToolbar);
 
-    m_sidebar->setToolTip(localizedString(QStringLiteral("msg.toggleSidebars")));
-    m_toolbar->addWidget(m_sidebar);
-    m_toolbar->addSeparator();
-    m_fileButton = addToolButton(QStringLiteral("file"), QStringLiteral("msg.file"));
-    m_compressButton = addToolButton(QStringLiteral("compress"), QStringLiteral("msg.toolbarCompress"));
-    m_uncompressButton = addToolButton(QStringLiteral("extract"), QStringLiteral("msg.toolbarExtract"));
+    m_ctrlSegmentedControl->setToolTip(localizedString(QStringLiteral("msg.toggleSidebars")));
+    m_ctrlToolbar->addWidget(m_ctrlSegmentedControl);
+    m_ctrlToolbar->addSeparator();
+    m_ctrlFileButton = addToolButton(QStringLiteral("file"), QStringLiteral("msg.file"));
+    m_ctrlCompressButton = addToolButton(QStringLiteral("compress"), QStringLiteral("msg.toolbarCompress"));
+    m_ctrlUncompressButton = addToolButton(QStringLiteral("extract"), QStringLiteral("msg.toolbarExtract"));
     m_ctrlTestButton = addToolButton(QStringLiteral("test"), QStringLiteral("msg.toolbarTest"));
     // The identifiers by which the selection finds the items it enables.
-    m_fileButton->setObjectName(QStringLiteral("file"));
-    m_compressButton->setObjectName(QStringLiteral("compress"));
-    m_uncompressButton->setObjectName(QStringLiteral("uncompress"));
+    m_ctrlFileButton->setObjectName(QStringLiteral("file"));
+    m_ctrlCompressButton->setObjectName(QStringLiteral("compress"));
+    m_ctrlUncompressButton->setObjectName(QStringLiteral("uncompress"));
     m_ctrlTestButton->setObjectName(QStringLiteral("test"));
-    auto* spacer = new QWidget(m_toolbar);
+    auto* spacer = new QWidget(m_ctrlToolbar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_toolbar->addWidget(spacer);
+    m_ctrlToolbar->addWidget(spacer);
     m_settingsButton = addToolButton(QStringLiteral("settings"), QStringLiteral("msg.toolbarSettings"));
-    m_feedbackButton = addToolButton(QStringLiteral("update"), QStringLiteral("msg.checkForUpdates"));
+    m_ctrlFeedbackButton = addToolButton(QStringLiteral("update"), QStringLiteral("msg.checkForUpdates"));
 
     // Compress, Extract and Test follow the selection; with none they rest.
     disableAllOptionButtons();
-    connect(m_fileButton, &QToolButton::clicked, this, &MainWindowController::clickViewButton);
-    connect(m_compressButton, &QToolButton::clicked, this, &MainWindowController::clickCompressButton);
-    connect(m_uncompressButton, &QToolButton::clicked, this, &MainWindowController::clickUncompressButton);
+    connect(m_ctrlFileButton, &QToolButton::clicked, this, &MainWindowController::clickViewButton);
+    connect(m_ctrlCompressButton, &QToolButton::clicked, this, &MainWindowController::clickCompressButton);
+    connect(m_ctrlUncompressButton, &QToolButton::clicked, this, &MainWindowController::clickUncompressButton);
     connect(m_ctrlTestButton, &QToolButton::clicked, this, &MainWindowController::clickTestButton);
 
     connect(m_settingsButton, &QToolButton::clicked, this, &MainWindowController::clickConfigButton);
-    connect(m_feedbackButton, &QToolButton::clicked, this, &MainWindowController::clickFeedbackButton);
-    connect(m_sidebar, &SegmentedControl::segmentClicked, this, &MainWindowController::clickSidebar);
+    connect(m_ctrlFeedbackButton, &QToolButton::clicked, this, &MainWindowController::clickFeedbackButton);
+    connect(m_ctrlSegmentedControl, &SegmentedControl::segmentClicked, this, &MainWindowController::clickSidebar);
 
     m_mainView->setParent(this);
     setCentralWidget(m_mainView);
@@ -133,7 +133,7 @@ MainWindowController::MainWindowController(MainViewController* mainView, QWidget
 void MainWindowController::initCtrl()
 {
     applyThemeChanged();
-    m_sidebar->setSegmentIcon(0, icon(QStringLiteral("leftSidebar_u")));
+    m_ctrlSegmentedControl->setSegmentIcon(0, icon(QStringLiteral("leftSidebar_u")));
     // The main view takes a change of appearance itself, as a palette change; the toggle's images follow.
     connect(m_mainView, &MainViewController::themeChanged, this, &MainWindowController::applyThemeChanged);
 }
@@ -159,23 +159,23 @@ MainWindowController::~MainWindowController() = default;
 
 QToolButton* MainWindowController::addToolButton(const QString& iconName, const QString& textKey)
 {
-    auto* button = new QToolButton(m_toolbar);
+    auto* button = new QToolButton(m_ctrlToolbar);
     button->setIcon(icon(iconName));
     button->setText(localizedString(textKey));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
-    m_toolbar->addWidget(button);
+    m_ctrlToolbar->addWidget(button);
     return button;
 }
 
 QToolButton* MainWindowController::toolbarButton(MainToolbarPos pos) const
 {
     switch (pos) {
-    case MainToolbarPos::file: return m_fileButton;
-    case MainToolbarPos::compress: return m_compressButton;
-    case MainToolbarPos::uncompress: return m_uncompressButton;
+    case MainToolbarPos::file: return m_ctrlFileButton;
+    case MainToolbarPos::compress: return m_ctrlCompressButton;
+    case MainToolbarPos::uncompress: return m_ctrlUncompressButton;
     case MainToolbarPos::test: return m_ctrlTestButton;
-    case MainToolbarPos::feedback: return m_feedbackButton;
+    case MainToolbarPos::feedback: return m_ctrlFeedbackButton;
     }
     return nullptr;
 }
@@ -195,7 +195,7 @@ void MainWindowController::setLeftSidebarState(bool selected)
 {
     if (selected == m_leftSidebarSelected)
         return;
-    m_sidebar->setSegmentIcon(0, icon(selected ? QStringLiteral("leftSidebar_u") : QStringLiteral("leftSidebar")));
+    m_ctrlSegmentedControl->setSegmentIcon(0, icon(selected ? QStringLiteral("leftSidebar_u") : QStringLiteral("leftSidebar")));
     m_leftSidebarSelected = selected;
 }
 
@@ -203,7 +203,7 @@ void MainWindowController::setRightSidebarState(bool selected)
 {
     if (selected == m_rightSidebarSelected)
         return;
-    m_sidebar->setSegmentIcon(1,
+    m_ctrlSegmentedControl->setSegmentIcon(1,
                               icon(selected ? QStringLiteral("rightSidebar_u") : QStringLiteral("rightSidebar")));
     m_rightSidebarSelected = selected;
 }
@@ -211,18 +211,18 @@ void MainWindowController::setRightSidebarState(bool selected)
 void MainWindowController::applyThemeChanged()
 {
     if (!m_leftSidebarSelected)
-        m_sidebar->setSegmentIcon(0, icon(QStringLiteral("leftSidebar")));
+        m_ctrlSegmentedControl->setSegmentIcon(0, icon(QStringLiteral("leftSidebar")));
     if (!m_rightSidebarSelected)
-        m_sidebar->setSegmentIcon(1, icon(QStringLiteral("rightSidebar")));
+        m_ctrlSegmentedControl->setSegmentIcon(1, icon(QStringLiteral("rightSidebar")));
 }
 
 QToolButton* MainWindowController::getToolbarItem(const QString& strIdentifier) const
 {
     // The toolbar's items are fixed members: map the identifier to them instead of searching children.
     const std::pair<const char*, QToolButton*> items[] = {
-        {"file", m_fileButton},
-        {"compress", m_compressButton},
-        {"uncompress", m_uncompressButton},
+        {"file", m_ctrlFileButton},
+        {"compress", m_ctrlCompressButton},
+        {"uncompress", m_ctrlUncompressButton},
         {"test", m_ctrlTestButton},
     };
     for (const auto& [identifier, button] : items)

@@ -37,8 +37,8 @@ public:
     ~MainWindowController() override;
 
     MainViewController* mainViewController() const { return m_mainView; }
-    QToolBar* toolbar() const { return m_toolbar; }
-    SegmentedControl* sidebarControl() const { return m_sidebar; }
+    QToolBar* toolbar() const { return m_ctrlToolbar; }
+    SegmentedControl* sidebarControl() const { return m_ctrlSegmentedControl; }
     QToolButton* toolbarButton(MainToolbarPos pos) const;
     QToolButton* settingsButton() const { return m_settingsButton; }
     UpdateChecker* updateChecker() const { return m_updateChecker; }
@@ -127,14 +127,14 @@ private:
     void initData();
 
     MainViewController* m_mainView;
-    QToolBar* m_toolbar;
-    QToolButton* m_fileButton;
-    QToolButton* m_compressButton;
-    QToolButton* m_uncompressButton;
+    QToolBar* m_ctrlToolbar;
+    QToolButton* m_ctrlFileButton;
+    QToolButton* m_ctrlCompressButton;
+    QToolButton* m_ctrlUncompressButton;
     QToolButton* m_ctrlTestButton;
     QToolButton* m_settingsButton;
-    QToolButton* m_feedbackButton;
-    SegmentedControl* m_sidebar;
+    QToolButton* m_ctrlFeedbackButton;
+    SegmentedControl* m_ctrlSegmentedControl;
     UpdateChecker* m_updateChecker;
     WindowStatusBar* m_statusLine;
     MainMenuBar* m_menuBar = nullptr;

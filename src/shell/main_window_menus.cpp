@@ -55,7 +55,7 @@ void MainWindowController::clickViewButton()
     }
     m_sFileMenu->addSeparator();
     m_sFileMenu->addAction(msg("msg.close"), this, &MainWindowController::closeFileMain);
-    popUp(m_sFileMenu, m_fileButton);
+    popUp(m_sFileMenu, m_ctrlFileButton);
 }
 
 void MainWindowController::clickUncompressButton()
@@ -70,7 +70,7 @@ void MainWindowController::clickUncompressButton()
                                                    {{"msg.extractDefault", &MainWindowController::uncompresAsDefaultMain},
                                                     {"msg.extractDeskstop", &MainWindowController::uncompresAsDesktopMain},
                                                     {"msg.extract...", &MainWindowController::uncompresAsCustomMain}}));
-    popUp(m_ctrlUncompressMenu, m_uncompressButton);
+    popUp(m_ctrlUncompressMenu, m_ctrlUncompressButton);
 }
 
 QMenu* MainWindowController::getCompressMenuItem()
@@ -96,7 +96,7 @@ void MainWindowController::clickCompressButton()
     m_ctrlCompressMenu->clear();
     m_ctrlCompressMenu->addMenu(getCompressMenuItem());
     m_ctrlCompressMenu->addMenu(getPackageMenuItem());
-    popUp(m_ctrlCompressMenu, m_compressButton);
+    popUp(m_ctrlCompressMenu, m_ctrlCompressButton);
 }
 
 std::optional<QStringList> MainWindowController::selectedPaths() const
