@@ -44,14 +44,15 @@ plugin::Int32 writtenSizeResult(uint64_t written, uint64_t listed, std::optional
 // result record, whether the text is shown or not.
 void SetExtractErrorMessage(plugin::Int32 opRes, std::string& dest);
 
-class ExtractCallback final
-    : public plugin::ComObject<plugin::IArchiveExtractCallback, plugin::ICryptoGetTextPassword> {
+class CExtractCallbackConsole final
+    : public plugin::ComObject<plugin::IArchiveExtractCallback, plugin::ICryptoGetTextPassword,
+                               plugin::IArchiveExtractCallbackMessage2> {
 public:
     // writer is null in test mode. fullPaths false ("e") keeps only the last component of each path.
     // reportProgress false when several archives share the counters (the driver reports then).
-    ExtractCallback(plugin::IInArchive* archive, ExtractWriter* writer, bool passwordDefined, std::wstring password,
-                    bool fullPaths, bool reportProgress, std::wstring defaultPath);
-    ~ExtractCallback() override;
+    CExtractCallbackConsole(plugin::IInArchive* archive, ExtractWriter* writer, bool passwordDefined,
+                            std::wstring password, bool fullPaths, bool reportProgress, std::wstring defaultPath);
+    ~CExtractCallbackConsole() override;
 
     HRESULT SetTotal(plugin::UInt64 total) override;
     HRESULT SetCompleted(const plugin::UInt64* completed) override;
@@ -59,6 +60,10 @@ public:
     HRESULT PrepareOperation(plugin::Int32 mode) override;
     HRESULT SetOperationResult(plugin::Int32 result) override;
     HRESULT CryptoGetTextPassword(plugin::BSTR* password) override;
+    // A result the handler reports outside an item's own: the 7z handler's for a block whose items were
+    // all written and whose data then failed (a broken end of its stream). A failure is an item error,
+    // told by its number and the item's name, or "#" and the block's number.
+    HRESULT ReportExtractResult(plugin::UInt32 indexType, plugin::UInt32 index, plugin::Int32 result) override;
 
     // "-so": the data of every file goes to standard output, one item after another in the
     // archive's order, and nothing is written to disk (the callback has no writer then).
@@ -103,6 +108,9 @@ public:
 
 private:
     void itemError(const std::string& name, const std::string& text, bool leftOut = false);
+    // Counts a failed operation result, notes it for the engine's callers and tells it on the error
+    // stream with the name it concerns.
+    void resultError(plugin::Int32 result, const std::string& name, bool wrongPassword, const std::string& reason);
     // An item's error while the handler extracts: told between two break checks, whose result goes
     // back to the handler.
     HRESULT messageError(const std::string& name, const std::string& text);
