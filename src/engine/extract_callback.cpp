@@ -5,6 +5,7 @@
 #include "engine/open_callback.h"
 #include "engine/password_state.h"
 #include "engine/standard_streams.h"
+#include "engine/text_convert.h"
 #include "engine/plugin/property_ids.h"
 #include "engine/plugin/variant.h"
 #include "engine/zip_engine.h"
@@ -65,6 +66,28 @@ public:
 
 private:
     uint64_t& m_counted;
+};
+
+// "-scrc": the data goes on to the item's own stream, if it has one, and through the hashers.
+class HashingOutStream final : public ComObject<ISequentialOutStream> {
+public:
+    HashingOutStream(ComPtr<ISequentialOutStream> inner, HashBundle& hashes)
+        : m_inner(std::move(inner)), m_hashes(hashes)
+    {
+    }
+    HRESULT Write(const void* data, UInt32 size, UInt32* processed) override
+    {
+        UInt32 done = size;
+        const HRESULT status = m_inner ? m_inner->Write(data, size, &done) : S_OK;
+        m_hashes.update(data, done);
+        if (processed)
+            *processed = done;
+        return status;
+    }
+
+private:
+    ComPtr<ISequentialOutStream> m_inner;
+    HashBundle& m_hashes;
 };
 
 }  // namespace
@@ -160,20 +183,31 @@ HRESULT CExtractCallbackConsole::GetStream(UInt32 index, ISequentialOutStream** 
     m_skipped = m_selected && !m_selected(index);
     m_failed = false;
     m_reason.clear();
+    m_hashing = false;
     if (m_skipped)
         return S_OK;
+    // Folders are hashed by their names when tested; extracting hashes files only, as the front end
+    // does.
+    m_hashing = m_hashes && (mode == kAskTest || (mode == kAskExtract && !props.isDir));
+    if (m_hashing)
+        m_hashes->initForNewFile();
     // A link named by its properties (RAR5, tar) may hand out its target as data beside a listed
     // size of 0: only other items are counted.
     if (mode == kAskTest && !props.isDir && props.symlink.empty() && props.hardLink.empty()) {
         m_counting = true;
-        *out = makeComObject<CountingOutStream>(m_written).detach();
+        *out = hashed(makeComObject<CountingOutStream>(m_written).detach());
+        return S_OK;
+    }
+    // A link's data, which is not counted, is still hashed.
+    if (mode == kAskTest && !props.isDir && m_hashing) {
+        *out = hashed(nullptr);
         return S_OK;
     }
     if (m_toStandardOutput && mode == kAskExtract) {
         if (props.isDir)
             return S_OK;
         m_streaming = true;
-        *out = makeComObject<StdOutStream>(&m_written).detach();
+        *out = hashed(makeComObject<StdOutStream>(&m_written).detach());
         return S_OK;
     }
     if (mode != kAskExtract || !m_writer)
@@ -215,7 +249,7 @@ HRESULT CExtractCallbackConsole::GetStream(UInt32 index, ISequentialOutStream** 
     }
     if (m_writer->inFlight()) {
         m_writing = true;
-        *out = makeComObject<ItemOutStream>(*m_writer, m_written).detach();
+        *out = hashed(makeComObject<ItemOutStream>(*m_writer, m_written).detach());
     } else if (!props.isDir) {
         // A link made at the end: handlers given no stream skip the item without a result.
         ++m_counters.files;
@@ -251,6 +285,10 @@ HRESULT CExtractCallbackConsole::SetOperationResult(Int32 result)
             // Skipped, refused or a link kept for the end: the writer settled the item already.
             if (result == kOpResUnsupportedMethod)
                 result = kOpResOK;
+        }
+        if (m_hashing) {
+            m_hashes->final(m_isDir, utf8ToWide(m_path));
+            m_hashing = false;
         }
         // An encrypted item that no codec here decodes: whatever the handler made of it without a
         // password, its result says why, and it is no password failure.
@@ -373,6 +411,13 @@ void CExtractCallbackConsole::setEncryptedDecodable(std::function<bool(UInt32)> 
 {
     std::lock_guard lock(m_mutex);
     m_encryptedDecodable = std::move(decodable);
+}
+
+ISequentialOutStream* CExtractCallbackConsole::hashed(ISequentialOutStream* stream)
+{
+    if (!m_hashes)
+        return stream;
+    return makeComObject<HashingOutStream>(ComPtr<ISequentialOutStream>::adopt(stream), *m_hashes).detach();
 }
 
 std::optional<uint64_t> CExtractCallbackConsole::sizeOnceDecoded()

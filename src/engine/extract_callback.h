@@ -5,6 +5,7 @@
 // item results.
 
 #include "engine/extract_writer.h"
+#include "engine/hash_bundle.h"
 #include "engine/plugin/com_object.h"
 
 #include <functional>
@@ -71,6 +72,8 @@ public:
     // For a handler that finds its items only while it extracts them (an archive read once from
     // standard input): the items `selected` refuses are skipped and not counted.
     void setItemSelection(std::function<bool(plugin::UInt32)> selected) { m_selected = std::move(selected); }
+    // "-scrc": every item extracted or tested also goes through `hashes` (which outlives the callback).
+    void setHashBundle(HashBundle* hashes) { m_hashes = hashes; }
 
     // The password is known to be right (the archive's opening took it, its names being encrypted, or
     // the handler checks it item by item): a data or CRC failure of an encrypted item is then the
@@ -115,6 +118,9 @@ private:
     // back to the handler.
     HRESULT messageError(const std::string& name, const std::string& text);
     uint64_t sizeAfterDecoding();
+    // The item's stream, through the hashers when they are asked for; `stream` may be null (the data
+    // is only hashed then).
+    plugin::ISequentialOutStream* hashed(plugin::ISequentialOutStream* stream);
     std::optional<uint64_t> sizeOnceDecoded();
 
     std::mutex m_mutex;
@@ -135,6 +141,7 @@ private:
     std::function<bool(plugin::UInt32)> m_encryptedDecodable;
     bool m_toStandardOutput = false;
     std::function<bool(plugin::UInt32)> m_selected;
+    HashBundle* m_hashes = nullptr;
     // The current item.
     plugin::UInt32 m_index = 0;
     std::string m_path;
@@ -149,6 +156,7 @@ private:
     bool m_counting = false;  // test mode: the data is counted only
     bool m_streaming = false;  // the data goes to standard output
     bool m_skipped = false;    // not selected
+    bool m_hashing = false;    // the item goes through the hashers
     bool m_failed = false;  // counted already (an error or a deferred link)
     std::string m_reason;
 };

@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace brambole::engine {
@@ -129,8 +130,9 @@ ConsoleStream& warningStream(const CommandOptions& options)
     return options.stdOutMode && g_StdStream.silenced() ? g_ErrStream : g_StdStream;
 }
 
-// The summary on the output stream; its warning lines on `warningOut`.
-void printSummary(const Totals& t, bool ok, ConsoleStream& warningOut)
+// The summary on the output stream, the sums of the digests asked for last; its warning lines on
+// `warningOut`.
+void printSummary(const Totals& t, bool ok, ConsoleStream& warningOut, const HashBundle* hashes)
 {
     ConsoleStream& out = g_StdStream;
     out << '\n';
@@ -155,6 +157,10 @@ void printSummary(const Totals& t, bool ok, ConsoleStream& warningOut)
         if (t.files != 1 || t.folders)
             out << "Files: " << t.files << '\n';
         out << "Size:       " << t.size << "\nCompressed: " << t.packed << '\n';
+        if (hashes) {
+            out << '\n';
+            hashes->printStat(out);
+        }
     }
     out.flush();
 }
@@ -170,10 +176,12 @@ HRESULT reportArchiveProgress(uint64_t total, const uint64_t* completed)
 }
 
 // The extraction driver: opens each archive of `archives` with all its levels, records its type in the
-// result record and extracts or tests its selected items, adding up `totals`. Returns a failure status
-// (E_ABORT on cancel) that ends the command; what cannot go on at all (a path that is no archive file,
-// an output folder that cannot be made) leaves as the error text the command ends with.
-HRESULT Extract(CommandContext& context, const std::vector<std::string>& archives, Totals& totals)
+// result record and extracts or tests its selected items, adding up `totals` (and their digests in
+// `hashes`, when given). Returns a failure status (E_ABORT on cancel) that ends the command; what
+// cannot go on at all (a path that is no archive file, an output folder that cannot be made) leaves
+// as the error text the command ends with.
+HRESULT Extract(CommandContext& context, const std::vector<std::string>& archives, HashBundle* hashes,
+                Totals& totals)
 {
     const CommandOptions& options = context.options;
     const bool testMode = options.command == "t";
@@ -378,6 +386,7 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
             archive, writer.get(), options.passwordDefined, password, fullPaths, !several, defaultPath);
         if (options.stdOutMode && !testMode)
             callback->setDataToStandardOutput();
+        callback->setHashBundle(hashes);
         if (!all && sequential)
             callback->setItemSelection(selected);
         callback->setAsideUndecodable(rarReadable, rarReadable && rarItemsAlwaysThroughLibarchive());
@@ -502,15 +511,18 @@ int runExtractCommand(CommandContext& context)
 {
     const CommandOptions& options = context.options;
     const std::vector<std::string> archives = expandArchiveNames(options);
+    std::optional<HashBundle> hashes;
+    if (!options.hashMethods.empty())
+        hashes.emplace(context.registry, options.hashMethods);
     Totals totals;
-    const HRESULT status = Extract(context, archives, totals);
+    const HRESULT status = Extract(context, archives, hashes ? &*hashes : nullptr, totals);
 
     ConsoleStream& warningOut = warningStream(options);
     const bool failed = totals.cantOpen || totals.withErrors || totals.openErrors || totals.itemErrors;
     // An archive that opened with warnings may have lost items on the way: that is not all right.
     if (status == S_OK && !failed && !totals.warnings)
         g_StdStream << "Everything is Ok\n";
-    printSummary(totals, status == S_OK && !failed, warningOut);
+    printSummary(totals, status == S_OK && !failed, warningOut, hashes ? &*hashes : nullptr);
     g_sZipResult.iWarningCount.store(static_cast<int32_t>(std::min<uint64_t>(totals.warnings, INT32_MAX)),
                                      std::memory_order_relaxed);
     throwIfFailed(status);
