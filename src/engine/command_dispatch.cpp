@@ -8,6 +8,7 @@
 #include "engine/usage_text.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace brambole::engine {
 
@@ -46,12 +47,20 @@ void resolveTypes(CommandContext& context)
 
 }  // namespace
 
-int dispatchCommand(int argc, char** argv)
+int Main2(int argc, char** argv)
 {
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i)
-        if (argv[i] && argv[i][0] != '\0')
+    for (int i = 1; i < argc; ++i) {
+        if (!argv[i])
+            continue;
+        // The classic front end's UTF-16 conversion switches, taken only as the first two arguments:
+        // names here are UTF-8 bytes either way, so they are consumed and change nothing. Later on
+        // they are ordinary arguments.
+        if (i <= 2 && (std::strcmp(argv[i], "-utf16") == 0 || std::strcmp(argv[i], "-no-utf16") == 0))
+            continue;
+        if (argv[i][0] != '\0')
             args.emplace_back(argv[i]);
+    }
     maskPasswordArguments(argc, argv);
     // The copies of the arguments hold the password switch unmasked.
     struct WipeArguments {
@@ -74,9 +83,8 @@ int dispatchCommand(int argc, char** argv)
     g_StdStream.setTarget(streamFile(options.outputStream));
     g_ErrStream.setTarget(streamFile(options.errorStream));
     if (options.help) {
-        ConsoleStream out(g_StdStream.silenced() ? stdout : g_StdStream.target());
-        out << kUsageText;
-        out.flush();
+        g_StdStream << kUsageText;
+        g_StdStream.flush();
         return kExitSuccess;
     }
 

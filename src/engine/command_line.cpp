@@ -316,14 +316,7 @@ CommandOptions parseCommandLine(const std::vector<std::string>& args)
     std::vector<NameItem> positional;
     bool switchesEnded = false;
     bool messagesToStdOut = false;  // -bso1, -bse1 or -bsp1 given
-    size_t index = 0;
-    // The classic front end's "-utf16" / "-no-utf16" among the first arguments: names here are bytes
-    // either way, so they are consumed and change nothing.
-    for (; index < args.size() && index < 2; ++index) {
-        if (args[index] != "-utf16" && args[index] != "-no-utf16")
-            break;
-    }
-    for (; index < args.size(); ++index) {
+    for (size_t index = 0; index < args.size(); ++index) {
         const std::string& arg = args[index];
         if (arg.empty())
             continue;
@@ -393,9 +386,14 @@ void maskPasswordArguments(int argc, char** argv)
             continue;
         if (std::strcmp(arg, "--") == 0)
             return;  // names after it are not switches
-        if (arg[0] == '-' && (arg[1] == 'p' || arg[1] == 'P') && arg[2] != '\0')
-            for (char* c = arg + 2; *c; ++c)
-                *c = '*';
+        if (arg[0] != '-' || (arg[1] != 'p' && arg[1] != 'P') || arg[2] == '\0')
+            continue;
+        // One "*" per character of the password, so that the argument still tells its length; the
+        // bytes after them are cleared, so that nothing of a password of several-byte characters stays.
+        const size_t bytes = std::strlen(arg + 2);
+        const size_t characters = utf8ToWide(std::string_view(arg + 2, bytes)).size();
+        std::memset(arg + 2, '*', characters);
+        std::memset(arg + 2 + characters, 0, bytes - characters);
     }
 }
 

@@ -91,8 +91,9 @@ struct CommandOptions {
 // Parses the arguments after the program name. Throws CommandLineError.
 CommandOptions parseCommandLine(const std::vector<std::string>& args);
 
-// Overwrites, in place, the characters after "-p"/"-P" of every password switch before "--" with
-// "*". The vector's strings are the caller's; argv[0] is skipped.
+// Overwrites, in place, the password of every password switch before "--": the switch then reads as
+// "-p" and one "*" per character of the password. The vector's strings are the caller's; argv[0] is
+// skipped.
 void maskPasswordArguments(int argc, char** argv);
 
 }  // namespace brambole::engine

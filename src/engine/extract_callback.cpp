@@ -5,6 +5,7 @@
 #include "engine/open_callback.h"
 #include "engine/password_state.h"
 #include "engine/standard_streams.h"
+#include "engine/text_convert.h"
 #include "engine/plugin/property_ids.h"
 #include "engine/plugin/variant.h"
 #include "engine/zip_engine.h"
@@ -67,6 +68,28 @@ private:
     uint64_t& m_counted;
 };
 
+// "-scrc": the data goes on to the item's own stream, if it has one, and through the hashers.
+class HashingOutStream final : public ComObject<ISequentialOutStream> {
+public:
+    HashingOutStream(ComPtr<ISequentialOutStream> inner, HashBundle& hashes)
+        : m_inner(std::move(inner)), m_hashes(hashes)
+    {
+    }
+    HRESULT Write(const void* data, UInt32 size, UInt32* processed) override
+    {
+        UInt32 done = size;
+        const HRESULT status = m_inner ? m_inner->Write(data, size, &done) : S_OK;
+        m_hashes.update(data, done);
+        if (processed)
+            *processed = done;
+        return status;
+    }
+
+private:
+    ComPtr<ISequentialOutStream> m_inner;
+    HashBundle& m_hashes;
+};
+
 }  // namespace
 
 std::string operationResultText(Int32 result, bool encrypted)
@@ -104,33 +127,34 @@ void SetExtractErrorMessage(Int32 opRes, std::string& dest)
     dest = "ERROR: " + (ours ? operationResultText(opRes, false) : "Error #" + std::to_string(opRes));
 }
 
-ExtractCallback::ExtractCallback(IInArchive* archive, ExtractWriter* writer, bool passwordDefined,
-                                 std::wstring password, bool fullPaths, bool reportProgress, std::wstring defaultPath)
+CExtractCallbackConsole::CExtractCallbackConsole(IInArchive* archive, ExtractWriter* writer, bool passwordDefined,
+                                                 std::wstring password, bool fullPaths, bool reportProgress,
+                                                 std::wstring defaultPath)
     : m_archive(archive), m_writer(writer), m_passwordDefined(passwordDefined), m_passwordText(std::move(password)),
       m_fullPaths(fullPaths), m_reportProgress(reportProgress), m_defaultPath(std::move(defaultPath))
 {
 }
 
-ExtractCallback::~ExtractCallback()
+CExtractCallbackConsole::~CExtractCallbackConsole()
 {
     wipeSecret(m_passwordText);
 }
 
-HRESULT ExtractCallback::SetTotal(UInt64 total)
+HRESULT CExtractCallbackConsole::SetTotal(UInt64 total)
 {
     if (m_reportProgress)
         g_sZipResult.dwTotalSize.store(total, std::memory_order_relaxed);
     return CheckBreak2();
 }
 
-HRESULT ExtractCallback::SetCompleted(const UInt64* completed)
+HRESULT CExtractCallbackConsole::SetCompleted(const UInt64* completed)
 {
     if (completed && m_reportProgress)
         g_sZipResult.dwCompletedSize.store(*completed, std::memory_order_relaxed);
     return CheckBreak2();
 }
 
-HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int32 mode)
+HRESULT CExtractCallbackConsole::GetStream(UInt32 index, ISequentialOutStream** out, Int32 mode)
 {
     if (!out)
         return E_INVALIDARG;
@@ -159,20 +183,31 @@ HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int
     m_skipped = m_selected && !m_selected(index);
     m_failed = false;
     m_reason.clear();
+    m_hashing = false;
     if (m_skipped)
         return S_OK;
+    // Folders are hashed by their names when tested; extracting hashes files only, as the front end
+    // does.
+    m_hashing = m_hashes && (mode == kAskTest || (mode == kAskExtract && !props.isDir));
+    if (m_hashing)
+        m_hashes->initForNewFile();
     // A link named by its properties (RAR5, tar) may hand out its target as data beside a listed
     // size of 0: only other items are counted.
     if (mode == kAskTest && !props.isDir && props.symlink.empty() && props.hardLink.empty()) {
         m_counting = true;
-        *out = makeComObject<CountingOutStream>(m_written).detach();
+        *out = hashed(makeComObject<CountingOutStream>(m_written).detach());
+        return S_OK;
+    }
+    // A link's data, which is not counted, is still hashed.
+    if (mode == kAskTest && !props.isDir && m_hashing) {
+        *out = hashed(nullptr);
         return S_OK;
     }
     if (m_toStandardOutput && mode == kAskExtract) {
         if (props.isDir)
             return S_OK;
         m_streaming = true;
-        *out = makeComObject<StdOutStream>(&m_written).detach();
+        *out = hashed(makeComObject<StdOutStream>(&m_written).detach());
         return S_OK;
     }
     if (mode != kAskExtract || !m_writer)
@@ -214,7 +249,7 @@ HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int
     }
     if (m_writer->inFlight()) {
         m_writing = true;
-        *out = makeComObject<ItemOutStream>(*m_writer, m_written).detach();
+        *out = hashed(makeComObject<ItemOutStream>(*m_writer, m_written).detach());
     } else if (!props.isDir) {
         // A link made at the end: handlers given no stream skip the item without a result.
         ++m_counters.files;
@@ -223,12 +258,12 @@ HRESULT ExtractCallback::GetStream(UInt32 index, ISequentialOutStream** out, Int
     return S_OK;
 }
 
-HRESULT ExtractCallback::PrepareOperation(Int32)
+HRESULT CExtractCallbackConsole::PrepareOperation(Int32)
 {
     return CheckBreak2();
 }
 
-HRESULT ExtractCallback::SetOperationResult(Int32 result)
+HRESULT CExtractCallbackConsole::SetOperationResult(Int32 result)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -250,6 +285,10 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
             // Skipped, refused or a link kept for the end: the writer settled the item already.
             if (result == kOpResUnsupportedMethod)
                 result = kOpResOK;
+        }
+        if (m_hashing) {
+            m_hashes->final(m_isDir, utf8ToWide(m_path));
+            m_hashing = false;
         }
         // An encrypted item that no codec here decodes: whatever the handler made of it without a
         // password, its result says why, and it is no password failure.
@@ -302,24 +341,45 @@ HRESULT ExtractCallback::SetOperationResult(Int32 result)
         } else {
             if (wrongPassword && result != kOpResWrongPassword)
                 m_passwordSuspected = true;
-            ++m_counters.itemErrors;
-            const std::string reason = m_reason.empty() ? std::string() : " (" + m_reason + ")";
-            ZipNoteItemProblem(m_path, operationResultText(result, wrongPassword) + reason);
-            std::string message;
-            SetExtractErrorMessage(result, message);
-            if (!g_ErrStream.silenced()) {
-                g_ErrStream << escapeControls(message) << escapeControls(reason);
-                if (!m_path.empty())
-                    g_ErrStream << " : " << escapeControls(m_path);
-                g_ErrStream << '\n';
-                g_ErrStream.flush();
-            }
+            resultError(result, m_path, wrongPassword, m_reason.empty() ? std::string() : " (" + m_reason + ")");
         }
     }
     return CheckBreak2();
 }
 
-HRESULT ExtractCallback::CryptoGetTextPassword(BSTR* password)
+HRESULT CExtractCallbackConsole::ReportExtractResult(UInt32 indexType, UInt32 index, Int32 result)
+{
+    if (result == kOpResOK)
+        return CheckBreak2();
+    std::lock_guard lock(m_mutex);
+    std::string name = "#" + std::to_string(index);
+    bool encrypted = false;
+    if (indexType == kEventInArcIndex) {
+        const ItemProperties props = readItemProperties(m_archive, index, m_defaultPath);
+        name = props.path;
+        encrypted = props.encrypted;
+    }
+    resultError(result, name, encrypted && (result == kOpResDataError || result == kOpResCRCError), {});
+    return S_OK;
+}
+
+void CExtractCallbackConsole::resultError(Int32 result, const std::string& name, bool wrongPassword,
+                                          const std::string& reason)
+{
+    ++m_counters.itemErrors;
+    ZipNoteItemProblem(name, operationResultText(result, wrongPassword) + reason);
+    std::string message;
+    SetExtractErrorMessage(result, message);
+    if (!g_ErrStream.silenced()) {
+        g_ErrStream << escapeControls(message) << escapeControls(reason);
+        if (!name.empty())
+            g_ErrStream << " : " << escapeControls(name);
+        g_ErrStream << '\n';
+        g_ErrStream.flush();
+    }
+}
+
+HRESULT CExtractCallbackConsole::CryptoGetTextPassword(BSTR* password)
 {
     std::lock_guard lock(m_mutex);
     // No password can help: none is asked for, the handler gets an empty one and fails the item.
@@ -332,14 +392,14 @@ HRESULT ExtractCallback::CryptoGetTextPassword(BSTR* password)
     return answerPasswordRequest(m_passwordDefined, m_passwordText, m_passwordAsked, password, PasswordUse::Items);
 }
 
-void ExtractCallback::settlePasswordFailures()
+void CExtractCallbackConsole::settlePasswordFailures()
 {
     std::lock_guard lock(m_mutex);
     if (m_passwordSuspected && !m_passwordProven)
         recordPasswordFailure();
 }
 
-void ExtractCallback::abortInFlight()
+void CExtractCallbackConsole::abortInFlight()
 {
     std::lock_guard lock(m_mutex);
     if (m_writer)
@@ -347,13 +407,20 @@ void ExtractCallback::abortInFlight()
     m_writing = false;
 }
 
-void ExtractCallback::setEncryptedDecodable(std::function<bool(UInt32)> decodable)
+void CExtractCallbackConsole::setEncryptedDecodable(std::function<bool(UInt32)> decodable)
 {
     std::lock_guard lock(m_mutex);
     m_encryptedDecodable = std::move(decodable);
 }
 
-std::optional<uint64_t> ExtractCallback::sizeOnceDecoded()
+ISequentialOutStream* CExtractCallbackConsole::hashed(ISequentialOutStream* stream)
+{
+    if (!m_hashes)
+        return stream;
+    return makeComObject<HashingOutStream>(ComPtr<ISequentialOutStream>::adopt(stream), *m_hashes).detach();
+}
+
+std::optional<uint64_t> CExtractCallbackConsole::sizeOnceDecoded()
 {
     PropVariant size;
     if (m_archive->GetProperty(m_index, kpidSize, size.put()) == S_OK)
@@ -364,19 +431,19 @@ std::optional<uint64_t> ExtractCallback::sizeOnceDecoded()
 
 // A single-stream item (.zst, .gz) lists no size until it is decoded; the handler knows it then.
 // What was written stands in when it still does not (a handler reading standard input may say 0).
-uint64_t ExtractCallback::sizeAfterDecoding()
+uint64_t CExtractCallbackConsole::sizeAfterDecoding()
 {
     return std::max<uint64_t>(sizeOnceDecoded().value_or(0), m_written);
 }
 
-void ExtractCallback::setAsideUndecodable(bool enable, bool all)
+void CExtractCallbackConsole::setAsideUndecodable(bool enable, bool all)
 {
     std::lock_guard lock(m_mutex);
     m_setAside = enable;
     m_setAsideAll = enable && all;
 }
 
-std::vector<UInt32> ExtractCallback::takeSetAside()
+std::vector<UInt32> CExtractCallbackConsole::takeSetAside()
 {
     std::lock_guard lock(m_mutex);
     m_setAside = false;
@@ -384,19 +451,19 @@ std::vector<UInt32> ExtractCallback::takeSetAside()
     return std::exchange(m_setAsideItems, {});
 }
 
-void ExtractCallback::setResultReason(std::string reason)
+void CExtractCallbackConsole::setResultReason(std::string reason)
 {
     std::lock_guard lock(m_mutex);
     m_reason = std::move(reason);
 }
 
-void ExtractCallback::addItemError(const std::string& name, const std::string& text, bool leftOut)
+void CExtractCallbackConsole::addItemError(const std::string& name, const std::string& text, bool leftOut)
 {
     std::lock_guard lock(m_mutex);
     itemError(name, text, leftOut);
 }
 
-HRESULT ExtractCallback::messageError(const std::string& name, const std::string& text)
+HRESULT CExtractCallbackConsole::messageError(const std::string& name, const std::string& text)
 {
     if (const HRESULT broken = CheckBreak2(); broken != S_OK)
         return broken;
@@ -404,7 +471,7 @@ HRESULT ExtractCallback::messageError(const std::string& name, const std::string
     return CheckBreak2();
 }
 
-void ExtractCallback::itemError(const std::string& name, const std::string& text, bool leftOut)
+void CExtractCallbackConsole::itemError(const std::string& name, const std::string& text, bool leftOut)
 {
     ++m_counters.itemErrors;
     ZipNoteItemProblem(name, text, leftOut);

@@ -5,6 +5,7 @@
 // item results.
 
 #include "engine/extract_writer.h"
+#include "engine/hash_bundle.h"
 #include "engine/plugin/com_object.h"
 
 #include <functional>
@@ -44,14 +45,15 @@ plugin::Int32 writtenSizeResult(uint64_t written, uint64_t listed, std::optional
 // result record, whether the text is shown or not.
 void SetExtractErrorMessage(plugin::Int32 opRes, std::string& dest);
 
-class ExtractCallback final
-    : public plugin::ComObject<plugin::IArchiveExtractCallback, plugin::ICryptoGetTextPassword> {
+class CExtractCallbackConsole final
+    : public plugin::ComObject<plugin::IArchiveExtractCallback, plugin::ICryptoGetTextPassword,
+                               plugin::IArchiveExtractCallbackMessage2> {
 public:
     // writer is null in test mode. fullPaths false ("e") keeps only the last component of each path.
     // reportProgress false when several archives share the counters (the driver reports then).
-    ExtractCallback(plugin::IInArchive* archive, ExtractWriter* writer, bool passwordDefined, std::wstring password,
-                    bool fullPaths, bool reportProgress, std::wstring defaultPath);
-    ~ExtractCallback() override;
+    CExtractCallbackConsole(plugin::IInArchive* archive, ExtractWriter* writer, bool passwordDefined,
+                            std::wstring password, bool fullPaths, bool reportProgress, std::wstring defaultPath);
+    ~CExtractCallbackConsole() override;
 
     HRESULT SetTotal(plugin::UInt64 total) override;
     HRESULT SetCompleted(const plugin::UInt64* completed) override;
@@ -59,6 +61,10 @@ public:
     HRESULT PrepareOperation(plugin::Int32 mode) override;
     HRESULT SetOperationResult(plugin::Int32 result) override;
     HRESULT CryptoGetTextPassword(plugin::BSTR* password) override;
+    // A result the handler reports outside an item's own: the 7z handler's for a block whose items were
+    // all written and whose data then failed (a broken end of its stream). A failure is an item error,
+    // told by its number and the item's name, or "#" and the block's number.
+    HRESULT ReportExtractResult(plugin::UInt32 indexType, plugin::UInt32 index, plugin::Int32 result) override;
 
     // "-so": the data of every file goes to standard output, one item after another in the
     // archive's order, and nothing is written to disk (the callback has no writer then).
@@ -66,6 +72,8 @@ public:
     // For a handler that finds its items only while it extracts them (an archive read once from
     // standard input): the items `selected` refuses are skipped and not counted.
     void setItemSelection(std::function<bool(plugin::UInt32)> selected) { m_selected = std::move(selected); }
+    // "-scrc": every item extracted or tested also goes through `hashes` (which outlives the callback).
+    void setHashBundle(HashBundle* hashes) { m_hashes = hashes; }
 
     // The password is known to be right (the archive's opening took it, its names being encrypted, or
     // the handler checks it item by item): a data or CRC failure of an encrypted item is then the
@@ -103,10 +111,16 @@ public:
 
 private:
     void itemError(const std::string& name, const std::string& text, bool leftOut = false);
+    // Counts a failed operation result, notes it for the engine's callers and tells it on the error
+    // stream with the name it concerns.
+    void resultError(plugin::Int32 result, const std::string& name, bool wrongPassword, const std::string& reason);
     // An item's error while the handler extracts: told between two break checks, whose result goes
     // back to the handler.
     HRESULT messageError(const std::string& name, const std::string& text);
     uint64_t sizeAfterDecoding();
+    // The item's stream, through the hashers when they are asked for; `stream` may be null (the data
+    // is only hashed then).
+    plugin::ISequentialOutStream* hashed(plugin::ISequentialOutStream* stream);
     std::optional<uint64_t> sizeOnceDecoded();
 
     std::mutex m_mutex;
@@ -127,6 +141,7 @@ private:
     std::function<bool(plugin::UInt32)> m_encryptedDecodable;
     bool m_toStandardOutput = false;
     std::function<bool(plugin::UInt32)> m_selected;
+    HashBundle* m_hashes = nullptr;
     // The current item.
     plugin::UInt32 m_index = 0;
     std::string m_path;
@@ -141,6 +156,7 @@ private:
     bool m_counting = false;  // test mode: the data is counted only
     bool m_streaming = false;  // the data goes to standard output
     bool m_skipped = false;    // not selected
+    bool m_hashing = false;    // the item goes through the hashers
     bool m_failed = false;  // counted already (an error or a deferred link)
     std::string m_reason;
 };

@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace brambole::engine {
@@ -122,12 +123,20 @@ uint64_t reportOpenWarnings(const ArchiveLink& link, ConsoleStream& out)
     return count;
 }
 
-// The summary on the output stream; its warning lines on `warningOut`.
-void printSummary(const Totals& t, bool several, bool ok, ConsoleStream& warningOut)
+// Open warnings end the command with a warning code: with the messages silenced for -so, what the
+// code is about goes to the error stream.
+ConsoleStream& warningStream(const CommandOptions& options)
+{
+    return options.stdOutMode && g_StdStream.silenced() ? g_ErrStream : g_StdStream;
+}
+
+// The summary on the output stream, the sums of the digests asked for last; its warning lines on
+// `warningOut`.
+void printSummary(const Totals& t, bool ok, ConsoleStream& warningOut, const HashBundle* hashes)
 {
     ConsoleStream& out = g_StdStream;
     out << '\n';
-    if (several)
+    if (t.archives > 1)
         out << "Archives: " << t.archives << "\nOK archives: " << t.okArchives << '\n';
     if (t.cantOpen)
         out << "Can't open as archive: " << t.cantOpen << '\n';
@@ -148,44 +157,61 @@ void printSummary(const Totals& t, bool several, bool ok, ConsoleStream& warning
         if (t.files != 1 || t.folders)
             out << "Files: " << t.files << '\n';
         out << "Size:       " << t.size << "\nCompressed: " << t.packed << '\n';
+        if (hashes) {
+            out << '\n';
+            hashes->printStat(out);
+        }
     }
     out.flush();
 }
 
-}  // namespace
+// The driver's own progress, when several archives share the counters or one did not open: the
+// archive files' sizes as total, the archive bytes done as completed; then the break check.
+HRESULT reportArchiveProgress(uint64_t total, const uint64_t* completed)
+{
+    g_sZipResult.dwTotalSize.store(total, std::memory_order_relaxed);
+    if (completed)
+        g_sZipResult.dwCompletedSize.store(*completed, std::memory_order_relaxed);
+    return CheckBreak2();
+}
 
-int runExtractCommand(CommandContext& context)
+// The extraction driver: opens each archive of `archives` with all its levels, records its type in the
+// result record and extracts or tests its selected items, adding up `totals` (and their digests in
+// `hashes`, when given). Returns a failure status (E_ABORT on cancel) that ends the command; what
+// cannot go on at all (a path that is no archive file, an output folder that cannot be made) leaves
+// as the error text the command ends with.
+HRESULT Extract(CommandContext& context, const std::vector<std::string>& archives, HashBundle* hashes,
+                Totals& totals)
 {
     const CommandOptions& options = context.options;
     const bool testMode = options.command == "t";
     const bool fullPaths = options.command != "e";
 
-    const std::vector<std::string> archives = expandArchiveNames(options);
     // Standard input has nothing to look at before it is read.
+    std::vector<uint64_t> archiveSizes(archives.size(), 0);
     if (!options.stdInMode) {
-        for (const std::string& path : archives) {
+        for (size_t i = 0; i < archives.size(); ++i) {
             struct stat st;
-            if (::stat(path.c_str(), &st) != 0)
-                throw ErrorText{"there is no such archive: " + path};
+            if (::stat(archives[i].c_str(), &st) != 0)
+                throw ErrorText{"there is no such archive"};
             if (S_ISDIR(st.st_mode))
-                throw ErrorText{"can't decompress folder: " + path};
+                throw ErrorText{"can't decompress folder"};
+            archiveSizes[i] = static_cast<uint64_t>(st.st_size);
         }
     }
+    uint64_t totalPackSize = 0;
+    for (const uint64_t size : archiveSizes)
+        totalPackSize += size;
     const bool several = archives.size() > 1;
-    if (several) {
-        uint64_t total = 0;
-        for (const std::string& path : archives)
-            total += fileSize(path);
-        g_sZipResult.dwTotalSize.store(total, std::memory_order_relaxed);
-    }
+    if (several)
+        if (const HRESULT broken = reportArchiveProgress(totalPackSize, nullptr); broken != S_OK)
+            return broken;
 
     std::wstring password = utf8ToHandlerText(options.password);
     const WipeOnExit wipePassword(password);
     const NameFilter filter(options.names, options.includes, options.excludes, options.recursion);
     const std::string outputDir = options.outputDir && !options.outputDir->empty() ? *options.outputDir : ".";
-    // Open warnings end the command with a warning code: with the messages silenced for -so, what
-    // the code is about goes to the error stream.
-    ConsoleStream& warningOut = options.stdOutMode && g_StdStream.silenced() ? g_ErrStream : g_StdStream;
+    ConsoleStream& warningOut = warningStream(options);
     // The reader keeps the handler's multithreaded decoding. It decodes a solid block ahead of the
     // writes (progress runs ahead of the files, memory grows by up to a block, bounded by the
     // handler's own memory limit), but single-threaded decoding ("-mmt=1", still available) measured
@@ -196,15 +222,23 @@ int runExtractCommand(CommandContext& context)
     ExistingFiles existingFiles = existingFilesMode(options);
     ConsoleOverwriteQuestion question(g_StdStream, answerSource());
 
-    Totals totals;
     std::set<std::string> usedVolumes;
     uint64_t processed = 0;
-    for (const std::string& path : archives) {
+    bool notOpened = false;
+    for (size_t archiveIndex = 0; archiveIndex < archives.size(); ++archiveIndex) {
+        const std::string& path = archives[archiveIndex];
         if (usedVolumes.count(path))
             continue;
+        if (!options.stdInMode) {
+            // It may have gone, or been replaced by a folder, while the archives before it were read.
+            struct stat st;
+            if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+                throw ErrorText{"there is no such archive"};
+        }
         ++totals.archives;
         // Before the archive is opened, and once its open result is told: the break check.
-        throwIfFailed(CheckBreak2());
+        if (const HRESULT broken = CheckBreak2(); broken != S_OK)
+            return broken;
         g_StdStream << '\n' << (testMode ? "Testing archive: " : "Extracting archive: ") << path << '\n';
 
         ComPtr<OpenCallback> openCallback = makeComObject<OpenCallback>(options.passwordDefined, password);
@@ -214,7 +248,7 @@ int runExtractCommand(CommandContext& context)
         const HRESULT openStatus =
             options.stdInMode ? link.openStandardInput(openOptions) : link.open(path, openOptions, *openCallback);
         if (openStatus == E_ABORT)
-            throw SystemError{E_ABORT};
+            return E_ABORT;
         if (!link.levels().empty())
             recordArchiveType(link);
         const uint64_t archiveSize = link.isVolumeSet() ? link.volumesSize() : fileSize(path);
@@ -234,7 +268,9 @@ int runExtractCommand(CommandContext& context)
                 ZipNoteItemProblem({}, statusMessage(openStatus));
             }
             g_ErrStream.flush();
-            throwIfFailed(CheckBreak2());
+            if (const HRESULT broken = CheckBreak2(); broken != S_OK)
+                return broken;
+            notOpened = true;
             processed += archiveSize;
             if (several)
                 g_sZipResult.dwCompletedSize.store(processed, std::memory_order_relaxed);
@@ -283,13 +319,33 @@ int runExtractCommand(CommandContext& context)
                         << link.innermostLevel().formatName << "] archive\n";
             warned = true;
         }
+        // The later paths that are volumes of this set are not archives of their own: the total
+        // takes the set's size in place of theirs.
+        if (link.isVolumeSet() && !options.stdInMode) {
+            int64_t correction = static_cast<int64_t>(archiveSize - archiveSizes[archiveIndex]);
+            for (const std::string& volume : link.volumePaths()) {
+                const auto later = std::find(archives.begin() + static_cast<std::ptrdiff_t>(archiveIndex) + 1,
+                                             archives.end(), volume);
+                if (later != archives.end() && !usedVolumes.count(volume))
+                    correction -= static_cast<int64_t>(archiveSizes[static_cast<size_t>(later - archives.begin())]);
+            }
+            if (correction != 0) {
+                totalPackSize =
+                    static_cast<uint64_t>(std::max<int64_t>(static_cast<int64_t>(totalPackSize) + correction, 0));
+                if (several)
+                    if (const HRESULT broken = reportArchiveProgress(totalPackSize, nullptr); broken != S_OK)
+                        return broken;
+            }
+        }
         for (const std::string& volume : link.volumePaths())
             usedVolumes.insert(volume);
-        throwIfFailed(CheckBreak2());
+        if (const HRESULT broken = CheckBreak2(); broken != S_OK)
+            return broken;
 
         IInArchive* archive = link.innermost();
         UInt32 count = 0;
-        throwIfFailed(archive->GetNumberOfItems(&count));
+        if (const HRESULT status = archive->GetNumberOfItems(&count); status != S_OK)
+            return status;
         std::vector<UInt32> indices;
         const bool all = filter.allowsAll();
         const bool sequential = link.isSequential();
@@ -311,7 +367,8 @@ int runExtractCommand(CommandContext& context)
         if (!sequential && (all ? count == 0 : indices.empty())) {
             g_StdStream << "\nNo files to process\n";
             g_StdStream.flush();
-            throwIfFailed(CheckBreak2());
+            if (const HRESULT broken = CheckBreak2(); broken != S_OK)
+                return broken;
         }
 
         std::unique_ptr<ExtractWriter> writer;
@@ -325,10 +382,11 @@ int runExtractCommand(CommandContext& context)
         const FormatInfo& format = context.registry.formats()[static_cast<size_t>(inner.formatIndex)];
         std::wstring defaultPath = link.levels().size() > 1 ? inner.path : link.archiveFileName();
         defaultPath = defaultItemPath(defaultPath, format.extensions, format.addExtensions);
-        ComPtr<ExtractCallback> callback = makeComObject<ExtractCallback>(
+        ComPtr<CExtractCallbackConsole> callback = makeComObject<CExtractCallbackConsole>(
             archive, writer.get(), options.passwordDefined, password, fullPaths, !several, defaultPath);
         if (options.stdOutMode && !testMode)
             callback->setDataToStandardOutput();
+        callback->setHashBundle(hashes);
         if (!all && sequential)
             callback->setItemSelection(selected);
         callback->setAsideUndecodable(rarReadable, rarReadable && rarItemsAlwaysThroughLibarchive());
@@ -346,13 +404,13 @@ int runExtractCommand(CommandContext& context)
             });
         // Quit, or no answer to read: the command ends, as a break or with the reason. What was
         // extracted before stays; the item the question was about was not touched.
-        const auto endIfStopped = [&] {
+        const auto stopped = [&] {
             if (!writer || !writer->stopped())
-                return;
+                return false;
             callback->abortInFlight();
             if (!question.failure().empty())
                 throw ErrorText{question.failure()};
-            throw SystemError{E_ABORT};
+            return true;
         };
         HRESULT status = S_OK;
         if (all || sequential || !indices.empty())
@@ -373,12 +431,13 @@ int runExtractCommand(CommandContext& context)
                 status = second;
         }
         callback->settlePasswordFailures();
-        endIfStopped();
+        if (stopped())
+            return E_ABORT;
         // The extraction's result: the break check after it (a cancel the plug-in did not see yet).
         if (status == E_ABORT || CheckBreak2() != S_OK) {
             // The plug-in leaves the item in flight without a result: its partial file goes.
             callback->abortInFlight();
-            throw SystemError{E_ABORT};
+            return E_ABORT;
         }
         bool archiveError = false;
         if (status != S_OK) {
@@ -396,7 +455,8 @@ int runExtractCommand(CommandContext& context)
         }
         if (writer) {
             writer->finish();
-            endIfStopped();
+            if (stopped())
+                return E_ABORT;
             existingFiles = writer->existingFiles();
             for (const std::string& error : writer->finishErrors()) {
                 // A link refused for leading out is left out on purpose; its text ends with its path.
@@ -440,13 +500,32 @@ int runExtractCommand(CommandContext& context)
             g_sZipResult.dwCompletedSize.store(processed, std::memory_order_relaxed);
     }
 
+    if (several || notOpened)
+        return reportArchiveProgress(totalPackSize, &processed);
+    return S_OK;
+}
+
+}  // namespace
+
+int runExtractCommand(CommandContext& context)
+{
+    const CommandOptions& options = context.options;
+    const std::vector<std::string> archives = expandArchiveNames(options);
+    std::optional<HashBundle> hashes;
+    if (!options.hashMethods.empty())
+        hashes.emplace(context.registry, options.hashMethods);
+    Totals totals;
+    const HRESULT status = Extract(context, archives, hashes ? &*hashes : nullptr, totals);
+
+    ConsoleStream& warningOut = warningStream(options);
     const bool failed = totals.cantOpen || totals.withErrors || totals.openErrors || totals.itemErrors;
     // An archive that opened with warnings may have lost items on the way: that is not all right.
-    if (!failed && !totals.warnings)
+    if (status == S_OK && !failed && !totals.warnings)
         g_StdStream << "Everything is Ok\n";
-    printSummary(totals, several, !failed, warningOut);
+    printSummary(totals, status == S_OK && !failed, warningOut, hashes ? &*hashes : nullptr);
     g_sZipResult.iWarningCount.store(static_cast<int32_t>(std::min<uint64_t>(totals.warnings, INT32_MAX)),
                                      std::memory_order_relaxed);
+    throwIfFailed(status);
     if (failed)
         return kExitError;
     return totals.warnings ? kExitWarning : kExitSuccess;

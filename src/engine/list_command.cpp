@@ -27,15 +27,6 @@ namespace brambole::engine {
 
 namespace {
 
-struct ListCounters {
-    UInt64 errors = 0;
-    UInt64 warnings = 0;
-    // Of those, the warnings an archive was opened with (items may be missing, or it starts after other
-    // data): they make the command's warning exit, as with "x" and "t".
-    UInt64 openWarnings = 0;
-    HRESULT lastError = S_OK;
-};
-
 bool handlerHasItemProperty(IInArchive* archive, PROPID wanted)
 {
     UInt32 count = 0;
@@ -251,16 +242,18 @@ std::string formatListAttributes(UInt32 attributes, bool isDir)
     return text;
 }
 
-int runListCommand(CommandContext& context)
+HRESULT ListArchives_callback(const CommandContext& context, const std::vector<std::string>& paths,
+                              const NameFilter& filter, UInt64& numErrors, UInt64& numWarnings,
+                              ZipListArchiveCallback hook)
 {
     const CommandOptions& options = context.options;
-    // The hook as it is when the listing starts; changing the pointer later has no effect on it.
-    const ZipListArchiveCallback hook = g_pZipListArchiveCallback.load(std::memory_order_relaxed);
-    const std::vector<std::string> paths = expandArchiveNames(options);
-    const NameFilter filter(options.names, options.includes, options.excludes, options.recursion);
     const OpenOptions openOptions = context.readOptions();
-
-    ListCounters counters;
+    numErrors = 0;
+    numWarnings = 0;
+    // Of the warnings, those an archive was opened with (items may be missing, or it starts after
+    // other data): they make the command's warning exit, as with "x" and "t".
+    UInt64 openWarnings = 0;
+    HRESULT lastError = S_OK;
     std::vector<std::string> skipped;
     for (const std::string& path : paths) {
         if (std::find(skipped.begin(), skipped.end(), path) != skipped.end())
@@ -274,7 +267,7 @@ int runListCommand(CommandContext& context)
             g_ErrStream << "\nERROR: " << statusMessage(hresultFromErrno(err)) << '\n' << path << "\n\n";
             g_ErrStream.flush();
             ZipNoteItemProblem({}, statusMessage(hresultFromErrno(err)));
-            ++counters.errors;
+            ++numErrors;
             continue;
         } else if (!S_ISREG(st.st_mode)) {
             g_StdStream.flush();
@@ -282,7 +275,7 @@ int runListCommand(CommandContext& context)
             g_ErrStream.flush();
             // A FIFO or a device would be read without end: the caller is told why nothing was listed.
             ZipNoteItemProblem({}, "Not a regular file");
-            ++counters.errors;
+            ++numErrors;
             continue;
         }
 
@@ -292,7 +285,7 @@ int runListCommand(CommandContext& context)
         const HRESULT status =
             options.stdInMode ? link.openStandardInput(openOptions) : link.open(path, openOptions, *callback);
         if (status == E_ABORT)
-            throw SystemError{E_ABORT};
+            return E_ABORT;
         if (status != S_OK) {
             g_StdStream.flush();
             g_ErrStream << "\nERROR: " << path << " : ";
@@ -302,34 +295,32 @@ int runListCommand(CommandContext& context)
                     g_sZipResult.iResult.store(ZIP_RESULT_PASSWORD, std::memory_order_relaxed);
                 writeOpenFailure(g_ErrStream, path, link, passwordAsked, context.registry);
             } else {
-                counters.lastError = status;
+                lastError = status;
                 const std::string reason = std::string("opening : ") + statusMessage(status);
                 g_ErrStream << reason;
                 ZipNoteItemProblem({}, reason);
             }
             g_ErrStream << '\n';
             g_ErrStream.flush();
-            ++counters.errors;
+            ++numErrors;
             continue;
         }
 
-        if (link.nonOpenFormat() >= 0)
-            ++counters.errors;
         for (const ArchiveLevel& level : link.levels()) {
             if (!level.warningMessage.empty()) {
-                ++counters.openWarnings;
+                ++openWarnings;
                 ZipNoteCommandWarning(level.warningMessage);
             }
             if (level.warningFlags) {
-                ++counters.openWarnings;
+                ++openWarnings;
                 noteArchiveWarningFlags(level.warningFlags);
             }
             if (level.errorFlags) {
-                ++counters.errors;
+                ++numErrors;
                 noteArchiveErrorFlags(level.errorFlags);
             }
             if (!level.errorMessage.empty()) {
-                ++counters.errors;
+                ++numErrors;
                 ZipNoteItemProblem({}, level.errorMessage);
             }
             if (level.errorFlags || !level.errorMessage.empty() || level.warningFlags || !level.warningMessage.empty()) {
@@ -347,45 +338,57 @@ int runListCommand(CommandContext& context)
             g_ErrStream << "WARNING:\n" << path << '\n' << kOpenWithOffsetText << '\n';
             g_ErrStream.flush();
             ZipNoteCommandWarning(kOpenWithOffsetText);
-            ++counters.openWarnings;
+            ++openWarnings;
         }
+        // Opened as another format than its name says (a 7z archive named .zip): every item is there
+        // and sound, so it is a warning, as "x" and "t" tell it, not an error that would fail the
+        // listing of a sound archive.
         if (link.nonOpenFormat() >= 0)
-            ++counters.warnings;
+            ++numWarnings;
         // A self-extracting program, whose archive follows it: told, and every item is there.
         if (link.nonOpenFormatBeforeOffset() >= 0) {
             g_StdStream.flush();
             writeTypeErrorLine(g_ErrStream, context.registry.formats()[link.nonOpenFormatBeforeOffset()].name, true);
             g_ErrStream.flush();
-            ++counters.warnings;
+            ++numWarnings;
         }
         if (link.isVolumeSet())
             for (size_t v = 1; v < link.volumePaths().size(); ++v)
                 skipped.push_back(link.volumePaths()[v]);
 
-        throwIfFailed(listItems(link, context, filter, hook));
+        if (const HRESULT listed = listItems(link, context, filter, hook); listed != S_OK)
+            return listed;
 
         if (link.nonOpenFormat() >= 0) {
             g_StdStream << "----------\nPath = " << path << '\n';
-            g_StdStream.flush();
-            writeTypeErrorLine(g_ErrStream, context.registry.formats()[link.nonOpenFormat()].name);
+            writeTypeErrorLine(g_StdStream, context.registry.formats()[link.nonOpenFormat()].name, true);
         }
         g_StdStream.flush();
     }
 
-    if (counters.errors == 1 && counters.lastError != S_OK)
-        throw SystemError{counters.lastError};
-    // The summary after the items, as "x" and "t" end theirs.
-    counters.warnings += counters.openWarnings;
-    if (counters.warnings)
-        g_StdStream << "\nWarnings: " << counters.warnings << '\n';
-    if (counters.errors)
-        g_StdStream << "\nErrors: " << counters.errors << '\n';
-    g_StdStream.flush();
-    g_sZipResult.iWarningCount.store(static_cast<int32_t>(std::min<UInt64>(counters.openWarnings, INT32_MAX)),
+    numWarnings += openWarnings;
+    g_sZipResult.iWarningCount.store(static_cast<int32_t>(std::min<UInt64>(openWarnings, INT32_MAX)),
                                      std::memory_order_relaxed);
-    if (counters.errors)
+    // The archive, volume and size summary goes with the console headers, which are always off.
+    if (numErrors == 1 && lastError != S_OK)
+        return lastError;
+    return S_OK;
+}
+
+int runListCommand(CommandContext& context)
+{
+    const CommandOptions& options = context.options;
+    // The hook as it is when the listing starts; changing the pointer later has no effect on it.
+    const ZipListArchiveCallback hook = g_pZipListArchiveCallback.load(std::memory_order_relaxed);
+    const std::vector<std::string> paths = expandArchiveNames(options);
+    const NameFilter filter(options.names, options.includes, options.excludes, options.recursion);
+    UInt64 numErrors = 0;
+    UInt64 numWarnings = 0;
+    throwIfFailed(ListArchives_callback(context, paths, filter, numErrors, numWarnings, hook));
+    // With the console headers off, no "Errors:" or "Warnings:" line ends the listing.
+    if (numErrors)
         return kExitError;
-    return counters.openWarnings ? kExitWarning : kExitSuccess;
+    return g_sZipResult.iWarningCount.load(std::memory_order_relaxed) ? kExitWarning : kExitSuccess;
 }
 
 }  // namespace brambole::engine

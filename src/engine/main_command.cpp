@@ -42,7 +42,7 @@ int mainCommand(int argc, char** argv)
     // when an archive is opened; under "C" every stored byte arrives as one unit for the name hook.
     ScopedCLocale locale;
     try {
-        const int code = dispatchCommand(argc, argv);
+        const int code = Main2(argc, argv);
         return code == kExitWarning ? kExitSuccess : code;
     } catch (const std::bad_alloc&) {
         reportFailure(kMemoryMessage);

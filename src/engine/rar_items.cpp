@@ -110,7 +110,7 @@ struct Wanted {
 
 class ItemRun {
 public:
-    ItemRun(IInArchive* archive, ExtractCallback& callback, bool testMode, const PluginRegistry& registry)
+    ItemRun(IInArchive* archive, CExtractCallbackConsole& callback, bool testMode, const PluginRegistry& registry)
         : m_archive(archive), m_callback(callback), m_testMode(testMode), m_registry(registry)
     {
     }
@@ -466,7 +466,7 @@ private:
     }
 
     IInArchive* m_archive;
-    ExtractCallback& m_callback;
+    CExtractCallbackConsole& m_callback;
     bool m_testMode;
     const PluginRegistry& m_registry;
     std::map<std::string, std::deque<Wanted>> m_wanted;
@@ -549,7 +549,7 @@ bool rarItemsAlwaysThroughLibarchive()
 }
 
 HRESULT extractRarItems(const std::vector<std::string>& files, IInArchive* archive, const std::vector<UInt32>& items,
-                        ExtractCallback& callback, bool testMode, const PluginRegistry& registry)
+                        CExtractCallbackConsole& callback, bool testMode, const PluginRegistry& registry)
 {
     ItemRun run(archive, callback, testMode, registry);
     for (UInt32 index : items)

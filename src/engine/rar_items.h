@@ -42,7 +42,7 @@ bool rarItemsAlwaysThroughLibarchive();
 // fails is told with libarchive's reason. Returns the first status that stops the run (E_ABORT on
 // cancel, a write error), else S_OK; item results go to the callback.
 HRESULT extractRarItems(const std::vector<std::string>& files, plugin::IInArchive* archive,
-                        const std::vector<plugin::UInt32>& items, ExtractCallback& callback, bool testMode,
+                        const std::vector<plugin::UInt32>& items, CExtractCallbackConsole& callback, bool testMode,
                         const PluginRegistry& registry);
 
 }  // namespace brambole::engine

@@ -116,7 +116,8 @@ TEST(CommandLine, PasswordsAreMaskedOnlyBeforeDashes)
     std::string a0 = "7z", a1 = "x", a2 = "-pse\xC3\xA9", a3 = "-P1", a4 = "-p", a5 = "--", a6 = "-pname";
     char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), a5.data(), a6.data()};
     maskPasswordArguments(7, argv);
-    EXPECT_STREQ(argv[2], "-p****");  // every byte of the password is overwritten
+    EXPECT_STREQ(argv[2], "-p***");  // one "*" per character
+    EXPECT_EQ(argv[2][6], '\0');      // and the last byte of the two-byte character cleared
     EXPECT_STREQ(argv[3], "-P*");
     EXPECT_STREQ(argv[4], "-p");
     EXPECT_STREQ(argv[6], "-pname");

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -403,6 +404,44 @@ TEST(EngineCommands, HashAndBenchmark)
         EXPECT_EQ(runEngine({"b", "-md=24", "3"}), 1);
     }
     ZipBeginCommand();
+}
+
+// "-scrc" ends the summary of "t", "x", "e" and "h" with the sums the reference prints for the same
+// archive or files: the data's digests added up and, unless there was one file alone, those of each
+// item's digest with its name (folders counted when testing or hashing files, not when extracting),
+// every hasher once, in the reference's order whatever the order of the switches.
+TEST(EngineCommands, DigestSumsMatchTheReference)
+{
+    // No link: the reference refuses one that leads up, and hashes files only by their data.
+    const fs::path dir = brambole::test::makeScratchDir("digest-sums");
+    fs::create_directories(dir / "src/sub/deeper");
+    fs::create_directories(dir / "src/empty");
+    std::ofstream(dir / "src/a.txt") << "a\n";
+    std::ofstream(dir / "src/sub/b.txt") << std::string(70000, 'b');
+    std::ofstream(dir / "src/sub/deeper/gr\xC3\xBC\xC3\x9F" "e \xE2\x9C\x93.txt") << "c\n";
+    ASSERT_EQ(runCommand("cd " + shellQuote(dir) + " && " + kReference + " a tree.7z src >/dev/null"), 0);
+    const auto sums = [](const std::string& output) {
+        std::string lines;
+        std::istringstream in(output);
+        for (std::string line; std::getline(in, line);)
+            if (line.find(" for data") != std::string::npos)
+                lines += line + "\n";
+        return lines;
+    };
+    const std::vector<std::string> commands = {
+        "t -scrcCRC32 tree.7z", "t -scrc* tree.7z", "x -scrcSHA256 -scrcCRC64 -scrcsha256 tree.7z",
+        "e -scrcCRC32 tree.7z", "x -scrcCRC32 tree.7z src/a.txt", "h -scrc* src",
+    };
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        const auto [ourStatus, ours] = brambole::test::runCapturing(
+            "cd " + shellQuote(dir) + " && " + brambole::test::kBrambole7z + " -y -oours " + command, dir, false);
+        const auto [theirStatus, theirs] = brambole::test::runCapturing(
+            "cd " + shellQuote(dir) + " && " + kReference + " -y -otheirs " + command, dir, false);
+        EXPECT_EQ(ourStatus, 0) << ours;
+        EXPECT_FALSE(sums(ours).empty()) << ours;
+        EXPECT_EQ(sums(ours), sums(theirs)) << ours << "\n----\n" << theirs;
+    }
 }
 
 TEST(EngineCommands, ExtractSelectedNamesAndWithoutPaths)

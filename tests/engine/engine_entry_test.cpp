@@ -32,6 +32,29 @@ TEST(EngineEntry, ProgramNameAloneShowsUsageAndSucceeds)
     EXPECT_EQ(g_sZipResult.iResult.load(), 0);
 }
 
+// "-bso0" silences the output of its own command only: the usage text of "-h" too. The information
+// tables are written to standard output when the output is silenced.
+TEST(EngineEntry, OutputSwitchHoldsForItsCommand)
+{
+    const struct {
+        std::initializer_list<std::string> args;
+        bool writes;
+    } cases[] = {
+        {{"7z", "-h", "-bso0"}, false},
+        {{"7z", "-h"}, true},
+        {{"7z", "-bso0", "-?"}, false},
+        {{"7z", "i", "-bso0"}, true},
+        {{"7z"}, true},
+    };
+    for (const auto& c : cases) {
+        ArgVector args(c.args);
+        SCOPED_TRACE(args.data()[args.count() - 1]);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(ZipExecuteCommand(args.count(), args.data()), ZIP_RESULT_SUCCESS);
+        EXPECT_EQ(!testing::internal::GetCapturedStdout().empty(), c.writes);
+    }
+}
+
 TEST(EngineEntry, CancelFlagIsVisibleUntilTheNextCommand)
 {
     EXPECT_EQ(ZipIsNeedCancelProcess(), 0);

@@ -27,6 +27,17 @@ using brambole::test::engineErrors;
 using brambole::test::kReference;
 const std::string kTool = std::string(BRAMBOLE_BINARY_DIR) + "/tools/brambole-7z";
 
+// In `dir`: a.txt in a 7z volume set of three files (set.7z.001 to .003) and in a gzip (a.txt.gz), and
+// none.7z, which no format opens.
+bool makeOpenedArchives(const fs::path& dir)
+{
+    std::ofstream(dir / "a.txt") << std::string(50000, 'a');
+    std::ofstream(dir / "none.7z") << "no archive";
+    return runCommand("cd " + shellQuote(dir.string()) + " && " + kReference +
+                      " a -mx=0 -v20k set.7z a.txt >/dev/null && " + kReference +
+                      " a -tgzip a.txt.gz a.txt >/dev/null") == 0;
+}
+
 }  // namespace
 
 TEST(EngineMessages, AnOutputFolderThatCannotBeMadeSaysWhy)
@@ -251,11 +262,7 @@ TEST(EngineMessages, ASingleStreamReportsItsDecodedSize)
 TEST(EngineMessages, TheTypeLineTellsTheOpenedArchive)
 {
     const fs::path dir = brambole::test::makeScratchDir("type-line");
-    std::ofstream(dir / "a.txt") << std::string(50000, 'a');
-    std::ofstream(dir / "none.7z") << "no archive";
-    ASSERT_EQ(runCommand("cd " + shellQuote(dir.string()) + " && " + kReference +
-                         " a -mx=0 -v20k set.7z a.txt >/dev/null && " + kReference + " a -tgzip a.txt.gz a.txt >/dev/null"),
-              0);
+    ASSERT_TRUE(makeOpenedArchives(dir));
     const struct {
         const char* archive;
         std::vector<std::string> lines;
@@ -276,5 +283,42 @@ TEST(EngineMessages, TheTypeLineTellsTheOpenedArchive)
                     lines.push_back(line);
             EXPECT_EQ(lines, c.lines);
         }
+    }
+}
+
+// The driver's own counters when archives share them, or one did not open: the archive files' sizes
+// as total (a volume set named by its first volume counts all of its files) and as completed at the
+// end. "Archives:" and "OK archives:" tell more than one archive tried, not the paths found.
+TEST(EngineMessages, SeveralArchivesCountTheirFiles)
+{
+    const fs::path dir = brambole::test::makeScratchDir("several-archives");
+    ASSERT_TRUE(makeOpenedArchives(dir));
+    const uint64_t set = fs::file_size(dir / "set.7z.001") + fs::file_size(dir / "set.7z.002") +
+                         fs::file_size(dir / "set.7z.003");
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        const char* archivesLine;  // null: none
+        uint64_t total;
+    } cases[] = {
+        {"one set of three files", {"t", (dir / "set.7z.*").string()}, nullptr, set},
+        {"a set and a gzip",
+         {"t", "-an", "-ai!" + (dir / "set.7z.001").string(), "-ai!" + (dir / "a.txt.gz").string()},
+         "Archives: 2\nOK archives: 2\n",
+         set + fs::file_size(dir / "a.txt.gz")},
+        {"no archive", {"t", "--", (dir / "none.7z").string()}, nullptr, fs::file_size(dir / "none.7z")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStdout();
+        runEngine(c.args);
+        const std::string output = testing::internal::GetCapturedStdout();
+        if (c.archivesLine) {
+            EXPECT_NE(output.find(c.archivesLine), std::string::npos) << output;
+        } else {
+            EXPECT_EQ(output.find("Archives: "), std::string::npos) << output;
+        }
+        EXPECT_EQ(g_sZipResult.dwTotalSize.load(), c.total);
+        EXPECT_EQ(g_sZipResult.dwCompletedSize.load(), c.total);
     }
 }

@@ -193,12 +193,13 @@ TEST(ExtractOutcomes, ADamagedEncryptedItemIsNoWrongPassword)
     }
 }
 
-// An item's failure is told by the number of the plug-in's result, with the item's path; the
-// reference names the same failure in words.
+// An item's failure is told by the number of the plug-in's result, with the item's path (or the
+// block's number, for a failure the handler reports for a block); the reference names the same failure
+// in words.
 TEST(ExtractOutcomes, ItemErrorsAreNumbered)
 {
     const fs::path dir = brambole::test::makeScratchDir("item-errors");
-    ASSERT_EQ(runCommand(kFixtures + "/item_error_zips.py " + shellQuote(dir)), 0);
+    ASSERT_EQ(runCommand(kFixtures + "/item_error_zips.py " + shellQuote(dir) + " " + shellQuote(kReference)), 0);
     const struct {
         const char* archive;
         const char* reference;
@@ -207,6 +208,8 @@ TEST(ExtractOutcomes, ItemErrorsAreNumbered)
         {"crc.zip", "ERROR: CRC Failed : bad.txt", "ERROR: Error #3 : bad.txt\n"},
         {"method.zip", "ERROR: Unsupported Method : bad.txt", "ERROR: Error #1 : bad.txt\n"},
         {"header.zip", "ERROR: Headers Error : bad.txt", "ERROR: Error #8 : bad.txt\n"},
+        // Every item whole, then the block's data fails: the handler reports it for the block.
+        {"block.7z", "ERROR: Data Error : #0", "ERROR: Error #2 : #0\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.archive);

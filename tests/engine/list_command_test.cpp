@@ -146,6 +146,10 @@ TEST(ListCommand, ResultCodes)
         {"unknown switch", {"l", "-qq", "--", dir + "/plain.7z"}, ZIP_RESULT_FAILED, false},
         {"unknown type", {"l", "-tnope", "--", dir + "/plain.7z"}, ZIP_RESULT_FAILED, false},
         {"program name alone", {}, ZIP_RESULT_SUCCESS, false},
+        // The old front end's conversion switches are taken as the first two arguments only.
+        {"conversion switch first", {"-no-utf16", "l", "--", dir + "/plain.7z"}, ZIP_RESULT_SUCCESS, true},
+        {"conversion switch second", {"l", "-utf16", "--", dir + "/plain.7z"}, ZIP_RESULT_SUCCESS, true},
+        {"conversion switch third", {"l", "-y", "-no-utf16", "--", dir + "/plain.7z"}, ZIP_RESULT_FAILED, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,9 +1,9 @@
 // Archives that the plug-in opens with warnings (names cut at 16 KiB, a damaged central directory,
-// data after the archive's end): "x" and "t" read what they can, "x", "t" and "l" print the summary
-// lines the reference command prints, and do not say "Everything is Ok" when items may be missing;
-// the command line exits with the warning code 1 and the engine's callers get a success with the
-// warnings counted and named. A file opened as another format than its name says is told, with every
-// item there.
+// data after the archive's end): "x" and "t" read what they can, print the summary lines the reference
+// command prints ("l" none, as the reference lists with its headers off) and do not say "Everything is
+// Ok" when items may be missing; the command line exits with the warning code 1 and the engine's
+// callers get a success with the warnings counted and named. A file opened as another format than its
+// name says is told, with every item there.
 
 #include "engine/zip_engine.h"
 
@@ -71,8 +71,8 @@ TEST(OpenWarnings, ExtractAndTestTellThemAsTheReferenceDoes)
     } cases[] = {
         {"long-names.tar", {"Headers Error"}, 1, 1, {{"a.txt", "one\n"}, {"c.txt", "three\n"}}},
         {"broken-directory.zip", {"Headers Error"}, 12, 12, {{"f0.txt", fileZero}}},
-        // The listing counts the name of another format as an error, as the p7zip command did.
-        {"named.zip", {}, 0, 12, {{"a.txt", "a\n"}}},
+        // A sound archive under another format's name lists as sound, with a warning.
+        {"named.zip", {}, 0, 0, {{"a.txt", "a\n"}}},
         {"sfx.exe", {}, 0, 0, {{"a.txt", "a\n"}}},
     };
     for (const auto& c : cases) {
@@ -84,8 +84,11 @@ TEST(OpenWarnings, ExtractAndTestTellThemAsTheReferenceDoes)
             const fs::path theirs = dir / ("theirs-" + command + "-" + c.archive);
             const auto [ourStatus, ourOutput] = runCapturing(
                 kBrambole7z + " " + command + " -o" + shellQuote(ours) + " -- " + archive + " </dev/null", dir, false);
-            const auto [theirStatus, theirOutput] = runCapturing(
-                kReference + " " + command + " -o" + shellQuote(theirs) + " " + archive + " </dev/null", dir, false);
+            // The engine lists with the console headers off, as "-ba" has the reference list.
+            const auto [theirStatus, theirOutput] =
+                runCapturing(kReference + " " + command + (listing ? " -ba" : "") + " -o" + shellQuote(theirs) + " " +
+                                 archive + " </dev/null",
+                             dir, false);
             const int exitCode = listing ? c.listExitCode : c.exitCode;
             // Where the listing's error is its own, so is its summary.
             if (exitCode == c.exitCode) {
@@ -177,13 +180,14 @@ TEST(OpenWarnings, DataAfterTheEndIsAWarning)
             EXPECT_EQ(ZipCommandWarnings(), c.warnings);
         }
     }
-    // The technical listing tells how much was left, with the warning's summary line and exit.
+    // The technical listing tells how much was left, with the warning's exit; with the console headers
+    // off there is no summary line.
     const auto [status, listed] =
         runCapturing(kBrambole7z + " l -slt -- " + shellQuote(dir / "damaged/zeroed.tar"), dir, true);
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(contains(listed, "Tail Size = 8192")) << listed;
     EXPECT_TRUE(contains(listed, kTailWarning)) << listed;
-    EXPECT_TRUE(contains(listed, "\nWarnings: 1\n")) << listed;
+    EXPECT_FALSE(contains(listed, "Warnings: ")) << listed;
 }
 
 // Archives as each tool writes them, padding included (a tar's record, an xz stream's), and a stream

@@ -298,7 +298,8 @@ public:
 TEST(CheckBreak2, EveryCallbackStopsOnceTheCancelFlagIsSet)
 {
     using namespace brambole::engine;
-    auto extract = makeComObject<ExtractCallback>(nullptr, nullptr, false, std::wstring(), true, true, std::wstring());
+    auto extract =
+        makeComObject<CExtractCallbackConsole>(nullptr, nullptr, false, std::wstring(), true, true, std::wstring());
     auto open = makeComObject<OpenCallback>(false, std::wstring());
     const brambole::plugin::UInt64 done = 1;
     const struct {
