@@ -21,6 +21,17 @@ using namespace brambole::plugin;
 
 namespace {
 
+// ZipCrypto checks a password against one byte of the item's encryption header: one wrong password in
+// 256 passes it and fails only on the data, as a damaged item would. (The method reads "ZipCrypto
+// Deflate"; AES's "AES-256 Deflate" has a two-byte verifier and an authentication code.)
+bool itemCheckIsOneByte(IInArchive* archive, UInt32 index)
+{
+    PropVariant method;
+    if (archive->GetProperty(index, kpidMethod, method.put()) != S_OK || !method.isString())
+        return true;
+    return wideToUtf8(method.bstrVal).rfind("ZipCrypto", 0) == 0;
+}
+
 std::string lastComponent(const std::string& path)
 {
     std::vector<std::string> comps = ExtractWriter::safeComponents(path);
@@ -177,6 +188,7 @@ HRESULT CExtractCallbackConsole::GetStream(UInt32 index, ISequentialOutStream** 
                       splitBefore.boolean() == true;
     }
     m_locked = m_encryptedDecodable && props.encrypted && !props.isDir && !m_encryptedDecodable(index);
+    m_itemCheckProves = m_passwordCheckedPerItem && props.encrypted && !itemCheckIsOneByte(m_archive, index);
     m_writing = false;
     m_counting = false;
     m_streaming = false;
@@ -312,7 +324,8 @@ HRESULT CExtractCallbackConsole::SetOperationResult(Int32 result)
         // decoded an item, such a failure is the item's data; until then it counts as the password's
         // unless a later item proves the password (settlePasswordFailures).
         const bool undecoded = m_encrypted && (result == kOpResDataError || result == kOpResCRCError);
-        const bool wrongPassword = result == kOpResWrongPassword || (undecoded && !m_passwordProven);
+        const bool wrongPassword =
+            result == kOpResWrongPassword || (undecoded && !m_passwordProven && !m_itemCheckProves);
         // What a wrong key decrypts is noise: no file of the item's name stands for it (a damaged
         // item that was not encrypted, or was decrypted with a proven password, keeps what was
         // decoded, as the reference command keeps it).

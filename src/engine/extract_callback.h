@@ -75,10 +75,13 @@ public:
     // "-scrc": every item extracted or tested also goes through `hashes` (which outlives the callback).
     void setHashBundle(HashBundle* hashes) { m_hashes = hashes; }
 
-    // The password is known to be right (the archive's opening took it, its names being encrypted, or
-    // the handler checks it item by item): a data or CRC failure of an encrypted item is then the
-    // item's damage.
+    // The password is known to be right (the archive's opening took it, its names being encrypted):
+    // a data or CRC failure of an encrypted item is then the item's damage.
     void setPasswordProven() { m_passwordProven = true; }
+    // The handler checks the password item by item and refuses a wrong one as such (zip): a data or
+    // CRC failure after an item's check is the item's damage, unless that check is ZipCrypto's single
+    // byte, which one wrong password in 256 passes.
+    void setPasswordCheckedPerItem() { m_passwordCheckedPerItem = true; }
     // After the archive's items: records the password result when encrypted items failed as a wrong
     // password would and no item decoded with that password.
     void settlePasswordFailures();
@@ -130,6 +133,8 @@ private:
     std::wstring m_passwordText;
     bool m_passwordAsked = false;
     bool m_passwordProven = false;
+    bool m_passwordCheckedPerItem = false;
+    bool m_itemCheckProves = false;  // the item in flight passed a check that proves its password
     bool m_passwordSuspected = false;
     bool m_fullPaths;
     bool m_reportProgress;

@@ -393,11 +393,10 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
         if (openCallback->passwordWasAsked() && (options.passwordDefined || passwordGivenByHook()) &&
             g_sZipResult.iResult.load(std::memory_order_relaxed) != ZIP_RESULT_PASSWORD)
             callback->setPasswordProven();
-        // The zip handler checks the password against each encrypted item's own check value (AES's
-        // verifier, ZipCrypto's check byte) and reports a refused one as a wrong password: a data or
-        // CRC failure after that check is the item's damage, not the password's.
+        // The zip handler checks the password against each encrypted item's own check value and
+        // reports a refused one as a wrong password.
         if (equalsIgnoreAsciiCase(format.name, "zip"))
-            callback->setPasswordProven();
+            callback->setPasswordCheckedPerItem();
         if (rarReadable)
             callback->setEncryptedDecodable([archive, &context](UInt32 index) {
                 return rarItemDecodedHere(archive, index, context.registry);

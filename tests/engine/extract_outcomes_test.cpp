@@ -133,10 +133,10 @@ TEST(ExtractOutcomes, WrongPasswordKeepsThePlainItems)
 }
 
 // One bit flipped in the data of one encrypted item, under the right password: the password opened the
-// archive, decoded the other items or passed the zip item's own check, so the failure is that item's
-// damage, as the reference command tells it (its error exit, the item named), and the other items are
-// kept. Only a 7z item alone under plain names cannot be told from a wrong password: it stays the
-// password's result. A wrong password still fails every item as the password's fault.
+// archive, decoded the other items or passed the zip AES item's own check, so the failure is that
+// item's damage, as the reference command tells it (its error exit, the item named), and the other items
+// are kept. A 7z item alone under plain names, and a ZipCrypto item alone, cannot be told from a wrong
+// password: they stay the password's result. A wrong password still fails every item as the password's fault.
 TEST(ExtractOutcomes, ADamagedEncryptedItemIsNoWrongPassword)
 {
     const fs::path dir = brambole::test::makeScratchDir("damaged-encrypted");
@@ -153,7 +153,8 @@ TEST(ExtractOutcomes, ADamagedEncryptedItemIsNoWrongPassword)
         {"one.7z", "-psecret", ZIP_RESULT_PASSWORD, 2},
         {"one-names.7z", "-psecret", ZIP_RESULT_FAILED, 2},
         {"one-aes.zip", "-psecret", ZIP_RESULT_FAILED, 2},
-        {"one-zipcrypto.zip", "-psecret", ZIP_RESULT_FAILED, 2},
+        // ZipCrypto's one-byte check cannot tell a damaged item alone from a wrong password.
+        {"one-zipcrypto.zip", "-psecret", ZIP_RESULT_PASSWORD, 2},
         {"data.7z", "-pwrong", ZIP_RESULT_PASSWORD, 2},
         {"aes.zip", "-pwrong", ZIP_RESULT_PASSWORD, 2},
         {"one-aes.zip", "-pwrong", ZIP_RESULT_PASSWORD, 2},

@@ -453,9 +453,10 @@ TEST_F(ItemProblemsEndToEnd, ADamagedEncryptedItemIsDamageNotAWrongPassword)
     }
 }
 
-// One damaged encrypted item alone, under the right password. The zip handler checks a password itself
-// and encrypted names prove it, so the failure is the item's damage after one question. A 7z item under
-// plain names fails as under a wrong password: the same password failing the same way a second time
+// One damaged encrypted item alone, under the right password. The zip handler checks an AES item's
+// password itself and encrypted names prove it, so the failure is the item's damage after one question.
+// A 7z item under plain names, and a ZipCrypto item (whose one-byte check a wrong password passes once
+// in 256 times), fail as under a wrong password: the same password failing the same way a second time
 // ends the asking, and the window says the password is wrong or the archive is damaged. Extract and
 // Test alike.
 TEST_F(ItemProblemsEndToEnd, ADamagedEncryptedItemAloneNeverAsksWithoutEnd)
@@ -474,7 +475,7 @@ TEST_F(ItemProblemsEndToEnd, ADamagedEncryptedItemAloneNeverAsksWithoutEnd)
         {"one.7z", 2, AppResultCode::E_PASSWORD, "one.bin: CRC Failed in encrypted file. Wrong password?"},
         {"one-names.7z", 1, AppResultCode::E_FAILED, "one.bin: CRC Failed"},
         {"one-aes.zip", 1, AppResultCode::E_FAILED, "one.bin: CRC Failed"},
-        {"one-zipcrypto.zip", 1, AppResultCode::E_FAILED, "one.bin: CRC Failed"},
+        {"one-zipcrypto.zip", 2, AppResultCode::E_PASSWORD, "one.bin: CRC Failed in encrypted file. Wrong password?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.archive);

@@ -233,10 +233,11 @@ TEST_F(TestAction, AnArchiveOpenedWithWarningsIsReportedWithTheWarnings)
 }
 
 // One damaged encrypted item alone, tested with the right password typed into the password window. A
-// 7z item under plain names fails as under a wrong password: when the same password fails the same way
-// a second time the window stops asking and says the password is wrong or the archive is damaged. The
-// zip handler's own check and encrypted names prove the password, so those tell the damage after one
-// question. A cancel of the question tells what was not checked.
+// 7z item under plain names, and a ZipCrypto item, fail as under a wrong password: when the same
+// password fails the same way a second time the window stops asking and says the password is wrong or
+// the archive is damaged. The zip handler's own check of an AES item and encrypted names prove the
+// password, so those tell the damage after one question. A cancel of the question tells what was not
+// checked.
 TEST_F(TestAction, ADamagedEncryptedItemIsToldAfterTwoRightPasswords)
 {
     const QString dir = QString::fromStdString(brambole::test::makeScratchDir("testaction-damaged"));
@@ -274,7 +275,7 @@ TEST_F(TestAction, ADamagedEncryptedItemIsToldAfterTwoRightPasswords)
         {"one.7z", 2, "msg.testFailPassword", "one.bin: CRC Failed in encrypted file. Wrong password?"},
         {"one-names.7z", 1, "msg.testCompressFail", "one.bin: CRC Failed"},
         {"one-aes.zip", 1, "msg.testCompressFail", "one.bin: CRC Failed"},
-        {"one-zipcrypto.zip", 1, "msg.testCompressFail", "one.bin: CRC Failed"},
+        {"one-zipcrypto.zip", 2, "msg.testFailPassword", "one.bin: CRC Failed in encrypted file. Wrong password?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.archive);
