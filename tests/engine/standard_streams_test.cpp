@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +67,12 @@ const fs::path& sample()
         for (int i = 0; i < 20000; ++i)
             b << "line " << i << " of the second file, " << (i * 7919) % 10007 << "\n";
         b.close();
+        // Fixed times make the archive the same every run: the zeroed copy below is opened by searching
+        // for its header, and with a random header (the times are in it) that search failed now and then.
+        for (const char* name : {"a.txt", "b.txt"}) {
+            const timespec times[2] = {{1577836800, 0}, {1577836800, 0}};
+            ::utimensat(AT_FDCWD, (made / name).c_str(), times, 0);
+        }
         const std::string make = "cd " + shellQuote(made.string()) + " && (" + kReference + " a t.7z a.txt b.txt && " +
                                  kReference + " a -ttar two.tar a.txt b.txt && " + kReference +
                                  " a -txz b.txt.xz b.txt)";

@@ -507,10 +507,17 @@ TEST_F(ItemProblemsEndToEnd, ADamagedEncryptedItemAloneNeverAsksWithoutEnd)
     EXPECT_EQ(job.prompt.asked(), 3);
     EXPECT_EQ(cancelled.iResultCode, AppResultCode::E_USER_CANCEL);
     EXPECT_TRUE(cancelled.bPasswordCancelled);
-    // What the other password decrypted fails as noise does, a data or a CRC error.
-    ASSERT_EQ(cancelled.sProblems.lines().size(), 1);
-    EXPECT_TRUE(cancelled.sProblems.lines().front().startsWith("one.bin: ")) << cancelled.sProblems.lines().front().toStdString();
-    EXPECT_TRUE(cancelled.sProblems.lines().front().endsWith("Wrong password?"));
+    // What the other password decrypted fails as noise does, a data or a CRC error; now and then the
+    // noise also fails the block's own check after the item, which is told for the block as the
+    // reference command tells it ("#0: Data Error").
+    const QStringList lines = cancelled.sProblems.lines();
+    ASSERT_GE(lines.size(), 1);
+    ASSERT_LE(lines.size(), 2);
+    EXPECT_TRUE(lines.front().startsWith("one.bin: ")) << lines.front().toStdString();
+    EXPECT_TRUE(lines.front().endsWith("Wrong password?"));
+    if (lines.size() == 2) {
+        EXPECT_EQ(lines.back(), "#0: Data Error");
+    }
 }
 
 // Archives as each tool writes them, a stream of several members included, are whole: the window says
