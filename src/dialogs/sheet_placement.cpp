@@ -1,28 +1,40 @@
 #include "dialogs/sheet_placement.h"
 
+#include "platform/x11_window.h"
+
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
+#include <optional>
+
 namespace {
 
-// The window manager's frame around a top-level window: known once the window is on screen. Before, the
-// frame of the view's own window stands in for it, since a window manager frames the windows of one
-// application alike; without that, no frame.
+// The window manager's frame around a top-level window: the one it announces for the window once it
+// has framed it. Before, the frame of the view's own window stands in for it, since a window manager
+// frames the windows of one application alike; off X11, Qt's own idea of that frame; without any, none.
 QMargins frameAround(const QWidget* window, const QWidget* view)
 {
-    if (window->isVisible() && window->frameGeometry() != window->geometry()) {
-        const QRect frame = window->frameGeometry();
-        const QRect inner = window->geometry();
-        return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                frame.bottom() - inner.bottom()};
-    }
+    if (window->isVisible())
+        if (const std::optional<QMargins> own = platform::frameExtents(window->windowHandle()))
+            return *own;
     const QWidget* anchor = view->window();
-    if (anchor && anchor->isVisible() && anchor->windowHandle())
-        return anchor->windowHandle()->frameMargins();
-    return {};
+    if (!anchor || !anchor->isVisible() || !anchor->windowHandle())
+        return {};
+    if (const std::optional<QMargins> anchors = platform::frameExtents(anchor->windowHandle()))
+        return *anchors;
+    return anchor->windowHandle()->frameMargins();
+}
+
+// Where a shown top-level window's frame stands: its own area grown by the frame announced for it,
+// else by Qt's idea of that frame.
+QRect frameOf(const QWidget* window)
+{
+    if (const std::optional<QMargins> frame = platform::frameExtents(window->windowHandle()))
+        return window->geometry().marginsAdded(*frame);
+    return window->frameGeometry();
 }
 
 }  // namespace
@@ -43,8 +55,8 @@ void centreOverWindow(QWidget* window, const QWidget* over)
 {
     if (!window || !over)
         return;
-    const QRect outer = over->frameGeometry();
-    const QSize size = window->frameGeometry().size();
+    const QRect outer = frameOf(over);
+    const QSize size = frameOf(window).size();
     window->move(outer.x() + (outer.width() - size.width()) / 2, outer.y() + (outer.height() - size.height()) / 2);
 }
 

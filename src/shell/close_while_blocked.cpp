@@ -1,37 +1,17 @@
 #include "shell/close_while_blocked.h"
 
+#include "platform/x11_window.h"
+
 #include <QApplication>
-#include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 #include <QTimer>
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <cstring>
-
-namespace {
-
-std::uint32_t internAtom(xcb_connection_t* connection, const char* name)
-{
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 1, std::uint16_t(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (!reply)
-        return 0;
-    const std::uint32_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
-
-}  // namespace
-
 CloseWhileBlockedFilter::CloseWhileBlockedFilter(QWidget* window) : m_window(window)
 {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection())
-        return;  // not on X11: nothing to catch
-    m_protocols = internAtom(x11->connection(), "WM_PROTOCOLS");
-    m_deleteWindow = internAtom(x11->connection(), "WM_DELETE_WINDOW");
+    // Off X11 both stay 0: nothing to catch.
+    m_protocols = platform::x11Atom("WM_PROTOCOLS");
+    m_deleteWindow = platform::x11Atom("WM_DELETE_WINDOW");
 }
 
 bool CloseWhileBlockedFilter::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)

@@ -6,11 +6,18 @@
 #include "dialogs/password_window.h"
 #include "shell/window_fixture.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -32,13 +39,63 @@ QMessageBox* visibleAlert(QWidget* window)
 using PasswordFocusTest = WindowTest;
 using ModalPlacementTest = WindowTest;
 
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+
+// The window's frame as the X server has it: the window manager's window that holds it, a child of the
+// root. Asked of the server, not of Qt, which keeps the frame it computed when the window was last
+// configured (it can be from before the manager framed the window). Empty until the window is framed,
+// and while the manager is still putting its frame around it (a frame that does not hold it yet).
+QRect serverFrame(QWidget* window)
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection || !window->windowHandle())
+        return {};
+    const auto client = xcb_window_t(window->winId());
+    xcb_window_t frame = client;
+    for (;;) {
+        const std::unique_ptr<xcb_query_tree_reply_t, FreeReply> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, frame), nullptr));
+        if (!tree)
+            return {};
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            break;
+        frame = tree->parent;
+    }
+    if (frame == client)
+        return {};
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const std::unique_ptr<xcb_get_geometry_reply_t, FreeReply> outer(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, frame), nullptr));
+    const std::unique_ptr<xcb_get_geometry_reply_t, FreeReply> inner(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, client), nullptr));
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, FreeReply> at(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, client, root, 0, 0), nullptr));
+    if (!outer || !inner || !at)
+        return {};
+    const QRect frameRect(outer->x, outer->y, outer->width + 2 * outer->border_width,
+                          outer->height + 2 * outer->border_width);
+    const QRect clientRect(at->dst_x, at->dst_y, inner->width, inner->height);
+    if (!frameRect.contains(clientRect) || frameRect.top() == clientRect.top())
+        return {};
+    return frameRect;
+}
+
+// Up and framed, with the keyboard.
+bool framedAndActive(QWidget* window)
+{
+    return window->isActiveWindow() && !serverFrame(window).isNull();
+}
+
 // Where the window's frame, title bar included, stands against the main view: its top edge on the view's
 // top edge, centred across the view (to a pixel, for an odd difference of widths).
 void expectHangingFromTheView(QWidget* window, QWidget* view)
 {
-    const QRect frame = window->frameGeometry();
+    const QRect frame = serverFrame(window);
     const QPoint viewTop = view->mapToGlobal(QPoint(0, 0));
-    EXPECT_NE(frame, window->geometry()) << "the window manager framed the window";
+    ASSERT_FALSE(frame.isNull()) << "the window manager framed the window";
     EXPECT_EQ(frame.top(), viewTop.y());
     EXPECT_NEAR(frame.left() + frame.width() / 2.0, viewTop.x() + view->width() / 2.0, 1.0);
 }
@@ -55,7 +112,7 @@ TEST_F(ModalPlacementTest, AlertsAndThePasswordWindowHangFromTheMainView)
     alert.addResponseButton(QStringLiteral("Stop and Quit"));
     alert.addResponseButton(QStringLiteral("Cancel"));
     QTimer::singleShot(0, &alert, [&] {
-        if (waitUntil([&] { return alert.isActiveWindow() && alert.frameGeometry() != alert.geometry(); }, 10000))
+        if (waitUntil([&] { return framedAndActive(&alert); }, 10000))
             expectHangingFromTheView(&alert, view);
         else
             ADD_FAILURE() << "the alert never came up framed";
@@ -67,7 +124,7 @@ TEST_F(ModalPlacementTest, AlertsAndThePasswordWindowHangFromTheMainView)
         PasswordWindow* prompt = nullptr;
         if (waitUntil([&] {
                 prompt = PasswordWindow::current();
-                return prompt && prompt->isActiveWindow() && prompt->frameGeometry() != prompt->geometry();
+                return prompt && framedAndActive(prompt);
             }, 10000))
             expectHangingFromTheView(prompt, view);
         else
