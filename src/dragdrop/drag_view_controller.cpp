@@ -18,8 +18,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -260,7 +263,18 @@ void DragViewController::keyPressEvent(QKeyEvent* event)
 void DragViewController::presentAt(QWidget* anchor, const QRect& rPopover)
 {
     adjustSize();
-    move(anchor->mapToGlobal(QPoint(rPopover.left(), rPopover.bottom())));
+    // Below the rows it asks about; above them where the screen has no room below, and always whole on
+    // the screen, as a popover keeps itself: a panel partly off the screen cannot be answered.
+    const QPoint below = anchor->mapToGlobal(QPoint(rPopover.left(), rPopover.bottom()));
+    QPoint at = below;
+    if (const QScreen* screen = anchor->screen()) {
+        const QRect room = screen->availableGeometry();
+        if (at.y() + height() > room.bottom() + 1)
+            at.setY(anchor->mapToGlobal(rPopover.topLeft()).y() - height());
+        at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - width())));
+        at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - height())));
+    }
+    move(at);
     // A popup without a focused control leaves the keyboard's focus where it was: the pane's own keys
     // (open, quick look) would answer instead of the panel. The choice that is on takes it, as Tab
     // would bring it there; with no choice on, OK does.

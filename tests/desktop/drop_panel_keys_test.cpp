@@ -1,7 +1,7 @@
 // The drop choice panel under a window manager, answered from the keyboard: the keys come from the X
 // server (xdotool), so they go where a user's keys go. The panel opens while the pointer still holds the
 // dragged row, over the outline that had the keyboard; the outline's own keys (Return opens the row, Space
-// shows it in the quick preview) must not answer in its place.
+// shows it in the quick preview) must not answer in its place. And where it opens on the screen.
 
 #include "dragdrop/drag_out.h"
 #include "dragdrop/drag_view_controller.h"
@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QProcess>
+#include <QScreen>
 
 namespace {
 
@@ -31,6 +32,7 @@ DragViewController* shownPanel(QWidget& window)
 }
 
 using DropPanelKeysTest = WindowTest;
+using DropPanelPlacementTest = WindowTest;
 
 }  // namespace
 
@@ -96,4 +98,46 @@ TEST_F(DropPanelKeysTest, ReturnEscapeSpaceAndTabAnswerThePanelAndNothingReaches
         QTest::qWait(200);
     }
     setDragExecutor({});
+}
+
+// Below the rows it asks about, their left edges aligned; where the screen has no room below them, above
+// them; whole on the screen wherever the rows are (at the screen's right or bottom edge too), since a
+// panel partly off the screen cannot be answered.
+TEST_F(DropPanelPlacementTest, OpensBelowTheRowsAndWholeOnTheScreen)
+{
+    ASSERT_TRUE(showFolder());
+    QWidget* anchor = archive->dropPanelAnchor();
+    const QRect room = anchor->screen()->availableGeometry();
+    const QSize row(300, 20);
+    enum Side { below, above };
+    const struct {
+        const char* where;
+        QPoint rowAt;  // the row's top-left corner on the screen
+        Side side;
+    } cases[] = {
+        {"top left", room.topLeft() + QPoint(40, 40), below},
+        {"bottom edge", QPoint(room.left() + 40, room.bottom() + 1 - row.height()), above},
+        {"right edge", QPoint(room.right() - 10, room.top() + 40), below},
+        {"bottom right corner", room.bottomRight() + QPoint(-10, 1 - row.height()), above},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const QRect rows(anchor->mapFromGlobal(c.rowAt), row);
+        QPointer<DragViewController> panel =
+            popupDragViewController(DragType::OutsideToApp, archive, {archive->m_model->showItem()},
+                                    {path(QStringLiteral("a.txt"))}, folder, rows);
+        ASSERT_TRUE(panel);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+        const QRect shown = panel->frameGeometry();
+        EXPECT_TRUE(room.contains(shown)) << shown.x() << ',' << shown.y() << ' ' << shown.width() << 'x'
+                                          << shown.height();
+        if (c.side == below)
+            EXPECT_EQ(shown.top(), c.rowAt.y() + row.height() - 1);
+        else
+            EXPECT_EQ(shown.bottom() + 1, c.rowAt.y());
+        if (c.rowAt.x() + shown.width() <= room.right() + 1)
+            EXPECT_EQ(shown.left(), c.rowAt.x());
+        panel->close();
+        QCoreApplication::processEvents();
+    }
 }
