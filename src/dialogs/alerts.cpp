@@ -111,6 +111,10 @@ QMessageBox* openSheet(QWidget* sheetWindow, const QString& title, const QString
         }
     auto* alert = new QMessageBox;
     makeSheetOf(alert, sheetWindow);
+    // Modal to the whole application, not to its window alone: alerts stack, and Qt (6.4, X11) hands the
+    // activation of an alert that a newer window-modal one blocks to the window under both, where every
+    // key is then dropped. An application-modal alert takes it over from any window it blocks.
+    alert->setWindowModality(Qt::ApplicationModal);
     fillAlert(alert, title, info);
     alert->setProperty(kSheetAlertProperty, true);
     QAbstractButton* ok = alert->addButton(localizedString(QStringLiteral("msg.ok")), QMessageBox::AcceptRole);
@@ -130,7 +134,7 @@ QMessageBox* openSheet(QWidget* sheetWindow, const QString& title, const QString
                 bringForward(left.last());
         });
     });
-    alert->open();
+    alert->show();
     bringForward(alert);
     new ForwardUntilActive(alert, window);
     return alert;

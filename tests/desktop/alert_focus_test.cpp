@@ -9,11 +9,16 @@
 #include "shell/window_operation_host.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -85,6 +90,32 @@ QList<QMessageBox*> visibleAlerts(QWidget& window)
     return alerts;
 }
 
+// The keyboard has settled on the window: Qt gives it the keys and so does the X server, and both have
+// for a moment. Until then the window manager may still act on activations asked before the window came
+// up; a user's hand does not come within that moment.
+bool keyboardSettledOn(QWidget* window)
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    QElapsedTimer settled;
+    return brambole::test::waitUntil(
+        [&] {
+            xcb_get_input_focus_reply_t* focus =
+                xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+            const bool onIt = focus && focus->focus == xcb_window_t(window->winId())
+                              && QApplication::activeWindow() == window;
+            std::free(focus);
+            if (!onIt)
+                settled.invalidate();
+            else if (!settled.isValid())
+                settled.start();
+            return settled.isValid() && settled.elapsed() >= 300;
+        },
+        10000);
+}
+
 using AlertFocusTest = WindowTest;
 
 }  // namespace
@@ -152,8 +183,7 @@ TEST_F(AlertFocusTest, OneAlertPerCauseTheNewestTakesReturnAndAWaitingRequestFol
     QMessageBox* newest = globalPopupAlertMessageInSheetModal(&window, QStringLiteral("Another cause."));
     ASSERT_EQ(visibleAlerts(window).size(), 2);
     for (QMessageBox* alert : {newest, first}) {
-        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == alert; }, 10000))
-            << "the alert in front has not the keyboard";
+        ASSERT_TRUE(keyboardSettledOn(alert)) << "the alert in front has not the keyboard";
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
         ASSERT_TRUE(waitUntil([&] { return !visibleAlerts(window).contains(alert); }, 10000)) << "Return went elsewhere";
     }

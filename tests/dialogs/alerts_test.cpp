@@ -24,8 +24,9 @@ TEST(AlertsTest, SheetAlertShowsItsTextOnceUnderTheApplicationsNameWithOneButton
         globalPopupAlertMessageInSheetModal(&window, QStringLiteral("No write permission for <i>x</i>"));
     ASSERT_TRUE(alert);
     EXPECT_TRUE(alert->isVisible());
-    // A sheet: a child of the window, modal to it alone, centred over it, no minimise or maximise.
-    EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+    // A sheet: a child of the window, centred over it, no minimise or maximise; modal to the whole
+    // application, since alerts stack over one another.
+    EXPECT_EQ(alert->windowModality(), Qt::ApplicationModal);
     EXPECT_EQ(alert->parentWidget(), &window);
     EXPECT_FALSE(alert->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(alert->windowFlags() & Qt::WindowCloseButtonHint);
