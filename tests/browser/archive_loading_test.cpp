@@ -10,6 +10,7 @@
 #include "platform/password_prompt.h"
 #include "browser_fixtures.h"
 #include "services/size_text.h"
+#include "support/scripted_password_prompt.h"
 
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>
@@ -270,4 +271,136 @@ TEST(ArchiveLoading, ALaterVolumeIsListedFromTheFirstUnderItsOwnName)
         EXPECT_TRUE(QTest::qWaitFor([&] { return notices.shown.size() >= c.notices.size(); }, 5000));
         EXPECT_EQ(notices.shown, c.notices);
     }
+}
+
+namespace {
+
+// The pane's host, recording what the window is told: plain messages, and failures with the engine's
+// reasons (as "message | line | ...").
+struct ToldHost : OperationHost {
+    ToldHost() { ZipManager::share().setHost(this); }
+    ~ToldHost() override { ZipManager::share().setHost(nullptr); }
+    void revealFiles(const QStringList&) override {}
+    void showMessage(const QString& text) override { told << text; }
+    void showItemProblems(const QString&, const QString& message, const QStringList& lines, bool failed) override
+    {
+        told << (QStringList{message} + lines).join(" | ");
+        EXPECT_TRUE(failed);
+    }
+    QStringList told;
+};
+
+}  // namespace
+
+// A compressed tar whose stream is cut short or damaged in the middle is not opened: the load ends as a
+// failure, the window says the archive is damaged, and the pane goes back to its folder with no rows
+// of the archive and no inner tar kept.
+TEST(ArchiveLoading, ADamagedCompressedTarIsNotOpened)
+{
+    OperationsLoading loading;
+    RecordedNotices notices;
+    ToldHost host;
+    const QString root = scratch("tgz-damaged") + u'/';
+    QDir().mkpath(root + "Docs");
+    // Varied text, so that the gzip stream is long and its middle is deflated data.
+    const std::string script =
+        "import io,sys,tarfile,gzip\n"
+        "buf = io.BytesIO()\n"
+        "with tarfile.open(fileobj=buf, mode='w') as t:\n"
+        "    for name in ('notes/a.txt', 'notes/b.txt'):\n"
+        "        data = ''.join('%d %s\\n' % (i, ('alpha','beta','gamma')[i * i % 3]) for i in range(20000)).encode()\n"
+        "        info = tarfile.TarInfo(name); info.size = len(data)\n"
+        "        t.addfile(info, io.BytesIO(data))\n"
+        "gz = bytearray(gzip.compress(buf.getvalue(), mtime=0))\n"
+        "d = sys.argv[1]\n"
+        "open(d + '/sound.tar.gz', 'wb').write(gz)\n"
+        "open(d + '/cut.tar.gz', 'wb').write(gz[:len(gz) // 2])\n"
+        "m = len(gz) // 2\n"
+        "gz[m:m + 64] = bytes(b ^ 0xFF for b in gz[m:m + 64])\n"
+        "open(d + '/flipped.tar.gz', 'wb').write(gz)\n";
+    writeFile(root + "make.py", QByteArray::fromStdString(script));
+    ASSERT_EQ(brambole::test::runCommand(("python3 '" + root + "make.py' '" + root + "Docs'").toStdString()), 0);
+    const QStringList folder{"cut.tar.gz", "flipped.tar.gz", "sound.tar.gz"};
+
+    struct Case {
+        const char* opened;
+        bool listed;
+    };
+    const Case cases[] = {{"sound.tar.gz", true}, {"cut.tar.gz", false}, {"flipped.tar.gz", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opened);
+        notices.shown.clear();
+        host.told.clear();
+        ArchiveViewController pane;
+        pane.m_iSortBy = SortBy::name;
+        QSignalSpy spy(&pane, &ArchiveViewController::contentLoaded);
+        pane.autoJudgeShowContent(root, QStringLiteral("Docs/") + c.opened, OperateFileType::LocalArchiveFile,
+                                  ContentSources::workspace);
+        ASSERT_TRUE(spy.count() > 0 || spy.wait(60000));
+        EXPECT_EQ(spy.first().at(0).toBool(), c.listed);
+        ASSERT_TRUE(waitIdle());
+        QStringList rows;
+        if (c.listed) {
+            for (int r = 0; r < pane.m_model->rowCount(); ++r)
+                rows << pane.m_model->data(pane.m_model->index(r, 0)).toString();
+            EXPECT_EQ(rows, QStringList{"notes"});
+            EXPECT_TRUE(QFileInfo(pane.m_sViewContentInfo.getTempTarPath()).isFile());
+            EXPECT_TRUE(notices.shown.isEmpty());
+            EXPECT_TRUE(host.told.isEmpty());
+            pane.closeContentView();
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.isLoading() && pane.m_model->rowCount() > 0; }));
+        for (int r = 0; r < pane.m_model->rowCount(); ++r)
+            rows << pane.m_model->data(pane.m_model->index(r, 0)).toString();
+        EXPECT_EQ(rows, folder);
+        EXPECT_EQ(pane.m_ctrlPathControl->stringValue(), "Docs");
+        EXPECT_TRUE(pane.m_sViewContentInfo.getTempTarPath().isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !notices.shown.isEmpty() && !host.told.isEmpty(); }, 5000));
+        EXPECT_EQ(notices.shown, (QList<QStringList>{{c.opened, localizedString("msg.analyzeFileFail")}}));
+        ASSERT_EQ(host.told.size(), 1);
+        EXPECT_TRUE(host.told.first().startsWith(localizedString("msg.openArchiveDamaged").arg(c.opened)))
+            << host.told.first().toStdString();
+    }
+}
+
+// The same wrong password given twice for an archive whose names are encrypted ends the asking: the
+// listing fails, and the window says the archive could not be opened, with the engine's word that the
+// password may be wrong.
+TEST(ArchiveLoading, TheSameWrongPasswordTwiceEndsTheAsking)
+{
+    OperationsLoading loading;
+    RecordedNotices notices;
+    ToldHost host;
+    brambole::test::ScriptedPrompt prompt;
+    platform::setPasswordPrompt(&prompt);
+    const QString root = scratch("locked-twice") + u'/';
+    writeFile(root + "src/secret.txt", "hidden");
+    ASSERT_EQ(reference7z({"a", "-t7z", "-mhe=on", "-pwhisper", root + "Docs/locked.7z", "secret.txt"}, root + "src"), 0);
+
+    // More answers than the listing may use: the third is never asked for.
+    prompt.script({{true, "shout"}, {true, "shout"}, {true, "shout"}});
+    ArchiveViewController pane;
+    QSignalSpy spy(&pane, &ArchiveViewController::contentLoaded);
+    pane.autoJudgeShowContent(root, "Docs/locked.7z", OperateFileType::LocalArchiveFile, ContentSources::workspace);
+    ASSERT_TRUE(spy.count() > 0 || spy.wait(60000));
+    EXPECT_FALSE(spy.first().at(0).toBool());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notices.shown.isEmpty() && !host.told.isEmpty(); }, 5000));
+
+    // The first question is the usual one; the second says the password was wrong.
+    EXPECT_EQ(prompt.asked(), 2);
+    EXPECT_EQ(prompt.messages(), (QStringList{QString(), localizedString("msg.wrongPasswordFor").arg("locked.7z")}));
+    EXPECT_EQ(notices.shown, (QList<QStringList>{{"locked.7z", localizedString("msg.analyzeFileFail")}}));
+    ASSERT_EQ(host.told.size(), 1);
+    // What the wrong password decrypted may fail the headers' check too, which the engine adds.
+    const QStringList told = host.told.first().split(" | ");
+    ASSERT_GE(told.size(), 2);
+    EXPECT_EQ(told.at(0), localizedString("msg.openArchiveDamaged").arg("locked.7z"));
+    EXPECT_EQ(told.at(1), "Can not open encrypted archive. Wrong password?");
+    // The pane goes back to the archive's folder.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.isLoading() && pane.m_model->rowCount() > 0; }));
+    EXPECT_EQ(pane.m_ctrlPathControl->stringValue(), "Docs");
+    EXPECT_EQ(pane.m_model->rowCount(), 1);
+    platform::setPasswordPrompt(nullptr);
 }

@@ -1,6 +1,7 @@
 #include "operations/extract_chosen_items.h"
 
 #include "model/settings_records.h"
+#include "model/strings.h"
 #include "model/zip_tree.h"
 #include "operations/zip_manager.h"
 #include "ops_fixtures.h"
@@ -15,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -360,4 +363,41 @@ TEST(ChosenItems, NamesakesInTheDestinationAndTheExtractSound)
     EXPECT_EQ(opstest::namesIn(dest + "/my.docs"), QStringList{"mine.txt"});
     EXPECT_EQ(opstest::namesIn(dest),
               (QStringList{"disk.001", "disk.001 2", "disk.001 3", "my 2.docs", "my 3.docs", "my.docs"}));
+}
+
+// The user cancels the job while the password window is up, after a plain item before the encrypted one
+// may already be written: the chosen extraction is told as a cancel, with no failure and nothing
+// revealed, and the destination keeps nothing of it.
+TEST(ChosenItems, ACancelledExtractionIsToldAsACancelAndLeavesNothing)
+{
+    struct CancellingPrompt : platform::PasswordPrompt {
+        bool askPassword(QString& password, const QString&) override
+        {
+            ++asked;
+            ZipManager::share().userCancelWork();
+            password = QStringLiteral("pw");
+            return true;
+        }
+        std::atomic<int> asked{0};
+    } prompt;
+    opstest::JobTest job;
+    platform::setPasswordPrompt(&prompt);
+    const QString dir = opstest::scratchDir("chosen-cancel");
+    opstest::writeFile(dir + "/src/plain.txt", "plain\n");
+    opstest::writeFile(dir + "/src/locked.txt", "locked\n");
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-tzip", dir + "/mixed.zip", dir + "/src/plain.txt"}), 0);
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-tzip", "-ppw", dir + "/mixed.zip", dir + "/src/locked.txt"}), 0);
+    const QString dest = dir + "/dest";
+    opstest::writeFile(dest + "/mine.txt", "mine\n");
+
+    EXPECT_EQ(job.extractChosen(dir + "/mixed.zip", {row("plain.txt", false), row("locked.txt", false)}, dest),
+              QStringList{});
+    EXPECT_EQ(prompt.asked.load(), 1);
+    ASSERT_TRUE(opstest::waitUntil([&] { return !job.host.notices.isEmpty(); }, 5000));
+    EXPECT_EQ(job.host.notices, QStringList{"mixed.zip: " + localizedString("msg.userCancelOperate")});
+    EXPECT_TRUE(job.host.problemAlerts.isEmpty());
+    EXPECT_TRUE(job.host.messages.isEmpty());
+    EXPECT_TRUE(job.host.reveals.isEmpty());
+    EXPECT_EQ(opstest::namesIn(dest), QStringList{"mine.txt"});
+    EXPECT_EQ(readAll(dest + "/mine.txt"), "mine\n");
 }
