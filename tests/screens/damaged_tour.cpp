@@ -3,7 +3,7 @@
 // encrypted item is damaged (names not encrypted) with the right password typed twice: the second
 // question, then what the test says. Not a test: run it under a real X server with a window manager and
 // a folder for the PNGs:
-//   xvfb-run -a -s "-screen 0 1280x800x24" sh -c 'openbox & sleep 1; build/tests/damaged_tour OUTDIR'
+//   tests/support/with_x_server.py sh tests/desktop/run_with_openbox.sh build/tests/damaged_tour OUTDIR
 
 #include "browser/archive_view_controller.h"
 #include "browser/operations_backend.h"

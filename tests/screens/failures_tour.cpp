@@ -3,7 +3,7 @@
 // preview of an archive that is gone and of a file that is none, the folder-access question with its
 // Cancel, and a Move to Trash that the Trash refuses. Not a test: run it under a real X server with a
 // window manager and a folder for the PNGs:
-//   xvfb-run -a -s "-screen 0 1280x800x24" sh tests/desktop/run_with_openbox.sh build/tests/failures_tour OUTDIR
+//   tests/support/with_x_server.py sh tests/desktop/run_with_openbox.sh build/tests/failures_tour OUTDIR
 
 #include "browser/archive_view_controller.h"
 #include "browser/operations_backend.h"

@@ -1,7 +1,7 @@
 // Takes screenshots of what tells the user how a job goes: the progress sheet of a long extraction,
 // the status bar with a selection and with the notice of a finished job, and an error alert. Not a
 // test: run it under a real X server with a window manager and a folder for the PNGs:
-//   xvfb-run -a -s "-screen 0 1280x800x24" sh -c 'openbox & sleep 1; build/tests/feedback_tour OUTDIR'
+//   tests/support/with_x_server.py sh tests/desktop/run_with_openbox.sh build/tests/feedback_tour OUTDIR
 
 #include "browser/archive_view_controller.h"
 #include "browser/operations_backend.h"

@@ -2,7 +2,7 @@
 // rename, a right click on empty space, the workspace's empty click, the toolbar's Extract with an entry
 // chosen, a collapsed side pane dragged open), for a person to look at. Not a test: run it under a real
 // X server with a window manager and a folder for the PNGs:
-//   xvfb-run -s "-screen 0 1280x800x24" sh -c 'openbox & sleep 1; build/tests/keys_tour OUTDIR'
+//   tests/support/with_x_server.py sh tests/desktop/run_with_openbox.sh build/tests/keys_tour OUTDIR
 
 #include "browser/archive_view_controller.h"
 #include "browser/operations_backend.h"

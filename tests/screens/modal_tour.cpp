@@ -2,7 +2,7 @@
 // when the window closes while a job runs (an alert run modally over the view), the folder-access question,
 // and the password window before and after the alert that an empty password brings, with what is typed
 // next. Not a test: run it under a real X server with a window manager and a folder for the PNGs:
-//   xvfb-run -a -s "-screen 0 1280x800x24" sh tests/desktop/run_with_openbox.sh build/tests/modal_tour OUTDIR
+//   tests/support/with_x_server.py sh tests/desktop/run_with_openbox.sh build/tests/modal_tour OUTDIR
 
 #include "dialogs/alert_runner.h"
 #include "dialogs/password_window.h"

@@ -4,7 +4,7 @@
 // staging, and the notice of an extraction that moved the user's namesake aside. Each alert is then
 // closed with Return or Escape, and the tour says whether it closed. Not a test: run it under a real X
 // server with a window manager and a folder for the PNGs:
-//   xvfb-run -a -s "-screen 0 1280x800x24" sh tests/desktop/run_with_openbox.sh build/tests/outcomes_tour OUTDIR
+//   tests/support/with_x_server.py sh tests/desktop/run_with_openbox.sh build/tests/outcomes_tour OUTDIR
 
 #include "browser/archive_view_controller.h"
 #include "browser/operations_backend.h"

@@ -3,7 +3,7 @@
 // cannot be opened, a file extracted that is no archive, and the folder panel opened for a destination
 // that cannot be written. Not a test: run it under a real X server with a window manager and a folder
 // for the PNGs:
-//   xvfb-run -a -s "-screen 0 1280x800x24" sh tests/desktop/run_with_openbox.sh build/tests/refusals_tour OUTDIR
+//   tests/support/with_x_server.py sh tests/desktop/run_with_openbox.sh build/tests/refusals_tour OUTDIR
 
 #include "browser/archive_view_controller.h"
 #include "browser/operations_backend.h"

@@ -1,6 +1,7 @@
 // Takes screenshots of the main window with the toolbar's menus, the compress dialog and an alert, for
-// a person to look at. Not a test: run it under a real X server (xvfb-run) with a folder for the PNGs.
-//   xvfb-run -s "-screen 0 1280x800x24" build/tests/window_tour OUTDIR
+// a person to look at. Not a test: run it under a real X server with a window manager and a folder for
+// the PNGs:
+//   tests/support/with_x_server.py sh tests/desktop/run_with_openbox.sh build/tests/window_tour OUTDIR
 
 #include "browser/archive_view_controller.h"
 #include "browser/operations_backend.h"
