@@ -102,6 +102,10 @@ TEST(CompressNames, ProposedChangedAndCompletedNames)
         {"backup.7Z", CompressFormat::_7z, "backup.7z", "backup.7Z"},
         {"photo.jpg", CompressFormat::zip, "photo.zip", "photo.jpg.zip"},
         {"", CompressFormat::zip, "", ".zip"},
+        // A numbered last suffix is the typed name's own extension, not a volume number.
+        {"vv.7z.001", CompressFormat::_7z, "vv.7z.7z", "vv.7z.001.7z"},
+        {"vv.tar.gz.001", CompressFormat::gzip, "vv.tar.gz.tgz", "vv.tar.gz.001.tgz"},
+        {"vv.001", CompressFormat::zip, "vv.zip", "vv.001.zip"},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.name);
