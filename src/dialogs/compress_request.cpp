@@ -30,25 +30,9 @@ QString nameForFormat(const QString& strName, CompressFormat iFormat)
     return nameNoLastExtension(strName) + fileExtension(iFormat);
 }
 
-namespace {
-
-// The extension the name was typed with: its last suffix, joined by a "tar" before it ("x.tar.gz").
-// A numbered last suffix is that name's extension here, not a volume number: the archive written is
-// one file, so "vv.7z.001" gains ".7z" rather than being taken for the first volume of a set.
-QString typedExtensionNoDot(const QString& strName)
-{
-    const QString last = lastExtensionNoDot(strName);
-    const QString before = lastExtensionNoDot(nameNoLastExtension(strName));
-    if (!last.isEmpty() && before.compare(QLatin1String("tar"), Qt::CaseInsensitive) == 0)
-        return before + u'.' + last;
-    return last;
-}
-
-}  // namespace
-
 QString nameWithFormatExtension(const QString& strName, CompressFormat iFormat)
 {
-    if (isExtensionOfFormat(typedExtensionNoDot(strName), iFormat))
+    if (isExtensionOfFormat(fileExtensionNoDot(strName), iFormat))
         return strName;
     return strName + fileExtension(iFormat);
 }
