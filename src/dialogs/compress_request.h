@@ -21,9 +21,10 @@ QString proposeArchiveBaseName(const QStringList& sSources, bool bSaveIgnoreExte
 // ("x.tgz" -> "x.zip", "x.tar.gz" -> "x.tar.7z"); an empty name stays empty.
 QString nameForFormat(const QString& strName, CompressFormat iFormat);
 
-// The name of a single archive as it is written: the format's extension is appended unless the name
-// ends with it already, in any case, or with another form of it ("backup.7Z" stays, and so does
-// "x.tar.gz" for gzip).
+// The name of a single archive as it is written: the format's extension is appended unless the name's
+// extension is it already, in any case, or another form of it ("backup.7Z" stays, and so does
+// "x.tar.gz" for gzip). A volume number is seen through as the name rules see it: "vv.7z.001" for 7z
+// stays.
 QString nameWithFormatExtension(const QString& strName, CompressFormat iFormat);
 
 // ---- confirming -------------------------------------------------------------------------------------------

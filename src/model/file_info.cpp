@@ -1,5 +1,7 @@
 #include "model/file_info.h"
 
+#include "model/number_characters.h"
+
 #include <QTextBoundaryFinder>
 
 #include <vector>
@@ -19,16 +21,6 @@ std::vector<QStringView> graphemes(const QString& text)
         start = end;
     }
     return out;
-}
-
-// A character is numeric when its first code point is a number of any script (digits,
-// fractions, Roman numerals).
-bool isNumeric(QStringView character)
-{
-    const char32_t first = character.size() > 1 && character.at(0).isHighSurrogate()
-                               ? QChar::surrogateToUcs4(character.at(0), character.at(1))
-                               : character.at(0).unicode();
-    return QChar::isNumber(first);
 }
 
 }  // namespace
@@ -57,6 +49,6 @@ bool FileInfo::isArchiveVolumeFile() const
     }
     if (dot == chars.end())
         return false;
-    const auto extension = std::distance(dot + 1, chars.end());
-    return extension >= 3 && std::all_of(dot + 1, chars.end(), isNumeric);
+    const qsizetype from = dot->data() - m_strFilePath.constData() + 1;
+    return isVolumeNumber(m_strFilePath.sliced(from));
 }

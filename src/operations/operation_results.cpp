@@ -34,7 +34,7 @@ void setResultPane(ResultPane* pane)
 QStringList globalVolumesOfSet(const QString& strArchivePath)
 {
     const QString number = lastExtensionNoDot(strArchivePath);
-    if (number.size() < 3 || !isOnlyNumber(number))
+    if (!isVolumeNumber(number))
         return {strArchivePath};
     const QString setName = nameNoLastExtension(strArchivePath);
     QStringList volumes;

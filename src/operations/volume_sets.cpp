@@ -13,12 +13,6 @@
 
 namespace {
 
-// A last extension of at least three characters, all numeric.
-bool isNumberedExtension(const QString& lastExtension)
-{
-    return lastExtension.size() >= 3 && isOnlyNumber(lastExtension);
-}
-
 QString firstVolumeOf(const QString& setName)
 {
     return setName + QStringLiteral(".001");
@@ -46,7 +40,7 @@ bool ZipManager::analyseArchiveVolumeInfo(const QString& strArchiveFile, bool& b
     strInitialVolumeFile = strArchiveFile;
 
     const QString last = lastExtensionNoDot(strArchiveFile);
-    if (!isNumberedExtension(last))
+    if (!isVolumeNumber(last))
         return false;
     if (last == QLatin1String("001")) {
         bIsVolumeFile = true;
@@ -110,7 +104,7 @@ void ZipManager::analyseUncompressFileAboutVolumeFile(const QList<UncompressFile
 
     QList<UncompressFileInfo> takenSets;
     for (const UncompressFileInfo& request : sorted) {
-        if (!isNumberedExtension(lastExtensionNoDot(request.strArchiveFilePath))) {
+        if (!isVolumeNumber(lastExtensionNoDot(request.strArchiveFilePath))) {
             sDstUncompressFiles.append(request);
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "preview/helper_program.h"
 #include "preview/text_loading.h"
+#include "services/file_system_calls.h"
 
 #include <QFile>
 #include <QElapsedTimer>
@@ -30,8 +31,11 @@ QString convertWordDocumentToText(const QString& strPath)
     if (strPath.isEmpty())
         return {};
     QFile file(strPath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        services::fs::printLine(QStringLiteral("Word Document File Not Found"));
+        // Said in the viewer as well: an empty viewer would pass for an empty document.
         return QString::fromLatin1(kDocConversionError);
+    }
     file.close();
     const QString program = converter().path();
     if (program.isEmpty())

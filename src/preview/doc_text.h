@@ -10,7 +10,8 @@ inline constexpr const char* kDocConversionError = "Data conversion error.";
 
 // The document's text with blank space trimmed from both ends, at most `kPreviewTextLimit` bytes of the
 // converter's output; "Data conversion error." when the converter fails, is missing or runs too long.
-// A file that cannot be read prints "Word Document File Not Found" and gives an empty text.
+// A file that cannot be read prints "Word Document File Not Found" on standard output and gives
+// "Data conversion error." as well, so that the viewer tells the failure.
 QString convertWordDocumentToText(const QString& strPath);
 
 // The converter command (tests put a stand-in here); empty: `antiword` from the search path.

@@ -60,7 +60,7 @@ DisplayViewController::DisplayViewController(QWidget* parent)
     : QWidget(parent), m_timer(new QTimer(this)), m_previous(toolButton(QStyle::SP_ArrowLeft, "msg.imageBrowserPrevious", this)),
       m_playPause(toolButton(QStyle::SP_MediaPlay, "msg.imageBrowserPlay", this)),
       m_next(toolButton(QStyle::SP_ArrowRight, "msg.imageBrowserNext", this)), m_position(new QLabel(this)),
-      m_strip(new QScrollArea(this)), m_stripContents(new QWidget), m_export(new ExportImageSetView(this)),
+      m_strip(new QScrollArea(this)), m_stripContents(new QWidget), m_export(new ExportImageSetView(QRect(0, 0, 2 + 100 + 100, 30), this)),
       m_save(new QToolButton(this))
 {
     m_timer->setSingleShot(true);

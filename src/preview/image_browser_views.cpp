@@ -4,7 +4,6 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QImageWriter>
 #include <QLabel>
 #include <QMouseEvent>
@@ -76,31 +75,35 @@ void CenteredClipView::layoutDocument()
     m_document->move(-shown.topLeft().toPoint());
 }
 
-ExportImageSetView::ExportImageSetView(QWidget* parent) : QWidget(parent)
+ExportImageSetView::ExportImageSetView(const QRect& frame, QWidget* parent) : QWidget(parent)
 {
+    setGeometry(frame);
+    setMinimumSize(frame.size());
     initCtrl();
 }
 
 void ExportImageSetView::initCtrl()
 {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(2, 0, 0, 0);
-    layout->setSpacing(0);  // the choice starts where the caption ends
+    constexpr int kWidth = 100;
+    constexpr int kHeight = 18;
+    // Where the controls stand is counted up from the view's bottom edge...
+    const int fromBottom = height() - 30;
+    // ...and placed in this widget's coordinates, which count down from the top edge.
+    const int top = height() - fromBottom - kHeight;
     m_ctrlFormatLabel = new QLabel(localizedString(QStringLiteral("msg.imageExportFormat")), this);
     m_ctrlFormatLabel->setTextFormat(Qt::PlainText);
     m_ctrlFormatLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_ctrlFormatLabel->setFrameShape(QFrame::Box);
-    m_ctrlFormatLabel->setFixedWidth(100);
+    m_ctrlFormatLabel->setGeometry(2, top, kWidth, kHeight);
+    // The choice starts where the caption ends, with no gap.
+    const int x = m_ctrlFormatLabel->x() + m_ctrlFormatLabel->width();
     m_ctrlFormatPopUpButton = new QComboBox(this);
-    m_ctrlFormatPopUpButton->setFixedWidth(100);
+    m_ctrlFormatPopUpButton->setGeometry(x, top, kWidth, kHeight);
     // The formats this system's image writers can write, most useful first.
     const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
     for (const char* format : {"png", "jpg", "webp", "tiff", "bmp"})
         if (writable.contains(format))
             m_ctrlFormatPopUpButton->addItem(QString::fromLatin1(format).toUpper(), QByteArray(format));
-    layout->addWidget(m_ctrlFormatLabel);
-    layout->addWidget(m_ctrlFormatPopUpButton);
-    layout->addStretch(1);
 }
 
 QByteArray ExportImageSetView::chosenFormat() const

@@ -42,11 +42,16 @@ private:
     QWidget* m_document = nullptr;
 };
 
-// The export format's caption ("format", right-aligned in a frame) and its choice, side by side.
+// The export format's caption ("format", right-aligned in a frame) and its choice, side by side at
+// fixed frames: both 100 x 18, the caption 2 in from the left edge and the choice starting where the
+// caption ends (x 102). Their origin, counted up from the bottom edge, is the height the view was made
+// with less 30 (70 for a view 100 high), which puts their top edges 12 below the view's top.
 class ExportImageSetView : public QWidget {
     Q_OBJECT
 public:
-    explicit ExportImageSetView(QWidget* parent = nullptr);
+    // The view takes `frame` as its geometry; a layout may make it larger, never smaller, and the
+    // controls keep the frames they were given.
+    explicit ExportImageSetView(const QRect& frame, QWidget* parent = nullptr);
 
     QLabel* m_ctrlFormatLabel = nullptr;
     QComboBox* m_ctrlFormatPopUpButton = nullptr;

@@ -3,7 +3,6 @@
 #include "services/file_queries.h"
 
 #include <QTextBoundaryFinder>
-#include <unicode/uchar.h>
 
 #include <vector>
 
@@ -120,19 +119,13 @@ SplitName getFileInfo(const QString& strText)
     return r;
 }
 
-bool isNumberCharacter(const QString& text, qsizetype at)
-{
-    const char32_t cp = QStringView(text).mid(at).toUcs4().value(0);
-    return u_getIntPropertyValue(UChar32(cp), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
-}
-
-bool everyCharacter(const QString& text, bool allowDot)
+bool everyCharacterNumberOrDot(const QString& text)
 {
     const Graphemes g(text);
     for (qsizetype k = 0; k < g.count(); ++k) {
-        if (allowDot && g.isChar(k, kDot))
+        if (g.isChar(k, kDot))
             continue;
-        if (!isNumberCharacter(text, g.offset(k)))
+        if (!isNumberCharacter(QStringView(text).sliced(g.offset(k), g.offset(k + 1) - g.offset(k))))
             return false;
     }
     return true;
@@ -196,14 +189,9 @@ QString nameNoLastExtension(const QString& text)
     return lastExtension(text).isEmpty() ? text : getNameNoLastSuffix(text);
 }
 
-bool globalIsOnlyNumber(const QString& text)
-{
-    return !text.isEmpty() && everyCharacter(text, false);
-}
-
 bool isNumberExtension(const QString& text)
 {
-    return everyCharacter(text, true);
+    return everyCharacterNumberOrDot(text);
 }
 
 bool isPDFFile(const QString& path) { return hasKindExtension(path, QLatin1String(".pdf")); }

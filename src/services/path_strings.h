@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "model/number_characters.h"
+
 // Names and paths as plain strings.
 //
 // Two families live here:
@@ -37,9 +39,7 @@ QString nameNoLastExtension(const QString& text);
 // The text before the last dot, as the split rule cuts off a volume number; "" when it holds none.
 QString getNameNoLastSuffix(const QString& strText);
 
-// False for "", true when every character is numeric in the Unicode sense (its first code point has a
-// numeric type: digits of any script, fractions, Roman numerals, ...). "001" yes, ".001" no.
-bool globalIsOnlyNumber(const QString& text);
+// globalIsOnlyNumber (model/number_characters.h): false for "", true when every character is numeric.
 inline bool isOnlyNumber(const QString& text) { return globalIsOnlyNumber(text); }
 // True for "", and when every character is "." or numeric (".001", "2020.01.05").
 bool isNumberExtension(const QString& text);

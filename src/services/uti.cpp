@@ -16,12 +16,116 @@ constexpr std::array<std::pair<UTI::TagClass, const char*>, 4> kTagClasses = {{
 
 const QString kDynamicPrefix = QStringLiteral("dyn.");
 
+struct DeclaredType {
+    const char* identifier;
+    const char* mime;  // the MIME type the identifier names; none for an abstract type
+    const char* description;
+    const char* conformsTo;
+    const char* members;
+};
+
+constexpr DeclaredType kDeclaredTypes[] = {
+#define BRAMBOLE_DECLARED_TYPE(identifier, mime, description, conformsTo, members) \
+    {identifier, mime, description, conformsTo, members},
+#include "services/uti_declared_types.inc"
+#undef BRAMBOLE_DECLARED_TYPE
+};
+
+const DeclaredType* declaredType(const QString& identifier)
+{
+    for (const DeclaredType& type : kDeclaredTypes) {
+        if (identifier == QLatin1String(type.identifier))
+            return &type;
+    }
+    return nullptr;
+}
+
+QStringList words(const char* list)
+{
+    return QString::fromLatin1(list).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// The database's type an identifier names: its MIME name, an alias, or an identifier of the table that
+// names a MIME type. None for the table's abstract types and for unknown identifiers.
 QMimeType knownType(const QString& identifier)
 {
     if (identifier.isEmpty())
         return {};
-    const QMimeType type = QMimeDatabase().mimeTypeForName(identifier);
+    QString name = identifier;
+    if (const DeclaredType* declared = declaredType(identifier)) {
+        if (!declared->mime)
+            return {};
+        name = QString::fromLatin1(declared->mime);
+    }
+    const QMimeType type = QMimeDatabase().mimeTypeForName(name);
     return type.isValid() ? type : QMimeType();
+}
+
+// An abstract type of the table's own (image, audio, archive, ...).
+const DeclaredType* abstractType(const QString& identifier)
+{
+    const DeclaredType* declared = declaredType(identifier);
+    return declared && !declared->mime ? declared : nullptr;
+}
+
+// The one spelling of a type: the MIME name for the database's types, the identifier otherwise.
+QString canonicalIdentifier(const QString& identifier)
+{
+    const QMimeType type = knownType(identifier);
+    return type.isValid() ? type.name() : identifier;
+}
+
+// Whether the abstract type takes the MIME type in, by one of its member rules applied to the type or
+// to a type it inherits from.
+bool isMember(const DeclaredType& abstract, const QMimeType& type)
+{
+    const QStringList rules = words(abstract.members);
+    if (rules.isEmpty())
+        return false;
+    const QMimeDatabase database;
+    const QStringList lineage = QStringList{type.name()} + type.allAncestors();
+    for (const QString& rule : rules) {
+        for (const QString& name : lineage) {
+            if (rule == QLatin1String("*") || name == rule)
+                return true;
+            if (rule.endsWith(QLatin1String("/*")) && name.startsWith(rule.chopped(1)))
+                return true;
+            if (rule.startsWith(QLatin1String("icon:")) &&
+                database.mimeTypeForName(name).genericIconName() == rule.mid(5))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The table is a few levels deep; the bound only guards against a loop written into it.
+constexpr int kMaxConformanceDepth = 16;
+
+bool conformsTo(const QString& identifier, const QString& other, int depth)
+{
+    if (depth > kMaxConformanceDepth)
+        return false;
+    if (canonicalIdentifier(identifier) == canonicalIdentifier(other))
+        return true;
+    if (const QMimeType type = knownType(identifier); type.isValid()) {
+        const QMimeType otherType = knownType(other);
+        if (otherType.isValid() && type.inherits(otherType.name()))
+            return true;
+        // Through the abstract types that take it in (png is an image, an image is content, ...).
+        for (const DeclaredType& abstract : kDeclaredTypes) {
+            if (!abstract.mime && isMember(abstract, type) &&
+                conformsTo(QString::fromLatin1(abstract.identifier), other, depth + 1))
+                return true;
+        }
+        return false;
+    }
+    if (const DeclaredType* abstract = abstractType(identifier)) {
+        for (const QString& parent : words(abstract->conformsTo)) {
+            if (conformsTo(parent, other, depth + 1))
+                return true;
+        }
+    }
+    return false;
 }
 
 QString dynamicIdentifier(UTI::TagClass tagClass, const QString& tag)
@@ -42,7 +146,7 @@ QList<QMimeType> typesForTag(UTI::TagClass tagClass, const QString& tag)
         return QMimeDatabase().mimeTypesForFileName(QStringLiteral("x.") + tag);
     case UTI::TagClass::mimeType:
     case UTI::TagClass::pbType: {
-        const QMimeType type = knownType(tag);
+        const QMimeType type = QMimeDatabase().mimeTypeForName(tag);
         return type.isValid() ? QList<QMimeType>{type} : QList<QMimeType>{};
     }
     case UTI::TagClass::osType:
@@ -53,7 +157,7 @@ QList<QMimeType> typesForTag(UTI::TagClass tagClass, const QString& tag)
 
 bool conformsToOptional(const QMimeType& type, const UTI* conformingTo)
 {
-    return !conformingTo || type.name() == conformingTo->rawValue() || type.inherits(conformingTo->rawValue());
+    return !conformingTo || conformsTo(type.name(), conformingTo->rawValue(), 0);
 }
 
 }  // namespace
@@ -154,24 +258,18 @@ QStringList UTI::tags(TagClass tagClass) const
 
 bool UTI::conforms(const UTI& other) const
 {
-    if (*this == other)
-        return true;
-    const QMimeType type = knownType(m_rawValue);
-    const QMimeType otherType = knownType(other.m_rawValue);
-    return type.isValid() && otherType.isValid() && type.inherits(otherType.name());
+    return conformsTo(m_rawValue, other.m_rawValue, 0);
 }
 
 bool UTI::operator==(const UTI& other) const
 {
-    const QMimeType type = knownType(m_rawValue);
-    const QMimeType otherType = knownType(other.m_rawValue);
-    if (type.isValid() && otherType.isValid())
-        return type.name() == otherType.name();
-    return m_rawValue == other.m_rawValue;
+    return canonicalIdentifier(m_rawValue) == canonicalIdentifier(other.m_rawValue);
 }
 
 std::optional<QString> UTI::description() const
 {
+    if (const DeclaredType* abstract = abstractType(m_rawValue))
+        return QString::fromLatin1(abstract->description);
     const QMimeType type = knownType(m_rawValue);
     if (!type.isValid() || type.comment().isEmpty())
         return std::nullopt;
@@ -180,6 +278,14 @@ std::optional<QString> UTI::description() const
 
 std::optional<QVariantMap> UTI::declaration() const
 {
+    if (const DeclaredType* abstract = abstractType(m_rawValue)) {
+        return QVariantMap{
+            {QStringLiteral("UTTypeIdentifier"), m_rawValue},
+            {QStringLiteral("UTTypeConformsTo"), words(abstract->conformsTo)},
+            {QStringLiteral("UTTypeDescription"), QString::fromLatin1(abstract->description)},
+            {QStringLiteral("UTTypeTagSpecification"), QVariantMap()},
+        };
+    }
     const QMimeType type = knownType(m_rawValue);
     if (!type.isValid())
         return std::nullopt;

@@ -3,10 +3,13 @@
 // A type identifier and the questions the shared MIME database answers about it: which type an
 // extension, MIME type or pasteboard type stands for, its tags, conformance, description, declaration.
 //
-// Identifiers are MIME type names where the database has the type; abstract types that have no MIME twin
-// (content, image, movie, ...) keep reverse-domain identifiers, which the database does not know. A tag
-// that no known type carries gets a dynamic identifier ("dyn." + tag class + "=" + tag), so the
-// constructors by tag always produce an identifier; `isDynamic` tells such identifiers apart.
+// Identifiers are MIME type names where the database has the type. The types it lacks come from a
+// table of our own (services/uti_declared_types.inc): abstract types with reverse-domain identifiers
+// (content, image, audio, archive, ...), each with the types it conforms to and the MIME types that
+// conform to it (png is an image, mp3 audio, zip an archive), and a few reverse-domain names of MIME
+// types (the Word formats). A tag that no known type carries gets a dynamic identifier ("dyn." + tag
+// class + "=" + tag), so the constructors by tag always produce an identifier; `isDynamic` tells such
+// identifiers apart.
 // Pasteboard types here are MIME types (that is what the clipboard and drag and drop carry); the
 // database knows no OS type codes, so those are always dynamic.
 //
@@ -50,7 +53,9 @@ public:
     std::optional<QString> osType() const { return tag(TagClass::osType); }
     QStringList tags(TagClass tagClass) const;
 
-    // Whether this type is the other one or inherits from it (this first, the other second).
+    // Whether this type is the other one or conforms to it (this first, the other second): MIME
+    // inheritance, the table's own types and their parents, and the table's types that take a MIME type
+    // in.
     bool conforms(const UTI& other) const;
     // Same type: aliases of one MIME type are equal; otherwise the identifiers must be equal.
     bool operator==(const UTI& other) const;

@@ -102,6 +102,12 @@ TEST(CompressNames, ProposedChangedAndCompletedNames)
         {"backup.7Z", CompressFormat::_7z, "backup.7z", "backup.7Z"},
         {"photo.jpg", CompressFormat::zip, "photo.zip", "photo.jpg.zip"},
         {"", CompressFormat::zip, "", ".zip"},
+        // A volume number is seen through, as everywhere names are split: the extension is the one before it.
+        {"vv.7z.001", CompressFormat::_7z, "vv.7z.7z", "vv.7z.001"},
+        {"vv.7z.001", CompressFormat::zip, "vv.7z.zip", "vv.7z.001.zip"},
+        {"vv.tar.gz.001", CompressFormat::gzip, "vv.tar.gz.tgz", "vv.tar.gz.001"},
+        // A number suffix with nothing before it is an ordinary extension.
+        {"vv.001", CompressFormat::zip, "vv.zip", "vv.001.zip"},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.name);

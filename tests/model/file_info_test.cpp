@@ -59,6 +59,10 @@ TEST(FileInfo, ArchiveVolumeNeedsThreeNumericCharacters)
         // Digits of other scripts count; each counts once however it is encoded.
         {"/b/a.\u0661\u0662\u0663", OperateFileType::LocalArchiveFile, true},  // Arabic-Indic 123
         {"/b/a.\u2160\u2161\u2162", OperateFileType::LocalArchiveFile, true},  // Roman numerals
+        // CJK numerals carry a numeric value, as the name rules count them.
+        {"/b/x.7z.\u4E09\u56DB\u4E94", OperateFileType::LocalArchiveFile, true},
+        {"/b/x.7z.\u4E09\u56DB", OperateFileType::LocalArchiveFile, false},
+        {"/b/x.7z.\u4E09\u56DBa", OperateFileType::LocalArchiveFile, false},
         {"/b/a.\U0001D7CE\U0001D7CF", OperateFileType::LocalArchiveFile, false},  // two astral digits
         {"/b/a.\U0001D7CE\U0001D7CF\U0001D7D0", OperateFileType::LocalArchiveFile, true},
         // A dot carrying a combining mark is not a dot.

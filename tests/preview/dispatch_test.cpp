@@ -277,3 +277,13 @@ TEST(PreviewDispatch, WordConverterRunsWithPathAfterDoubleDash)
     setWordConverterProgram(QString());
     EXPECT_TRUE(text.endsWith(QStringLiteral("[--]\n[") + doc + u']')) << text.toStdString();
 }
+
+TEST(PreviewDispatch, AWordDocumentThatCannotBeReadIsToldInTheViewerAndOnStandardOutput)
+{
+    const QString missing = scratchDir("unreadable-doc") + QStringLiteral("/gone.doc");
+    testing::internal::CaptureStdout();
+    const QString text = convertWordDocumentToText(missing);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(text, QString::fromLatin1(kDocConversionError));
+    EXPECT_EQ(out, "Word Document File Not Found\n");
+}

@@ -45,6 +45,13 @@ bool waitForFrame(DisplayViewController& browser, int index)
     return false;
 }
 
+// A frame as counted from the view's bottom-left corner.
+QRect fromBottomLeft(const QWidget& control)
+{
+    const QWidget& view = *control.parentWidget();
+    return QRect(control.x(), view.height() - control.y() - control.height(), control.width(), control.height());
+}
+
 }  // namespace
 
 TEST(ImageBrowserViews, CenteredClipViewCentresASmallerDocument)
@@ -93,10 +100,32 @@ TEST(ImageBrowserViews, ItemSelectionLookAndPresses)
     QTest::mouseClick(&item, Qt::LeftButton);
     EXPECT_EQ(recorder.pressed, QList<int>{3});
 
-    ExportImageSetView strip;
+    ExportImageSetView strip(QRect(0, 0, 300, 100));
     EXPECT_EQ(strip.m_ctrlFormatLabel->text(), QStringLiteral("format"));
     EXPECT_EQ(strip.m_ctrlFormatLabel->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_EQ(strip.chosenFormat(), QByteArray("png"));
+}
+
+TEST(ImageBrowserViews, ExportSettingsStandAtFixedFramesThirtyUpFromTheHeightTheyWereMadeWith)
+{
+    struct Case {
+        int height;
+        int y;  // up from the bottom edge
+    };
+    for (const Case c : {Case{100, 70}, Case{30, 0}, Case{48, 18}}) {
+        SCOPED_TRACE(c.height);
+        ExportImageSetView strip(QRect(5, 5, 300, c.height));
+        EXPECT_EQ(strip.geometry(), QRect(5, 5, 300, c.height));
+        EXPECT_EQ(fromBottomLeft(*strip.m_ctrlFormatLabel), QRect(2, c.y, 100, 18));
+        EXPECT_EQ(fromBottomLeft(*strip.m_ctrlFormatPopUpButton), QRect(102, c.y, 100, 18));
+        // Frames, not a layout: a later size leaves them where they were put.
+        const QRect label = strip.m_ctrlFormatLabel->geometry();
+        strip.resize(500, c.height + 40);
+        strip.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(strip.m_ctrlFormatLabel->geometry(), label);
+        EXPECT_EQ(strip.m_ctrlFormatPopUpButton->geometry(), label.translated(100, 0));
+    }
 }
 
 TEST(ImageBrowser, AnimationsPlayEachFrameForItsOwnDelayAndStepOnRequest)

@@ -150,12 +150,61 @@ TEST(TypeIdentifiers, ConformanceFollowsInheritance)
         {UTI::withMimeType(QStringLiteral("application/x-gzip")), UTI::gnuZipArchive(), true},
         {UTI::zipArchive(), UTI::zipArchive(), true},
         {UTI::withExtension(QStringLiteral("zzqqx")), UTI::data(), false},
+        // The abstract types take in the MIME types of their kind, and conform to their own parents.
+        {UTI::png(), UTI::image(), true},
+        {UTI::png(), UTI::audio(), false},
+        {UTI::image(), UTI::png(), false},
+        {UTI::png(), UTI::content(), true},
+        {UTI::png(), UTI::item(), true},
+        {UTI::mp3(), UTI::audio(), true},
+        {UTI::mp3(), UTI::image(), false},
+        {UTI::mp3(), UTI::movie(), false},
+        {UTI::mp3(), UTI::audiovisualContent(), true},
+        {UTI::mpeg4(), UTI::video(), true},
+        {UTI::mpeg4(), UTI::movie(), true},
+        {UTI::mpeg4(), UTI::audio(), false},
+        {UTI::mpeg4Audio(), UTI::audio(), true},
+        {UTI::audio(), UTI::movie(), false},
+        {UTI::image(), UTI::data(), true},
+        {UTI::image(), UTI::content(), true},
+        {UTI::zipArchive(), UTI::archive(), true},
+        {UTI::gnuZipArchive(), UTI::archive(), true},
+        {UTI::bzip2Archive(), UTI::archive(), true},
+        {UTI::withExtension(QStringLiteral("7z")), UTI::archive(), true},
+        {UTI::plainText(), UTI::archive(), false},
+        {UTI::withExtension(QStringLiteral("iso")), UTI::diskImage(), true},
+        {UTI::diskImage(), UTI::archive(), true},
+        {UTI::docx(), UTI::zipArchive(), true},
+        {UTI::docx(), UTI::compositeContent(), true},
+        {UTI::doc(), UTI::data(), true},
+        {UTI::doc(), UTI::image(), false},
+        {UTI::cSource(), UTI::sourceCode(), true},
+        {UTI::pythonScript(), UTI::script(), true},
+        {UTI::script(), UTI::plainText(), true},
+        {UTI::plainText(), UTI::script(), false},
+        {UTI::utf8PlainText(), UTI::plainText(), true},
+        {UTI::plainText(), UTI::utf8PlainText(), false},
+        {UTI::commaSeparatedText(), UTI::delimitedText(), true},
+        {UTI::folder(), UTI::item(), true},
+        {UTI::folder(), UTI::data(), false},
+        {UTI::volume(), UTI::folder(), true},
+        {UTI::applicationBundle(), UTI::folder(), true},
+        {UTI::withExtension(QStringLiteral("ttf")), UTI::font(), true},
+        {UTI::withExtension(QStringLiteral("ods")), UTI::spreadsheet(), true},
+        {UTI::withExtension(QStringLiteral("odp")), UTI::presentation(), true},
+        {UTI::withExtension(QStringLiteral("ods")), UTI::presentation(), false},
+        {UTI::m3UPlaylist(), UTI::playlist(), true},
+        {UTI::emailMessage(), UTI::message(), true},
+        {UTI::vCard(), UTI::contact(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type.rawValue().toStdString() + " -> " + c.other.rawValue().toStdString());
         EXPECT_EQ(c.type.conforms(c.other), c.conforms);
     }
-    // Aliases name one type; identifiers are otherwise kept as given.
+    // Aliases name one type, and so do the table's other names of MIME types; identifiers are otherwise
+    // kept as given.
+    EXPECT_TRUE(UTI::doc() == UTI(QStringLiteral("application/msword")));
+    EXPECT_FALSE(UTI::doc() == UTI::docx());
     EXPECT_TRUE(UTI(QStringLiteral("application/x-gzip")) == UTI::gnuZipArchive());
     EXPECT_FALSE(UTI(QStringLiteral("Public.Item")) == UTI::item());
     EXPECT_EQ(UTI(QStringLiteral("Public.Item")).rawValue(), QStringLiteral("Public.Item"));
@@ -187,8 +236,32 @@ TEST(TypeIdentifiers, TagsAndConstructorsAgree)
     EXPECT_FALSE(unknown.description().has_value());
     EXPECT_FALSE(zip.isDynamic());
 
-    // Limited to a conforming type: a .txt is no image.
+    // Limited to a conforming type: a .txt is no image, a .png is.
     EXPECT_TRUE(UTI::withExtension(QStringLiteral("txt"), &UTI::image()).isDynamic());
+    struct Limited {
+        const char* extension;
+        const UTI& to;
+        const char* identifier;  // empty: dynamic
+    };
+    const Limited limited[] = {
+        {"png", UTI::image(), "image/png"},
+        {"mp3", UTI::audio(), "audio/mpeg"},
+        {"zip", UTI::archive(), "application/zip"},
+        {"docx", UTI::zipArchive(), "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+        {"png", UTI::audio(), ""},
+        {"mp3", UTI::image(), ""},
+    };
+    for (const Limited& l : limited) {
+        SCOPED_TRACE(std::string(l.extension) + " limited to " + l.to.rawValue().toStdString());
+        const UTI type = UTI::withExtension(QString::fromLatin1(l.extension), &l.to);
+        if (*l.identifier) {
+            EXPECT_EQ(type.rawValue(), QString::fromLatin1(l.identifier));
+        } else {
+            EXPECT_TRUE(type.isDynamic()) << type.rawValue().toStdString();
+        }
+        for (const UTI& each : UTI::utis(UTI::TagClass::fileExtension, QString::fromLatin1(l.extension), &l.to))
+            EXPECT_EQ(each.isDynamic(), !*l.identifier) << each.rawValue().toStdString();
+    }
     EXPECT_EQ(UTI::utis(UTI::TagClass::fileExtension, QStringLiteral("txt")).front().rawValue(),
               QStringLiteral("text/plain"));
 
@@ -304,4 +377,27 @@ TEST(FileKinds, SharedExtensionsAreDecidedByContent)
     // A missing file keeps the kind of its name.
     EXPECT_EQ(globalGetFileKind(QString::fromStdString(dir) + QStringLiteral("/gone.ts")),
               globalGetPathType(QStringLiteral("gone.ts")));
+}
+
+TEST(TypeIdentifiers, EveryConstantIsATypeTheTableKnows)
+{
+    const std::pair<const char*, const UTI& (*)()> constants[] = {
+#define BRAMBOLE_UTI_CONSTANT(name, identifier) {#name, &UTI::name},
+#include "services/uti_constants.inc"
+#undef BRAMBOLE_UTI_CONSTANT
+    };
+    ASSERT_EQ(std::size(constants), 130u);
+    for (const auto& [name, constant] : constants) {
+        SCOPED_TRACE(name);
+        const UTI& type = constant();
+        EXPECT_FALSE(type.isDynamic());
+        EXPECT_TRUE(type.description().has_value()) << type.rawValue().toStdString();
+        ASSERT_TRUE(type.declaration().has_value()) << type.rawValue().toStdString();
+        // Every type is an item, and what it names as its parents are types the table knows too.
+        EXPECT_TRUE(type.conforms(UTI::item()));
+        for (const QString& parent : type.declaration()->value(QStringLiteral("UTTypeConformsTo")).toStringList()) {
+            EXPECT_TRUE(UTI(parent).description().has_value()) << parent.toStdString();
+            EXPECT_TRUE(type.conforms(UTI(parent))) << parent.toStdString();
+        }
+    }
 }

@@ -35,6 +35,7 @@ TEST(NameRules, SplitIntoExtensionAndName)
         {"a.pdf.001", "pdf", "a", ".pdf"},
         // Non-ASCII digits are numbers too; a dot carrying a combining mark is no dot.
         {"x.7z.\u0661\u0662", "7z", "x", ".7z"},
+        {"x.7z.\u4E09\u56DB\u4E94", "7z", "x", ".7z"},  // CJK numerals: a volume number as well
         {"r\u00e9sum\u00e9.tar.xz", "tar.xz", "r\u00e9sum\u00e9", ".tar.xz"},
         {"a.b.\u0301c", "b.\u0301c", "a", ".b.\u0301c"},
         {"\U0001F600.Tar.7z.002", "Tar.7z", "\U0001F600", ".Tar.7z"},
@@ -92,6 +93,7 @@ TEST(NameRules, NumberTests)
         {"\uFF11\uFF12", true, true},       // full-width digits
         {"\u00BD\u2167", true, true},       // vulgar fraction, Roman numeral
         {"\u4E09", true, true},             // a CJK numeral has a numeric value too
+        {"\u4E09\u56DB\u4E94", true, true},
         {"1\u0301", true, true},            // the first code point decides
         {"z01", false, false},
     };
