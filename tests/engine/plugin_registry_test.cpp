@@ -195,11 +195,12 @@ TEST(PluginRegistry, OneFormatLibrariesAreDescribedWithoutAnIndex)
     EXPECT_EQ(registry.createInArchive(0, archive), static_cast<HRESULT>(0x80004001));
 }
 
-// With GetHandlerProperty2 present the older export is never asked.
+// With GetHandlerProperty2 present the older export is never asked: the one format the indexed
+// export announces has no class id and is left out, so no format comes from the older export.
 TEST(PluginRegistry, TheIndexedExportWinsOverTheOneFormatExport)
 {
     const std::string dir = brambole::test::makeScratchDir("twoexports");
-    if (!buildOneFormatPlugin(dir, "int GetNumberOfFormats(unsigned* n) { *n = 0; return 0; }\n"
+    if (!buildOneFormatPlugin(dir, "int GetNumberOfFormats(unsigned* n) { *n = 1; return 0; }\n"
                                    "int GetHandlerProperty2(unsigned i, unsigned id, PV* v) { return 0; }\n"))
         GTEST_SKIP() << "no C compiler to build the stand-in library";
     PluginRegistry registry;
