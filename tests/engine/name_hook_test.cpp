@@ -264,6 +264,31 @@ TEST(NameHook, RealUnicodeNamesNeverReachTheHooks)
     }
 }
 
+// A 7z made from files whose names are not UTF-8 stores each such byte as an escape code point:
+// the name is Unicode text that gives the file's bytes back, as the reference command writes it,
+// and is never guessed at by a hook (one code page for "café" in Latin-1 and a Windows-1251 name
+// would spell one of them wrong).
+TEST(NameHook, EscapedBytesOfA7zNameAreWrittenBackAsTheyWere)
+{
+    const std::string archive = rawNameArchives() + "/escaped.7z";
+    const std::set<std::string> names = {"caf\xE9", "\xCF\xF0\xE8\xE2\xE5\xF2"};
+    ArchiveHookScope hooks({});
+    const ListRun run = runEngineList({"l", "--", archive});
+    ASSERT_EQ(run.result, ZIP_RESULT_SUCCESS);
+    EXPECT_EQ(pathsOf(run), names);
+    const std::string out = makeScratchDir("escaped");
+    ASSERT_EQ(runEngine({"x", "-y", "-o" + out, "--", archive}), ZIP_RESULT_SUCCESS);
+    EXPECT_EQ(writtenTree(out), names);
+    EXPECT_TRUE(g_archiveCalls.empty());
+    EXPECT_TRUE(g_hookInputs.empty());
+    const std::string theirs = makeScratchDir("escaped-reference");
+    ASSERT_EQ(std::system(("LC_ALL=C.UTF-8 " + shellQuote(BRAMBOLE_REFERENCE_7Z) + " x -o" + shellQuote(theirs) + " " +
+                           shellQuote(archive) + " >/dev/null")
+                              .c_str()),
+              0);
+    EXPECT_EQ(writtenTree(theirs), names);
+}
+
 // The raw names of an archive go to the archive hook together, once per command, so that one
 // decision decodes them all. In a tar they arrive as bytes again: the GBK folder "图片", whose bytes the
 // handler read as UTF-8 "ͼƬ", goes with the file inside it whose bytes it had to escape.
