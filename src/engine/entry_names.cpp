@@ -219,6 +219,16 @@ std::vector<RawName> gatherRawNames(ArchiveNames& names, ByteNames kind)
             escapes = true;
             raw.push_back({i, wideToNativeName(path)});
         } else {
+            if (unitsAreBytes && kind == ByteNames::Shown) {
+                // Handlers that hand stored bytes over one unit each (an ISO's Rock Ridge names, read
+                // under the "C" locale) give a name stored as UTF-8 as those bytes; text whose own
+                // characters spell valid UTF-8 is not a name anyone writes.
+                const std::wstring text = utf8ToWide(bytes);
+                if (wideToUtf8(text) == bytes && isAcceptableDecoding(std::u32string(text.begin(), text.end()))) {
+                    names.raw[i] = text;
+                    continue;
+                }
+            }
             readAsUtf8.push_back({i, wideToNativeName(path)});
             if (unitsAreBytes && kind == ByteNames::Shown) {
                 c1Controls = c1Controls || holdsC1Control(path);

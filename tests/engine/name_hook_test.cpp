@@ -229,20 +229,26 @@ TEST(NameHook, AnUndecodableNameLeavesTheUtf8NamesAlone)
 // other names of the archive hold: Latin-1 letters only ("àéî" once came out as Cyrillic),
 // characters outside the Basic Multilingual Plane, which handlers hand over as surrogate pairs and
 // which must come out whole, and C1 controls beside Latin-1 letters ("a<U+0085>b", and "’" read as
-// UTF-8 then as Latin-1), which once made every name of the archive count as bytes. Listed and
-// written as the reference command writes them.
+// UTF-8 then as Latin-1), which once made every name of the archive count as bytes; and the UTF-8
+// names of an ISO image, Joliet names read as UTF-16 and Rock Ridge names that the handler hands over
+// byte by byte (they once came out as other letters). Listed and written as the reference command
+// writes them.
 TEST(NameHook, RealUnicodeNamesNeverReachTheHooks)
 {
     struct Set {
         const char* stem;
         std::set<std::string> names;
+        std::vector<const char*> kinds = {"7z", "zip", "tar"};
     };
+    const std::set<std::string> isoNames = {"caf\xC3\xA9", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82.txt"};
     const Set sets[] = {
         {"unicode", {"\xC3\xA0\xC3\xA9\xC3\xAE", "\xC3\x86" "ble.txt", "x\xF0\x9F\x98\x80\xF0\x9D\x92\x9C.txt"}},
         {"c1", {"caf\xC3\xA9", "a\xC2\x85" "b", "it\xC3\xA2\xC2\x80\xC2\x99s.txt"}},
+        {"rock-ridge", isoNames, {"iso"}},
+        {"joliet", isoNames, {"iso"}},
     };
     for (const Set& set : sets) {
-        for (const char* kind : {"7z", "zip", "tar"}) {
+        for (const char* kind : set.kinds) {
             SCOPED_TRACE(std::string(set.stem) + "." + kind);
             ArchiveHookScope hooks({});
             const std::string archive = rawNameArchives() + "/" + set.stem + "." + kind;
