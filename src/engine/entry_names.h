@@ -13,8 +13,9 @@
 // controls included), until one name of the archive holds an escape: then every non-ASCII name of
 // it is bytes read as UTF-8, and goes to the decision as those bytes. Formats that store names as
 // Unicode (7z, wim, NTFS, UDF) hold no byte names. The handlers of other formats hand legacy
-// names over one unit per stored byte, unmarked: once a name of units below 256 holds a C1 control
-// (U+0080 to U+009F), every such name of the archive is bytes.
+// names over one unit per stored byte, unmarked: a name of units below 256 that spell valid UTF-8 is
+// that UTF-8 (an ISO's Rock Ridge names), and once a name of such units holds a C1 control (U+0080 to
+// U+009F), every such name of the archive is bytes.
 // Every other name is real Unicode and is never decoded again (a 7z name "àéî" stays as it is).
 //
 // The first time a path of an archive is read, all its raw names are gathered and handed to the
