@@ -55,6 +55,11 @@ enum class ByteNames {
     Zip,
     // cpio, ar, lha and cab: one unit per stored byte, and nothing marks a name as bytes or as text.
     Unmarked,
+    // tar: the handler reads names as UTF-8 and hands every other byte over as a byte escape, so a
+    // name without an escape is the UTF-8 text that was stored, whatever code points it holds.
+    Utf8,
+    // Formats that store names as Unicode (7z, wim, NTFS, UDF): no name is bytes.
+    Unicode,
     // Every other format: byte escapes or byte units that show themselves (see gatherRawNames).
     Shown,
 };
@@ -66,6 +71,12 @@ ByteNames byteNamesOf(const std::string& formatName)
     for (const char* unmarked : {"Cpio", "Ar", "Lzh", "Cab"}) {
         if (equalsIgnoreAsciiCase(formatName, unmarked))
             return ByteNames::Unmarked;
+    }
+    if (equalsIgnoreAsciiCase(formatName, "tar"))
+        return ByteNames::Utf8;
+    for (const char* unicode : {"7z", "wim", "NTFS", "Udf"}) {
+        if (equalsIgnoreAsciiCase(formatName, unicode))
+            return ByteNames::Unicode;
     }
     return ByteNames::Shown;
 }
@@ -146,7 +157,10 @@ void learnComponents(ArchiveNames& names, std::string_view bytes, const std::wst
 
 // Reads every path and sorts out the raw ones. What a handler did to one name it did to all legacy
 // names of the archive, so two kinds count only once the archive shows the handler's way: names read
-// as UTF-8, once a name holds a byte escape, and names of byte units, once one holds a C1 control.
+// as UTF-8, once a name holds a byte escape (their stored bytes are that UTF-8), and, where the
+// handler hands stored bytes over one unit each, names of byte units once one holds a C1 control.
+// A name that a format stored as text is that text, its C1 controls included (a name read twice as
+// UTF-8 and once as Latin-1 holds them).
 // A raw name that nothing decoded: each path component that is UTF-8 text reads as such (the way
 // the handler read it, when it did), each other one keeps its bytes as byte escapes. So the names
 // that were read right stay as they were, and a folder reads alike in its own entry and in the
@@ -180,7 +194,7 @@ std::vector<RawName> gatherRawNames(ArchiveNames& names, ByteNames kind)
     UInt32 count = 0;
     // A handler reading a stream once (-si) names its items only as it comes to them: there is no
     // whole archive to decide on, and its names stand as the handler reads them.
-    if (archive->GetNumberOfItems(&count) != S_OK || count == kUnknownItemCount)
+    if (kind == ByteNames::Unicode || archive->GetNumberOfItems(&count) != S_OK || count == kUnknownItemCount)
         return raw;
     std::wstring path;
     std::string bytes;
@@ -196,7 +210,7 @@ std::vector<RawName> gatherRawNames(ArchiveNames& names, ByteNames kind)
                 names.raw[i] = std::move(*field);
             else
                 raw.push_back({i, bytes, true});
-        } else if (kind != ByteNames::Shown) {
+        } else if (kind == ByteNames::Zip || kind == ByteNames::Unmarked) {
             if (unitsAreBytes && kind == ByteNames::Unmarked)
                 raw.push_back({i, bytes});
             else if (holdsByteEscape(path))
@@ -205,8 +219,18 @@ std::vector<RawName> gatherRawNames(ArchiveNames& names, ByteNames kind)
             escapes = true;
             raw.push_back({i, wideToNativeName(path)});
         } else {
+            if (unitsAreBytes && kind == ByteNames::Shown) {
+                // Handlers that hand stored bytes over one unit each (an ISO's Rock Ridge names, read
+                // under the "C" locale) give a name stored as UTF-8 as those bytes; text whose own
+                // characters spell valid UTF-8 is not a name anyone writes.
+                const std::wstring text = utf8ToWide(bytes);
+                if (wideToUtf8(text) == bytes && isAcceptableDecoding(std::u32string(text.begin(), text.end()))) {
+                    names.raw[i] = text;
+                    continue;
+                }
+            }
             readAsUtf8.push_back({i, wideToNativeName(path)});
-            if (unitsAreBytes) {
+            if (unitsAreBytes && kind == ByteNames::Shown) {
                 c1Controls = c1Controls || holdsC1Control(path);
                 byteUnits.push_back({i, bytes});
             }

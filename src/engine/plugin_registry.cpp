@@ -174,10 +174,16 @@ HRESULT PluginRegistry::loadCodecs(int libraryIndex)
 HRESULT PluginRegistry::loadFormats(int libraryIndex)
 {
     const PluginLibrary* lib = m_libraries[libraryIndex].library;
-    if (!lib->getHandlerProperty2)
-        return S_OK;  // the one-format legacy export is never used by this plug-in
+    // A library without GetHandlerProperty2 may still hold one format, whose properties the older
+    // export gives without an index.
+    if (!lib->getHandlerProperty2 && !lib->getHandlerProperty)
+        return S_OK;
+    const auto property = [lib](UInt32 index, PROPID id, PROPVARIANT* value) {
+        return lib->getHandlerProperty2 ? lib->getHandlerProperty2(index, id, value)
+                                        : lib->getHandlerProperty(id, value);
+    };
     UInt32 count = 1;
-    if (lib->getNumberOfFormats) {
+    if (lib->getHandlerProperty2 && lib->getNumberOfFormats) {
         const HRESULT status = lib->getNumberOfFormats(&count);
         if (status != S_OK)
             return status;
@@ -188,30 +194,30 @@ HRESULT PluginRegistry::loadFormats(int libraryIndex)
         format.indexInLibrary = i;
         PropVariant value;
 
-        if (lib->getHandlerProperty2(i, kHandlerClassID, value.put()) != S_OK || value.vt != VT_BSTR)
+        if (property(i, kHandlerClassID, value.put()) != S_OK || value.vt != VT_BSTR)
             continue;  // a format without a readable class id is left out
         bool present = false;
         if (readClassId(value, format.classId, present) != S_OK || !present)
             return E_FAIL;
 
-        HRESULT status = lib->getHandlerProperty2(i, kHandlerName, value.put());
+        HRESULT status = property(i, kHandlerName, value.put());
         if (status != S_OK)
             return status;
         format.name = wideToUtf8(value.string());
 
-        status = lib->getHandlerProperty2(i, kHandlerExtension, value.put());
+        status = property(i, kHandlerExtension, value.put());
         if (status != S_OK)
             return status;
         format.extensions = splitWords(value.string());
-        status = lib->getHandlerProperty2(i, kHandlerAddExtension, value.put());
+        status = property(i, kHandlerAddExtension, value.put());
         if (status != S_OK)
             return status;
         format.addExtensions = splitWords(value.string());
 
-        if (lib->getHandlerProperty2(i, kHandlerUpdate, value.put()) == S_OK)
+        if (property(i, kHandlerUpdate, value.put()) == S_OK)
             format.canUpdate = value.boolean().value_or(false);
 
-        status = lib->getHandlerProperty2(i, kHandlerFlags, value.put());
+        status = property(i, kHandlerFlags, value.put());
         if (status != S_OK)
             return status;
         if (value.vt == VT_UI4) {
@@ -219,7 +225,7 @@ HRESULT PluginRegistry::loadFormats(int libraryIndex)
         } else {
             // Older libraries report the three booleans instead of the flag word.
             auto flagOf = [&](PROPID id, UInt32 bit) {
-                if (lib->getHandlerProperty2(i, id, value.put()) == S_OK && value.boolean().value_or(false))
+                if (property(i, id, value.put()) == S_OK && value.boolean().value_or(false))
                     format.flags |= bit;
             };
             flagOf(kHandlerKeepName, kHandlerFlagKeepName);
@@ -227,14 +233,14 @@ HRESULT PluginRegistry::loadFormats(int libraryIndex)
             flagOf(kHandlerNtSecure, kHandlerFlagNtSecure);
         }
 
-        status = lib->getHandlerProperty2(i, kHandlerSignature, value.put());
+        status = property(i, kHandlerSignature, value.put());
         if (status != S_OK)
             return status;
         std::string signature = value.bytes();
         if (!signature.empty()) {
             format.signatures.push_back(std::move(signature));
         } else {
-            status = lib->getHandlerProperty2(i, kHandlerMultiSignature, value.put());
+            status = property(i, kHandlerMultiSignature, value.put());
             if (status != S_OK)
                 return status;
             // A sequence of (one length byte, that many bytes).
@@ -248,7 +254,7 @@ HRESULT PluginRegistry::loadFormats(int libraryIndex)
             }
         }
 
-        status = lib->getHandlerProperty2(i, kHandlerSignatureOffset, value.put());
+        status = property(i, kHandlerSignatureOffset, value.put());
         if (status != S_OK)
             return status;
         format.signatureOffset = static_cast<UInt32>(value.unsignedValue().value_or(0));

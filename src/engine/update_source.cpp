@@ -6,6 +6,7 @@
 #include "engine/open_problems.h"
 #include "engine/password_state.h"
 #include "engine/text_convert.h"
+#include "engine/plugin/property_ids.h"
 
 namespace brambole::engine {
 
@@ -51,8 +52,13 @@ std::unique_ptr<UpdateSource> openUpdateSource(CommandContext& context, const st
     }
     if (source->m_link.levels().size() > 1 || source->m_link.isVolumeSet())
         throw ErrorText{path + " : Can not update this archive"};
-    if (source->m_link.innermostLevel().errorFlags != 0)
-        throw ErrorText{path + " : " + archiveErrorFlagsText(source->m_link.innermostLevel().errorFlags)};
+    const ArchiveLevel& level = source->m_link.innermostLevel();
+    if (level.errorFlags != 0)
+        throw ErrorText{path + " : " + archiveErrorFlagsText(level.errorFlags)};
+    // The writers copy the archive's items and nothing after its end: another archive appended, a
+    // signature, the user's data. Such a file is left as it is.
+    if (level.tailSize != 0 || (level.warningFlags & kErrorDataAfterEnd))
+        throw ErrorText{"There is some data block after the end of the archive"};
     IInArchive* archive = source->m_link.innermost();
     UInt32 count = 0;
     throwIfFailed(archive->GetNumberOfItems(&count));

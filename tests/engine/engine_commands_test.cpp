@@ -534,3 +534,84 @@ TEST(EngineCommands, NamesAndPasswordsBeyondTheBasicPlaneMatchTheReference)
         EXPECT_EQ(folderNames(oursOut), std::vector<std::string>{name});
     }
 }
+
+// An archive followed by other data (another archive appended, a signature, the user's own bytes):
+// the writers would copy its items and drop the rest, so "a", "u", "d" and "rn" refuse it as the
+// reference command does, and leave the file byte for byte. Zero blocks after a tar
+// belong to the tar and keep it an archive to update; a part block of zeros is a tail like any other.
+TEST(EngineCommands, UpdatesRefuseAnArchiveWithDataAfterItsEnd)
+{
+    Workspace ws;
+    const fs::path docs = ws.src / "docs";
+    const std::string tail(777, '\x5A');
+    struct Case {
+        const char* name;
+        std::string make;      // the reference's switches that make the archive
+        std::string password;  // the switch that opens it
+        std::string after;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"t.7z", "-ms=off", "", tail, true},
+        {"s.7z", "-ms=on", "", tail, true},
+        {"e.7z", "-mhe=on -psecret", "-psecret", tail, true},
+        {"t.tar", "", "", tail, true},
+        {"t.zip", "", "", tail, true},
+        {"z.tar", "", "", std::string(777, '\0'), true},
+        {"blocks.tar", "", "", std::string(10240, '\0'), false},
+    };
+    const std::vector<std::vector<std::string>> commands = {
+        {"a", (ws.src / "bin/run.sh").string()},
+        {"u", (ws.src / "bin/run.sh").string()},
+        {"d", "docs/readme.txt"},
+        {"rn", "docs/readme.txt", "docs/renamed.txt"},
+    };
+    for (const Case& c : cases) {
+        const std::string& password = c.password;
+        const std::string made = ws.path(std::string("made-") + c.name);
+        ASSERT_EQ(runCommand("cd " + shellQuote(ws.src) + " && " + kReference + " a " + c.make + " " +
+                             shellQuote(made) + " docs >/dev/null"),
+                  0);
+        std::ofstream(made, std::ios::binary | std::ios::app) << c.after;
+        const std::string before = brambole::test::readWholeFile(made);
+        for (const auto& command : commands) {
+            SCOPED_TRACE(std::string(c.name) + " " + command[0]);
+            const std::string theirs = ws.path(std::string("theirs-") + c.name);
+            const std::string ours = ws.path(std::string("ours-") + c.name);
+            fs::copy_file(made, theirs, fs::copy_options::overwrite_existing);
+            fs::copy_file(made, ours, fs::copy_options::overwrite_existing);
+            std::string arguments;
+            for (size_t k = 1; k < command.size(); ++k)
+                arguments += " " + shellQuote(command[k]);
+            const int theirStatus = brambole::test::reference(command[0] + " " + password + " " + shellQuote(theirs) +
+                                                              arguments);
+            std::vector<std::string> args{command[0]};
+            if (!password.empty())
+                args.push_back(password);
+            args.push_back("--");
+            args.push_back(ours);
+            args.insert(args.end(), command.begin() + 1, command.end());
+            int ourStatus = -1;
+            const std::string errors = brambole::test::engineErrors(args, ourStatus);
+            // The reference's exit 2 is the engine's failure result.
+            EXPECT_EQ(theirStatus, c.refused ? 2 : 0);
+            EXPECT_EQ(ourStatus, c.refused ? ZIP_RESULT_FAILED : ZIP_RESULT_SUCCESS);
+            if (c.refused) {
+                EXPECT_NE(errors.find("There is some data block after the end of the archive"), std::string::npos)
+                    << errors;
+                EXPECT_EQ(brambole::test::readWholeFile(ours), before);
+                EXPECT_EQ(brambole::test::readWholeFile(theirs), before);
+            } else {
+                EXPECT_NE(brambole::test::readWholeFile(ours), before);
+                EXPECT_EQ(reference("t " + shellQuote(ours)), 0);
+            }
+        }
+    }
+    // Nothing else was left beside the archives: no temporary file of a refused update.
+    for (const auto& entry : fs::directory_iterator(ws.dir)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "src" || name.rfind("made-", 0) == 0 || name.rfind("ours-", 0) == 0 ||
+                    name.rfind("theirs-", 0) == 0)
+            << name;
+    }
+}

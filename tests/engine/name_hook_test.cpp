@@ -225,26 +225,74 @@ TEST(NameHook, AnUndecodableNameLeavesTheUtf8NamesAlone)
     }
 }
 
-// Names the handler reads as real Unicode never reach a hook, whatever their letters: Latin-1 letters
-// only ("àéî" once came out as Cyrillic) and characters outside the Basic Multilingual Plane, which
-// handlers hand over as surrogate pairs and which must come out whole.
+// Names the handler reads as real Unicode never reach a hook, whatever their letters and whatever the
+// other names of the archive hold: Latin-1 letters only ("àéî" once came out as Cyrillic),
+// characters outside the Basic Multilingual Plane, which handlers hand over as surrogate pairs and
+// which must come out whole, and C1 controls beside Latin-1 letters ("a<U+0085>b", and "’" read as
+// UTF-8 then as Latin-1), which once made every name of the archive count as bytes; and the UTF-8
+// names of an ISO image, Joliet names read as UTF-16 and Rock Ridge names that the handler hands over
+// byte by byte (they once came out as other letters). Listed and written as the reference command
+// writes them.
 TEST(NameHook, RealUnicodeNamesNeverReachTheHooks)
 {
-    const std::set<std::string> names = {"\xC3\xA0\xC3\xA9\xC3\xAE", "\xC3\x86" "ble.txt",
-                                         "x\xF0\x9F\x98\x80\xF0\x9D\x92\x9C.txt"};
-    for (const char* kind : {"7z", "zip", "tar"}) {
-        SCOPED_TRACE(kind);
-        ArchiveHookScope hooks({});
-        const std::string archive = rawNameArchives() + "/unicode." + kind;
-        const ListRun run = runEngineList({"l", "--", archive});
-        ASSERT_EQ(run.result, ZIP_RESULT_SUCCESS);
-        EXPECT_EQ(pathsOf(run), names);
-        const std::string out = makeScratchDir("unicode");
-        ASSERT_EQ(runEngine({"x", "-y", "-o" + out, "--", archive}), ZIP_RESULT_SUCCESS);
-        EXPECT_EQ(writtenTree(out), names);
-        EXPECT_TRUE(g_archiveCalls.empty());
-        EXPECT_TRUE(g_hookInputs.empty());
+    struct Set {
+        const char* stem;
+        std::set<std::string> names;
+        std::vector<const char*> kinds = {"7z", "zip", "tar"};
+    };
+    const std::set<std::string> isoNames = {"caf\xC3\xA9", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82.txt"};
+    const Set sets[] = {
+        {"unicode", {"\xC3\xA0\xC3\xA9\xC3\xAE", "\xC3\x86" "ble.txt", "x\xF0\x9F\x98\x80\xF0\x9D\x92\x9C.txt"}},
+        {"c1", {"caf\xC3\xA9", "a\xC2\x85" "b", "it\xC3\xA2\xC2\x80\xC2\x99s.txt"}},
+        {"rock-ridge", isoNames, {"iso"}},
+        {"joliet", isoNames, {"iso"}},
+    };
+    for (const Set& set : sets) {
+        for (const char* kind : set.kinds) {
+            SCOPED_TRACE(std::string(set.stem) + "." + kind);
+            ArchiveHookScope hooks({});
+            const std::string archive = rawNameArchives() + "/" + set.stem + "." + kind;
+            const ListRun run = runEngineList({"l", "--", archive});
+            ASSERT_EQ(run.result, ZIP_RESULT_SUCCESS);
+            EXPECT_EQ(pathsOf(run), set.names);
+            const std::string out = makeScratchDir("unicode");
+            ASSERT_EQ(runEngine({"x", "-y", "-o" + out, "--", archive}), ZIP_RESULT_SUCCESS);
+            EXPECT_EQ(writtenTree(out), set.names);
+            EXPECT_TRUE(g_archiveCalls.empty());
+            EXPECT_TRUE(g_hookInputs.empty());
+            const std::string theirs = makeScratchDir("unicode-reference");
+            ASSERT_EQ(std::system(("LC_ALL=C.UTF-8 " + shellQuote(BRAMBOLE_REFERENCE_7Z) + " x -o" + shellQuote(theirs) +
+                                   " " + shellQuote(archive) + " >/dev/null")
+                                      .c_str()),
+                      0);
+            EXPECT_EQ(writtenTree(theirs), set.names);
+        }
     }
+}
+
+// A 7z made from files whose names are not UTF-8 stores each such byte as an escape code point:
+// the name is Unicode text that gives the file's bytes back, as the reference command writes it,
+// and is never guessed at by a hook (one code page for "café" in Latin-1 and a Windows-1251 name
+// would spell one of them wrong).
+TEST(NameHook, EscapedBytesOfA7zNameAreWrittenBackAsTheyWere)
+{
+    const std::string archive = rawNameArchives() + "/escaped.7z";
+    const std::set<std::string> names = {"caf\xE9", "\xCF\xF0\xE8\xE2\xE5\xF2"};
+    ArchiveHookScope hooks({});
+    const ListRun run = runEngineList({"l", "--", archive});
+    ASSERT_EQ(run.result, ZIP_RESULT_SUCCESS);
+    EXPECT_EQ(pathsOf(run), names);
+    const std::string out = makeScratchDir("escaped");
+    ASSERT_EQ(runEngine({"x", "-y", "-o" + out, "--", archive}), ZIP_RESULT_SUCCESS);
+    EXPECT_EQ(writtenTree(out), names);
+    EXPECT_TRUE(g_archiveCalls.empty());
+    EXPECT_TRUE(g_hookInputs.empty());
+    const std::string theirs = makeScratchDir("escaped-reference");
+    ASSERT_EQ(std::system(("LC_ALL=C.UTF-8 " + shellQuote(BRAMBOLE_REFERENCE_7Z) + " x -o" + shellQuote(theirs) + " " +
+                           shellQuote(archive) + " >/dev/null")
+                              .c_str()),
+              0);
+    EXPECT_EQ(writtenTree(theirs), names);
 }
 
 // The raw names of an archive go to the archive hook together, once per command, so that one

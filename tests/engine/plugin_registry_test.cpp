@@ -138,3 +138,75 @@ TEST(PluginLibrary, RefusesLibrariesThatDoNotReportTheLayoutWeDeclare)
 }
 
 }  // namespace
+
+namespace {
+
+// Builds, as <dir>/7z.so, a stand-in plug-in that describes its one format through the older
+// export GetHandlerProperty (no format index), beside the given further C text.
+bool buildOneFormatPlugin(const std::string& dir, const std::string& extra)
+{
+    const std::string source = dir + "/one.c";
+    std::ofstream(source)
+        << "#include <stdlib.h>\n#include <string.h>\n"
+           "typedef struct { unsigned short vt, r1, r2, r3; unsigned long v; } PV;\n"
+           "int GetModuleProp(unsigned id, PV* v) { if (id == 0) { v->vt = 19; v->v = 0; } return 0; }\n"
+           "int CreateObject(const void* c, const void* i, void** o) { *o = 0; return 0x80004001; }\n"
+           // A BSTR as the engine frees it: a 4-byte byte length before the data, 4 zero bytes after.
+           "static unsigned long bstr(const void* p, unsigned n) {\n"
+           "  char* b = malloc(n + 8); memcpy(b, &n, 4); memcpy(b + 4, p, n); memset(b + 4 + n, 0, 4);\n"
+           "  return (unsigned long)(b + 4); }\n"
+           "static unsigned long text(const char* s) {\n"
+           "  int w[16]; unsigned n = 0; for (; s[n]; ++n) w[n] = s[n]; return bstr(w, n * 4); }\n"
+           "int GetHandlerProperty(unsigned id, PV* v) {\n"
+           "  switch (id) {\n"
+           "  case 0: v->vt = 8; v->v = text(\"Fake\"); break;\n"
+           "  case 1: v->vt = 8; v->v = bstr(\"0123456789abcdef\", 16); break;\n"
+           "  case 2: v->vt = 8; v->v = text(\"fk fake\"); break;\n"
+           "  case 4: v->vt = 11; v->v = 0xFFFF; break;\n"
+           "  case 6: v->vt = 8; v->v = bstr(\"FAKE\", 4); break;\n"
+           "  case 8: v->vt = 19; v->v = 2; break;\n"
+           "  }\n"
+           "  return 0; }\n"
+        << extra;
+    return brambole::test::runCommand("cc -shared -fPIC -o '" + dir + "/7z.so' '" + source + "'") == 0;
+}
+
+// A library without GetHandlerProperty2 holds one format, described by GetHandlerProperty, whatever
+// count GetNumberOfFormats would give.
+TEST(PluginRegistry, OneFormatLibrariesAreDescribedWithoutAnIndex)
+{
+    const std::string dir = brambole::test::makeScratchDir("oneformat");
+    if (!buildOneFormatPlugin(dir, "int GetNumberOfFormats(unsigned* n) { *n = 3; return 0; }\n"))
+        GTEST_SKIP() << "no C compiler to build the stand-in library";
+    PluginRegistry registry;
+    ASSERT_EQ(registry.load(dir + "/"), S_OK);
+    EXPECT_TRUE(registry.mainLibraryError().empty());
+    ASSERT_EQ(registry.formats().size(), 1u);
+    const FormatInfo& format = registry.formats()[0];
+    EXPECT_EQ(format.name, "Fake");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&format.classId), sizeof format.classId), "0123456789abcdef");
+    EXPECT_EQ(format.extensions, (std::vector<std::string>{"fk", "fake"}));
+    EXPECT_TRUE(format.canUpdate);
+    EXPECT_EQ(format.signatures, std::vector<std::string>{"FAKE"});
+    EXPECT_EQ(format.signatureOffset, 2u);
+    EXPECT_EQ(registry.findFormat("fake"), 0);
+    // The handler is made through the library's CreateObject with the class id it reported.
+    ComPtr<IInArchive> archive;
+    EXPECT_EQ(registry.createInArchive(0, archive), static_cast<HRESULT>(0x80004001));
+}
+
+// With GetHandlerProperty2 present the older export is never asked: the one format the indexed
+// export announces has no class id and is left out, so no format comes from the older export.
+TEST(PluginRegistry, TheIndexedExportWinsOverTheOneFormatExport)
+{
+    const std::string dir = brambole::test::makeScratchDir("twoexports");
+    if (!buildOneFormatPlugin(dir, "int GetNumberOfFormats(unsigned* n) { *n = 1; return 0; }\n"
+                                   "int GetHandlerProperty2(unsigned i, unsigned id, PV* v) { return 0; }\n"))
+        GTEST_SKIP() << "no C compiler to build the stand-in library";
+    PluginRegistry registry;
+    ASSERT_EQ(registry.load(dir + "/"), S_OK);
+    EXPECT_TRUE(registry.formats().empty());
+    EXPECT_TRUE(registry.mainLibraryError().empty());
+}
+
+}  // namespace

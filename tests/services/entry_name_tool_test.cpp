@@ -135,14 +135,15 @@ TEST(EntryNameTool, LegacyCodePagesListAndExtractAsWritten)
 // The names of one archive share the code page they decide, except a name stored as UTF-8 text
 // beside them (a pax writer's); zip names without the UTF-8 flag take a Unicode Path field that only
 // the local header carries, and read in code page 437 when no code page decides them; a name that no
-// encoding reads is listed as the bytes it is written to disk as.
+// encoding reads is listed as the bytes it is written to disk as. Names a tar stores as UTF-8 text
+// keep it though they hold C1 controls.
 TEST(EntryNameTool, UnmarkedByteNamesListAndExtractAsWritten)
 {
     if (!QFile::exists(QStringLiteral(BRAMBOLE_BINARY_DIR "/tools/brambole-7z")))
         GTEST_SKIP() << "brambole-7z is not built";
     QList<Row> table;
     const QString dir = makeArchives("byte-names", QStringLiteral("byte_name_archives.py"), &table);
-    ASSERT_EQ(table.size(), 18);
+    ASSERT_EQ(table.size(), 19);
     for (Row names : table) {
         const QString file = QString::fromUtf8(names.takeFirst());
         SCOPED_TRACE(file.toStdString());
