@@ -7,8 +7,13 @@
 #include "engine/password_state.h"
 #include "engine/usage_text.h"
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
 namespace brambole::engine {
 
@@ -44,6 +49,53 @@ void resolveTypes(CommandContext& context)
         context.excludedFormats.push_back(index);
     }
 }
+
+// -bt: the time the command took, as the front end tells it once the command is over, whether it
+// succeeded or not: kernel, user and both CPU times, and the time on the clock, each with its share of
+// the clock's. The engine runs in the caller's process, so the times are those of this command, not of
+// the process since it started.
+class ExecutionTimes {
+public:
+    ExecutionTimes() : start_(std::chrono::steady_clock::now()), startUsage_(usage()) {}
+    ExecutionTimes(const ExecutionTimes&) = delete;
+    ExecutionTimes& operator=(const ExecutionTimes&) = delete;
+    ~ExecutionTimes()
+    {
+        const rusage now = usage();
+        const auto cpuMs = [](const timeval& from, const timeval& to) {
+            return (to.tv_sec - from.tv_sec) * 1000LL + (to.tv_usec - from.tv_usec) / 1000;
+        };
+        const long long kernel = cpuMs(startUsage_.ru_stime, now.ru_stime);
+        const long long user = cpuMs(startUsage_.ru_utime, now.ru_utime);
+        const long long global =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
+        g_StdStream << '\n';
+        line("Kernel ", kernel, global);
+        line("User   ", user, global);
+        line("Process", kernel + user, global);
+        line("Global ", global, global);
+        g_StdStream.flush();
+    }
+
+private:
+    static rusage usage()
+    {
+        rusage r{};
+        ::getrusage(RUSAGE_SELF, &r);
+        return r;
+    }
+    // "Kernel  Time =     0.020 =   41%"
+    static void line(const char* name, long long ms, long long global)
+    {
+        char text[80];
+        const long long percent = global > 0 ? ms * 100 / global : 0;
+        std::snprintf(text, sizeof text, "%s Time =%6lld.%03lld =%5lld%%\n", name, ms / 1000, ms % 1000, percent);
+        g_StdStream << std::string_view(text);
+    }
+
+    std::chrono::steady_clock::time_point start_;
+    rusage startUsage_;
+};
 
 }  // namespace
 
@@ -87,6 +139,10 @@ int Main2(int argc, char** argv)
         g_StdStream.flush();
         return kExitSuccess;
     }
+
+    std::optional<ExecutionTimes> times;
+    if (options.showTime)
+        times.emplace();
 
     const CommandEntry* entry = findCommand(options.command);
     PluginRegistry registry;
