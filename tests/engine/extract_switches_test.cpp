@@ -195,3 +195,27 @@ TEST(ExtractSwitches, RunAsTheReferenceRunsThem)
         EXPECT_EQ(ours.listed, theirs.listed);
     }
 }
+
+// What -snld20 and -spf let through is no more than they say: a link may lead out of the output
+// folder, and an absolute path is written where it points, but nothing is ever written through a
+// link, one the archive made or one that was there (where the reference follows a link that was there).
+TEST(ExtractSwitches, NothingIsWrittenThroughALink)
+{
+    const fs::path scratch = brambole::test::makeScratchDir("extract-switches-links");
+    const fs::path work = scratch / "work";
+    ASSERT_EQ(runCommand(kFixtures + "/switch_archives.py " + shellQuote(scratch) + " " + shellQuote(work)), 0);
+    fs::create_directories(scratch / "outside");
+    fs::create_directories(scratch / "elsewhere");
+    fs::create_directory_symlink(scratch / "elsewhere", work / "lnk");
+    const auto run = [&](const std::string& words) {
+        return runCommand("cd " + shellQuote(work) + " && " + kBrambole7z + " " + words + " -y >/dev/null 2>&1");
+    };
+
+    EXPECT_EQ(run("x ../escape.tar -snld20 -oo"), 12);
+    EXPECT_TRUE(fs::is_empty(scratch / "outside"));
+    // Links are made last: the items below it had made esc a folder, so the link was not made.
+    EXPECT_EQ(snapshot(work / "o"), "esc\nesc/evil.txt = evil\nesc/evil2 -> x\n");
+
+    EXPECT_EQ(run("x abslink.tar -spf -oo"), 12);
+    EXPECT_TRUE(fs::is_empty(scratch / "elsewhere"));
+}
