@@ -400,7 +400,8 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
                 if (selected(i))
                     indices.push_back(i);
         }
-        if (!sequential && (all ? count == 0 : indices.empty())) {
+        const bool nothingToDo = !sequential && (all ? count == 0 : indices.empty());
+        if (nothingToDo) {
             g_StdStream << "\nNo files to process\n";
             g_StdStream.flush();
             if (const HRESULT broken = CheckBreak2(); broken != S_OK)
@@ -410,7 +411,8 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
         std::unique_ptr<ExtractWriter> writer;
         // "-spf": items with absolute paths are written there, by a writer of their own.
         std::unique_ptr<ExtractWriter> absoluteWriter;
-        if (!testMode && !options.stdOutMode) {
+        // Nothing to extract makes no output folder, as with the front end.
+        if (!testMode && !options.stdOutMode && !nothingToDo) {
             writer = std::make_unique<ExtractWriter>(outputDir, existingFiles);
             if (options.pathMode == PathMode::Absolute)
                 absoluteWriter = std::make_unique<ExtractWriter>("/", existingFiles);

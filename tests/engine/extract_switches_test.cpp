@@ -49,12 +49,6 @@ SwitchRun runIn(const fs::path& scratch, const fs::path& dir, const std::string&
     const auto [status, output] =
         runCapturing("cd " + shellQuote(dir) + " && " + program + " " + words + " -y </dev/null", scratch, false);
     run.exit = reference && status >= 2 ? 12 : status;  // every error is 12 on this engine's tool
-    // The archives themselves by name only: that they are still there.
-    std::istringstream entries(replaceAll(snapshot(dir), dir.string(), "<dir>"));
-    for (std::string entry; std::getline(entries, entry);) {
-        const std::string name = entry.substr(0, entry.find(" = "));
-        run.tree += (fs::exists(scratch / "tars" / name) || name == "abs.tar" ? name : entry) + "\n";
-    }
     static const std::regex timeLine(R"(^(Kernel |User   |Process|Global ) Time = +\d+\.\d{3} = +\d+%$)");
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
@@ -66,25 +60,33 @@ SwitchRun runIn(const fs::path& scratch, const fs::path& dir, const std::string&
         else if (line.find(" Time =") != std::string::npos)
             run.lines += "malformed: " + line + "\n";
     }
-    if (words.rfind("l ", 0) != 0)
-        return run;
-    if (reference) {
+    const bool listing = words.rfind("l ", 0) == 0;
+    if (listing && reference) {
         // The reference's table cuts nothing off with -slt: a "Path = " line per item.
         const auto [listStatus, technical] =
             runCapturing("cd " + shellQuote(dir) + " && " + program + " " + words + " -slt", scratch, false);
         bool items = false;
-        std::istringstream listing(technical);
-        for (std::string line; std::getline(listing, line);) {
+        std::istringstream listed(technical);
+        for (std::string line; std::getline(listed, line);) {
             items = items || line == "----------";
             if (items && line.rfind("Path = ", 0) == 0)
                 run.listed.insert(line.substr(7));
         }
-    } else {
-        std::istringstream listing(output);
-        for (std::string line; std::getline(listing, line);)
+    } else if (listing) {
+        std::istringstream listed(output);
+        for (std::string line; std::getline(listed, line);)
             if (std::count(line.begin(), line.end(), '\t') >= 4)
                 run.listed.insert(line.substr(line.rfind('\t') + 1));
     }
+    // The archives by name only (that they are still there), then what the command wrote.
+    std::vector<std::string> archives = {"abs.tar", "abslink.tar"};
+    for (const auto& tar : fs::directory_iterator(scratch / "tars"))
+        archives.push_back(tar.path().filename().string());
+    std::sort(archives.begin(), archives.end());
+    for (const std::string& archive : archives)
+        if (fs::remove(dir / archive))
+            run.tree += archive + "\n";
+    run.tree += replaceAll(snapshot(dir), dir.string(), "<dir>");
     return run;
 }
 
@@ -157,6 +159,8 @@ TEST(ExtractSwitches, RunAsTheReferenceRunsThem)
         "x links.tar -seml -oo",
         "x links.tar -ad -oo",
         "x links.tar -spd -oo",
+        "x root.tar -spd -oo 'root/*.txt'",
+        "x root.tar -oo 'root/*.txt'",
         "x links.tar -stl -oo",
         "x links.tar -sdel -oo",
         "x links.tar -ssp -oo",
