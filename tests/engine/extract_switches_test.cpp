@@ -63,15 +63,8 @@ SwitchRun runIn(const fs::path& scratch, const fs::path& dir, const std::string&
     const bool listing = words.rfind("l ", 0) == 0;
     if (listing && reference) {
         // The reference's table cuts nothing off with -slt: a "Path = " line per item.
-        const auto [listStatus, technical] =
-            runCapturing("cd " + shellQuote(dir) + " && " + program + " " + words + " -slt", scratch, false);
-        bool items = false;
-        std::istringstream listed(technical);
-        for (std::string line; std::getline(listed, line);) {
-            items = items || line == "----------";
-            if (items && line.rfind("Path = ", 0) == 0)
-                run.listed.insert(line.substr(7));
-        }
+        run.listed = brambole::test::pathsOfTechnicalListing(
+            runCapturing("cd " + shellQuote(dir) + " && " + program + " " + words + " -slt", scratch, false).second);
     } else if (listing) {
         std::istringstream listed(output);
         for (std::string line; std::getline(listed, line);)

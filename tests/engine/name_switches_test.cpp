@@ -59,15 +59,8 @@ std::string shellWords(const std::vector<std::string>& words)
 // The item paths the reference's technical listing names.
 Names listedByReference(const std::string& archive, const std::string& words = {})
 {
-    Names names;
-    std::istringstream lines(captureCommand(kReference + " l -slt " + shellQuote(archive) + words + " 2>/dev/null"));
-    bool items = false;
-    for (std::string line; std::getline(lines, line);) {
-        items = items || line == "----------";
-        if (items && line.rfind("Path = ", 0) == 0)
-            names.insert(line.substr(7));
-    }
-    return names;
+    return brambole::test::pathsOfTechnicalListing(
+        captureCommand(kReference + " l -slt " + shellQuote(archive) + words + " 2>/dev/null"));
 }
 
 // The summary's counts of a test: "Folders: ", "Files: " and "Size: " lines, or that no file was found.
