@@ -640,9 +640,8 @@ CommandOptions parseCommandLine(const std::vector<std::string>& args)
     if (given(SwitchId::ArchiveNameMode))
         options.archiveNameMode = static_cast<ArchiveNameMode>(result(SwitchId::ArchiveNameMode).charIndex);
 
-    if (options.noWildcards)
-        for (auto& item : positional)
-            item.literal = true;
+    for (auto& item : positional)
+        item.mark = options.markMode;
 
     const bool needsArchive = options.group == CommandGroup::Update || options.group == CommandGroup::Extract ||
                               options.group == CommandGroup::List;
@@ -660,10 +659,20 @@ CommandOptions parseCommandLine(const std::vector<std::string>& args)
             fail("Archive name cannot by empty", {});
         options.haveArchiveName = true;
         options.archiveName = positional.front().name;
-        options.archiveNameLiteral = positional.front().literal;
+        options.archiveNameLiteral = positional.front().literal || options.noWildcards;
         positional.erase(positional.begin());
     }
-    options.names = std::move(positional);
+    // "@name" before "--" stands for the names of that list file.
+    for (NameItem& item : positional) {
+        if (item.literal || item.name[0] != '@') {
+            options.names.push_back(std::move(item));
+            continue;
+        }
+        for (std::string& name : readListFile(item.name.substr(1), options.listFileCodePage))
+            options.names.push_back(NameItem{std::move(name), false, Recursion::Default, options.markMode});
+    }
+    for (NameItem& item : options.names)
+        item.literal = item.literal || options.noWildcards;
 
     if (given(SwitchId::Password)) {
         options.passwordDefined = true;
