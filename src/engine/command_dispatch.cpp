@@ -9,11 +9,12 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <string>
 
 namespace brambole::engine {
 
@@ -50,51 +51,44 @@ void resolveTypes(CommandContext& context)
     }
 }
 
-// -bt: the time the command took, as the front end tells it once the command is over, whether it
-// succeeded or not: kernel, user and both CPU times, and the time on the clock, each with its share of
-// the clock's. The engine runs in the caller's process, so the times are those of this command, not of
-// the process since it started.
-class ExecutionTimes {
+// -bt: the command's times, written when it ends, whichever way it ends: kernel and user time of the
+// process and their sum, and the time on the clock, each with its share of the clock's time.
+class TimeStatistics {
 public:
-    ExecutionTimes() : start_(std::chrono::steady_clock::now()), startUsage_(usage()) {}
-    ExecutionTimes(const ExecutionTimes&) = delete;
-    ExecutionTimes& operator=(const ExecutionTimes&) = delete;
-    ~ExecutionTimes()
+    TimeStatistics() : m_start(std::chrono::steady_clock::now()) { ::getrusage(RUSAGE_SELF, &m_usage); }
+    TimeStatistics(const TimeStatistics&) = delete;
+    TimeStatistics& operator=(const TimeStatistics&) = delete;
+    ~TimeStatistics()
     {
-        const rusage now = usage();
-        const auto cpuMs = [](const timeval& from, const timeval& to) {
-            return (to.tv_sec - from.tv_sec) * 1000LL + (to.tv_usec - from.tv_usec) / 1000;
+        rusage now{};
+        ::getrusage(RUSAGE_SELF, &now);
+        const auto micro = [](const timeval& a, const timeval& b) {
+            return std::max<int64_t>(0, (int64_t{a.tv_sec} - b.tv_sec) * 1000000 + (a.tv_usec - b.tv_usec));
         };
-        const long long kernel = cpuMs(startUsage_.ru_stime, now.ru_stime);
-        const long long user = cpuMs(startUsage_.ru_utime, now.ru_utime);
-        const long long global =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
+        const int64_t kernel = micro(now.ru_stime, m_usage.ru_stime);
+        const int64_t user = micro(now.ru_utime, m_usage.ru_utime);
+        const int64_t global = std::chrono::duration_cast<std::chrono::microseconds>(
+                                   std::chrono::steady_clock::now() - m_start).count();
+        line("Kernel  Time", kernel, global);
+        line("User    Time", user, global);
+        line("Process Time", kernel + user, global);
+        line("Global  Time", global, global);
         g_StdStream << '\n';
-        line("Kernel ", kernel, global);
-        line("User   ", user, global);
-        line("Process", kernel + user, global);
-        line("Global ", global, global);
         g_StdStream.flush();
     }
 
 private:
-    static rusage usage()
+    static void line(const char* name, int64_t micros, int64_t global)
     {
-        rusage r{};
-        ::getrusage(RUSAGE_SELF, &r);
-        return r;
-    }
-    // "Kernel  Time =     0.020 =   41%"
-    static void line(const char* name, long long ms, long long global)
-    {
-        char text[80];
-        const long long percent = global > 0 ? ms * 100 / global : 0;
-        std::snprintf(text, sizeof text, "%s Time =%6lld.%03lld =%5lld%%\n", name, ms / 1000, ms % 1000, percent);
-        g_StdStream << std::string_view(text);
+        char text[96];
+        const int64_t percent = global > 0 ? micros * 100 / global : 0;
+        std::snprintf(text, sizeof text, "\n%s =%6lld.%03lld =%5lld%%", name, static_cast<long long>(micros / 1000000),
+                      static_cast<long long>(micros / 1000 % 1000), static_cast<long long>(percent));
+        g_StdStream << text;
     }
 
-    std::chrono::steady_clock::time_point start_;
-    rusage startUsage_;
+    std::chrono::steady_clock::time_point m_start;
+    rusage m_usage{};
 };
 
 }  // namespace
@@ -140,9 +134,9 @@ int Main2(int argc, char** argv)
         return kExitSuccess;
     }
 
-    std::optional<ExecutionTimes> times;
+    std::optional<TimeStatistics> timeStatistics;
     if (options.showTime)
-        times.emplace();
+        timeStatistics.emplace();
 
     const CommandEntry* entry = findCommand(options.command);
     PluginRegistry registry;

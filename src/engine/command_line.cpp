@@ -147,18 +147,20 @@ bool startsWithIgnoreCase(std::string_view text, std::string_view prefix)
     return text.size() >= prefix.size() && equalsIgnoreAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
-uint64_t parseVolumeSize(std::string_view text, std::string_view whole)
+// A size: a number and optionally one unit letter (b, k, m, g, t; either case). False when it is
+// not one or does not fit 64 bits.
+bool parseSize(std::string_view text, uint64_t& size)
 {
     uint64_t value = 0;
     size_t i = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         const uint64_t digit = static_cast<uint64_t>(text[i] - '0');
         if (value > (UINT64_MAX - digit) / 10)
-            fail("Incorrect volume size:", whole);
+            return false;
         value = value * 10 + digit;
     }
     if (i == 0)
-        fail("Incorrect volume size:", whole);
+        return false;
     unsigned shift = 0;
     if (i < text.size()) {
         switch (text[i] | 0x20) {
@@ -167,13 +169,22 @@ uint64_t parseVolumeSize(std::string_view text, std::string_view whole)
         case 'm': shift = 20; break;
         case 'g': shift = 30; break;
         case 't': shift = 40; break;
-        default: fail("Incorrect volume size:", whole);
+        default: return false;
         }
         ++i;
     }
-    if (i != text.size() || value == 0 || (shift && value > (UINT64_MAX >> shift)))
+    if (i != text.size() || (shift && value > (UINT64_MAX >> shift)))
+        return false;
+    size = value << shift;
+    return true;
+}
+
+uint64_t parseVolumeSize(std::string_view text, std::string_view whole)
+{
+    uint64_t size = 0;
+    if (!parseSize(text, size) || size == 0)
         fail("Incorrect volume size:", whole);
-    return value << shift;
+    return size;
 }
 
 MethodProperty parseMethodProperty(std::string_view text)
@@ -348,35 +359,6 @@ void checkLargePages(const std::string& text)
         }
         fail("Unsupported switch postfix for -slp", text);
     }
-}
-
-// -smemx: a size with an optional unit letter.
-uint64_t parseMemorySize(const std::string& text)
-{
-    size_t i = 0;
-    uint64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        const uint64_t digit = static_cast<uint64_t>(text[i] - '0');
-        if (value > (UINT64_MAX - digit) / 10)
-            fail("Unsupported -smemx:", text);
-        value = value * 10 + digit;
-    }
-    if (i == 0)
-        fail("Unsupported -smemx:", text);
-    if (i == text.size())
-        return value;
-    unsigned shift = 0;
-    switch (text[i] | 0x20) {
-    case 'b': shift = 0; break;
-    case 'k': shift = 10; break;
-    case 'm': shift = 20; break;
-    case 'g': shift = 30; break;
-    case 't': shift = 40; break;
-    default: fail("Unsupported -smemx:", text);
-    }
-    if (i + 1 != text.size() || ((value << shift) >> shift) != value)
-        fail("Unsupported -smemx:", text);
-    return value << shift;
 }
 
 // One -u postfix: pairs of a state letter and an action digit, then optionally "!" and the name of
@@ -588,8 +570,12 @@ CommandOptions parseCommandLine(const std::vector<std::string>& args)
         options.hashMethods.push_back(method.empty() ? "CRC32" : method);
     if (given(SwitchId::HashDir))
         options.hashDir = first(SwitchId::HashDir);
-    if (given(SwitchId::ExtractMemLimit))
-        options.extractMemLimit = parseMemorySize(first(SwitchId::ExtractMemLimit));
+    if (given(SwitchId::ExtractMemLimit)) {
+        uint64_t limit = 0;
+        if (!parseSize(first(SwitchId::ExtractMemLimit), limit))
+            fail("Unsupported -smemx:", first(SwitchId::ExtractMemLimit));
+        options.extractMemLimit = limit;
+    }
     options.elimDup = flagOf(result(SwitchId::ElimDup));
     if (given(SwitchId::FullPathMode)) {
         const std::string& text = first(SwitchId::FullPathMode);
@@ -640,9 +626,8 @@ CommandOptions parseCommandLine(const std::vector<std::string>& args)
     if (given(SwitchId::ArchiveNameMode))
         options.archiveNameMode = static_cast<ArchiveNameMode>(result(SwitchId::ArchiveNameMode).charIndex);
 
-    if (options.noWildcards)
-        for (auto& item : positional)
-            item.literal = true;
+    for (auto& item : positional)
+        item.mark = options.markMode;
 
     const bool needsArchive = options.group == CommandGroup::Update || options.group == CommandGroup::Extract ||
                               options.group == CommandGroup::List;
@@ -660,10 +645,20 @@ CommandOptions parseCommandLine(const std::vector<std::string>& args)
             fail("Archive name cannot by empty", {});
         options.haveArchiveName = true;
         options.archiveName = positional.front().name;
-        options.archiveNameLiteral = positional.front().literal;
+        options.archiveNameLiteral = positional.front().literal || options.noWildcards;
         positional.erase(positional.begin());
     }
-    options.names = std::move(positional);
+    // "@name" before "--" stands for the names of that list file.
+    for (NameItem& item : positional) {
+        if (item.literal || item.name[0] != '@') {
+            options.names.push_back(std::move(item));
+            continue;
+        }
+        for (std::string& name : readListFile(item.name.substr(1), options.listFileCodePage))
+            options.names.push_back(NameItem{std::move(name), false, Recursion::Default, options.markMode});
+    }
+    for (NameItem& item : options.names)
+        item.literal = item.literal || options.noWildcards;
 
     if (given(SwitchId::Password)) {
         options.passwordDefined = true;

@@ -1,8 +1,10 @@
 #include "engine/command_line.h"
 #include "engine/engine_error.h"
+#include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,20 @@ TEST(CommandLine, UpdateSwitches)
     ASSERT_EQ(update.updateTargets.size(), 1u);
     EXPECT_EQ(update.updateTargets[0].archivePath, "only.7z");
     EXPECT_EQ(update.updateTargets[0].actions, defaultUpdateActions("u"));
+
+    // "@list" before "--" stands for the list file's names, read as -scs says; after "--" it is a name.
+    const std::string dir = brambole::test::makeScratchDir("lists");
+    {
+        std::ofstream utf16(dir + "/names.txt", std::ios::binary);
+        utf16.write("\xFF\xFE" "a\0*\0\r\0\n\0\xE9\0\n\0", 14);
+    }
+    const CommandOptions listed = parseCommandLine({"a", "-scsUTF-16LE", "x.7z", "@" + dir + "/names.txt", "--", "@y"});
+    ASSERT_EQ(listed.names.size(), 3u);
+    EXPECT_EQ(listed.names[0].name, "a*");
+    EXPECT_FALSE(listed.names[0].literal);
+    EXPECT_EQ(listed.names[1].name, "\xC3\xA9");
+    EXPECT_EQ(listed.names[2].name, "@y");
+    EXPECT_TRUE(listed.names[2].literal);
 
     // -an: an update has no archive of its own name; the first name is a source.
     const CommandOptions noName = parseCommandLine({"a", "b.7z", "src", "-an"});
