@@ -2,6 +2,7 @@
 
 #include "engine/engine_error.h"
 #include "engine/name_pattern.h"
+#include "engine/path_parts.h"
 #include "engine/source_scanner.h"
 
 #include <glob.h>
@@ -22,8 +23,13 @@ std::vector<std::string> selectedArchives(const CommandOptions& options)
     names.insert(names.end(), options.archiveIncludes.begin(), options.archiveIncludes.end());
     std::vector<std::string> paths;
     for (const NameItem& name : names) {
+        if (!name.literal && hasWildcard(name.name))
+            continue;
+        // A recursive name ("-air!a.zip") is searched for in every folder below its own, so only that
+        // folder has to be there; finding it nowhere leaves nothing to report missing.
         struct stat st;
-        if ((name.literal || !hasWildcard(name.name)) && ::lstat(name.name.c_str(), &st) != 0)
+        if (::lstat(namesRecurse(name, Recursion::NotRecursive) ? folderOf(name.name).c_str() : name.name.c_str(),
+                    &st) != 0)
             paths.push_back(name.name);
     }
     SourceScanner scanner;

@@ -7,8 +7,14 @@
 #include "engine/password_state.h"
 #include "engine/usage_text.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace brambole::engine {
 
@@ -44,6 +50,46 @@ void resolveTypes(CommandContext& context)
         context.excludedFormats.push_back(index);
     }
 }
+
+// -bt: the command's times, written when it ends, whichever way it ends: kernel and user time of the
+// process and their sum, and the time on the clock, each with its share of the clock's time.
+class TimeStatistics {
+public:
+    TimeStatistics() : m_start(std::chrono::steady_clock::now()) { ::getrusage(RUSAGE_SELF, &m_usage); }
+    TimeStatistics(const TimeStatistics&) = delete;
+    TimeStatistics& operator=(const TimeStatistics&) = delete;
+    ~TimeStatistics()
+    {
+        rusage now{};
+        ::getrusage(RUSAGE_SELF, &now);
+        const auto micro = [](const timeval& a, const timeval& b) {
+            return std::max<int64_t>(0, (int64_t{a.tv_sec} - b.tv_sec) * 1000000 + (a.tv_usec - b.tv_usec));
+        };
+        const int64_t kernel = micro(now.ru_stime, m_usage.ru_stime);
+        const int64_t user = micro(now.ru_utime, m_usage.ru_utime);
+        const int64_t global = std::chrono::duration_cast<std::chrono::microseconds>(
+                                   std::chrono::steady_clock::now() - m_start).count();
+        line("Kernel  Time", kernel, global);
+        line("User    Time", user, global);
+        line("Process Time", kernel + user, global);
+        line("Global  Time", global, global);
+        g_StdStream << '\n';
+        g_StdStream.flush();
+    }
+
+private:
+    static void line(const char* name, int64_t micros, int64_t global)
+    {
+        char text[96];
+        const int64_t percent = global > 0 ? micros * 100 / global : 0;
+        std::snprintf(text, sizeof text, "\n%s =%6lld.%03lld =%5lld%%", name, static_cast<long long>(micros / 1000000),
+                      static_cast<long long>(micros / 1000 % 1000), static_cast<long long>(percent));
+        g_StdStream << text;
+    }
+
+    std::chrono::steady_clock::time_point m_start;
+    rusage m_usage{};
+};
 
 }  // namespace
 
@@ -87,6 +133,10 @@ int Main2(int argc, char** argv)
         g_StdStream.flush();
         return kExitSuccess;
     }
+
+    std::optional<TimeStatistics> timeStatistics;
+    if (options.showTime)
+        timeStatistics.emplace();
 
     const CommandEntry* entry = findCommand(options.command);
     PluginRegistry registry;

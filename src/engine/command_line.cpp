@@ -5,6 +5,7 @@
 #include "engine/text_convert.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string_view>
 
@@ -34,62 +35,111 @@ constexpr CommandName kCommandNames[] = {
     throw CommandLineError{std::move(text)};
 }
 
-// How the text after a switch key is read.
-enum class Postfix {
-    None,         // nothing may follow
-    Minus,        // nothing, "-" (or "0" where allowed)
-    Digit,        // nothing or one digit up to a maximum
-    Rest,         // any text, also empty
-    NonEmpty,     // any text, not empty
+// How the text after a switch key is read, as the front end reads it.
+enum class Form {
+    Simple,  // nothing may follow
+    Minus,   // nothing or "-"
+    Char,    // one character of a set (or nothing, when the minimum length is 0)
+    String,  // any text of at least the minimum length
 };
 
 enum class SwitchId {
-    Help, HelpLong, OutputStream, ErrorStream, PercentStream, LogLevel, DisablePercents, Yes, Recurse,
-    Type, ExcludeType, Method, Volume, Password, OutputDir, WorkDir, Include, Exclude, ArchiveInclude,
-    ArchiveExclude, OverwriteMode,
-    NoArchiveName, StdIn, StdOut, Technical, AltStreams, NoWildcards, CaseSensitive, Sfx, Hash,
+    Help, DisableHeaders, DisablePercents, ShowTime, LogLevel, OutputStream, ErrorStream, PercentStream, Yes,
+    ShowDialog, OverwriteMode, Type, ExcludeType, Method, OutputDir, WorkDir, Include, Exclude,
+    ArchiveInclude, ArchiveExclude, NoArchiveName, Update, Volume, Recurse, Affinity, Sfx, Email, Hash,
+    HashDir, ExtractMemLimit, StdIn, StdOut, LargePages, ListFileCharset, ConsoleCharset, Technical,
+    ListFields, ListPathSlash, ListTimestampUtc, PreserveATime, ShareForWrite, StopAfterOpenError,
+    CaseSensitive, ArchiveNameMode, MarkMode, NoWildcards, ElimDup, FullPathMode, OutDirMode, HardLinks,
+    SymLinksDangerous, SymLinks, NtSecurity, StoreOwnerId, StoreOwnerName, ZoneFile, AltStreams,
+    ReplaceColon, WriteToAltStreamIfColon, NameTrailReplace, DeleteAfterCompressing, SetArchiveTime,
+    Password, Count
 };
 
 struct SwitchSpec {
     const char* key;  // lower case, without the leading "-"
     SwitchId id;
-    Postfix postfix;
-    int maxDigit = 0;
+    Form form;
+    bool multiple = false;  // may be given more than once
+    unsigned minLength = 0;
+    const char* chars = nullptr;  // Form::Char
 };
 
-// Longer keys first, so that "bso" wins over "b..." and "stx" over "s...".
+// The key that matches the longest start of an argument wins ("snld" over "snl", "bso" over "b...").
 constexpr SwitchSpec kSwitches[] = {
-    {"-help", SwitchId::HelpLong, Postfix::None},
-    {"scrc", SwitchId::Hash, Postfix::Rest},
-    {"bso", SwitchId::OutputStream, Postfix::Digit, 2},
-    {"bse", SwitchId::ErrorStream, Postfix::Digit, 2},
-    {"bsp", SwitchId::PercentStream, Postfix::Digit, 2},
-    {"stx", SwitchId::ExcludeType, Postfix::NonEmpty},
-    {"slt", SwitchId::Technical, Postfix::None},
-    {"sns", SwitchId::AltStreams, Postfix::Minus},
-    {"spd", SwitchId::NoWildcards, Postfix::None},
-    {"ssc", SwitchId::CaseSensitive, Postfix::Minus},
-    {"sfx", SwitchId::Sfx, Postfix::Rest},
-    {"bb", SwitchId::LogLevel, Postfix::Digit, 3},
-    {"bd", SwitchId::DisablePercents, Postfix::None},
-    {"ao", SwitchId::OverwriteMode, Postfix::NonEmpty},
-    {"ai", SwitchId::ArchiveInclude, Postfix::NonEmpty},
-    {"ax", SwitchId::ArchiveExclude, Postfix::NonEmpty},
-    {"an", SwitchId::NoArchiveName, Postfix::None},
-    {"si", SwitchId::StdIn, Postfix::Rest},
-    {"so", SwitchId::StdOut, Postfix::None},
-    {"?", SwitchId::Help, Postfix::None},
-    {"h", SwitchId::Help, Postfix::None},
-    {"y", SwitchId::Yes, Postfix::None},
-    {"r", SwitchId::Recurse, Postfix::Rest},
-    {"t", SwitchId::Type, Postfix::NonEmpty},
-    {"m", SwitchId::Method, Postfix::NonEmpty},
-    {"v", SwitchId::Volume, Postfix::NonEmpty},
-    {"p", SwitchId::Password, Postfix::Rest},
-    {"o", SwitchId::OutputDir, Postfix::NonEmpty},
-    {"w", SwitchId::WorkDir, Postfix::Rest},
-    {"i", SwitchId::Include, Postfix::NonEmpty},
-    {"x", SwitchId::Exclude, Postfix::NonEmpty},
+    {"?", SwitchId::Help, Form::Simple},
+    {"h", SwitchId::Help, Form::Simple},
+    {"-help", SwitchId::Help, Form::Simple},
+    {"ba", SwitchId::DisableHeaders, Form::Simple},
+    {"bd", SwitchId::DisablePercents, Form::Simple},
+    {"bt", SwitchId::ShowTime, Form::Simple},
+    {"bb", SwitchId::LogLevel, Form::String},
+    {"bso", SwitchId::OutputStream, Form::Char, false, 1, "012"},
+    {"bse", SwitchId::ErrorStream, Form::Char, false, 1, "012"},
+    {"bsp", SwitchId::PercentStream, Form::Char, false, 1, "012"},
+    {"y", SwitchId::Yes, Form::Simple},
+    {"ad", SwitchId::ShowDialog, Form::Simple},
+    {"ao", SwitchId::OverwriteMode, Form::Char, false, 1, "asut"},
+    {"t", SwitchId::Type, Form::String, false, 1},
+    {"stx", SwitchId::ExcludeType, Form::String, true, 1},
+    {"m", SwitchId::Method, Form::String, true, 1},
+    {"o", SwitchId::OutputDir, Form::String, false, 1},
+    {"w", SwitchId::WorkDir, Form::String},
+    {"i", SwitchId::Include, Form::String, true, 2},
+    {"x", SwitchId::Exclude, Form::String, true, 2},
+    {"ai", SwitchId::ArchiveInclude, Form::String, true, 2},
+    {"ax", SwitchId::ArchiveExclude, Form::String, true, 2},
+    {"an", SwitchId::NoArchiveName, Form::Simple},
+    {"u", SwitchId::Update, Form::String, true, 1},
+    {"v", SwitchId::Volume, Form::String, true, 1},
+    {"r", SwitchId::Recurse, Form::Char, false, 0, "0-"},
+    {"stm", SwitchId::Affinity, Form::String},
+    {"sfx", SwitchId::Sfx, Form::String},
+    {"seml", SwitchId::Email, Form::String},
+    {"scrc", SwitchId::Hash, Form::String, true, 0},
+    {"shd", SwitchId::HashDir, Form::String, false, 1},
+    {"smemx", SwitchId::ExtractMemLimit, Form::String},
+    {"si", SwitchId::StdIn, Form::String},
+    {"so", SwitchId::StdOut, Form::Simple},
+    {"slp", SwitchId::LargePages, Form::String},
+    {"scs", SwitchId::ListFileCharset, Form::String},
+    {"scc", SwitchId::ConsoleCharset, Form::String},
+    {"slt", SwitchId::Technical, Form::Simple},
+    {"slf", SwitchId::ListFields, Form::String, false, 1},
+    {"slsl", SwitchId::ListPathSlash, Form::Minus},
+    {"slmu", SwitchId::ListTimestampUtc, Form::Minus},
+    {"ssp", SwitchId::PreserveATime, Form::Simple},
+    {"ssw", SwitchId::ShareForWrite, Form::Simple},
+    {"sse", SwitchId::StopAfterOpenError, Form::Simple},
+    {"ssc", SwitchId::CaseSensitive, Form::Minus},
+    {"sa", SwitchId::ArchiveNameMode, Form::Char, false, 1, "sea"},
+    {"spm", SwitchId::MarkMode, Form::String},
+    {"spd", SwitchId::NoWildcards, Form::Simple},
+    {"spe", SwitchId::ElimDup, Form::Minus},
+    {"spf", SwitchId::FullPathMode, Form::String},
+    {"spo", SwitchId::OutDirMode, Form::Char, false, 1, "dcr"},
+    {"snh", SwitchId::HardLinks, Form::Minus},
+    {"snld", SwitchId::SymLinksDangerous, Form::String},
+    {"snl", SwitchId::SymLinks, Form::Minus},
+    {"sni", SwitchId::NtSecurity, Form::Simple},
+    {"snoi", SwitchId::StoreOwnerId, Form::Minus},
+    {"snon", SwitchId::StoreOwnerName, Form::Minus},
+    {"snz", SwitchId::ZoneFile, Form::String},
+    {"sns", SwitchId::AltStreams, Form::Minus},
+    {"snr", SwitchId::ReplaceColon, Form::Simple},
+    {"snc", SwitchId::WriteToAltStreamIfColon, Form::Simple},
+    {"snt", SwitchId::NameTrailReplace, Form::Minus},
+    {"sdel", SwitchId::DeleteAfterCompressing, Form::Simple},
+    {"stl", SwitchId::SetArchiveTime, Form::Simple},
+    {"p", SwitchId::Password, Form::String},
+};
+
+// What the command line said of one switch: every postfix of a switch that may be repeated.
+struct SwitchResult {
+    bool given = false;
+    bool minus = false;
+    int charIndex = -1;
+    std::vector<std::string> postfixes;
+    std::string whole;  // the first argument that gave it
 };
 
 bool startsWithIgnoreCase(std::string_view text, std::string_view prefix)
@@ -97,18 +147,20 @@ bool startsWithIgnoreCase(std::string_view text, std::string_view prefix)
     return text.size() >= prefix.size() && equalsIgnoreAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
-uint64_t parseVolumeSize(std::string_view text, std::string_view whole)
+// A size: a number and optionally one unit letter (b, k, m, g, t; either case). False when it is
+// not one or does not fit 64 bits.
+bool parseSize(std::string_view text, uint64_t& size)
 {
     uint64_t value = 0;
     size_t i = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         const uint64_t digit = static_cast<uint64_t>(text[i] - '0');
         if (value > (UINT64_MAX - digit) / 10)
-            fail("Incorrect volume size:", whole);
+            return false;
         value = value * 10 + digit;
     }
     if (i == 0)
-        fail("Incorrect volume size:", whole);
+        return false;
     unsigned shift = 0;
     if (i < text.size()) {
         switch (text[i] | 0x20) {
@@ -117,13 +169,22 @@ uint64_t parseVolumeSize(std::string_view text, std::string_view whole)
         case 'm': shift = 20; break;
         case 'g': shift = 30; break;
         case 't': shift = 40; break;
-        default: fail("Incorrect volume size:", whole);
+        default: return false;
         }
         ++i;
     }
-    if (i != text.size() || value == 0 || (shift && value > (UINT64_MAX >> shift)))
+    if (i != text.size() || (shift && value > (UINT64_MAX >> shift)))
+        return false;
+    size = value << shift;
+    return true;
+}
+
+uint64_t parseVolumeSize(std::string_view text, std::string_view whole)
+{
+    uint64_t size = 0;
+    if (!parseSize(text, size) || size == 0)
         fail("Incorrect volume size:", whole);
-    return value << shift;
+    return size;
 }
 
 MethodProperty parseMethodProperty(std::string_view text)
@@ -166,169 +227,323 @@ std::vector<std::string> splitTypes(std::string_view text)
     return types;
 }
 
-// The names of "-i", "-x", "-ai" and "-ax": an optional recursion ("r", "r-", "r0"), then "!" and a
-// name or "@" and a list file of names.
-void parseFilterNames(std::string_view postfix, std::string_view whole, std::vector<NameItem>& to)
+// The names of "-i", "-x", "-ai" and "-ax": optional modifiers ("r", "r-", "r0"; "w", "w-"; "m",
+// "m-", "m2"), then "!" and a name or "@" and a list file of names.
+void parseFilterNames(const std::string& postfix, std::vector<NameItem>& to, bool literal, NameMark mark,
+                      uint32_t codePage)
 {
+    if (postfix.size() < 2)
+        fail("Too short switch", postfix);
     size_t i = 0;
     Recursion recursion = Recursion::Default;
-    if (i < postfix.size() && (postfix[i] | 0x20) == 'r') {
-        ++i;
-        recursion = Recursion::Recursive;
-        if (i < postfix.size() && (postfix[i] == '-' || postfix[i] == '0')) {
-            recursion = postfix[i] == '-' ? Recursion::NotRecursive : Recursion::WildcardOnly;
+    bool recursionSeen = false, wildcardSeen = false, markSeen = false;
+    for (;;) {
+        const char c = static_cast<char>(postfix[i] | 0x20);
+        if (c == 'r') {
+            if (recursionSeen)
+                fail("inorrect switch", postfix);
+            recursionSeen = true;
             ++i;
+            recursion = Recursion::Recursive;
+            if (i < postfix.size() && (postfix[i] == '-' || postfix[i] == '0')) {
+                recursion = postfix[i] == '-' ? Recursion::NotRecursive : Recursion::WildcardOnly;
+                ++i;
+                continue;
+            }
+            // "r" without its postfix: the next character is read as what it is.
+        }
+        if (i < postfix.size() && (postfix[i] | 0x20) == 'w') {
+            if (wildcardSeen)
+                fail("inorrect switch", postfix);
+            wildcardSeen = true;
+            literal = false;
+            ++i;
+            if (i < postfix.size() && postfix[i] == '-') {
+                literal = true;
+                ++i;
+            }
+        } else if (i < postfix.size() && (postfix[i] | 0x20) == 'm') {
+            if (markSeen)
+                fail("inorrect switch", postfix);
+            markSeen = true;
+            ++i;
+            mark = NameMark::StrictFile;
+            if (i < postfix.size() && postfix[i] == '-') {
+                mark = NameMark::FileOrDir;
+                ++i;
+            } else if (i < postfix.size() && postfix[i] == '2') {
+                mark = NameMark::StrictFileIfWildcard;
+                ++i;
+            }
+        } else {
+            break;
         }
     }
-    if (i + 1 >= postfix.size() || (postfix[i] != '!' && postfix[i] != '@'))
-        fail("Unsupported switch postfix:", whole);
-    const std::string text(postfix.substr(i + 1));
+    if (postfix.size() < i + 2)
+        fail("Too short switch", postfix);
+    const std::string text = postfix.substr(i + 1);
     if (postfix[i] == '!') {
-        to.push_back(NameItem{text, false, recursion});
+        to.push_back(NameItem{text, literal, recursion, mark});
         return;
     }
-    for (std::string& name : readListFile(text))
-        to.push_back(NameItem{std::move(name), false, recursion});
+    if (postfix[i] != '@')
+        fail("Incorrect wildcard type marker", postfix);
+    for (std::string& name : readListFile(text, codePage))
+        to.push_back(NameItem{std::move(name), literal, recursion, mark});
 }
 
-void applySwitch(CommandOptions& options, const SwitchSpec& spec, std::string_view postfix, std::string_view whole,
-                 bool& messagesToStdOut)
+bool parseUInt32(std::string_view text, uint32_t& value)
 {
-    int digit = -1;
-    switch (spec.postfix) {
-    case Postfix::None:
-        if (!postfix.empty())
-            fail("Unsupported switch postfix:", whole);
-        break;
-    case Postfix::Minus:
-        if (!postfix.empty() && postfix != "-")
-            fail("Unsupported switch postfix:", whole);
-        break;
-    case Postfix::Digit:
-        if (!postfix.empty()) {
-            if (postfix.size() != 1 || postfix[0] < '0' || postfix[0] - '0' > spec.maxDigit)
-                fail("Unsupported switch postfix:", whole);
-            digit = postfix[0] - '0';
-        }
-        break;
-    case Postfix::NonEmpty:
-        if (postfix.empty())
-            fail("Unsupported switch postfix:", whole);
-        break;
-    case Postfix::Rest:
-        break;
+    if (text.empty())
+        return false;
+    uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + static_cast<uint64_t>(c - '0');
+        if (v > UINT32_MAX)
+            return false;
     }
+    value = static_cast<uint32_t>(v);
+    return true;
+}
 
-    switch (spec.id) {
-    case SwitchId::Help:
-    case SwitchId::HelpLong: options.help = true; break;
-    case SwitchId::OutputStream:
-        options.outputStream = static_cast<StreamTarget>(digit < 0 ? 1 : digit);
-        messagesToStdOut = messagesToStdOut || options.outputStream == StreamTarget::StdOut;
-        break;
-    case SwitchId::ErrorStream:
-        options.errorStream = static_cast<StreamTarget>(digit < 0 ? 2 : digit);
-        messagesToStdOut = messagesToStdOut || options.errorStream == StreamTarget::StdOut;
-        break;
-    case SwitchId::PercentStream:
-        options.percentStream = static_cast<StreamTarget>(digit < 0 ? 1 : digit);
-        messagesToStdOut = messagesToStdOut || options.percentStream == StreamTarget::StdOut;
-        break;
-    case SwitchId::LogLevel: options.logLevel = digit < 0 ? 1 : digit; break;
-    case SwitchId::DisablePercents: options.disablePercents = true; break;
-    case SwitchId::Yes: options.yes = true; break;
-    case SwitchId::Recurse:
-        if (postfix.empty())
-            options.recursion = Recursion::Recursive;
-        else if (postfix == "-")
-            options.recursion = Recursion::NotRecursive;
-        else if (postfix == "0")
-            options.recursion = Recursion::WildcardOnly;
-        else
-            fail("Unsupported switch postfix:", whole);
-        break;
-    case SwitchId::Type:
-        options.types = splitTypes(postfix);
-        options.haveTypes = true;
-        break;
-    case SwitchId::ExcludeType: options.excludedTypes.emplace_back(postfix); break;
-    case SwitchId::Method: options.properties.push_back(parseMethodProperty(postfix)); break;
-    case SwitchId::Volume: options.volumeSizes.push_back(parseVolumeSize(postfix, whole)); break;
-    case SwitchId::Password:
-        options.passwordDefined = true;
-        options.password = std::string(postfix);
-        break;
-    case SwitchId::OutputDir: options.outputDir = std::string(postfix); break;
-    case SwitchId::WorkDir: options.workingDir = std::string(postfix); break;
-    case SwitchId::Include: parseFilterNames(postfix, whole, options.includes); break;
-    case SwitchId::Exclude: parseFilterNames(postfix, whole, options.excludes); break;
-    case SwitchId::ArchiveInclude: parseFilterNames(postfix, whole, options.archiveIncludes); break;
-    case SwitchId::ArchiveExclude: parseFilterNames(postfix, whole, options.archiveExcludes); break;
-    case SwitchId::OverwriteMode:
-        if (postfix.size() != 1)
-            fail("Unsupported switch postfix:", whole);
-        switch (postfix[0] | 0x20) {
-        case 'a': options.overwrite = OverwriteMode::Overwrite; break;
-        case 's': options.overwrite = OverwriteMode::Skip; break;
-        case 'u': options.overwrite = OverwriteMode::RenameNew; break;
-        case 't': options.overwrite = OverwriteMode::RenameExisting; break;
-        default: fail("Unsupported switch postfix:", whole);
+// -scs and -scc: a code page number, or a name; -scc takes the one-byte charsets only.
+uint32_t parseCharset(const std::string& text, bool byteOnly)
+{
+    uint32_t number = 0;
+    if (parseUInt32(text, number) && number < (1u << 16))
+        return number;
+    const std::string name = asciiLower(text);
+    if (name == "utf-8")
+        return kCodePageUtf8;
+    if (name == "win")
+        return 0;  // the system's code page: UTF-8 here
+    if (name == "dos")
+        return 1;
+    if (!byteOnly && name == "utf-16le")
+        return kCodePageUtf16Le;
+    if (!byteOnly && name == "utf-16be")
+        return kCodePageUtf16Be;
+    fail("Unsupported charset:", name);
+}
+
+// -slp: "-", or an optional risk level, then ":"-separated page-size settings.
+void checkLargePages(const std::string& text)
+{
+    if (text == "-")
+        return;
+    size_t index = 0;
+    bool first = true;
+    while (index < text.size()) {
+        const size_t colon = text.find(':', index);
+        const std::string part = text.substr(index, colon == std::string::npos ? std::string::npos : colon - index);
+        index = colon == std::string::npos ? text.size() : colon + 1;
+        const bool isStart = first;
+        first = false;
+        if (part.empty())
+            continue;
+        uint32_t value = 0;
+        if (isStart) {
+            if (parseUInt32(part, value))
+                continue;
+        } else if (startsWithIgnoreCase(part, "ps")) {
+            if (parseUInt32(std::string_view(part).substr(2), value) && value < 64)
+                continue;
+        } else if (startsWithIgnoreCase(part, "min")) {
+            if (parseUInt32(std::string_view(part).substr(3), value) && value < 64)
+                continue;
+        } else if (equalsIgnoreAsciiCase(part, "failstop") || equalsIgnoreAsciiCase(part, "nomadvise") ||
+                   equalsIgnoreAsciiCase(part, "nohuge")) {
+            continue;
         }
-        break;
-    case SwitchId::NoArchiveName: options.noArchiveName = true; break;
-    case SwitchId::StdIn:
-        options.stdInMode = true;
-        options.stdInName = std::string(postfix);
-        break;
-    case SwitchId::StdOut: options.stdOutMode = true; break;
-    case SwitchId::Technical: options.technicalMode = true; break;
-    case SwitchId::AltStreams: options.altStreams = postfix.empty(); break;
-    case SwitchId::NoWildcards: options.noWildcards = true; break;
-    case SwitchId::CaseSensitive:
-        options.caseSensitiveChange = true;
-        options.caseSensitive = postfix.empty();
-        break;
-    case SwitchId::Sfx:
-        options.sfxMode = true;
-        options.sfxModule = std::string(postfix);
-        break;
-    case SwitchId::Hash: options.hashMethods.emplace_back(postfix.empty() ? "CRC32" : postfix); break;
+        fail("Unsupported switch postfix for -slp", text);
     }
 }
 
-void parseSwitch(CommandOptions& options, std::string_view arg, bool& messagesToStdOut)
+// One -u postfix: pairs of a state letter and an action digit, then optionally "!" and the name of
+// another archive to write. "-u-" leaves the command's own archive alone.
+void parseUpdateSwitch(CommandOptions& options, const std::string& text, const UpdateActionSet& defaults)
 {
-    const std::string_view body = arg.substr(1);
+    static constexpr char kStates[] = "pqrxyzw";
+    // An action that a state cannot take: a file only in the archive (or not selected) cannot be
+    // compressed, a file only on disk cannot be copied.
+    static constexpr int kRefused[] = {2, 2, 1, -1, -1, -1, -1};
+    if (text == "-") {
+        if (options.updateArchiveItself) {
+            options.updateArchiveItself = false;
+            options.updateTargets.erase(options.updateTargets.begin());
+        }
+        return;
+    }
+    UpdateActionSet actions = defaults;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char* state = std::strchr(kStates, text[i] | 0x20);
+        if (text[i] == 0 || (static_cast<unsigned char>(text[i]) & 0x80) || !state)
+            break;
+        ++i;
+        if (i >= text.size() || text[i] < '0' || text[i] > '3')
+            fail("incorrect update switch command", text);
+        const int index = static_cast<int>(state - kStates);
+        const int action = text[i] - '0';
+        if (kRefused[index] == action)
+            fail("incorrect update switch command", text);
+        actions[static_cast<size_t>(index)] = static_cast<UpdateAction>(action);
+        ++i;
+    }
+    if (i == text.size()) {
+        if (options.updateArchiveItself)
+            options.updateTargets.front().actions = actions;
+        return;
+    }
+    if (text[i] != '!' || i + 1 == text.size())
+        fail("incorrect update switch command", text);
+    options.updateTargets.push_back(UpdateTarget{text.substr(i + 1), actions});
+}
+
+// Reads one switch into its result, with the front end's rules for what may follow its key.
+void parseSwitch(std::vector<SwitchResult>& results, const std::string& arg)
+{
+    const std::string_view body = std::string_view(arg).substr(1);
+    const SwitchSpec* best = nullptr;
+    size_t bestLength = 0;
     for (const SwitchSpec& spec : kSwitches) {
+        const size_t length = std::strlen(spec.key);
+        if ((best && length <= bestLength) || length > body.size())
+            continue;
         if (startsWithIgnoreCase(body, spec.key)) {
-            applySwitch(options, spec, body.substr(std::strlen(spec.key)), arg, messagesToStdOut);
+            best = &spec;
+            bestLength = length;
+        }
+    }
+    if (!best)
+        fail("Unknown switch:", arg);
+    SwitchResult& result = results[static_cast<size_t>(best->id)];
+    // "-h", "-?" and "--help" are one switch to the front end only by meaning; each is its own key.
+    if (!best->multiple && result.given && best->id != SwitchId::Help)
+        fail("Multiple instances for switch:", arg);
+    if (!result.given)
+        result.whole = arg;
+    result.given = true;
+    const std::string_view rest = body.substr(bestLength);
+    if (rest.size() < best->minLength)
+        fail("Too short switch:", arg);
+    result.minus = false;
+    result.charIndex = -1;
+    switch (best->form) {
+    case Form::Minus:
+        if (rest.size() == 1) {
+            if (rest[0] != '-')
+                fail("Incorrect switch postfix:", arg);
+            result.minus = true;
             return;
         }
+        break;
+    case Form::Char:
+        if (rest.size() == 1) {
+            const char* found = rest[0] ? std::strchr(best->chars, rest[0]) : nullptr;
+            if (!found)
+                fail("Incorrect switch postfix:", arg);
+            result.charIndex = static_cast<int>(found - best->chars);
+            return;
+        }
+        break;
+    case Form::String:
+        result.postfixes.emplace_back(rest);
+        return;
+    case Form::Simple:
+        break;
     }
-    fail("Unknown switch:", arg);
+    if (!rest.empty())
+        fail("Too long switch:", arg);
+}
+
+SwitchFlag flagOf(const SwitchResult& result)
+{
+    return SwitchFlag{result.given, result.given && !result.minus};
 }
 
 }  // namespace
 
+UpdateActionSet defaultUpdateActions(const std::string& command)
+{
+    using A = UpdateAction;
+    if (command == "a")
+        return {A::Copy, A::Copy, A::Compress, A::Compress, A::Compress, A::Compress, A::Compress};
+    if (command == "d")
+        return {A::Copy, A::Ignore, A::Ignore, A::Ignore, A::Ignore, A::Ignore, A::Ignore};
+    return {A::Copy, A::Copy, A::Compress, A::Copy, A::Compress, A::Copy, A::Compress};
+}
+
 CommandOptions parseCommandLine(const std::vector<std::string>& args)
 {
     CommandOptions options;
+    std::vector<SwitchResult> sw(static_cast<size_t>(SwitchId::Count));
     std::vector<NameItem> positional;
     bool switchesEnded = false;
-    bool messagesToStdOut = false;  // -bso1, -bse1 or -bsp1 given
-    for (size_t index = 0; index < args.size(); ++index) {
-        const std::string& arg = args[index];
+    for (const std::string& arg : args) {
         if (arg.empty())
             continue;
         if (!switchesEnded && arg == "--") {
             switchesEnded = true;
             continue;
         }
-        if (!switchesEnded && arg.size() > 1 && arg[0] == '-') {
-            parseSwitch(options, arg, messagesToStdOut);
+        if (!switchesEnded && arg[0] == '-') {
+            parseSwitch(sw, arg);
             continue;
         }
         positional.push_back(NameItem{arg, switchesEnded});
+    }
+    const auto given = [&](SwitchId id) { return sw[static_cast<size_t>(id)].given; };
+    const auto result = [&](SwitchId id) -> const SwitchResult& { return sw[static_cast<size_t>(id)]; };
+    const auto first = [&](SwitchId id) -> const std::string& { return result(id).postfixes.front(); };
+
+    // First pass: what matters before the command is known.
+    options.help = given(SwitchId::Help);
+    options.yes = given(SwitchId::Yes);
+    options.stdInMode = given(SwitchId::StdIn);
+    if (options.stdInMode)
+        options.stdInName = first(SwitchId::StdIn);
+    options.stdOutMode = given(SwitchId::StdOut);
+    options.disableHeaders = given(SwitchId::DisableHeaders);
+    options.technicalMode = given(SwitchId::Technical);
+    options.showTime = given(SwitchId::ShowTime);
+    options.disablePercents = given(SwitchId::DisablePercents);
+    if (given(SwitchId::ListFields))
+        options.listFields = first(SwitchId::ListFields);
+    options.listPathSlash = flagOf(result(SwitchId::ListPathSlash));
+    options.listTimestampUtc = flagOf(result(SwitchId::ListTimestampUtc));
+    bool messagesToStdOut = false;  // -bso1, -bse1 or -bsp1 given
+    const auto stream = [&](SwitchId id, StreamTarget& target) {
+        if (!given(id))
+            return;
+        target = static_cast<StreamTarget>(result(id).charIndex);
+        messagesToStdOut = messagesToStdOut || target == StreamTarget::StdOut;
+    };
+    stream(SwitchId::OutputStream, options.outputStream);
+    stream(SwitchId::ErrorStream, options.errorStream);
+    stream(SwitchId::PercentStream, options.percentStream);
+    if (given(SwitchId::LogLevel)) {
+        const std::string& text = first(SwitchId::LogLevel);
+        uint32_t level = 1;
+        if (!text.empty() && !parseUInt32(text, level))
+            fail("Unsupported switch postfix -bb", text);
+        options.logLevel = static_cast<int>(std::min<uint32_t>(level, INT32_MAX));
+    }
+    if (given(SwitchId::CaseSensitive)) {
+        options.caseSensitiveChange = true;
+        options.caseSensitive = !result(SwitchId::CaseSensitive).minus;
+    }
+    if (given(SwitchId::LargePages)) {
+        checkLargePages(first(SwitchId::LargePages));
+        options.largePages = first(SwitchId::LargePages) != "-";
+    }
+    if (given(SwitchId::Affinity) && !first(SwitchId::Affinity).empty()) {
+        const std::string& mask = first(SwitchId::Affinity);
+        if (!std::all_of(mask.begin(), mask.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+            fail("Unsupported switch postfix -stm", mask);
+        options.affinityMask = mask;
     }
 
     if (options.help)
@@ -350,11 +565,69 @@ CommandOptions parseCommandLine(const std::vector<std::string>& args)
     options.command = command;
     options.group = found->group;
 
-    if (options.noWildcards)
-        for (auto* items : {&positional, &options.includes, &options.excludes, &options.archiveIncludes,
-                            &options.archiveExcludes})
-            for (auto& item : *items)
-                item.literal = true;
+    // Second pass: names and the switches whose meaning depends on the command.
+    for (const std::string& method : result(SwitchId::Hash).postfixes)
+        options.hashMethods.push_back(method.empty() ? "CRC32" : method);
+    if (given(SwitchId::HashDir))
+        options.hashDir = first(SwitchId::HashDir);
+    if (given(SwitchId::ExtractMemLimit)) {
+        uint64_t limit = 0;
+        if (!parseSize(first(SwitchId::ExtractMemLimit), limit))
+            fail("Unsupported -smemx:", first(SwitchId::ExtractMemLimit));
+        options.extractMemLimit = limit;
+    }
+    options.elimDup = flagOf(result(SwitchId::ElimDup));
+    if (given(SwitchId::FullPathMode)) {
+        const std::string& text = first(SwitchId::FullPathMode);
+        if (text.empty())
+            options.pathMode = PathMode::Absolute;
+        else if (text == "2")
+            options.pathMode = PathMode::Full;
+        else
+            fail("Unsupported -spf:", text);
+    }
+    options.nameTrailReplace = flagOf(result(SwitchId::NameTrailReplace));
+    if (given(SwitchId::Recurse)) {
+        const int index = result(SwitchId::Recurse).charIndex;
+        options.recursion = index == 0 ? Recursion::WildcardOnly
+                                       : index == 1 ? Recursion::NotRecursive : Recursion::Recursive;
+    }
+    options.noWildcards = given(SwitchId::NoWildcards);
+    if (given(SwitchId::MarkMode)) {
+        const std::string& text = first(SwitchId::MarkMode);
+        if (text.empty())
+            options.markMode = NameMark::StrictFile;
+        else if (text == "-")
+            options.markMode = NameMark::FileOrDir;
+        else if (text == "2")
+            options.markMode = NameMark::StrictFileIfWildcard;
+        else
+            fail("Unsupported -spm:", text);
+    }
+    if (given(SwitchId::ConsoleCharset))
+        options.consoleCodePage = static_cast<int>(parseCharset(first(SwitchId::ConsoleCharset), true));
+    if (given(SwitchId::ListFileCharset))
+        options.listFileCodePage = parseCharset(first(SwitchId::ListFileCharset), false);
+
+    const bool literal = options.noWildcards;
+    for (const std::string& text : result(SwitchId::Include).postfixes)
+        parseFilterNames(text, options.includes, literal, options.markMode, options.listFileCodePage);
+    for (const std::string& text : result(SwitchId::Exclude).postfixes) {
+        // "-xtd" and "-xtf" leave out every folder or every file.
+        if (equalsIgnoreAsciiCase(text, "td"))
+            options.excludeDirItems = true;
+        else if (equalsIgnoreAsciiCase(text, "tf"))
+            options.excludeFileItems = true;
+        else
+            parseFilterNames(text, options.excludes, literal, options.markMode, options.listFileCodePage);
+    }
+
+    options.noArchiveName = given(SwitchId::NoArchiveName);
+    if (given(SwitchId::ArchiveNameMode))
+        options.archiveNameMode = static_cast<ArchiveNameMode>(result(SwitchId::ArchiveNameMode).charIndex);
+
+    for (auto& item : positional)
+        item.mark = options.markMode;
 
     const bool needsArchive = options.group == CommandGroup::Update || options.group == CommandGroup::Extract ||
                               options.group == CommandGroup::List;
@@ -362,19 +635,116 @@ CommandOptions parseCommandLine(const std::vector<std::string>& args)
         (options.group == CommandGroup::Update || options.group == CommandGroup::Extract))
         options.outputStream = StreamTarget::None;
     // Reading the archive from standard input, every name is an item to select; with -an the archives
-    // come from -ai alone.
-    const bool readsNamedArchives = options.group != CommandGroup::Update && (options.stdInMode || options.noArchiveName);
+    // come from -ai alone (and a new archive gets no name at all).
+    const bool readsNamedArchives = options.noArchiveName ||
+                                    (options.stdInMode && (options.group != CommandGroup::Update || command == "rn"));
     if (needsArchive && !readsNamedArchives) {
-        if (positional.empty()) {
+        if (positional.empty())
             fail("Cannot find archive name", {});
-        } else {
-            options.haveArchiveName = true;
-            options.archiveName = positional.front().name;
-            options.archiveNameLiteral = positional.front().literal;
-            positional.erase(positional.begin());
-        }
+        if (positional.front().name.empty())
+            fail("Archive name cannot by empty", {});
+        options.haveArchiveName = true;
+        options.archiveName = positional.front().name;
+        options.archiveNameLiteral = positional.front().literal || options.noWildcards;
+        positional.erase(positional.begin());
     }
-    options.names = std::move(positional);
+    // "@name" before "--" stands for the names of that list file.
+    for (NameItem& item : positional) {
+        if (item.literal || item.name[0] != '@') {
+            options.names.push_back(std::move(item));
+            continue;
+        }
+        for (std::string& name : readListFile(item.name.substr(1), options.listFileCodePage))
+            options.names.push_back(NameItem{std::move(name), false, Recursion::Default, options.markMode});
+    }
+    for (NameItem& item : options.names)
+        item.literal = item.literal || options.noWildcards;
+
+    if (given(SwitchId::Password)) {
+        options.passwordDefined = true;
+        options.password = first(SwitchId::Password);
+    }
+    options.showDialog = given(SwitchId::ShowDialog);
+    if (given(SwitchId::Type)) {
+        options.types = splitTypes(first(SwitchId::Type));
+        options.haveTypes = true;
+    }
+    options.excludedTypes = result(SwitchId::ExcludeType).postfixes;
+    for (const std::string& text : result(SwitchId::Method).postfixes)
+        options.properties.push_back(parseMethodProperty(text));
+    options.ntSecurity = given(SwitchId::NtSecurity);
+    options.altStreamsSwitch = flagOf(result(SwitchId::AltStreams));
+    options.altStreams = options.altStreamsSwitch.isOn(false);
+    options.hardLinks = flagOf(result(SwitchId::HardLinks));
+    options.symLinks = flagOf(result(SwitchId::SymLinks));
+    options.storeOwnerId = flagOf(result(SwitchId::StoreOwnerId));
+    options.storeOwnerName = flagOf(result(SwitchId::StoreOwnerName));
+
+    const bool extractOrList = options.group == CommandGroup::Extract || options.group == CommandGroup::List;
+    if (extractOrList) {
+        if (given(SwitchId::SymLinksDangerous)) {
+            const std::string& text = first(SwitchId::SymLinksDangerous);
+            uint32_t level = 9;
+            if (!text.empty() && !parseUInt32(text, level))
+                fail("Unsupported switch postfix -snld", text);
+            options.symLinksDangerLevel = level;
+        }
+        options.replaceColonForAltStream = given(SwitchId::ReplaceColon);
+        options.writeToAltStreamIfColon = given(SwitchId::WriteToAltStreamIfColon);
+        options.preserveATime = given(SwitchId::PreserveATime);
+        options.shareForWrite = given(SwitchId::ShareForWrite);
+        if (given(SwitchId::ZoneFile)) {
+            const std::string& text = first(SwitchId::ZoneFile);
+            if (!text.empty() && text != "0" && text != "1" && text != "2")
+                fail("Unsupported -snz:", text);
+            options.zoneMode = text;
+        }
+        for (const std::string& text : result(SwitchId::ArchiveInclude).postfixes)
+            parseFilterNames(text, options.archiveIncludes, literal, options.markMode, options.listFileCodePage);
+        for (const std::string& text : result(SwitchId::ArchiveExclude).postfixes)
+            parseFilterNames(text, options.archiveExcludes, literal, options.markMode, options.listFileCodePage);
+        if (options.group == CommandGroup::Extract && given(SwitchId::OutputDir))
+            options.outputDir = first(SwitchId::OutputDir);
+        if (options.group == CommandGroup::Extract && given(SwitchId::OutDirMode))
+            options.outDirMode = "dcr"[result(SwitchId::OutDirMode).charIndex];
+        if (given(SwitchId::OverwriteMode)) {
+            constexpr OverwriteMode modes[] = {OverwriteMode::Overwrite, OverwriteMode::Skip,
+                                               OverwriteMode::RenameNew, OverwriteMode::RenameExisting};
+            options.overwrite = modes[result(SwitchId::OverwriteMode).charIndex];
+        }
+    } else if (options.group == CommandGroup::Update) {
+        if (given(SwitchId::ArchiveInclude))
+            fail("-ai switch is not supported for this command", {});
+        const UpdateActionSet defaults = defaultUpdateActions(command);
+        options.updateTargets.push_back(UpdateTarget{{}, defaults});
+        for (const std::string& text : result(SwitchId::Update).postfixes)
+            parseUpdateSwitch(options, text, defaults);
+        if (given(SwitchId::WorkDir))
+            options.workingDir = first(SwitchId::WorkDir);
+        if (given(SwitchId::Sfx)) {
+            options.sfxMode = true;
+            options.sfxModule = first(SwitchId::Sfx);
+        }
+        for (const std::string& text : result(SwitchId::Volume).postfixes)
+            options.volumeSizes.push_back(parseVolumeSize(text, text));
+        options.preserveATime = given(SwitchId::PreserveATime);
+        options.shareForWrite = given(SwitchId::ShareForWrite);
+        options.stopAfterOpenError = given(SwitchId::StopAfterOpenError);
+        options.emailMode = given(SwitchId::Email);
+        if (options.emailMode)
+            options.emailAddress = first(SwitchId::Email);
+        options.deleteAfterCompressing = given(SwitchId::DeleteAfterCompressing);
+        options.setArchiveTimeFromNewest = given(SwitchId::SetArchiveTime);
+        if (options.stdOutMode && options.emailMode)
+            fail("stdout mode and email mode cannot be combined", {});
+        if (command == "rn" && options.updateTargets.size() != 1)
+            fail("Only one archive can be created with rename command", {});
+    }
+    // The hash command reads sources as the update group does.
+    if (options.group == CommandGroup::Hash) {
+        options.preserveATime = given(SwitchId::PreserveATime);
+        options.shareForWrite = given(SwitchId::ShareForWrite);
+    }
     return options;
 }
 

@@ -38,6 +38,19 @@ std::string lastComponent(const std::string& path)
     return comps.empty() ? std::string() : comps.back();
 }
 
+// The path below the folder `root` that the item's path begins with ("-spe"); "" for the folder itself.
+std::string withoutRoot(const std::string& path, const std::string& root)
+{
+    const std::vector<std::string> comps = ExtractWriter::safeComponents(path);
+    std::string rest;
+    for (size_t i = 1; i < comps.size(); ++i) {
+        if (!rest.empty())
+            rest += '/';
+        rest += comps[i];
+    }
+    return !comps.empty() && comps.front() == root ? rest : path;
+}
+
 // The stream the handler writes one item's data into; it goes straight to the writer's file, and
 // counts what it took so that the item's size can be checked against its listing.
 class ItemOutStream final : public ComObject<ISequentialOutStream> {
@@ -141,7 +154,7 @@ void SetExtractErrorMessage(Int32 opRes, std::string& dest)
 CExtractCallbackConsole::CExtractCallbackConsole(IInArchive* archive, ExtractWriter* writer, bool passwordDefined,
                                                  std::wstring password, bool fullPaths, bool reportProgress,
                                                  std::wstring defaultPath)
-    : m_archive(archive), m_writer(writer), m_passwordDefined(passwordDefined), m_passwordText(std::move(password)),
+    : m_archive(archive), m_outputWriter(writer), m_writer(writer), m_passwordDefined(passwordDefined), m_passwordText(std::move(password)),
       m_fullPaths(fullPaths), m_reportProgress(reportProgress), m_defaultPath(std::move(defaultPath))
 {
 }
@@ -222,14 +235,21 @@ HRESULT CExtractCallbackConsole::GetStream(UInt32 index, ISequentialOutStream** 
         *out = hashed(makeComObject<StdOutStream>(&m_written).detach());
         return S_OK;
     }
-    if (mode != kAskExtract || !m_writer)
+    if (mode != kAskExtract || !m_outputWriter)
         return S_OK;
 
     ExtractItem item;
-    item.path = m_fullPaths ? props.path : lastComponent(props.path);
+    const bool absolute = m_absoluteWriter && !props.path.empty() && props.path.front() == '/';
+    m_writer = absolute ? m_absoluteWriter : m_outputWriter;
+    item.path = m_fullPaths || absolute ? props.path : lastComponent(props.path);
     item.isDir = props.isDir;
-    if (!m_fullPaths && props.isDir)
+    if (!m_fullPaths && !absolute && props.isDir)
         return S_OK;  // "e" makes no folders
+    if (!m_removedRoot.empty() && !absolute) {
+        item.path = withoutRoot(item.path, m_removedRoot);
+        if (item.path.empty())
+            return S_OK;  // the root folder itself: the output folder is there already
+    }
     const uint32_t unixMode = props.unixMode();
     item.hasMode = unixMode != 0;
     item.mode = unixMode;
@@ -240,6 +260,9 @@ HRESULT CExtractCallbackConsole::GetStream(UInt32 index, ISequentialOutStream** 
     item.mtime = props.mtime;
     if (!props.hardLink.empty()) {
         item.hardLinkTarget = props.hardLink;
+        // The item it names lost the root folder too.
+        if (!m_removedRoot.empty() && !absolute)
+            item.hardLinkTarget = withoutRoot(props.hardLink, m_removedRoot);
     } else if (!props.symlink.empty()) {
         item.isSymlink = true;
         item.symlinkTarget = props.symlink;
@@ -270,8 +293,19 @@ HRESULT CExtractCallbackConsole::GetStream(UInt32 index, ISequentialOutStream** 
     return S_OK;
 }
 
-HRESULT CExtractCallbackConsole::PrepareOperation(Int32)
+HRESULT CExtractCallbackConsole::PrepareOperation(Int32 mode)
 {
+    {
+        // "-bb1" and above name each item as its work starts: "-" extracted, "T" tested, and from
+        // "-bb2" on "." for one the handler reads past (in a solid block) without extracting it.
+        std::lock_guard lock(m_mutex);
+        const char* mark = mode == kAskExtract ? "-" : mode == kAskTest ? "T" : mode == kAskSkip ? "." : nullptr;
+        const int level = mode == kAskSkip ? 2 : 1;
+        if (mark && !m_skipped && m_logLevel >= level) {
+            g_StdStream << mark << ' ' << escapeControls(m_path) << (m_isDir ? "/" : "") << '\n';
+            g_StdStream.flush();
+        }
+    }
     return CheckBreak2();
 }
 

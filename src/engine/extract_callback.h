@@ -72,6 +72,15 @@ public:
     // For a handler that finds its items only while it extracts them (an archive read once from
     // standard input): the items `selected` refuses are skipped and not counted.
     void setItemSelection(std::function<bool(plugin::UInt32)> selected) { m_selected = std::move(selected); }
+    // "-spe": every item is below the folder `root`, which bears the output folder's own name: the
+    // paths are written without it (the folder item itself is the output folder).
+    void setRemovedRoot(std::string root) { m_removedRoot = std::move(root); }
+    // "-spf": an item whose path is absolute is written at that path, through `writer` (a writer
+    // whose destination is "/", which outlives the callback), with its folders ("e" included); ".."
+    // parts are still dropped. Other items go to the output folder.
+    void setAbsoluteWriter(ExtractWriter* writer) { m_absoluteWriter = writer; }
+    // "-bb": the output log level.
+    void setLogLevel(int level) { m_logLevel = level; }
     // "-scrc": every item extracted or tested also goes through `hashes` (which outlives the callback).
     void setHashBundle(HashBundle* hashes) { m_hashes = hashes; }
 
@@ -128,7 +137,11 @@ private:
 
     std::mutex m_mutex;
     plugin::IInArchive* m_archive;
-    ExtractWriter* m_writer;
+    ExtractWriter* m_outputWriter;
+    ExtractWriter* m_absoluteWriter = nullptr;
+    ExtractWriter* m_writer;  // the current item's: the output folder's or the absolute one
+    std::string m_removedRoot;
+    int m_logLevel = 0;
     bool m_passwordDefined;
     std::wstring m_passwordText;
     bool m_passwordAsked = false;

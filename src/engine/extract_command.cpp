@@ -11,6 +11,7 @@
 #include "engine/open_callback.h"
 #include "engine/extract_callback.h"
 #include "engine/item_path.h"
+#include "engine/item_properties.h"
 #include "engine/name_filter.h"
 #include "engine/open_chain.h"
 #include "engine/open_problems.h"
@@ -55,6 +56,38 @@ uint64_t fileSize(const std::string& path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+// "-spe": the last name of the output folder as the command line gives it ("" without "-o", or for
+// one that ends in "." or ".."), which a root folder of that name duplicates.
+std::string outputFolderName(const CommandOptions& options)
+{
+    if (!options.outputDir)
+        return {};
+    std::string_view dir = *options.outputDir;
+    while (!dir.empty() && dir.back() == '/')
+        dir.remove_suffix(1);
+    const std::string_view name = dir.substr(dir.rfind('/') + 1);
+    return name == "." || name == ".." ? std::string() : std::string(name);
+}
+
+// "-spe": whether every item to extract is in the folder `root` (or is that folder), so that it can
+// be left out of their paths. `indices` empty: every item of the archive.
+bool everyItemBelow(IInArchive* archive, UInt32 count, const std::vector<UInt32>& indices,
+                    const std::wstring& defaultPath, const std::string& root)
+{
+    const auto below = [&](UInt32 index) {
+        const ItemProperties props = readItemProperties(archive, index, defaultPath);
+        const std::vector<std::string> comps = ExtractWriter::safeComponents(props.path);
+        return !comps.empty() && comps.front() == root && (comps.size() > 1 || props.isDir);
+    };
+    if (indices.empty()) {
+        for (UInt32 i = 0; i < count; ++i)
+            if (!below(i))
+                return false;
+        return count > 0;
+    }
+    return std::all_of(indices.begin(), indices.end(), below);
 }
 
 ExistingFiles existingFilesMode(const CommandOptions& options)
@@ -212,6 +245,9 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
     const NameFilter filter(options.names, options.includes, options.excludes, options.recursion);
     const std::string outputDir = options.outputDir && !options.outputDir->empty() ? *options.outputDir : ".";
     ConsoleStream& warningOut = warningStream(options);
+    const std::string duplicatedRoot = options.elimDup.isOn(false) ? outputFolderName(options) : std::string();
+    // "-snld20" and above: links may lead out of the output folder, as the user asked.
+    const bool linksMayLeadOut = options.symLinksDangerLevel && *options.symLinksDangerLevel >= 20;
     // The reader keeps the handler's multithreaded decoding. It decodes a solid block ahead of the
     // writes (progress runs ahead of the files, memory grows by up to a block, bounded by the
     // handler's own memory limit), but single-threaded decoding ("-mmt=1", still available) measured
@@ -364,7 +400,8 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
                 if (selected(i))
                     indices.push_back(i);
         }
-        if (!sequential && (all ? count == 0 : indices.empty())) {
+        const bool nothingToDo = !sequential && (all ? count == 0 : indices.empty());
+        if (nothingToDo) {
             g_StdStream << "\nNo files to process\n";
             g_StdStream.flush();
             if (const HRESULT broken = CheckBreak2(); broken != S_OK)
@@ -372,18 +409,34 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
         }
 
         std::unique_ptr<ExtractWriter> writer;
-        if (!testMode && !options.stdOutMode) {
+        // "-spf": items with absolute paths are written there, by a writer of their own.
+        std::unique_ptr<ExtractWriter> absoluteWriter;
+        // Nothing to extract makes no output folder, as with the front end.
+        if (!testMode && !options.stdOutMode && !nothingToDo) {
             writer = std::make_unique<ExtractWriter>(outputDir, existingFiles);
-            writer->setOverwriteQuestion(&question);
-            std::string error;
-            if (!writer->open(error))
-                throw ErrorText{error};
+            if (options.pathMode == PathMode::Absolute)
+                absoluteWriter = std::make_unique<ExtractWriter>("/", existingFiles);
+            for (ExtractWriter* w : {writer.get(), absoluteWriter.get()}) {
+                if (!w)
+                    continue;
+                w->setOverwriteQuestion(&question);
+                if (linksMayLeadOut)
+                    w->allowLinksLeadingOut();
+                std::string error;
+                if (!w->open(error))
+                    throw ErrorText{error};
+            }
         }
         const FormatInfo& format = context.registry.formats()[static_cast<size_t>(inner.formatIndex)];
         std::wstring defaultPath = link.levels().size() > 1 ? inner.path : link.archiveFileName();
         defaultPath = defaultItemPath(defaultPath, format.extensions, format.addExtensions);
         ComPtr<CExtractCallbackConsole> callback = makeComObject<CExtractCallbackConsole>(
             archive, writer.get(), options.passwordDefined, password, fullPaths, !several, defaultPath);
+        callback->setAbsoluteWriter(absoluteWriter.get());
+        callback->setLogLevel(options.logLevel);
+        if (writer && fullPaths && !duplicatedRoot.empty() && !sequential &&
+            everyItemBelow(archive, count, all ? std::vector<UInt32>{} : indices, defaultPath, duplicatedRoot))
+            callback->setRemovedRoot(duplicatedRoot);
         if (options.stdOutMode && !testMode)
             callback->setDataToStandardOutput();
         callback->setHashBundle(hashes);
@@ -404,7 +457,7 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
         // Quit, or no answer to read: the command ends, as a break or with the reason. What was
         // extracted before stays; the item the question was about was not touched.
         const auto stopped = [&] {
-            if (!writer || !writer->stopped())
+            if (!(writer && writer->stopped()) && !(absoluteWriter && absoluteWriter->stopped()))
                 return false;
             callback->abortInFlight();
             if (!question.failure().empty())
@@ -416,12 +469,19 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
             status = all || sequential ? archive->Extract(nullptr, 0xFFFFFFFFu, testMode ? 1 : 0, callback.get())
                          : archive->Extract(indices.data(), static_cast<UInt32>(indices.size()), testMode ? 1 : 0,
                                             callback.get());
+        // The writer whose write failed (a full disk), if any.
+        const auto failedWriter = [&]() -> ExtractWriter* {
+            for (ExtractWriter* w : {writer.get(), absoluteWriter.get()})
+                if (w && w->lastWriteErrno() != 0)
+                    return w;
+            return nullptr;
+        };
         // RAR items the plug-in could not decode: a second reader, into the same callback and writer.
         // The plug-in's own failure stays the archive's error; its items still get their second read,
         // unless the user cancelled or the disk is full.
         const std::vector<UInt32> setAside = callback->takeSetAside();
         if (!setAside.empty() && status != E_ABORT && CheckBreak2() == S_OK &&
-            !(writer && writer->lastWriteErrno() != 0)) {
+            !failedWriter()) {
             if (status != S_OK)
                 callback->abortInFlight();
             const HRESULT second = extractRarItems(link.volumePaths(), archive, setAside, *callback, testMode,
@@ -441,8 +501,8 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
         bool archiveError = false;
         if (status != S_OK) {
             // A write that failed (a full disk) is the item's error, named by the system's reason.
-            if (writer && writer->lastWriteErrno() != 0)
-                callback->addItemError({}, writer->lastError());
+            if (ExtractWriter* failed = failedWriter())
+                callback->addItemError({}, failed->lastError());
             callback->abortInFlight();
             const std::string reason = status == E_FAIL && !options.passwordDefined && !passwordGivenByHook() &&
                                                    callback->passwordWasAsked()
@@ -452,12 +512,16 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
             ZipNoteItemProblem({}, reason);
             archiveError = true;
         }
-        if (writer) {
-            writer->finish();
+        for (ExtractWriter* w : {writer.get(), absoluteWriter.get()}) {
+            if (!w)
+                continue;
+            w->finish();
             if (stopped())
                 return E_ABORT;
-            existingFiles = writer->existingFiles();
-            for (const std::string& error : writer->finishErrors()) {
+            // An answer for all given for the output folder's items holds for the next archive.
+            if (w == writer.get())
+                existingFiles = w->existingFiles();
+            for (const std::string& error : w->finishErrors()) {
                 // A link refused for leading out is left out on purpose; its text ends with its path.
                 const bool leftOut = error.rfind(kLinkLeadsOutText, 0) == 0;
                 callback->addItemError(leftOut ? error.substr(std::strlen(kLinkLeadsOutText)) : std::string(),

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <set>
 
 namespace brambole::engine {
@@ -191,7 +192,7 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error, bool 
             std::string text(kMaxLinkData, '\0');
             const ssize_t n = ::readlinkat(targetParent.get(), target.back().c_str(), text.data(), text.size());
             if (n <= 0 || static_cast<size_t>(n) >= text.size() ||
-                !linkStaysInside(link, std::string_view(text.data(), static_cast<size_t>(n)))) {
+                (!linksMayLeadOut_ && !linkStaysInside(link, std::string_view(text.data(), static_cast<size_t>(n))))) {
                 error = kLinkLeadsOutText + path;
                 return false;
             }
@@ -216,16 +217,25 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error, bool 
         return placed != Placed::Failed;
     }
 
-    if (link.target.size() >= kMaxLinkData) {
+    // Links allowed to lead out: an absolute target is taken from the destination, as the front end
+    // takes it ("/etc/x" becomes the destination's etc/x); "../" targets stay as they are.
+    std::string target = link.target;
+    if (linksMayLeadOut_ && !target.empty() && target.front() == '/') {
+        std::string base = std::filesystem::absolute(destination_).lexically_normal().string();
+        while (!base.empty() && base.back() == '/')
+            base.pop_back();
+        target = base + target;
+    }
+    if (target.size() >= kMaxLinkData) {
         error = "Link target too long: " + path;
         return false;
     }
     // The system would read the target only up to a zero byte, not as it was checked.
-    if (link.target.find('\0') != std::string::npos) {
+    if (target.find('\0') != std::string::npos) {
         error = "Unusable link target: " + path;
         return false;
     }
-    if (!linkStaysInside(link, link.target)) {
+    if (!linksMayLeadOut_ && !linkStaysInside(link, target)) {
         error = kLinkLeadsOutText + path;
         return false;
     }
@@ -238,7 +248,7 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error, bool 
     }
     std::string placedName = name;
     const Placed placed = placeLink(parent, placedName, path, incoming, error, [&](const std::string& at) {
-        return ::symlinkat(link.target.c_str(), parent, at.c_str());
+        return ::symlinkat(target.c_str(), parent, at.c_str());
     });
     if (placed == Placed::Made) {
         if (link.hasMTime) {

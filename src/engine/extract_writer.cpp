@@ -427,8 +427,10 @@ void ExtractWriter::finish()
     links_.clear();
     pendingLinks_.clear();
     waitingLinks_.clear();
-    for (std::string& error : removeLinksLeadingOut())
-        finishErrors_.push_back(std::move(error));
+    if (!linksMayLeadOut_)
+        for (std::string& error : removeLinksLeadingOut())
+            finishErrors_.push_back(std::move(error));
+    placedLinks_.clear();
 
     folders_.apply(root_.get());
     folders_.clear();

@@ -97,6 +97,11 @@ public:
 
     // Creates the destination folder (and its parents) when missing and opens it.
     bool open(std::string& error);
+    // "-snld" with a level of 20 or more: symbolic links are made whatever their target, one that
+    // leads out of the destination ("../..") included; an absolute target is taken from the
+    // destination, as the front end takes it. Nothing is ever written through them: they are made
+    // after every file, and no later link is placed below one.
+    void allowLinksLeadingOut() { linksMayLeadOut_ = true; }
     // The question of the Ask mode; the caller keeps it alive while the writer is used.
     void setOverwriteQuestion(OverwriteQuestion* question) { question_ = question; }
 
@@ -220,6 +225,7 @@ private:
     ExistingFiles overwrite_;
     OverwriteQuestion* question_ = nullptr;
     bool stopped_ = false;
+    bool linksMayLeadOut_ = false;
     // Ask: item path (plain components joined) -> the answer given for it alone.
     std::unordered_map<std::string, ExistingFiles> answered_;
     mode_t umask_;

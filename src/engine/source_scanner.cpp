@@ -93,6 +93,27 @@ std::vector<NameItem> sourceNames(const CommandOptions& options)
     return names;
 }
 
+// -spf: a source is stored by its path as given, "." and ".." parts included; -spf2: an absolute
+// path without its leading "/", unless it has "." or ".." parts (then it is stored as without -spf2).
+void applyPathMode(std::vector<SourceItem>& sources, PathMode mode)
+{
+    if (mode == PathMode::Relative)
+        return;
+    for (SourceItem& source : sources) {
+        const std::string& path = source.diskPath;
+        if (mode == PathMode::Absolute) {
+            source.archivePath = path;
+            continue;
+        }
+        if (path.empty() || path[0] != '/')
+            continue;
+        const std::string wrapped = path + "/";
+        if (wrapped.find("/./") != std::string::npos || wrapped.find("/../") != std::string::npos)
+            continue;
+        source.archivePath = path.substr(path.find_first_not_of('/'));
+    }
+}
+
 SourceScanner::SourceScanner(Progress progress) : progress_(std::move(progress))
 {
 }
@@ -216,6 +237,9 @@ bool SourceScanner::take(Scope& scope, const std::vector<std::string>& relative,
     item.mtime = st.st_mtim;
     item.atime = st.st_atim;
     item.ctime = st.st_ctim;
+    item.device = st.st_dev;
+    item.inode = st.st_ino;
+    item.links = st.st_nlink;
     if (S_ISLNK(st.st_mode)) {
         std::string target(PATH_MAX, '\0');
         const ssize_t n = ::readlink(diskPath.c_str(), target.data(), target.size());

@@ -26,6 +26,9 @@ struct SourceItem {
     std::string linkTarget;   // for links: stored as the item's data
     bool standardInput = false;  // "-si": the data is read from standard input, not from diskPath
     bool sizeUnknown = false;    // a pipe's size is known only at its end
+    dev_t device = 0;            // with inode and links: what -snh finds hard links by
+    ino_t inode = 0;
+    nlink_t links = 1;
 
     bool isDir() const;
     bool isLink() const;
@@ -66,6 +69,9 @@ private:
     std::vector<std::string> warnings_;
     uint64_t bytes_ = 0;
 };
+
+// -spf and -spf2: the paths the sources are stored (and hashed) by, from the paths they were found by.
+void applyPathMode(std::vector<SourceItem>& sources, PathMode mode);
 
 // The names a command that reads from disk selects with: its file names and those of -i, or, when
 // there are none, everything in the current folder.

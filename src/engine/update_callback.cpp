@@ -1,5 +1,6 @@
 #include "engine/update_callback.h"
 
+#include "engine/console.h"
 #include "engine/memory_streams.h"
 #include "engine/open_callback.h"
 #include "engine/standard_streams.h"
@@ -57,6 +58,19 @@ HRESULT newItemProperty(const SourceItem& source, PROPID id, PROPVARIANT* value)
     return S_OK;
 }
 
+// An anti-item: only its name and kind; the writer stores no data for it.
+HRESULT antiItemProperty(const ItemProperties& old, PROPID id, PROPVARIANT* value)
+{
+    switch (id) {
+    case kpidPath: return setVariantString(value, utf8ToHandlerText(old.path));
+    case kpidIsDir: setVariantBool(value, old.isDir); break;
+    case kpidIsAnti: setVariantBool(value, true); break;
+    case kpidSize: setVariantUInt64(value, 0); break;
+    default: break;
+    }
+    return S_OK;
+}
+
 HRESULT renamedItemProperty(const ItemProperties& old, PROPID id, PROPVARIANT* value)
 {
     switch (id) {
@@ -90,9 +104,25 @@ HRESULT renamedItemProperty(const ItemProperties& old, PROPID id, PROPVARIANT* v
 
 }  // namespace
 
-UpdateCallback::UpdateCallback(const std::vector<UpdateItem>& items, PasswordState& password)
-    : m_items(items), m_password(password)
+UpdateCallback::UpdateCallback(const std::vector<UpdateItem>& items, PasswordState& password,
+                               UpdateCallbackOptions options)
+    : m_items(items), m_password(password), m_options(options), m_opened(items.size(), false)
 {
+}
+
+std::vector<const SourceItem*> UpdateCallback::storedSources() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<const SourceItem*> stored;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const SourceItem* source = m_items[i].source;
+        if (!source || source->standardInput)
+            continue;
+        // Folders, links, hard links and empty files may be stored without their data being asked for.
+        if (m_opened[i] || source->isDir() || source->isLink() || source->size == 0 || !m_items[i].hardLink.empty())
+            stored.push_back(source);
+    }
+    return stored;
 }
 
 HRESULT UpdateCallback::SetTotal(UInt64 total)
@@ -113,7 +143,7 @@ HRESULT UpdateCallback::GetUpdateItemInfo(UInt32 index, Int32* newData, Int32* n
     if (index >= m_items.size())
         return E_INVALIDARG;
     const UpdateItem& item = m_items[index];
-    const bool fresh = item.source != nullptr;
+    const bool fresh = item.source != nullptr || item.anti;
     if (newData)
         *newData = fresh ? 1 : 0;
     if (newProps)
@@ -128,6 +158,17 @@ HRESULT UpdateCallback::GetProperty(UInt32 index, PROPID id, PROPVARIANT* value)
     if (index >= m_items.size() || !value)
         return E_INVALIDARG;
     const UpdateItem& item = m_items[index];
+    if (item.anti)
+        return antiItemProperty(item.old, id, value);
+    if (item.source && !item.hardLink.empty()) {
+        // The writer stores the link and no data.
+        if (id == kpidHardLink)
+            return setVariantString(value, utf8ToHandlerText(item.hardLink));
+        if (id == kpidSize) {
+            setVariantUInt64(value, 0);
+            return S_OK;
+        }
+    }
     if (item.source)
         return newItemProperty(*item.source, id, value);
     if (item.renamed)
@@ -142,12 +183,30 @@ HRESULT UpdateCallback::GetStream(UInt32 index, ISequentialInStream** stream)
     *stream = nullptr;
     if (HRESULT status = CheckBreak2(); status != S_OK)
         return status;
+    if (index < m_items.size() && m_items[index].anti) {
+        // The writers that know no anti-items (zip) store it as an empty item.
+        *stream = makeComObject<MemoryInStream>(std::string()).detach();
+        return S_OK;
+    }
     if (index >= m_items.size() || !m_items[index].source)
         return E_INVALIDARG;
     const SourceItem& source = *m_items[index].source;
     if (source.isDir())
         return S_OK;
+    if (!m_items[index].hardLink.empty()) {
+        std::lock_guard lock(m_mutex);
+        m_opened[index] = true;
+        *stream = makeComObject<MemoryInStream>(std::string()).detach();
+        return S_OK;
+    }
+    if (m_options.logLevel > 0) {
+        std::lock_guard lock(m_mutex);
+        g_StdStream << (m_loggedAny ? "" : "\n") << "+ " << source.archivePath << "\n";
+        m_loggedAny = true;
+    }
     if (source.isLink()) {
+        std::lock_guard lock(m_mutex);
+        m_opened[index] = true;
         *stream = makeComObject<MemoryInStream>(source.linkTarget).detach();
         return S_OK;
     }
@@ -161,14 +220,17 @@ HRESULT UpdateCallback::GetStream(UInt32 index, ISequentialInStream** stream)
     ComPtr<InFileStream> file = InFileStream::open(source.diskPath, err);
     if (!file) {
         // A source that vanished or cannot be read since the scan: a warning, and the item is left
-        // out of the archive.
+        // out of the archive; with -sse the command stops there, and no archive is made.
         std::lock_guard lock(m_mutex);
         m_warnings.push_back(source.diskPath + " : " + std::strerror(err));
+        if (m_options.stopAfterOpenError)
+            return static_cast<HRESULT>(0x80070000u | (static_cast<unsigned>(err) & 0xFFFFu));
         return S_FALSE;
     }
     {
         std::lock_guard lock(m_mutex);
         ++m_filesRead;
+        m_opened[index] = true;
     }
     *stream = file.detach();
     return S_OK;

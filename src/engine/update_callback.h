@@ -22,13 +22,24 @@ struct UpdateItem {
     // For an old item whose name changes: its properties with the new path.
     bool renamed = false;
     ItemProperties old;
+    // -u with action 3: an item that tells an extraction to delete `old.path` (7z).
+    bool anti = false;
+    // -snh: a source that is another name of a file stored before it, stored as a link to that path.
+    std::string hardLink;
+};
+
+// What the update callback does beyond describing the items: -bb, -sse.
+struct UpdateCallbackOptions {
+    int logLevel = 0;
+    bool stopAfterOpenError = false;
 };
 
 class UpdateCallback final
     : public plugin::ComObject<plugin::IArchiveUpdateCallback, plugin::ICryptoGetTextPassword2,
                                plugin::ICryptoGetTextPassword, plugin::IArchiveExtractCallbackMessage2> {
 public:
-    UpdateCallback(const std::vector<UpdateItem>& items, PasswordState& password);
+    UpdateCallback(const std::vector<UpdateItem>& items, PasswordState& password,
+                   UpdateCallbackOptions options = {});
 
     HRESULT SetTotal(plugin::UInt64 total) override;
     HRESULT SetCompleted(const plugin::UInt64* completed) override;
@@ -44,6 +55,9 @@ public:
     // Sources that could not be opened ("path : reason"); they were left out of the archive.
     std::vector<std::string> warnings() const;
     plugin::UInt64 filesRead() const { return m_filesRead; }
+    // The sources whose data the writer took (files opened, and items without data); -sdel deletes
+    // only these.
+    std::vector<const SourceItem*> storedSources() const;
 
 private:
     const std::vector<UpdateItem>& m_items;
@@ -51,6 +65,9 @@ private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_warnings;
     plugin::UInt64 m_filesRead = 0;
+    UpdateCallbackOptions m_options;
+    std::vector<bool> m_opened;
+    bool m_loggedAny = false;
 };
 
 }  // namespace brambole::engine

@@ -20,12 +20,15 @@
 #include "engine/update_callback.h"
 #include "engine/update_source.h"
 #include "engine/zip_engine.h"
+#include "engine/plugin/property_ids.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace brambole::engine {
@@ -67,15 +70,17 @@ bool isSingleStreamFormat(const std::string& name)
 }
 
 // The format of a new archive: -t, else the archive name's extension, else 7z. A name without an
-// extension gets the format's own, as the reference command does.
+// extension gets the format's own, as the reference command does; -sae keeps the name as it is, and
+// with -saa the extension was added already and names no format.
 int chooseNewFormat(const CommandContext& context, std::string& archivePath)
 {
     const PluginRegistry& registry = context.registry;
+    const ArchiveNameMode nameMode = context.options.archiveNameMode;
     int format = -1;
     if (!context.openTypes.empty() && context.openTypes.front() >= 0)
         format = context.openTypes.front();
     const std::string ext = extensionOf(archivePath);
-    if (format < 0 && !ext.empty()) {
+    if (format < 0 && !ext.empty() && nameMode != ArchiveNameMode::Add) {
         for (size_t i = 0; i < registry.formats().size(); ++i) {
             const FormatInfo& f = registry.formats()[i];
             if (f.canUpdate && f.hasExtension(ext)) {
@@ -92,9 +97,20 @@ int chooseNewFormat(const CommandContext& context, std::string& archivePath)
     if (!info.canUpdate)
         throw CommandLineError{"Unsupported archive type: " + info.name};
     // A self-extracting archive is a program: its name is taken as given.
-    if (ext.empty() && !info.extensions.empty() && !context.options.sfxMode)
+    if (ext.empty() && !info.extensions.empty() && !context.options.sfxMode && nameMode == ArchiveNameMode::Smart)
         archivePath += "." + info.extensions.front();
     return format;
+}
+
+// -saa: the name given and the extension of the format (-t, else 7z), whatever the name ends with.
+std::string withFormatExtension(const CommandContext& context, const std::string& name)
+{
+    int format = !context.openTypes.empty() && context.openTypes.front() >= 0 ? context.openTypes.front()
+                                                                               : context.registry.findFormat("7z");
+    if (format < 0)
+        return name;
+    const FormatInfo& info = context.registry.formats()[static_cast<size_t>(format)];
+    return info.extensions.empty() ? name : name + "." + info.extensions.front();
 }
 
 // Pairs of old and new names for "rn".
@@ -129,13 +145,95 @@ std::string renamed(const std::string& path, const std::vector<std::pair<std::st
     return path;
 }
 
-bool newer(const SourceItem& source, const ItemProperties& old)
+// The state of a source and the archive's item of the same path, by their modification times at the
+// precision the format stores (tar whole seconds, zip two seconds unless it holds finer times, the
+// others 100 ns), and by their sizes when the times are the same.
+UpdateState compareWithArchive(const SourceItem& source, const ItemProperties& old, const std::string& formatName)
 {
     if (!old.hasMTime)
-        return true;
-    if (source.mtime.tv_sec != old.mtime.tv_sec)
-        return source.mtime.tv_sec > old.mtime.tv_sec;
-    return source.mtime.tv_nsec > old.mtime.tv_nsec;
+        return kStateArchiveOlder;
+    timespec disk = source.mtime;
+    timespec stored = old.mtime;
+    const auto truncate = [&](timespec& t) {
+        if (equalsIgnoreAsciiCase(formatName, "tar")) {
+            t.tv_nsec = 0;
+        } else if (equalsIgnoreAsciiCase(formatName, "zip") && old.mtime.tv_nsec == 0) {
+            t.tv_sec &= ~static_cast<time_t>(1);
+            t.tv_nsec = 0;
+        } else {
+            t.tv_nsec -= t.tv_nsec % 100;
+        }
+    };
+    truncate(disk);
+    truncate(stored);
+    if (stored.tv_sec != disk.tv_sec || stored.tv_nsec != disk.tv_nsec) {
+        const bool archiveNewer = stored.tv_sec != disk.tv_sec ? stored.tv_sec > disk.tv_sec
+                                                               : stored.tv_nsec > disk.tv_nsec;
+        return archiveNewer ? kStateArchiveNewer : kStateArchiveOlder;
+    }
+    return old.hasSize && old.size == source.size ? kStateSame : kStateUnknownNewer;
+}
+
+// -snh: a file with more than one name whose earlier name is in the archive already is stored as a
+// link to that name, where the format stores hard links.
+void linkHardLinks(std::vector<UpdateItem>& items)
+{
+    std::map<std::pair<dev_t, ino_t>, std::string> first;
+    for (UpdateItem& item : items) {
+        const SourceItem* source = item.source;
+        if (!source || source->standardInput || !S_ISREG(source->mode) || source->links < 2)
+            continue;
+        auto [it, inserted] = first.emplace(std::make_pair(source->device, source->inode), source->archivePath);
+        if (!inserted)
+            item.hardLink = it->second;
+    }
+}
+
+// -stl: the newest modification time of the archive's items.
+std::optional<timespec> newestItemTime(const std::vector<UpdateItem>& items)
+{
+    std::optional<timespec> newest;
+    const auto consider = [&](const timespec& t) {
+        if (!newest || t.tv_sec > newest->tv_sec || (t.tv_sec == newest->tv_sec && t.tv_nsec > newest->tv_nsec))
+            newest = t;
+    };
+    for (const UpdateItem& item : items) {
+        if (item.anti)
+            continue;
+        if (item.source)
+            consider(item.source->mtime);
+        else if (item.old.hasMTime)
+            consider(item.old.mtime);
+    }
+    return newest;
+}
+
+// -sdel: removes the sources that went into the archives, once every archive is in place. A file is
+// removed only when it is still what was stored (same size, modification and change times), so that a
+// file changed meanwhile is kept; folders go last, deepest first, and only when empty.
+void deleteStoredSources(const std::vector<const SourceItem*>& stored)
+{
+    std::vector<const SourceItem*> folders;
+    for (const SourceItem* source : stored) {
+        if (source->isDir()) {
+            folders.push_back(source);
+            continue;
+        }
+        struct stat st;
+        if (::lstat(source->diskPath.c_str(), &st) != 0 || (st.st_mode & S_IFMT) != (source->mode & S_IFMT))
+            continue;
+        const bool same = (S_ISLNK(st.st_mode) || static_cast<uint64_t>(st.st_size) == source->size) &&
+                          st.st_mtim.tv_sec == source->mtime.tv_sec && st.st_mtim.tv_nsec == source->mtime.tv_nsec &&
+                          st.st_ctim.tv_sec == source->ctime.tv_sec && st.st_ctim.tv_nsec == source->ctime.tv_nsec;
+        if (same)
+            ::unlink(source->diskPath.c_str());
+    }
+    std::sort(folders.begin(), folders.end(), [](const SourceItem* a, const SourceItem* b) {
+        return std::count(a->diskPath.begin(), a->diskPath.end(), '/') >
+               std::count(b->diskPath.begin(), b->diskPath.end(), '/');
+    });
+    for (const SourceItem* folder : folders)
+        ::rmdir(folder->diskPath.c_str());
 }
 
 // Scans the sources, with the bytes found so far as progress; a cancel ends the command.
@@ -167,8 +265,19 @@ int runUpdateCommand(CommandContext& context)
     const CommandOptions& options = context.options;
     const PluginRegistry& registry = context.registry;
     const UpdateKind kind = kindOf(options.command);
-    if (!options.haveArchiveName)
+    // With -an the archive has no name of its own: the name is the format's extension alone.
+    if (!options.haveArchiveName && !options.noArchiveName)
         throw CommandLineError{"Cannot find archive name"};
+    if (!options.haveArchiveName && !options.haveTypes)
+        throw ErrorText{"type of archive is not specified"};
+    // -sdel deletes sources only where every file on disk is compressed into every archive written:
+    // with an action set that keeps or skips some, a deleted file could be one that no archive holds.
+    if (options.deleteAfterCompressing) {
+        for (const UpdateTarget& target : options.updateTargets)
+            for (int state : {kStateOnlyOnDisk, kStateArchiveNewer, kStateArchiveOlder, kStateSame, kStateUnknownNewer})
+                if (target.actions[static_cast<size_t>(state)] != UpdateAction::Compress)
+                    throw SystemError{E_NOTIMPL};
+    }
     const bool fromStdIn = options.stdInMode && (kind == UpdateKind::Add || kind == UpdateKind::Update);
     // The data read from standard input is the archive's one new item: file names beside it would
     // be left out without a word.
@@ -178,6 +287,8 @@ int runUpdateCommand(CommandContext& context)
         throw CommandLineError{"I won't write compressed data to a terminal"};
 
     std::string archivePath = options.archiveName;
+    if (options.archiveNameMode == ArchiveNameMode::Add)
+        archivePath = withFormatExtension(context, archivePath);
     const uint64_t volumeSize = options.volumeSizes.empty() ? 0 : options.volumeSizes.front();
     // The module of the reference command finds no archive split after it.
     if (options.sfxMode && volumeSize != 0)
@@ -220,12 +331,10 @@ int runUpdateCommand(CommandContext& context)
             options.stdInName.empty() ? defaultStandardInputName(archivePath) : options.stdInName));
     } else if (kind == UpdateKind::Add || kind == UpdateKind::Update) {
         scanner = scanSources(options);
+        applyPathMode(scanner->items(), options.pathMode);
     }
     std::vector<std::string> warnings = scanner ? scanner->warnings() : std::vector<std::string>();
 
-    // The items of the new archive: the old ones kept (renamed, or replaced by a source of the same
-    // path), then the new ones.
-    std::vector<UpdateItem> items;
     std::map<std::string, const SourceItem*> sourcesByPath;
     if (scanner) {
         for (const SourceItem& source : scanner->items()) {
@@ -234,125 +343,233 @@ int runUpdateCommand(CommandContext& context)
                 throw ErrorText{"Duplicate filename on disk:\n" + it->second->diskPath + "\n" + source.diskPath};
         }
     }
-    std::set<std::string> keptInstead;  // sources not added: "u" found the archive's copy as new
-    if (old) {
-        const NameFilter deleted(kind == UpdateKind::Delete ? options.names : std::vector<NameItem>(),
-                                 options.includes, options.excludes, options.recursion);
-        const auto pairs = kind == UpdateKind::Rename ? renamePairs(options.names)
-                                                      : std::vector<std::pair<std::string, std::string>>();
-        for (UInt32 i = 0; i < old->itemCount(); ++i) {
-            ItemProperties props = old->item(i);
-            // As the front end selects: with no name and no -i, every item not excluded.
-            if (kind == UpdateKind::Delete && deleted.matches(props.path, props.isDir))
-                continue;
-            if (auto it = sourcesByPath.find(props.path); it != sourcesByPath.end()) {
-                if (kind == UpdateKind::Add || newer(*it->second, props))
-                    continue;  // the source takes the item's place
-                keptInstead.insert(props.path);
-            }
-            UpdateItem item;
-            item.archiveIndex = i;
-            if (kind == UpdateKind::Rename) {
-                std::string to = renamed(props.path, pairs);
-                if (to != props.path) {
-                    item.renamed = true;
-                    props.path = std::move(to);
-                    item.old = std::move(props);
-                }
-            }
-            items.push_back(std::move(item));
-        }
-    }
-    if (scanner) {
-        for (const SourceItem& source : scanner->items()) {
-            if (keptInstead.count(source.archivePath))
-                continue;
-            UpdateItem item;
-            item.source = &source;
-            items.push_back(std::move(item));
-        }
-    }
-    if (isSingleStreamFormat(formatInfo.name) && items.size() != 1)
-        throw ErrorText{"The " + formatInfo.name + " format holds exactly one file"};
+    // The old items the command's names select ("d": the items to delete; "a", "u": the items whose
+    // file is looked for on disk), against those it leaves alone.
+    const NameFilter selected(options.names, options.includes, options.excludes, options.recursion);
+    const auto pairs = kind == UpdateKind::Rename ? renamePairs(options.names)
+                                                  : std::vector<std::pair<std::string, std::string>>();
 
-    // The writer and its settings.
-    ComPtr<IOutArchive> writer;
-    if (old)
-        writer = old->outArchive();
-    else
-        throwIfFailed(registry.createOutArchive(format, writer));
-    if (!writer)
-        throw ErrorText{archivePath + " : Can not update this type of archive"};
-    std::vector<MethodProperty> properties = options.properties;
-    // The 7z writer keeps what stood before an old archive (its module, when it was self-extracting);
-    // the new module takes its place instead of going before it.
-    if (!sfxModule.empty() && old && equalsIgnoreAsciiCase(formatInfo.name, "7z"))
-        properties.push_back(MethodProperty{"rsfx", {}, false});
-    if (HRESULT status = applyHandlerProperties(writer.get(), properties); status != S_OK)
-        throw SystemError{status};
+    // The items of one new archive under an action set: the old ones kept (renamed, or replaced by a
+    // source of the same path), then the new ones.
+    const auto planItems = [&](const UpdateActionSet& actions) {
+        std::vector<UpdateItem> items;
+        std::set<const SourceItem*> placed;  // sources settled by an old item of their path
+        std::vector<const SourceItem*> replacing;
+        if (old) {
+            for (UInt32 i = 0; i < old->itemCount(); ++i) {
+                ItemProperties props = old->item(i);
+                const SourceItem* source = nullptr;
+                UpdateState state = kStateNotMatched;
+                if (kind == UpdateKind::Rename) {
+                    state = kStateNotMatched;
+                } else if (auto it = sourcesByPath.find(props.path); it != sourcesByPath.end()) {
+                    source = it->second;
+                    state = compareWithArchive(*source, props, formatInfo.name);
+                } else if (kind == UpdateKind::Delete ? selected.matches(props.path, props.isDir)
+                                                      : selected.allowsAll() || selected.matches(props.path, props.isDir)) {
+                    state = kStateOnlyInArchive;
+                }
+                // "a" replaces whatever the disk holds, "rn" keeps every item.
+                UpdateAction action = kind == UpdateKind::Rename ? UpdateAction::Copy : actions[state];
+                if (source)
+                    placed.insert(source);
+                UpdateItem item;
+                switch (action) {
+                case UpdateAction::Ignore: continue;
+                case UpdateAction::Compress:
+                    if (source)
+                        replacing.push_back(source);
+                    continue;
+                case UpdateAction::Anti:
+                    item.anti = true;
+                    item.old = std::move(props);
+                    items.push_back(std::move(item));
+                    continue;
+                case UpdateAction::Copy: break;
+                }
+                item.archiveIndex = i;
+                if (kind == UpdateKind::Rename) {
+                    std::string to = renamed(props.path, pairs);
+                    if (to != props.path) {
+                        item.renamed = true;
+                        props.path = std::move(to);
+                        item.old = std::move(props);
+                    }
+                }
+                items.push_back(std::move(item));
+            }
+        }
+        if (scanner) {
+            const std::set<const SourceItem*> replaces(replacing.begin(), replacing.end());
+            for (const SourceItem& source : scanner->items()) {
+                UpdateAction action = UpdateAction::Compress;
+                if (placed.count(&source))
+                    action = replaces.count(&source) ? UpdateAction::Compress : UpdateAction::Ignore;
+                else
+                    action = actions[kStateOnlyOnDisk];
+                UpdateItem item;
+                if (action == UpdateAction::Anti) {
+                    item.anti = true;
+                    item.old.path = source.archivePath;
+                    item.old.isDir = source.isDir();
+                } else if (action == UpdateAction::Compress) {
+                    item.source = &source;
+                } else {
+                    continue;
+                }
+                items.push_back(std::move(item));
+            }
+        }
+        if (options.hardLinks.isOn(false) && (formatInfo.flags & plugin::kHandlerFlagHardLinks))
+            linkHardLinks(items);
+        return items;
+    };
+
+    // -sni and -sns: security descriptors and alternate streams exist only on Windows; the
+    // reference ends such a command as not implemented.
+    if (options.ntSecurity || options.altStreams)
+        throw SystemError{E_NOTIMPL};
+
+    // The archives to write: the command's own (unless "-u-"), and those of "-u...!name", in order.
+    struct Target {
+        std::string path;
+        bool main = false;
+        std::vector<UpdateItem> items;
+        std::unique_ptr<ArchiveOutput> output;
+        uint64_t size = 0;
+        std::vector<const SourceItem*> stored;
+    };
+    std::vector<Target> targets;
+    for (const UpdateTarget& target : options.updateTargets) {
+        Target t;
+        t.main = target.archivePath.empty();
+        t.path = t.main ? archivePath : target.archivePath;
+        if (!t.main && options.archiveNameMode == ArchiveNameMode::Add)
+            t.path = withFormatExtension(context, t.path);
+        else if (!t.main && options.archiveNameMode == ArchiveNameMode::Smart && extensionOf(t.path).empty() &&
+                 !formatInfo.extensions.empty())
+            t.path += "." + formatInfo.extensions.front();
+        t.items = planItems(target.actions);
+        if (isSingleStreamFormat(formatInfo.name) && t.items.size() != 1)
+            throw ErrorText{"The " + formatInfo.name + " format holds exactly one file"};
+        targets.push_back(std::move(t));
+    }
 
     const bool passwordGiven = options.passwordDefined && !options.password.empty();
     PasswordState password(passwordGiven, utf8ToHandlerText(options.password), options.passwordDefined && !passwordGiven);
+    UpdateCallbackOptions callbackOptions;
+    callbackOptions.logLevel = options.logLevel;
+    callbackOptions.stopAfterOpenError = options.stopAfterOpenError;
 
-    g_StdStream << (old ? "Updating archive: " : "Creating archive: ") << (options.stdOutMode ? "stdout" : archivePath)
-                << "\n";
-    g_StdStream.flush();
-
-    // With -so the archive goes to standard output and no file is made; only the writers that write
-    // in one pass take a stream that cannot seek.
-    ArchiveOutput output(archivePath, volumeSize);
-    uint64_t streamed = 0;
-    std::string error;
-    if (!options.stdOutMode && !output.create(error))
-        throw ErrorText{error};
-    HRESULT status = S_OK;
     std::vector<std::string> readWarnings;
     UInt64 filesRead = 0;
-    {
-        ComPtr<ArchiveOutStream> file;
-        ComPtr<ISequentialOutStream> stream;
-        if (options.stdOutMode) {
-            stream = ComPtr<ISequentialOutStream>(makeComObject<StdOutStream>(&streamed).get());
-        } else {
-            file = makeComObject<ArchiveOutStream>(output);
-            stream = ComPtr<ISequentialOutStream>(file.get());
-        }
-        if (!sfxModule.empty()) {
-            const uint64_t moduleSize = writeSfxModule(sfxModule, *stream);
-            g_StdStream << "Write SFX: " << sfxModule << " : " << moduleSize << " bytes\n";
-            if (file) {
-                file = makeComObject<ArchiveOutStream>(output, moduleSize);
+    for (Target& target : targets) {
+        const bool updating = old && target.main;
+        g_StdStream << (updating ? "Updating archive: " : "Creating archive: ")
+                    << (options.stdOutMode && target.main ? "stdout" : target.path) << "\n";
+        g_StdStream.flush();
+
+        // The writer and its settings.
+        ComPtr<IOutArchive> writer;
+        if (old)
+            writer = old->outArchive();
+        else
+            throwIfFailed(registry.createOutArchive(format, writer));
+        if (!writer)
+            throw ErrorText{target.path + " : Can not update this type of archive"};
+        std::vector<MethodProperty> properties = options.properties;
+        // The 7z writer keeps what stood before an old archive (its module, when it was
+        // self-extracting); the new module takes its place instead of going before it.
+        if (!sfxModule.empty() && old && equalsIgnoreAsciiCase(formatInfo.name, "7z"))
+            properties.push_back(MethodProperty{"rsfx", {}, false});
+        if (HRESULT status = applyHandlerProperties(writer.get(), properties); status != S_OK)
+            throw SystemError{status};
+
+        // With -so the archive goes to standard output and no file is made; only the writers that
+        // write in one pass take a stream that cannot seek.
+        const bool toStdOut = options.stdOutMode && target.main;
+        target.output = std::make_unique<ArchiveOutput>(target.path, volumeSize);
+        ArchiveOutput& output = *target.output;
+        uint64_t streamed = 0;
+        std::string error;
+        if (!toStdOut && !output.create(error))
+            throw ErrorText{error};
+        HRESULT status = S_OK;
+        {
+            ComPtr<ArchiveOutStream> file;
+            ComPtr<ISequentialOutStream> stream;
+            if (toStdOut) {
+                stream = ComPtr<ISequentialOutStream>(makeComObject<StdOutStream>(&streamed).get());
+            } else {
+                file = makeComObject<ArchiveOutStream>(output);
                 stream = ComPtr<ISequentialOutStream>(file.get());
             }
+            if (!sfxModule.empty()) {
+                const uint64_t moduleSize = writeSfxModule(sfxModule, *stream);
+                g_StdStream << "Write SFX: " << sfxModule << " : " << moduleSize << " bytes\n";
+                if (file) {
+                    file = makeComObject<ArchiveOutStream>(output, moduleSize);
+                    stream = ComPtr<ISequentialOutStream>(file.get());
+                }
+            }
+            ComPtr<UpdateCallback> callback = makeComObject<UpdateCallback>(target.items, password, callbackOptions);
+            status = writer->UpdateItems(stream.get(), static_cast<UInt32>(target.items.size()), callback.get());
+            const auto more = callback->warnings();
+            readWarnings.insert(readWarnings.end(), more.begin(), more.end());
+            filesRead += callback->filesRead();
+            target.stored = callback->storedSources();
+            if (status != S_OK && file && !file->error().empty() && status != E_ABORT)
+                error = file->error();
+            writer.reset();
         }
-        ComPtr<UpdateCallback> callback = makeComObject<UpdateCallback>(items, password);
-        status = writer->UpdateItems(stream.get(), static_cast<UInt32>(items.size()), callback.get());
-        readWarnings = callback->warnings();
-        filesRead = callback->filesRead();
-        if (status != S_OK && file && !file->error().empty() && status != E_ABORT)
-            error = file->error();
-        writer.reset();
-    }
-    if (status == S_OK && CheckBreak2() != S_OK)
-        status = E_ABORT;
-    if (status == S_OK && !sfxModule.empty() && !options.stdOutMode && !output.makeOwnerExecutable(error))
-        status = E_FAIL;
-    if (status != S_OK) {
-        output.discard();
-        if (!error.empty() && status != E_ABORT)
+        if (status == S_OK && CheckBreak2() != S_OK)
+            status = E_ABORT;
+        if (status == S_OK && !sfxModule.empty() && !toStdOut && !output.makeOwnerExecutable(error))
+            status = E_FAIL;
+        if (status != S_OK) {
+            for (Target& t : targets)
+                if (t.output)
+                    t.output->discard();
+            if (!error.empty() && status != E_ABORT)
+                throw ErrorText{error};
+            throw SystemError{status};
+        }
+        target.size = toStdOut ? streamed : output.size();
+        // Another archive is a new file and takes its name now; the command's own archive replaces
+        // the old one last, once nothing reads the old one any more.
+        if (!target.main && !output.commit(false, error))
             throw ErrorText{error};
-        throw SystemError{status};
     }
     if (old)
         old->close();
-    if (!options.stdOutMode && !output.commit(old != nullptr, error))
-        throw ErrorText{error};
+    for (Target& target : targets) {
+        std::string error;
+        if (target.main && !(options.stdOutMode) && !target.output->commit(old != nullptr, error))
+            throw ErrorText{error};
+        // -stl: the archive's time is that of its newest item.
+        if (options.setArchiveTimeFromNewest && !(options.stdOutMode && target.main) && volumeSize == 0) {
+            if (const auto newest = newestItemTime(target.items)) {
+                const timespec times[2] = {{0, UTIME_OMIT}, *newest};
+                ::utimensat(AT_FDCWD, target.path.c_str(), times, 0);
+            }
+        }
+    }
+    // -sdel: only now that every archive holding them is complete and in place.
+    if (options.deleteAfterCompressing) {
+        std::vector<const SourceItem*> stored;
+        for (const Target& target : targets)
+            stored.insert(stored.end(), target.stored.begin(), target.stored.end());
+        std::sort(stored.begin(), stored.end());
+        stored.erase(std::unique(stored.begin(), stored.end()), stored.end());
+        deleteStoredSources(stored);
+    }
 
     warnings.insert(warnings.end(), readWarnings.begin(), readWarnings.end());
     reportWarnings(warnings);
     g_sZipResult.iWarningCount.store(static_cast<int32_t>(warnings.size()), std::memory_order_relaxed);
-    g_StdStream << "\nFiles read from disk: " << filesRead << "\nArchive size: "
-                << (options.stdOutMode ? streamed : output.size()) << " bytes\n";
+    if (!targets.empty())
+        g_StdStream << "\nFiles read from disk: " << filesRead << "\nArchive size: " << targets.back().size
+                    << " bytes\n";
     if (warnings.empty())
         g_StdStream << "Everything is Ok\n";
     else

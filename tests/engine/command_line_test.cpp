@@ -1,8 +1,10 @@
 #include "engine/command_line.h"
 #include "engine/engine_error.h"
+#include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,27 @@ TEST(CommandLine, MalformedLinesAreCommandLineErrors)
         {"x", "-so", "-bse1", "a.7z"},
         {"x", "-so", "-bsp", "a.7z"},
         {"a", "-si"},                   // the archive to make must be named
+        {"a", "-bso0", "-bso0", "a.7z"},  // a switch that takes one value, given twice
+        {"a", "-stl-", "a.7z"},          // nothing may follow
+        {"a", "-snl1", "a.7z"},          // only "-" may follow
+        {"a", "-sax", "a.7z"},           // not one of "sea"
+        {"a", "-sa", "a.7z"},            // a letter must follow
+        {"a", "-uq4", "a.7z"},           // no such action
+        {"a", "-ur1", "a.7z"},           // a new file cannot be copied from the archive
+        {"a", "-u-!b.7z", "a.7z"},
+        {"a", "-up0!", "a.7z"},          // a new archive needs a name
+        {"a", "-spf3", "a.7z"},
+        {"a", "-scsfoo", "a.7z"},
+        {"a", "-sccUTF-16LE", "a.7z"},   // the console takes one-byte charsets only
+        {"a", "-slpx", "a.7z"},
+        {"a", "-stmxyz", "a.7z"},
+        {"a", "-spmx", "a.7z"},
+        {"a", "-", "a.7z"},              // "-" alone is an unknown switch
+        {"a", "-ai!x", "a.7z"},          // archives to include mean nothing to an update
+        {"rn", "-u!b.7z", "a.7z", "x", "y"},  // rename writes one archive
+        {"x", "-snld1x", "a.7z"},
+        {"x", "-snz9", "a.7z"},
+        {"x", "-i#x", "a.7z"},           // no such marker
     };
     for (const auto& args : bad) {
         std::string line;
@@ -109,6 +132,61 @@ TEST(CommandLine, MalformedLinesAreCommandLineErrors)
         SCOPED_TRACE(line);
         EXPECT_THROW(parseCommandLine(args), CommandLineError);
     }
+}
+
+// The switches of the update group with their postfixes, read as the front end reads them.
+TEST(CommandLine, UpdateSwitches)
+{
+    using A = UpdateAction;
+    const CommandOptions add = parseCommandLine({"a", "-up0q3!sync.7z", "-uw0", "-snl", "-snh-", "-spf2", "-saa",
+                                                 "-bb3", "-bt", "-stl", "-sdel", "-ssw", "-sse", "-ssp",
+                                                 "-scsUTF-16BE", "-sccDOS", "-slp", "-ad", "-iw-m2r!a*", "a.7z"});
+    ASSERT_EQ(add.updateTargets.size(), 2u);
+    EXPECT_TRUE(add.updateArchiveItself);
+    EXPECT_EQ(add.updateTargets[0].archivePath, "");
+    EXPECT_EQ(add.updateTargets[0].actions[kStateUnknownNewer], A::Ignore);
+    EXPECT_EQ(add.updateTargets[0].actions[kStateArchiveNewer], A::Compress);  // "a" replaces newer items
+    EXPECT_EQ(add.updateTargets[1].archivePath, "sync.7z");
+    EXPECT_EQ(add.updateTargets[1].actions[kStateNotMatched], A::Ignore);
+    EXPECT_EQ(add.updateTargets[1].actions[kStateOnlyInArchive], A::Anti);
+    EXPECT_TRUE(add.symLinks.isOn(false));
+    EXPECT_TRUE(add.hardLinks.given);
+    EXPECT_FALSE(add.hardLinks.isOn(true));
+    EXPECT_EQ(add.pathMode, PathMode::Full);
+    EXPECT_EQ(add.archiveNameMode, ArchiveNameMode::Add);
+    EXPECT_EQ(add.logLevel, 3);
+    EXPECT_TRUE(add.showTime && add.setArchiveTimeFromNewest && add.deleteAfterCompressing);
+    EXPECT_TRUE(add.shareForWrite && add.stopAfterOpenError && add.preserveATime && add.showDialog);
+    EXPECT_EQ(add.listFileCodePage, kCodePageUtf16Be);
+    ASSERT_EQ(add.includes.size(), 1u);
+    EXPECT_TRUE(add.includes[0].literal);
+    EXPECT_EQ(add.includes[0].mark, NameMark::StrictFileIfWildcard);
+    EXPECT_EQ(add.includes[0].recursion, Recursion::Recursive);
+
+    const CommandOptions update = parseCommandLine({"u", "-u-", "-u!only.7z", "a.7z"});
+    EXPECT_FALSE(update.updateArchiveItself);
+    ASSERT_EQ(update.updateTargets.size(), 1u);
+    EXPECT_EQ(update.updateTargets[0].archivePath, "only.7z");
+    EXPECT_EQ(update.updateTargets[0].actions, defaultUpdateActions("u"));
+
+    // "@list" before "--" stands for the list file's names, read as -scs says; after "--" it is a name.
+    const std::string dir = brambole::test::makeScratchDir("lists");
+    {
+        std::ofstream utf16(dir + "/names.txt", std::ios::binary);
+        utf16.write("\xFF\xFE" "a\0*\0\r\0\n\0\xE9\0\n\0", 14);
+    }
+    const CommandOptions listed = parseCommandLine({"a", "-scsUTF-16LE", "x.7z", "@" + dir + "/names.txt", "--", "@y"});
+    ASSERT_EQ(listed.names.size(), 3u);
+    EXPECT_EQ(listed.names[0].name, "a*");
+    EXPECT_FALSE(listed.names[0].literal);
+    EXPECT_EQ(listed.names[1].name, "\xC3\xA9");
+    EXPECT_EQ(listed.names[2].name, "@y");
+    EXPECT_TRUE(listed.names[2].literal);
+
+    // -an: an update has no archive of its own name; the first name is a source.
+    const CommandOptions noName = parseCommandLine({"a", "b.7z", "src", "-an"});
+    EXPECT_FALSE(noName.haveArchiveName);
+    EXPECT_EQ(noName.names.size(), 2u);
 }
 
 TEST(CommandLine, PasswordsAreMaskedOnlyBeforeDashes)

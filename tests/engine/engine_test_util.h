@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -128,6 +129,21 @@ inline std::pair<int, std::string> runCapturing(const std::string& commandLine, 
 inline int reference(const std::string& arguments)
 {
     return runCommand(kReference + " " + arguments + " </dev/null >/dev/null 2>&1");
+}
+
+// The item paths of the reference's technical listing ("l -slt"): a "Path = " line per item after
+// the "----------" line (the lines before it are the archive's).
+inline std::set<std::string> pathsOfTechnicalListing(const std::string& listing)
+{
+    std::set<std::string> paths;
+    std::istringstream lines(listing);
+    bool items = false;
+    for (std::string line; std::getline(lines, line);) {
+        items = items || line == "----------";
+        if (items && line.rfind("Path = ", 0) == 0)
+            paths.insert(line.substr(7));
+    }
+    return paths;
 }
 
 }  // namespace brambole::test

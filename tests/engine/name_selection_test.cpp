@@ -130,16 +130,9 @@ TEST(NameSelection, RecursionReachesPlainNamesBelowTheTop)
         EXPECT_EQ(filesBelow(out), files);
 
         // The reference, on the same words.
-        Paths theirsListed;
-        std::istringstream lines(brambole::test::captureCommand(kReference + " l -slt " + shellQuote(archive) + words +
-                                                                " 2>/dev/null"));
-        bool items = false;
-        for (std::string line; std::getline(lines, line);) {
-            items = items || line == "----------";
-            if (items && line.rfind("Path = ", 0) == 0)
-                theirsListed.insert(line.substr(7));
-        }
-        EXPECT_EQ(theirsListed, c.listed);
+        EXPECT_EQ(brambole::test::pathsOfTechnicalListing(brambole::test::captureCommand(
+                      kReference + " l -slt " + shellQuote(archive) + words + " 2>/dev/null")),
+                  c.listed);
         const fs::path theirs = dir / ("theirs-names" + std::to_string(run));
         runCommand(kReference + " x -y -o" + shellQuote(theirs) + " " + shellQuote(archive) + words +
                    " >/dev/null 2>&1");

@@ -59,15 +59,8 @@ std::string shellWords(const std::vector<std::string>& words)
 // The item paths the reference's technical listing names.
 Names listedByReference(const std::string& archive, const std::string& words = {})
 {
-    Names names;
-    std::istringstream lines(captureCommand(kReference + " l -slt " + shellQuote(archive) + words + " 2>/dev/null"));
-    bool items = false;
-    for (std::string line; std::getline(lines, line);) {
-        items = items || line == "----------";
-        if (items && line.rfind("Path = ", 0) == 0)
-            names.insert(line.substr(7));
-    }
-    return names;
+    return brambole::test::pathsOfTechnicalListing(
+        captureCommand(kReference + " l -slt " + shellQuote(archive) + words + " 2>/dev/null"));
 }
 
 // The summary's counts of a test: "Folders: ", "Files: " and "Size: " lines, or that no file was found.
@@ -235,12 +228,14 @@ TEST(NameSwitches, UpdateCommandsStoreAndDeleteWhatTheReferenceDoes)
 }
 
 // -ai adds archives, -ax leaves them out; a folder they select brings the archives inside it, and the
-// command's -r does not reach them. Nothing left is a command-line error.
+// command's -r does not reach them; their own "r" searches every subfolder, for a plain name too.
+// Nothing left is a command-line error.
 TEST(NameSwitches, ArchiveSwitchesChooseTheArchivesAsTheReferenceDoes)
 {
     const fs::path dir = brambole::test::makeScratchDir("archive-switches");
     ASSERT_EQ(runCommand("cd " + shellQuote(dir) + " && mkdir sub && echo a >a.txt && " + kReference +
-                         " a -tzip one.zip a.txt >/dev/null && cp one.zip two.zip && cp one.zip sub/three.zip"),
+                         " a -tzip one.zip a.txt >/dev/null && cp one.zip two.zip && cp one.zip sub/three.zip &&"
+                         " mkdir -p d1/d2 && cp one.zip d1/d2/plain.zip"),
               0);
     const std::vector<std::vector<std::string>> cases = {
         {"-an", "-ai!*.zip"},
@@ -256,6 +251,14 @@ TEST(NameSwitches, ArchiveSwitchesChooseTheArchivesAsTheReferenceDoes)
         {"one.zip", "-ax!one.zip"},
         {"-an", "-ax!*.zip"},
         {"-ai!*.zip"},
+        // A recursive name without a wildcard is searched for in the subfolders too.
+        {"-an", "-air!plain.zip"},
+        {"-an", "-air!d1/plain.zip"},
+        {"-an", "-air!nothere.zip"},
+        {"-an", "-air!*.zip", "-axr!plain.zip"},
+        {"-an", "-ai!plain.zip"},
+        {"-an", "-air0!plain.zip"},
+        {"-an"},
     };
     for (const auto& words : cases) {
         SCOPED_TRACE("t" + shellWords(words));

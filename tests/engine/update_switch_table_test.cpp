@@ -1,0 +1,265 @@
+// The switches of the update group, each row run by this engine's command and by the reference 7z
+// command on the same files: the exit status, the items of the archives as the reference lists them,
+// and what is left of the sources (for -sdel above all).
+
+#include "engine_test_util.h"
+#include "support/test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using brambole::test::kBrambole7z;
+using brambole::test::kReference;
+using brambole::test::runCapturing;
+using brambole::test::runCommand;
+using brambole::test::shellQuote;
+
+namespace {
+
+// Files for every row: a folder with a file, a file in a subfolder, a symbolic link and a second
+// name of the first file.
+constexpr const char* kTree =
+    "mkdir -p src/d && echo hello > src/a.txt && echo bee > src/d/b && ln -s a.txt src/link && "
+    "touch -h -d 2018-01-01 src/link && touch -d 2020-05-05T10:00:00.123456789 src/a.txt && "
+    "touch -d 2019-01-01 src/d/b src/d src";
+constexpr const char* kLinkedTree = "mkdir -p src && echo hello > src/a.txt && ln src/a.txt src/hard";
+// An archive made by the reference before the row, and the files changed after it: a the same, b
+// newer, old gone, new added, x older, same of the same time with another size.
+constexpr const char* kChangedTree =
+    "mkdir src && echo a > src/a && echo b > src/b && echo o > src/old && echo s > src/same && echo x > src/x && "
+    "touch -d 2010-01-01 src/* src && %REF% a %ARC% src -bso0 -bsp0 && echo bb > src/b && "
+    "touch -d 2030-01-01 src/b && rm src/old && echo n > src/new && touch -d 2000-01-01 src/x && "
+    "echo ssss > src/same && touch -d 2010-01-01 src/same src";
+
+struct Row {
+    std::string setup;
+    std::string arguments;
+    std::vector<std::string> archives;  // what the row may write
+    bool archiveTime = false;           // compare the archives' modification times (-stl)
+};
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The reference's exit codes as this engine's command gives them: errors and command-line errors are
+// the engine's result code 12.
+int asOurs(int reference)
+{
+    return reference == 0 || reference == 1 ? reference : 12;
+}
+
+// The items of an archive as the reference lists them (their times left out: the two runs are
+// seconds apart), sorted, or "absent".
+std::string items(const fs::path& archive, const fs::path& scratch)
+{
+    if (!fs::exists(archive))
+        return "absent\n";
+    const auto [status, text] =
+        runCapturing(kReference + " l -slt " + shellQuote(archive.string()), scratch, false);
+    if (status != 0)
+        return "unreadable\n";
+    std::vector<std::string> lines;
+    std::string item;
+    std::istringstream in(text.substr(std::min(text.size(), text.find("----------"))));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Path = ", 0) == 0) {
+            if (!item.empty())
+                lines.push_back(item);
+            item = line;
+        } else if (line.rfind("Size = ", 0) == 0 || line.rfind("Attributes = ", 0) == 0 ||
+                   line.rfind("Mode = ", 0) == 0 || line.rfind("Symbolic Link = ", 0) == 0 ||
+                   line.rfind("Hard Link = ", 0) == 0) {
+            item += " | " + line;
+        }
+    }
+    if (!item.empty())
+        lines.push_back(item);
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const auto& l : lines)
+        out += l + "\n";
+    return out;
+}
+
+// The sources left on disk: names, kinds and contents.
+std::string sourcesLeft(const fs::path& dir)
+{
+    return brambole::test::snapshot(dir / "src");
+}
+
+struct Outcome {
+    int status = 0;
+    std::string archives;
+    std::string left;
+    std::vector<timespec> times;
+};
+
+Outcome run(const Row& row, bool reference, const fs::path& dir)
+{
+    fs::create_directories(dir);
+    const std::string archive = row.archives.empty() ? std::string() : row.archives.front();
+    std::string setup = replaced(replaced(row.setup, "%REF%", kReference), "%ARC%", archive);
+    EXPECT_EQ(runCommand("cd " + shellQuote(dir.string()) + " && " + setup), 0) << setup;
+    const std::string program = reference ? kReference : kBrambole7z;
+    Outcome outcome;
+    outcome.status = runCommand("cd " + shellQuote(dir.string()) + " && " + program + " " + row.arguments +
+                                " </dev/null >/dev/null 2>&1");
+    for (const std::string& name : row.archives) {
+        outcome.archives += name + ":\n" + items(dir / name, dir);
+        struct stat st {};
+        if (row.archiveTime && ::stat((dir / name).c_str(), &st) == 0)
+            outcome.times.push_back(st.st_mtim);
+    }
+    outcome.left = sourcesLeft(dir);
+    return outcome;
+}
+
+void compareWithReference(const std::vector<Row>& rows)
+{
+    const fs::path scratch = brambole::test::makeScratchDir("switches");
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.arguments);
+        const Outcome theirs = run(row, true, scratch / (std::to_string(i) + "-reference"));
+        const Outcome ours = run(row, false, scratch / (std::to_string(i) + "-ours"));
+        EXPECT_EQ(ours.status, asOurs(theirs.status));
+        EXPECT_EQ(ours.archives, theirs.archives);
+        EXPECT_EQ(ours.left, theirs.left);
+        ASSERT_EQ(ours.times.size(), theirs.times.size());
+        for (size_t t = 0; t < ours.times.size(); ++t) {
+            EXPECT_EQ(ours.times[t].tv_sec, theirs.times[t].tv_sec);
+            EXPECT_EQ(ours.times[t].tv_nsec, theirs.times[t].tv_nsec);
+        }
+    }
+}
+
+// A file that can be listed but not opened for reading, even by root: a write-only attribute of the
+// kernel's sysfs. Empty when there is none.
+std::string unreadableFile()
+{
+    for (const char* candidate : {"/sys/class/zram-control/hot_remove", "/sys/kernel/mm/ksm/run"}) {
+        struct stat st {};
+        if (::stat(candidate, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0777) == 0200 && st.st_size > 0)
+            return candidate;
+    }
+    return {};
+}
+
+}  // namespace
+
+// Links, times, paths and archive names.
+TEST(UpdateSwitchTable, LinksTimesPathsAndNames)
+{
+    const std::string abs = brambole::test::makeScratchDir("absolute");
+    const std::string absTree = "rm -rf " + shellQuote(abs) + "/* && mkdir -p " + shellQuote(abs + "/d") +
+                                " && echo x > " + shellQuote(abs + "/a") + " && echo y > " + shellQuote(abs + "/d/b") +
+                                " && " + kTree;
+    const std::vector<Row> rows = {
+        {kTree, "a a.tar src", {"a.tar"}},
+        {kTree, "a a.tar src -snl", {"a.tar"}},
+        {kTree, "a a.7z src -snl -snh", {"a.7z"}},
+        {kLinkedTree, "a a.tar src -snh", {"a.tar"}},
+        {kLinkedTree, "a a.7z src -snh", {"a.7z"}},
+        {kTree, "a a.7z src -stl", {"a.7z"}, true},
+        {kTree, "a a.tar src -stl", {"a.tar"}, true},
+        {absTree, "a a.7z " + shellQuote(abs + "/a") + " ./src/./a.txt " + shellQuote(abs + "/../" +
+             fs::path(abs).filename().string() + "/d") + " -spf", {"a.7z"}},
+        {absTree, "a a.7z " + shellQuote(abs + "/a") + " ./src/./a.txt " + shellQuote(abs + "/../" +
+             fs::path(abs).filename().string() + "/d") + " -spf2", {"a.7z"}},
+        {absTree, "a a.7z " + shellQuote(abs + "/a") + " src", {"a.7z"}},
+        {kTree, "a foo src -sae", {"foo", "foo.7z"}},
+        {kTree, "a foo.zip src -saa", {"foo.zip", "foo.zip.7z"}},
+        {kTree, "a -tzip foo.7z src -saa", {"foo.7z", "foo.7z.zip"}},
+        {kTree, "a foo.tar src -sas", {"foo.tar", "foo.tar.7z"}},
+        {kTree, "a b.7z src -an", {"b.7z", ".7z"}},
+        {kTree, "a -t7z src -an", {".7z"}},
+        {kTree, "a a.7z src -sni", {"a.7z"}},
+        {kTree, "a a.7z src -sns", {"a.7z"}},
+        // Switches that change nothing here.
+        {kTree, "a a.7z src -sns- -ssw -ssp -slp -sccUTF-8 -scsWIN -seml -ad -stm1 -snoi -snon -snz -spe -bt -bb3 -ba",
+         {"a.7z"}},
+        // Malformed switches.
+        {kTree, "a a.7z src -stl-", {"a.7z"}},
+        {kTree, "a a.7z src -sax", {"a.7z"}},
+        {kTree, "a a.7z src -spf3", {"a.7z"}},
+        {kTree, "a a.7z src -bso0 -bso0", {"a.7z"}},
+    };
+    compareWithReference(rows);
+}
+
+// The states and actions of -u, other archives ("!name") and "-u-", for 7z, tar and zip.
+TEST(UpdateSwitchTable, UpdateActions)
+{
+    std::vector<Row> rows;
+    for (const std::string command : {"a", "u"})
+        for (const std::string actions : {"", "-up0", "-uq0", "-ur0", "-ux2", "-uy1", "-uz2", "-uw0", "-uq3", "-ur3",
+                                          "-u-", "-u- -up0q0r2x1y2z1w2!b.7z", "-uq0!c.7z"})
+            rows.push_back({kChangedTree, command + " a.7z src " + actions, {"a.7z", "b.7z", "c.7z"}});
+    // The formats that store times more coarsely, and know no anti-items.
+    for (const std::string archive : {"a.tar", "a.zip"})
+        for (const std::string actions : {"", "-uw0", "-uq3", "-ur3"})
+            rows.push_back({kChangedTree, "u " + archive + " src " + actions, {archive}});
+    rows.push_back({kChangedTree, "d a.7z src/b -ur3", {"a.7z"}});
+    rows.push_back({kChangedTree, "a a.7z src -uq4", {"a.7z"}});
+    rows.push_back({kChangedTree, "rn a.7z src/a src/z -u!b.7z", {"a.7z", "b.7z"}});
+    compareWithReference(rows);
+}
+
+// -sdel deletes what went into the archive once it is in place, and nothing else: not a file "u" kept
+// the archive's copy of, not a file a failed command left out.
+TEST(UpdateSwitchTable, DeleteAfterCompressing)
+{
+    std::vector<Row> rows = {
+        {kTree, "a a.7z src -sdel", {"a.7z"}},
+        {kTree, "a a.tar src/d -sdel", {"a.tar"}},
+        {kTree, "a a.7z src/a.txt src/link -sdel", {"a.7z"}},
+        {kTree, "a a.7z src -sdel -x!src/d/b", {"a.7z"}},
+        {kChangedTree, "a a.7z src -sdel", {"a.7z"}},
+        {kChangedTree, "a a.7z src -sdel -uq0", {"a.7z"}},
+        {kChangedTree, "a a.7z src -sdel -u- -up0q0!b.7z", {"a.7z", "b.7z"}},
+        // Where some file on disk would not be compressed, nothing is written or deleted.
+        {kChangedTree, "u a.7z src -sdel", {"a.7z"}},
+        {kChangedTree, "a a.7z src -sdel -u- -up0q0r2x1y2z1w2!b.7z", {"a.7z", "b.7z"}},
+        {kChangedTree, "d a.7z src/a -sdel", {"a.7z"}},
+        {kTree, "a a.7z src -sdel -sni", {"a.7z"}},
+    };
+    const std::string unreadable = unreadableFile();
+    if (!unreadable.empty()) {
+        rows.push_back({kTree, "a a.7z src " + unreadable + " -sdel", {"a.7z"}});
+        rows.push_back({kTree, "a a.7z src " + unreadable + " -sdel -sse", {"a.7z"}});
+    }
+    compareWithReference(rows);
+}
+
+// "h" reads its sources as the update group does: -spf and -spf2 change the names it sums.
+TEST(UpdateSwitchTable, HashNamesFollowThePathSwitches)
+{
+    const fs::path dir = brambole::test::makeScratchDir("hash");
+    ASSERT_EQ(runCommand("cd " + shellQuote(dir.string()) + " && mkdir -p src/d && echo a > src/a && echo b > src/d/b"), 0);
+    const std::string src = shellQuote((dir / "src").string());
+    for (const std::string& arguments :
+         std::vector<std::string>{"h src", "h " + src + " -spf", "h " + src + " -spf2", "h ./src/../src -spf"}) {
+        SCOPED_TRACE(arguments);
+        const auto namesSum = [&](const std::string& program) {
+            const auto [status, text] = runCapturing("cd " + shellQuote(dir.string()) + " && " + program + " " +
+                                                         arguments, dir / "..", false);
+            EXPECT_EQ(status, 0);
+            const size_t at = text.find("for data and names:");
+            return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+        };
+        const std::string theirs = namesSum(kReference);
+        EXPECT_FALSE(theirs.empty());
+        EXPECT_EQ(namesSum(kBrambole7z), theirs);
+    }
+}
