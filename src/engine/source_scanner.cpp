@@ -240,6 +240,8 @@ bool SourceScanner::take(Scope& scope, const std::vector<std::string>& relative,
     item.device = st.st_dev;
     item.inode = st.st_ino;
     item.links = st.st_nlink;
+    item.owner = st.st_uid;
+    item.group = st.st_gid;
     if (S_ISLNK(st.st_mode)) {
         std::string target(PATH_MAX, '\0');
         const ssize_t n = ::readlink(diskPath.c_str(), target.data(), target.size());

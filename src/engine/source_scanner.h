@@ -29,6 +29,8 @@ struct SourceItem {
     dev_t device = 0;            // with inode and links: what -snh finds hard links by
     ino_t inode = 0;
     nlink_t links = 1;
+    uid_t owner = 0;             // -snoi, -snon
+    gid_t group = 0;
 
     bool isDir() const;
     bool isLink() const;

@@ -11,6 +11,8 @@
 #include "engine/text_convert.h"
 #include "engine/zip_engine.h"
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -56,6 +58,22 @@ HRESULT newItemProperty(const SourceItem& source, PROPID id, PROPVARIANT* value)
     default: break;
     }
     return S_OK;
+}
+
+std::string userName(uid_t id)
+{
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    return ::getpwuid_r(id, &entry, buffer.data(), buffer.size(), &found) == 0 && found ? found->pw_name : "";
+}
+
+std::string groupName(gid_t id)
+{
+    std::vector<char> buffer(16384);
+    group entry{};
+    group* found = nullptr;
+    return ::getgrgid_r(id, &entry, buffer.data(), buffer.size(), &found) == 0 && found ? found->gr_name : "";
 }
 
 // An anti-item: only its name and kind; the writer stores no data for it.
@@ -167,6 +185,16 @@ HRESULT UpdateCallback::GetProperty(UInt32 index, PROPID id, PROPVARIANT* value)
         if (id == kpidSize) {
             setVariantUInt64(value, 0);
             return S_OK;
+        }
+    }
+    if (item.source && !item.source->standardInput) {
+        if (m_options.storeOwnerId && (id == kpidUserId || id == kpidGroupId)) {
+            setVariantUInt32(value, id == kpidUserId ? item.source->owner : item.source->group);
+            return S_OK;
+        }
+        if (m_options.storeOwnerName && (id == kpidUser || id == kpidGroup)) {
+            const std::string name = id == kpidUser ? userName(item.source->owner) : groupName(item.source->group);
+            return name.empty() ? S_OK : setVariantString(value, utf8ToHandlerText(name));
         }
     }
     if (item.source)

@@ -32,6 +32,8 @@ struct UpdateItem {
 struct UpdateCallbackOptions {
     int logLevel = 0;
     bool stopAfterOpenError = false;
+    bool storeOwnerId = false;    // -snoi: the owner's user and group ids
+    bool storeOwnerName = false;  // -snon: their names, where the system knows them
 };
 
 class UpdateCallback final

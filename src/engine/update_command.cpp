@@ -460,6 +460,8 @@ int runUpdateCommand(CommandContext& context)
     UpdateCallbackOptions callbackOptions;
     callbackOptions.logLevel = options.logLevel;
     callbackOptions.stopAfterOpenError = options.stopAfterOpenError;
+    callbackOptions.storeOwnerId = options.storeOwnerId.isOn(false);
+    callbackOptions.storeOwnerName = options.storeOwnerName.isOn(false);
 
     std::vector<std::string> readWarnings;
     UInt64 filesRead = 0;

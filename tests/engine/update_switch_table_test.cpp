@@ -79,7 +79,7 @@ std::string items(const fs::path& archive, const fs::path& scratch)
             item = line;
         } else if (line.rfind("Size = ", 0) == 0 || line.rfind("Attributes = ", 0) == 0 ||
                    line.rfind("Mode = ", 0) == 0 || line.rfind("Symbolic Link = ", 0) == 0 ||
-                   line.rfind("Hard Link = ", 0) == 0) {
+                   line.rfind("Hard Link = ", 0) == 0 || line.rfind("User", 0) == 0 || line.rfind("Group", 0) == 0) {
             item += " | " + line;
         }
     }
@@ -171,6 +171,8 @@ TEST(UpdateSwitchTable, LinksTimesPathsAndNames)
         {kTree, "a a.7z src -snl -snh", {"a.7z"}},
         {kLinkedTree, "a a.tar src -snh", {"a.tar"}},
         {kLinkedTree, "a a.7z src -snh", {"a.7z"}},
+        {std::string(kTree) + " && (chown 1234:2345 src/d/b 2>/dev/null; true)", "a a.tar src -snoi -snon", {"a.tar"}},
+        {std::string(kTree) + " && (chown 1234:2345 src/d/b 2>/dev/null; true)", "a a.tar src -snon", {"a.tar"}},
         {kTree, "a a.7z src -stl", {"a.7z"}, true},
         {kTree, "a a.tar src -stl", {"a.tar"}, true},
         {absTree, "a a.7z " + shellQuote(abs + "/a") + " ./src/./a.txt " + shellQuote(abs + "/../" +
