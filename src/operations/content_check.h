@@ -33,7 +33,8 @@ public:
 
     // Lists the archive into this check (engine worker only). The request comes back with the
     // password the listing used. SUCCESS also when the check stopped the listing itself;
-    // E_USER_CANCEL when the user cancelled the job or the password window; else the listing's code.
+    // E_USER_CANCEL when the user cancelled the job or the password window (the archive ends
+    // cancelled then); else the listing's code.
     AppResultCode checkArchiveFile(UncompressFileInfo& sFileInfo);
 
     // One listed entry (UTF-8 path, or null; kind 0 folder, anything else file). Once a third

@@ -11,7 +11,6 @@
 #include "operations/engine_callbacks.h"
 #include "operations/entry_paths.h"
 #include "operations/item_transfer.h"
-#include "operations/password_store.h"
 #include "operations/zip_manager.h"
 #include "services/file_queries.h"
 #include "services/file_removal.h"
@@ -81,14 +80,9 @@ AppResultCode CheckArchiveFile::checkArchiveFile(UncompressFileInfo& sFileInfo)
     // The check stops the listing itself once it knows enough.
     if (code == AppResultCode::E_USER_CANCEL && m_bStoppedListing)
         return AppResultCode::SUCCESS;
-    // A cancelled password window: the check is done with what it saw (nothing, when the names are
-    // encrypted) and the extraction asks again. No password was tried, so its window says none was wrong.
-    // A cancel from the progress sheet is passed on.
-    if (code == AppResultCode::E_USER_CANCEL && !ZipManager::share().isUserCancelWork()) {
-        sFileInfo.bNeedPassword = false;
-        wipeString(sFileInfo.strPassword);
-        return AppResultCode::SUCCESS;
-    }
+    // A cancel in the password window answers for this archive: it ends cancelled, without a second
+    // window from the extraction; the job goes on with the next archive. A cancel from the progress
+    // sheet is passed on the same way and stops the job.
     // A damaged archive (cut short, a broken header) that still named items is extracted as far as
     // it can be read: its sound items are kept and the extraction reports the rest.
     if (code == AppResultCode::E_FAILED && m_iFileCount > 0)
@@ -97,9 +91,10 @@ AppResultCode CheckArchiveFile::checkArchiveFile(UncompressFileInfo& sFileInfo)
 }
 
 AppResultCode checkArchiveFileContent(CheckArchiveFile& sCheckArchiveFile, UncompressFileInfo& sArchiveFile,
-                                      DestinationPlan& plan)
+                                      DestinationPlan& plan, const QString& strNamedAfter)
 {
     plan = DestinationPlan();
+    const QString namedAfter = strNamedAfter.isEmpty() ? sArchiveFile.strArchiveFilePath : strNamedAfter;
     const AppResultCode listed = sCheckArchiveFile.checkArchiveFile(sArchiveFile);
     if (listed == AppResultCode::E_USER_CANCEL || listed == AppResultCode::E_NOT_ARCHIVE)
         return listed;
@@ -115,7 +110,7 @@ AppResultCode checkArchiveFileContent(CheckArchiveFile& sCheckArchiveFile, Uncom
     const bool multilevel = sCheckArchiveFile.isMultilevelDirectory();
     if (multilevel && sArchiveFile.bFixStoreName) {
         // The caller's own scratch folder: the archive's folder is made in it and written in place.
-        appendPathComponent(store, archiveFolderName(sArchiveFile.strArchiveFilePath));
+        appendPathComponent(store, archiveFolderName(namedAfter));
         plan.strExtractInto = store;
         plan.strRootPath = store;
         plan.bMultilevel = true;
@@ -126,9 +121,9 @@ AppResultCode checkArchiveFileContent(CheckArchiveFile& sCheckArchiveFile, Uncom
         // The folder of its own is the staging folder itself, renamed to the archive's name once the
         // content is complete: a run that ends before leaves no partial item under a final name.
         // Without its own folder the archive is not extracted at all: never into an unintended place.
-        if (!stageIn(plan, store, sArchiveFile.strArchiveFilePath))
+        if (!stageIn(plan, store, namedAfter))
             return AppResultCode::E_FAILED;
-        plan.strFolderName = archiveFolderName(sArchiveFile.strArchiveFilePath);
+        plan.strFolderName = archiveFolderName(namedAfter);
         plan.strRootPath = pathByAppendingComponent(store, plan.strFolderName);
         plan.bMultilevel = true;
         sCheckArchiveFile.setUncompressFileRootPath(plan.strRootPath);
@@ -156,7 +151,7 @@ AppResultCode checkArchiveFileContent(CheckArchiveFile& sCheckArchiveFile, Uncom
     else
         plan.bFreeTopName = !topName.isEmpty() && !innerTar;
 
-    if (!stageIn(plan, store, sArchiveFile.strArchiveFilePath))
+    if (!stageIn(plan, store, namedAfter))
         return AppResultCode::E_FAILED;
     plan.strTopName = plan.bKeepStaging ? QString() : topName;
     plan.bMultilevel = plan.bKeepStaging;

@@ -90,8 +90,11 @@ QString moveToFreeName(const QString& sourcePath, const QString& folder, const Q
 // The destination rule (engine worker only): lists the archive through the check, then fixes the plan
 // and records the root in the check. May replace the request's strStorePath (the new folder of a
 // multi-level archive); moves nothing.
-// SUCCESS, also when the password window was cancelled (the check keeps what it saw and the extraction
-// asks again); E_USER_CANCEL when the user cancelled the job (nothing was created then); E_NOT_ARCHIVE when the file is no archive; E_FAILED when the listing failed or a folder
+// SUCCESS; E_USER_CANCEL when the user cancelled the job or the password window (nothing was created
+// then); E_NOT_ARCHIVE when the file is no archive; E_FAILED when the listing failed or a folder
 // could not be made.
+// `strNamedAfter`: the archive whose name the folder of a multi-level archive takes, when it is not the
+// request's own. The inner tar of a compressed tar lies under a free name beside the user's items
+// ("x 2.tar" beside the user's "x.tar"); its folder is named after "x.tar.gz", as "x", not "x 2".
 AppResultCode checkArchiveFileContent(CheckArchiveFile& sCheckArchiveFile, UncompressFileInfo& sArchiveFile,
-                                      DestinationPlan& plan);
+                                      DestinationPlan& plan, const QString& strNamedAfter = QString());

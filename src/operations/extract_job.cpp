@@ -54,8 +54,8 @@ void removeCreated(QStringList& created)
 
 // Runs the engine until it accepts the password or the user gives up. E_PASSWORD when the same
 // password failed the same way twice: the password is wrong, or the archive is damaged.
-AppResultCode extractWithPasswords(const UncompressFileInfo& request, const QString& into, bool& needPassword,
-                                   QString& password, RefusedPasswords& refused)
+AppResultCode extractWithPasswords(const UncompressFileInfo& request, const QString& archivePath, const QString& into,
+                                   bool& needPassword, QString& password, RefusedPasswords& refused)
 {
     while (true) {
         UncompressFileInfo run = request;
@@ -70,7 +70,7 @@ AppResultCode extractWithPasswords(const UncompressFileInfo& request, const QStr
             return code;
         const bool wrong = needPassword;
         needPassword = true;
-        if (!ZipManager::share().askPassword(password, request.strArchiveFilePath, wrong))
+        if (!ZipManager::share().askPassword(password, archivePath, wrong))
             return AppResultCode::E_USER_CANCEL;
     }
 }
@@ -99,6 +99,9 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
     ZipManager& manager = ZipManager::share();
     CheckArchiveFile& check = g_sCheckArchiveFile;
     ArchiveExtraction out;
+    // The archive the user chose: the second pass's inner tar lies under a free name of its own, which
+    // names neither the archive's folder nor the archive in a password window.
+    const QString archivePath = request.strArchiveFilePath;
     bool needPassword = false;
     QString password;
     RefusedPasswords refused;
@@ -107,7 +110,7 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
 
     while (true) {
         DestinationPlan plan;
-        code = checkArchiveFileContent(check, request, plan);
+        code = checkArchiveFileContent(check, request, plan, archivePath);
         if (code != AppResultCode::SUCCESS && code != AppResultCode::E_USER_CANCEL && firstPass)
             out.problems.append(engineItemProblems());
         if (code != AppResultCode::SUCCESS) {
@@ -132,7 +135,7 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
             code = AppResultCode::E_USER_CANCEL;
             break;
         }
-        code = extractWithPasswords(request, plan.strExtractInto, needPassword, password, refused);
+        code = extractWithPasswords(request, archivePath, plan.strExtractInto, needPassword, password, refused);
         // A cancel that came while the engine finished its last steps still cancels: nothing of the
         // archive is published then, and the job says it was cancelled.
         if (manager.isUserCancelWork())

@@ -186,9 +186,10 @@ bool ZipManager::askPassword(QString& password, const QString& archivePath, bool
     // The refused attempt extracted nothing: its share of the work would stand behind the question as
     // if the work were done.
     clearEngineProgress();
-    const QString message = wrongPassword ? localizedString(QStringLiteral("msg.wrongPasswordFor"))
-                                                .arg(globalGetNameOfFilePath(archivePath))
-                                          : QString();
+    // The window names the archive: a job of several archives asks for each in turn.
+    const QString message =
+        localizedString(wrongPassword ? QStringLiteral("msg.wrongPasswordFor") : QStringLiteral("msg.inputPasswordFor"))
+            .arg(globalGetNameOfFilePath(archivePath));
     return alertInputPasswordWindowInSyncTask(password, message);
 }
 

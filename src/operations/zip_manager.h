@@ -150,9 +150,9 @@ public:
     // well when the same password failed the same way twice (see refused_passwords.h).
     static AppResultCode listArchiveFile(UncompressFileInfo& sFileInfo, bool* pPasswordRejected = nullptr,
                                          bool bAskPassword = true);
-    // Asks the user for the archive's password through the password prompt, saying "Wrong password for
-    // NAME" when `wrongPassword` (the attempt carried one that the engine refused). False when the user
-    // cancelled the window.
+    // Asks the user for the archive's password through the password prompt, which names the archive:
+    // "Wrong password for NAME" when `wrongPassword` (the attempt carried one that the engine refused).
+    // False when the user cancelled the window.
     bool askPassword(QString& password, const QString& archivePath, bool wrongPassword);
     // Tests with the request's own password state and the password prompt; a password remembered by a
     // listing is neither offered nor stored. The caller's request is not changed. `pOutcome`, when

@@ -24,7 +24,7 @@ void openFolders(const QStringList& paths)
 {
     for (const QString& path : firstPathPerFolder(paths))
         startQuietly(QStringLiteral("xdg-open"), {parentFolder(path)},
-                     localizedString(QStringLiteral("msg.revealFailed")).arg(path));
+                     localizedString(QStringLiteral("msg.revealFailed")).arg(path), path);
 }
 
 DBusFileRevealer g_dbusRevealer;

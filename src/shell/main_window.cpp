@@ -117,13 +117,14 @@ MainWindowController::MainWindowController(MainViewController* mainView, QWidget
     connect(&GeneralConfigSignals::share(), &GeneralConfigSignals::statusBarChanged, m_statusLine,
             &WindowStatusBar::setShownByUser);
     connect(m_statusLine, &WindowStatusBar::showInFolderRequested, this,
-            [](const QString& path) { globalShowInFinder(QStringList{path}); });
+            [](const QStringList& paths) { globalShowInFinder(paths); });
     // What the desktop could not do for the window (a reveal, an open) is told on its status line: the
     // program that tried writes nowhere.
-    platform::setDesktopFailureTeller([line = QPointer<WindowStatusBar>(m_statusLine)](const QString& sentence) {
-        if (line)
-            line->addToNotice(sentence);
-    });
+    platform::setDesktopFailureTeller(
+        [line = QPointer<WindowStatusBar>(m_statusLine)](const QString& sentence, const QString& subject) {
+            if (line)
+                line->addToNotice(sentence, subject);
+        });
 
     resize(1100, 680);
     initCtrl();

@@ -22,6 +22,13 @@ void WindowOperationHost::showNotice(const QString& title, const QString& messag
         bar->showNotice(title, message, showInFolderPath);
 }
 
+void WindowOperationHost::showNoticeOfMany(const QString& title, const QString& message,
+                                           const QStringList& showInFolderPaths)
+{
+    if (auto* bar = m_window ? m_window->findChild<WindowStatusBar*>() : nullptr)
+        bar->showNotice(title, message, showInFolderPaths);
+}
+
 void WindowOperationHost::showItemProblems(const QString& title, const QString& message, const QStringList& lines,
                                            bool failed)
 {

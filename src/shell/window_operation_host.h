@@ -16,6 +16,7 @@ public:
     void showMessage(const QString& text) override;
     // The notice stands in the window's status bar.
     void showNotice(const QString& title, const QString& message, const QString& showInFolderPath) override;
+    void showNoticeOfMany(const QString& title, const QString& message, const QStringList& showInFolderPaths) override;
     // An alert sheet with the items in a list.
     void showItemProblems(const QString& title, const QString& message, const QStringList& lines,
                           bool failed) override;

@@ -5,9 +5,12 @@
 #include "services/path_strings.h"
 #include "services/size_text.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
 
 QString selectionSummaryText(const QList<TreeItemPtr>& items)
 {
@@ -76,8 +79,8 @@ WindowStatusBar::WindowStatusBar(QWidget* parent)
     m_noticeTimer->setInterval(kNoticeMs);
     connect(m_noticeTimer, &QTimer::timeout, this, &WindowStatusBar::clearNotice);
     connect(m_showInFolder, &QPushButton::clicked, this, [this] {
-        if (!m_target.isEmpty())
-            emit showInFolderRequested(m_target);
+        if (!m_targets.isEmpty())
+            emit showInFolderRequested(m_targets);
     });
     updateVisibility();
 }
@@ -95,18 +98,34 @@ void WindowStatusBar::showSelection(const QList<TreeItemPtr>& items)
 
 void WindowStatusBar::showNotice(const QString& title, const QString& message, const QString& showInFolderPath)
 {
+    showNotice(title, message, showInFolderPath.isEmpty() ? QStringList() : QStringList{showInFolderPath});
+}
+
+void WindowStatusBar::showNotice(const QString& title, const QString& message, const QStringList& showInFolderPaths)
+{
     const QString line = noticeLineText(title, message);
     m_notice->setText(line);
     m_notice->setToolTip(line);
-    m_target = showInFolderPath;
-    m_showInFolder->setVisible(!m_target.isEmpty());
+    m_targets = showInFolderPaths;
+    m_targets.removeAll(QString());
+    m_showInFolder->setVisible(!m_targets.isEmpty());
     m_noticeTimer->start();
     updateVisibility();
 }
 
-void WindowStatusBar::addToNotice(const QString& sentence)
+void WindowStatusBar::addToNotice(const QString& sentence, const QString& subject)
 {
     const QString shown = m_notice->text();
+    const bool sameResult = !subject.isEmpty() && !shown.isEmpty()
+                            && std::any_of(m_targets.cbegin(), m_targets.cend(), [&](const QString& target) {
+                                   return QDir::cleanPath(target) == QDir::cleanPath(subject);
+                               });
+    if (!sameResult) {
+        // About something else than the notice shown (the reveal of chosen items after another
+        // archive's notice): told alone, and "Show in Folder" of that other notice goes with it.
+        showNotice(QString(), sentence, QStringList());
+        return;
+    }
     if (!shown.contains(sentence)) {
         const QString line = noticeLineText({}, shown + u'\n' + sentence);
         m_notice->setText(line);
@@ -121,7 +140,7 @@ void WindowStatusBar::clearNotice()
     m_noticeTimer->stop();
     m_notice->clear();
     m_notice->setToolTip({});
-    m_target.clear();
+    m_targets.clear();
     m_showInFolder->hide();
     updateVisibility();
 }

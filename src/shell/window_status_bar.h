@@ -31,18 +31,22 @@ public:
 
     void showSelection(const QList<TreeItemPtr>& items);
     void showNotice(const QString& title, const QString& message, const QString& showInFolderPath);
+    // A notice of several results (archives made one per item): "Show in Folder" shows them all.
+    void showNotice(const QString& title, const QString& message, const QStringList& showInFolderPaths);
     void clearNotice();
-    // A sentence added to the notice shown (or shown alone), for the notice's time again; once, however
-    // often it comes.
-    void addToNotice(const QString& sentence);
+    // What the desktop could not do for a result (`subject`: its path, or empty). Added to the notice
+    // shown when that notice is about the same result, once however often it comes; otherwise a notice
+    // of its own, never one read as part of another archive's. For the notice's time again either way.
+    void addToNotice(const QString& sentence, const QString& subject = {});
 
     QLabel* selectionLabel() const { return m_selection; }
     QLabel* noticeLabel() const { return m_notice; }
     QPushButton* showInFolderButton() const { return m_showInFolder; }
-    QString showInFolderTarget() const { return m_target; }
+    QString showInFolderTarget() const { return m_targets.value(0); }
+    QStringList showInFolderTargets() const { return m_targets; }
 
 signals:
-    void showInFolderRequested(const QString& path);
+    void showInFolderRequested(const QStringList& paths);
 
 private:
     void updateVisibility();
@@ -51,6 +55,6 @@ private:
     QPushButton* m_showInFolder;
     QLabel* m_selection;
     QTimer* m_noticeTimer;
-    QString m_target;
+    QStringList m_targets;
     bool m_shownByUser = false;
 };

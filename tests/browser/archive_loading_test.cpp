@@ -388,9 +388,10 @@ TEST(ArchiveLoading, TheSameWrongPasswordTwiceEndsTheAsking)
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !notices.shown.isEmpty() && !host.told.isEmpty(); }, 5000));
 
-    // The first question is the usual one; the second says the password was wrong.
+    // The first question names the archive; the second says the password was wrong.
     EXPECT_EQ(prompt.asked(), 2);
-    EXPECT_EQ(prompt.messages(), (QStringList{QString(), localizedString("msg.wrongPasswordFor").arg("locked.7z")}));
+    EXPECT_EQ(prompt.messages(), (QStringList{localizedString("msg.inputPasswordFor").arg("locked.7z"),
+                                           localizedString("msg.wrongPasswordFor").arg("locked.7z")}));
     EXPECT_EQ(notices.shown, (QList<QStringList>{{"locked.7z", localizedString("msg.analyzeFileFail")}}));
     ASSERT_EQ(host.told.size(), 1);
     // What the wrong password decrypted may fail the headers' check too, which the engine adds.

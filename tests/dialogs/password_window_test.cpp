@@ -1,6 +1,7 @@
 #include "dialogs/password_window.h"
 
 #include "model/strings.h"
+#include "operations/zip_manager.h"
 #include "services/dispatch.h"
 
 #include <QApplication>
@@ -275,16 +276,36 @@ TEST(PasswordWindowTest, TheJobsMessageStandsInPlaceOfTheRequest)
         w->reject();
     });
     user.start();
-    for (const QString& message : {QStringLiteral("Wrong password for a.7z"), QString()}) {
+    const std::function<void()> asks[] = {
+        [] {
+            QString password;
+            alertInputPasswordWindowInSyncTask(password, QStringLiteral("Wrong password for a.7z"));
+        },
+        [] {
+            QString password;
+            alertInputPasswordWindowInSyncTask(password);
+        },
+        // A job's window names the archive it asks for, the first time as after a wrong password.
+        [] {
+            QString password;
+            ZipManager::share().askPassword(password, QStringLiteral("/d/one.7z"), false);
+        },
+        [] {
+            QString password;
+            ZipManager::share().askPassword(password, QStringLiteral("/d/two.zip"), true);
+        },
+    };
+    for (const auto& ask : asks) {
         std::atomic<bool> done{false};
         std::thread worker([&] {
-            QString password;
-            alertInputPasswordWindowInSyncTask(password, message);
+            ask();
             done = true;
         });
         EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 20000));
         worker.join();
     }
     platform::setPasswordPrompt(nullptr);
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("Wrong password for a.7z"), localizedString("msg.inputPassword")}));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("Wrong password for a.7z"), localizedString("msg.inputPassword"),
+                                 QStringLiteral("\u201cone.7z\u201d is protected by a password. Enter the password:"),
+                                 QStringLiteral("Wrong password for two.zip")}));
 }

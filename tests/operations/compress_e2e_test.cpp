@@ -134,6 +134,31 @@ TEST(CompressEndToEnd, OneArchivePerSourceWithAPassword)
     }
 }
 
+// One archive per item of a folder: each archive's notice names its own item, and the job's last notice
+// names every archive made, with the count, and shows them all; the reveal shows what it names.
+TEST(CompressEndToEnd, OneArchivePerItemEndsWithANoticeOfEveryArchiveMade)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("each-item");
+    QStringList sources;
+    for (const char* name : {"b.txt", "c.txt", "a.txt"})
+        sources << opstest::writeFile(dir + "/src/" + name, name);
+    const QString out = opstest::scratchDir("out");
+    CompressFileInfo info = compressRequest(sources, CompressFormat::zip, out);
+    info.bSingleFile = false;
+    const auto result = job.compress(info);
+    ASSERT_TRUE(result);
+    const QStringList made{out + "/b.txt.zip", out + "/c.txt.zip", out + "/a.txt.zip"};
+    ASSERT_TRUE(opstest::waitUntil([&] { return job.host.notices.size() >= 4 && !job.host.reveals.isEmpty(); }, 10000));
+    const QString success = localizedString("msg.compressSuccess");
+    EXPECT_EQ(job.host.notices,
+              (QStringList{"b.txt: " + success, "c.txt: " + success, "a.txt: " + success,
+                           localizedString("msg.archivesMade").arg(3) + ": " + success
+                               + "\n\u201cb.txt.zip\u201d, \u201cc.txt.zip\u201d, \u201ca.txt.zip\u201d"}));
+    EXPECT_EQ(job.host.noticeTargets.last(), made);
+    EXPECT_EQ(job.host.reveals, QList<QStringList>{made});
+}
+
 // One archive per source in a single-stream format: a source whose tar step fails (its name leaves no
 // room for ".tar") is told as a failure of its own, and the sources after it are still compressed.
 TEST(CompressEndToEnd, AFailedTarStepOfOneSourceIsToldAndTheOthersGoOn)

@@ -142,6 +142,12 @@ protected:
     ActingPrompt prompt;
 };
 
+// What the password window says when it first asks for the archive.
+QString askingFor(const QString& name)
+{
+    return localizedString("msg.inputPasswordFor").arg(name);
+}
+
 FileInfoPtr row(const char* path, bool folder)
 {
     return opstest::chosenRow(QString::fromUtf8(path), folder);
@@ -291,36 +297,26 @@ TEST_F(ExtractEndToEnd, SeveralArchivesInDescendingOrder)
     EXPECT_EQ(opstest::namesIn(dest), (QStringList{"a.txt", "b.txt", "c.txt"}));
 }
 
-// A cancelled password window ends that archive alone: the job goes on with the next ones and asks for
-// theirs. With encrypted names the window comes first for the check's listing, and once more from the
-// extraction after a cancel there.
+// A cancelled password window ends that archive alone, with one Cancel: the job goes on with the next
+// ones and asks for theirs, each window naming its archive. With encrypted names the window comes for
+// the check's listing, and the extraction then takes the password the listing was given.
 TEST_F(ExtractEndToEnd, APasswordWindowCancelledEndsThatArchiveOnly)
 {
     using Answer = ActingPrompt::Answer;
     const Answer pw{true, "pw", {}};
     const Answer cancel{false, QString(), {}};
-    struct Case {
-        const char* name;
-        bool encryptNames;
-        std::vector<Answer> answers;  // p3, p2, p1, in the order asked
-        int asked;
-    };
-    const Case cases[] = {
-        {"names readable", false, {pw, cancel, pw}, 3},
-        {"names encrypted", true, {pw, cancel, cancel, pw}, 4},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const bool encryptNames : {false, true}) {
+        SCOPED_TRACE(encryptNames ? "names encrypted" : "names readable");
         const QString dir = opstest::scratchDir("pw3");
         const QString dest = dir + "/dest";
         QDir().mkpath(dest);
-        const QString p1 = encrypted7z(dir + "/1", "p1.7z", c.encryptNames);
-        const QString p2 = encrypted7z(dir + "/2", "p2.7z", c.encryptNames);
-        const QString p3 = encrypted7z(dir + "/3", "p3.7z", c.encryptNames);
+        const QString p1 = encrypted7z(dir + "/1", "p1.7z", encryptNames);
+        const QString p2 = encrypted7z(dir + "/2", "p2.7z", encryptNames);
+        const QString p3 = encrypted7z(dir + "/3", "p3.7z", encryptNames);
         opstest::writeFile(dir + "/4/src/open/plain.txt", "plain\n");
         ASSERT_EQ(opstest::reference7z({"a", "-bd", dir + "/0.7z", dir + "/4/src/open"}), 0);
         // Descending order: p3, p2, p1, 0.
-        prompt.script(c.answers);
+        prompt.script({pw, cancel, pw});
         const auto result =
             job.extract({opstest::extractRequest(p1, dest), opstest::extractRequest(p2, dest),
                          opstest::extractRequest(p3, dest), opstest::extractRequest(dir + "/0.7z", dest)});
@@ -329,9 +325,8 @@ TEST_F(ExtractEndToEnd, APasswordWindowCancelledEndsThatArchiveOnly)
         EXPECT_EQ(result->sFileStates[1]->iResultCode, AppResultCode::E_USER_CANCEL);
         EXPECT_EQ(result->sFileStates[2]->iResultCode, AppResultCode::SUCCESS);
         EXPECT_EQ(result->sFileStates[3]->iResultCode, AppResultCode::SUCCESS);
-        EXPECT_EQ(prompt.asked(), c.asked);
-        // No window said that a password was wrong: none was typed for p2.
-        EXPECT_EQ(prompt.messages(), QStringList(c.asked, QString()));
+        // No second window for p2, and none said that a password was wrong: none was typed for p2.
+        EXPECT_EQ(prompt.messages(), (QStringList{askingFor("p3.7z"), askingFor("p2.7z"), askingFor("p1.7z")}));
         // p1's docs took the name; p3's, there first, was moved aside for it.
         EXPECT_EQ(treeOf(dest), (QStringList{"docs", "docs 2", "docs 2/secret.txt", "docs/secret.txt", "open",
                                              "open/plain.txt"}));
@@ -366,7 +361,7 @@ TEST_F(ExtractEndToEnd, AWrongPasswordIsSaidInTheNextWindow)
         prompt.script({{true, "bad", look}, {true, "worse", look}, {true, "pw", look}});
         const auto result = job.extract({opstest::extractRequest(archive, dest)});
         EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
-        EXPECT_EQ(prompt.messages(), (QStringList{QString(), wrong.arg(name), wrong.arg(name)}));
+        EXPECT_EQ(prompt.messages(), (QStringList{askingFor(name), wrong.arg(name), wrong.arg(name)}));
         ASSERT_EQ(behind.size(), 3);
         // Nothing counted yet while the password is asked: the sheet shows no share of an earlier try.
         EXPECT_EQ(behind, (QList<std::uint32_t>{0, 0, 0}));
@@ -416,7 +411,9 @@ TEST_F(ExtractEndToEnd, SheetCancelOnTheSecondOfThreeStopsTheJob)
     EXPECT_EQ(opstest::namesIn(dest), (QStringList{"k3", "keep.txt"}));
 }
 
-TEST_F(ExtractEndToEnd, CancelledPasswordDuringTheCheckKeepsTheDestinationThenTheRightPasswordExtracts)
+// One Cancel in the window of the check's listing ends the archive: no second window from the
+// extraction, nothing created or moved.
+TEST_F(ExtractEndToEnd, CancelledPasswordDuringTheCheckEndsTheArchiveThenTheRightPasswordExtracts)
 {
     const QString dir = opstest::scratchDir("pwcheck");
     const QString archive = encrypted7z(dir, "enc.7z", true);
@@ -425,24 +422,13 @@ TEST_F(ExtractEndToEnd, CancelledPasswordDuringTheCheckKeepsTheDestinationThenTh
     opstest::writeFile(dest + "/other.txt", "other\n");
     const QStringList before = treeOf(dest);
 
-    // Cancelled in the check, then again in the extraction: nothing changes.
-    prompt.script({{false, QString(), {}}, {false, QString(), {}}});
+    // Cancelled in the check: the archive ends there, and nothing changes.
+    prompt.script({{false, QString(), {}}, {true, "pw", {}}});
     auto result = job.extract({opstest::extractRequest(archive, dest)});
     EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_USER_CANCEL);
-    EXPECT_EQ(prompt.asked(), 2);
+    EXPECT_EQ(prompt.asked(), 1);
     EXPECT_EQ(treeOf(dest), before);
     EXPECT_EQ(readAll(dest + "/docs/mine.txt"), "mine\n");
-
-    // Cancelled in the check, answered in the extraction: the check saw no item, so the archive's folder
-    // takes a free name beside the user's and the destination is the root.
-    prompt.script({{false, QString(), {}}, {true, "pw", {}}});
-    result = job.extract({opstest::extractRequest(archive, dest)});
-    EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::SUCCESS);
-    EXPECT_EQ(result->sFileStates.front()->strStorePath, dest);
-    EXPECT_EQ(prompt.messages(), (QStringList{QString(), QString()}));
-    EXPECT_EQ(readAll(dest + "/docs 2/secret.txt"), "secret\n");
-    EXPECT_EQ(readAll(dest + "/docs/mine.txt"), "mine\n");
-    QDir(dest + "/docs 2").removeRecursively();
 
     prompt.script({{true, "wrong", {}}, {true, "pw", {}}});
     result = job.extract({opstest::extractRequest(archive, dest)});
@@ -591,6 +577,33 @@ TEST_F(ExtractEndToEnd, LzipCompressedTarTakesTheLzipRouteAndASecondPass)
     // The lzip tool replaces its output file; it wrote in the job's staging folder, not over this one.
     EXPECT_EQ(readAll(dest + "/x.tar"), "my own file named like the inner tar\n");
     EXPECT_EQ(opstest::namesIn(dest), (QStringList{"x", "x.tar"}));
+}
+
+// The folder of a compressed tar of several items is named after the archive, by the free-name rule,
+// also when its inner tar had to take a free name beside the user's own tar of that name: "x", then
+// "x 2", never the inner tar's "x 2".
+TEST_F(ExtractEndToEnd, ACompressedTarsFolderIsNamedAfterTheArchiveNotItsInnerTar)
+{
+    const QString dir = opstest::scratchDir("tarname");
+    opstest::writeFile(dir + "/src/a.txt", "a\n");
+    opstest::writeFile(dir + "/src/b.txt", "b\n");
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-ttar", dir + "/x.tar", dir + "/src/a.txt", dir + "/src/b.txt"}), 0);
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-tgzip", dir + "/x.tar.gz", dir + "/x.tar"}), 0);
+    ASSERT_EQ(brambole::test::runCommand("cd '" + dir.toStdString() + "' && lzip -k x.tar"), 0);
+    for (const char* archive : {"x.tar.gz", "x.tar.lz"}) {
+        SCOPED_TRACE(archive);
+        const QString dest = dir + "/dest-" + archive;
+        opstest::writeFile(dest + "/x.tar", "my own tar\n");
+        for (const QString& expected : {QStringLiteral("x"), QStringLiteral("x 2")}) {
+            const auto result = job.extract({opstest::extractRequest(dir + "/" + archive, dest)}, true);
+            const ArchiveFileInfo& entry = *result->sFileStates.front();
+            EXPECT_EQ(entry.iResultCode, AppResultCode::SUCCESS);
+            EXPECT_EQ(entry.strStorePath, dest + "/" + expected);
+            EXPECT_EQ(readAll(dest + "/" + expected + "/b.txt"), "b\n");
+        }
+        EXPECT_EQ(opstest::namesIn(dest), (QStringList{"x", "x 2", "x.tar"}));
+        EXPECT_EQ(readAll(dest + "/x.tar"), "my own tar\n");
+    }
 }
 
 // A failed extraction keeps what it could read, but beside the user's item of the same name, never in

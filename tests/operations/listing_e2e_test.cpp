@@ -121,7 +121,8 @@ TEST(ListingEndToEnd, PasswordPromptWrongThenRightThenRemembered)
     EXPECT_EQ(first.sFileInfo.strPassword, "Right one");
     // The second window says that the first password was wrong, and for which archive.
     EXPECT_EQ(job.prompt.messages(),
-              (QStringList{QString(), localizedString("msg.wrongPasswordFor").arg("secret.7z")}));
+              (QStringList{localizedString("msg.inputPasswordFor").arg("secret.7z"),
+                           localizedString("msg.wrongPasswordFor").arg("secret.7z")}));
 
     // The next listing of the same archive is offered the remembered password first.
     job.prompt.script({});
@@ -150,18 +151,19 @@ TEST(ListingEndToEnd, RememberedPasswordsAreOfferedAndKeptByTheRules)
     const QString archive = secret7z("list-remembered", "secret.7z");
     const QString wrong = localizedString("msg.wrongPasswordFor").arg("secret.7z");
     const QString none;  // nothing remembered, or no password in the request
+    const QString asking = localizedString("msg.inputPasswordFor").arg("secret.7z");
 
     struct Case {
         const char* name;
         QString remembered;
         QString own;                // the request's own password; null: the request carries none
-        QStringList windows;        // what each password window said ("" for the usual request)
+        QStringList windows;        // what each password window said
         AppResultCode result;
         QString rememberedAfter;
     };
     const Case cases[] = {
         {"the caller's password is kept", none, "Right one", {}, AppResultCode::SUCCESS, "Right one"},
-        {"an empty one is never offered", "", none, {""}, AppResultCode::SUCCESS, "Right one"},
+        {"an empty one is never offered", "", none, {asking}, AppResultCode::SUCCESS, "Right one"},
         {"a stale one gives way to the typed one", "stale", none, {wrong}, AppResultCode::SUCCESS, "Right one"},
         {"the request's own empty one wins", "Right one", "", {wrong}, AppResultCode::E_USER_CANCEL, "Right one"},
     };
@@ -220,7 +222,8 @@ TEST(TestingEndToEnd, PasswordPromptWrongThenRight)
 
     job.prompt.script({{true, "bad"}, {false, QString()}});
     EXPECT_EQ(job.test(archive).iResultCode, AppResultCode::E_USER_CANCEL);
-    EXPECT_EQ(job.prompt.messages(), (QStringList{QString(), localizedString("msg.wrongPasswordFor").arg("secret.zip")}));
+    EXPECT_EQ(job.prompt.messages(), (QStringList{localizedString("msg.inputPasswordFor").arg("secret.zip"),
+                                                  localizedString("msg.wrongPasswordFor").arg("secret.zip")}));
 }
 
 // Testing starts from its own request: the password a listing remembered is not offered, and the one
@@ -236,12 +239,13 @@ TEST(TestingEndToEnd, AsksForItsPasswordAlthoughTheListingHadIt)
     job.prompt.script({{true, "Right one"}});
     EXPECT_EQ(job.test(archive).iResultCode, AppResultCode::SUCCESS);
     // Asked as for a first try, not told that a password was wrong.
-    EXPECT_EQ(job.prompt.messages(), QStringList{QString()});
+    const QString asking = localizedString("msg.inputPasswordFor").arg("locked.7z");
+    EXPECT_EQ(job.prompt.messages(), QStringList{asking});
 
     g_sFilePasswordDictionary().remember(archive, "stale");
     job.prompt.script({{true, "Right one"}});
     EXPECT_EQ(job.test(archive).iResultCode, AppResultCode::SUCCESS);
-    EXPECT_EQ(job.prompt.messages(), QStringList{QString()});
+    EXPECT_EQ(job.prompt.messages(), QStringList{asking});
     EXPECT_EQ(g_sFilePasswordDictionary().lookup(archive), "stale");
     g_sFilePasswordDictionary().wipe();
 }

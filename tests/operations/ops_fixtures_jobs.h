@@ -30,9 +30,15 @@ public:
     {
         problemAlerts.append({title, message, lines, failed});
     }
-    void showNotice(const QString& title, const QString& message, const QString&) override
+    void showNotice(const QString& title, const QString& message, const QString& showInFolderPath) override
     {
         notices << title + ": " + message;
+        noticeTargets << QStringList{showInFolderPath};
+    }
+    void showNoticeOfMany(const QString& title, const QString& message, const QStringList& showInFolderPaths) override
+    {
+        notices << title + ": " + message;
+        noticeTargets << showInFolderPaths;
     }
 
     struct ProblemAlert {
@@ -45,6 +51,7 @@ public:
     QStringList messages;
     QList<ProblemAlert> problemAlerts;
     QStringList notices;
+    QList<QStringList> noticeTargets;  // what each notice's "Show in Folder" shows
 };
 
 // Takes the place of the sound player while it lives and records the paths of the sounds played.

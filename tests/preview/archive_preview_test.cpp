@@ -286,19 +286,20 @@ TEST_F(ArchivePreviewTest, APasswordIsAskedForAgainAfterAWrongOneAndCancelLeaves
     const QString archive = dir + "/locked.7z";
     ASSERT_EQ(reference7z({"a", "-bd", "-pRight one", "-mhe=on", archive, dir + "/secret.txt"}), 0);
     const QString wrongFor = localizedString("msg.wrongPasswordFor").arg("locked.7z");
+    const QString asking = localizedString("msg.inputPasswordFor").arg("locked.7z");
 
     struct Case {
         const char* name;
         const char* remembered;
         std::vector<std::pair<bool, QString>> answers;
         ArchivePreviewStatus status;
-        QStringList prompts;  // what each window said ("" for the usual question)
+        QStringList prompts;  // what each window said
     };
     const Case cases[] = {
-        {"right", "", {{true, "Right one"}}, ArchivePreviewStatus::ok, {""}},
-        {"wrong then right", "", {{true, "guess"}, {true, "Right one"}}, ArchivePreviewStatus::ok, {"", wrongFor}},
-        {"cancel", "", {{false, ""}}, ArchivePreviewStatus::passwordDeclined, {""}},
-        {"wrong then cancel", "", {{true, "guess"}, {false, ""}}, ArchivePreviewStatus::passwordDeclined, {"", wrongFor}},
+        {"right", "", {{true, "Right one"}}, ArchivePreviewStatus::ok, {asking}},
+        {"wrong then right", "", {{true, "guess"}, {true, "Right one"}}, ArchivePreviewStatus::ok, {asking, wrongFor}},
+        {"cancel", "", {{false, ""}}, ArchivePreviewStatus::passwordDeclined, {asking}},
+        {"wrong then cancel", "", {{true, "guess"}, {false, ""}}, ArchivePreviewStatus::passwordDeclined, {asking, wrongFor}},
         {"remembered", "Right one", {}, ArchivePreviewStatus::ok, {}},
         {"remembered wrong", "stale", {{true, "Right one"}}, ArchivePreviewStatus::ok, {wrongFor}},
     };

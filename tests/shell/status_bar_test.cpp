@@ -105,7 +105,7 @@ TEST_F(StatusBarTest, ANoticeIsShownInTheWindowEvenWithTheBarSwitchedOff)
     ASSERT_TRUE(bar.showInFolderButton()->isVisible());
     bar.showInFolderButton()->click();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown.first().first().toString(), QStringLiteral("/dl/photos"));
+    EXPECT_EQ(shown.first().first().toStringList(), QStringList{QStringLiteral("/dl/photos")});
 
     // A line after the place, which ends no sentence, is set off from it.
     bar.showNotice(QStringLiteral("proj.7z"),
@@ -121,6 +121,39 @@ TEST_F(StatusBarTest, ANoticeIsShownInTheWindowEvenWithTheBarSwitchedOff)
     EXPECT_FALSE(bar.showInFolderButton()->isVisible());
     bar.clearNotice();
     EXPECT_FALSE(bar.isVisible());
+}
+
+// What the desktop could not do for a result is told with that result's notice, and never with the
+// notice of another archive: alone then, with nothing of the other notice left to show.
+TEST_F(StatusBarTest, ADesktopFailureJoinsOnlyTheNoticeOfItsOwnResult)
+{
+    QWidget window;
+    auto* bar = new WindowStatusBar(&window);
+    window.show();
+    const QString notShown = QStringLiteral("\u201c/dl/w10/docs\u201d could not be shown: no file manager opened its folder.");
+
+    bar->showNotice(QStringLiteral("w11.zip"), QStringLiteral("Extracted successfully."), QStringLiteral("/dl/w11"));
+    bar->addToNotice(notShown, QStringLiteral("/dl/w10/docs"));
+    EXPECT_EQ(bar->noticeLabel()->text(), notShown);
+    EXPECT_FALSE(bar->showInFolderButton()->isVisible());
+    // Without a subject it is no part of any notice either.
+    bar->showNotice(QStringLiteral("w11.zip"), QStringLiteral("Extracted successfully."), QStringLiteral("/dl/w11"));
+    bar->addToNotice(QStringLiteral("The update page could not be opened."));
+    EXPECT_EQ(bar->noticeLabel()->text(), QStringLiteral("The update page could not be opened."));
+
+    // The notice of several archives shows them all, and takes what could not be shown of any of them.
+    QSignalSpy shown(bar, &WindowStatusBar::showInFolderRequested);
+    const QStringList made{QStringLiteral("/dl/b.txt.zip"), QStringLiteral("/dl/a.txt.zip")};
+    bar->showNotice(QStringLiteral("2 archives"), QStringLiteral("Compressed successfully.\n\u201cb.txt.zip\u201d, \u201ca.txt.zip\u201d"),
+                    made);
+    bar->showInFolderButton()->click();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first().first().toStringList(), made);
+    const QString madeNotShown = QStringLiteral("\u201c/dl/b.txt.zip\u201d could not be shown: no file manager opened its folder.");
+    bar->addToNotice(madeNotShown, QStringLiteral("/dl/b.txt.zip"));
+    EXPECT_EQ(bar->noticeLabel()->text(), QStringLiteral("2 archives: Compressed successfully. \u201cb.txt.zip\u201d, "
+                                                         "\u201ca.txt.zip\u201d \u2014 ") + madeNotShown);
+    EXPECT_TRUE(bar->showInFolderButton()->isVisible());
 }
 
 // Without a file manager or a sound server, the user's terminal stays empty: the opener that was tried

@@ -517,6 +517,59 @@ TEST_F(WindowSelectionTest, WorkspaceRowsAndTheToolbarFollowRenames)
     }
 }
 
+// The Test action's rename of a file in a folder that the workspace shows expanded below its folder
+// reaches that folder's rows as the panes' own renames do: "x.zip" is listed there in place, the folder
+// still expanded and its other rows the same, without a refresh.
+TEST_F(WindowSelectionTest, TestsRenameReachesAFolderTheWorkspaceShowsExpanded)
+{
+    ASSERT_TRUE(window_test::writeZip(path("sub/keep.zip"), {QStringLiteral("k.txt")}));
+    ASSERT_TRUE(window_test::writeZip(path("sub/x.txt"), {QStringLiteral("inside.txt")}));
+    QTreeView* places = workspace->m_ctrlWorkspaceTable;
+    ASSERT_TRUE(waitUntil([&] { return workspaceRow(*this, "sub").isValid(); }));
+    const QPersistentModelIndex sub = workspaceRow(*this, "sub");
+    places->expand(sub);
+    const auto namesBelowSub = [&] {
+        QStringList names;
+        for (int r = 0; r < places->model()->rowCount(sub); ++r)
+            names << places->model()->index(r, 0, sub).data().toString();
+        return names;
+    };
+    ASSERT_TRUE(waitUntil([&] { return namesBelowSub() == QStringList{"keep.zip"}; }));
+    const TreeItemPtr kept = workspace->m_model->itemFromIndex(places->model()->index(0, 0, sub));
+
+    ASSERT_TRUE(showFolder(QStringLiteral("sub")));
+    select({QStringLiteral("x.txt")});
+    archive->clickArchiveTable();
+    installToolbarLaunchers();
+    toolbarLaunchers().testArchive(&window, path("sub/x.txt"));
+    acceptTestOffer(*this, "x.txt");
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(path("sub/x.zip")); }));
+
+    ASSERT_TRUE(waitUntil([&] { return namesBelowSub() == (QStringList{"keep.zip", "x.zip"}); }))
+        << namesBelowSub().join(u',').toStdString();
+    EXPECT_TRUE(places->isExpanded(sub));
+    EXPECT_EQ(workspace->m_model->itemFromIndex(places->model()->index(0, 0, sub)), kept);
+    EXPECT_EQ(workspace->m_model->itemFromIndex(places->model()->index(1, 0, sub))->getItemData()->m_strFilePath,
+              path("sub/x.zip"));
+    EXPECT_TRUE(row("x.zip").isValid());
+    EXPECT_FALSE(row("x.txt").isValid());
+
+    // A file the folder's rows list already (a tar named "disguised.zip") keeps its row, renamed in place.
+    ASSERT_TRUE(writeTar(path("sub/disguised.zip")));
+    ASSERT_TRUE(showFolder(QStringLiteral("sub")));
+    workspace->m_model->readAgain(sub);
+    ASSERT_TRUE(waitUntil([&] { return namesBelowSub() == (QStringList{"disguised.zip", "keep.zip", "x.zip"}); }));
+    const TreeItemPtr disguised = workspace->m_model->itemFromIndex(places->model()->index(0, 0, sub));
+    select({QStringLiteral("disguised.zip")});
+    archive->clickArchiveTable();
+    toolbarLaunchers().testArchive(&window, path("sub/disguised.zip"));
+    acceptTestOffer(*this, "disguised.zip");
+    ASSERT_TRUE(waitUntil([&] { return namesBelowSub() == (QStringList{"disguised.tar", "keep.zip", "x.zip"}); }))
+        << namesBelowSub().join(u',').toStdString();
+    EXPECT_EQ(workspace->m_model->itemFromIndex(places->model()->index(0, 0, sub)), disguised);
+    EXPECT_EQ(disguised->getItemData()->m_strFilePath, path("sub/disguised.tar"));
+}
+
 // The workspace from the keyboard: keys that move its selection show the row it rests on in the archive
 // pane, as a click does, and so does Return; a selection made without keys shows nothing by itself.
 TEST_F(WindowSelectionTest, TheWorkspaceFromTheKeyboard)
