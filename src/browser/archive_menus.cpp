@@ -1,6 +1,7 @@
 // The archive pane's context menu and column header menu.
 
 #include "browser/archive_view_controller.h"
+#include "itemviews/rebuilt_menus.h"
 #include "itemviews/selection_paths.h"
 #include "itemviews/share_services.h"
 #include "model/settings_records.h"
@@ -32,15 +33,6 @@ QAction* makeSubmenu(QMenu* owner, const char* titleKey, const char* name)
     auto* submenu = new QMenu(localizedString(QString::fromLatin1(titleKey)), owner);
     submenu->menuAction()->setObjectName(QString::fromLatin1(name));
     return submenu->menuAction();
-}
-
-// Empties a menu that is refilled on every opening, submenus included.
-void emptyMenu(QMenu* menu)
-{
-    for (QAction* action : menu->actions())
-        if (QMenu* sub = action->menu(); sub && sub->parent() == menu)
-            sub->deleteLater();
-    menu->clear();
 }
 
 QString escapedMenuText(QString text)
@@ -188,7 +180,7 @@ QMenu* ArchiveViewController::menuForItem(ZipOutlineView*, const QModelIndex&, i
 {
     if (!m_ctrlArchiveMenu)
         m_ctrlArchiveMenu = new QMenu(this);
-    emptyMenu(m_ctrlArchiveMenu);
+    emptyRebuiltMenu(m_ctrlArchiveMenu);
     QMenu* menu = m_ctrlArchiveMenu;
 
     const QList<TreeItemPtr> rows = selectedTreeItems();

@@ -36,28 +36,31 @@ void fillAlert(QMessageBox* alert, const QString& title, const QString& info)
 }
 
 // The sheet alerts on screen over the window (application-modal ones without a window), oldest first.
-QList<QMessageBox*> shownSheets(QWidget* window)
+QList<QDialog*> shownSheets(QWidget* window)
 {
-    QList<QMessageBox*> shown;
-    const QList<QMessageBox*> boxes = window ? window->findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly) : QList<QMessageBox*>{};
-    for (QMessageBox* box : boxes)
-        if (box->isVisible() && box->property(kSheetAlertProperty).toBool())
-            shown << box;
+    QList<QDialog*> shown;
+    const QList<QDialog*> dialogs = window ? window->findChildren<QDialog*>(Qt::FindDirectChildrenOnly) : QList<QDialog*>{};
+    for (QDialog* dialog : dialogs)
+        if (dialog->isVisible() && dialog->property(kSheetAlertProperty).toBool())
+            shown << dialog;
     if (!window)
         for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible() && !box->parentWidget()
-                                                                && box->property(kSheetAlertProperty).toBool())
-                shown << box;
+            if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible() && !dialog->parentWidget()
+                                                                && dialog->property(kSheetAlertProperty).toBool())
+                shown << dialog;
     return shown;
 }
 
 // The alert takes the keyboard, so that Return answers it, whatever had the focus before.
-void bringForward(QMessageBox* alert)
+void bringForward(QDialog* alert)
 {
     alert->raise();
     alert->activateWindow();
-    if (QPushButton* button = alert->defaultButton())
-        button->setFocus(Qt::ActiveWindowFocusReason);
+    for (QPushButton* button : alert->findChildren<QPushButton*>())
+        if (button->isDefault()) {
+            button->setFocus(Qt::ActiveWindowFocusReason);
+            break;
+        }
 }
 
 // Brings a new alert forward until it has the keyboard. A window manager that guards the focus
@@ -67,7 +70,7 @@ void bringForward(QMessageBox* alert)
 // is no longer the newest, and after a few seconds.
 class ForwardUntilActive final : public QObject {
 public:
-    ForwardUntilActive(QMessageBox* alert, QWidget* window) : QObject(alert), m_alert(alert), m_window(window)
+    ForwardUntilActive(QDialog* alert, QWidget* window) : QObject(alert), m_alert(alert), m_window(window)
     {
         m_timer.setInterval(kIntervalMs);
         connect(&m_timer, &QTimer::timeout, this, &ForwardUntilActive::tryOnce);
@@ -80,7 +83,7 @@ private:
 
     void tryOnce()
     {
-        const QList<QMessageBox*> shown = shownSheets(m_window);
+        const QList<QDialog*> shown = shownSheets(m_window);
         if (++m_tries > kTries || QApplication::activeWindow() == m_alert || !m_alert->isVisible() || shown.isEmpty()
             || shown.last() != m_alert) {
             m_timer.stop();
@@ -92,7 +95,7 @@ private:
             bringForward(m_alert);
     }
 
-    QMessageBox* m_alert;
+    QDialog* m_alert;
     QPointer<QWidget> m_window;
     QTimer m_timer;
     int m_tries = 0;
@@ -104,39 +107,22 @@ QMessageBox* openSheet(QWidget* sheetWindow, const QString& title, const QString
 {
     QWidget* window = sheetWindow ? sheetWindow->window() : nullptr;
     // One alert per cause: the same alert again comes to the front instead of stacking up.
-    for (QMessageBox* shown : shownSheets(window))
-        if (shown->text() == title && shown->informativeText() == info) {
-            bringForward(shown);
-            return shown;
+    for (QDialog* shown : shownSheets(window))
+        if (auto* box = qobject_cast<QMessageBox*>(shown); box && box->text() == title && box->informativeText() == info) {
+            bringForward(box);
+            return box;
         }
     auto* alert = new QMessageBox;
-    makeSheetOf(alert, sheetWindow);
-    // Modal to the whole application, not to its window alone: alerts stack, and Qt (6.4, X11) hands the
-    // activation of an alert that a newer window-modal one blocks to the window under both, where every
-    // key is then dropped. An application-modal alert takes it over from any window it blocks.
-    alert->setWindowModality(Qt::ApplicationModal);
     fillAlert(alert, title, info);
-    alert->setProperty(kSheetAlertProperty, true);
     QAbstractButton* ok = alert->addButton(localizedString(QStringLiteral("msg.ok")), QMessageBox::AcceptRole);
     alert->setDefaultButton(static_cast<QPushButton*>(ok));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
     if (response == Response::written)
         QObject::connect(alert, &QDialog::finished, alert, [alert, ok] {
             const int answer = alert->clickedButton() == ok ? AlertEx::kAlertFirstButtonReturn : 0;
             std::printf("%d\n", answer);
             std::fflush(stdout);
         });
-    // However it is closed, the alert shown before it (the newest left) takes the keyboard back.
-    QObject::connect(alert, &QDialog::finished, alert, [window = QPointer<QWidget>(window)] {
-        // Once it is hidden.
-        QTimer::singleShot(0, qApp, [window] {
-            if (const QList<QMessageBox*> left = shownSheets(window); !left.isEmpty())
-                bringForward(left.last());
-        });
-    });
-    alert->show();
-    bringForward(alert);
-    new ForwardUntilActive(alert, window);
+    presentSheetAlert(alert, sheetWindow);
     return alert;
 }
 
@@ -168,6 +154,29 @@ void setPlainInformativeText(QMessageBox* alert, const QString& text)
         bold.setBold(true);
         headline->setFont(bold);
     }
+}
+
+void presentSheetAlert(QDialog* alert, QWidget* sheetWindow)
+{
+    QWidget* window = sheetWindow ? sheetWindow->window() : nullptr;
+    makeSheetOf(alert, sheetWindow);
+    // Modal to the whole application, not to its window alone: alerts stack, and Qt (6.4, X11) hands the
+    // activation of an alert that a newer window-modal one blocks to the window under both, where every
+    // key is then dropped. An application-modal alert takes it over from any window it blocks.
+    alert->setWindowModality(Qt::ApplicationModal);
+    alert->setProperty(kSheetAlertProperty, true);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    // However it is closed, the alert shown before it (the newest left) takes the keyboard back.
+    QObject::connect(alert, &QDialog::finished, alert, [window = QPointer<QWidget>(window)] {
+        // Once it is hidden.
+        QTimer::singleShot(0, qApp, [window] {
+            if (const QList<QDialog*> left = shownSheets(window); !left.isEmpty())
+                bringForward(left.last());
+        });
+    });
+    alert->show();
+    bringForward(alert);
+    new ForwardUntilActive(alert, window);
 }
 
 QString applicationDisplayName()

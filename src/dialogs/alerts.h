@@ -5,6 +5,7 @@
 #include <QString>
 
 class QWidget;
+class QDialog;
 class QMessageBox;
 
 // The common one-button informational alerts. Texts arrive localized and are shown as plain text;
@@ -19,6 +20,12 @@ QMessageBox* popupPromptInfoSheetModal(QWidget* sheetWindow, const QString& strT
 
 void globalPopupAlertMessageInModel(QWidget* displayArea, const QString& strInfo);
 void globalPopupAlertMessageInModel(QWidget* displayArea, const QString& strTitle, const QString& strInfo);
+
+// Shows an alert that returns at once as a sheet of the window (deleted when closed). Such alerts come
+// up together (one per failed archive of a job, a request handed over from another start, a failed
+// open): each is modal to the whole application, the newest takes the keyboard, and when it closes the
+// one under it takes the keyboard back.
+void presentSheetAlert(QDialog* alert, QWidget* sheetWindow);
 
 // Sets the box's informative text, shown as it stands (never as markup, no links), wide enough to
 // read as a line, under a bold headline.

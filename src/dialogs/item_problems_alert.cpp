@@ -128,8 +128,6 @@ ItemProblemsAlert* showItemProblemsAlert(QWidget* window, const QString& title, 
                                          const QStringList& lines, AlertKind kind)
 {
     auto* alert = new ItemProblemsAlert(nullptr, title, message, lines, kind);
-    makeSheetOf(alert, window);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->open();
+    presentSheetAlert(alert, window);
     return alert;
 }

@@ -1,6 +1,7 @@
 // The toolbar's File, Extract and Compress menus and the actions behind their items.
 
 #include "browser/archive_view_controller.h"
+#include "itemviews/rebuilt_menus.h"
 #include "model/settings_records.h"
 #include "model/strings.h"
 #include "operations/extract_launchers.h"
@@ -46,7 +47,7 @@ void MainWindowController::popUp(QMenu* menu, QToolButton* button)
 
 void MainWindowController::clickViewButton()
 {
-    m_sFileMenu->clear();
+    emptyRebuiltMenu(m_sFileMenu);
     m_sFileMenu->addAction(msg("msg.open..."), this, &MainWindowController::openFileMain);
     // Add is offered while the browser shows the user's own list, and only where adding is installed.
     if (g_sArchiveViewController && g_sArchiveViewController->isSupportAddFunction() && toolbarLaunchers().addFilesToList) {
@@ -62,10 +63,7 @@ void MainWindowController::clickUncompressButton()
 {
     if (!g_sCurSelectTableInfo.sSelectItems || g_sCurSelectTableInfo.sSelectItems->isEmpty())
         return;
-    for (QAction* action : m_ctrlUncompressMenu->actions())
-        if (QMenu* sub = action->menu(); sub && sub->parent() == m_ctrlUncompressMenu)
-            sub->deleteLater();
-    m_ctrlUncompressMenu->clear();
+    emptyRebuiltMenu(m_ctrlUncompressMenu);
     m_ctrlUncompressMenu->addMenu(selectionSubmenu(this, m_ctrlUncompressMenu, QStringLiteral("msg.extract"),
                                                    {{"msg.extractDefault", &MainWindowController::uncompresAsDefaultMain},
                                                     {"msg.extractDeskstop", &MainWindowController::uncompresAsDesktopMain},
@@ -93,7 +91,7 @@ void MainWindowController::clickCompressButton()
 {
     if (!g_sCurSelectTableInfo.sSelectItems || g_sCurSelectTableInfo.sSelectItems->isEmpty())
         return;
-    m_ctrlCompressMenu->clear();
+    emptyRebuiltMenu(m_ctrlCompressMenu);
     m_ctrlCompressMenu->addMenu(getCompressMenuItem());
     m_ctrlCompressMenu->addMenu(getPackageMenuItem());
     popUp(m_ctrlCompressMenu, m_ctrlCompressButton);

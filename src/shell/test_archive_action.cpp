@@ -94,7 +94,6 @@ QMessageBox* showTestReport(QWidget* sWindow, const QString& strFilePath, const 
     const bool fits = isArchiveExtensionFitting(strFilePath, strArchiveType);
     const QString typeExtension = getZipArchiveTypeExtension(strArchiveType);
     auto* alert = new AlertEx(sWindow);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
     setAlertKind(alert, AlertKind::information);
     alert->setWindowTitle(applicationDisplayName());
     alert->setText(globalGetNameOfFilePath(strFilePath));
@@ -120,8 +119,7 @@ QMessageBox* showTestReport(QWidget* sWindow, const QString& strFilePath, const 
                              renameToTypeExtension(window, strFilePath, typeExtension);
                          });
                      });
-    alert->setWindowModality(sWindow ? Qt::WindowModal : Qt::ApplicationModal);
-    alert->open();
+    presentSheetAlert(alert, sWindow);
     return alert;
 }
 

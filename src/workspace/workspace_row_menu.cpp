@@ -2,6 +2,7 @@
 
 #include "browser/archive_view_controller.h"
 #include "itemviews/name_editing.h"
+#include "itemviews/rebuilt_menus.h"
 #include "itemviews/share_services.h"
 #include "model/strings.h"
 #include "operations/compress_launchers.h"
@@ -40,11 +41,7 @@ QMenu* WorkspaceViewController::menuForItem(ZipOutlineView*, const QModelIndex& 
 {
     if (row < 0 || !index.isValid())
         return nullptr;
-    // The submenus of the last request go with its entries (clear() leaves the menus it does not own).
-    for (QAction* action : m_ctrlWorkspaceMenu->actions())
-        if (QMenu* sub = action->menu(); sub && sub->parent() == m_ctrlWorkspaceMenu)
-            sub->deleteLater();
-    m_ctrlWorkspaceMenu->clear();
+    emptyRebuiltMenu(m_ctrlWorkspaceMenu);
     reportSelection();
     const TreeItemPtr item = m_model->itemFromIndex(index);
     if (!item || !item->getItemData())

@@ -4,9 +4,13 @@
 
 #include "dialogs/alerts.h"
 #include "dialogs/progress_sheet_dialog.h"
+#include "operations/extract_launchers.h"
+#include "platform/single_instance.h"
 #include "shell/app_delegate.h"
 #include "shell/window_fixture.h"
 #include "shell/window_operation_host.h"
+#include "support/recording_opener.h"
+#include "support/reference_7z.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -208,4 +212,105 @@ TEST_F(AlertFocusTest, OneAlertPerCauseTheNewestTakesReturnAndAWaitingRequestFol
         ASSERT_TRUE(waitUntil([&] { return extracted == QStringList{archivePath}; }, 10000))
             << "the request still waits after the alert was closed";
     }
+}
+
+namespace {
+
+// A 7z archive cut short, as a download that broke off leaves it: listing or extracting it fails.
+bool writeCutArchive(const QString& path, const QString& contentFolder)
+{
+    const QString whole = path + QStringLiteral(".whole.7z");
+    if (brambole::test::reference7z({QStringLiteral("a"), QStringLiteral("-bd"), QStringLiteral("-mx=1"), whole,
+                                     contentFolder})
+        != 0)
+        return false;
+    QFile in(whole);
+    QFile out(path);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    out.write(bytes.left(bytes.size() / 4));
+    in.remove();
+    return true;
+}
+
+}  // namespace
+
+// Archives handed over from a second start (`brambole --extract a.7z b.7z`) that fail bring up one
+// alert each over the window. Return and Escape, sent by the X server as a user's hand sends them,
+// close the newest in turn however many are up, and none of them reaches the window behind: there a
+// Return would open the selected file.
+TEST_F(AlertFocusTest, FailedArchivesHandedOverByASecondStartCloseInTurnAndKeepTheKeysFromTheWindow)
+{
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("version")}), 0)
+        << "xdotool is needed: scripts/install-deps test installs it";
+    const QString content = path(QStringLiteral("content"));
+    window_test::writeFile(content + QStringLiteral("/seq.txt"), QByteArray::number(1234567890).repeated(40000));
+    QFile random(QStringLiteral("/dev/urandom"));
+    ASSERT_TRUE(random.open(QIODevice::ReadOnly));
+    window_test::writeFile(content + QStringLiteral("/noise.bin"), random.read(300000));
+    QStringList cut;
+    for (int i = 1; i <= 3; ++i) {
+        cut << path(QStringLiteral("cut%1.7z").arg(i));
+        ASSERT_TRUE(writeCutArchive(cut.last(), content));
+    }
+
+    WindowDialogs dialogs(&window);
+    // The running window's side of the single-instance channel, wired as the program wires it.
+    platform::SingleInstanceServer server;
+    ASSERT_TRUE(server.listen(platform::singleInstanceSocketPath()));
+    AppDelegate delegate(&window);
+    delegate.setUncompressAsDefault(&globalUncompressAsDefault);
+    delegate.setBusyCheck([] { return ZipManager::share().isWork() || QApplication::activeModalWidget() != nullptr; });
+    QObject::connect(&server, &platform::SingleInstanceServer::requestReceived, &delegate, &AppDelegate::handleRequest);
+
+    // A file selected in the middle pane, the pane holding the keyboard: a Return reaching it opens the file.
+    ASSERT_TRUE(showFolder());
+    select({QStringLiteral("a.txt")});
+    RecordingOpener opener;
+    BusyProcessors busy;
+
+    struct Round {
+        int archives;
+        QStringList keys;
+    };
+    const Round rounds[] = {{2, {QStringLiteral("Return"), QStringLiteral("Return")}},
+                            {3, {QStringLiteral("Return"), QStringLiteral("Escape"), QStringLiteral("Return")}},
+                            {2, {QStringLiteral("Escape"), QStringLiteral("Escape")}},
+                            {3, {QStringLiteral("Escape"), QStringLiteral("Return"), QStringLiteral("Escape")}}};
+    int ignored = 0;
+    int keys = 0;
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.archives);
+        archive->m_ctrlArchiveTable->setFocus();
+        QProcess second;
+        second.start(QStringLiteral(BRAMBOLE_APP_PATH), QStringList{QStringLiteral("--extract")} + cut.mid(0, round.archives));
+        // The window's event loop runs meanwhile: it answers the second start on the channel.
+        ASSERT_TRUE(waitUntil([&] { return second.state() == QProcess::NotRunning; }, 30000));
+        ASSERT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+        ASSERT_TRUE(waitUntil([&] {
+            return !ZipManager::share().isWork() && visibleDialogs(window).size() == round.archives;
+        }, 60000)) << visibleDialogs(window).size() << " alerts";
+        // A user reads the alerts before pressing a key.
+        QTest::qWait(600);
+        for (const QString& key : round.keys) {
+            SCOPED_TRACE(key.toStdString());
+            const QList<QWidget*> before = visibleDialogs(window);
+            ASSERT_FALSE(before.isEmpty());
+            ++keys;
+            ASSERT_TRUE(xdotool({QStringLiteral("key"), key}));
+            if (!waitUntil([&] { return visibleDialogs(window).size() == before.size() - 1; }, 3000)) {
+                ++ignored;
+                // As a user's click on its button would.
+                before.last()->close();
+                ASSERT_TRUE(waitUntil([&] { return visibleDialogs(window).size() == before.size() - 1; }));
+            }
+            // The newest goes first; the older ones stay as they were.
+            EXPECT_EQ(visibleDialogs(window), before.mid(0, before.size() - 1));
+            QTest::qWait(300);
+            EXPECT_TRUE(opener.opened.isEmpty()) << "a key went to the window behind the alerts";
+        }
+        EXPECT_TRUE(visibleDialogs(window).isEmpty());
+    }
+    EXPECT_EQ(ignored, 0) << ignored << " of " << keys << " keys left the alert in front open";
 }

@@ -233,3 +233,46 @@ TEST_F(ToolbarMenusTest, FileMenuOffersAddOnlyForTheListOfChosenItems)
 }
 
 }  // namespace
+
+namespace {
+
+// What a menu holds as its children once deferred deletions have run: its submenus and its entries.
+struct MenuChildren {
+    qsizetype menus;
+    qsizetype actions;
+    bool operator==(const MenuChildren&) const = default;
+};
+
+MenuChildren childrenOf(QMenu* menu)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return {menu->findChildren<QMenu*>().size(), menu->findChildren<QAction*>().size()};
+}
+
+}  // namespace
+
+// Each click builds the menu anew; what it replaces goes, so clicks leave no more behind than one.
+TEST_F(ToolbarMenusTest, RebuiltMenusLeaveNothingOfTheirFormerContents)
+{
+    select({fileItem("/d/a.zip", OperateFileType::LocalArchiveFile)});
+    struct Button {
+        void (MainWindowController::*click)();
+        QMenu* menu;
+        qsizetype submenus;
+    };
+    const Button buttons[] = {{&MainWindowController::clickViewButton, window.fileMenu(), 0},
+                              {&MainWindowController::clickUncompressButton, window.uncompressMenu(), 1},
+                              {&MainWindowController::clickCompressButton, window.compressMenu(), 2}};
+    for (const Button& button : buttons) {
+        SCOPED_TRACE(button.submenus);
+        (window.*button.click)();
+        button.menu->hide();
+        const MenuChildren once = childrenOf(button.menu);
+        EXPECT_EQ(once.menus, button.submenus);
+        for (int click = 0; click < 5; ++click) {
+            (window.*button.click)();
+            button.menu->hide();
+        }
+        EXPECT_EQ(childrenOf(button.menu), once);
+    }
+}
