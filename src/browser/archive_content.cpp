@@ -125,15 +125,9 @@ void ArchiveViewController::autoJudgeShowContent(const QString& strRootPath, con
     if (const auto current = getLocalPathInPathControl();
         current && m_sViewContentInfo.iContentSources != ContentSources::userSelect
         && globalIsTheSamePath(*current, path)) {
-        // The folder shown again: it is read again, and its rows updated in place.
-        if (!isArchive(path)) {
-            if (!m_loading) {
-                showFolderNotice({}, {});
-                m_model->rereadShownFolder(path);
-            }
-            return;
-        }
-        if (m_sTableTree->getRootItem()->getChildItemCount() > 0 || m_loading)
+        // The folder shown already stays as it is (Refresh reads it again); so does an archive whose
+        // entries are shown. An archive shown with no entries is opened again.
+        if (!isArchive(path) || m_sTableTree->getRootItem()->getChildItemCount() > 0 || m_loading)
             return;
     }
     initViewContentInfo(strRootPath, strSubPath, path, iContentSources);

@@ -57,6 +57,8 @@ void ArchiveViewController::followRenamedPath(const QString& strOldPath, const Q
         return !path.isEmpty() && (path == oldPath || path.startsWith(oldPath + u'/'));
     };
     if (within(content)) {
+        if (m_bLeavesRenamedContent)
+            return;
         const QString root = m_sViewContentInfo.strRootPath.isEmpty() ? QString()
                                                                       : QDir::cleanPath(m_sViewContentInfo.strRootPath);
         const QString moved = QDir::cleanPath(strNewPath) + content.mid(oldPath.size());

@@ -89,6 +89,16 @@ void ArchiveViewController::clickArchiveTable()
     m_previewSettle->start();
 }
 
+void ArchiveViewController::clickEmptySpace()
+{
+    m_bEmptySpacePress = false;
+    tellToolbar(selectedTreeItems());
+    // A click that emptied the selection leaves the preview as it is: nothing was chosen to be shown.
+    // Rows it selected (a band dragged from the empty space) are shown as any selection is.
+    if (!m_ctrlArchiveTable->selectionModel()->hasSelection())
+        m_previewSettle->stop();
+}
+
 void ArchiveViewController::clickArchiveFileContent(const FileInfoPtr& sFileInfo, bool bUsePreviewPannel)
 {
     // An entry whose path would leave the copy folder is neither extracted nor shown.

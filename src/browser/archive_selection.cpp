@@ -17,7 +17,7 @@ bool ArchiveViewController::isRowShown(const QModelIndex& index) const
     return true;
 }
 
-QList<TreeItemPtr> ArchiveViewController::selectedTreeItems() const
+QList<TreeItemPtr> ArchiveViewController::selectedRowItems() const
 {
     QList<TreeItemPtr> out;
     const QItemSelectionModel* selectionModel = m_ctrlArchiveTable->selectionModel();
@@ -123,8 +123,17 @@ QList<TreeItemPtr> ArchiveViewController::selectedTreeItems() const
         }
     }
 
+    out.reserve(qsizetype(rows.size()));
+    for (TreeItemPtr& item : rows)
+        out.append(std::move(item));
+    return out;
+}
+
+QList<TreeItemPtr> ArchiveViewController::selectedTreeItems() const
+{
+    QList<TreeItemPtr> out;
     TreeItemPtr lastFolder;
-    for (TreeItemPtr& item : rows) {
+    for (TreeItemPtr& item : selectedRowItems()) {
         if (lastFolder && item->getParentItem() == lastFolder)
             continue;
         if (!item->getItemData())

@@ -106,6 +106,9 @@ void ArchiveViewController::previewSelection()
             item = rows.first();
     }
     const FileInfoPtr info = item ? item->getItemData() : nullptr;
+    // A click on the space around the rows chose nothing to show: the preview keeps what it shows.
+    if (!info && m_bEmptySpacePress)
+        return;
     if (!info) {
         if (m_bPreviewShown && m_hooks.clearPreview)
             m_hooks.clearPreview();

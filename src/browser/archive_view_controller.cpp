@@ -142,11 +142,18 @@ ArchiveViewController::~ArchiveViewController() = default;
 
 bool ArchiveViewController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_ctrlArchiveTable->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && !m_ctrlArchiveTable->indexAt(mouse->position().toPoint()).isValid())
+            m_bEmptySpacePress = true;
+    }
     if (watched == m_ctrlArchiveTable->viewport() && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         // The view empties the selection while it handles this release: the click is handled after it.
         if (mouse->button() == Qt::LeftButton && !m_ctrlArchiveTable->indexAt(mouse->position().toPoint()).isValid())
-            QMetaObject::invokeMethod(this, [this] { clickArchiveTable(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] { clickEmptySpace(); }, Qt::QueuedConnection);
+        else if (mouse->button() == Qt::LeftButton)
+            m_bEmptySpacePress = false;  // a band dragged from the space ended on a row
     }
     return QWidget::eventFilter(watched, event);
 }

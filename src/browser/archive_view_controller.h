@@ -136,6 +136,8 @@ public:
 
     // ---- entry preview hook and quick look (archive_entry_preview.cpp) ------------------------------
     void clickArchiveTable();
+    // A left click on the space around the rows: the toolbar hears of the selection it left.
+    void clickEmptySpace();
     void clickArchiveFileContent(const FileInfoPtr& sFileInfo, bool bUsePreviewPannel);
     void quickLookAtMenu();
     void quickLookArchiveFileAtMenu();
@@ -176,6 +178,8 @@ public:
     // what the list already holds.
     void globalGetUserSelectFileInfoFromTable(QList<FileInfoPtr>& sSelectFiles) const;
     QList<TreeItemPtr> selectedTreeItems() const;
+    // Every selected row on screen, in outline order, a row inside a selected folder included.
+    QList<TreeItemPtr> selectedRowItems() const;
     // Whether the row is on screen: every folder above it is expanded.
     bool isRowShown(const QModelIndex& index) const;
 
@@ -215,8 +219,11 @@ public:
     // An item was renamed (in this pane or another): a row that still shows the old path takes the new
     // one; when the pane shows the item itself or something inside it, it shows that at its new path
     // (closed instead for a chosen-file list, a renamed workspace folder, or an archive renamed to a name
-    // that is no archive's).
+    // that is no archive's; left to the workspace, which closes it, for the workspace's own renames).
     void followRenamedPath(const QString& strOldPath, const QString& strNewPath);
+    // Set while the workspace renames one of its rows: the content that the rename concerns is not
+    // followed, since the workspace closes it when the rename has been made.
+    bool m_bLeavesRenamedContent = false;
     void selectAndEditTableItem(const TreeItemPtr& sCurTreeItem);
     void createNewTextFileAtMenu();
     void createNewFloderAtMenu();
@@ -339,6 +346,9 @@ private:
     std::weak_ptr<TreeItem> m_sPreviewedItem;
     QString m_strPreviewedPath;
     bool m_bPreviewShown = false;
+    // A left button went down on the space around the rows and is not up yet: a selection it empties
+    // does not empty the preview.
+    bool m_bEmptySpacePress = false;
     // The folder of the chosen files while there is a list: where the pane stands at the list itself.
     QString m_strUserSelectFolder;
     // Bumped by every load and by clearing: a listing that finishes for an older number is dropped.

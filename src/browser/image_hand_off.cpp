@@ -1,5 +1,6 @@
 // The archive pane's image hand-off: the selected images and PDF files, as local files, for a window that
-// works on images. Entries of the shown archive are extracted into the copy folder first.
+// works on images. Every selected row counts, one inside a selected folder too; folders are not entered.
+// Entries of the shown archive are extracted into the copy folder first.
 
 #include "browser/archive_view_controller.h"
 
@@ -17,14 +18,14 @@ void ArchiveViewController::imageProcessAtMenu()
         return;
     }
     QStringList images;
-    getUserSelectImageFileFromTable(selectedTreeItems(), images);
+    getUserSelectImageFileFromTable(selectedRowItems(), images);
     popupImageProcessWindow(images);
 }
 
 void ArchiveViewController::imageProcessArchiveContent()
 {
     QList<FileInfoPtr> chosen;
-    for (const TreeItemPtr& row : selectedTreeItems()) {
+    for (const TreeItemPtr& row : selectedRowItems()) {
         QStringList one;
         getUserSelectImageFileFromTable({row}, one);
         if (!one.isEmpty())

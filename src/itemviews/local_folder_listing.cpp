@@ -1,68 +1,15 @@
 #include "itemviews/local_folder_listing.h"
 
 #include "services/file_queries.h"
+#include "services/folder_entries.h"
 #include "services/local_file_attributes.h"
 
-#include <QDir>
-#include <QFile>
-
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
-
-namespace {
-
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-
-// Calls `entry` with the name of every entry of the folder ("." and ".." left out) until it answers
-// false; the reason when the folder cannot be opened or read to the end.
-template <typename Entry>
-QString forEachName(const QString& strDirPath, Entry entry)
-{
-    const QByteArray native = QFile::encodeName(strDirPath);
-    std::unique_ptr<DIR, DirCloser> dir(opendir(native.constData()));
-    if (!dir)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    for (;;) {
-        // readdir tells the end of the folder from a failure only through errno, which `entry` may
-        // have changed since the last call.
-        errno = 0;
-        const dirent* e = readdir(dir.get());
-        if (!e) {
-            if (errno != 0)
-                return QString::fromLocal8Bit(std::strerror(errno));
-            break;
-        }
-        const char* name = e->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-            continue;
-        if (!entry(QFile::decodeName(name)))
-            break;
-    }
-    return {};
-}
-
-QString childPath(const QString& strDirPath, const QString& name)
-{
-    return QDir::cleanPath(strDirPath + u'/' + name);
-}
-
-}  // namespace
-
-void printFolderListingError(const QString& strError)
-{
-    std::printf("get file path eror=%s\n", strError.toLocal8Bit().constData());
-    std::fflush(stdout);
-}
 
 FolderListing contentsOfDirectory(const QString& strDirPath, SortBy iSortBy, SortWay iSortWay,
-                                  FolderListingOption sOptions, const FolderListingProgress& progress)
+                                  FolderListingOption sOptions, const FolderListingProgress& progress,
+                                  const FolderRowRule& rule)
 {
     FolderListing listing;
     if (strDirPath.isEmpty()) {
@@ -76,7 +23,7 @@ FolderListing contentsOfDirectory(const QString& strDirPath, SortBy iSortBy, Sor
     }
     // The names first, so that filling the rows (a few file-system reads each) can report its progress.
     QStringList names;
-    listing.strError = forEachName(strDirPath, [&](const QString& name) {
+    listing.strError = globalForEachNameInDirectory(strDirPath, [&](const QString& name) {
         if (sOptions != FolderListingOption::skipsHiddenFiles || !name.startsWith(u'.'))
             names.push_back(name);
         return true;
@@ -84,13 +31,18 @@ FolderListing contentsOfDirectory(const QString& strDirPath, SortBy iSortBy, Sor
     if (!listing.ok())
         return listing;
     listing.sItems.reserve(size_t(names.size()));
+    qsizetype done = 0;
     for (const QString& name : std::as_const(names)) {
         auto info = std::make_shared<FileInfo>();
-        info->m_strFilePath = childPath(strDirPath, name);
-        globalGetLocalFileAttribute(*info);
-        listing.sItems.push_back(std::make_shared<TreeItem>(std::move(info)));
+        info->m_strFilePath = globalChildPathInDirectory(strDirPath, name);
+        if (!rule.keep || rule.keep(*info)) {
+            globalGetLocalFileAttribute(*info);
+            if (rule.complete)
+                rule.complete(*info);
+            listing.sItems.push_back(std::make_shared<TreeItem>(std::move(info)));
+        }
         if (progress)
-            progress(qsizetype(listing.sItems.size()), names.size());
+            progress(++done, names.size());
     }
     sortTreeItems(listing.sItems, iSortBy, iSortWay, SortRows::folderListing);
     return listing;
@@ -141,8 +93,8 @@ bool globalHasSubDirectoryOrFileInDirPath(const QString& strDirPath)
         return false;
     bool found = false;
     // Only an entry that exists counts: a dangling link names nothing.
-    const QString error = forEachName(strDirPath, [&](const QString& name) {
-        found = globalIsLocalPath(childPath(strDirPath, name));
+    const QString error = globalForEachNameInDirectory(strDirPath, [&](const QString& name) {
+        found = globalIsLocalPath(globalChildPathInDirectory(strDirPath, name));
         return !found;
     });
     if (!error.isEmpty()) {
@@ -150,21 +102,4 @@ bool globalHasSubDirectoryOrFileInDirPath(const QString& strDirPath)
         return false;
     }
     return found;
-}
-
-void globalGetAllFilesInDirectory(const QString& strDirPath, QStringList& sFileArray, FolderListingOption sOptions)
-{
-    sFileArray.clear();
-    const QString error = forEachName(strDirPath, [&](const QString& name) {
-        if (sOptions == FolderListingOption::skipsHiddenFiles && name.startsWith(u'.'))
-            return true;
-        const QString path = childPath(strDirPath, name);
-        if (globalIsLocalFilePath(path))
-            sFileArray.append(path);
-        return true;
-    });
-    if (!error.isEmpty()) {
-        printFolderListingError(error);
-        sFileArray.clear();
-    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "itemviews/tree_sorting.h"
+#include "services/folder_entries.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,8 +12,6 @@
 // Reading one level of a local folder from disk. Nothing is cached or watched: every call reads anew.
 // Safe on any thread; only the tree-item refill touches shared state (the item), which belongs to the
 // caller's thread.
-
-enum class FolderListingOption { none = 0, skipsHiddenFiles = 1 };
 
 struct FolderListing {
     // The folder's entries as rows (kind, size, dates and comment read from disk), in display order.
@@ -25,11 +24,19 @@ struct FolderListing {
 // Called with the number of rows filled so far and the number of entries, after each row.
 using FolderListingProgress = std::function<void(qsizetype iDone, qsizetype iCount)>;
 
+// Which entries of a folder become rows, for a listing that keeps only some (the workspace keeps the
+// folders and archives). `keep` sees the record with its path alone, before anything else is read for
+// it; `complete` adds to a kept row's record after its attributes are read, before the rows are ordered.
+struct FolderRowRule {
+    std::function<bool(FileInfo& sRow)> keep;
+    std::function<void(FileInfo& sRow)> complete;
+};
+
 // The entries of one folder as rows (paths cleaned), ordered by the key and direction. Hidden entries
 // (names beginning with ".") are skipped unless asked for. The rows have no parent yet.
 FolderListing contentsOfDirectory(const QString& strDirPath, SortBy iSortBy, SortWay iSortWay,
                                   FolderListingOption sOptions = FolderListingOption::skipsHiddenFiles,
-                                  const FolderListingProgress& progress = {});
+                                  const FolderListingProgress& progress = {}, const FolderRowRule& rule = {});
 
 // A folder's rows as above, with for each row whether it is a folder with at least one entry that exists
 // (globalHasSubDirectoryOrFileInDirPath): what its expand arrow shows, asked together with the read so
@@ -53,10 +60,3 @@ std::vector<char> globalProbeFolderRows(const std::vector<TreeItemPtr>& sRows);
 // True when the path is an existing folder with at least one entry that exists, hidden ones included
 // (a dangling link does not count); false, after printing the reason, when the folder cannot be read.
 bool globalHasSubDirectoryOrFileInDirPath(const QString& strDirPath);
-
-// The paths of the plain files directly in the folder (not sorted); empty when it cannot be read.
-void globalGetAllFilesInDirectory(const QString& strDirPath, QStringList& sFileArray,
-                                  FolderListingOption sOptions = FolderListingOption::skipsHiddenFiles);
-
-// The diagnostic line printed when a folder cannot be read.
-void printFolderListingError(const QString& strError);

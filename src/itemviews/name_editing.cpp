@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 
 #include <cerrno>
@@ -49,35 +48,13 @@ void restoreEditTableItemText(ZipOutlineView* sOutlineView, const TreeItemPtr& s
         rows->reloadTreeItem(sEditItem);
 }
 
-// A rename was refused: one alert tells why. When the user typed the name, the cell opens again with
-// the typed text once the alert is gone, so that it can be corrected instead of typed anew. Not before:
-// an editor open while the alert takes the focus would lose it, end, and be refused again.
-void refuse(ZipOutlineView* view, const TreeItemPtr& item, const QString& typed, const QString& text)
+// A rename was refused: the row shows the name of its record again, one alert tells why, and the rename
+// is over. The cell has closed already (its end is what brought the name here), so the alert taking
+// the focus ends nothing further.
+void refuse(ZipOutlineView* view, const TreeItemPtr& item, const QString& text)
 {
     restoreEditTableItemText(view, item);
-    QMessageBox* alert =
-        globalPopupAlertMessageInSheetModal(view ? view->window() : nullptr, text);
-    if (!view || !view->isEndingNameEditing() || !alert)
-        return;
-    QPointer<ZipOutlineView> target(view);
-    std::weak_ptr<TreeItem> weak = item;
-    QObject::connect(alert, &QDialog::finished, view, [target, weak, typed] {
-        // Queued: the alert is still closing and the window takes the focus back after it.
-        QMetaObject::invokeMethod(
-            target,
-            [target, weak, typed] {
-                const TreeItemPtr row = weak.lock();
-                TreeItemRows* rows = rowsOf(target);
-                if (!row || !rows || target->nameEditor())
-                    return;
-                if (QLineEdit* editor = target->beginNameEditing(rows->indexOfTreeItem(row).siblingAtColumn(0))) {
-                    editor->setText(typed);
-                    editor->selectAll();
-                    target->markReopenedWithRefusedName(typed);
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    globalPopupAlertMessageInSheetModal(view ? view->window() : nullptr, text);
 }
 
 // Something is at the path; a link counts as itself, so a dangling link takes its name too.
@@ -194,24 +171,18 @@ bool globalEditTableItemText(ZipOutlineView* sOutlineView, const TreeItemPtr& sE
     if (globalGetNameOfFilePath(oldPath) == strNewText)
         return false;
 
-    // The text that was refused a moment ago, given back unchanged: the user lets the rename go.
-    if (sOutlineView && sOutlineView->isEndingWithRefusedName()) {
-        restoreEditTableItemText(sOutlineView, sEditItem);
-        return false;
-    }
-
     const QString folder = globalGetParentDirectoryPath(oldPath);
     if (!globalIsAcceptableItemName(folder, strNewText)) {
-        refuse(sOutlineView, sEditItem, strNewText, localizedString(QStringLiteral("msg.nameNotAllowed")));
+        refuse(sOutlineView, sEditItem, localizedString(QStringLiteral("msg.nameNotAllowed")));
         return false;
     }
     const QString newPath = pathByAppendingComponent(folder, strNewText);
     if (entryAt(newPath) && !sameFile(oldPath, newPath)) {
-        refuse(sOutlineView, sEditItem, strNewText, globalRenameFailureText(oldPath, strNewText, EEXIST));
+        refuse(sOutlineView, sEditItem, globalRenameFailureText(oldPath, strNewText, EEXIST));
         return false;
     }
     if (int error = 0; !globalRenamePath(oldPath, newPath, &error)) {
-        refuse(sOutlineView, sEditItem, strNewText, globalRenameFailureText(oldPath, strNewText, error));
+        refuse(sOutlineView, sEditItem, globalRenameFailureText(oldPath, strNewText, error));
         return false;
     }
 

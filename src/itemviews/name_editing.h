@@ -25,8 +25,7 @@ bool globalIsAcceptableItemName(const QString& strDirPath, const QString& strNam
 
 // Gives the item's file or folder the new name (with its extension) in the same folder. Never replaces:
 // a name that is taken is refused with one alert, as is a name that cannot be used and a rename the file
-// system refuses; when the user typed the name, the cell opens again with the typed text once the alert
-// is dismissed, and ending that cell with the refused text unchanged gives the rename up quietly. Empty
+// system refuses; the row then shows the old name again and the rename is over. Empty
 // text, text that is nothing but an extension (".txt", ".md", ".gitignore") and an unchanged name change
 // nothing, without a message: the row shows the old name again.
 // A case-only change is a rename like any other. On success the record (and the records of rows read

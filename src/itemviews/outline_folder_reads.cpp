@@ -218,13 +218,6 @@ void OutlineModel::refreshItem(const QModelIndex& index)
     startRead(item, item->getItemData()->m_strFilePath);
 }
 
-void OutlineModel::rereadShownFolder(const QString& strDirPath)
-{
-    const TreeItemPtr top = topItemPtr();
-    if (top && !strDirPath.isEmpty())
-        startRead(top, strDirPath);
-}
-
 void OutlineModel::followExpansion(QTreeView* view)
 {
     connect(view, &QTreeView::expanded, this, [this](const QModelIndex& index) {

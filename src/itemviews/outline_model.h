@@ -70,8 +70,6 @@ public:
     // the answers for their expand arrows; `done` runs once they are all in.
     void fillShownFolder(std::vector<TreeItemPtr> rows, const std::vector<char>& hasChildren,
                          std::function<void()> done);
-    // Reads the folder shown at the top level again from its path and updates the rows in place.
-    void rereadShownFolder(const QString& strDirPath);
     // Reads a folder row again each time the view expands it after its first read.
     void followExpansion(QTreeView* view);
     // Answers for the expand arrows of rows about to be shown (a listing that probed them on its worker).

@@ -60,7 +60,6 @@ QLineEdit* ZipOutlineView::beginNameEditing(const QModelIndex& nameCell)
     setCurrentIndex(nameCell);
     m_editedCell = nameCell;
     m_nameBeforeEditing = nameCell.data(Qt::EditRole).toString();
-    m_reopened = false;
     if (m_delegate)
         m_delegate->textBeginEditing(this, nameCell);
     if (!edit(nameCell, QAbstractItemView::AllEditTriggers, nullptr)) {
@@ -87,15 +86,8 @@ void ZipOutlineView::finishNameEditing(const QString& text)
     const QModelIndex cell = m_editedCell;
     m_nameEditor = nullptr;
     m_editedCell = QPersistentModelIndex();
-    const bool unchanged = m_reopened && text == m_reopenedText;
-    m_reopened = false;
-    if (!m_delegate)
-        return;
-    m_endingNameEditing = true;
-    m_endingWithRefusedName = unchanged;
-    m_delegate->textEndEditing(this, cell, text);
-    m_endingNameEditing = false;
-    m_endingWithRefusedName = false;
+    if (m_delegate)
+        m_delegate->textEndEditing(this, cell, text);
 }
 
 void ZipOutlineView::commitData(QWidget* editor)

@@ -49,18 +49,6 @@ public:
     // Closes the name cell's editor without telling the delegate.
     void endNameEditing(const QModelIndex& nameCell);
     QLineEdit* nameEditor() const { return m_nameEditor; }
-    // True while the delegate is told that the user ended typing a name (Return, leaving the cell).
-    bool isEndingNameEditing() const { return m_endingNameEditing; }
-    // The open editor came back after its name was refused, holding the refused text. Ending it with
-    // that text unchanged (Return again, or the focus leaving the cell) gives the name up rather than
-    // asking again.
-    void markReopenedWithRefusedName(const QString& text)
-    {
-        m_reopened = true;
-        m_reopenedText = text;
-    }
-    // True while the delegate is told of such an end.
-    bool isEndingWithRefusedName() const { return m_endingWithRefusedName; }
 
 protected:
     void commitData(QWidget* editor) override;
@@ -82,10 +70,6 @@ private:
     QPointer<QLineEdit> m_nameEditor;
     QPersistentModelIndex m_editedCell;
     QString m_nameBeforeEditing;
-    bool m_endingNameEditing = false;
-    bool m_reopened = false;
-    QString m_reopenedText;
-    bool m_endingWithRefusedName = false;
 };
 
 // The header of a pane's outline; its context menu comes from the delegate for the column under the

@@ -5,12 +5,10 @@
 #include "operations/engine_commands.h"
 #include "operations/engine_problems.h"
 #include "services/file_removal.h"
+#include "services/folder_entries.h"
 #include "services/free_names.h"
 #include "services/path_strings.h"
 #include "services/standard_folders.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 namespace {
 
@@ -52,14 +50,12 @@ void testInnerTar(const UncompressFileInfo& sFileInfo, TestOutcome& outcome)
     const bool lzipTool = outcome.strArchiveType == QLatin1String("lz");
     const AppResultCode unpacked = lzipTool ? ZipManager::uncompressLZipArchiveFile(stream)
                                             : ZipManager::uncompressArchiveFile(stream);
-    const QFileInfoList found =
-        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QString found = unpacked == AppResultCode::SUCCESS ? globalOnlyRegularFileInDirectory(folder) : QString();
     if (unpacked != AppResultCode::SUCCESS) {
         takeFailure(outcome, unpacked);
-    } else if (found.size() == 1 && found.first().isFile() && !found.first().isSymLink()
-               && ZipManager::isTarFilePackage(found.first().fileName())) {
+    } else if (!found.isEmpty() && ZipManager::isTarFilePackage(globalGetNameOfFilePath(found))) {
         UncompressFileInfo tar;
-        tar.strArchiveFilePath = found.first().filePath();
+        tar.strArchiveFilePath = found;
         const AppResultCode code = ZipManager::share().executeCommand(buildTestCommand(tar));
         const bool opened = g_sZipResult.szArchiveType[0] != '\0';
         if (code == AppResultCode::SUCCESS)

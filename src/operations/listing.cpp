@@ -13,17 +13,18 @@
 #include "operations/inner_tar_listing.h"
 #include "operations/inner_tar_test.h"
 #include "operations/lzip_routes.h"
+#include "operations/operation_host.h"
 #include "operations/password_store.h"
 #include "operations/refused_passwords.h"
 #include "platform/password_prompt.h"
 #include "platform/progress_sheet.h"
 #include "services/file_removal.h"
+#include "services/folder_entries.h"
 #include "services/free_names.h"
 #include "services/path_strings.h"
 #include "services/standard_folders.h"
 #include "services/text_encoding.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -119,13 +120,12 @@ AppResultCode unpackInnerTar(const UncompressFileInfo& info, QString& tarPath)
     inner.strStorePath = folder;
     inner.sSpecifyFiles.clear();
     const AppResultCode code = ZipManager::uncompressArchiveFile(inner);
-    const QFileInfoList found =
-        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    if (code != AppResultCode::SUCCESS || found.size() != 1 || !found.first().isFile() || found.first().isSymLink()) {
+    const QString found = code == AppResultCode::SUCCESS ? globalOnlyRegularFileInDirectory(folder) : QString();
+    if (found.isEmpty()) {
         globalRemoveItem(folder);
         return code == AppResultCode::SUCCESS ? AppResultCode::E_FAILED : code;
     }
-    tarPath = found.first().filePath();
+    tarPath = found;
     return AppResultCode::SUCCESS;
 }
 
@@ -224,14 +224,21 @@ bool ZipManager::executeListOperate(const UncompressFileInfo& sFileInfo, Archive
     outcome->sFileInfo = sFileInfo;
     outcome->sTree = std::make_shared<ZipTree>();
     outcome->sTree->setTreeType(TreeType::LocalArchiveFile);
+    auto warnings = std::make_shared<QStringList>();
     return runJob(
         frame,
-        [outcome, iCallbackType] {
+        [outcome, iCallbackType, warnings] {
             ListingTreeScope scope(outcome->sTree.get());
             InnerTarListing how;
-            how.list = [iCallbackType](UncompressFileInfo& request) {
+            how.list = [iCallbackType, warnings](UncompressFileInfo& request) {
                 globalSetArchiveFileCallback(iCallbackType);
-                return listArchiveFile(request);
+                const AppResultCode code = listArchiveFile(request);
+                // The warnings of every listing shown: a compressed tar's stream and the tar in it.
+                if (code == AppResultCode::SUCCESS)
+                    for (const QString& warning : engineWarnings())
+                        if (!warnings->contains(warning))
+                            *warnings << warning;
+                return code;
             };
             QString unpacked;
             how.unpack = [&unpacked, outcome](const FileInfo&, QString& tarPath) {
@@ -247,13 +254,23 @@ bool ZipManager::executeListOperate(const UncompressFileInfo& sFileInfo, Archive
             outcome->iResultCode = code;
             if (outcome->iResultCode != AppResultCode::SUCCESS && outcome->iResultCode != AppResultCode::E_USER_CANCEL)
                 outcome->sProblems = engineItemProblems();
+
             // The caller sees the password state of the last attempt on its own archive.
             outcome->sFileInfo.bNeedPassword = request.bNeedPassword;
             outcome->sFileInfo.strPassword = request.strPassword;
             // The entries are read; sorting and showing them is left.
             globalUpgradeProgressBar(91);
         },
-        [outcome, completionHandler] {
+        [outcome, completionHandler, warnings] {
+            // An archive that opened with warnings (data after its end, headers that could not all be
+            // read) is told in the window in the engine's words, as Test and Extract tell them: the rows
+            // shown may not be all of it.
+            if (outcome->iResultCode == AppResultCode::SUCCESS && !warnings->isEmpty())
+                if (OperationHost* host = ZipManager::share().host())
+                    host->showItemProblems(globalGetNameOfFilePath(outcome->sFileInfo.strArchiveFilePath),
+                                           localizedString(QStringLiteral("msg.openWarnings")) + u'\n'
+                                               + localizedString(QStringLiteral("msg.archiveWarnings")),
+                                           *warnings, false);
             if (completionHandler)
                 completionHandler(*outcome);
         });

@@ -8,11 +8,10 @@
 #include "services/dispatch.h"
 #include "services/file_queries.h"
 #include "services/file_removal.h"
+#include "services/folder_entries.h"
 #include "services/path_strings.h"
 #include "services/standard_folders.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QStorageInfo>
 
 #include <algorithm>
@@ -76,12 +75,8 @@ AppResultCode unpackIntoScratch(const QString& strArchivePath, qint64 dwInnerSiz
     if (code != AppResultCode::SUCCESS)
         // Nothing in a compressed stream asks for a password: a failure to unpack is a damage.
         return code == AppResultCode::E_PASSWORD ? AppResultCode::E_FAILED : code;
-    const QFileInfoList found = QDir(scratch.strFolder)
-                                    .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    if (found.size() != 1 || !found.first().isFile() || found.first().isSymLink())
-        return AppResultCode::E_FAILED;
-    strInnerPath = found.first().filePath();
-    return AppResultCode::SUCCESS;
+    strInnerPath = globalOnlyRegularFileInDirectory(scratch.strFolder);
+    return strInnerPath.isEmpty() ? AppResultCode::E_FAILED : AppResultCode::SUCCESS;
 }
 
 }  // namespace

@@ -9,14 +9,11 @@
 #include "services/local_file_attributes.h"
 #include "services/path_strings.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -50,33 +47,30 @@ void sortWorkspaceRows(std::vector<TreeItemPtr>& sItems, SortBy iSortBy, SortWay
 WorkspaceListing global_GetAllChildDirectoryAndArchiveFile(const QString& strDirPath, SortBy iSortBy, SortWay iSortWay)
 {
     WorkspaceListing listing;
-    QDir dir(strDirPath);
-    if (strDirPath.isEmpty() || !globalIsLocalDirectoryPath(strDirPath) || !dir.isReadable()) {
-        listing.strError = strDirPath.isEmpty() ? QStringLiteral("empty path")
-                                                : QStringLiteral("cannot read the folder ") + strDirPath;
-        return listing;
-    }
-    const QStringList names = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::NoSort);
-    for (const QString& name : names) {
-        if (name.startsWith(u'.'))
-            continue;
-        const QString path = QDir::cleanPath(joinPath(strDirPath, name));
-        OperateFileType kind;
+    // The folder's entries as every pane reads them, of which the folders and archives are kept; their
+    // kind is decided before anything else is read, so the other files cost one status call each.
+    FolderRowRule rule;
+    // Set by `keep` for the row that `complete` is called for next.
+    OperateFileType kind = OperateFileType::Unknow;
+    rule.keep = [&kind](FileInfo& row) {
         // Links are followed for the kind: a link to a folder is a folder row, a dangling one is nothing.
-        if (globalIsLocalDirectoryPath(path))
+        if (globalIsLocalDirectoryPath(row.m_strFilePath))
             kind = OperateFileType::LocalDirectory;
-        else if (ZipManager::isArchiveFilePackage(path))
+        else if (ZipManager::isArchiveFilePackage(row.m_strFilePath))
             kind = OperateFileType::LocalArchiveFile;
         else
-            continue;
-        auto info = std::make_shared<FileInfo>();
-        info->m_strFilePath = path;
-        fillWorkspaceRow(*info);
+            return false;
+        return true;
+    };
+    rule.complete = [&kind](FileInfo& row) {
+        row.m_strAddDateTime = globalConvertToLocalDate(globalGetDateAdded(row.m_strFilePath), false);
         // The row's kind is the one decided above, whatever the archive test installed elsewhere says.
-        info->m_iType = kind;
-        listing.sItems.push_back(std::make_shared<TreeItem>(std::move(info)));
-    }
-    sortWorkspaceRows(listing.sItems, iSortBy, iSortWay);
+        row.m_iType = kind;
+    };
+    FolderListing read =
+        contentsOfDirectory(strDirPath, iSortBy, iSortWay, FolderListingOption::skipsHiddenFiles, {}, rule);
+    listing.sItems = std::move(read.sItems);
+    listing.strError = read.strError;
     return listing;
 }
 

@@ -242,6 +242,22 @@ void WorkspaceViewController::textBeginEditing(ZipOutlineView*, const QModelInde
 
 void WorkspaceViewController::textEndEditing(ZipOutlineView*, const QModelIndex&, const QString& strText)
 {
-    if (const TreeItemPtr item = std::exchange(m_sEditTableItem, nullptr))
-        globalEditTableItemText(m_ctrlWorkspaceTable, item, strText);
+    const TreeItemPtr item = std::exchange(m_sEditTableItem, nullptr);
+    if (!item)
+        return;
+    // What the archive pane shows, asked before the rename: when that is the renamed item or lies inside
+    // the renamed folder, the pane's content closes once the rename has been made (a refused rename
+    // leaves it as it is).
+    ArchiveViewController* archive = g_sArchiveViewController;
+    const std::optional<QString> shown = archive ? archive->getLocalPathInPathControl() : std::nullopt;
+    auto before = std::make_shared<FileInfo>();
+    if (const FileInfoPtr& info = item->getItemData())
+        before->m_strFilePath = info->m_strFilePath;
+    if (archive)
+        archive->m_bLeavesRenamedContent = true;
+    const bool renamed = globalEditTableItemText(m_ctrlWorkspaceTable, item, strText);
+    if (archive)
+        archive->m_bLeavesRenamedContent = false;
+    if (renamed)
+        closeArchivePaneShowing(shown, {before});
 }

@@ -118,7 +118,8 @@ public:
     QMenu* menuForItem(ZipOutlineView* outlineView, const QModelIndex& item, int row) override;
     QMenu* menuForColumn(QTreeView*, int) override { return nullptr; }
     void textBeginEditing(ZipOutlineView* outlineView, const QModelIndex& index) override;
-    // Renames the edited row's file; the panes follow the rename (followRenamedPath).
+    // Renames the edited row's file; the panes' rows follow the rename (followRenamedPath), and the
+    // archive pane's content closes when it showed the renamed item or something inside it.
     void textEndEditing(ZipOutlineView* outlineView, const QModelIndex& index, const QString& strText) override;
     QMenu* getSortMenu();
     void sortWorkspace(SortBy iSortBy, SortWay iSortWay);

@@ -387,8 +387,9 @@ TEST_F(Editing, ClosingTheContentForgetsTheItemBeingRenamed)
     EXPECT_TRUE(QFileInfo::exists(docs + "/note.txt"));
 }
 
-// A rename that fails leaves the typed text in the cell, open for typing, so that it can be corrected.
-TEST_F(Editing, AFailedRenameKeepsTheTypedTextInTheEditor)
+// A refused rename is over once it is told: the row shows its record's name again, no cell opens again
+// and no second alert follows.
+TEST_F(Editing, ARefusedRenameShowsTheOldNameAndEnds)
 {
     showFolder();
     struct Case {
@@ -412,18 +413,15 @@ TEST_F(Editing, AFailedRenameKeepsTheTypedTextInTheEditor)
         QMessageBox* alert = visibleAlert(pane);
         ASSERT_TRUE(alert);
         EXPECT_TRUE(alertText(*alert).contains(localizedString(c.alertKey)));
+        EXPECT_EQ(pane.m_model->data(rowNamed("note.txt")).toString(), "note.txt");
         alert->close();
-        QCoreApplication::processEvents();
-        editor = pane.m_ctrlArchiveTable->nameEditor();
-        ASSERT_TRUE(editor);
-        EXPECT_EQ(editor->text(), c.typed);
+        QTest::qWait(50);
+        EXPECT_FALSE(pane.m_ctrlArchiveTable->nameEditor());
+        EXPECT_FALSE(visibleAlert(pane));
+        EXPECT_FALSE(pane.m_sEditTableItem.lock());
+        EXPECT_TRUE(rowNamed("note.txt").isValid());
         EXPECT_TRUE(QFileInfo::exists(docs + "/note.txt"));
         EXPECT_EQ(QFile(docs + "/taken.txt").size(), 5);
-        // Escape gives up: the old name stays.
-        QTest::keyClick(editor, Qt::Key_Escape);
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(pane.m_ctrlArchiveTable->nameEditor());
-        EXPECT_TRUE(QFileInfo::exists(docs + "/note.txt"));
     }
 }
 
@@ -541,12 +539,14 @@ TEST_F(Editing, NewRowsInAClosedFolderAreReadFromDiskAndSelected)
     EXPECT_FALSE(pane.m_ctrlArchiveTable->nameEditor());
 }
 
-// The image hand-off takes the selected images and PDF files, in row order; inside an archive their
-// copies, extracting those that have none yet.
+// The image hand-off takes the selected images and PDF files, in row order, every selected row counting
+// (an image inside a selected folder too; folders are not entered); inside an archive their copies,
+// extracting those that have none yet.
 TEST_F(Editing, TheImageHandOffListsTheSelectedImagesAndPdfs)
 {
     writeFile(docs + "/p.png");
     writeFile(docs + "/d.pdf");
+    writeFile(docs + "/a/in.jpg");
     writeFile(docs + "/img.zip", "zip");
     backend.builders[docs + "/img.zip"] = [](ZipTree& t) {
         EntryTreeBuilder b(t);
@@ -574,6 +574,18 @@ TEST_F(Editing, TheImageHandOffListsTheSelectedImagesAndPdfs)
         ASSERT_EQ(handed.count(), 1);
         EXPECT_EQ(handed.first().first().toStringList(), r.images);
     }
+    // A selected folder and the image directly inside it: the image is handed over, the folder not.
+    const QModelIndex folder = rowNamed("a");
+    pane.m_ctrlArchiveTable->expand(folder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNamed("in.jpg", folder).isValid(); }));
+    handed.clear();
+    selectRows({"a", "p.png"});
+    pane.m_ctrlArchiveTable->selectionModel()->select(rowNamed("in.jpg", folder),
+                                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    pane.imageProcessAtMenu();
+    ASSERT_EQ(handed.count(), 1);
+    EXPECT_EQ(handed.first().first().toStringList(), (QStringList{docs + "/a/in.jpg", docs + "/p.png"}));
+    pane.m_ctrlArchiveTable->collapse(folder);
 
     pane.autoJudgeShowContent(root, "Docs/img.zip", OperateFileType::LocalArchiveFile, ContentSources::workspace);
     ASSERT_TRUE(waitLoaded(pane));
@@ -589,19 +601,25 @@ TEST_F(Editing, TheImageHandOffListsTheSelectedImagesAndPdfs)
         SCOPED_TRACE(r.why);
         handed.clear();
         const int before = backend.extractions;
+        const QModelIndex pics = rowNamed("pics");
+        pane.m_ctrlArchiveTable->expand(pics);
         selectRows({"x.png", "pics", "y.pdf", "z.txt"});
+        pane.m_ctrlArchiveTable->selectionModel()->select(rowNamed("w.jpg", pics),
+                                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
         pane.imageProcessAtMenu();
         if (r.extractions) {
             EXPECT_EQ(handed.count(), 0);
         }
         ASSERT_TRUE(handed.count() == 1 || handed.wait(10000));
         EXPECT_EQ(backend.extractions - before, r.extractions);
+        // In row order: the image inside the selected folder comes between the folder's row and y.pdf.
         const QStringList copies = handed.first().first().toStringList();
-        ASSERT_EQ(copies.size(), 2);
-        EXPECT_TRUE(copies[0].endsWith("/x.png") && QFileInfo(copies[0]).isFile()) << copies[0].toStdString();
-        EXPECT_TRUE(copies[1].endsWith("/y.pdf") && QFileInfo(copies[1]).isFile()) << copies[1].toStdString();
+        ASSERT_EQ(copies.size(), 3);
+        EXPECT_TRUE(copies[0].endsWith("/pics/w.jpg") && QFileInfo(copies[0]).isFile()) << copies[0].toStdString();
+        EXPECT_TRUE(copies[1].endsWith("/x.png") && QFileInfo(copies[1]).isFile()) << copies[1].toStdString();
+        EXPECT_TRUE(copies[2].endsWith("/y.pdf") && QFileInfo(copies[2]).isFile()) << copies[2].toStdString();
     }
-    EXPECT_EQ(backend.extractRequests.at(extractionsBefore).sSpecifyFiles.size(), 2);
+    EXPECT_EQ(backend.extractRequests.at(extractionsBefore).sSpecifyFiles.size(), 3);
 }
 
 TEST_F(Editing, CommentsChangeTheRowOnlyWhenWritten)

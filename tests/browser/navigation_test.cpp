@@ -519,8 +519,10 @@ TEST_F(Navigation, ASelectedFolderStandsForItsSelectedDirectChildren)
 TEST_F(Navigation, ClicksPreviewTheRowTheyAddAndTellTheToolbarEveryTime)
 {
     QStringList previewed;
+    int cleared = 0;
     pane.m_hooks.isPreviewCollapsed = [] { return false; };
     pane.m_hooks.previewFile = [&](const QString& p, OperateFileType, const TreeItemPtr&) { previewed << p; };
+    pane.m_hooks.clearPreview = [&] { ++cleared; };
     recordToolbar();
     pane.show();
     pane.autoJudgeShowContent(root, "Docs", OperateFileType::LocalDirectory, ContentSources::workspace);
@@ -544,15 +546,28 @@ TEST_F(Navigation, ClicksPreviewTheRowTheyAddAndTellTheToolbarEveryTime)
     EXPECT_EQ(previewed, (QStringList{note, zip, note}));
     EXPECT_EQ(toolbar, (QList<QStringList>{{note}, {zip, note}, {note}}));
 
-    // A click below the rows empties the selection, and the toolbar hears of it.
+    // A click below the rows empties the selection and the toolbar hears of it; nothing else happens:
+    // the preview keeps what it shows, also when the button is held down a while.
     const QRect last = pane.m_ctrlArchiveTable->visualRect(rowNamed("note.txt"));
     ASSERT_LT(last.bottom() + 20, viewport->height());
-    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(last.center().x(), last.bottom() + 20));
+    const QPoint below(last.center().x(), last.bottom() + 20);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, below);
+    QTest::qWait(ArchiveViewController::kPreviewSettleMs * 2);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, below);
     QCoreApplication::processEvents();
     ASSERT_TRUE(waitPreviewSettled(pane));
+    QTest::qWait(ArchiveViewController::kPreviewSettleMs * 2);
+    EXPECT_FALSE(pane.m_ctrlArchiveTable->selectionModel()->hasSelection());
     EXPECT_EQ(toolbar.size(), 4);
     EXPECT_EQ(toolbar.value(3), QStringList());
     EXPECT_EQ(previewed.size(), 3);
+    EXPECT_EQ(cleared, 0);
+
+    // The row shown is clicked again: the preview shows it still, without reading it anew.
+    clickRow("note.txt", Qt::NoModifier);
+    EXPECT_EQ(previewed.size(), 3);
+    EXPECT_EQ(cleared, 0);
+    EXPECT_EQ(toolbar.value(4), QStringList{note});
 }
 
 TEST_F(Navigation, ToolbarFollowsListingsChosenFilesAndClosing)
@@ -961,7 +976,7 @@ QString folderNotice(const ArchiveViewController& pane)
 
 }  // namespace
 
-TEST_F(Navigation, AFolderThatCannotBeReadSaysSoAndAFolderShownAgainIsReadAgain)
+TEST_F(Navigation, AFolderThatCannotBeReadSaysSoAndRefreshReadsTheShownFolderAgain)
 {
     pane.show();
     pane.showArchiveTable(ContentSources::workspace);
@@ -972,14 +987,26 @@ TEST_F(Navigation, AFolderThatCannotBeReadSaysSoAndAFolderShownAgainIsReadAgain)
     EXPECT_TRUE(notice.contains("missing")) << notice.toStdString();
     EXPECT_TRUE(notice.contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << notice.toStdString();
 
-    // A folder that reads clears the line; shown again from the workspace, it is read again in place.
+    // A folder that reads clears the line.
     pane.autoJudgeShowContent(root, "Docs", OperateFileType::LocalDirectory, ContentSources::workspace);
     ASSERT_TRUE(waitLoaded(pane));
     EXPECT_TRUE(folderNotice(pane).isEmpty());
     const TreeItemPtr note = pane.m_model->itemFromIndex(rowNamed("note.txt"));
     ASSERT_TRUE(note);
+
+    // The workspace opening the folder shown already changes nothing: it is not read again.
     writeFile(root + "Docs/new.txt");
+    QSignalSpy loads(&pane, &ArchiveViewController::contentLoaded);
     pane.autoJudgeShowContent(root, "Docs", OperateFileType::LocalDirectory, ContentSources::workspace);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNamed("new.txt").isValid() && !pane.m_model->isBusy(); }, 10000));
-    EXPECT_EQ(pane.m_model->itemFromIndex(rowNamed("note.txt")), note) << "the rows that stay keep their items";
+    QTest::qWait(300);
+    EXPECT_EQ(loads.count(), 0);
+    EXPECT_FALSE(pane.isLoading());
+    EXPECT_FALSE(rowNamed("new.txt").isValid());
+    EXPECT_EQ(pane.m_model->itemFromIndex(rowNamed("note.txt")), note);
+
+    // Refresh with no row chosen reads it again.
+    pane.m_ctrlArchiveTable->selectionModel()->clearSelection();
+    pane.refreshAtMenu();
+    ASSERT_TRUE(waitLoaded(pane));
+    EXPECT_TRUE(rowNamed("new.txt").isValid());
 }

@@ -1,6 +1,7 @@
 // An archive that cannot be opened: the window says which file and why, and the pane does not stay on it.
 
 #include "browser/operations_backend.h"
+#include "browser/view_content_info.h"
 #include "browser_fixtures.h"
 #include "itemviews/path_control.h"
 #include "operations/operation_host.h"
@@ -110,4 +111,87 @@ TEST(OpenFailure, ThePaneTellsWhyAndStaysOnTheFolder)
         EXPECT_EQ(pane.getCurrentArchiveFilePath(), QString());
     }
     setBrowserArchiveBackend(nullptr);
+}
+
+// A ".tar.gz" made of two ".tar.gz" one after the other: the tar inside ends after the first part's
+// items. The browser shows the items it read and says, in the engine's words that Test uses, that there
+// are data after the end of the archive.
+TEST(OpenFailure, AnOpenWarningIsToldAndTheItemsReadAreShown)
+{
+    initOperations();
+    struct WarnedHost : TellingHost {
+        void showItemProblems(const QString& title, const QString& message, const QStringList& lines,
+                              bool failed) override
+        {
+            titles << title;
+            told << message;
+            warnings << lines;
+            failures << failed;
+        }
+        QStringList titles;
+        QStringList warnings;
+        QList<bool> failures;
+    } host;
+    const QString root = scratch("openwarn") + u'/';
+    writeFile(root + "one/first.txt", "first");
+    writeFile(root + "two/second.txt", "second");
+    QByteArray joined;
+    for (const char* part : {"one", "two"}) {
+        const QString tar = root + part + ".tar";
+        const QString gz = tar + ".gz";
+        ASSERT_EQ(brambole::test::reference7z({"a", "-bd", "-ttar", tar, root + part}), 0);
+        ASSERT_EQ(brambole::test::reference7z({"a", "-bd", "-tgzip", gz, tar}), 0);
+        QFile file(gz);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        joined += file.readAll();
+    }
+    const QString joinedPath = root + "joined.tar.gz";
+    writeFile(joinedPath, joined);
+
+    struct Case {
+        const char* why;
+        QString path;
+        QStringList rows;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"one part: no warning", root + "one.tar.gz", {"one", "one/first.txt"}, false},
+        {"two parts: the first part's items, and the warning", joinedPath, {"one", "one/first.txt"}, true},
+    };
+    OperationsArchiveBackend backend;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        host.told.clear();
+        host.warnings.clear();
+        bool done = false;
+        ArchiveListing shown;
+        ASSERT_TRUE(backend.listArchive(c.path, globalGetNameOfFilePath(c.path), [&](ArchiveListing listing) {
+            done = true;
+            shown = std::move(listing);
+        }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done && !ZipManager::share().isWork(); }, 30000));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(shown.bSuccess);
+        QStringList rows;
+        std::function<void(const TreeItemPtr&)> collect = [&](const TreeItemPtr& item) {
+            for (const TreeItemPtr& child : item->m_sChildItems) {
+                rows << child->getItemData()->m_strFilePath;
+                collect(child);
+            }
+        };
+        collect(shown.sTree->getRootItem());
+        rows.sort();
+        EXPECT_EQ(rows, c.rows);
+        if (!c.warned) {
+            EXPECT_TRUE(host.told.isEmpty()) << host.told.join(u'|').toStdString();
+        } else {
+            ASSERT_EQ(host.told.size(), 1) << host.told.join(u'|').toStdString();
+            EXPECT_EQ(host.titles.last(), "joined.tar.gz");
+            EXPECT_EQ(host.told.first(), localizedString("msg.openWarnings") + u'\n' + localizedString("msg.archiveWarnings"));
+            EXPECT_EQ(host.warnings, QStringList{"There are data after the end of archive"});
+            EXPECT_FALSE(host.failures.last());
+        }
+        removeTempTar(shown.strTempTarPath);
+    }
 }

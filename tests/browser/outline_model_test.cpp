@@ -653,6 +653,38 @@ TEST(FolderListing, ReadsOneLevelSortedWithoutHiddenEntries)
     EXPECT_FALSE(globalHasSubDirectoryOrFileInDirPath(dir + "/file1"));
 }
 
+// The file an unpacking wrote into its scratch folder is found by the shared folder reader, with the
+// stricter rule on top: the folder's one entry, a regular file (a hidden name too), never a link.
+TEST(FolderListing, TheOnlyRegularFileOfAnUnpackingFolder)
+{
+    const QString base = scratch("only-file");
+    struct Case {
+        const char* why;
+        std::function<void(const QString& dir)> make;
+        const char* found;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"one file", [](const QString& d) { writeFile(d + "/x.tar"); }, "x.tar"},
+        {"one hidden file", [](const QString& d) { writeFile(d + "/.x.tar"); }, ".x.tar"},
+        {"empty", [](const QString& d) { QDir().mkpath(d); }, nullptr},
+        {"two files", [](const QString& d) { writeFile(d + "/a"); writeFile(d + "/b"); }, nullptr},
+        {"a file and a folder", [](const QString& d) { writeFile(d + "/a"); QDir().mkpath(d + "/sub"); }, nullptr},
+        {"a link to a file elsewhere", [&base](const QString& d) {
+             writeFile(base + "/outside");
+             QDir().mkpath(d);
+             QFile::link(base + "/outside", d + "/x.tar");
+         }, nullptr},
+        {"no folder", [](const QString&) {}, nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString dir = base + "/case" + QString::number(n++);
+        c.make(dir);
+        EXPECT_EQ(globalOnlyRegularFileInDirectory(dir), c.found ? dir + u'/' + QLatin1String(c.found) : QString());
+    }
+}
+
 // A folder row's children are replaced by what the folder holds now, in the order asked for; a folder
 // that cannot be read leaves the row without children and says why.
 TEST(FolderListing, AFolderRowsChildrenAreReadAgainFromDisk)

@@ -1,5 +1,5 @@
-// A refused rename under a window manager: the alert takes the focus from the window, which the name
-// editor must not take as the end of another edit.
+// A refused rename under a window manager: the alert takes the focus from the window, which must not end
+// another edit; once it is dismissed the rename is over.
 
 #include "browser/browser_fixtures.h"
 #include "itemviews/outline_view.h"
@@ -43,10 +43,10 @@ void settle()
 }  // namespace
 
 // Starts a rename in the outline, types `typed` over the name and presses Return; then checks that one
-// alert with the key's text comes, that its OK brings back the name cell with the typed text selected, and
-// that Return on that unchanged text asks nothing again.
+// alert with the key's text comes, that the row shows its old name, and that after OK the rename is over:
+// no cell open, no second alert.
 static void refusedRenameEndsInOneAlert(ZipOutlineView* table, const std::function<void()>& startRename, const QString& typed,
-                                 const char* alertKey)
+                                 const char* alertKey, const QPersistentModelIndex& row, const QString& oldName)
 {
     startRename();
     QLineEdit* editor = table->nameEditor();
@@ -64,25 +64,18 @@ static void refusedRenameEndsInOneAlert(ZipOutlineView* table, const std::functi
     ASSERT_EQ(visibleAlerts().size(), 1);
     EXPECT_TRUE(alertText(*alert).contains(localizedString(alertKey)));
     EXPECT_FALSE(table->nameEditor());
+    EXPECT_EQ(row.data().toString(), oldName);
 
-    // OK: the alert goes, none follows it, and the name cell is open with what was typed.
+    // OK: the alert goes, none follows it, and the rename is over with the old name shown.
     QTest::keyClick(alert, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return table->nameEditor() && table->nameEditor()->hasFocus(); }));
-    settle();
-    EXPECT_TRUE(visibleAlerts().isEmpty());
-    editor = table->nameEditor();
-    ASSERT_TRUE(editor);
-    EXPECT_EQ(editor->text(), typed);
-    EXPECT_EQ(editor->selectedText(), typed);
-
-    // The same text given back unchanged asks nothing again.
-    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([] { return visibleAlerts().isEmpty(); }));
     settle();
     EXPECT_TRUE(visibleAlerts().isEmpty());
     EXPECT_FALSE(table->nameEditor());
+    EXPECT_EQ(row.data().toString(), oldName);
 }
 
-TEST(RenameUnderWindowManager, ARefusedNameGivesOneAlertThenTheEditorWithTheTypedText)
+TEST(RenameUnderWindowManager, ARefusedNameGivesOneAlertAndTheOldName)
 {
     struct Case {
         const char* typed;
@@ -115,7 +108,7 @@ TEST(RenameUnderWindowManager, ARefusedNameGivesOneAlertThenTheEditorWithTheType
                     rowNamed(pane, "note.txt"), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
                 pane.renameAtMenu();
             },
-            c.typed, c.alertKey);
+            c.typed, c.alertKey, rowNamed(pane, "note.txt"), "note.txt");
         EXPECT_TRUE(QFileInfo::exists(root + "Docs/note.txt"));
         EXPECT_EQ(QFile(root + "Docs/taken.txt").size(), 5);
     }
@@ -153,6 +146,6 @@ TEST(RenameUnderWindowManager, TheWorkspaceToo)
             table->selectionModel()->setCurrentIndex(docs, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             pane.renameWorkspace();
         },
-        "Taken", "msg.nameIsToken1");
+        "Taken", "msg.nameIsToken1", docs, "Docs");
     EXPECT_TRUE(QFileInfo(root + "Top/Docs").isDir());
 }

@@ -1,5 +1,5 @@
 // Takes screenshots of what the window says when it refuses or cannot do something: a rename into a
-// taken name (the alert, then the name cell open again), a new folder opened for typing, an archive that
+// taken name (the alert, then the row back at its old name), a new folder opened for typing, an archive that
 // cannot be opened, a file extracted that is no archive, and the folder panel opened for a destination
 // that cannot be written. Not a test: run it under a real X server with a window manager and a folder
 // for the PNGs:
@@ -88,7 +88,7 @@ int main(int argc, char* argv[])
     archivePane->showLocalFileContent(root);
     waitFor([&] { return rowNamed(archivePane, QStringLiteral("report.txt")).isValid(); });
 
-    // A rename into a taken name: one alert, then the name cell with the typed text.
+    // A rename into a taken name: one alert; once it is dismissed the row shows its old name again.
     select(archivePane, QStringLiteral("report.txt"));
     archivePane->renameAtMenu();
     if (QLineEdit* editor = archivePane->m_ctrlArchiveTable->nameEditor()) {
@@ -99,9 +99,7 @@ int main(int argc, char* argv[])
     waitFor([] { return alertUp() != nullptr; });
     shoot("1-rename-taken-alert");
     dismissAlert();
-    shoot("1-rename-taken-editor");
-    if (QLineEdit* editor = archivePane->m_ctrlArchiveTable->nameEditor())
-        QTest::keyClick(editor, Qt::Key_Escape);
+    shoot("1-rename-taken-after");
 
     // A new folder: its whole name selected for typing, the toolbar on for the new row.
     archivePane->m_ctrlArchiveTable->selectionModel()->clearSelection();

@@ -441,14 +441,17 @@ TEST_F(WindowSelectionTest, WorkspaceRowsAndTheToolbarFollowRenames)
     EXPECT_EQ(workspace->missingItemPrompt(), nullptr);
     ASSERT_TRUE(waitUntil([&] { return button(MainToolbarPos::uncompress); }));
 
-    // Renamed in the workspace while the archive pane shows it: the pane shows it under its new name.
+    // Renamed in the workspace while the archive pane shows it: the pane's content closes, without
+    // opening the archive under its new name.
     ASSERT_TRUE(waitUntil([&] { return !archive->isLoading() && archive->getCurrentArchiveFilePath() == path("disguised.tar"); }, 60000));
     const QModelIndex shownRow = workspaceRow(*this, "disguised.tar");
     workspace->textBeginEditing(workspace->m_ctrlWorkspaceTable, shownRow);
     workspace->textEndEditing(workspace->m_ctrlWorkspaceTable, shownRow, QStringLiteral("shown.tar"));
     ASSERT_TRUE(QFile::exists(path("shown.tar")));
-    ASSERT_TRUE(waitUntil([&] { return !archive->isLoading() && archive->getCurrentArchiveFilePath() == path("shown.tar"); }, 60000));
-    EXPECT_TRUE(row("inside.txt").isValid());
+    EXPECT_FALSE(archive->isLoading());
+    EXPECT_FALSE(archive->getLocalPathInPathControl().has_value());
+    EXPECT_TRUE(archive->m_ctrlArchiveTable->isHidden());
+    EXPECT_TRUE(workspaceRow(*this, "shown.tar").isValid());
 
     // The name cell's road in either pane while the toolbar acts on the file's row in the other: that row
     // follows the new name, and so does what the toolbar offers for it. The Test action's rename of a

@@ -481,6 +481,63 @@ TEST_F(WorkspacePaneTest, TheBrowserClosesWhenAFolderItShowsOrHoldsWhatItShowsGo
 
 namespace {
 
+// A rename in the workspace of what the browser shows, or of a folder holding it, closes the browser's
+// content (without opening it again at the new path); any other rename, and a refused one, leave it.
+TEST_F(WorkspacePaneTest, TheBrowserClosesWhenTheWorkspaceRenamesWhatItShowsOrAFolderHoldingIt)
+{
+    ArchiveViewController browser;
+    browser.resize(600, 400);
+    browser.show();
+    pane.m_sArchiveViewController = &browser;
+    startWith({folder.root});
+    const QModelIndex root = rootRow(0);
+    QSignalSpy loaded(&browser, &ArchiveViewController::contentLoaded);
+    const auto show = [&](const QModelIndex& row, const QString& path) {
+        loaded.clear();
+        select({row});
+        pane.clickWorkspaceTable();
+        ASSERT_TRUE(loaded.count() > 0 || loaded.wait(10000));
+        ASSERT_EQ(browser.getLocalPathInPathControl(), path);
+    };
+    const auto rename = [&](const QModelIndex& row, const QString& name) {
+        loaded.clear();
+        pane.textBeginEditing(pane.m_ctrlWorkspaceTable, row);
+        pane.textEndEditing(pane.m_ctrlWorkspaceTable, row, name);
+        for (auto* box : pane.window()->findChildren<QMessageBox*>())
+            box->close();
+        QTest::qWait(100);
+    };
+    const auto closed = [&] {
+        return !browser.getLocalPathInPathControl().has_value() && !browser.isLoading() && loaded.isEmpty()
+               && browser.m_ctrlArchiveTable->isHidden();
+    };
+    show(childRow(childRow(root, "a_dir"), "sub"), folder.root + "/a_dir/sub");
+
+    // Another row renamed, and the shown one's folder refused a taken name: the browser stays.
+    rename(childRow(root, "b.zip"), "bb.zip");
+    ASSERT_TRUE(QFileInfo::exists(folder.root + "/bb.zip"));
+    EXPECT_EQ(browser.getLocalPathInPathControl(), folder.root + "/a_dir/sub");
+    rename(childRow(root, "a_dir"), "only_files");
+    ASSERT_TRUE(QFileInfo::exists(folder.root + "/a_dir/sub"));
+    EXPECT_EQ(browser.getLocalPathInPathControl(), folder.root + "/a_dir/sub");
+
+    // The folder holding what it shows renamed: closed.
+    rename(childRow(root, "a_dir"), "a_renamed");
+    ASSERT_TRUE(QFileInfo::exists(folder.root + "/a_renamed/sub"));
+    EXPECT_TRUE(closed());
+
+    // What it shows renamed itself: closed.
+    const QModelIndex renamedFolder = childRow(root, "a_renamed");
+    pane.m_ctrlWorkspaceTable->collapse(renamedFolder);
+    pane.m_ctrlWorkspaceTable->expand(renamedFolder);
+    ASSERT_TRUE(settle(model()));
+    show(childRow(renamedFolder, "sub"), folder.root + "/a_renamed/sub");
+    rename(childRow(renamedFolder, "sub"), "sub2");
+    ASSERT_TRUE(QFileInfo::exists(folder.root + "/a_renamed/sub2"));
+    EXPECT_TRUE(closed());
+    pane.m_sArchiveViewController = nullptr;
+}
+
 TEST_F(WorkspacePaneTest, GrantsThatCannotBeRestoredAreAnnouncedOnlyWhenThereIsSomethingToGrant)
 {
     const QString grants = BookmarkManager::share().storePath();
