@@ -1,7 +1,8 @@
 # Brambole — the two commands that set up a fresh Debian 12 machine (scripts/setup installs make first
 # where it is missing, then runs make with the same arguments):
-#   make run    installs what is missing, builds the program (no test), starts the application
-#   make test   installs what is missing, builds, runs every test
+#   make run    installs what is missing to build and run it, builds the program (no test), starts
+#               the application
+#   make test   installs what is missing, the test tools too, builds, runs every test
 # Missing packages are installed by scripts/install-deps, as root or through sudo.
 # make bench builds and runs the benchmarks against the reference 7z command, then the stall cases
 # again beside one busy loop per core.
@@ -39,8 +40,12 @@ deps-release:
 deps-fuzz:
 	@scripts/install-deps fuzz
 
+# build/ holds the program and, once make test or make bench has built there, the tests: made by make run
+# it leaves them out (their packages are the test set's), and the next make test turns them on.
+BUILD_TESTS := OFF
+build test bench: BUILD_TESTS := ON
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAMBOLE_TESTS=$(BUILD_TESTS) $(CMAKE_ARGS)
 
 # The same optimisation as the tested build, without debug data or any test.
 $(RELEASE_BUILD)/build.ninja:
@@ -56,6 +61,7 @@ $(FUZZ_BUILD)/build.ninja:
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1
 
 build: deps $(BUILD)/build.ninja
+	@grep -qx 'BRAMBOLE_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DBRAMBOLE_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps $(ASAN_BUILD)/build.ninja
@@ -68,9 +74,9 @@ build-release: deps-release $(RELEASE_BUILD)/build.ninja
 	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 # The window comes up having built only what the program needs (the application and its two tools, as
-# make install builds them); the tests and benchmarks are built by make test. The build folder is the
-# tested one, so it is set up with the test packages as well.
-run: deps $(BUILD)/build.ninja
+# make install builds them), with only the packages that building and running it need; the tests and
+# benchmarks are built by make test, in the same folder.
+run: deps-release $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAM_TARGETS)
 	$(BUILD)/src/app/brambole
 

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -74,14 +76,42 @@ bool localServerListens(const QByteArray& display)
     return false;
 }
 
-// An X server that has just lost its last client resets, and refuses the connections that come
-// meanwhile: where a server listens, the connection is tried again for a while before the display
-// is judged unreachable.
-bool xServerAnswers(const QByteArray& display, DisplayHold* hold)
+// A connection to the X server, made with standard error caught: a server that refuses the connection
+// states why, and libxcb writes that reason straight to standard error, where it would stand alone and
+// repeated; the start tells it once, in its own sentence. The reason lands in `refusal` (empty when the
+// server stated none). Nothing else runs yet, so standard error is nobody else's meanwhile.
+xcb_connection_t* connectTellingRefusal(const QByteArray& display, QByteArray* refusal)
+{
+    refusal->clear();
+    // Where standard error is closed there is nothing to keep from it, and nothing to take its place.
+    const bool errorOpen = ::fcntl(STDERR_FILENO, F_GETFD) != -1;
+    const int caught = errorOpen ? ::memfd_create("brambole-x-refusal", MFD_CLOEXEC) : -1;
+    const int saved = caught >= 0 ? ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
+    const bool redirected = saved >= 0 && ::dup2(caught, STDERR_FILENO) == STDERR_FILENO;
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    if (redirected)
+        ::dup2(saved, STDERR_FILENO);
+    if (saved >= 0)
+        ::close(saved);
+    if (caught >= 0) {
+        char text[1024];
+        const ssize_t length = ::pread(caught, text, sizeof text, 0);
+        if (length > 0)
+            *refusal = QByteArray(text, qsizetype(length));
+        ::close(caught);
+    }
+    return connection;
+}
+
+// An X server that has just lost its last client resets, and drops the connections that come meanwhile
+// without a word: where a server listens, the connection is tried again for a while before the display
+// is judged unreachable. A refusal the server states (no authorization, too many clients…) is no reset
+// and is never tried again: its reason lands in `refusal`.
+bool xServerAnswers(const QByteArray& display, DisplayHold* hold, QByteArray* refusal)
 {
     constexpr int kTries = 8;
     for (int attempt = 0;; ++attempt) {
-        xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+        xcb_connection_t* connection = connectTellingRefusal(display, refusal);
         if (connection && xcb_connection_has_error(connection) == 0) {
             if (hold)
                 hold->take(connection);
@@ -91,7 +121,7 @@ bool xServerAnswers(const QByteArray& display, DisplayHold* hold)
         }
         if (connection)
             xcb_disconnect(connection);
-        if (attempt + 1 == kTries || !localServerListens(display))
+        if (!refusal->trimmed().isEmpty() || attempt + 1 == kTries || !localServerListens(display))
             return false;
         // 10, 20, 40… ms: about 1.3 s in all.
         ::usleep(useconds_t(10000) << std::min(attempt, 6));
@@ -193,11 +223,23 @@ QByteArray frameBufferDevice(const QList<QByteArray>& options, bool* usable)
     return candidates.first();
 }
 
-QString noDisplayReason(const QByteArray& display)
+// Why no window can be opened on the display; `refusal` is what its server said when it refused.
+QString noDisplayReason(const QByteArray& display, const QByteArray& refusal = {})
 {
     if (display.isEmpty())
         return localizedString(QStringLiteral("msg.noDisplayUnset"));
-    return localizedString(QStringLiteral("msg.noDisplayUnreachable")).arg(QString::fromLocal8Bit(display));
+    const QString name = QString::fromLocal8Bit(display);
+    if (refusal.trimmed().isEmpty())
+        return localizedString(QStringLiteral("msg.noDisplayUnreachable")).arg(name);
+    // The server's words as plain text on one line: its line breaks and any control character become spaces.
+    QString said = QString::fromLocal8Bit(refusal);
+    for (QChar& c : said)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            c = u' ';
+    said = said.simplified();
+    if (said.endsWith(u'.'))
+        said.chop(1);
+    return localizedString(QStringLiteral("msg.noDisplayRefused")).arg(name, said);
 }
 
 }  // namespace
@@ -212,14 +254,17 @@ QString missingDisplayReason(const QStringList& arguments, DisplayHold* hold)
     QByteArray chosen = optionValue(arguments, "platform");
     if (chosen.isEmpty())
         chosen = qgetenv("QT_QPA_PLATFORM");
+    // What the X server said when it refused the connection.
+    QByteArray refusal;
     if (chosen.isEmpty()) {
         // As Qt chooses: X11 where DISPLAY is set, Wayland where WAYLAND_DISPLAY is set or the session
         // says it is a Wayland one; whichever answers.
         const bool tryWayland = !wayland.isEmpty() || qgetenv("XDG_SESSION_TYPE") == "wayland";
-        if ((!x11.isEmpty() && xServerAnswers(x11, hold)) || (tryWayland && compositorAnswers(wayland.isEmpty() ? "wayland-0" : wayland))
+        if ((!x11.isEmpty() && xServerAnswers(x11, hold, &refusal))
+            || (tryWayland && compositorAnswers(wayland.isEmpty() ? "wayland-0" : wayland))
             || !qEnvironmentVariableIsEmpty("WAYLAND_SOCKET"))
             return {};
-        return noDisplayReason(x11.isEmpty() ? wayland : x11);
+        return x11.isEmpty() ? noDisplayReason(wayland) : noDisplayReason(x11, refusal);
     }
 
     // Qt tries the list in its order and takes the first plug-in that starts; when none does, it aborts.
@@ -230,10 +275,10 @@ QString missingDisplayReason(const QStringList& arguments, DisplayHold* hold)
         case Needs::nothing:
             return {};
         case Needs::xServer:
-            if (!x11.isEmpty() && xServerAnswers(x11, hold))
+            if (!x11.isEmpty() && xServerAnswers(x11, hold, &refusal))
                 return {};
             if (!reason)
-                reason = noDisplayReason(x11);
+                reason = noDisplayReason(x11, refusal);
             break;
         case Needs::compositor: {
             const QByteArray socket = wayland.isEmpty() ? QByteArray("wayland-0") : wayland;

@@ -107,11 +107,19 @@ QString cacheChannelFolder()
 
 }  // namespace
 
+bool isUsableRuntimeFolder(const QByteArray& path)
+{
+    struct stat st {};
+    // Private (isPrivateFolder), and open to ourselves.
+    return path.startsWith('/') && isPrivateFolder(path) && ::lstat(path.constData(), &st) == 0
+           && (st.st_mode & 0777) == S_IRWXU;
+}
+
 QString singleInstanceSocketPath()
 {
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     QString folder;
-    if (runtime.startsWith('/') && isPrivateFolder(runtime))
+    if (isUsableRuntimeFolder(runtime))
         folder = QFile::decodeName(runtime);
     else
         folder = cacheChannelFolder();

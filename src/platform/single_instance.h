@@ -28,8 +28,13 @@ QByteArray encodeInstanceRequest(const InstanceRequest& request);
 // The payload after the length. Refuses an unknown verb, text that is not UTF-8, and relative paths.
 std::optional<InstanceRequest> decodeInstanceRequest(const QByteArray& payload);
 
-// The socket's path: "brambole.socket" in $XDG_RUNTIME_DIR when that folder is ours and closed to other
-// users; otherwise in "Brambole/instance" of the user's cache ($XDG_CACHE_HOME, else ~/.cache), which
+// Whether `path` can serve as the runtime folder: an absolute path to a real folder (not a link) of ours,
+// with mode 0700. Qt takes no other for its own: it warns about one it finds otherwise and makes one in the
+// shared /tmp instead.
+bool isUsableRuntimeFolder(const QByteArray& path);
+
+// The socket's path: "brambole.socket" in $XDG_RUNTIME_DIR when that folder can be used (above);
+// otherwise in "Brambole/instance" of the user's cache ($XDG_CACHE_HOME, else ~/.cache), which
 // the listening instance makes with mode 0700. Empty when that folder is there but open to others or a
 // link (then every start runs on its own). Asking makes nothing.
 QString singleInstanceSocketPath();

@@ -42,9 +42,11 @@ void settleStartEnvironment()
         if (!home.isEmpty())
             ::setenv("HOME", QFile::encodeName(home).constData(), 1);
     }
-    if (!qgetenv("XDG_RUNTIME_DIR").startsWith('/')) {
+    if (!isUsableRuntimeFolder(qgetenv("XDG_RUNTIME_DIR"))) {
         // Without a runtime folder the channel lives in a private folder of the cache: Qt is given the
-        // same one, which it checks is ours and closed to others as it checks any runtime folder.
+        // same one, which it checks is ours and closed to others as it checks any runtime folder. One
+        // that is named but missing, open to others or not ours counts as none: Qt would warn about it
+        // and make its own in the shared /tmp.
         const QString socket = singleInstanceSocketPath();
         if (!socket.isEmpty()) {
             g_settledRuntimeFolder = QFileInfo(socket).path();

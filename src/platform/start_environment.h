@@ -12,9 +12,9 @@ namespace platform {
 // one that is not an absolute path).
 QString accountHomeFolder();
 
-// Sets what is missing, each only where it is unset or not an absolute path: HOME from the password
+// Sets what is missing, each where it is unset or not an absolute path: HOME from the password
 // database, then XDG_RUNTIME_DIR as the private folder that the single-instance channel uses without
-// one (in the user's cache). Makes nothing: a start that opens no window leaves no folder behind. Run
+// one (in the user's cache), also where the one named cannot be used (see isUsableRuntimeFolder). Makes nothing: a start that opens no window leaves no folder behind. Run
 // first in main, before any thread starts.
 void settleStartEnvironment();
 

@@ -13,7 +13,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,10 +63,39 @@ TEST(DestinationRule, FixedStoreNameCreatesAndMovesNothing)
     EXPECT_EQ(opstest::namesIn(dest), (QStringList{"broken.zip", "docs"}));
 }
 
-// In a sticky folder another user's item cannot be renamed: the archive must stop with an error instead
-// of writing into that item; what was extracted is kept, visible, in a folder of its own beside it.
+namespace {
+
+// Extracts the archive into dest, where the user's item of its top-level name cannot be moved aside; 0 when
+// the archive stopped with an error instead of writing into that item and kept what it extracted, visible,
+// in the folder `kept` beside it; else the step that went wrong.
+int stopsBesideTheNamesake(const QString& archive, const QString& dest, const QString& top, const QString& kept)
+{
+    UncompressFileInfo info = request(archive, dest);
+    DestinationPlan plan;
+    if (checkArchiveFileContent(g_sCheckArchiveFile, info, plan) != AppResultCode::SUCCESS)
+        return 1;
+    // The engine writes into the job's staging folder, never into the user's item.
+    UncompressFileInfo run = info;
+    run.strStorePath = plan.strExtractInto;
+    if (plan.strExtractInto == dest + "/" + top || ZipManager::uncompressArchiveFile(run) != AppResultCode::SUCCESS)
+        return 2;
+    QStringList published;
+    if (publishStagedItems(plan, published) || !published.isEmpty())
+        return 3;
+    if (plan.strKeptPath != kept || plan.iKeptError == 0 || plan.strRootPath != kept + "/" + top
+        || plan.createdPaths.contains(kept) || !plan.strStaging.isEmpty())
+        return 4;
+    return 0;
+}
+
+}  // namespace
+
+// In a sticky folder another user's item cannot be renamed.
 TEST(DestinationRule, ANamesakeThatCannotBeMovedAsideStopsTheArchive)
 {
+    // Only root can give the item to one user and run the extraction as another.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to extract as another user than the namesake's owner";
     const QString fixtures = makeFixtures();
     brambole::test::ReachableDir reach;
     const QString base = QString::fromStdString(reach.path());
@@ -75,28 +106,29 @@ TEST(DestinationRule, ANamesakeThatCannotBeMovedAsideStopsTheArchive)
     ASSERT_TRUE(QFile::copy(fixtures + "/docs.zip", base + "/docs.zip"));
     ASSERT_EQ(::chmod(QFile::encodeName(base + "/docs.zip").constData(), 0644), 0);
 
-    const int status = brambole::test::runUnprivileged([&] {
-        UncompressFileInfo info = request(base + "/docs.zip", dest);
-        DestinationPlan plan;
-        if (checkArchiveFileContent(g_sCheckArchiveFile, info, plan) != AppResultCode::SUCCESS)
-            return 1;
-        // The engine writes into the job's staging folder, never into the user's 'docs'.
-        UncompressFileInfo run = info;
-        run.strStorePath = plan.strExtractInto;
-        if (plan.strExtractInto == dest + "/docs" || ZipManager::uncompressArchiveFile(run) != AppResultCode::SUCCESS)
-            return 2;
-        QStringList published;
-        if (publishStagedItems(plan, published) || !published.isEmpty())
-            return 3;
-        const QString kept = dest + "/docs (not moved)";
-        if (plan.strKeptPath != kept || plan.iKeptError == 0 || plan.strRootPath != kept + "/docs"
-            || plan.createdPaths.contains(kept) || !plan.strStaging.isEmpty())
-            return 4;
-        return 0;
-    });
-    EXPECT_EQ(status, 0);
+    const QString kept = dest + "/docs (not moved)";
+    EXPECT_EQ(brambole::test::runUnprivileged([&] { return stopsBesideTheNamesake(base + "/docs.zip", dest, "docs", kept); }), 0);
     EXPECT_EQ(opstest::namesIn(dest), (QStringList{"docs", "docs (not moved)"}));
     EXPECT_EQ(opstest::namesIn(dest + "/docs"), QStringList{"mine.txt"});
-    EXPECT_EQ(opstest::namesIn(dest + "/docs (not moved)"), QStringList{"docs"});
-    EXPECT_TRUE(QFileInfo::exists(dest + "/docs (not moved)/docs/sub/b.txt"));
+    EXPECT_EQ(opstest::namesIn(kept), QStringList{"docs"});
+    EXPECT_TRUE(QFileInfo::exists(kept + "/docs/sub/b.txt"));
+}
+
+// A name of the longest length a file system allows has no numbered free name ("NAME 2" is too long), so
+// even the user's own item cannot be moved aside.
+TEST(DestinationRule, ANamesakeWithNoNumberedNameStopsTheArchive)
+{
+    const QString base = opstest::scratchDir("rule-long-name");
+    const QString top = QString(NAME_MAX, u'n');
+    opstest::writeFile(base + "/source/" + top + "/sub/b.txt", "theirs\n");
+    ASSERT_EQ(opstest::reference7z({"a", "-tzip", base + "/long.zip", base + "/source/" + top}), 0);
+    const QString dest = base + "/dest";
+    opstest::writeFile(dest + "/" + top + "/mine.txt", "mine\n");
+
+    const QString kept = dest + "/long (not moved)";
+    EXPECT_EQ(stopsBesideTheNamesake(base + "/long.zip", dest, top, kept), 0);
+    EXPECT_EQ(opstest::namesIn(dest), (QStringList{"long (not moved)", top}));
+    EXPECT_EQ(opstest::namesIn(dest + "/" + top), QStringList{"mine.txt"});
+    EXPECT_EQ(opstest::namesIn(kept), QStringList{top});
+    EXPECT_TRUE(QFileInfo::exists(kept + "/" + top + "/sub/b.txt"));
 }

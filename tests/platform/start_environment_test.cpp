@@ -17,6 +17,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -112,8 +113,9 @@ TEST(DisplayCheck, EveryPlatformListIsJudgedAsQtTriesIt)
 }
 
 // Without HOME the home is the account's; without a runtime folder Qt is given the private folder
-// that the single-instance channel uses, so it neither warns nor makes one in the shared /tmp. Values
-// that are set are left alone.
+// that the single-instance channel uses, so it neither warns nor makes one in the shared /tmp. A runtime
+// folder that is named but cannot be used (missing, open to others, a link, another user's) counts as
+// none. Values that are set and usable are left alone.
 TEST(StartEnvironment, HomeAndRuntimeFolderAreFilledInWhereMissing)
 {
     const QString cache = QString::fromStdString(brambole::test::makeScratchDir("cache"));
@@ -127,11 +129,24 @@ TEST(StartEnvironment, HomeAndRuntimeFolderAreFilledInWhereMissing)
         QByteArray wantHome, wantRuntime;
     };
     const QByteArray ownRuntime = QFile::encodeName(QString::fromStdString(brambole::test::makeScratchDir("runtime")));
-    const Case cases[] = {
+    const QByteArray open = QFile::encodeName(QString::fromStdString(brambole::test::makeScratchDir("open")));
+    ASSERT_EQ(::chmod(open.constData(), 0755), 0);
+    const QByteArray link = ownRuntime + "-link";
+    ASSERT_EQ(::symlink(ownRuntime.constData(), link.constData()), 0);
+    std::vector<Case> cases = {
         {"neither", {}, {}, accountHome, QFile::encodeName(channel)},
         {"empty and relative", "", "run/user", accountHome, QFile::encodeName(channel)},
         {"both set", "/somewhere", ownRuntime, "/somewhere", ownRuntime},
+        {"a runtime folder that is missing", "/somewhere", ownRuntime + "/gone", "/somewhere", QFile::encodeName(channel)},
+        {"a runtime folder open to others", "/somewhere", open, "/somewhere", QFile::encodeName(channel)},
+        {"a link to a runtime folder", "/somewhere", link, "/somewhere", QFile::encodeName(channel)},
     };
+    // Only root can give a folder to another user.
+    if (::geteuid() == 0) {
+        const QByteArray theirs = QFile::encodeName(QString::fromStdString(brambole::test::makeScratchDir("theirs")));
+        ASSERT_EQ(::chown(theirs.constData(), 65534, 65534), 0);
+        cases.push_back({"another user's runtime folder", "/somewhere", theirs, "/somewhere", QFile::encodeName(channel)});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(cache).removeRecursively();

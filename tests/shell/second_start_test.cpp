@@ -1,6 +1,7 @@
 #include "support/test_env.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -221,6 +222,44 @@ TEST(SecondStartTest, StartsWithoutADisplayOrARuntimeFolder)
         first.kill();
     // Qt was given the channel's private folder as its runtime folder: it had nothing to warn about.
     EXPECT_FALSE(QString::fromLocal8Bit(first.readAllStandardError()).contains(QStringLiteral("XDG_RUNTIME_DIR")));
+}
+
+// A runtime folder that is named but cannot be used (missing, open to others) counts as none: the window
+// runs with the private folder in the cache as its runtime folder, Qt says nothing about the one named,
+// and nothing is made in the temporary folder (Qt's own fallback is "runtime-USER" there).
+TEST(SecondStartTest, AnUnusableRuntimeFolderCountsAsNone)
+{
+    const QString program = QStringLiteral(BRAMBOLE_BINARY_DIR "/src/app/brambole");
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "the application is not built";
+    const QString root = QString::fromStdString(brambole::test::makeScratchDir("unusable-runtime"));
+    const QString open = root + QStringLiteral("/open");
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0755), 0);
+    for (const QString& runtime : {root + QStringLiteral("/missing"), open}) {
+        SCOPED_TRACE(runtime.toStdString());
+        const QString tmp = QString::fromStdString(brambole::test::makeScratchDir("tmp"));
+        const QString cache = QString::fromStdString(brambole::test::makeScratchDir("cache"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), cache);
+        env.insert(QStringLiteral("TMPDIR"), tmp);
+        QProcess window;
+        window.setProcessEnvironment(env);
+        window.start(program, {});
+        ASSERT_TRUE(window.waitForStarted(10000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return QFileInfo::exists(cache + QStringLiteral("/Brambole/instance/brambole.socket")); }, 20000));
+        window.terminate();
+        if (!window.waitForFinished(10000))
+            window.kill();
+        window.waitForFinished();
+        EXPECT_FALSE(QString::fromLocal8Bit(window.readAllStandardError()).contains(QStringLiteral("XDG_RUNTIME_DIR")));
+        const QStringList made = QDir(tmp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(made.isEmpty()) << qPrintable(made.join(u' '));
+        EXPECT_FALSE(QFileInfo::exists(runtime + QStringLiteral("/brambole.socket")));
+    }
 }
 
 }  // namespace

@@ -21,11 +21,13 @@ def _end_with_parent():
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
-def start_x_server(screen="1280x800x24"):
-    """Starts Xvfb; returns (process, display) once it accepts clients, or exits with its output."""
+def start_x_server(screen="1280x800x24", options=(), log=None):
+    """Starts Xvfb; returns (process, display) once it accepts clients, or exits with its output.
+    options: more of Xvfb's options; log: an open file for what the server writes on standard error."""
     read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"],
-                              pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp"]
+                              + list(options),
+                              pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log,
                               preexec_fn=_end_with_parent)
     os.close(write_end)
     # The number arrives, ended by a newline, once the server is ready for clients.
