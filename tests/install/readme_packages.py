@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """The README's package lists say exactly what scripts/install-deps installs for each command: every
-word in backquotes in the bullet of `make install`, of `make test` and of `make fuzz` is a package of
+word in backquotes in the bullet of `make run` and `make install`, of `make test` and of `make fuzz` is a package of
 that command's set (beyond the bullets above it), and every package of the set is named there."""
 
 import re
 import subprocess
 import sys
 
-BULLETS = [("- `make install`:", []), ("- `make test`, `make run`, `make bench`:", ["test"]), ("- `make fuzz`:", ["fuzz"])]
+BULLETS = [("- `make run` and `make install`:", []), ("- `make test`, `make bench`:", ["test"]),
+           ("- `make fuzz`:", ["fuzz"])]
 
 
 def bullet(readme, head):
