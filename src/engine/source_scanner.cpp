@@ -175,6 +175,11 @@ bool SourceScanner::scanPrefix(const std::string& prefix, const std::vector<cons
             warnings_.push_back(diskPath + " : " + std::strerror(ENOTDIR));
             continue;
         }
+        // A name for files only that names a folder.
+        if (!name->pattern.forDir && S_ISDIR(st.st_mode)) {
+            warnings_.push_back(diskPath + " : " + std::strerror(EINVAL));
+            continue;
+        }
         if (scope.excluded(relative, S_ISDIR(st.st_mode)))
             continue;
         const bool again = !looked.insert(joined(relative)).second;
