@@ -118,6 +118,16 @@ SourceScanner::SourceScanner(Progress progress) : progress_(std::move(progress))
 {
 }
 
+void SourceScanner::leaveOutKinds(bool folders, bool files)
+{
+    if (!folders && !files)
+        return;
+    std::erase_if(items_, [&](const SourceItem& item) { return item.isDir() ? folders : files; });
+    bytes_ = 0;
+    for (const SourceItem& item : items_)
+        bytes_ += item.size;
+}
+
 bool SourceScanner::scan(const std::vector<NameItem>& names, const std::vector<NameItem>& excludes,
                          Recursion recursion)
 {

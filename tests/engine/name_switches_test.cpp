@@ -116,6 +116,10 @@ TEST(NameSwitches, ExtractTestAndListSelectWhatTheReferenceSelects)
         {"-irm!d*"},
         {"-irm2!*"},
         {"-irm2!d1"},
+        // -xtd and -xtf leave out every folder or every file.
+        {"-xtd"},
+        {"-xtf"},
+        {"-r", "d1", "-xtd"},
     };
     int run = 0;
     for (const char* name : {"r.7z", "r.zip", "r.tar"}) {
@@ -196,6 +200,9 @@ TEST(NameSwitches, UpdateCommandsStoreAndDeleteWhatTheReferenceDoes)
         {"-spm2", "-r", "d*"},
         {"-spm2", "-ir!*"},
         {"-irm!d*"},
+        {"-xtd"},
+        {"-xtf"},
+        {"d1", "-xtd"},
         {"missing.txt"},
         {"b.txt/"},  // a folder's name that names a file: a warning
         {"-i@" + (dir / "no-list.txt").string()},
@@ -226,7 +233,7 @@ TEST(NameSwitches, UpdateCommandsStoreAndDeleteWhatTheReferenceDoes)
 
     const std::vector<std::vector<std::string>> deletes = {
         {}, {"-i!b.txt"}, {"-x!b.txt"}, {"-r", "*.txt", "-x!b.txt"}, {"-ir!b.txt"}, {"b.txt", "-x!b.txt"},
-        {"-spm", "-r", "*"}, {"-spm2", "-r", "d*"}, {"-spm", "d1"},
+        {"-spm", "-r", "*"}, {"-spm2", "-r", "d*"}, {"-spm", "d1"}, {"-xtf", "d1"},
     };
     for (const auto& words : deletes) {
         SCOPED_TRACE("d" + shellWords(words));
