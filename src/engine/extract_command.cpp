@@ -242,7 +242,8 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
 
     std::wstring password = utf8ToHandlerText(options.password);
     const WipeOnExit wipePassword(password);
-    const NameFilter filter(options.names, options.includes, options.excludes, options.recursion);
+    NameFilter filter(options.names, options.includes, options.excludes, options.recursion);
+    filter.leaveOutKinds(options.excludeDirItems, options.excludeFileItems);
     const std::string outputDir = options.outputDir && !options.outputDir->empty() ? *options.outputDir : ".";
     ConsoleStream& warningOut = warningStream(options);
     const std::string duplicatedRoot = options.elimDup.isOn(false) ? outputFolderName(options) : std::string();

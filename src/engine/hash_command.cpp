@@ -38,6 +38,7 @@ int runHashCommand(CommandContext& context)
     });
     if (!scanner.scan(sourceNames(options), options.excludes, options.recursion))
         throw SystemError{E_ABORT};
+    scanner.leaveOutKinds(options.excludeDirItems, options.excludeFileItems);
     applyPathMode(scanner.items(), options.pathMode);
     std::vector<std::string> warnings = scanner.warnings();
     g_sZipResult.dwTotalSize.store(scanner.totalBytes(), std::memory_order_relaxed);

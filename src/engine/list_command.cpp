@@ -381,7 +381,8 @@ int runListCommand(CommandContext& context)
     // The hook as it is when the listing starts; changing the pointer later has no effect on it.
     const ZipListArchiveCallback hook = g_pZipListArchiveCallback.load(std::memory_order_relaxed);
     const std::vector<std::string> paths = expandArchiveNames(options);
-    const NameFilter filter(options.names, options.includes, options.excludes, options.recursion);
+    NameFilter filter(options.names, options.includes, options.excludes, options.recursion);
+    filter.leaveOutKinds(options.excludeDirItems, options.excludeFileItems);
     UInt64 numErrors = 0;
     UInt64 numWarnings = 0;
     throwIfFailed(ListArchives_callback(context, paths, filter, numErrors, numWarnings, hook));

@@ -19,8 +19,18 @@ public:
     NameFilter(const std::vector<NameItem>& names, const std::vector<NameItem>& includes,
                const std::vector<NameItem>& excludes, Recursion recursion);
 
+    // -xtd and -xtf: every folder, or every file, is left out.
+    void leaveOutKinds(bool folders, bool files)
+    {
+        m_leaveOutFolders = folders;
+        m_leaveOutFiles = files;
+    }
+
     // True when no name narrows the selection.
-    bool allowsAll() const { return m_includes.empty() && m_excludes.empty(); }
+    bool allowsAll() const
+    {
+        return m_includes.empty() && m_excludes.empty() && !m_leaveOutFolders && !m_leaveOutFiles;
+    }
     // path uses "/" separators, as the handlers report it.
     bool matches(const std::string& path, bool isDir) const;
     // An item's path as the engine read it: a name given either as the item is listed and written
@@ -32,6 +42,8 @@ private:
 
     std::vector<NamePattern> m_includes;
     std::vector<NamePattern> m_excludes;
+    bool m_leaveOutFolders = false;
+    bool m_leaveOutFiles = false;
 };
 
 }  // namespace brambole::engine

@@ -78,13 +78,19 @@ bool NamePattern::matches(const std::vector<std::string_view>& path, bool isDir)
     if (path.size() - base < parts.size())
         return false;
     const size_t deeper = path.size() - base - parts.size();
+    if (isDir && !forDir)
+        return false;
     // A folders-only name matches a file only as something below a folder it matched.
     if (!isDir && !forFile && deeper == 0)
         return false;
+    // A files-only name matches a file by its own last parts, never as something below a folder.
+    if (!isDir && !forDir && !recursive && deeper != 0)
+        return false;
+    const size_t shallowest = !isDir && !forDir ? deeper : 0;
     size_t deepest = 0;
     if (recursive)
         deepest = !isDir && !forFile ? deeper - 1 : deeper;
-    for (size_t shift = 0; shift <= deepest; ++shift)
+    for (size_t shift = shallowest; shift <= deepest; ++shift)
         if (partsMatchAt(path, base + shift, parts.size()))
             return true;
     return false;
@@ -115,7 +121,17 @@ bool namesRecurse(const NameItem& item, Recursion commandRecursion)
            (recursion == Recursion::WildcardOnly && !item.literal && hasWildcard(item.name));
 }
 
-NamePattern makeNamePattern(std::vector<std::string> parts, bool wildcard, bool recursive, bool forFile)
+bool namesFilesOnly(const NameItem& item)
+{
+    if (item.name.empty() || item.name.back() == '/')
+        return false;
+    const auto slash = item.name.rfind('/');
+    const std::string_view last = std::string_view(item.name).substr(slash == std::string::npos ? 0 : slash + 1);
+    return item.mark == NameMark::StrictFile || (item.mark == NameMark::StrictFileIfWildcard && hasWildcard(last));
+}
+
+NamePattern makeNamePattern(std::vector<std::string> parts, bool wildcard, bool recursive, bool forFile,
+                            bool forDir)
 {
     NamePattern pattern;
     if (parts.empty()) {
@@ -132,6 +148,7 @@ NamePattern makeNamePattern(std::vector<std::string> parts, bool wildcard, bool 
     pattern.wildcard = wildcard;
     pattern.recursive = recursive;
     pattern.forFile = forFile;
+    pattern.forDir = forDir || !forFile;
     return pattern;
 }
 
@@ -150,7 +167,8 @@ NamePattern archiveNamePattern(const NameItem& item, Recursion commandRecursion)
     for (std::string_view part : namedParts(item.name))
         parts.emplace_back(part);
     const bool forFile = item.name.size() < 2 || item.name.back() != '/';
-    return makeNamePattern(std::move(parts), !item.literal, namesRecurse(item, commandRecursion), forFile);
+    return makeNamePattern(std::move(parts), !item.literal, namesRecurse(item, commandRecursion), forFile,
+                           !namesFilesOnly(item));
 }
 
 DiskName splitDiskName(const NameItem& item, Recursion commandRecursion)
@@ -188,7 +206,7 @@ DiskName splitDiskName(const NameItem& item, Recursion commandRecursion)
     out.universal = rest.empty();
     out.pattern = out.universal ? makeNamePattern({}, true, false, true)
                                 : makeNamePattern(std::move(rest), wildcard, namesRecurse(item, commandRecursion),
-                                                  forFile);
+                                                  forFile, !namesFilesOnly(item));
     return out;
 }
 

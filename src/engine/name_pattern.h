@@ -11,7 +11,9 @@
 //   at any depth below that place ("-r b.txt" reaches d/b.txt, "-r d/*.txt" d/x/a.txt but not
 //   e/d/a.txt).
 // - A name that matches a folder selects everything below it too. A name that ends with "/" matches
-//   folders only.
+//   folders only. A name marked strict (-spm, the "m" of -i/-x; "m2" only when its last part holds a
+//   wildcard) matches files only, and only at its own place: a folder it names is not selected, nor
+//   anything below one.
 //
 // Recursion is the name's own ("-ir!", "-xr-!", "-xr0!") or else the command's (-r): recursive, not,
 // or only when the name holds a wildcard.
@@ -36,6 +38,7 @@ struct NamePattern {
     bool wildcard = false;  // "*" and "?" are wildcards (not after "--" or with -spd)
     bool recursive = false;
     bool forFile = true;  // false for a name ending with "/": folders only
+    bool forDir = true;   // false for a strict name: files only, never through a folder above them
 
     // Whether the item at `path` (its parts, relative to where the name applies) is selected by the
     // name: the name matches it or a folder above it.
@@ -54,7 +57,11 @@ bool namesRecurse(const NameItem& item, Recursion commandRecursion);
 
 // The pattern of a name whose parts are given (empty and "." parts already left out); the universal
 // name "*" when there are none.
-NamePattern makeNamePattern(std::vector<std::string> parts, bool wildcard, bool recursive, bool forFile);
+NamePattern makeNamePattern(std::vector<std::string> parts, bool wildcard, bool recursive, bool forFile,
+                            bool forDir = true);
+
+// Whether a name's mark makes it match files only (a name ending with "/" never does).
+bool namesFilesOnly(const NameItem& item);
 
 // The pattern of a name matched against paths inside an archive: empty and "." parts do not count
 // ("./a.txt" is the top-level "a.txt").

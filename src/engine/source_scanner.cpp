@@ -118,6 +118,16 @@ SourceScanner::SourceScanner(Progress progress) : progress_(std::move(progress))
 {
 }
 
+void SourceScanner::leaveOutKinds(bool folders, bool files)
+{
+    if (!folders && !files)
+        return;
+    std::erase_if(items_, [&](const SourceItem& item) { return item.isDir() ? folders : files; });
+    bytes_ = 0;
+    for (const SourceItem& item : items_)
+        bytes_ += item.size;
+}
+
 bool SourceScanner::scan(const std::vector<NameItem>& names, const std::vector<NameItem>& excludes,
                          Recursion recursion)
 {
@@ -173,6 +183,11 @@ bool SourceScanner::scanPrefix(const std::string& prefix, const std::vector<cons
         // A name that ends with "/" names a folder.
         if (!name->pattern.forFile && !S_ISDIR(st.st_mode)) {
             warnings_.push_back(diskPath + " : " + std::strerror(ENOTDIR));
+            continue;
+        }
+        // A name for files only that names a folder.
+        if (!name->pattern.forDir && S_ISDIR(st.st_mode)) {
+            warnings_.push_back(diskPath + " : " + std::strerror(EINVAL));
             continue;
         }
         if (scope.excluded(relative, S_ISDIR(st.st_mode)))

@@ -58,6 +58,8 @@ public:
     // "path : message" for each source that could not be scanned.
     const std::vector<std::string>& warnings() const { return warnings_; }
     uint64_t totalBytes() const { return bytes_; }
+    // -xtd and -xtf: every folder, or every file, found is dropped (what lies below a folder stays).
+    void leaveOutKinds(bool folders, bool files);
 
 private:
     struct Scope;

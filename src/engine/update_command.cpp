@@ -245,6 +245,7 @@ std::unique_ptr<SourceScanner> scanSources(const CommandOptions& options)
     });
     if (!scanner->scan(sourceNames(options), options.excludes, options.recursion))
         throw SystemError{E_ABORT};
+    scanner->leaveOutKinds(options.excludeDirItems, options.excludeFileItems);
     return scanner;
 }
 

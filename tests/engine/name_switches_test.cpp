@@ -108,6 +108,18 @@ TEST(NameSwitches, ExtractTestAndListSelectWhatTheReferenceSelects)
         {"*"},
         {"-r", "?.txt"},
         {"nothing-here"},  // "No files to process"
+        // A strict name (-spm, the "m" of -i/-x) selects files only, never a folder or what lies below one.
+        {"-spm", "d1"},
+        {"-spm", "-r", "d*"},
+        {"-spm", "-r", "*"},
+        {"-spm2", "-r", "*.txt"},
+        {"-irm!d*"},
+        {"-irm2!*"},
+        {"-irm2!d1"},
+        // -xtd and -xtf leave out every folder or every file.
+        {"-xtd"},
+        {"-xtf"},
+        {"-r", "d1", "-xtd"},
     };
     int run = 0;
     for (const char* name : {"r.7z", "r.zip", "r.tar"}) {
@@ -181,6 +193,16 @@ TEST(NameSwitches, UpdateCommandsStoreAndDeleteWhatTheReferenceDoes)
         {".", "-i!o.dat"},
         {"*.txt", "b.txt"},
         {"d1", "d1/b.txt"},
+        {"-spm", "-r", "*"},
+        {"-spm", "-r", "d*"},
+        {"-spm", "d1"},  // a folder given as a file: a warning
+        {"-spm2", "-r", "*"},
+        {"-spm2", "-r", "d*"},
+        {"-spm2", "-ir!*"},
+        {"-irm!d*"},
+        {"-xtd"},
+        {"-xtf"},
+        {"d1", "-xtd"},
         {"missing.txt"},
         {"b.txt/"},  // a folder's name that names a file: a warning
         {"-i@" + (dir / "no-list.txt").string()},
@@ -211,6 +233,7 @@ TEST(NameSwitches, UpdateCommandsStoreAndDeleteWhatTheReferenceDoes)
 
     const std::vector<std::vector<std::string>> deletes = {
         {}, {"-i!b.txt"}, {"-x!b.txt"}, {"-r", "*.txt", "-x!b.txt"}, {"-ir!b.txt"}, {"b.txt", "-x!b.txt"},
+        {"-spm", "-r", "*"}, {"-spm2", "-r", "d*"}, {"-spm", "d1"}, {"-xtf", "d1"},
     };
     for (const auto& words : deletes) {
         SCOPED_TRACE("d" + shellWords(words));
