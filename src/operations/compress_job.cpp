@@ -265,8 +265,10 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
             }
         }
         // The window's notice ends with what the job made: each archive's notice named only its own
-        // source, and the reveal shows them all. One notice for all, then the reveal it names.
-        const bool summary = info.bEnableNotify && info.sSourcePaths.size() > 1 && !written.isEmpty();
+        // source, and the reveal shows them all. One notice for all, then the reveal it names; only when
+        // every source was made, so that a failure's or a cancel's notice is never covered by a success.
+        const bool summary = info.bEnableNotify && info.sSourcePaths.size() > 1
+                             && written.size() == info.sSourcePaths.size();
         if (summary || (reveal && !written.isEmpty())) {
             const QString title = written.size() == 1
                                       ? globalGetNameOfFilePath(written.first())

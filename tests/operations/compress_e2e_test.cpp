@@ -12,6 +12,7 @@
 #include "services/path_strings.h"
 #include "services/standard_folders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -185,6 +186,9 @@ TEST(CompressEndToEnd, AFailedTarStepOfOneSourceIsToldAndTheOthersGoOn)
         ASSERT_TRUE(opstest::waitUntil([&] { return job.host.notices.size() >= 2; }, 10000));
         EXPECT_TRUE(job.host.notices[0].contains(localizedString("msg.compressFail")))
             << job.host.notices[0].toStdString();
+        // No notice of all the archives after a failure: the status line keeps the failure in view.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(job.host.notices.size(), 2) << job.host.notices.join(u'|').toStdString();
         EXPECT_TRUE(tarsIn(globalGetTemporaryPath()).isEmpty());
     }
 }
