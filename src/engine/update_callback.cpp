@@ -128,6 +128,57 @@ UpdateCallback::UpdateCallback(const std::vector<UpdateItem>& items, PasswordSta
 {
 }
 
+void UpdateCallback::logOperation(const char* mark, const std::string& name, int level)
+{
+    if (m_options.logLevel < level)
+        return;
+    std::lock_guard lock(m_mutex);
+    g_StdStream << (m_loggedAny ? "" : "\n") << mark << " " << name << "\n";
+    m_loggedAny = true;
+}
+
+HRESULT UpdateCallback::GetStream2(UInt32 index, ISequentialInStream** stream, UInt32 /*notifyOp*/)
+{
+    // The writer's add-or-update guess comes from indexInArchive, which a replacing source never has;
+    // the item itself knows.
+    return GetStream(index, stream);
+}
+
+HRESULT UpdateCallback::ReportOperation(UInt32 indexType, UInt32 index, UInt32 notifyOp)
+{
+    // The writer's notices of what it does with each item, marked and leveled as the front end logs them.
+    enum : UInt32 { kAdd, kUpdate, kAnalyze, kReplicate, kRepack, kSkip, kDelete, kHeader };
+    enum : UInt32 { kNoIndex, kInArcIndex, kBlockIndex, kOutArcIndex };
+    const char* mark = nullptr;
+    int level = 1;
+    switch (notifyOp) {
+    case kAdd: mark = "+"; break;
+    case kUpdate: mark = "U"; break;
+    case kAnalyze: mark = "A"; level = 3; break;
+    case kReplicate: mark = "="; level = 3; break;
+    case kRepack: mark = "R"; level = 2; break;
+    case kSkip: mark = "."; level = 2; break;
+    case kDelete: mark = "D"; level = 3; break;
+    default: return S_OK;
+    }
+    if (m_options.logLevel < level)
+        return S_OK;
+    std::string name;
+    if (indexType == kOutArcIndex && index < m_items.size()) {
+        const UpdateItem& item = m_items[index];
+        if (item.source)
+            name = item.source->archivePath;
+        else if (item.archiveIndex < m_options.oldPaths.size())
+            name = m_options.oldPaths[item.archiveIndex];
+    } else if (indexType == kInArcIndex && index < m_options.oldPaths.size()) {
+        name = m_options.oldPaths[index];
+    } else if (indexType == kBlockIndex) {
+        name = "#" + std::to_string(index);
+    }
+    logOperation(mark, name, level);
+    return S_OK;
+}
+
 std::vector<const SourceItem*> UpdateCallback::storedSources() const
 {
     std::lock_guard lock(m_mutex);
@@ -219,6 +270,8 @@ HRESULT UpdateCallback::GetStream(UInt32 index, ISequentialInStream** stream)
     if (index >= m_items.size() || !m_items[index].source)
         return E_INVALIDARG;
     const SourceItem& source = *m_items[index].source;
+    // The writers that ask for a folder's (empty) data (tar) have it logged as the front end does.
+    logOperation(m_items[index].replacesOld ? "U" : "+", source.archivePath + (source.isDir() ? "/" : ""), 1);
     if (source.isDir())
         return S_OK;
     if (!m_items[index].hardLink.empty()) {
@@ -226,11 +279,6 @@ HRESULT UpdateCallback::GetStream(UInt32 index, ISequentialInStream** stream)
         m_opened[index] = true;
         *stream = makeComObject<MemoryInStream>(std::string()).detach();
         return S_OK;
-    }
-    if (m_options.logLevel > 0) {
-        std::lock_guard lock(m_mutex);
-        g_StdStream << (m_loggedAny ? "" : "\n") << "+ " << source.archivePath << "\n";
-        m_loggedAny = true;
     }
     if (source.isLink()) {
         std::lock_guard lock(m_mutex);

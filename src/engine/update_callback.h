@@ -26,6 +26,8 @@ struct UpdateItem {
     bool anti = false;
     // -snh: a source that is another name of a file stored before it, stored as a link to that path.
     std::string hardLink;
+    // A source that takes the place of an item of the old archive: logged as updated, not added.
+    bool replacesOld = false;
 };
 
 // What the update callback does beyond describing the items: -bb, -sse.
@@ -34,11 +36,14 @@ struct UpdateCallbackOptions {
     bool stopAfterOpenError = false;
     bool storeOwnerId = false;    // -snoi: the owner's user and group ids
     bool storeOwnerName = false;  // -snon: their names, where the system knows them
+    // The old archive's item paths, by index: the writer names kept and repacked items by them.
+    std::vector<std::string> oldPaths;
 };
 
 class UpdateCallback final
     : public plugin::ComObject<plugin::IArchiveUpdateCallback, plugin::ICryptoGetTextPassword2,
-                               plugin::ICryptoGetTextPassword, plugin::IArchiveExtractCallbackMessage2> {
+                               plugin::ICryptoGetTextPassword, plugin::IArchiveExtractCallbackMessage2,
+                               plugin::IArchiveUpdateCallbackFile> {
 public:
     UpdateCallback(const std::vector<UpdateItem>& items, PasswordState& password,
                    UpdateCallbackOptions options = {});
@@ -53,6 +58,8 @@ public:
     HRESULT CryptoGetTextPassword2(plugin::Int32* defined, plugin::BSTR* password) override;
     HRESULT CryptoGetTextPassword(plugin::BSTR* password) override;
     HRESULT ReportExtractResult(plugin::UInt32 indexType, plugin::UInt32 index, plugin::Int32 result) override;
+    HRESULT GetStream2(plugin::UInt32 index, plugin::ISequentialInStream** stream, plugin::UInt32 notifyOp) override;
+    HRESULT ReportOperation(plugin::UInt32 indexType, plugin::UInt32 index, plugin::UInt32 notifyOp) override;
 
     // Sources that could not be opened ("path : reason"); they were left out of the archive.
     std::vector<std::string> warnings() const;
@@ -62,6 +69,9 @@ public:
     std::vector<const SourceItem*> storedSources() const;
 
 private:
+    // One -bb line ("mark name") when the level asks for it.
+    void logOperation(const char* mark, const std::string& name, int level);
+
     const std::vector<UpdateItem>& m_items;
     PasswordState& m_password;
     mutable std::mutex m_mutex;

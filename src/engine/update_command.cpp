@@ -415,6 +415,7 @@ int runUpdateCommand(CommandContext& context)
                     item.old.isDir = source.isDir();
                 } else if (action == UpdateAction::Compress) {
                     item.source = &source;
+                    item.replacesOld = replaces.count(&source) != 0;
                 } else {
                     continue;
                 }
@@ -463,6 +464,11 @@ int runUpdateCommand(CommandContext& context)
     callbackOptions.stopAfterOpenError = options.stopAfterOpenError;
     callbackOptions.storeOwnerId = options.storeOwnerId.isOn(false);
     callbackOptions.storeOwnerName = options.storeOwnerName.isOn(false);
+    if (old && options.logLevel >= 2)
+        for (UInt32 i = 0; i < old->itemCount(); ++i) {
+            const ItemProperties item = old->item(i);
+            callbackOptions.oldPaths.push_back(item.path + (item.isDir ? "/" : ""));
+        }
 
     std::vector<std::string> readWarnings;
     UInt64 filesRead = 0;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -43,6 +44,7 @@ struct Row {
     std::string arguments;
     std::vector<std::string> archives;  // what the row may write
     bool archiveTime = false;           // compare the archives' modification times (-stl)
+    bool logLines = false;              // compare the -bb lines of each item ("+ a", "= b", "R #0")
 };
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)
@@ -57,6 +59,16 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 int asOurs(int reference)
 {
     return reference == 0 || reference == 1 ? reference : 12;
+}
+
+// Lines sorted and joined, each ending in a newline.
+std::string sortedText(std::vector<std::string> lines)
+{
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const auto& l : lines)
+        out += l + "\n";
+    return out;
 }
 
 // The items of an archive as the reference lists them (their times left out: the two runs are
@@ -85,11 +97,7 @@ std::string items(const fs::path& archive, const fs::path& scratch)
     }
     if (!item.empty())
         lines.push_back(item);
-    std::sort(lines.begin(), lines.end());
-    std::string out;
-    for (const auto& l : lines)
-        out += l + "\n";
-    return out;
+    return sortedText(std::move(lines));
 }
 
 // The sources left on disk: names, kinds and contents.
@@ -103,7 +111,20 @@ struct Outcome {
     std::string archives;
     std::string left;
     std::vector<timespec> times;
+    std::string log;
 };
+
+// The per-item lines of -bb in the output, sorted: a zip writer takes the items in the order it is
+// given them, which differs between the two (old items first here, by name there).
+std::string itemLogLines(const std::string& output)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.size() > 2 && line[1] == ' ' && std::string_view("+U=R.AD").find(line[0]) != std::string_view::npos)
+            lines.push_back(line);
+    return sortedText(std::move(lines));
+}
 
 Outcome run(const Row& row, bool reference, const fs::path& dir)
 {
@@ -113,8 +134,16 @@ Outcome run(const Row& row, bool reference, const fs::path& dir)
     EXPECT_EQ(runCommand("cd " + shellQuote(dir.string()) + " && " + setup), 0) << setup;
     const std::string program = reference ? kReference : kBrambole7z;
     Outcome outcome;
-    outcome.status = runCommand("cd " + shellQuote(dir.string()) + " && " + program + " " + row.arguments +
-                                " </dev/null >/dev/null 2>&1");
+    if (row.logLines) {
+        const auto [status, text] =
+            runCapturing("cd " + shellQuote(dir.string()) + " && " + program + " " + row.arguments + " </dev/null",
+                         dir.parent_path(), false);
+        outcome.status = status;
+        outcome.log = itemLogLines(text);
+    } else {
+        outcome.status = runCommand("cd " + shellQuote(dir.string()) + " && " + program + " " + row.arguments +
+                                    " </dev/null >/dev/null 2>&1");
+    }
     for (const std::string& name : row.archives) {
         outcome.archives += name + ":\n" + items(dir / name, dir);
         struct stat st {};
@@ -136,6 +165,7 @@ void compareWithReference(const std::vector<Row>& rows)
         EXPECT_EQ(ours.status, asOurs(theirs.status));
         EXPECT_EQ(ours.archives, theirs.archives);
         EXPECT_EQ(ours.left, theirs.left);
+        EXPECT_EQ(ours.log, theirs.log);
         ASSERT_EQ(ours.times.size(), theirs.times.size());
         for (size_t t = 0; t < ours.times.size(); ++t) {
             EXPECT_EQ(ours.times[t].tv_sec, theirs.times[t].tv_sec);
@@ -215,6 +245,20 @@ TEST(UpdateSwitchTable, UpdateActions)
     rows.push_back({kChangedTree, "d a.7z src/b -ur3", {"a.7z"}});
     rows.push_back({kChangedTree, "a a.7z src -uq4", {"a.7z"}});
     rows.push_back({kChangedTree, "rn a.7z src/a src/z -u!b.7z", {"a.7z", "b.7z"}});
+    compareWithReference(rows);
+}
+
+// -bb1 to -bb3 on each update command: the lines naming what the writer does with each item, the
+// items copied unchanged ("="), repacked ("R"), and skipped (".") among them, and the folders a tar
+// writer asks data for.
+TEST(UpdateSwitchTable, LogLevels)
+{
+    std::vector<Row> rows;
+    for (const std::string archive : {"a.7z", "a.zip", "a.tar"})
+        for (const std::string level : {"-bb1", "-bb2", "-bb3"})
+            for (const std::string command : {"u " + archive + " src", "a " + archive + " src/new", "d " + archive + " src/b",
+                                              "rn " + archive + " src/a src/z"})
+                rows.push_back({kChangedTree, command + " " + level, {archive}, false, true});
     compareWithReference(rows);
 }
 
