@@ -258,10 +258,14 @@ TEST(Trash, AnItemOnAnotherFileSystemGoesToItsOwnTrash)
     const std::string root = brambole::test::makeScratchDir("trash-topdir");
     DataHome home(root + "/share");
     std::filesystem::create_directories(root + "/share");
-    struct stat shm {}, data {};
+    struct stat shm {}, dev {}, data {};
     if (::stat("/dev/shm", &shm) != 0 || ::stat((root + "/share").c_str(), &data) != 0 || shm.st_dev == data.st_dev
         || ::access("/dev/shm", W_OK) != 0)
         GTEST_SKIP() << "no writable file system apart from the data folder's (/dev/shm)";
+    // The Trash of an item stands at the top of its file system; /dev/shm is that top only where it is a
+    // mount of its own (a chroot whose /dev is a plain devtmpfs has it as a folder of /dev).
+    if (::stat("/dev", &dev) != 0 || dev.st_dev == shm.st_dev)
+        GTEST_SKIP() << "/dev/shm is not a file system of its own here";
     const std::string topTrash = "/dev/shm/.Trash-" + std::to_string(::geteuid());
     const bool topTrashWasThere = std::filesystem::exists(topTrash);
     char folder[] = "/dev/shm/brambole-trash-XXXXXX";
