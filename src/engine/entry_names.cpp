@@ -1,5 +1,6 @@
 #include "engine/entry_names.h"
 
+#include "engine/iso_names.h"
 #include "engine/item_path.h"
 #include "engine/one_pass_items.h"
 #include "engine/text_convert.h"
@@ -55,26 +56,37 @@ enum class ByteNames {
     Zip,
     // cpio, ar, lha and cab: one unit per stored byte, and nothing marks a name as bytes or as text.
     Unmarked,
-    // tar: the handler reads names as UTF-8 and hands every other byte over as a byte escape, so a
-    // name without an escape is the UTF-8 text that was stored, whatever code points it holds.
+    // An ISO image without a Joliet tree: every name one unit per stored byte. A name whose bytes are
+    // UTF-8 is that text, whatever code points it holds (Rock Ridge names are written in the system's
+    // encoding, UTF-8 nowadays); every other name is bytes.
+    ByteUnits,
+    // tar and ext: the handler reads names as UTF-8 and hands every other byte over as a byte escape,
+    // so a name without an escape is the UTF-8 text that was stored, whatever code points it holds.
     Utf8,
-    // Formats that store names as Unicode (7z, wim, NTFS, UDF): no name is bytes.
+    // Formats that store names as Unicode, in UTF-16 or UTF-8 (7z, wim, NTFS, UDF, RAR 5, xar, HFS,
+    // APFS, CHM, compound documents, a Joliet image): no name is bytes.
     Unicode,
     // Every other format: byte escapes or byte units that show themselves (see gatherRawNames).
     Shown,
 };
 
-ByteNames byteNamesOf(const std::string& formatName)
+ByteNames byteNamesOf(const std::string& formatName, IInStream* stream)
 {
+    // An image with a Joliet tree is read from it, as UTF-16; the primary tree's names (Rock Ridge
+    // ones included) are handed over one unit per stored byte.
+    if (equalsIgnoreAsciiCase(formatName, "Iso"))
+        return isoNamesAreJoliet(stream) ? ByteNames::Unicode : ByteNames::ByteUnits;
     if (equalsIgnoreAsciiCase(formatName, "zip"))
         return ByteNames::Zip;
     for (const char* unmarked : {"Cpio", "Ar", "Lzh", "Cab"}) {
         if (equalsIgnoreAsciiCase(formatName, unmarked))
             return ByteNames::Unmarked;
     }
-    if (equalsIgnoreAsciiCase(formatName, "tar"))
-        return ByteNames::Utf8;
-    for (const char* unicode : {"7z", "wim", "NTFS", "Udf"}) {
+    for (const char* utf8 : {"tar", "Ext"}) {
+        if (equalsIgnoreAsciiCase(formatName, utf8))
+            return ByteNames::Utf8;
+    }
+    for (const char* unicode : {"7z", "wim", "NTFS", "Udf", "Rar5", "Xar", "HFS", "APFS", "Chm", "Compound"}) {
         if (equalsIgnoreAsciiCase(formatName, unicode))
             return ByteNames::Unicode;
     }
@@ -205,7 +217,15 @@ std::vector<RawName> gatherRawNames(ArchiveNames& names, ByteNames kind)
         int length = 0;
         const bool unitsAreBytes = isNeedCheckCharset(path.data(), path.size(), bytes.data(), bytes.size(), length);
         bytes.resize(unitsAreBytes ? static_cast<size_t>(length) : 0);
-        if (kind == ByteNames::Zip && unitsAreBytes && !zipNameIsUnicode(archive, i)) {
+        if (kind == ByteNames::ByteUnits) {
+            const std::wstring text = utf8ToWide(bytes);
+            if (!unitsAreBytes)
+                continue;
+            if (wideToUtf8(text) == bytes)
+                names.raw[i] = text;
+            else
+                raw.push_back({i, bytes});
+        } else if (kind == ByteNames::Zip && unitsAreBytes && !zipNameIsUnicode(archive, i)) {
             if (std::optional<std::wstring> field = zipLocalUnicodePath(archive, names.stream.get(), i, bytes))
                 names.raw[i] = std::move(*field);
             else
@@ -220,8 +240,8 @@ std::vector<RawName> gatherRawNames(ArchiveNames& names, ByteNames kind)
             raw.push_back({i, wideToNativeName(path)});
         } else {
             if (unitsAreBytes && kind == ByteNames::Shown) {
-                // Handlers that hand stored bytes over one unit each (an ISO's Rock Ridge names, read
-                // under the "C" locale) give a name stored as UTF-8 as those bytes; text whose own
+                // Handlers that hand stored bytes over one unit each (read under the "C" locale) give
+                // a name stored as UTF-8 as those bytes; text whose own
                 // characters spell valid UTF-8 is not a name anyone writes.
                 const std::wstring text = utf8ToWide(bytes);
                 if (wideToUtf8(text) == bytes && isAcceptableDecoding(std::u32string(text.begin(), text.end()))) {
@@ -294,7 +314,7 @@ std::vector<std::u32string> decodeOneByOne(ZipAutoConvertStringCallback hook, co
 void scan(ArchiveNames& names)
 {
     names.scanned = true;
-    const std::vector<RawName> raw = gatherRawNames(names, byteNamesOf(names.formatName));
+    const std::vector<RawName> raw = gatherRawNames(names, byteNamesOf(names.formatName, names.stream.get()));
     if (raw.empty())
         return;
     std::vector<std::u32string> decoded(raw.size());

@@ -7,15 +7,18 @@
 // field whose check sum matched; cpio, ar, lha and cab names arrive one unit per stored byte and
 // nothing marks them, so every name of such an archive whose units are all bytes is bytes (the
 // decision reads them as UTF-8 when all of them are; a cab or lha name stored as Unicode whose
-// characters all lie below U+0100 cannot be told from bytes and goes with them); the tar handler
-// reads names as UTF-8 and hands every byte that is not UTF-8 over as a byte escape (U+EF00 + byte),
-// so a tar name without an escape is the text that was stored, whatever code points it holds (C1
-// controls included), until one name of the archive holds an escape: then every non-ASCII name of
-// it is bytes read as UTF-8, and goes to the decision as those bytes. Formats that store names as
-// Unicode (7z, wim, NTFS, UDF) hold no byte names. The handlers of other formats hand legacy
-// names over one unit per stored byte, unmarked: a name of units below 256 that spell valid UTF-8 is
-// that UTF-8 (an ISO's Rock Ridge names), and once a name of such units holds a C1 control (U+0080 to
-// U+009F), every such name of the archive is bytes.
+// characters all lie below U+0100 cannot be told from bytes and goes with them); the tar and ext
+// handlers read names as UTF-8 and hand every byte that is not UTF-8 over as a byte escape
+// (U+EF00 + byte), so such a name without an escape is the text that was stored, whatever code
+// points it holds (C1 controls included), until one name of the archive holds an escape: then every
+// non-ASCII name of it is bytes read as UTF-8, and goes to the decision as those bytes. An ISO image
+// without a Joliet tree hands every name over one unit per stored byte: a name whose bytes are UTF-8
+// is that text (Rock Ridge names), every other one is bytes. Formats that store names as Unicode
+// (7z, wim, NTFS, UDF, RAR 5, xar, HFS, APFS, CHM, compound documents, an ISO image read from its
+// Joliet tree) hold no byte names. The handlers of other formats hand legacy names over one unit
+// per stored byte, unmarked: a name of units below 256 that spell valid UTF-8 is that UTF-8, and
+// once a name of such units holds a C1 control (U+0080 to U+009F), every such name of the archive
+// is bytes.
 // Every other name is real Unicode and is never decoded again (a 7z name "àéî" stays as it is).
 //
 // The first time a path of an archive is read, all its raw names are gathered and handed to the

@@ -1,6 +1,7 @@
 #include "engine/zip_names.h"
 
 #include "engine/crc32.h"
+#include "engine/stream_reads.h"
 #include "engine/text_convert.h"
 #include "engine/plugin/property_ids.h"
 #include "engine/plugin/variant.h"
@@ -24,18 +25,6 @@ uint16_t le16(const unsigned char* p)
 uint32_t le32(const unsigned char* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-bool readExactly(IInStream* stream, unsigned char* data, size_t size)
-{
-    size_t filled = 0;
-    while (filled < size) {
-        UInt32 got = 0;
-        if (stream->Read(data + filled, static_cast<UInt32>(size - filled), &got) != S_OK || got == 0)
-            return false;
-        filled += got;
-    }
-    return true;
 }
 
 // The local header's name and extra field of the item that starts at offset.

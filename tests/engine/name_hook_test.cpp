@@ -231,40 +231,52 @@ TEST(NameHook, AnUndecodableNameLeavesTheUtf8NamesAlone)
 // which must come out whole, and C1 controls beside Latin-1 letters ("a<U+0085>b", and "’" read as
 // UTF-8 then as Latin-1), which once made every name of the archive count as bytes; and the UTF-8
 // names of an ISO image, Joliet names read as UTF-16 and Rock Ridge names that the handler hands over
-// byte by byte (they once came out as other letters). Listed and written as the reference command
-// writes them.
+// byte by byte (they once came out as other letters), with C1 controls beside them in either tree,
+// and in an ext file system.
+// Listed and written as the reference command writes them.
 TEST(NameHook, RealUnicodeNamesNeverReachTheHooks)
 {
     struct Set {
         const char* stem;
         std::set<std::string> names;
         std::vector<const char*> kinds = {"7z", "zip", "tar"};
+        // The file system's own items stay out of the comparison.
+        std::vector<std::string> exclusions = {};
     };
+    const std::set<std::string> c1Names = {"caf\xC3\xA9", "a\xC2\x85" "b", "it\xC3\xA2\xC2\x80\xC2\x99s.txt"};
     const std::set<std::string> isoNames = {"caf\xC3\xA9", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82.txt"};
     const Set sets[] = {
         {"unicode", {"\xC3\xA0\xC3\xA9\xC3\xAE", "\xC3\x86" "ble.txt", "x\xF0\x9F\x98\x80\xF0\x9D\x92\x9C.txt"}},
-        {"c1", {"caf\xC3\xA9", "a\xC2\x85" "b", "it\xC3\xA2\xC2\x80\xC2\x99s.txt"}},
+        {"c1", c1Names},
         {"rock-ridge", isoNames, {"iso"}},
         {"joliet", isoNames, {"iso"}},
+        {"c1-rock-ridge", c1Names, {"iso"}},
+        {"c1-joliet", c1Names, {"iso"}},
+        {"c1", c1Names, {"img"}, {"-x![SYS]", "-x!lost+found"}},
     };
     for (const Set& set : sets) {
         for (const char* kind : set.kinds) {
             SCOPED_TRACE(std::string(set.stem) + "." + kind);
             ArchiveHookScope hooks({});
             const std::string archive = rawNameArchives() + "/" + set.stem + "." + kind;
-            const ListRun run = runEngineList({"l", "--", archive});
+            const auto command = [&](std::vector<std::string> args) {
+                args.insert(args.end(), set.exclusions.begin(), set.exclusions.end());
+                args.insert(args.end(), {"--", archive});
+                return args;
+            };
+            const ListRun run = runEngineList(command({"l"}));
             ASSERT_EQ(run.result, ZIP_RESULT_SUCCESS);
             EXPECT_EQ(pathsOf(run), set.names);
             const std::string out = makeScratchDir("unicode");
-            ASSERT_EQ(runEngine({"x", "-y", "-o" + out, "--", archive}), ZIP_RESULT_SUCCESS);
+            ASSERT_EQ(runEngine(command({"x", "-y", "-o" + out})), ZIP_RESULT_SUCCESS);
             EXPECT_EQ(writtenTree(out), set.names);
             EXPECT_TRUE(g_archiveCalls.empty());
             EXPECT_TRUE(g_hookInputs.empty());
             const std::string theirs = makeScratchDir("unicode-reference");
-            ASSERT_EQ(std::system(("LC_ALL=C.UTF-8 " + shellQuote(BRAMBOLE_REFERENCE_7Z) + " x -o" + shellQuote(theirs) +
-                                   " " + shellQuote(archive) + " >/dev/null")
-                                      .c_str()),
-                      0);
+            std::string reference = "LC_ALL=C.UTF-8 " + shellQuote(BRAMBOLE_REFERENCE_7Z) + " x -o" + shellQuote(theirs);
+            for (const std::string& argument : command({}))
+                reference += " " + shellQuote(argument);
+            ASSERT_EQ(std::system((reference + " >/dev/null").c_str()), 0);
             EXPECT_EQ(writtenTree(theirs), set.names);
         }
     }
@@ -324,17 +336,20 @@ TEST(NameHook, ArchiveHookDecodesAllRawNamesOfAnArchiveAtOnce)
 
 // cpio, ar, lha and cab mark no name as bytes: every name of byte units goes to the archive hook,
 // though none holds a C1 control (KOI8-R), as the handler hands it over (lha and cab turn the CP932
-// second byte 0x5C into "/"). A name that the handler read as Unicode does not: a cab name with the
-// UTF-8 attribute, a zip name taken from its Unicode Path field; a field whose check sum is of other
-// bytes leaves the stored name, which does.
+// second byte 0x5C into "/"); so does a Rock Ridge name that is not UTF-8, while a UTF-8 one beside it
+// stands. A name that the handler read as Unicode does not: a cab name with the UTF-8 attribute, a
+// zip name taken from its Unicode Path field; a field whose check sum is of other bytes leaves the
+// stored name, which does.
 TEST(NameHook, NamesOfFormatsThatMarkNoneGoToTheArchiveHook)
 {
     struct Case {
-        const char* archive;
+        std::string archive;
         std::vector<std::string> handed;
     };
     const std::string report = "\xEF\xD4\xDE\xA3\xD4";  // KOI8-R Отчёт
     const Case cases[] = {
+        // A Rock Ridge name that is not UTF-8 beside one that is, which stands as UTF-8.
+        {"legacy-rock-ridge.iso", {report + ".txt"}},
         {"koi8-r.cpio", {"\xE4\xCF\xCB\xD5\xCD\xC5\xCE\xD4\xD9/" + report + ".txt",
                          "\xD0\xD2\xC9\xD7\xC5\xD4 \xCD\xC9\xD2.txt"}},
         {"koi8-r.ar", {"\xCF\xD4\xDE\xA3\xD4.txt", "\xD0\xD2\xC9\xD7\xC5\xD4.txt"}},
@@ -345,9 +360,13 @@ TEST(NameHook, NamesOfFormatsThatMarkNoneGoToTheArchiveHook)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archive);
         ArchiveHookScope hooks({});
-        const ListRun run = runEngineList({"l", "--", byteNameArchives() + "/" + c.archive});
+        const std::string folder = c.archive.ends_with(".iso") ? rawNameArchives() : byteNameArchives();
+        const ListRun run = runEngineList({"l", "--", folder + "/" + c.archive});
         ASSERT_EQ(run.result, ZIP_RESULT_SUCCESS);
         EXPECT_EQ(g_archiveCalls, (std::vector<std::vector<std::string>>{c.handed}));
+        if (c.archive.ends_with(".iso")) {
+            EXPECT_TRUE(pathsOf(run).count("caf\xC3\xA9"));
+        }
     }
     // The names the handler read as Unicode stand as it read them.
     ArchiveHookScope hooks({});
