@@ -2,6 +2,7 @@
 
 #include "engine/engine_error.h"
 #include "engine/open_callback.h"
+#include "engine/size_text.h"
 #include "engine/zip_engine.h"
 
 #include <unistd.h>
@@ -71,7 +72,7 @@ void writeEntry(ConsoleStream& out, const OverwriteEntry& entry)
     // The names come from the archive and the disk: no control character reaches the terminal.
     out << "  Path:     " << escapeControls(entry.path) << '\n';
     if (entry.hasSize)
-        out << "  Size:     " << overwriteSizeText(entry.size) << '\n';
+        out << "  Size:     " << sizeText(entry.size) << '\n';
     if (entry.hasMTime) {
         const std::string time = localTimeText(entry.mtime);
         if (!time.empty())
@@ -124,24 +125,6 @@ OverwriteAnswer scanUserYesNoAllQuit(ConsoleStream* out, AnswerSource& in)
         default: break;
         }
     }
-}
-
-std::string overwriteSizeText(uint64_t size)
-{
-    std::string text = std::to_string(size) + " bytes";
-    if (size == 0)
-        return text;
-    unsigned shift = 10;
-    const char* unit = "KiB";
-    if (size >= (uint64_t(10) << 30)) {
-        shift = 30;
-        unit = "GiB";
-    } else if (size >= (uint64_t(10) << 20)) {
-        shift = 20;
-        unit = "MiB";
-    }
-    const uint64_t rounded = (size >> shift) + ((size & ((uint64_t(1) << shift) - 1)) != 0 ? 1 : 0);
-    return text + " (" + std::to_string(rounded) + " " + unit + ")";
 }
 
 OverwriteAnswer ConsoleOverwriteQuestion::ask(const OverwriteEntry& existing, const OverwriteEntry& incoming)

@@ -51,10 +51,6 @@ struct OverwriteEntry {
     timespec mtime{};
 };
 
-// "5 bytes (1 KiB)": the exact size and, unless it is 0, its rounded-up KiB, MiB from 10 MiB on,
-// GiB from 10 GiB on.
-std::string overwriteSizeText(uint64_t size);
-
 // What the extraction writer asks when it meets an existing entry. It is asked from inside the
 // plug-in's extraction, so it never throws: an answer that cannot be read ends the extraction the
 // way Quit does, and the asker keeps the reason for the command to report.

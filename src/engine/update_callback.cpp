@@ -133,8 +133,7 @@ void UpdateCallback::logOperation(const char* mark, const std::string& name, int
     if (m_options.logLevel < level)
         return;
     std::lock_guard lock(m_mutex);
-    g_StdStream << (m_loggedAny ? "" : "\n") << mark << " " << name << "\n";
-    m_loggedAny = true;
+    g_StdStream << mark << " " << name << "\n";
 }
 
 HRESULT UpdateCallback::GetStream2(UInt32 index, ISequentialInStream** stream, UInt32 /*notifyOp*/)

@@ -79,7 +79,6 @@ private:
     plugin::UInt64 m_filesRead = 0;
     UpdateCallbackOptions m_options;
     std::vector<bool> m_opened;
-    bool m_loggedAny = false;
 };
 
 }  // namespace brambole::engine

@@ -13,6 +13,7 @@
 #include "engine/name_filter.h"
 #include "engine/password_state.h"
 #include "engine/sfx_module.h"
+#include "engine/size_text.h"
 #include "engine/source_scanner.h"
 #include "engine/standard_streams.h"
 #include "engine/stdin_source.h"
@@ -259,6 +260,27 @@ void reportWarnings(const std::vector<std::string>& warnings)
     g_ErrStream.flush();
 }
 
+// What an archive is about to get, as the front end tells it before writing: the old items it
+// drops (printed after a blank line of their own), those it keeps, and the new data.
+void printPlan(const std::vector<UpdateItem>& items, const ItemCounts& dropped, UpdateSource* old)
+{
+    ItemCounts kept;
+    ItemCounts added;
+    for (const UpdateItem& item : items) {
+        if (item.source) {
+            added.add(item.source->isDir(), item.source->size);
+        } else if (!item.anti && old) {
+            const ItemProperties props = old->item(item.archiveIndex);
+            kept.add(props.isDir, props.size);
+        }
+    }
+    if (!dropped.empty())
+        g_StdStream << "\nDelete data from archive: " << countsText(dropped) << "\n";
+    if (!kept.empty())
+        g_StdStream << "Keep old data in archive: " << countsText(kept) << "\n";
+    g_StdStream << "Add new data to archive: " << countsText(added) << "\n\n";
+}
+
 }  // namespace
 
 int runUpdateCommand(CommandContext& context)
@@ -335,6 +357,12 @@ int runUpdateCommand(CommandContext& context)
         applyPathMode(scanner->items(), options.pathMode);
     }
     std::vector<std::string> warnings = scanner ? scanner->warnings() : std::vector<std::string>();
+    if (scanner && !fromStdIn) {
+        ItemCounts found;
+        for (const SourceItem& source : scanner->items())
+            found.add(source.isDir(), source.size);
+        g_StdStream << "Scanning the drive:\n" << countsText(found) << "\n\n";
+    }
 
     std::map<std::string, const SourceItem*> sourcesByPath;
     if (scanner) {
@@ -352,7 +380,7 @@ int runUpdateCommand(CommandContext& context)
 
     // The items of one new archive under an action set: the old ones kept (renamed, or replaced by a
     // source of the same path), then the new ones.
-    const auto planItems = [&](const UpdateActionSet& actions) {
+    const auto planItems = [&](const UpdateActionSet& actions, ItemCounts& dropped) {
         std::vector<UpdateItem> items;
         std::set<const SourceItem*> placed;  // sources settled by an old item of their path
         std::vector<const SourceItem*> replacing;
@@ -376,10 +404,14 @@ int runUpdateCommand(CommandContext& context)
                     placed.insert(source);
                 UpdateItem item;
                 switch (action) {
-                case UpdateAction::Ignore: continue;
+                case UpdateAction::Ignore:
+                    dropped.add(props.isDir, props.size);
+                    continue;
                 case UpdateAction::Compress:
                     if (source)
                         replacing.push_back(source);
+                    else
+                        dropped.add(props.isDir, props.size);
                     continue;
                 case UpdateAction::Anti:
                     item.anti = true;
@@ -440,6 +472,7 @@ int runUpdateCommand(CommandContext& context)
         std::unique_ptr<ArchiveOutput> output;
         uint64_t size = 0;
         std::vector<const SourceItem*> stored;
+        ItemCounts dropped;
     };
     std::vector<Target> targets;
     for (const UpdateTarget& target : options.updateTargets) {
@@ -451,7 +484,7 @@ int runUpdateCommand(CommandContext& context)
         else if (!t.main && options.archiveNameMode == ArchiveNameMode::Smart && extensionOf(t.path).empty() &&
                  !formatInfo.extensions.empty())
             t.path += "." + formatInfo.extensions.front();
-        t.items = planItems(target.actions);
+        t.items = planItems(target.actions, t.dropped);
         if (isSingleStreamFormat(formatInfo.name) && t.items.size() != 1)
             throw ErrorText{"The " + formatInfo.name + " format holds exactly one file"};
         targets.push_back(std::move(t));
@@ -475,7 +508,8 @@ int runUpdateCommand(CommandContext& context)
     for (Target& target : targets) {
         const bool updating = old && target.main;
         g_StdStream << (updating ? "Updating archive: " : "Creating archive: ")
-                    << (options.stdOutMode && target.main ? "stdout" : target.path) << "\n";
+                    << (options.stdOutMode && target.main ? "stdout" : target.path) << "\n\n";
+        printPlan(target.items, target.dropped, old.get());
         g_StdStream.flush();
 
         // The writer and its settings.
@@ -577,8 +611,8 @@ int runUpdateCommand(CommandContext& context)
     reportWarnings(warnings);
     g_sZipResult.iWarningCount.store(static_cast<int32_t>(warnings.size()), std::memory_order_relaxed);
     if (!targets.empty())
-        g_StdStream << "\nFiles read from disk: " << filesRead << "\nArchive size: " << targets.back().size
-                    << " bytes\n";
+        g_StdStream << "\nFiles read from disk: " << filesRead << "\nArchive size: " << sizeText(targets.back().size)
+                    << "\n";
     if (warnings.empty())
         g_StdStream << "Everything is Ok\n";
     else

@@ -7,6 +7,7 @@
 #include "engine/open_callback.h"
 #include "engine/extract_writer.h"
 #include "engine/overwrite_question.h"
+#include "engine/size_text.h"
 #include "engine/zip_engine.h"
 
 #include "engine_test_util.h"
@@ -141,7 +142,7 @@ TEST(OverwriteQuestion, SizesAsTheReferenceShowsThem)
         {10737418240ULL, "10737418240 bytes (10 GiB)"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(brambole::engine::overwriteSizeText(c.size), c.text);
+        EXPECT_EQ(brambole::engine::sizeText(c.size), c.text);
 }
 
 // Files and links whose names are taken, each answer in turn: the answer for all is asked once and

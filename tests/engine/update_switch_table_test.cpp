@@ -44,7 +44,7 @@ struct Row {
     std::string arguments;
     std::vector<std::string> archives;  // what the row may write
     bool archiveTime = false;           // compare the archives' modification times (-stl)
-    bool logLines = false;              // compare the -bb lines of each item ("+ a", "= b", "R #0")
+    bool logLines = false;              // compare the summaries and the -bb lines of each item ("+ a", "= b")
 };
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)
@@ -116,14 +116,22 @@ struct Outcome {
 
 // The per-item lines of -bb in the output, sorted: a zip writer takes the items in the order it is
 // given them, which differs between the two (old items first here, by name there).
+// The summaries in their order (what the scan found, what the archive drops, keeps and gets), then
+// the item lines, sorted.
 std::string itemLogLines(const std::string& output)
 {
     std::vector<std::string> lines;
+    std::string summaries;
     std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
+    bool scanned = false;
+    for (std::string line; std::getline(in, line); scanned = line == "Scanning the drive:") {
         if (line.size() > 2 && line[1] == ' ' && std::string_view("+U=R.AD").find(line[0]) != std::string_view::npos)
             lines.push_back(line);
-    return sortedText(std::move(lines));
+        else if (scanned || line.starts_with("Delete data from archive: ") || line.starts_with("Keep old data in archive: ") ||
+                 line.starts_with("Add new data to archive: "))
+            summaries += line + "\n";
+    }
+    return summaries + sortedText(std::move(lines));
 }
 
 Outcome run(const Row& row, bool reference, const fs::path& dir)
@@ -250,13 +258,13 @@ TEST(UpdateSwitchTable, UpdateActions)
 
 // -bb1 to -bb3 on each update command: the lines naming what the writer does with each item, the
 // items copied unchanged ("="), repacked ("R"), and skipped (".") among them, and the folders a tar
-// writer asks data for.
+// writer asks data for; and at every level the summaries of the scan and of the archive's items.
 TEST(UpdateSwitchTable, LogLevels)
 {
     std::vector<Row> rows;
     for (const std::string archive : {"a.7z", "a.zip", "a.tar"})
-        for (const std::string level : {"-bb1", "-bb2", "-bb3"})
-            for (const std::string command : {"u " + archive + " src", "a " + archive + " src/new", "d " + archive + " src/b",
+        for (const std::string level : {"", "-bb1", "-bb2", "-bb3"})
+            for (const std::string& command : {"u " + archive + " src", "a " + archive + " src/new", "d " + archive + " src/b",
                                               "rn " + archive + " src/a src/z"})
                 rows.push_back({kChangedTree, command + " " + level, {archive}, false, true});
     compareWithReference(rows);
