@@ -243,8 +243,6 @@ HRESULT CExtractCallbackConsole::GetStream(UInt32 index, ISequentialOutStream** 
     m_writer = absolute ? m_absoluteWriter : m_outputWriter;
     item.path = m_fullPaths || absolute ? props.path : lastComponent(props.path);
     item.isDir = props.isDir;
-    if (!m_fullPaths && !absolute && props.isDir)
-        return S_OK;  // "e" makes no folders
     if (!m_removedRoot.empty() && !absolute) {
         item.path = withoutRoot(item.path, m_removedRoot);
         if (item.path.empty())

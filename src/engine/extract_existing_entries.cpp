@@ -6,6 +6,7 @@
 #include "engine/extract_writer_helpers.h"
 #include "posix/no_replace_rename.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace brambole::engine {
 
@@ -30,10 +32,38 @@ std::string autoRenamedName(const std::string& name, const std::function<bool(co
     return {};
 }
 
+namespace {
+
+bool isEmptyFolder(int parent, const std::string& name)
+{
+    const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    bool empty = true;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return empty;
+}
+
+}  // namespace
+
 bool ExtractWriter::replaceable(int parent, const std::string& name)
 {
+    // An empty folder gives way to a file, as with the reference command ("e" makes a folder of
+    // one item's name and then meets a file of that name); a folder holding anything never does.
     struct stat st;
-    return ::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode);
+    return ::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+           isEmptyFolder(parent, name);
 }
 
 std::string ExtractWriter::makeUnderTemporaryName(const std::function<int(const std::string&)>& make)
@@ -56,9 +86,11 @@ bool ExtractWriter::renameOver(int parent, const std::string& temporary, const s
     // The two exchanged, then the old one removed: the name holds a whole entry throughout, as with
     // a rename over it, but ext4 writes a file out at once when it is renamed over another
     // (auto_da_alloc), which made replacing every file of a folder far slower than the reference
-    // command's remove-then-create. A folder that took the name meanwhile is put back.
+    // command's remove-then-create. An empty folder is removed the same way; one that holds
+    // anything (it may have filled meanwhile) is put back.
     if (::renameat2(parent, temporary.c_str(), parent, name.c_str(), RENAME_EXCHANGE) == 0) {
-        if (::unlinkat(parent, temporary.c_str(), 0) == 0 || errno != EISDIR)
+        if (::unlinkat(parent, temporary.c_str(), 0) == 0 || errno != EISDIR ||
+            ::unlinkat(parent, temporary.c_str(), AT_REMOVEDIR) == 0)
             return true;
         ::renameat2(parent, temporary.c_str(), parent, name.c_str(), RENAME_EXCHANGE);
         ::unlinkat(parent, temporary.c_str(), 0);

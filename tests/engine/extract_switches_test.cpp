@@ -119,6 +119,11 @@ TEST(ExtractSwitches, RunAsTheReferenceRunsThem)
         "e abs.tar -spf -oo",
         "x abs.tar -spf2 -oo",
         "x abs.tar -oo",
+        // "e" makes the folders of folder items too; an empty folder gives way to a file of its name
+        // (with -y), a folder holding anything does not.
+        "e clash.tar -oo",
+        "e root.tar -oo",
+        "x folders.tar -oo",
         // The log levels name each item; -bt times the command.
         "x root.tar -bb0 -oo",
         "x root.tar -bb -oo",

@@ -250,20 +250,28 @@ TEST(ExtractWriter, ExistingFilesAndLinks)
         for (const char* name : {"f", "s", "h"})
             std::ofstream(box.dest / name) << "old";
         fs::create_directory(box.dest / "dir");
+        std::ofstream(box.dest / "dir" / "keep") << "kept";
+        fs::create_directory(box.dest / "empty");
         ExtractWriter w(box.dest.string(), c.mode);
         std::string error;
         ASSERT_TRUE(w.open(error));
         EXPECT_EQ(put(w, fileItem("f"), "new"), c.result);
-        // A folder is never replaced by a file.
+        // A folder holding anything is never replaced by a file; an empty one is, as a file is.
         EXPECT_NE(put(w, fileItem("dir"), "x"), ExtractWriter::Begin::Ok);
+        EXPECT_EQ(put(w, fileItem("empty"), "new"), c.result);
         // Links meet existing items the same way files do.
         put(w, symlinkItem("s", "f"));
         put(w, hardLinkItem("h", "f"));
         w.finish();
         EXPECT_EQ(w.finishErrors().size(), c.linkErrors);
         EXPECT_EQ(brambole::test::readWholeFile(box.dest / "f"), c.content);
-        EXPECT_TRUE(fs::is_directory(box.dest / "dir"));
+        EXPECT_EQ(brambole::test::readWholeFile(box.dest / "dir" / "keep"), "kept");
         const bool replaced = c.mode == ExistingFiles::Replace;
+        if (replaced) {
+            EXPECT_EQ(brambole::test::readWholeFile(box.dest / "empty"), "new");
+        } else {
+            EXPECT_TRUE(fs::is_directory(box.dest / "empty"));
+        }
         EXPECT_EQ(fs::is_symlink(box.dest / "s"), replaced);
         EXPECT_EQ(fs::hard_link_count(box.dest / "h"), replaced ? 2u : 1u);
         EXPECT_EQ(brambole::test::readWholeFile(box.dest / "h"), c.content);
