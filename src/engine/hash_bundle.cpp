@@ -123,6 +123,25 @@ std::string HashBundle::currentText() const
     return text;
 }
 
+std::string HashBundle::dataSumsText() const
+{
+    std::string text;
+    for (const Method& method : m_methods) {
+        if (!text.empty())
+            text += ' ';
+        text += method.data.text();
+    }
+    return text;
+}
+
+std::vector<std::pair<std::string, size_t>> HashBundle::columns() const
+{
+    std::vector<std::pair<std::string, size_t>> columns;
+    for (const Method& method : m_methods)
+        columns.emplace_back(method.info->name, size_t(method.info->digestSize) * 2);
+    return columns;
+}
+
 void HashBundle::Sum::add(const std::vector<Byte>& value)
 {
     // Little-endian addition, so that the sums of numeric digests stay numbers; what runs over the

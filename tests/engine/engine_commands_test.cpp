@@ -444,6 +444,41 @@ TEST(EngineCommands, DigestSumsMatchTheReference)
     }
 }
 
+// "h" prints what the reference prints: the scan's summary, a table of every item (a link's data is
+// its target, as an archive stores it), the sums and the totals. The items come in the order each
+// program reads the folder, so the rows between the rules are compared sorted.
+TEST(EngineCommands, HashTableAsTheReferencePrintsIt)
+{
+    const fs::path dir = brambole::test::makeScratchDir("hash-table");
+    ASSERT_EQ(runCommand("cd " + shellQuote(dir) + " && mkdir -p t/empty && echo hello > t/a && ln -s a t/l &&"
+                         " ln -s /nonexistent t/dangling"),
+              0);
+    const auto table = [](const std::string& output) {
+        std::vector<std::string> lines;
+        std::istringstream in(output.substr(std::min(output.size(), output.find("Scanning\n"))));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        const auto rule = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("---"); });
+        if (rule != lines.end()) {
+            const auto end = std::find_if(rule + 1, lines.end(), [](const std::string& l) { return l.starts_with("---"); });
+            std::sort(rule + 1, end);
+        }
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\n";
+        return text;
+    };
+    for (const std::string arguments : {"h t", "h t/a", "h -scrcSHA256 -scrcCRC32 t"}) {
+        SCOPED_TRACE(arguments);
+        const auto [ourStatus, ours] =
+            brambole::test::runCapturing("cd " + shellQuote(dir) + " && " + brambole::test::kBrambole7z + " " + arguments, dir, false);
+        const auto [theirStatus, theirs] =
+            brambole::test::runCapturing("cd " + shellQuote(dir) + " && " + kReference + " " + arguments, dir, false);
+        EXPECT_EQ(ourStatus, theirStatus);
+        EXPECT_EQ(table(ours), table(theirs));
+    }
+}
+
 TEST(EngineCommands, ExtractSelectedNamesAndWithoutPaths)
 {
     Workspace ws;
@@ -459,10 +494,12 @@ TEST(EngineCommands, ExtractSelectedNamesAndWithoutPaths)
     EXPECT_EQ(found, (std::vector<std::string>{"src/bin/run.sh", "src/docs/deep/er/numbers.txt"}));
 
     // Without paths the link bin/readme-link -> ../docs/readme.txt would point outside: refused.
+    // Folder items become folders of their last name, as with the reference.
     const fs::path flat = ws.dir / "flat";
     EXPECT_EQ(runEngine({"e", "-o" + flat.string(), "-y", "--", archive}), 12);
-    EXPECT_EQ(folderNames(flat), (std::vector<std::string>{"empty.txt", "grüße ✓.txt", "numbers.txt", "random.bin",
-                                                           "readme.txt", "run.sh"}));
+    EXPECT_EQ(folderNames(flat), (std::vector<std::string>{"bin", "deep", "docs", "empty", "empty.txt", "er",
+                                                           "grüße ✓.txt", "numbers.txt", "random.bin", "readme.txt",
+                                                           "run.sh", "src"}));
 }
 
 TEST(EngineCommands, UpdateReplacesOnlyNewerFiles)
