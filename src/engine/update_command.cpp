@@ -320,7 +320,9 @@ int runUpdateCommand(CommandContext& context)
     // The archive to change, when there is one.
     std::unique_ptr<UpdateSource> old;
     int format = -1;
-    if (exists(archivePath) || (kind != UpdateKind::Add && kind != UpdateKind::Update)) {
+    // "d" and "rn" need the archive, unless nothing is to be written at all ("-u-" alone).
+    const bool writesNothing = options.updateTargets.empty();
+    if (exists(archivePath) || (kind != UpdateKind::Add && kind != UpdateKind::Update && !writesNothing)) {
         if (volumeSize != 0)
             throw ErrorText{"Updating for multivolume archives is not implemented"};
         old = openUpdateSource(context, archivePath);
@@ -357,7 +359,7 @@ int runUpdateCommand(CommandContext& context)
         applyPathMode(scanner->items(), options.pathMode);
     }
     std::vector<std::string> warnings = scanner ? scanner->warnings() : std::vector<std::string>();
-    if (scanner && !fromStdIn) {
+    if (scanner && !fromStdIn && !writesNothing) {
         ItemCounts found;
         for (const SourceItem& source : scanner->items())
             found.add(source.isDir(), source.size);

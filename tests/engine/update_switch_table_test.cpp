@@ -253,6 +253,9 @@ TEST(UpdateSwitchTable, UpdateActions)
     rows.push_back({kChangedTree, "d a.7z src/b -ur3", {"a.7z"}});
     rows.push_back({kChangedTree, "a a.7z src -uq4", {"a.7z"}});
     rows.push_back({kChangedTree, "rn a.7z src/a src/z -u!b.7z", {"a.7z", "b.7z"}});
+    // "-u-" alone writes nothing, so an archive that is not there is no error.
+    rows.push_back({kChangedTree, "d none.7z src/b -u-", {"none.7z"}});
+    rows.push_back({kChangedTree, "a none.7z src -u-", {"none.7z"}});
     compareWithReference(rows);
 }
 
