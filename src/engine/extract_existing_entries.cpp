@@ -103,7 +103,11 @@ bool ExtractWriter::renameOver(int parent, const std::string& temporary, const s
         errno = err;
         return false;
     }
-    if (::renameat(parent, temporary.c_str(), parent, name.c_str()) != 0) {
+    // Without the exchange a file cannot be renamed over a folder: an empty one is removed first.
+    bool renamed = ::renameat(parent, temporary.c_str(), parent, name.c_str()) == 0;
+    if (!renamed && errno == EISDIR && ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0)
+        renamed = ::renameat(parent, temporary.c_str(), parent, name.c_str()) == 0;
+    if (!renamed) {
         const int err = errno;
         ::unlinkat(parent, temporary.c_str(), 0);
         errno = err;

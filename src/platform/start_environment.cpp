@@ -49,6 +49,11 @@ void settleStartEnvironment()
         // and make its own in the shared /tmp.
         const QString socket = singleInstanceSocketPath();
         if (!socket.isEmpty()) {
+            // A Wayland display named relative to the folder named before stays where it is.
+            const QByteArray named = qgetenv("XDG_RUNTIME_DIR");
+            const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+            if (!wayland.isEmpty() && !wayland.startsWith('/') && named.startsWith('/'))
+                ::setenv("WAYLAND_DISPLAY", (named + '/' + wayland).constData(), 1);
             g_settledRuntimeFolder = QFileInfo(socket).path();
             ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(g_settledRuntimeFolder).constData(), 1);
         }

@@ -127,6 +127,8 @@ TEST(StartEnvironment, HomeAndRuntimeFolderAreFilledInWhereMissing)
         const char* name;
         std::optional<QByteArray> home, runtime;
         QByteArray wantHome, wantRuntime;
+        std::optional<QByteArray> wayland = {};
+        QByteArray wantWayland = {};
     };
     const QByteArray ownRuntime = QFile::encodeName(QString::fromStdString(brambole::test::makeScratchDir("runtime")));
     const QByteArray open = QFile::encodeName(QString::fromStdString(brambole::test::makeScratchDir("open")));
@@ -140,6 +142,13 @@ TEST(StartEnvironment, HomeAndRuntimeFolderAreFilledInWhereMissing)
         {"a runtime folder that is missing", "/somewhere", ownRuntime + "/gone", "/somewhere", QFile::encodeName(channel)},
         {"a runtime folder open to others", "/somewhere", open, "/somewhere", QFile::encodeName(channel)},
         {"a link to a runtime folder", "/somewhere", link, "/somewhere", QFile::encodeName(channel)},
+        // A Wayland socket named relative to a folder that is given up is named by its whole path.
+        {"a relative Wayland display", "/somewhere", open, "/somewhere", QFile::encodeName(channel), "wayland-0",
+         open + "/wayland-0"},
+        {"an absolute Wayland display", "/somewhere", open, "/somewhere", QFile::encodeName(channel), "/run/w-1",
+         "/run/w-1"},
+        {"a Wayland display in a kept folder", "/somewhere", ownRuntime, "/somewhere", ownRuntime, "wayland-0",
+         "wayland-0"},
     };
     // Only root can give a folder to another user.
     if (::geteuid() == 0) {
@@ -150,10 +159,14 @@ TEST(StartEnvironment, HomeAndRuntimeFolderAreFilledInWhereMissing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(cache).removeRecursively();
-        const Variables set{{"HOME", c.home}, {"XDG_RUNTIME_DIR", c.runtime}, {"XDG_CACHE_HOME", QFile::encodeName(cache)}};
+        const Variables set{{"HOME", c.home},
+                            {"XDG_RUNTIME_DIR", c.runtime},
+                            {"XDG_CACHE_HOME", QFile::encodeName(cache)},
+                            {"WAYLAND_DISPLAY", c.wayland}};
         platform::settleStartEnvironment();
         EXPECT_EQ(qgetenv("HOME"), c.wantHome);
         EXPECT_EQ(qgetenv("XDG_RUNTIME_DIR"), c.wantRuntime);
+        EXPECT_EQ(qgetenv("WAYLAND_DISPLAY"), c.wantWayland);
         // Nothing is made yet: a start that opens no window leaves no folder behind. The window's
         // start makes the folder it chose, private; one the environment named is left to it.
         EXPECT_FALSE(QFileInfo::exists(cache + QStringLiteral("/Brambole")));
