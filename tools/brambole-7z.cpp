@@ -78,6 +78,41 @@ void askPasswordOnTerminal(char* password, int32_t size)
     std::strncpy(password, g_typedPassword, static_cast<size_t>(size) - 1);
 }
 
+// The password of a new archive asked for by "-p" without a value: one line of standard input (the
+// terminal without echo), as the reference command reads it; the engine has written the prompt. When
+// nothing can be read (the end of the input), the command is broken off rather than encrypted with
+// an empty password that nobody typed.
+void askNewPassword(char* password, int32_t size)
+{
+    const bool terminal = ::isatty(STDIN_FILENO);
+    termios saved{};
+    const bool quiet = terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (quiet) {
+        termios silent = saved;
+        silent.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+    }
+    int32_t length = 0;
+    char c = 0;
+    bool lineRead = false;
+    while (::read(STDIN_FILENO, &c, 1) == 1) {
+        lineRead = true;
+        if (c == '\n')
+            break;
+        if (length + 1 < size)
+            password[length++] = c;
+    }
+    c = 0;
+    if (length > 0 && password[length - 1] == '\r')
+        password[--length] = '\0';
+    if (quiet)
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+    if (!lineRead)
+        ZipSetCancelProcess();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -102,6 +137,7 @@ int main(int argc, char** argv)
 
     g_pZipListArchiveCallback = countOnly ? countItem : printItem;
     g_pZipAskMissingPasswordCallback = askPasswordOnTerminal;
+    g_pZipGetPasswordCallback = askNewPassword;
 #ifdef BRAMBOLE_ENTRY_NAME_DECODER
     // Names stored in a legacy code page are listed and extracted as the application shows them.
     g_pZipAutoConvertStringCallback = globalDecodeEntryName;
