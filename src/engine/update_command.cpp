@@ -96,7 +96,7 @@ int chooseNewFormat(const CommandContext& context, std::string& archivePath)
         throw ErrorText{"7-Zip cannot find the code that works with archives."};
     const FormatInfo& info = registry.formats()[static_cast<size_t>(format)];
     if (!info.canUpdate)
-        throw CommandLineError{"Unsupported archive type: " + info.name};
+        throw CommandLineError{"Unsupported archive type:\n" + info.name};
     // A self-extracting archive is a program: its name is taken as given.
     if (ext.empty() && !info.extensions.empty() && !context.options.sfxMode && nameMode == ArchiveNameMode::Smart)
         archivePath += "." + info.extensions.front();
