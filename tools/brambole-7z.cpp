@@ -42,6 +42,39 @@ void countItem(const char*, const char*, const char*, int32_t, int64_t, int64_t)
     ++g_itemCount;
 }
 
+// Reads one line of standard input into buffer (at most size - 1 bytes; the line end dropped), without
+// echo on a terminal, then ends the prompt's line. One byte at a time, so that nothing of a password
+// lingers in a stream buffer; a signal (Ctrl-C) ends the reading. False when the input ended before
+// anything was read.
+bool readPasswordLine(char* buffer, size_t size)
+{
+    termios saved{};
+    const bool quiet = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (quiet) {
+        termios silent = saved;
+        silent.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+    }
+    size_t length = 0;
+    char c = 0;
+    bool lineRead = false;
+    while (::read(STDIN_FILENO, &c, 1) == 1) {
+        lineRead = true;
+        if (c == '\n')
+            break;
+        if (length + 1 < size)
+            buffer[length++] = c;
+    }
+    c = 0;
+    if (length > 0 && buffer[length - 1] == '\r')
+        buffer[--length] = '\0';
+    if (quiet)
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+    return lineRead;
+}
+
 // The password typed once for this command: every later request gets it without asking again.
 char g_typedPassword[kZipPasswordBufferSize] = {};
 bool g_passwordTyped = false;
@@ -52,30 +85,21 @@ void askPasswordOnTerminal(char* password, int32_t size)
 {
     if (!g_passwordTyped && ::isatty(STDIN_FILENO)) {
         g_passwordTyped = true;
-        termios saved{};
-        const bool quiet = ::tcgetattr(STDIN_FILENO, &saved) == 0;
-        if (quiet) {
-            termios silent = saved;
-            silent.c_lflag &= ~tcflag_t(ECHO);
-            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
-        }
         std::fputs("\nEnter password (will not be echoed):", stdout);
         std::fflush(stdout);
-        size_t length = 0;
-        char c = 0;
-        // One byte at a time, so that nothing of the password lingers in a stream buffer; a signal
-        // (Ctrl-C) ends the reading.
-        while (length + 1 < sizeof g_typedPassword && ::read(STDIN_FILENO, &c, 1) == 1 && c != '\n')
-            g_typedPassword[length++] = c;
-        c = 0;
-        if (length > 0 && g_typedPassword[length - 1] == '\r')
-            g_typedPassword[--length] = '\0';
-        if (quiet)
-            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-        std::fputs("\n", stdout);
-        std::fflush(stdout);
+        readPasswordLine(g_typedPassword, sizeof g_typedPassword);
     }
     std::strncpy(password, g_typedPassword, static_cast<size_t>(size) - 1);
+}
+
+// The password of a new archive asked for by "-p" without a value: one line of standard input (the
+// terminal without echo), as the reference command reads it; the engine has written the prompt. When
+// nothing can be read (the end of the input), the command is broken off rather than encrypted with
+// an empty password that nobody typed.
+void askNewPassword(char* password, int32_t size)
+{
+    if (!readPasswordLine(password, static_cast<size_t>(size)))
+        ZipSetCancelProcess();
 }
 
 }  // namespace
@@ -102,6 +126,7 @@ int main(int argc, char** argv)
 
     g_pZipListArchiveCallback = countOnly ? countItem : printItem;
     g_pZipAskMissingPasswordCallback = askPasswordOnTerminal;
+    g_pZipGetPasswordCallback = askNewPassword;
 #ifdef BRAMBOLE_ENTRY_NAME_DECODER
     // Names stored in a legacy code page are listed and extracted as the application shows them.
     g_pZipAutoConvertStringCallback = globalDecodeEntryName;

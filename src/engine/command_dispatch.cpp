@@ -40,13 +40,13 @@ void resolveTypes(CommandContext& context)
         }
         const int index = registry.findFormat(type);
         if (index < 0)
-            throw CommandLineError{"Unsupported archive type: " + type};
+            throw CommandLineError{"Unsupported archive type:\n" + type};
         context.openTypes.push_back(index);
     }
     for (const std::string& type : context.options.excludedTypes) {
         const int index = registry.findFormat(type);
         if (index < 0)
-            throw CommandLineError{"Unsupported archive type: " + type};
+            throw CommandLineError{"Unsupported archive type:\n" + type};
         context.excludedFormats.push_back(index);
     }
 }

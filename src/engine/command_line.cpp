@@ -25,11 +25,12 @@ constexpr CommandName kCommandNames[] = {
     {"i", CommandGroup::Info},    {"h", CommandGroup::Hash},
 };
 
+// The offending text goes on a line of its own, after the message, as the front end writes it.
 [[noreturn]] void fail(std::string_view message, std::string_view what)
 {
     std::string text(message);
     if (!what.empty()) {
-        text += ' ';
+        text += '\n';
         text += what;
     }
     throw CommandLineError{std::move(text)};

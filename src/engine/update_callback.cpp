@@ -178,6 +178,15 @@ HRESULT UpdateCallback::ReportOperation(UInt32 indexType, UInt32 index, UInt32 n
     return S_OK;
 }
 
+void UpdateCallback::noteRead(UInt32 index)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_opened[index]) {
+        m_opened[index] = true;
+        ++m_filesRead;
+    }
+}
+
 std::vector<const SourceItem*> UpdateCallback::storedSources() const
 {
     std::lock_guard lock(m_mutex);
@@ -247,6 +256,9 @@ HRESULT UpdateCallback::GetProperty(UInt32 index, PROPID id, PROPVARIANT* value)
             return name.empty() ? S_OK : setVariantString(value, utf8ToHandlerText(name));
         }
     }
+    // A writer that stores a link's target as a property (tar) reads it here.
+    if (item.source && id == kpidSymLink && item.source->isLink())
+        noteRead(index);
     if (item.source)
         return newItemProperty(*item.source, id, value);
     if (item.renamed)
@@ -271,17 +283,17 @@ HRESULT UpdateCallback::GetStream(UInt32 index, ISequentialInStream** stream)
     const SourceItem& source = *m_items[index].source;
     // The writers that ask for a folder's (empty) data (tar) have it logged as the front end does.
     logOperation(m_items[index].replacesOld ? "U" : "+", source.archivePath + (source.isDir() ? "/" : ""), 1);
-    if (source.isDir())
+    if (source.isDir()) {
+        noteRead(index);
         return S_OK;
+    }
     if (!m_items[index].hardLink.empty()) {
-        std::lock_guard lock(m_mutex);
-        m_opened[index] = true;
+        noteRead(index);
         *stream = makeComObject<MemoryInStream>(std::string()).detach();
         return S_OK;
     }
     if (source.isLink()) {
-        std::lock_guard lock(m_mutex);
-        m_opened[index] = true;
+        noteRead(index);
         *stream = makeComObject<MemoryInStream>(source.linkTarget).detach();
         return S_OK;
     }
@@ -302,11 +314,7 @@ HRESULT UpdateCallback::GetStream(UInt32 index, ISequentialInStream** stream)
             return static_cast<HRESULT>(0x80070000u | (static_cast<unsigned>(err) & 0xFFFFu));
         return S_FALSE;
     }
-    {
-        std::lock_guard lock(m_mutex);
-        ++m_filesRead;
-        m_opened[index] = true;
-    }
+    noteRead(index);
     *stream = file.detach();
     return S_OK;
 }

@@ -71,6 +71,9 @@ public:
 private:
     // One -bb line ("mark name") when the level asks for it.
     void logOperation(const char* mark, const std::string& name, int level);
+    // Counts an item as read from disk, once: its data was taken (a file opened, a link read, a
+    // folder asked for), as the front end counts what it read.
+    void noteRead(plugin::UInt32 index);
 
     const std::vector<UpdateItem>& m_items;
     PasswordState& m_password;

@@ -96,7 +96,7 @@ int chooseNewFormat(const CommandContext& context, std::string& archivePath)
         throw ErrorText{"7-Zip cannot find the code that works with archives."};
     const FormatInfo& info = registry.formats()[static_cast<size_t>(format)];
     if (!info.canUpdate)
-        throw CommandLineError{"Unsupported archive type: " + info.name};
+        throw CommandLineError{"Unsupported archive type:\n" + info.name};
     // A self-extracting archive is a program: its name is taken as given.
     if (ext.empty() && !info.extensions.empty() && !context.options.sfxMode && nameMode == ArchiveNameMode::Smart)
         archivePath += "." + info.extensions.front();
@@ -293,9 +293,11 @@ int runUpdateCommand(CommandContext& context)
         throw CommandLineError{"Cannot find archive name"};
     if (!options.haveArchiveName && !options.haveTypes)
         throw ErrorText{"type of archive is not specified"};
-    // -sdel deletes sources only where every file on disk is compressed into every archive written:
+    // -sdel deletes sources only where every file on disk is compressed into the one archive written:
     // with an action set that keeps or skips some, a deleted file could be one that no archive holds.
     if (options.deleteAfterCompressing) {
+        if (options.updateTargets.size() != 1)
+            throw SystemError{E_NOTIMPL};
         for (const UpdateTarget& target : options.updateTargets)
             for (int state : {kStateOnlyOnDisk, kStateArchiveNewer, kStateArchiveOlder, kStateSame, kStateUnknownNewer})
                 if (target.actions[static_cast<size_t>(state)] != UpdateAction::Compress)
@@ -361,8 +363,10 @@ int runUpdateCommand(CommandContext& context)
     std::vector<std::string> warnings = scanner ? scanner->warnings() : std::vector<std::string>();
     if (scanner && !fromStdIn && !writesNothing) {
         ItemCounts found;
+        // The scan counts the bytes of files; a link's own size (its target's length) only once it
+        // is stored.
         for (const SourceItem& source : scanner->items())
-            found.add(source.isDir(), source.size);
+            found.add(source.isDir(), source.isLink() ? 0 : source.size);
         g_StdStream << "Scanning the drive:\n" << countsText(found) << "\n\n";
     }
 

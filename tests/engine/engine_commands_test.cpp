@@ -17,6 +17,7 @@
 
 namespace fs = std::filesystem;
 using brambole::test::folderNames;
+using brambole::test::kBrambole7z;
 using brambole::test::runCommand;
 using brambole::test::runEngine;
 using brambole::test::shellQuote;
@@ -246,6 +247,26 @@ TEST(EngineCommands, PasswordHookIsAskedOncePerCommand)
     EXPECT_EQ(calls.load(), 1);
     EXPECT_EQ(reference("t -phooked " + shellQuote(archive)), 0);
     EXPECT_NE(reference("t -pother " + shellQuote(archive)), 0);
+}
+
+// The command-line tool reads the password that "-p" alone asks for from its input, as the reference
+// does; with nothing to read it breaks off and writes no archive, rather than encrypting with a
+// password nobody typed.
+TEST(EngineCommands, ToolReadsTheNewArchivePasswordFromItsInput)
+{
+    Workspace ws;
+    const std::string typed = ws.path("typed.7z");
+    EXPECT_EQ(runCommand("printf 'typed\\n' | " + shellQuote(kBrambole7z) + " a -mhe -p " + shellQuote(typed) + " " +
+                         shellQuote(ws.src.string()) + " >/dev/null 2>&1"),
+              0);
+    EXPECT_EQ(reference("t -ptyped " + shellQuote(typed)), 0);
+    EXPECT_NE(reference("t -p " + shellQuote(typed)), 0);
+
+    const std::string none = ws.path("none.7z");
+    EXPECT_EQ(runCommand(shellQuote(kBrambole7z) + " a -p " + shellQuote(none) + " " + shellQuote(ws.src.string()) +
+                         " </dev/null >/dev/null 2>&1"),
+              255);
+    EXPECT_FALSE(fs::exists(none));
 }
 
 TEST(EngineCommands, VolumesBothWays)

@@ -322,3 +322,22 @@ TEST(EngineMessages, SeveralArchivesCountTheirFiles)
         EXPECT_EQ(g_sZipResult.dwCompletedSize.load(), c.total);
     }
 }
+
+// A malformed command line names the switch or text at fault on a line of its own, after the message,
+// as the reference writes it.
+TEST(EngineMessages, CommandLineErrorsAreToldAsTheReferenceTellsThem)
+{
+    const fs::path dir = brambole::test::makeScratchDir("command-line-errors");
+    std::ofstream(dir / "f") << "a";
+    const auto errorText = [&](const std::string& program, const std::string& words) {
+        return brambole::test::runCapturing("(cd " + shellQuote(dir.string()) + " && " + program + " " + words +
+                                                " 2>&1 >/dev/null </dev/null)",
+                                            dir, false)
+            .second;
+    };
+    for (const std::string words : {"a x.7z f -zz", "a x.7z f -bso5", "a x.7z f -vq", "a x.7z f -uq9", "x x.7z -p -p",
+                                    "q x.7z"}) {
+        SCOPED_TRACE(words);
+        EXPECT_EQ(errorText(kTool, words), errorText(kReference, words));
+    }
+}

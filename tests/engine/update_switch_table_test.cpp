@@ -116,8 +116,8 @@ struct Outcome {
 
 // The per-item lines of -bb in the output, sorted: a zip writer takes the items in the order it is
 // given them, which differs between the two (old items first here, by name there).
-// The summaries in their order (what the scan found, what the archive drops, keeps and gets), then
-// the item lines, sorted.
+// The summaries in their order (what the scan found, what the archive drops, keeps and gets, how
+// many files were read), then the item lines, sorted.
 std::string itemLogLines(const std::string& output)
 {
     std::vector<std::string> lines;
@@ -128,7 +128,7 @@ std::string itemLogLines(const std::string& output)
         if (line.size() > 2 && line[1] == ' ' && std::string_view("+U=R.AD").find(line[0]) != std::string_view::npos)
             lines.push_back(line);
         else if (scanned || line.starts_with("Delete data from archive: ") || line.starts_with("Keep old data in archive: ") ||
-                 line.starts_with("Add new data to archive: "))
+                 line.starts_with("Add new data to archive: ") || line.starts_with("Files read from disk: "))
             summaries += line + "\n";
     }
     return summaries + sortedText(std::move(lines));
@@ -211,6 +211,10 @@ TEST(UpdateSwitchTable, LinksTimesPathsAndNames)
         {kLinkedTree, "a a.7z src -snh", {"a.7z"}},
         {std::string(kTree) + " && (chown 1234:2345 src/d/b 2>/dev/null; true)", "a a.tar src -snoi -snon", {"a.tar"}},
         {std::string(kTree) + " && (chown 1234:2345 src/d/b 2>/dev/null; true)", "a a.tar src -snon", {"a.tar"}},
+        // The scan's sizes and the count of what was read, links and folders among them.
+        {kTree, "a a.7z src", {"a.7z"}, false, true},
+        {kTree, "a a.tar src -snl-", {"a.tar"}, false, true},
+        {kLinkedTree, "a a.tar src -snh", {"a.tar"}, false, true},
         {kTree, "a a.7z src -stl", {"a.7z"}, true},
         {kTree, "a a.tar src -stl", {"a.tar"}, true},
         {absTree, "a a.7z " + shellQuote(abs + "/a") + " ./src/./a.txt " + shellQuote(abs + "/../" +
@@ -289,6 +293,9 @@ TEST(UpdateSwitchTable, DeleteAfterCompressing)
         {kChangedTree, "u a.7z src -sdel", {"a.7z"}},
         {kChangedTree, "a a.7z src -sdel -u- -up0q0r2x1y2z1w2!b.7z", {"a.7z", "b.7z"}},
         {kChangedTree, "d a.7z src/a -sdel", {"a.7z"}},
+        // Only one archive may be written.
+        {kChangedTree, "a a.7z src -sdel -up0q0!b.7z", {"a.7z", "b.7z"}},
+        {kTree, "a a.7z src -sdel -u-", {"a.7z"}},
         {kTree, "a a.7z src -sdel -sni", {"a.7z"}},
     };
     const std::string unreadable = unreadableFile();
