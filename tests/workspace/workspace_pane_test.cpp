@@ -12,6 +12,7 @@
 #include "workspace/workspace_view_controller.h"
 #include "workspace_pane_fixture.h"
 
+#include <functional>
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMenu>
@@ -448,21 +449,45 @@ TEST_F(WorkspacePaneTest, RenameGivesTheRowsFileTheTypedNameAndNeverReplaces)
 
 namespace {
 
+// A browser beside the pane, which a click on a row makes show that row.
+class BrowserBesidePane {
+public:
+    BrowserBesidePane(WorkspaceViewController& pane, std::function<void(const QList<QModelIndex>&)> select)
+        : m_pane(pane), m_select(std::move(select)), loaded(&browser, &ArchiveViewController::contentLoaded)
+    {
+        browser.resize(600, 400);
+        browser.show();
+        m_pane.m_sArchiveViewController = &browser;
+    }
+    ~BrowserBesidePane() { m_pane.m_sArchiveViewController = nullptr; }
+
+    // Selects and clicks the row, and waits until the browser shows it.
+    bool show(const QModelIndex& row)
+    {
+        loaded.clear();
+        m_select({row});
+        m_pane.clickWorkspaceTable();
+        return loaded.count() > 0 || loaded.wait(10000);
+    }
+
+private:
+    WorkspaceViewController& m_pane;
+    std::function<void(const QList<QModelIndex>&)> m_select;
+
+public:
+    ArchiveViewController browser;
+    QSignalSpy loaded;
+};
+
 TEST_F(WorkspacePaneTest, TheBrowserClosesWhenAFolderItShowsOrHoldsWhatItShowsGoesToTheTrash)
 {
-    ArchiveViewController browser;
-    browser.resize(600, 400);
-    browser.show();
-    pane.m_sArchiveViewController = &browser;
     startWith({folder.root});
     const QModelIndex root = rootRow(0);
-    const QModelIndex sub = childRow(childRow(root, "a_dir"), "sub");
+    BrowserBesidePane beside(pane, [this](const QList<QModelIndex>& rows) { select(rows); });
+    ArchiveViewController& browser = beside.browser;
 
     // A click shows the row in the browser.
-    QSignalSpy loaded(&browser, &ArchiveViewController::contentLoaded);
-    select({sub});
-    pane.clickWorkspaceTable();
-    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(10000));
+    ASSERT_TRUE(beside.show(childRow(childRow(root, "a_dir"), "sub")));
     ASSERT_EQ(browser.getLocalPathInPathControl(), folder.root + "/a_dir/sub");
 
     // Trashing something else leaves it; trashing the folder that holds what it shows closes it.
@@ -473,7 +498,6 @@ TEST_F(WorkspacePaneTest, TheBrowserClosesWhenAFolderItShowsOrHoldsWhatItShowsGo
     ASSERT_TRUE(pane.moveToTrashWorkspace());
     EXPECT_FALSE(browser.getLocalPathInPathControl().has_value()
                  && !browser.getLocalPathInPathControl()->isEmpty());
-    pane.m_sArchiveViewController = nullptr;
 }
 
 }  // namespace
@@ -485,18 +509,13 @@ namespace {
 // content (without opening it again at the new path); any other rename, and a refused one, leave it.
 TEST_F(WorkspacePaneTest, TheBrowserClosesWhenTheWorkspaceRenamesWhatItShowsOrAFolderHoldingIt)
 {
-    ArchiveViewController browser;
-    browser.resize(600, 400);
-    browser.show();
-    pane.m_sArchiveViewController = &browser;
     startWith({folder.root});
     const QModelIndex root = rootRow(0);
-    QSignalSpy loaded(&browser, &ArchiveViewController::contentLoaded);
+    BrowserBesidePane beside(pane, [this](const QList<QModelIndex>& rows) { select(rows); });
+    ArchiveViewController& browser = beside.browser;
+    QSignalSpy& loaded = beside.loaded;
     const auto show = [&](const QModelIndex& row, const QString& path) {
-        loaded.clear();
-        select({row});
-        pane.clickWorkspaceTable();
-        ASSERT_TRUE(loaded.count() > 0 || loaded.wait(10000));
+        ASSERT_TRUE(beside.show(row));
         ASSERT_EQ(browser.getLocalPathInPathControl(), path);
     };
     const auto rename = [&](const QModelIndex& row, const QString& name) {
@@ -535,7 +554,6 @@ TEST_F(WorkspacePaneTest, TheBrowserClosesWhenTheWorkspaceRenamesWhatItShowsOrAF
     rename(childRow(renamedFolder, "sub"), "sub2");
     ASSERT_TRUE(QFileInfo::exists(folder.root + "/a_renamed/sub2"));
     EXPECT_TRUE(closed());
-    pane.m_sArchiveViewController = nullptr;
 }
 
 TEST_F(WorkspacePaneTest, GrantsThatCannotBeRestoredAreAnnouncedOnlyWhenThereIsSomethingToGrant)
