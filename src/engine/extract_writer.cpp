@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <filesystem>
 
 namespace brambole::engine {
 namespace {
@@ -29,6 +28,47 @@ void applyTimes(int fd, bool hasMTime, const timespec& mtime)
         return;
     timespec times[2] = {{0, UTIME_OMIT}, mtime};
     ::futimens(fd, times);
+}
+
+// Opens the folder `path`, making the folders it names that are missing, one at a time from the
+// one before: a path of any depth can be made, where a walk by whole paths (the standard library's
+// stops at a thousand missing folders) or the system's limit on a path's length would stop. The
+// destination is the caller's choice and is taken as given, links included. On failure, `err` holds
+// the reason the first folder that could not be made or opened gave.
+UniqueFd openOrMakeFolders(const std::string& path, int& err)
+{
+    const int search = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    UniqueFd current(::open(!path.empty() && path.front() == '/' ? "/" : ".", search));
+    std::vector<std::string_view> parts = splitPathParts(path);
+    std::erase(parts, std::string_view());
+    for (size_t i = 0; current && i < parts.size(); ++i) {
+        const std::string name(parts[i]);
+        // The folder itself is opened to be read; the ones on the way only to be passed through.
+        const int flags = i + 1 == parts.size() ? O_RDONLY | O_DIRECTORY | O_CLOEXEC : search;
+        int next = ::openat(current.get(), name.c_str(), flags);
+        if (next < 0 && errno == ENOENT) {
+            if (::mkdirat(current.get(), name.c_str(), 0777) != 0 && errno != EEXIST) {
+                err = errno;
+                return {};
+            }
+            next = ::openat(current.get(), name.c_str(), flags);
+        }
+        if (next < 0) {
+            err = errno;
+            return {};
+        }
+        current.reset(next);
+    }
+    if (!current) {
+        err = errno;
+        return {};
+    }
+    // A path of no names but the start ("/", "."): opened to be read as the others are.
+    if (parts.empty())
+        current.reset(::openat(current.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!current)
+        err = errno;
+    return current;
 }
 
 }  // namespace
@@ -68,17 +108,12 @@ std::vector<std::string> ExtractWriter::safeComponents(std::string_view path)
 
 bool ExtractWriter::open(std::string& error)
 {
-    // The destination itself is the caller's choice and is taken as given, links included.
-    std::error_code ec;
-    std::filesystem::create_directories(destination_, ec);
-    int fd = ::open(destination_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        // The reason the folder could not be made, else why the one there cannot be opened.
-        const int err = ec ? ec.value() : errno;
+    int err = 0;
+    root_ = openOrMakeFolders(destination_, err);
+    if (!root_) {
         error = "Can not create output directory: " + destination_ + ": " + errnoText(err);
         return false;
     }
-    root_.reset(fd);
     return true;
 }
 
