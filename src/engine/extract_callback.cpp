@@ -502,10 +502,11 @@ void CExtractCallbackConsole::setResultReason(std::string reason)
     m_reason = std::move(reason);
 }
 
-void CExtractCallbackConsole::addItemError(const std::string& name, const std::string& text, bool leftOut)
+void CExtractCallbackConsole::addItemError(const std::string& name, const std::string& text, bool leftOut,
+                                           const std::string& console)
 {
     std::lock_guard lock(m_mutex);
-    itemError(name, text, leftOut);
+    itemError(name, text, leftOut, console);
 }
 
 HRESULT CExtractCallbackConsole::messageError(const std::string& name, const std::string& text)
@@ -516,12 +517,13 @@ HRESULT CExtractCallbackConsole::messageError(const std::string& name, const std
     return CheckBreak2();
 }
 
-void CExtractCallbackConsole::itemError(const std::string& name, const std::string& text, bool leftOut)
+void CExtractCallbackConsole::itemError(const std::string& name, const std::string& text, bool leftOut,
+                                        const std::string& console)
 {
     ++m_counters.itemErrors;
     ZipNoteItemProblem(name, text, leftOut);
     if (!g_ErrStream.silenced()) {
-        g_ErrStream << "ERROR: " << text << '\n';
+        g_ErrStream << "ERROR: " << (console.empty() ? text : console) << '\n';
         g_ErrStream.flush();
     }
 }

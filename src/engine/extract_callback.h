@@ -105,8 +105,10 @@ public:
     }
     // Counts an error that happened outside an item result (links refused at the end) and notes it
     // in the result record under the item's name ("" when the text names the item itself).
-    // `leftOut`: refused on purpose rather than failed.
-    void addItemError(const std::string& name, const std::string& text, bool leftOut = false);
+    // `leftOut`: refused on purpose rather than failed. `console`, when not empty, is the error
+    // stream's line in place of the text.
+    void addItemError(const std::string& name, const std::string& text, bool leftOut = false,
+                      const std::string& console = {});
 
     // RAR items the plug-in reports it cannot decode, or continued from a volume before the one
     // opened, are set aside (their empty file removed, no error counted) for a second reader that calls this callback again for each of them
@@ -122,7 +124,8 @@ public:
     void setResultReason(std::string reason);
 
 private:
-    void itemError(const std::string& name, const std::string& text, bool leftOut = false);
+    void itemError(const std::string& name, const std::string& text, bool leftOut = false,
+                   const std::string& console = {});
     // Counts a failed operation result, notes it for the engine's callers and tells it on the error
     // stream with the name it concerns.
     void resultError(plugin::Int32 result, const std::string& name, bool wrongPassword, const std::string& reason);

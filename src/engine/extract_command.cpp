@@ -415,8 +415,10 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
         // Nothing to extract makes no output folder, as with the front end.
         if (!testMode && !options.stdOutMode && !nothingToDo) {
             writer = std::make_unique<ExtractWriter>(outputDir, existingFiles);
-            if (options.pathMode == PathMode::Absolute)
+            if (options.pathMode == PathMode::Absolute) {
                 absoluteWriter = std::make_unique<ExtractWriter>("/", existingFiles);
+                absoluteWriter->writeBesideOutput(*writer);
+            }
             for (ExtractWriter* w : {writer.get(), absoluteWriter.get()}) {
                 if (!w)
                     continue;
@@ -522,12 +524,9 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
             // An answer for all given for the output folder's items holds for the next archive.
             if (w == writer.get())
                 existingFiles = w->existingFiles();
-            for (const std::string& error : w->finishErrors()) {
-                // A link refused for leading out is left out on purpose; its text ends with its path.
-                const bool leftOut = error.rfind(kLinkLeadsOutText, 0) == 0;
-                callback->addItemError(leftOut ? error.substr(std::strlen(kLinkLeadsOutText)) : std::string(),
-                                       error, leftOut);
-            }
+            // A link refused for leading out is left out on purpose.
+            for (const LinkError& error : w->finishErrors())
+                callback->addItemError(error.leftOutPath, error.reason, !error.leftOutPath.empty(), error.console);
         }
         const ExtractCounters& counters = callback->counters();
         if (headersInDoubt) {

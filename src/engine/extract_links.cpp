@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <set>
@@ -19,6 +20,15 @@ namespace {
 
 // Links expanded while checking one link target, and nesting of targets inside targets.
 constexpr int kLinkBudget = 40;
+
+// The folder's absolute path without a slash at its end ("" for the root).
+std::string absoluteFolder(const std::string& folder)
+{
+    std::string base = std::filesystem::absolute(folder).lexically_normal().string();
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    return base;
+}
 
 }  // namespace
 
@@ -143,14 +153,42 @@ bool ExtractWriter::resolvesInside(std::vector<std::string>& cur, std::string_vi
 
 bool ExtractWriter::linkStaysInside(const DeferredLink& link, std::string_view target)
 {
+    // An item written by its absolute path is below no folder of the output folder's.
+    if (outputWriter_)
+        return false;
     std::vector<std::string> cur(link.comps.begin(), link.comps.end() - 1);
     int budget = kLinkBudget;
     return resolvesInside(cur, target, budget, 0);
 }
 
-bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error, bool place)
+std::string ExtractWriter::shownPath(const std::vector<std::string>& comps) const
 {
-    const std::string path = joinComps(link.comps, link.comps.size());
+    return (outputWriter_ ? "/" : "") + joinComps(comps, comps.size());
+}
+
+LinkError ExtractWriter::linkLeadsOut(const std::string& path, std::string_view target)
+{
+    return {"Link points outside the destination: " + path,
+            "Dangerous link path was ignored : " + path + " : " + std::string(target), path};
+}
+
+LinkError ExtractWriter::hardLinkNotMade(std::string reason, const std::string& path, const std::string& target,
+                                         int err) const
+{
+    // The console names the link by the output folder as given and its path there.
+    std::string shown = path;
+    if (!outputWriter_)
+        shown.insert(0, destination_.empty() || destination_.back() == '/' ? destination_ : destination_ + '/');
+    return {std::move(reason), "Cannot create hard link : errno=" + std::to_string(err) + " : " + errnoText(err) +
+                                   " : " + shown + " : " + target,
+            {}};
+}
+
+bool ExtractWriter::makeLink(const DeferredLink& link, LinkError& error, bool place)
+{
+    const std::string path = shownPath(link.comps);
+    // The key its name is kept under, for hard links to it.
+    const std::string itemKey = joinComps(link.comps, link.comps.size());
     const std::string& name = link.comps.back();
     OverwriteEntry incoming;
     incoming.path = path;
@@ -158,30 +196,35 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error, bool 
     incoming.mtime = link.mtime;
     int parent = openDir(link.comps, link.comps.size() - 1, place);
     if (parent < 0) {
-        error = lastError_;
+        error = {lastError_, {}, {}};
         // A link not to be placed: the item that took its name told why its folder is missing.
         return !place;
     }
     if (link.hard) {
         std::vector<std::string> target = safeComponents(link.target);
         if (target.empty() || target == link.comps) {
-            error = "Unusable hard link target: " + path;
+            error = {"Unusable hard link target: " + path, {}, {}};
             return false;
         }
+        // The target is an item below the output folder, also for an item written by its absolute
+        // path: an archive names no file of the system by a hard link.
+        ExtractWriter& targets = outputWriter_ ? *outputWriter_ : *this;
+        const std::string targetPath = joinComps(target, target.size());
+        const std::string shownTarget = absoluteFolder(targets.destination_) + '/' + targetPath;
         // The item this extraction wrote under another name (RenameNew), never the user's file
         // that kept the name.
-        if (auto it = writtenNames_.find(joinComps(target, target.size())); it != writtenNames_.end()) {
+        if (auto it = targets.writtenNames_.find(targetPath); it != targets.writtenNames_.end()) {
             if (it->second.empty()) {
-                error = "Hard link target is missing: " + path;
+                error = hardLinkNotMade("Hard link target is missing: " + path, path, shownTarget, ENOENT);
                 return false;
             }
             target.back() = it->second;
         }
-        const int targetFolder = openDir(target, target.size() - 1, false);
+        const int targetFolder = targets.openDir(target, target.size() - 1, false);
         // A copy of its own: opening the link's folder next may trim the cache.
         UniqueFd targetParent(targetFolder < 0 ? -1 : ::fcntl(targetFolder, F_DUPFD_CLOEXEC, 0));
         if (!targetParent) {
-            error = "Hard link target is missing: " + path;
+            error = hardLinkNotMade("Hard link target is missing: " + path, path, shownTarget, ENOENT);
             return false;
         }
         // A second name of a symbolic link reads its relative target from another folder: it is
@@ -191,9 +234,10 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error, bool 
             S_ISLNK(st.st_mode)) {
             std::string text(kMaxLinkData, '\0');
             const ssize_t n = ::readlinkat(targetParent.get(), target.back().c_str(), text.data(), text.size());
+            const std::string_view shownText(text.data(), static_cast<size_t>(std::max<ssize_t>(n, 0)));
             if (n <= 0 || static_cast<size_t>(n) >= text.size() ||
-                (!linksMayLeadOut_ && !linkStaysInside(link, std::string_view(text.data(), static_cast<size_t>(n))))) {
-                error = kLinkLeadsOutText + path;
+                (!linksMayLeadOut_ && !linkStaysInside(link, shownText))) {
+                error = linkLeadsOut(path, shownText);
                 return false;
             }
         }
@@ -201,53 +245,54 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error, bool 
             return true;
         parent = openDir(link.comps, link.comps.size() - 1, true);
         if (parent < 0) {
-            error = lastError_;
+            error = {lastError_, {}, {}};
             return false;
         }
         std::string placedName = name;
-        const Placed placed = placeLink(parent, placedName, path, incoming, error, [&](const std::string& at) {
+        std::string refusal;
+        const Placed placed = placeLink(parent, placedName, path, incoming, refusal, [&](const std::string& at) {
             return ::linkat(targetParent.get(), target.back().c_str(), parent, at.c_str(), 0);
         });
         if (placed == Placed::Made) {
             notePlacedLink(link.comps, placedName);
-            noteWrittenName(path, name, placedName);
+            noteWrittenName(itemKey, name, placedName);
         }
-        if (placed == Placed::Failed && error.empty())
-            error = "Can not create hard link " + path + ": " + errnoText(errno);
+        if (placed == Placed::Failed)
+            error = refusal.empty() ? hardLinkNotMade("Can not create hard link " + path + ": " + errnoText(errno),
+                                                      path, shownTarget, errno)
+                                    : LinkError{refusal, {}, {}};
         return placed != Placed::Failed;
     }
 
-    // Links allowed to lead out: an absolute target is taken from the destination, as the front end
-    // takes it ("/etc/x" becomes the destination's etc/x); "../" targets stay as they are.
+    // Links allowed to lead out: an absolute target is taken from the output folder, as the front
+    // end takes it ("/etc/x" becomes the output folder's etc/x); "../" targets stay as they are.
     std::string target = link.target;
     if (linksMayLeadOut_ && !target.empty() && target.front() == '/') {
-        std::string base = std::filesystem::absolute(destination_).lexically_normal().string();
-        while (!base.empty() && base.back() == '/')
-            base.pop_back();
-        target = base + target;
+        target = absoluteFolder(outputWriter_ ? outputWriter_->destination_ : destination_) + target;
     }
     if (target.size() >= kMaxLinkData) {
-        error = "Link target too long: " + path;
+        error = {"Link target too long: " + path, {}, {}};
         return false;
     }
     // The system would read the target only up to a zero byte, not as it was checked.
     if (target.find('\0') != std::string::npos) {
-        error = "Unusable link target: " + path;
+        error = {"Unusable link target: " + path, {}, {}};
         return false;
     }
     if (!linksMayLeadOut_ && !linkStaysInside(link, target)) {
-        error = kLinkLeadsOutText + path;
+        error = linkLeadsOut(path, target);
         return false;
     }
     if (!place)
         return true;
     parent = openDir(link.comps, link.comps.size() - 1, true);
     if (parent < 0) {
-        error = lastError_;
+        error = {lastError_, {}, {}};
         return false;
     }
     std::string placedName = name;
-    const Placed placed = placeLink(parent, placedName, path, incoming, error, [&](const std::string& at) {
+    std::string refusal;
+    const Placed placed = placeLink(parent, placedName, path, incoming, refusal, [&](const std::string& at) {
         return ::symlinkat(target.c_str(), parent, at.c_str());
     });
     if (placed == Placed::Made) {
@@ -256,10 +301,10 @@ bool ExtractWriter::makeLink(const DeferredLink& link, std::string& error, bool 
             ::utimensat(parent, placedName.c_str(), times, AT_SYMLINK_NOFOLLOW);
         }
         notePlacedLink(link.comps, placedName);
-        noteWrittenName(path, name, placedName);
+        noteWrittenName(itemKey, name, placedName);
     }
-    if (placed == Placed::Failed && error.empty())
-        error = "Can not create link " + path + ": " + errnoText(errno);
+    if (placed == Placed::Failed)
+        error = {refusal.empty() ? "Can not create link " + path + ": " + errnoText(errno) : refusal, {}, {}};
     return placed != Placed::Failed;
 }
 
@@ -329,9 +374,9 @@ void ExtractWriter::notePlacedLink(const std::vector<std::string>& comps, const 
 // where a full repetition would have checked it: later in this pass when it comes after the
 // removed link, in the next one otherwise. Every walk thus runs once, plus once per removal of a
 // link it passed through.
-std::vector<std::string> ExtractWriter::removeLinksLeadingOut()
+std::vector<LinkError> ExtractWriter::removeLinksLeadingOut()
 {
-    std::vector<std::string> removed;
+    std::vector<LinkError> removed;
     // Placed link path -> the links whose last walk followed it and kept them.
     std::unordered_map<std::string, std::vector<size_t>> dependents;
     std::set<size_t> pass;
@@ -371,7 +416,7 @@ std::vector<std::string> ExtractWriter::removeLinksLeadingOut()
             if (parent >= 0)
                 ::unlinkat(parent, comps.back().c_str(), 0);
             const std::string path = joinComps(comps, comps.size());
-            removed.push_back(kLinkLeadsOutText + path);
+            removed.push_back(linkLeadsOut(shownPath(comps), target));
             gone[index] = true;
             if (auto it = dependents.find(path); it != dependents.end()) {
                 for (size_t dependent : it->second)

@@ -455,7 +455,7 @@ void ExtractWriter::finish()
             break;
         // A later item of its name took the place of a dropped link; one that would have been
         // refused is still told, so that a refused link never goes unseen.
-        std::string error;
+        LinkError error;
         if (!makeLink(link, error, !link.dropped))
             finishErrors_.push_back(std::move(error));
     }
@@ -463,7 +463,7 @@ void ExtractWriter::finish()
     pendingLinks_.clear();
     waitingLinks_.clear();
     if (!linksMayLeadOut_)
-        for (std::string& error : removeLinksLeadingOut())
+        for (LinkError& error : removeLinksLeadingOut())
             finishErrors_.push_back(std::move(error));
     placedLinks_.clear();
 

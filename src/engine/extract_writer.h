@@ -54,8 +54,16 @@ enum class ExistingFiles {
     RenameExisting,  // "-aot": the existing item is moved to that free name and the new one takes its place
 };
 
-// How a link refused for leading out of the destination is reported; its path follows.
-inline constexpr char kLinkLeadsOutText[] = "Link points outside the destination: ";
+// An item error of the writer's finish(): a link that was refused or could not be made.
+struct LinkError {
+    // What the application is told; it names the link.
+    std::string reason;
+    // The console's line where the reference command has words of its own for the error, else "".
+    std::string console;
+    // The link's path when it was refused for leading out of the destination (left out on
+    // purpose), else "".
+    std::string leftOutPath;
+};
 
 // The first name "stem_N.ext" (N from 1) that `exists` says is free, the extension being the part
 // from the name's last dot: "a.txt" gives "a_1.txt", "noext" gives "noext_1".
@@ -102,6 +110,12 @@ public:
     // destination, as the front end takes it. Nothing is ever written through them: they are made
     // after every file, and no later link is placed below one.
     void allowLinksLeadingOut() { linksMayLeadOut_ = true; }
+    // "-spf": this writer writes the items whose paths are absolute, where they point (its
+    // destination is "/"), and `output` the others, below the output folder. Links are judged as
+    // without "-spf": a hard link names an item below the output folder, where the front end
+    // resolves its target, and a symbolic link is made only when links may lead out, since from
+    // where an absolute path puts it no folder of the output folder's is there to stay inside.
+    void writeBesideOutput(ExtractWriter& output) { outputWriter_ = &output; }
     // The question of the Ask mode; the caller keeps it alive while the writer is used.
     void setOverwriteQuestion(OverwriteQuestion* question) { question_ = question; }
 
@@ -121,8 +135,8 @@ public:
     const std::string& lastError() const { return lastError_; }
     // The system's error number of the last failed write (ENOSPC for a full disk), else 0.
     int lastWriteErrno() const { return lastWriteErrno_; }
-    // Item errors of finish() (links that were refused or could not be made), one text each.
-    const std::vector<std::string>& finishErrors() const { return finishErrors_; }
+    // Item errors of finish(): links that were refused or could not be made.
+    const std::vector<LinkError>& finishErrors() const { return finishErrors_; }
     bool inFlight() const { return current_.active; }
     // The mode for existing entries now: Ask turns into another mode once answered for all.
     ExistingFiles existingFiles() const { return overwrite_; }
@@ -200,13 +214,21 @@ private:
     // Whether a link placed where `link` goes, with this target text, resolves inside the destination.
     bool linkStaysInside(const DeferredLink& link, std::string_view target);
     // Without `place`, only whether the link would be refused (the same error), nothing made.
-    bool makeLink(const DeferredLink& link, std::string& error, bool place = true);
+    bool makeLink(const DeferredLink& link, LinkError& error, bool place = true);
+    // A path below the destination as the link errors show it: from the root for a writer of
+    // absolute paths.
+    std::string shownPath(const std::vector<std::string>& comps) const;
+    // A link refused for leading out of the destination, with the target text it has.
+    static LinkError linkLeadsOut(const std::string& path, std::string_view target);
+    // A hard link at `path` not made (`err` the system's reason), its target at `target`.
+    LinkError hardLinkNotMade(std::string reason, const std::string& path, const std::string& target,
+                              int err) const;
     // Every link this writer made, checked again where it stands: one that leads out of the
     // destination now (a link it passes through was replaced after it was checked) is removed
     // and reported. Repeated until no link goes, since a removal changes what others resolve to
     // (only those that passed through the removed link are checked again).
-    // Returns the texts of the links removed.
-    std::vector<std::string> removeLinksLeadingOut();
+    // Returns the errors of the links removed.
+    std::vector<LinkError> removeLinksLeadingOut();
     void notePlacedLink(const std::vector<std::string>& comps, const std::string& placedName);
     // Records the name an item was written under when it is not its own (RenameNew), or "" when
     // the item could not be written for want of a free name, so that hard links to it name it.
@@ -226,6 +248,8 @@ private:
     OverwriteQuestion* question_ = nullptr;
     bool stopped_ = false;
     bool linksMayLeadOut_ = false;
+    // "-spf": the writer of the output folder, beside which this one writes the absolute paths.
+    ExtractWriter* outputWriter_ = nullptr;
     // Ask: item path (plain components joined) -> the answer given for it alone.
     std::unordered_map<std::string, ExistingFiles> answered_;
     mode_t umask_;
@@ -245,7 +269,7 @@ private:
     FolderAttributes folders_;
     std::string lastError_;
     int lastWriteErrno_ = 0;
-    std::vector<std::string> finishErrors_;
+    std::vector<LinkError> finishErrors_;
 };
 
 }  // namespace brambole::engine

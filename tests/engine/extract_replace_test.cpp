@@ -251,7 +251,10 @@ TEST(ExtractReplace, ARefusedLinkALaterItemReplacesIsStillTold)
         const fs::path out = dir / ("out-" + archive);
         testing::internal::CaptureStderr();
         const int32_t result = runEngine({"x", "-y", "-o" + out.string(), "--", (dir / archive).string()});
-        const std::string errors = testing::internal::GetCapturedStderr();
+        // The console names a hard link by its output folder: each run has its own.
+        std::string errors = testing::internal::GetCapturedStderr();
+        for (size_t at = errors.find(out.string()); at != std::string::npos; at = errors.find(out.string()))
+            errors.replace(at, out.string().size(), "<out>");
         problems = ZipCommandItemProblems().items;
         EXPECT_FALSE(fs::is_symlink(fs::symlink_status(out / "l"))) << archive;
         return std::make_pair(result, errors);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -220,4 +221,156 @@ TEST(ExtractSwitches, NothingIsWrittenThroughALink)
 
     EXPECT_EQ(run("x abslink.tar -spf -oo"), 12);
     EXPECT_TRUE(fs::is_empty(scratch / "elsewhere"));
+}
+
+namespace {
+
+// Every entry below `root` as snapshot() writes it, a file with the number of names it has, so that
+// a second name shows apart from a copy.
+std::string treeWithNames(const fs::path& root)
+{
+    std::vector<std::string> lines;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path& p = it->path();
+        const fs::file_status status = fs::symlink_status(p);
+        std::string line = p.lexically_relative(root).string();
+        if (fs::is_symlink(status))
+            line += " -> " + fs::read_symlink(p).string();
+        else if (fs::is_regular_file(status))
+            line += " = " + brambole::test::readWholeFile(p) + " (" + std::to_string(fs::hard_link_count(p)) + ")";
+        lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + "\n";
+    return out;
+}
+
+struct LinkRun {
+    int exit = -1;
+    std::string tree;               // the work folder, its path written "<W>"
+    std::set<std::string> errors;   // the "ERROR:" lines, the work folder's path written "<W>"
+    std::string itemErrors;         // the "Sub items Errors:" line
+    std::set<std::string> refused;  // the paths in the tree of the links refused as leading out
+};
+
+// Runs `program` in `work`/run on a tar of `items` ("@W" standing for `work`), the output folder
+// `out` below it when not empty, beside a file only its owner reads: `work`/D/victimdir/secret.txt.
+LinkRun runLinks(const fs::path& scratch, const fs::path& work, const std::string& program, const std::string& words,
+                 const std::string& out, const std::vector<std::string>& items, bool reference)
+{
+    fs::create_directories(work / "run");
+    fs::create_directories(work / "D/victimdir");
+    std::ofstream(work / "D/victimdir/secret.txt") << "secret";
+    fs::permissions(work / "D/victimdir/secret.txt", fs::perms::owner_read | fs::perms::owner_write);
+    std::string make = kFixtures + "/link_tar.py " + shellQuote(work / "a.tar");
+    for (const std::string& item : items)
+        make += " " + shellQuote(replaceAll(item, "@W", work.string()));
+    EXPECT_EQ(runCommand(make), 0);
+    LinkRun run;
+    const auto [status, output] = runCapturing("cd " + shellQuote(work / "run") + " && " + program + " x ../a.tar " +
+                                                   words + (out.empty() ? "" : " -o" + out) + " -y </dev/null",
+                                               scratch, true);
+    run.exit = reference && status >= 2 ? 12 : status;
+    fs::remove(work / "a.tar");
+    const std::string outFolder = out.empty() ? "run" : "run/" + out;
+    std::istringstream lines(replaceAll(output, work.string(), "<W>"));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Sub items Errors: ", 0) == 0)
+            run.itemErrors = line;
+        if (line.rfind("ERROR: ", 0) != 0)
+            continue;
+        run.errors.insert(line);
+        static const std::regex dangerous(R"(^ERROR: Dangerous link path was ignored : (.*) : .*$)");
+        std::smatch m;
+        if (std::regex_match(line, m, dangerous))
+            run.refused.insert(m[1].str().rfind("<W>/", 0) == 0 ? m[1].str().substr(4) : outFolder + "/" + m[1].str());
+    }
+    // Also where the path is written below the output folder ("run/<W>/D" for "run/tmp/…/D").
+    run.tree = replaceAll(treeWithNames(work), work.string(), "<W>");
+    return run;
+}
+
+}  // namespace
+
+// "-spf" writes the items whose paths are absolute where they point, and judges their links as without
+// it: a hard link names an item below the output folder (where the reference looks for its target),
+// and a symbolic link of an item written by its absolute path is made only when -snld20 lets links
+// lead out; the links of the other items are as ever. Run as root, a refused hard link would have
+// given a root-only file a second name. Each row runs beside the reference: the same exit, tree and
+// item errors, and every error line of the reference's among ours (it counts some without a line).
+// The reference leaves an empty file where it refused a symbolic link, this engine nothing.
+TEST(ExtractSwitches, AbsolutePathsJudgeLinksAsWithoutThem)
+{
+    struct Row {
+        std::string words;
+        std::string out;
+        std::vector<std::string> items;
+    };
+    const std::vector<std::string> outward = {"@W/D/dest/h:hard:@W/D/victimdir/secret.txt",
+                                              "@W/D/dest/s:sym:../victimdir/secret.txt"};
+    const std::vector<std::string> crossed = {"D/a.txt:file:aaa", "@W/D/h:hard:D/a.txt", "D/h2:hard:@W/D/b.txt",
+                                              "@W/D/b.txt:file:bbb"};
+    const std::vector<std::string> among = {"@W/D/a.txt:file:aaa", "@W/D/h:hard:@W/D/a.txt", "@W/D/s:sym:a.txt",
+                                            "D/x.txt:file:x", "D/hx:hard:D/x.txt", "D/sx:sym:x.txt",
+                                            "D/u:sym:../../x"};
+    // An absolute target, which links that may lead out take from the output folder.
+    std::vector<std::string> amongAbsolute = among;
+    amongAbsolute.push_back("@W/D/e:sym:/etc/hostname");
+    const std::vector<Row> rows = {
+        // A second name of a file outside the output folder, and a link to it beside it.
+        {"-spf", "", outward},
+        {"-spf -snld", "", outward},
+        {"-spf -snld20", "", outward},
+        // Without -spf, the hard link alone (the reference also refuses any symbolic link of an item
+        // whose path is absolute, where this engine makes one whose target stays in the output folder).
+        {"-spf2", "", {outward[0]}},
+        {"", "", {outward[0]}},
+        // A hard link to an item this extraction wrote below the output folder is made, one to an
+        // item it wrote by its absolute path is not.
+        {"-spf", "", crossed},
+        {"-spf", "o", crossed},
+        {"-spf -aou", "", crossed},
+        // Links among the absolute items and among the others.
+        {"-spf", "", among},
+        {"-spf -snld20", "", amongAbsolute},
+        {"-spf -snld20", "o", amongAbsolute},
+    };
+    const fs::path scratch = brambole::test::makeScratchDir("absolute-links");
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const Row& r = rows[row];
+        SCOPED_TRACE(r.words + (r.out.empty() ? "" : " -o" + r.out) + ", row " + std::to_string(row));
+        const LinkRun ours = runLinks(scratch, scratch / (std::to_string(row) + "-ours"), kBrambole7z, r.words,
+                                      r.out, r.items, false);
+        LinkRun theirs = runLinks(scratch, scratch / (std::to_string(row) + "-theirs"), kReference, r.words, r.out,
+                                  r.items, true);
+        EXPECT_EQ(ours.exit, theirs.exit);
+        EXPECT_EQ(ours.itemErrors, theirs.itemErrors);
+        for (const std::string& error : theirs.errors)
+            EXPECT_TRUE(ours.errors.count(error)) << error;
+        for (const std::string& path : ours.refused)
+            theirs.tree = replaceAll(theirs.tree, path + " =  (1)\n", "");
+        EXPECT_EQ(ours.tree, theirs.tree);
+        EXPECT_NE(ours.tree.find("D/victimdir/secret.txt = secret (1)\n"), std::string::npos);
+    }
+}
+
+// An output folder 2,000 folders deep is made, as the reference makes it (a walk by whole paths
+// stopped at a thousand missing folders).
+TEST(ExtractSwitches, AnOutputFolderThousandsOfFoldersDeep)
+{
+    const fs::path scratch = brambole::test::makeScratchDir("deep-output");
+    ASSERT_EQ(runCommand(kFixtures + "/link_tar.py " + shellQuote(scratch / "a.tar") + " f.txt:file:deep"), 0);
+    std::string deep = "a";
+    for (int i = 1; i < 2000; ++i)
+        deep += "/a";
+    for (const auto& [program, side] : {std::pair{kBrambole7z, "ours"}, std::pair{kReference, "theirs"}}) {
+        SCOPED_TRACE(side);
+        fs::create_directory(scratch / side);
+        const std::string in = "cd " + shellQuote(scratch / side) + " && ";
+        EXPECT_EQ(runCommand(in + program + " x ../a.tar -o" + deep + " -y </dev/null >/dev/null 2>&1"), 0);
+        // Read by its path below the side's folder, which stays within the system's limit on a path.
+        EXPECT_EQ(runCapturing(in + "cat " + deep + "/f.txt", scratch, false).second, "deep");
+    }
 }
