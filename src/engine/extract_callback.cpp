@@ -256,6 +256,8 @@ HRESULT CExtractCallbackConsole::GetStream(UInt32 index, ISequentialOutStream** 
     item.size = props.size;
     item.hasMTime = props.hasMTime;
     item.mtime = props.mtime;
+    item.hasATime = props.hasATime;
+    item.atime = props.atime;
     if (!props.hardLink.empty()) {
         item.hardLinkTarget = props.hardLink;
         // The item it names lost the root folder too.

@@ -1,5 +1,6 @@
 #include "engine/extract_folder_attributes.h"
 
+#include "engine/entry_times.h"
 #include "engine/unique_fd.h"
 
 #include <fcntl.h>
@@ -55,9 +56,9 @@ uint32_t FolderAttributes::child(uint32_t parent, const std::string& name)
 }
 
 void FolderAttributes::note(const std::vector<std::string>& comps, bool hasMode, mode_t mode, bool hasMTime,
-                            const timespec& mtime)
+                            const timespec& mtime, bool hasATime, const timespec& atime)
 {
-    if (comps.empty() || (!hasMode && !hasMTime))
+    if (comps.empty() || (!hasMode && !hasMTime && !hasATime))
         return;
     size_t shared = 0;
     while (shared < lastPath_.size() && shared < comps.size() && nodes_[lastPath_[shared]].name == comps[shared])
@@ -73,6 +74,10 @@ void FolderAttributes::note(const std::vector<std::string>& comps, bool hasMode,
     if (hasMTime) {
         node.hasMTime = true;
         node.mtime = mtime;
+    }
+    if (hasATime) {
+        node.hasATime = true;
+        node.atime = atime;
     }
 }
 
@@ -121,10 +126,8 @@ void FolderAttributes::apply(int root)
         const Node& node = nodes_[top.node];
         if (top.fd >= 0 && node.hasMode)
             ::fchmod(top.fd, node.mode);
-        if (top.fd >= 0 && node.hasMTime) {
-            const timespec times[2] = {{0, UTIME_OMIT}, node.mtime};
-            ::futimens(top.fd, times);
-        }
+        if (top.fd >= 0 && (node.hasMTime || node.hasATime))
+            ::futimens(top.fd, storedTimes(node.hasATime, node.atime, node.hasMTime, node.mtime).data());
         const size_t parentIndex = path.size() - 2;
         Frame& parent = path[parentIndex];
         if (parent.fd < 0) {

@@ -20,10 +20,10 @@ namespace brambole::engine {
 class FolderAttributes {
 public:
     // The folder at `comps` (plain components below the destination, at least one) gets `mode` (the
-    // final permission bits) and `mtime`, as far as it has them; a later item of the same path
-    // overrides what it sets.
+    // final permission bits), `mtime` and `atime`, as far as it has them; a later item of the same
+    // path overrides what it sets.
     void note(const std::vector<std::string>& comps, bool hasMode, mode_t mode, bool hasMTime,
-              const timespec& mtime);
+              const timespec& mtime, bool hasATime = false, const timespec& atime = {});
     // Applies them below the folder `root` (not closed), each folder after everything inside it.
     // Every folder is opened relative to its parent without following links; a folder that has gone
     // or became something else is left with what lies below it.
@@ -38,8 +38,10 @@ private:
         uint32_t nextSibling = kNone;
         bool hasMode = false;
         bool hasMTime = false;
+        bool hasATime = false;
         mode_t mode = 0;
         timespec mtime{};
+        timespec atime{};
     };
     uint32_t child(uint32_t parent, const std::string& name);
 

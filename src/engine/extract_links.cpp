@@ -4,6 +4,7 @@
 #include "engine/extract_writer.h"
 #include "engine/extract_writer_helpers.h"
 
+#include "engine/entry_times.h"
 #include "engine/path_parts.h"
 
 #include <fcntl.h>
@@ -296,9 +297,10 @@ bool ExtractWriter::makeLink(const DeferredLink& link, LinkError& error, bool pl
         return ::symlinkat(target.c_str(), parent, at.c_str());
     });
     if (placed == Placed::Made) {
-        if (link.hasMTime) {
-            timespec times[2] = {{0, UTIME_OMIT}, link.mtime};
-            ::utimensat(parent, placedName.c_str(), times, AT_SYMLINK_NOFOLLOW);
+        if (link.hasMTime || link.hasATime) {
+            std::vector<std::string> at = link.comps;
+            at.back() = placedName;
+            linkTimes_.push_back({std::move(at), storedTimes(link.hasATime, link.atime, link.hasMTime, link.mtime)});
         }
         notePlacedLink(link.comps, placedName);
         noteWrittenName(itemKey, name, placedName);
@@ -359,6 +361,16 @@ void ExtractWriter::noteWrittenName(const std::string& itemKey, const std::strin
         writtenNames_.erase(itemKey);
     else
         writtenNames_[itemKey] = writtenName;
+}
+
+void ExtractWriter::applyLinkTimes()
+{
+    for (const LinkTimes& link : linkTimes_) {
+        const int parent = openDir(link.comps, link.comps.size() - 1, false);
+        if (parent >= 0)
+            ::utimensat(parent, link.comps.back().c_str(), link.times.data(), AT_SYMLINK_NOFOLLOW);
+    }
+    linkTimes_.clear();
 }
 
 void ExtractWriter::notePlacedLink(const std::vector<std::string>& comps, const std::string& placedName)

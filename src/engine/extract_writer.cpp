@@ -1,5 +1,6 @@
 #include "engine/extract_writer.h"
 
+#include "engine/entry_times.h"
 #include "engine/extract_writer_helpers.h"
 #include "engine/path_parts.h"
 #include "posix/creation_mask.h"
@@ -22,12 +23,10 @@ constexpr size_t kDirCacheLimit = 512;
 constexpr size_t kDirCacheBytes = 16 * 1024 * 1024;
 constexpr size_t kMaxCachedPath = PATH_MAX;
 
-void applyTimes(int fd, bool hasMTime, const timespec& mtime)
+void applyTimes(int fd, const ExtractItem& item)
 {
-    if (!hasMTime)
-        return;
-    timespec times[2] = {{0, UTIME_OMIT}, mtime};
-    ::futimens(fd, times);
+    if (item.hasMTime || item.hasATime)
+        ::futimens(fd, storedTimes(item.hasATime, item.atime, item.hasMTime, item.mtime).data());
 }
 
 // Opens the folder `path`, making the folders it names that are missing, one at a time from the
@@ -239,7 +238,8 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
             return Begin::Failed;
         // So that the user can list and remove what was extracted (a folder stored as 000 becomes
         // 0700, as with the reference command).
-        folders_.note(comps, item.hasMode, permissionBits(item.mode) | S_IRWXU, item.hasMTime, item.mtime);
+        folders_.note(comps, item.hasMode, permissionBits(item.mode) | S_IRWXU, item.hasMTime, item.mtime,
+                      item.hasATime, item.atime);
         return Begin::Ok;
     }
     if (comps.empty()) {
@@ -257,6 +257,8 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
         link.target = link.hard ? item.hardLinkTarget : item.symlinkTarget;
         link.hasMTime = item.hasMTime;
         link.mtime = item.mtime;
+        link.hasATime = item.hasATime;
+        link.atime = item.atime;
         deferLink(std::move(link));
         return Begin::Ok;
     }
@@ -381,6 +383,8 @@ bool ExtractWriter::end(bool complete)
         link.target = std::move(cur.linkBuffer);
         link.hasMTime = cur.item.hasMTime;
         link.mtime = cur.item.mtime;
+        link.hasATime = cur.item.hasATime;
+        link.atime = cur.item.atime;
         deferLink(std::move(link));
         return true;
     }
@@ -392,7 +396,7 @@ bool ExtractWriter::end(bool complete)
         if (::fstat(fd, &st) == 0)
             ::fchmod(fd, st.st_mode & 0555);
     }
-    applyTimes(fd, cur.item.hasMTime, cur.item.mtime);
+    applyTimes(fd, cur.item);
     if (!cur.asideName.empty() && (cur.writeFailed || !complete)) {
         cur.fd.reset();
         putBack(cur.parent.get(), cur.asideName, cur.comps.back(), true);
@@ -466,6 +470,7 @@ void ExtractWriter::finish()
         for (LinkError& error : removeLinksLeadingOut())
             finishErrors_.push_back(std::move(error));
     placedLinks_.clear();
+    applyLinkTimes();
 
     folders_.apply(root_.get());
     folders_.clear();

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -34,6 +35,8 @@ struct ExtractItem {
     uint64_t size = 0;
     bool hasMTime = false;
     timespec mtime{};
+    bool hasATime = false;
+    timespec atime{};
     // A symbolic link: either the target is known from the item's properties (tar) or the item's
     // data is the target (7z, zip: a file whose Unix mode says link).
     bool isSymlink = false;
@@ -155,6 +158,8 @@ private:
         bool hard = false;
         bool hasMTime = false;
         timespec mtime{};
+        bool hasATime = false;
+        timespec atime{};
     };
     struct Current {
         bool active = false;
@@ -230,6 +235,9 @@ private:
     // Returns the errors of the links removed.
     std::vector<LinkError> removeLinksLeadingOut();
     void notePlacedLink(const std::vector<std::string>& comps, const std::string& placedName);
+    // Sets the stored times of the symbolic links made, once no check reads them any more (reading a
+    // link sets its access time).
+    void applyLinkTimes();
     // Records the name an item was written under when it is not its own (RenameNew), or "" when
     // the item could not be written for want of a free name, so that hard links to it name it.
     void noteWrittenName(const std::string& itemKey, const std::string& ownName, const std::string& writtenName);
@@ -263,6 +271,11 @@ private:
     // Skip and the rename modes: item path -> the links waiting for the end at that path.
     std::unordered_map<std::string, std::vector<size_t>> waitingLinks_;
     std::vector<std::vector<std::string>> placedLinks_;
+    struct LinkTimes {
+        std::vector<std::string> comps;
+        std::array<timespec, 2> times;
+    };
+    std::vector<LinkTimes> linkTimes_;
     // Item path (plain components joined) -> the name it was written under, for the items that
     // took another name than their own.
     std::unordered_map<std::string, std::string> writtenNames_;

@@ -90,10 +90,15 @@ ItemProperties readItemProperties(IInArchive* archive, UInt32 index, const std::
             item.posixMode = static_cast<uint32_t>(*mode);
         }
     }
-    if (archive->GetProperty(index, kpidMTime, value.put()) == S_OK && value.vt == VT_FILETIME) {
-        item.hasMTime = true;
-        item.mtime = fileTimeToTimespec(value);
-    }
+    const auto readTime = [&](PROPID id, bool& has, timespec& time) {
+        if (archive->GetProperty(index, id, value.put()) == S_OK && value.vt == VT_FILETIME) {
+            has = true;
+            time = fileTimeToTimespec(value);
+        }
+    };
+    readTime(kpidMTime, item.hasMTime, item.mtime);
+    readTime(kpidCTime, item.hasCTime, item.ctime);
+    readTime(kpidATime, item.hasATime, item.atime);
     if (const uint32_t mode = item.unixMode(); mode != 0 && S_ISDIR(mode))
         item.isDir = true;
     // A folder without a name (a tar's "/") is the root of the archive, not an item of its own; the

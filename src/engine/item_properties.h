@@ -24,6 +24,10 @@ struct ItemProperties {
     uint32_t posixMode = 0;
     bool hasMTime = false;
     timespec mtime{};
+    bool hasCTime = false;  // stored with -mtc
+    timespec ctime{};
+    bool hasATime = false;  // stored with -mta
+    timespec atime{};
     std::string symlink;   // tar: the link target
     std::string hardLink;  // tar: the item linked to
 

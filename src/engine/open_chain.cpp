@@ -169,9 +169,18 @@ HRESULT applyHandlerProperties(IUnknown* handler, const std::vector<MethodProper
     names.reserve(properties.size());
     for (size_t i = 0; i < properties.size(); ++i) {
         const MethodProperty& property = properties[i];
-        names.push_back(utf8ToWide(asciiLower(property.name)));
-        if (!property.hasValue)
-            continue;  // VT_EMPTY: "switch on"
+        std::string name = asciiLower(property.name);
+        if (!property.hasValue) {
+            // "-mtc-", "-mhe+": a trailing sign without a value is the switch's boolean, as the
+            // front end hands it on; the bare name is VT_EMPTY, "switch on".
+            if (!name.empty() && (name.back() == '+' || name.back() == '-')) {
+                setVariantBool(values[i].put(), name.back() == '+');
+                name.pop_back();
+            }
+            names.push_back(utf8ToWide(name));
+            continue;
+        }
+        names.push_back(utf8ToWide(name));
         const std::string& text = property.value;
         const bool numeric = !text.empty() && text.size() <= 9 &&
                              text.find_first_not_of("0123456789") == std::string::npos;

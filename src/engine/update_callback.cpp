@@ -48,6 +48,10 @@ HRESULT newItemProperty(const SourceItem& source, PROPID id, PROPVARIANT* value)
     // (a pipe), which the writers that must know it in advance (tar) refuse.
     case kpidSize: setVariantUInt64(value, source.sizeUnknown ? ~UInt64(0) : source.size); break;
     case kpidMTime: setTime(value, source.mtime); break;
+    // The writers store these only when -mtc or -mta asks for them. There is no creation time to
+    // read on this system: the change time stands for it, as the reference command stores it.
+    case kpidCTime: setTime(value, source.ctime); break;
+    case kpidATime: setTime(value, source.atime); break;
     case kpidAttrib: setVariantUInt32(value, attribFromMode(source.mode)); break;
     case kpidPosixAttrib: setVariantUInt32(value, static_cast<UInt32>(source.mode)); break;
     case kpidIsAnti: setVariantBool(value, false); break;
@@ -101,6 +105,14 @@ HRESULT renamedItemProperty(const ItemProperties& old, PROPID id, PROPVARIANT* v
     case kpidMTime:
         if (old.hasMTime)
             setTime(value, old.mtime);
+        break;
+    case kpidCTime:
+        if (old.hasCTime)
+            setTime(value, old.ctime);
+        break;
+    case kpidATime:
+        if (old.hasATime)
+            setTime(value, old.atime);
         break;
     case kpidAttrib:
         if (old.hasAttrib)

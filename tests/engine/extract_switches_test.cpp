@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -372,5 +375,68 @@ TEST(ExtractSwitches, AnOutputFolderThousandsOfFoldersDeep)
         EXPECT_EQ(runCommand(in + program + " x ../a.tar -o" + deep + " -y </dev/null >/dev/null 2>&1"), 0);
         // Read by its path below the side's folder, which stays within the system's limit on a path.
         EXPECT_EQ(runCapturing(in + "cat " + deep + "/f.txt", scratch, false).second, "deep");
+    }
+}
+
+// An extraction sets the modification and access times the archive holds, on files, folders and links,
+// whatever -m says; a time the archive does not hold is the time of the extraction ("now"). A stored
+// creation time cannot be set here, and neither program sets the change time.
+TEST(ExtractSwitches, StoredTimesAreSet)
+{
+    const fs::path scratch = brambole::test::makeScratchDir("extract-times");
+    const std::string tree =
+        "mkdir -p src/d && echo hello > src/a.txt && echo bee > src/d/b && ln -s a.txt src/link && "
+        "touch -d 2020-05-05T10:00:00.123456789 src/a.txt && touch -d 2019-01-01 src/d/b src/d src && "
+        "touch -h -d 2018-01-01T00:00:00.75 src/link";
+    // Set again before each archive is made: making one reads the files.
+    const std::string accessTimes =
+        "touch -a -d 2017-07-14T02:40:00.123456789 src/a.txt && touch -a -d 2016-03-03T01:02:03.5 src/d/b && "
+        "touch -a -d 2015-02-02 src/d && touch -h -a -d 2014-01-01T00:00:00.25 src/link";
+    const std::vector<std::pair<std::string, std::string>> archives = {
+        {"all.7z", "-mtc -mta"},
+        {"all.zip", "-mtc -mta"},
+        {"pax.tar", "-mm=pax -mtp=3 -mtc -mta"},
+        {"seconds.tar", "-mm=pax -mtc -mta"},
+        {"mtime.7z", ""},
+        {"atime.7z", "-mtm=off -mta"},
+    };
+    std::string make = "cd " + shellQuote(scratch) + " && " + tree;
+    for (const auto& [name, switches] : archives)
+        make += " && " + accessTimes + " && " + kReference + " a -snl " + switches + " " + name + " src >/dev/null";
+    ASSERT_EQ(runCommand(make), 0);
+
+    const std::vector<std::string> rows = {
+        "x all.7z", "e all.7z", "x all.zip", "x pax.tar", "x seconds.tar", "x mtime.7z", "x atime.7z",
+        "x all.7z -mta=off -mtm=off",
+    };
+    // The entries either command may write, named rather than listed: reading a folder sets its
+    // access time.
+    const std::vector<std::string> entries = {"src", "src/a.txt", "src/d", "src/d/b", "src/link",
+                                              "a.txt", "d", "b", "link"};
+    timespec start{};
+    ::clock_gettime(CLOCK_REALTIME, &start);
+    const auto timeText = [&](const timespec& time) {
+        return time.tv_sec >= start.tv_sec ? std::string("now")
+                                           : std::to_string(time.tv_sec) + "." + std::to_string(time.tv_nsec);
+    };
+    const auto extracted = [&](const std::string& program, const std::string& words, const std::string& side) {
+        const fs::path dir = scratch / (words + side);
+        fs::create_directories(dir);
+        EXPECT_EQ(runCommand("cd " + shellQuote(scratch) + " && " + program + " " + words + " -snl -y -o" +
+                             shellQuote(dir) + " </dev/null >/dev/null 2>&1"),
+                  0);
+        std::string out;
+        for (const std::string& entry : entries) {
+            struct stat st {};
+            if (::lstat((dir / entry).c_str(), &st) == 0)
+                out += entry + " m=" + timeText(st.st_mtim) + " a=" + timeText(st.st_atim) + "\n";
+        }
+        return out;
+    };
+    for (const std::string& words : rows) {
+        SCOPED_TRACE(words);
+        const std::string theirs = extracted(kReference, words, "-theirs");
+        EXPECT_NE(theirs, "");
+        EXPECT_EQ(extracted(kBrambole7z, words, "-ours"), theirs);
     }
 }

@@ -9,7 +9,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -30,6 +34,11 @@ constexpr const char* kTree =
     "mkdir -p src/d && echo hello > src/a.txt && echo bee > src/d/b && ln -s a.txt src/link && "
     "touch -h -d 2018-01-01 src/link && touch -d 2020-05-05T10:00:00.123456789 src/a.txt && "
     "touch -d 2019-01-01 src/d/b src/d src";
+// kTree with access times of their own, told apart from every modification time.
+const std::string kTimedTree = std::string(kTree) +
+                               " && touch -a -d 2017-07-14T02:40:00.123456789 src/a.txt && "
+                               "touch -a -d 2016-03-03T01:02:03.5 src/d/b && touch -a -d 2015-02-02 src/d && "
+                               "touch -h -a -d 2014-01-01T00:00:00.25 src/link";
 constexpr const char* kLinkedTree = "mkdir -p src && echo hello > src/a.txt && ln src/a.txt src/hard";
 // An archive made by the reference before the row, and the files changed after it: a the same, b
 // newer, old gone, new added, x older, same of the same time with another size.
@@ -45,6 +54,7 @@ struct Row {
     std::vector<std::string> archives;  // what the row may write
     bool archiveTime = false;           // compare the archives' modification times (-stl)
     bool logLines = false;              // compare the summaries and the -bb lines of each item ("+ a", "= b")
+    bool itemTimes = false;             // compare the times the items hold, by the source time each one is
 };
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)
@@ -100,6 +110,94 @@ std::string items(const fs::path& archive, const fs::path& scratch)
     return sortedText(std::move(lines));
 }
 
+// The times of everything in the work folder before the command ran (reading a file may set its
+// access time), by their paths from the work folder.
+using SourceTimes = std::map<std::string, struct stat>;
+
+SourceTimes sourceTimes(const fs::path& dir)
+{
+    // Taken once every folder has been read here: reading one sets its access time too.
+    std::vector<fs::path> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        paths.push_back(entry.path());
+    SourceTimes times;
+    for (const fs::path& path : paths) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0)
+            times[path.lexically_relative(dir).string()] = st;
+    }
+    return times;
+}
+
+// A time as the reference lists it in UTC, with as many digits of the second as `digits`.
+std::string listedTime(const timespec& time, size_t digits)
+{
+    std::tm parts{};
+    ::gmtime_r(&time.tv_sec, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    char fraction[16];
+    std::snprintf(fraction, sizeof fraction, ".%09ld", time.tv_nsec);
+    return digits == 0 ? std::string(text) : text + std::string(fraction, 1 + std::min<size_t>(digits, 9));
+}
+
+// What a listed time is: a time of the item's own source ("atime", "mtime", "ctime", the change time
+// standing for the creation time on this system), the field's own kind tried first, else of another
+// source ("ctime of src/a.txt", for a renamed item), else the listed text itself.
+std::string timeName(const std::string& listed, const std::string& field, const std::string& path,
+                     const SourceTimes& sources)
+{
+    if (listed.empty())
+        return "";
+    const size_t digits = listed.size() > 20 ? listed.size() - 20 : 0;
+    std::vector<std::pair<std::string, timespec stat::*>> kinds = {
+        {"mtime", &stat::st_mtim}, {"atime", &stat::st_atim}, {"ctime", &stat::st_ctim}};
+    const std::string own = field == "Modified" ? "mtime" : field == "Accessed" ? "atime" : "ctime";
+    std::stable_partition(kinds.begin(), kinds.end(), [&](const auto& kind) { return kind.first == own; });
+    const auto match = [&](const struct stat& st) -> std::string {
+        for (const auto& [name, member] : kinds)
+            if (listedTime(st.*member, digits) == listed)
+                return name;
+        return "";
+    };
+    if (auto it = sources.find(path); it != sources.end())
+        if (std::string name = match(it->second); !name.empty())
+            return name;
+    for (const auto& [other, st] : sources)
+        if (std::string name = match(st); !name.empty())
+            return name + " of " + other;
+    return listed;
+}
+
+// The Modified, Created and Accessed lines of each item of an archive as the reference lists them,
+// each time named by timeName, sorted.
+std::string itemTimes(const fs::path& archive, const fs::path& scratch, const SourceTimes& sources)
+{
+    if (!fs::exists(archive))
+        return "";
+    const auto [status, text] =
+        runCapturing("TZ=UTC " + kReference + " l -slt " + shellQuote(archive.string()), scratch, false);
+    if (status != 0)
+        return "unreadable\n";
+    std::vector<std::string> lines;
+    std::string path, item;
+    std::istringstream in(text.substr(std::min(text.size(), text.find("----------"))));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Path = ", 0) == 0) {
+            if (!item.empty())
+                lines.push_back(item);
+            path = line.substr(7);
+            item = "times of " + path;
+        }
+        for (const std::string field : {"Modified", "Created", "Accessed"})
+            if (line.rfind(field + " = ", 0) == 0)
+                item += " | " + field + " = " + timeName(line.substr(field.size() + 3), field, path, sources);
+    }
+    if (!item.empty())
+        lines.push_back(item);
+    return sortedText(std::move(lines));
+}
+
 // The sources left on disk: names, kinds and contents.
 std::string sourcesLeft(const fs::path& dir)
 {
@@ -141,6 +239,7 @@ Outcome run(const Row& row, bool reference, const fs::path& dir)
     std::string setup = replaced(replaced(row.setup, "%REF%", kReference), "%ARC%", archive);
     EXPECT_EQ(runCommand("cd " + shellQuote(dir.string()) + " && " + setup), 0) << setup;
     const std::string program = reference ? kReference : kBrambole7z;
+    const SourceTimes sources = row.itemTimes ? sourceTimes(dir) : SourceTimes();
     Outcome outcome;
     if (row.logLines) {
         const auto [status, text] =
@@ -154,6 +253,8 @@ Outcome run(const Row& row, bool reference, const fs::path& dir)
     }
     for (const std::string& name : row.archives) {
         outcome.archives += name + ":\n" + items(dir / name, dir);
+        if (row.itemTimes)
+            outcome.archives += itemTimes(dir / name, dir, sources);
         struct stat st {};
         if (row.archiveTime && ::stat((dir / name).c_str(), &st) == 0)
             outcome.times.push_back(st.st_mtim);
@@ -274,6 +375,30 @@ TEST(UpdateSwitchTable, LogLevels)
             for (const std::string& command : {"u " + archive + " src", "a " + archive + " src/new", "d " + archive + " src/b",
                                               "rn " + archive + " src/a src/z"})
                 rows.push_back({kChangedTree, command + " " + level, {archive}, false, true});
+    compareWithReference(rows);
+}
+
+// -mtm, -mtc and -mta in their forms, with -mtp and the tar forms: the times each writer stores, the
+// change time standing for the creation time; the times an update keeps and a rename carries over.
+TEST(UpdateSwitchTable, StoredTimes)
+{
+    std::vector<Row> rows;
+    for (const std::string archive : {"a.7z", "a.zip", "a.tar"})
+        for (const std::string times : {"", "-mtc=on -mta=on", "-mtc -mta -mtm=off", "-mtc=on -mta=off", "-mtc- -mta+",
+                                        "-mtc=on -mta=on -mtp=1"})
+            rows.push_back({kTimedTree, "a " + archive + " src " + times, {archive}, false, false, true});
+    for (const std::string times : {"-mm=pax -mtc=on -mta=on", "-mm=pax -mtp=3 -mtc -mta", "-mm=posix -mta=on",
+                                    "-mm=pax -mtm=off -mta=on", "-mm=gnu -mtc=on -mta=on"})
+        rows.push_back({kTimedTree, "a a.tar src " + times, {"a.tar"}, false, false, true});
+    rows.push_back({kTimedTree, "a a.7z src -snl -mta=on", {"a.7z"}, false, false, true});
+    // An archive that holds them already: what is kept, what a new item gets, what a renamed one keeps.
+    for (const std::string archive : {"a.7z", "a.zip", "a.tar"}) {
+        // The new file beside the folder, whose change time would change with it.
+        const std::string timedArchive = kTimedTree + " && %REF% a %ARC% src -mtc -mta " +
+                                         (archive == "a.tar" ? "-mm=pax " : "") + "-bso0 -bsp0 && echo n > new";
+        rows.push_back({timedArchive, "u " + archive + " src new", {archive}, false, false, true});
+        rows.push_back({timedArchive, "rn " + archive + " src/a.txt src/z.txt", {archive}, false, false, true});
+    }
     compareWithReference(rows);
 }
 
