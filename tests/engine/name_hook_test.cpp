@@ -128,6 +128,17 @@ std::set<std::string> writtenTree(const std::string& root)
     return paths;
 }
 
+// The names the reference command writes extracting `archive` in a UTF-8 locale; none when it fails.
+std::set<std::string> writtenByTheReference(const std::string& archive)
+{
+    const std::string theirs = makeScratchDir("reference");
+    if (std::system(("LC_ALL=C.UTF-8 " + shellQuote(BRAMBOLE_REFERENCE_7Z) + " x -o" + shellQuote(theirs) + " " +
+                     shellQuote(archive) + " >/dev/null")
+                        .c_str()) != 0)
+        return {};
+    return writtenTree(theirs);
+}
+
 std::set<std::string> pathsOf(const ListRun& run)
 {
     std::set<std::string> paths;
@@ -328,12 +339,7 @@ TEST(NameHook, FlaglessUtf8ZipNamesReadAsTheirText)
         EXPECT_EQ(g_archiveCalls.size(), c.archiveHook ? 2u : 0u);
         EXPECT_EQ(g_hookInputs.size(), c.nameHook ? 8u : 0u);
     }
-    const std::string theirs = makeScratchDir("flagless-utf8-reference");
-    ASSERT_EQ(std::system(("LC_ALL=C.UTF-8 " + shellQuote(BRAMBOLE_REFERENCE_7Z) + " x -o" + shellQuote(theirs) + " " +
-                           shellQuote(archive) + " >/dev/null")
-                              .c_str()),
-              0);
-    EXPECT_EQ(writtenTree(theirs), names);
+    EXPECT_EQ(writtenByTheReference(archive), names);
 }
 
 // A 7z made from files whose names are not UTF-8 stores each such byte as an escape code point:
@@ -353,12 +359,7 @@ TEST(NameHook, EscapedBytesOfA7zNameAreWrittenBackAsTheyWere)
     EXPECT_EQ(writtenTree(out), names);
     EXPECT_TRUE(g_archiveCalls.empty());
     EXPECT_TRUE(g_hookInputs.empty());
-    const std::string theirs = makeScratchDir("escaped-reference");
-    ASSERT_EQ(std::system(("LC_ALL=C.UTF-8 " + shellQuote(BRAMBOLE_REFERENCE_7Z) + " x -o" + shellQuote(theirs) + " " +
-                           shellQuote(archive) + " >/dev/null")
-                              .c_str()),
-              0);
-    EXPECT_EQ(writtenTree(theirs), names);
+    EXPECT_EQ(writtenByTheReference(archive), names);
 }
 
 // The raw names of an archive go to the archive hook together, once per command, so that one
