@@ -109,16 +109,36 @@ bool holdsByteEscape(std::wstring_view text)
                        [](wchar_t c) { return isByteEscape(static_cast<char32_t>(static_cast<unsigned>(c))); });
 }
 
-// A decoded name is taken only when it is text a name may hold: code points, no C1 controls, no byte
-// escapes (a hook that failed quietly must not put either into a file name).
-bool isAcceptableDecoding(std::u32string_view name)
+// The text that stored bytes spell in UTF-8, when they are UTF-8 a name may hold: no C0 control, no
+// byte escape. C1 controls are text here: in UTF-8 each takes two bytes (C2 80 to C2 9F) that a writer
+// stored as they are ("’" once read as Latin-1 and written again as UTF-8 holds them), where a legacy
+// name spells them only by chance.
+std::optional<std::wstring> utf8NameText(std::string_view bytes)
+{
+    std::wstring text = utf8ToWide(bytes);
+    // utf8ToWide takes bytes that are not UTF-8 one unit each: those do not come back.
+    if (text.empty() || wideToUtf8(text) != bytes ||
+        std::any_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x20 || c == 0x7F; }))
+        return std::nullopt;
+    return text;
+}
+
+// A decoded name is taken only when it is text a name may hold: code points, no byte escapes, no C1
+// controls unless it is the UTF-8 text of the stored bytes (a hook that failed quietly, reading bytes
+// as Latin-1, must not put them into a file name).
+bool isAcceptableDecoding(std::u32string_view name, std::string_view bytes)
 {
     if (name.empty())
         return false;
-    return std::none_of(name.begin(), name.end(), [](char32_t c) {
+    const bool clean = std::none_of(name.begin(), name.end(), [](char32_t c) {
         return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ||
                isByteEscape(c);
     });
+    if (clean)
+        return true;
+    const std::optional<std::wstring> text = utf8NameText(bytes);
+    return text && std::equal(name.begin(), name.end(), text->begin(), text->end(),
+                              [](char32_t a, wchar_t b) { return a == static_cast<char32_t>(b); });
 }
 
 struct RawName {
@@ -174,21 +194,20 @@ void learnComponents(ArchiveNames& names, std::string_view bytes, const std::wst
 // A name that a format stored as text is that text, its C1 controls included (a name read twice as
 // UTF-8 and once as Latin-1 holds them).
 // A raw name that nothing decoded: each path component that is UTF-8 text reads as such (the way
-// the handler read it, when it did), each other one keeps its bytes as byte escapes. So the names
-// that were read right stay as they were, and a folder reads alike in its own entry and in the
-// paths of the entries inside it.
-std::wstring undecodedName(std::string_view bytes)
+// the handler read it, when it did), each other one keeps its bytes as byte escapes, or, for a zip
+// name, reads in code page 437, the format's own. So the names that were read right stay as they
+// were, and a folder reads alike in its own entry and in the paths of the entries inside it.
+std::wstring undecodedName(std::string_view bytes, bool zipCodePage)
 {
     std::wstring name;
     const std::vector<std::string_view> parts = splitPath(bytes);
     for (size_t k = 0; k < parts.size(); ++k) {
         if (k > 0)
             name.push_back(L'/');
-        const std::wstring text = utf8ToWide(parts[k]);
-        if (wideToUtf8(text) == parts[k] && isAcceptableDecoding(std::u32string(text.begin(), text.end())))
-            name += text;
+        if (const std::optional<std::wstring> text = utf8NameText(parts[k]))
+            name += *text;
         else
-            name += bytesToEscapedWide(parts[k]);
+            name += zipCodePage ? cp437ToWide(parts[k]) : bytesToEscapedWide(parts[k]);
     }
     return name;
 }
@@ -243,9 +262,9 @@ std::vector<RawName> gatherRawNames(ArchiveNames& names, ByteNames kind)
                 // Handlers that hand stored bytes over one unit each (read under the "C" locale) give
                 // a name stored as UTF-8 as those bytes; text whose own
                 // characters spell valid UTF-8 is not a name anyone writes.
-                const std::wstring text = utf8ToWide(bytes);
-                if (wideToUtf8(text) == bytes && isAcceptableDecoding(std::u32string(text.begin(), text.end()))) {
-                    names.raw[i] = text;
+                const std::optional<std::wstring> text = utf8NameText(bytes);
+                if (text && !holdsC1Control(*text)) {
+                    names.raw[i] = *text;
                     continue;
                 }
             }
@@ -324,14 +343,13 @@ void scan(ArchiveNames& names)
         decoded = decodeOneByOne(nameHook, raw);
     for (size_t k = 0; k < raw.size(); ++k) {
         std::wstring& path = names.raw[raw[k].index];
-        if (isAcceptableDecoding(decoded[k])) {
+        if (isAcceptableDecoding(decoded[k], raw[k].bytes)) {
             path.assign(decoded[k].begin(), decoded[k].end());
             learnComponents(names, raw[k].bytes, path);
-        } else if (raw[k].zipCodePage) {
-            path = cp437ToWide(raw[k].bytes);
-            learnComponents(names, raw[k].bytes, path);
         } else {
-            path = undecodedName(raw[k].bytes);
+            path = undecodedName(raw[k].bytes, raw[k].zipCodePage);
+            if (raw[k].zipCodePage)
+                learnComponents(names, raw[k].bytes, path);
         }
     }
 }

@@ -31,7 +31,12 @@
 // Zip says more than other formats: a name without the UTF-8 flag whose local header carries an
 // Info-ZIP Unicode Path field made for it takes the field's name (the handler reads the field only in
 // the central directory), and one that no code page decides reads in code page 437, the format's
-// own, instead of keeping its bytes.
+// own, instead of keeping its bytes (its components that are UTF-8 text read as such).
+//
+// A decoded name never holds a C1 control (U+0080 to U+009F) unless it is the UTF-8 text of the
+// stored bytes: UTF-8 spells each in two bytes that a writer stored as they are, while a code page
+// read wrongly shows them. So zip names stored as UTF-8 without the flag read as that text, also
+// where one of them holds a C1 control.
 
 #include "engine/plugin/plugin_interfaces.h"
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 #include <cstring>
 
@@ -24,7 +25,7 @@ bool holdsHighByte(QByteArrayView bytes)
     return std::any_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; });
 }
 
-// Control characters (C0 and C1) never go into a name, whatever decoding produced them.
+// A code page's reading never puts a control character (C0 or C1) into a name.
 bool isCleanName(const QString& name)
 {
     return !name.isEmpty() && std::none_of(name.begin(), name.end(), [](QChar c) {
@@ -33,11 +34,23 @@ bool isCleanName(const QString& name)
     });
 }
 
-bool isStrictUtf8Name(QByteArrayView bytes)
+// The text of a name stored as UTF-8: strict UTF-8 without C0 controls. C1 controls are text here: in
+// UTF-8 each takes two bytes (C2 80 to C2 9F) that a writer stored as they are ("’" once read as
+// Latin-1 and written again as UTF-8 holds them), and a name of other bytes spells them only by
+// chance; a C1 control that a code page's reading produces shows that the code page is wrong.
+std::optional<QString> utf8Text(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
-    return !decoder.hasError() && isCleanName(text);
+    if (decoder.hasError() || text.isEmpty() ||
+        std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
+        return std::nullopt;
+    return text.normalized(QString::NormalizationForm_C);
+}
+
+bool isUtf8Name(QByteArrayView bytes)
+{
+    return utf8Text(bytes).has_value();
 }
 
 bool writeScalars(const QString& name, char32_t* pOutput, qsizetype capacity)
@@ -69,16 +82,24 @@ QList<QByteArray> choiceSample(const QList<QByteArrayView>& names)
     return sample;
 }
 
-// Each name read in `encoding`; an empty name where it does not read in it, or reads with a control
-// character.
+// A name read in `encoding`, when it reads in it without a control character (in UTF-8: see utf8Text).
+std::optional<QString> readingIn(QByteArrayView bytes, StringEncoding encoding)
+{
+    if (encoding == StringEncodings::utf8)
+        return utf8Text(bytes);
+    std::optional<QString> name = globalDecodeText(bytes, encoding);
+    if (name && !isCleanName(*name))
+        return std::nullopt;
+    return name;
+}
+
+// Each name read in `encoding`; an empty name where it has no reading in it.
 QList<QString> readAll(const QList<QByteArrayView>& names, StringEncoding encoding)
 {
     QList<QString> readings;
     readings.reserve(names.size());
-    for (QByteArrayView bytes : names) {
-        std::optional<QString> name = globalDecodeText(bytes, encoding);
-        readings.append(name && isCleanName(*name) ? std::move(*name) : QString());
-    }
+    for (QByteArrayView bytes : names)
+        readings.append(readingIn(bytes, encoding).value_or(QString()));
     return readings;
 }
 
@@ -92,14 +113,14 @@ QList<QString> readInArchiveEncoding(const QList<QByteArrayView>& names, StringE
     if (encoding == StringEncodings::utf8)
         return readings;
     for (qsizetype k = 0; k < names.size(); ++k) {
-        if (!isStrictUtf8Name(names[k]))
+        const std::optional<QString> utf8 = utf8Text(names[k]);
+        if (!utf8)
             continue;
-        const QString utf8 = QString::fromUtf8(names[k].data(), names[k].size());
-        const std::optional<double> asUtf8 = globalNamePlausibility(utf8, encoding);
+        const std::optional<double> asUtf8 = globalNamePlausibility(*utf8, encoding);
         const std::optional<double> asEncoding =
             readings[k].isEmpty() ? std::nullopt : globalNamePlausibility(readings[k], encoding);
         if (!asEncoding || (asUtf8 && *asUtf8 >= *asEncoding))
-            readings[k] = utf8.normalized(QString::NormalizationForm_C);
+            readings[k] = *utf8;
     }
     return readings;
 }
@@ -152,7 +173,7 @@ std::optional<QList<QString>> readWithShiftJisTrailsRestored(const QList<QByteAr
         }
         restored.append(std::move(bytes));
     }
-    if (!repaired || std::all_of(names.begin(), names.end(), isStrictUtf8Name))
+    if (!repaired || std::all_of(names.begin(), names.end(), isUtf8Name))
         return std::nullopt;
     const QList<QByteArrayView> views(restored.begin(), restored.end());
     const StringEncoding shiftJis = StringEncodings::fromBaseEncoding(StringEncodings::kBaseShiftJIS);
@@ -176,16 +197,13 @@ bool globalDecodeEntryName(const char* pContent, std::int32_t iContentLen, char3
     if (bytes.isEmpty())
         return false;
 
-    std::optional<QString> name;
-    if (isStrictUtf8Name(bytes)) {
-        name = globalDecodeText(bytes, StringEncodings::utf8);
-    } else {
-        // The detector's answer is the first opinion; on a name this short it is often wrong, so
-        // it stands only when its reading looks like a name.
-        const StringEncoding detected =
-            globalDetectTextCharsetEncodingUseCompact(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-        name = globalMostPlausibleNameReading(bytes, detected);
-    }
+    if (const std::optional<QString> text = utf8Text(bytes))
+        return writeScalars(*text, pOutput, iOutputCapacity);
+    // The detector's answer is the first opinion; on a name this short it is often wrong, so it
+    // stands only when its reading looks like a name.
+    const StringEncoding detected =
+        globalDetectTextCharsetEncodingUseCompact(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    const std::optional<QString> name = globalMostPlausibleNameReading(bytes, detected);
     if (!name || !isCleanName(*name))
         return false;
     return writeScalars(*name, pOutput, iOutputCapacity);
@@ -195,14 +213,14 @@ StringEncoding globalChooseEntryNamesEncoding(const QList<QByteArrayView>& names
 {
     if (names.isEmpty())
         return StringEncodings::unknown;
-    if (std::all_of(names.begin(), names.end(), isStrictUtf8Name))
+    if (std::all_of(names.begin(), names.end(), isUtf8Name))
         return StringEncodings::utf8;
     // The names that are not UTF-8 need a code page, and they decide which: the names that are UTF-8
     // read as garbage in the right one when another program wrote them (a pax path in UTF-8 beside
     // binary ones), and would outweigh the evidence.
     QList<QByteArrayView> deciding;
     std::copy_if(names.begin(), names.end(), std::back_inserter(deciding),
-                 [](QByteArrayView name) { return !isStrictUtf8Name(name); });
+                 [](QByteArrayView name) { return !isUtf8Name(name); });
     const QList<QByteArray> sample = choiceSample(deciding);
     if (sample.isEmpty())
         return StringEncodings::unknown;

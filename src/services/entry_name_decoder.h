@@ -23,16 +23,17 @@ inline constexpr std::size_t kEntryNameOutputUnits = 512;
 // Decodes `iContentLen` bytes (up to a NUL among them) and writes the name's Unicode scalar values,
 // one per unit, followed by a 0 unit, into `pOutput`, which holds `iOutputCapacity` units. The
 // signature is the engine's `ZipAutoConvertStringCallback`: install it as it is.
-// Bytes that are valid UTF-8 are taken as UTF-8; otherwise uchardet guesses the encoding, and its
-// reading is taken when it looks like a name, else the most plausible reading in the legacy code
-// pages archivers write (see name_plausibility.h). The result is composed (NFC).
+// Bytes that are valid UTF-8 are taken as UTF-8 (C1 controls included: in UTF-8 they are text a writer
+// stored, not a code page read wrongly); otherwise uchardet guesses the encoding, and its reading is
+// taken when it looks like a name, else the most plausible reading in the legacy code pages archivers
+// write (see name_plausibility.h). The result is composed (NFC).
 // False, with the output untouched, for missing input, an undecidable or undecodable name, or a name
 // that does not fit with its 0 unit; the engine then keeps its own reading of the bytes.
 bool globalDecodeEntryName(const char* pContent, std::int32_t iContentLen, char32_t* pOutput,
                            std::int32_t iOutputCapacity);
 
 // The encoding of one archive's raw names, chosen once for all of them: UTF-8 when every name is
-// strict UTF-8 without control characters; otherwise the code page in which the names that are not,
+// strict UTF-8 without C0 controls, whatever C1 controls one holds; otherwise the code page in which the names that are not,
 // taken together, read most plausibly (the detector's answer over them as the first opinion). 0 when
 // no encoding reads them plausibly.
 StringEncoding globalChooseEntryNamesEncoding(const QList<QByteArrayView>& names);
@@ -42,7 +43,8 @@ StringEncoding globalChooseEntryNamesEncoding(const QList<QByteArrayView>& names
 // encoding, followed by a 0 unit, into `pOutput` (`iOutputCapacity` units), in order: once the names
 // decide a code page, every name that reads cleanly in it uses it, except a name that is UTF-8 text
 // and looks more like a name so. A name that is not valid in that encoding, or whose reading holds a
-// control character, gets an empty name (the engine keeps its bytes). Names in which a handler turned the second byte 0x5C of CP932 characters
+// control character (a C1 control only where the name is UTF-8 text that holds it), gets an empty
+// name (the engine keeps its bytes). Names in which a handler turned the second byte 0x5C of CP932 characters
 // into "/" (lha, cab) are read with those bytes restored when the archive, so restored, reads as
 // CP932. False, with nothing decoded, when no encoding reads the names.
 bool globalDecodeArchiveEntryNames(const char* pNames, std::int32_t iNamesLen, std::int32_t iCount,

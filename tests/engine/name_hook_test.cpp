@@ -128,6 +128,17 @@ std::set<std::string> writtenTree(const std::string& root)
     return paths;
 }
 
+// The names the reference command writes extracting `archive` in a UTF-8 locale; none when it fails.
+std::set<std::string> writtenByTheReference(const std::string& archive)
+{
+    const std::string theirs = makeScratchDir("reference");
+    if (std::system(("LC_ALL=C.UTF-8 " + shellQuote(BRAMBOLE_REFERENCE_7Z) + " x -o" + shellQuote(theirs) + " " +
+                     shellQuote(archive) + " >/dev/null")
+                        .c_str()) != 0)
+        return {};
+    return writtenTree(theirs);
+}
+
 std::set<std::string> pathsOf(const ListRun& run)
 {
     std::set<std::string> paths;
@@ -282,6 +293,55 @@ TEST(NameHook, RealUnicodeNamesNeverReachTheHooks)
     }
 }
 
+// A zip that stores its names in UTF-8 without the UTF-8 flag reads as that text, also where one name
+// holds a C1 control as text (every name of it once read in code page 437): with an archive hook that
+// reads the names as UTF-8, C1 control and all, as the application's does; with one that reads the C1
+// name as Latin-1 (a C1 control that is not the stored text is not taken: the name falls back to its
+// UTF-8 text); with the one-name hook only, refusing; and with no hook. Listed and written as the
+// reference command writes them.
+TEST(NameHook, FlaglessUtf8ZipNamesReadAsTheirText)
+{
+    const std::string archive = byteNameArchives() + "/utf-8-c1.zip";
+    const std::string deja = "d\xC3\xA9j\xC3\xA0";
+    const std::set<std::string> names = {"caf\xC3\xA9.txt", "a\xC2\x85" "b.txt", "plain.txt", deja,
+                                         deja + "/it\xC3\xA2\xC2\x80\xC2\x99s.txt"};
+    const std::string c1Bytes = "a\xC2\x85" "b.txt";
+    struct Hooks {
+        const char* what;
+        bool archiveHook;
+        std::map<std::string, std::u32string> answers;
+        bool nameHook;
+    };
+    const Hooks cases[] = {
+        {"archive hook reading UTF-8", true,
+         {{"caf\xC3\xA9.txt", U"caf\u00E9.txt"}, {c1Bytes, U"a\u0085b.txt"}, {deja, U"d\u00E9j\u00E0"},
+          {deja + "/it\xC3\xA2\xC2\x80\xC2\x99s.txt", U"d\u00E9j\u00E0/it\u00E2\u0080\u0099s.txt"}},
+         false},
+        {"archive hook reading Latin-1", true, {{c1Bytes, U"a\u00C2\u0085b.txt"}}, false},
+        {"one-name hook refusing", false, {}, true},
+        {"no hook", false, {}, false},
+    };
+    for (const Hooks& c : cases) {
+        SCOPED_TRACE(c.what);
+        ArchiveHookScope hooks(c.answers);
+        HookScope nameHook(false);
+        if (!c.archiveHook)
+            g_pZipAutoConvertArchiveCallback = nullptr;
+        if (!c.nameHook)
+            g_pZipAutoConvertStringCallback = nullptr;
+        const ListRun run = runEngineList({"l", "--", archive});
+        ASSERT_EQ(run.result, ZIP_RESULT_SUCCESS);
+        EXPECT_EQ(pathsOf(run), names);
+        const std::string out = makeScratchDir("flagless-utf8");
+        ASSERT_EQ(runEngine({"x", "-y", "-o" + out, "--", archive}), ZIP_RESULT_SUCCESS);
+        EXPECT_EQ(writtenTree(out), names);
+        // The names go to the hooks as their stored bytes, the ASCII one left out.
+        EXPECT_EQ(g_archiveCalls.size(), c.archiveHook ? 2u : 0u);
+        EXPECT_EQ(g_hookInputs.size(), c.nameHook ? 8u : 0u);
+    }
+    EXPECT_EQ(writtenByTheReference(archive), names);
+}
+
 // A 7z made from files whose names are not UTF-8 stores each such byte as an escape code point:
 // the name is Unicode text that gives the file's bytes back, as the reference command writes it,
 // and is never guessed at by a hook (one code page for "café" in Latin-1 and a Windows-1251 name
@@ -299,12 +359,7 @@ TEST(NameHook, EscapedBytesOfA7zNameAreWrittenBackAsTheyWere)
     EXPECT_EQ(writtenTree(out), names);
     EXPECT_TRUE(g_archiveCalls.empty());
     EXPECT_TRUE(g_hookInputs.empty());
-    const std::string theirs = makeScratchDir("escaped-reference");
-    ASSERT_EQ(std::system(("LC_ALL=C.UTF-8 " + shellQuote(BRAMBOLE_REFERENCE_7Z) + " x -o" + shellQuote(theirs) + " " +
-                           shellQuote(archive) + " >/dev/null")
-                              .c_str()),
-              0);
-    EXPECT_EQ(writtenTree(theirs), names);
+    EXPECT_EQ(writtenByTheReference(archive), names);
 }
 
 // The raw names of an archive go to the archive hook together, once per command, so that one

@@ -133,20 +133,32 @@ TEST(ArchiveNameDecoding, Cp932SecondBytesTurnedIntoSlashesAreRestored)
     }
 }
 
-// No decoding puts a control character into a name: UTF-8 that encodes a C1 control is not taken as
-// UTF-8, and a name that reads only with one (a byte Windows-1252 leaves undefined) stays undecoded
-// while the archive's other names decode.
-TEST(ArchiveNameDecoding, NoControlCharactersInDecodedNames)
+// No code page's reading puts a control character into a name: a name that reads only with one (a
+// byte Windows-1252 leaves undefined) stays undecoded while the archive's other names decode, and a
+// C1 byte read alone never becomes a C1 control. UTF-8 that spells a C1 control (two bytes, C2 80 to
+// C2 9F) is text its writer stored: names that are all UTF-8 read so, the control included, and it
+// does not turn the archive's other UTF-8 names into a code page's.
+TEST(ArchiveNameDecoding, ControlCharactersOnlyWhereUtf8TextHoldsThem)
 {
-    const std::optional<QStringList> c1 = decodeArchive({"Caf\xc2\x85.txt"});
-    if (c1) {
-        for (const QString& name : *c1)
-            EXPECT_FALSE(name.contains(QChar(0x85)));
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"a C1 control alone", {"Caf\xc2\x85.txt"}, {QStringLiteral(u"Caf\u0085.txt")}},
+        {"beside UTF-8 names",
+         {"caf\xc3\xa9.txt", "a\xc2\x85" "b.txt", "d\xc3\xa9j\xc3\xa0/it\xc3\xa2\xc2\x80\xc2\x99s.txt"},
+         {QStringLiteral(u"caf\u00e9.txt"), QStringLiteral(u"a\u0085b.txt"),
+          QStringLiteral(u"d\u00e9j\u00e0/it\u00e2\u0080\u0099s.txt")}},
+        {"a byte Windows-1252 leaves undefined",
+         {"Caf\xe9/R\xe9sum\xe9.txt", "Caf\xe9/Gr\xf6\xdf" "e.txt", "Caf\xe9/x\x81.txt"},
+         texts({"Café/Résumé.txt", "Café/Größe.txt", ""})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(decodeArchive(c.names), c.expected);
     }
-    const std::optional<QStringList> latin =
-        decodeArchive({"Caf\xe9/R\xe9sum\xe9.txt", "Caf\xe9/Gr\xf6\xdf" "e.txt", "Caf\xe9/x\x81.txt"});
-    ASSERT_TRUE(latin.has_value());
-    EXPECT_EQ(*latin, texts({"Café/Résumé.txt", "Café/Größe.txt", ""}));
     for (std::uint32_t single = 0x80; single <= 0x9F; ++single) {
         const std::optional<QStringList> decoded = decodeArchive({std::string(1, static_cast<char>(single)) + "abc"});
         if (!decoded)

@@ -16,10 +16,10 @@ struct ToolRun {
     QByteArray err;
 };
 
-ToolRun runTool(const QStringList& arguments)
+// Runs `program` in `process`, set up by the caller, to its end.
+ToolRun runProgram(QProcess& process, const QString& program, const QStringList& arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(BRAMBOLE_BINARY_DIR "/tools/brambole-7z"), arguments);
+    process.start(program, arguments);
     ToolRun run;
     if (!process.waitForFinished(60000))
         return run;
@@ -27,6 +27,22 @@ ToolRun runTool(const QStringList& arguments)
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
+}
+
+ToolRun runTool(const QStringList& arguments)
+{
+    QProcess process;
+    return runProgram(process, QStringLiteral(BRAMBOLE_BINARY_DIR "/tools/brambole-7z"), arguments);
+}
+
+// The reference command, in a UTF-8 locale: it reads and writes names in the locale's encoding.
+ToolRun runReference(const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(environment);
+    return runProgram(process, QStringLiteral(BRAMBOLE_REFERENCE_7Z), arguments);
 }
 
 // Every path below `root`, relative to it, as the bytes of its name (which need not be UTF-8), sorted.
@@ -136,19 +152,47 @@ TEST(EntryNameTool, LegacyCodePagesListAndExtractAsWritten)
 // beside them (a pax writer's); zip names without the UTF-8 flag take a Unicode Path field that only
 // the local header carries, and read in code page 437 when no code page decides them; a name that no
 // encoding reads is listed as the bytes it is written to disk as. Names a tar stores as UTF-8 text
-// keep it though they hold C1 controls.
+// keep it though they hold C1 controls, and so do zip names stored as UTF-8 without the UTF-8 flag.
 TEST(EntryNameTool, UnmarkedByteNamesListAndExtractAsWritten)
 {
     if (!QFile::exists(QStringLiteral(BRAMBOLE_BINARY_DIR "/tools/brambole-7z")))
         GTEST_SKIP() << "brambole-7z is not built";
     QList<Row> table;
     const QString dir = makeArchives("byte-names", QStringLiteral("byte_name_archives.py"), &table);
-    ASSERT_EQ(table.size(), 19);
+    ASSERT_EQ(table.size(), 20);
     for (Row names : table) {
         const QString file = QString::fromUtf8(names.takeFirst());
         SCOPED_TRACE(file.toStdString());
         expectListedAndWrittenAs(dir + QLatin1Char('/') + file, names, dir + QStringLiteral("/out-") + file);
     }
+}
+
+// A zip that stores its names in UTF-8 without the UTF-8 flag, one of them holding a C1 control as
+// text, lists and extracts as the reference command lists and extracts it (every name of it once read
+// in code page 437).
+TEST(EntryNameTool, FlaglessUtf8ZipReadsAsTheReferenceReadsIt)
+{
+    if (!QFile::exists(QStringLiteral(BRAMBOLE_BINARY_DIR "/tools/brambole-7z")))
+        GTEST_SKIP() << "brambole-7z is not built";
+    const QString dir = makeArchives("flagless-utf8", QStringLiteral("byte_name_archives.py"));
+    const QString archive = dir + QStringLiteral("/utf-8-c1.zip");
+
+    const ToolRun theirList = runReference({QStringLiteral("l"), QStringLiteral("-slt"), archive});
+    ASSERT_EQ(theirList.exitCode, 0);
+    QList<QByteArray> theirPaths;
+    for (const QByteArray& line : theirList.out.split('\n')) {
+        if (line.startsWith("Path = ") && line != "Path = " + QFile::encodeName(archive))
+            theirPaths.append(line.mid(7));
+    }
+    EXPECT_EQ(theirPaths.size(), 5);
+    EXPECT_EQ(listedPaths(runTool({QStringLiteral("l"), QStringLiteral("--"), archive})), theirPaths);
+
+    const QString ours = dir + QStringLiteral("/out-ours");
+    const QString theirs = dir + QStringLiteral("/out-reference");
+    ASSERT_EQ(runTool({QStringLiteral("x"), QStringLiteral("-o") + ours, QStringLiteral("--"), archive}).exitCode, 0);
+    ASSERT_EQ(runReference({QStringLiteral("x"), QStringLiteral("-o") + theirs, archive}).exitCode, 0);
+    EXPECT_EQ(treeOf(ours), treeOf(theirs));
+    EXPECT_TRUE(treeOf(ours).contains(QByteArray("a\xc2\x85" "b.txt")));
 }
 
 // A handler that hands legacy bytes over one unit each without marking them (cpio, like rar 4): one

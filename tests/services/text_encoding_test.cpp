@@ -67,6 +67,8 @@ const NameCase kNames[] = {
     {"utf-8", "\xe6\x96\xb0\xe5\xbb\xba\xe6\x96\x87\xe4\xbb\xb6\xe5\xa4\xb9/\xe8\xaf\xb4\xe6\x98\x8e.txt", "新建文件夹/说明.txt", Family::UTF8},
     {"utf-8", "Caf\xc3\xa9.txt", "Café.txt", Family::UTF8},
     {"utf-8", "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82", "Привет", Family::UTF8},
+    // A C1 control that UTF-8 spells is text its writer stored ("’" read as Latin-1, written as UTF-8).
+    {"utf-8", "it\xc3\xa2\xc2\x80\xc2\x99s.txt", "it\u00e2\u0080\u0099s.txt", Family::UTF8},
 };
 
 bool detectedAs(Family family, StringEncoding encoding)
