@@ -242,7 +242,7 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
 
     std::wstring password = utf8ToHandlerText(options.password);
     const WipeOnExit wipePassword(password);
-    NameFilter filter(options.names, options.includes, options.excludes, options.recursion);
+    NameFilter filter(options);
     filter.leaveOutKinds(options.excludeDirItems, options.excludeFileItems);
     const std::string outputDir = options.outputDir && !options.outputDir->empty() ? *options.outputDir : ".";
     ConsoleStream& warningOut = warningStream(options);

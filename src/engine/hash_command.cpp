@@ -37,7 +37,7 @@ int runHashCommand(CommandContext& context)
         g_sZipResult.dwCompletedSize.store(bytes, std::memory_order_relaxed);
         return CheckBreak2() == S_OK;
     });
-    if (!scanner.scan(sourceNames(options), options.excludes, options.recursion))
+    if (!scanner.scan(sourceNames(options), options.excludes, options.recursion, options.caseSensitive))
         throw SystemError{E_ABORT};
     scanner.leaveOutKinds(options.excludeDirItems, options.excludeFileItems);
     applyPathMode(scanner.items(), options.pathMode);

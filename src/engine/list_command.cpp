@@ -381,7 +381,7 @@ int runListCommand(CommandContext& context)
     // The hook as it is when the listing starts; changing the pointer later has no effect on it.
     const ZipListArchiveCallback hook = g_pZipListArchiveCallback.load(std::memory_order_relaxed);
     const std::vector<std::string> paths = expandArchiveNames(options);
-    NameFilter filter(options.names, options.includes, options.excludes, options.recursion);
+    NameFilter filter(options);
     filter.leaveOutKinds(options.excludeDirItems, options.excludeFileItems);
     UInt64 numErrors = 0;
     UInt64 numWarnings = 0;

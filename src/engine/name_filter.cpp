@@ -4,15 +4,17 @@
 
 namespace brambole::engine {
 
-NameFilter::NameFilter(const std::vector<NameItem>& names, const std::vector<NameItem>& includes,
-                       const std::vector<NameItem>& excludes, Recursion recursion)
+NameFilter::NameFilter(const CommandOptions& options)
 {
-    for (const auto& item : names)
-        m_includes.push_back(archiveNamePattern(item, recursion));
-    for (const auto& item : includes)
-        m_includes.push_back(archiveNamePattern(item, recursion));
-    for (const auto& item : excludes)
-        m_excludes.push_back(archiveNamePattern(item, recursion));
+    const auto pattern = [&](const NameItem& item) {
+        return archiveNamePattern(item, options.recursion, options.caseSensitive);
+    };
+    for (const auto& item : options.names)
+        m_includes.push_back(pattern(item));
+    for (const auto& item : options.includes)
+        m_includes.push_back(pattern(item));
+    for (const auto& item : options.excludes)
+        m_excludes.push_back(pattern(item));
 }
 
 bool NameFilter::matchesAny(const std::vector<NamePattern>& patterns, const std::string& path, bool isDir)

@@ -16,8 +16,8 @@ namespace brambole::engine {
 class NameFilter {
 public:
     NameFilter() = default;
-    NameFilter(const std::vector<NameItem>& names, const std::vector<NameItem>& includes,
-               const std::vector<NameItem>& excludes, Recursion recursion);
+    // The command's names, -i and -x, under its recursion and case rule (-ssc).
+    explicit NameFilter(const CommandOptions& options);
 
     // -xtd and -xtf: every folder, or every file, is left out.
     void leaveOutKinds(bool folders, bool files)

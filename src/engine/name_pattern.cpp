@@ -1,5 +1,6 @@
 #include "engine/name_pattern.h"
 
+#include "engine/name_case.h"
 #include "engine/path_parts.h"
 
 #include <algorithm>
@@ -8,45 +9,27 @@ namespace brambole::engine {
 
 namespace {
 
-// The bytes of the UTF-8 character that starts at `at` (1 for a stray byte), never past the end.
-size_t characterLength(std::string_view text, size_t at)
-{
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    return std::min(length, text.size() - at);
-}
-
 bool isDots(std::string_view part)
 {
     return part == "." || part == "..";
 }
 
-}  // namespace
-
-bool hasWildcard(std::string_view name)
-{
-    return name.find_first_of("*?") != std::string_view::npos;
-}
-
-bool wildcardMatches(std::string_view pattern, std::string_view name)
+// "*" stands for any run of units, "?" for one unit.
+bool unitsMatch(const std::u32string& pattern, const std::u32string& name)
 {
     size_t p = 0, n = 0;
     // Where the last "*" stands in the pattern, and where in the name its run would end next.
-    size_t star = std::string_view::npos, resume = 0;
+    size_t star = std::u32string::npos, resume = 0;
     while (n < name.size()) {
         if (p < pattern.size() && pattern[p] == '*') {
             star = p++;
             resume = n;
-        } else if (p < pattern.size() && pattern[p] == '?') {
-            ++p;
-            n += characterLength(name, n);
-        } else if (p < pattern.size() && pattern[p] == name[n]) {
+        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
             ++p;
             ++n;
-        } else if (star != std::string_view::npos) {
+        } else if (star != std::u32string::npos) {
             p = star + 1;
-            resume += characterLength(name, resume);
-            n = resume;
+            n = ++resume;
         } else {
             return false;
         }
@@ -56,11 +39,30 @@ bool wildcardMatches(std::string_view pattern, std::string_view name)
     return p == pattern.size();
 }
 
+}  // namespace
+
+bool hasWildcard(std::string_view name)
+{
+    return name.find_first_of("*?") != std::string_view::npos;
+}
+
+bool wildcardMatches(std::string_view pattern, std::string_view name, bool caseSensitive)
+{
+    // The names a command is given most, one item each, have no wildcard.
+    if (caseSensitive && !hasWildcard(pattern))
+        return pattern == name;
+    return unitsMatch(nameUnits(pattern, caseSensitive), nameUnits(name, caseSensitive));
+}
+
+bool NamePattern::partMatches(const std::string& part, std::string_view name) const
+{
+    return wildcard ? wildcardMatches(part, name, !foldCase) : sameName(part, name, !foldCase);
+}
+
 bool NamePattern::partsMatchAt(const std::vector<std::string_view>& path, size_t from, size_t count) const
 {
     for (size_t i = 0; i < count; ++i) {
-        const bool same = wildcard ? wildcardMatches(parts[i], path[from + i]) : parts[i] == path[from + i];
-        if (!same)
+        if (!partMatches(parts[i], path[from + i]))
             return false;
     }
     return true;
@@ -72,7 +74,7 @@ bool NamePattern::matches(const std::vector<std::string_view>& path, bool isDir)
     if (!fixed.empty() && path.size() <= fixed.size())
         return false;
     for (size_t i = 0; i < fixed.size(); ++i)
-        if (fixed[i] != path[i])
+        if (!sameName(fixed[i], path[i], !foldFixed))
             return false;
     const size_t base = fixed.size();
     if (path.size() - base < parts.size())
@@ -100,7 +102,7 @@ bool NamePattern::mayMatchBelow(const std::vector<std::string_view>& path) const
 {
     const size_t common = std::min(path.size(), fixed.size());
     for (size_t i = 0; i < common; ++i)
-        if (fixed[i] != path[i])
+        if (!sameName(fixed[i], path[i], !foldFixed))
             return false;
     if (path.size() < fixed.size() || recursive)
         return true;
@@ -161,17 +163,19 @@ std::vector<std::string_view> namedParts(std::string_view path)
     return parts;
 }
 
-NamePattern archiveNamePattern(const NameItem& item, Recursion commandRecursion)
+NamePattern archiveNamePattern(const NameItem& item, Recursion commandRecursion, bool caseSensitive)
 {
     std::vector<std::string> parts;
     for (std::string_view part : namedParts(item.name))
         parts.emplace_back(part);
     const bool forFile = item.name.size() < 2 || item.name.back() != '/';
-    return makeNamePattern(std::move(parts), !item.literal, namesRecurse(item, commandRecursion), forFile,
-                           !namesFilesOnly(item));
+    NamePattern pattern = makeNamePattern(std::move(parts), !item.literal, namesRecurse(item, commandRecursion),
+                                          forFile, !namesFilesOnly(item));
+    pattern.foldCase = pattern.foldFixed = !caseSensitive;
+    return pattern;
 }
 
-DiskName splitDiskName(const NameItem& item, Recursion commandRecursion)
+DiskName splitDiskName(const NameItem& item, Recursion commandRecursion, bool caseSensitive)
 {
     const std::string_view name = item.name;
     const bool absolute = !name.empty() && name.front() == '/';
@@ -207,6 +211,7 @@ DiskName splitDiskName(const NameItem& item, Recursion commandRecursion)
     out.pattern = out.universal ? makeNamePattern({}, true, false, true)
                                 : makeNamePattern(std::move(rest), wildcard, namesRecurse(item, commandRecursion),
                                                   forFile, !namesFilesOnly(item));
+    out.pattern.foldCase = out.pattern.foldFixed = !caseSensitive;
     return out;
 }
 

@@ -3,9 +3,10 @@
 // A name of a command line (a file name, the name of an -i, -x, -ai or -ax switch) as the front end
 // matches it against paths:
 //
-// - "*" stands for any run of characters, none included, and "?" for any one character; every other
-//   character stands for itself ("[" too), and a leading "." is matched like any other. A name after
-//   "--" (or with -spd) has no wildcards.
+// - "*" stands for any run of characters, none included, and "?" for any one character (a character
+//   above U+FFFF counts as two, as in UTF-16); every other character stands for itself ("[" too), and
+//   a leading "." is matched like any other. With -ssc- the case does not count (name_case.h). A name
+//   after "--" (or with -spd) has no wildcards.
 // - A name's leading folders up to its first part with a wildcard (never its last part) are a fixed
 //   place from the top. What follows matches the path's next parts; a recursive name may match them
 //   at any depth below that place ("-r b.txt" reaches d/b.txt, "-r d/*.txt" d/x/a.txt but not
@@ -28,9 +29,9 @@ namespace brambole::engine {
 
 // True when a name holds "*" or "?".
 bool hasWildcard(std::string_view name);
-// Whether one part of a path matches one part of a name, with the wildcards above ("?" takes one
-// UTF-8 character).
-bool wildcardMatches(std::string_view pattern, std::string_view name);
+// Whether one part of a path matches one part of a name, with the wildcards above; "?" takes one
+// unit as name_case.h tells (one UTF-16 unit), and the case counts unless `caseSensitive` is false.
+bool wildcardMatches(std::string_view pattern, std::string_view name, bool caseSensitive = true);
 
 struct NamePattern {
     std::vector<std::string> fixed;  // leading folders, matched exactly from the top
@@ -39,6 +40,10 @@ struct NamePattern {
     bool recursive = false;
     bool forFile = true;  // false for a name ending with "/": folders only
     bool forDir = true;   // false for a strict name: files only, never through a folder above them
+    // -ssc-: the parts, and the leading folders, match without regard to case. Where the leading
+    // folders are looked up on disk as spelt, they stay exact.
+    bool foldCase = false;
+    bool foldFixed = false;
 
     // Whether the item at `path` (its parts, relative to where the name applies) is selected by the
     // name: the name matches it or a folder above it.
@@ -49,6 +54,7 @@ struct NamePattern {
     bool namesOnePath() const;
 
 private:
+    bool partMatches(const std::string& part, std::string_view name) const;
     bool partsMatchAt(const std::vector<std::string_view>& path, size_t from, size_t count) const;
 };
 
@@ -65,7 +71,7 @@ bool namesFilesOnly(const NameItem& item);
 
 // The pattern of a name matched against paths inside an archive: empty and "." parts do not count
 // ("./a.txt" is the top-level "a.txt").
-NamePattern archiveNamePattern(const NameItem& item, Recursion commandRecursion);
+NamePattern archiveNamePattern(const NameItem& item, Recursion commandRecursion, bool caseSensitive = true);
 
 // The named parts of a path: empty and "." parts left out.
 std::vector<std::string_view> namedParts(std::string_view path);
@@ -81,6 +87,6 @@ struct DiskName {
     NamePattern pattern;
     bool universal = false;  // the folder's contents as a whole
 };
-DiskName splitDiskName(const NameItem& item, Recursion commandRecursion);
+DiskName splitDiskName(const NameItem& item, Recursion commandRecursion, bool caseSensitive = true);
 
 }  // namespace brambole::engine

@@ -58,6 +58,17 @@ bool isDirect(const DiskName& name)
 
 }  // namespace
 
+int fixedFolderError(const DiskName& name)
+{
+    if (name.universal || name.pattern.fixed.empty())
+        return 0;
+    const std::string folder = name.prefix + joined(name.pattern.fixed);
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0)
+        return errno;
+    return S_ISDIR(st.st_mode) ? 0 : EINVAL;
+}
+
 // What applies below one prefix folder: the names that select, and the names that leave out.
 struct SourceScanner::Scope {
     std::string prefix;
@@ -129,15 +140,17 @@ void SourceScanner::leaveOutKinds(bool folders, bool files)
 }
 
 bool SourceScanner::scan(const std::vector<NameItem>& names, const std::vector<NameItem>& excludes,
-                         Recursion recursion)
+                         Recursion recursion, bool caseSensitive)
 {
     std::vector<DiskName> selecting, excluding;
     for (const NameItem& name : names)
-        if (!name.name.empty())
-            selecting.push_back(splitDiskName(name, recursion));
+        if (!name.name.empty()) {
+            selecting.push_back(splitDiskName(name, recursion, caseSensitive));
+            selecting.back().pattern.foldFixed = false;
+        }
     for (const NameItem& name : excludes)
         if (!name.name.empty())
-            excluding.push_back(splitDiskName(name, recursion));
+            excluding.push_back(splitDiskName(name, recursion, caseSensitive));
 
     // The names by the folder they apply from, in the order of their first name. An excluded name
     // applies below its own prefix; one without a prefix applies below every prefix.
@@ -168,6 +181,11 @@ bool SourceScanner::scanPrefix(const std::string& prefix, const std::vector<cons
     std::set<std::string> looked;  // direct names taken once already
     for (const DiskName* name : names) {
         if (!isDirect(*name)) {
+            // A name whose folder is not there is a warning, not a name that finds nothing.
+            if (const int err = fixedFolderError(*name); err != 0) {
+                warnings_.push_back(scope.diskPath(name->pattern.fixed) + " : " + std::strerror(err));
+                continue;
+            }
             scope.selecting.push_back(&name->pattern);
             continue;
         }

@@ -42,6 +42,10 @@ struct SourceItem {
 // and a selected folder is taken whole, less what the excluded names select; an excluded folder is not
 // entered. A name that cannot be found or a folder that cannot be read is a warning: it is skipped
 // and the command goes on.
+// The folders a name with a wildcard is looked up in as spelt (its prefix and the folders before its
+// first wildcard part): errno when they are not there or are no folder (a link to one included), else 0.
+int fixedFolderError(const DiskName& name);
+
 class SourceScanner {
 public:
     // Called with the bytes found so far; returning false stops the scan (cancel).
@@ -50,8 +54,12 @@ public:
     explicit SourceScanner(Progress progress = nullptr);
 
     // False when the progress callback stopped the scan. A name given twice is found twice, so that
-    // the caller tells the duplicate; what two different names select is found once.
-    bool scan(const std::vector<NameItem>& names, const std::vector<NameItem>& excludes, Recursion recursion);
+    // the caller tells the duplicate; what two different names select is found once. Without
+    // `caseSensitive` (-ssc-) the names match what a folder holds without regard to case, but a name
+    // without wildcards, and the leading folders of one with them, are looked up as spelt, as the
+    // reference command looks them up.
+    bool scan(const std::vector<NameItem>& names, const std::vector<NameItem>& excludes, Recursion recursion,
+              bool caseSensitive = true);
 
     const std::vector<SourceItem>& items() const { return items_; }
     std::vector<SourceItem>& items() { return items_; }

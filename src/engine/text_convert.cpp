@@ -2,10 +2,6 @@
 
 namespace brambole::engine {
 
-namespace {
-
-// Decodes one UTF-8 sequence at text[i]; returns its length, or 0 when it is not valid
-// (overlong forms, surrogates and values above U+10FFFF included).
 size_t decodeUtf8(std::string_view text, size_t i, char32_t& out)
 {
     const auto b0 = static_cast<unsigned char>(text[i]);
@@ -38,8 +34,6 @@ size_t decodeUtf8(std::string_view text, size_t i, char32_t& out)
     out = value;
     return length;
 }
-
-}  // namespace
 
 std::wstring utf8ToWide(std::string_view text)
 {

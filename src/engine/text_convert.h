@@ -7,6 +7,10 @@
 
 namespace brambole::engine {
 
+// Decodes one UTF-8 sequence at text[i]; returns its length, or 0 when it is not valid
+// (overlong forms, surrogates and values above U+10FFFF included).
+size_t decodeUtf8(std::string_view text, size_t i, char32_t& out);
+
 // UTF-8 to wide text; a text that is not valid UTF-8 is taken byte by byte (one unit per byte).
 std::wstring utf8ToWide(std::string_view text);
 

@@ -10,6 +10,7 @@
 #include "engine/main_command.h"
 #include "engine/open_callback.h"
 #include "engine/open_chain.h"
+#include "engine/name_case.h"
 #include "engine/name_filter.h"
 #include "engine/password_state.h"
 #include "engine/sfx_module.h"
@@ -132,17 +133,15 @@ std::vector<std::pair<std::string, std::string>> renamePairs(const std::vector<N
 }
 
 // An item is found by its plain path, so that "./a.txt", as tar often stores it, is "a.txt".
-std::string renamed(const std::string& path, const std::vector<std::pair<std::string, std::string>>& pairs)
+std::string renamed(const std::string& path, const std::vector<std::pair<std::string, std::string>>& pairs,
+                    bool caseSensitive)
 {
     std::string plain;
     for (const auto& c : ExtractWriter::safeComponents(path))
         plain += (plain.empty() ? "" : "/") + c;
-    for (const auto& [from, to] : pairs) {
-        if (plain == from)
-            return to;
-        if (plain.size() > from.size() && plain.compare(0, from.size(), from) == 0 && plain[from.size()] == '/')
-            return to + plain.substr(from.size());
-    }
+    for (const auto& [from, to] : pairs)
+        if (const auto rest = pathBelow(plain, from, caseSensitive))
+            return to + std::string(*rest);
     return path;
 }
 
@@ -244,7 +243,7 @@ std::unique_ptr<SourceScanner> scanSources(const CommandOptions& options)
         g_sZipResult.dwCompletedSize.store(bytes, std::memory_order_relaxed);
         return CheckBreak2() == S_OK;
     });
-    if (!scanner->scan(sourceNames(options), options.excludes, options.recursion))
+    if (!scanner->scan(sourceNames(options), options.excludes, options.recursion, options.caseSensitive))
         throw SystemError{E_ABORT};
     scanner->leaveOutKinds(options.excludeDirItems, options.excludeFileItems);
     return scanner;
@@ -370,17 +369,17 @@ int runUpdateCommand(CommandContext& context)
         g_StdStream << "Scanning the drive:\n" << countsText(found) << "\n\n";
     }
 
-    std::map<std::string, const SourceItem*> sourcesByPath;
+    std::map<std::string, const SourceItem*, NameOrder> sourcesByPath(NameOrder{options.caseSensitive});
     if (scanner) {
         for (const SourceItem& source : scanner->items()) {
             auto [it, inserted] = sourcesByPath.emplace(source.archivePath, &source);
             if (!inserted)
-                throw ErrorText{"Duplicate filename on disk:\n" + it->second->diskPath + "\n" + source.diskPath};
+                throw ErrorText{"Duplicate filename on disk:\n" + source.archivePath + "\n" + it->second->archivePath};
         }
     }
     // The old items the command's names select ("d": the items to delete; "a", "u": the items whose
     // file is looked for on disk), against those it leaves alone.
-    const NameFilter selected(options.names, options.includes, options.excludes, options.recursion);
+    const NameFilter selected(options);
     const auto pairs = kind == UpdateKind::Rename ? renamePairs(options.names)
                                                   : std::vector<std::pair<std::string, std::string>>();
 
@@ -428,7 +427,7 @@ int runUpdateCommand(CommandContext& context)
                 }
                 item.archiveIndex = i;
                 if (kind == UpdateKind::Rename) {
-                    std::string to = renamed(props.path, pairs);
+                    std::string to = renamed(props.path, pairs, options.caseSensitive);
                     if (to != props.path) {
                         item.renamed = true;
                         props.path = std::move(to);

@@ -1,6 +1,7 @@
 // The switches that choose names, -i, -x, -ai and -ax, with their recursion ("r", "r-", "r0"), "!name"
-// and "@listfile", and the wildcard rules, run beside the reference command on the same fixtures: what
-// x writes, what t tests, what l lists, what a stores and d keeps, and which archives t reads.
+// and "@listfile", the wildcard rules and the case rule (-ssc-, -ssc), run beside the reference command
+// on the same fixtures: what x and e write, what t tests, what l lists, what a, u and rn store, what d
+// keeps, what h hashes, and which archives t reads.
 
 #include "engine/command_line.h"
 #include "engine/engine_error.h"
@@ -32,14 +33,16 @@ namespace {
 
 using Names = std::set<std::string>;
 
-// The folder "s" (b.txt, d1/b.txt, d1/d2/b.txt, d1/c.txt, x/ab.txt, o.dat, .hidden, a[1].txt), the
-// reference's r.7z, r.zip and r.tar of it, and names.txt, a list file of b.txt and d1/c.txt.
+// The folder "s" (b.txt, d1/b.txt, d1/d2/b.txt, d1/c.txt, x/ab.txt, o.dat, .hidden, a[1].txt, é.txt,
+// U+10428.txt, Up/Mixed.TXT, Up/mixed.txt), the reference's r.7z, r.zip and r.tar of it, and names.txt,
+// a list file of b.txt and d1/c.txt.
 fs::path switchFixtures()
 {
     const fs::path dir = brambole::test::makeScratchDir("name-switches");
-    std::string make = "cd " + shellQuote(dir) + " && mkdir -p s/d1/d2 s/x && cd s";
-    for (const char* file : {"b.txt", "d1/b.txt", "d1/d2/b.txt", "d1/c.txt", "x/ab.txt", "o.dat", ".hidden", "a[1].txt"})
-        make += std::string(" && echo ") + file + " >'" + file + "'";
+    std::string make = "cd " + shellQuote(dir) + " && mkdir -p s/d1/d2 s/x s/Up && cd s";
+    for (const char* file : {"b.txt", "d1/b.txt", "d1/d2/b.txt", "d1/c.txt", "x/ab.txt", "o.dat", ".hidden", "a[1].txt",
+                             "\xC3\xA9.txt", "\xF0\x90\x90\xA8.txt", "Up/Mixed.TXT", "Up/mixed.txt"})
+        make += std::string(" && echo ") + file + " >\"$(printf '" + file + "')\"";
     for (const char* archive : {"r.7z", "r.zip", "r.tar"})
         make += " && " + kReference + " a ../" + archive + " . >/dev/null";
     EXPECT_EQ(runCommand(make), 0);
@@ -120,6 +123,21 @@ TEST(NameSwitches, ExtractTestAndListSelectWhatTheReferenceSelects)
         {"-xtd"},
         {"-xtf"},
         {"-r", "d1", "-xtd"},
+        // -ssc- matches without regard to case, as far as the reference folds it: "É" is "é", but a
+        // character above U+FFFF has no case and is two characters to "?". -ssc keeps the case.
+        {"-ssc-", "B.TXT"},
+        {"-ssc", "B.TXT"},
+        {"-ssc-", "-i!D1/*.TXT"},
+        {"-ssc-", "-r", "*.TXT", "-x!D1"},
+        {"-ssc-", "-xr!B.TXT"},
+        {"-ssc-", "-ir!B.txt", "-x!D1/D2"},
+        {"-ssc-", "\xC3\x89.TXT"},
+        {"-ssc-", "\xF0\x90\x90\x80.TXT"},
+        {"-ssc-", "?.TXT"},
+        {"??.txt"},
+        {"-ssc-", "--", "UP/MIXED.TXT"},
+        {"-ssc-", "-r", "mixed.*"},
+        {"-ssc", "-r", "mixed.*"},
     };
     int run = 0;
     for (const char* name : {"r.7z", "r.zip", "r.tar"}) {
@@ -134,6 +152,13 @@ TEST(NameSwitches, ExtractTestAndListSelectWhatTheReferenceSelects)
                                  shellQuote(archive) + shellWords(words) + " >/dev/null 2>&1"),
                       0);
             EXPECT_EQ(snapshot(dir / ("ours" + id)), snapshot(dir / ("theirs" + id)));
+            args[0] = "e";
+            args[2] = "-o" + (dir / ("ours-e" + id)).string();
+            EXPECT_EQ(runEngine(args), ZIP_RESULT_SUCCESS);
+            EXPECT_EQ(runCommand(kReference + " e -y -o" + shellQuote(dir / ("theirs-e" + id)) + " " +
+                                 shellQuote(archive) + shellWords(words) + " >/dev/null 2>&1"),
+                      0);
+            EXPECT_EQ(snapshot(dir / ("ours-e" + id)), snapshot(dir / ("theirs-e" + id)));
 
             const auto [status, tested] =
                 runCapturing(kBrambole7z + " t " + shellQuote(archive) + shellWords(words), dir, false);
@@ -152,13 +177,18 @@ TEST(NameSwitches, ExtractTestAndListSelectWhatTheReferenceSelects)
     }
 }
 
-// Sources of "a" run inside "s", and "d" on copies of r.7z: the names stored and the exit, as the
-// reference gives them (a name given twice, or by two names that store it alike, is a duplicate).
+// Sources of "a", "u" and "h" run inside "s", "d" and "rn" on copies of r.7z: the names stored or
+// hashed and the exit, as the reference gives them (a name given twice, or by two names that store it
+// alike, is a duplicate).
 TEST(NameSwitches, UpdateCommandsStoreAndDeleteWhatTheReferenceDoes)
 {
     const fs::path dir = switchFixtures();
     const std::string names = (dir / "names.txt").string();
     const std::string s = (dir / "s").string();
+    // cased.7z holds B.TXT and keep.txt, for "u" and "a" beside b.txt on disk.
+    ASSERT_EQ(runCommand("cd " + shellQuote(dir) + " && mkdir cased && echo old >cased/B.TXT && echo k >cased/keep.txt"
+                         " && cd cased && " + kReference + " a ../cased.7z B.TXT keep.txt >/dev/null"),
+              0);
     const std::vector<std::vector<std::string>> adds = {
         {".", "-xr!b.txt"},
         {".", "-x!b.txt"},
@@ -206,47 +236,135 @@ TEST(NameSwitches, UpdateCommandsStoreAndDeleteWhatTheReferenceDoes)
         {"missing.txt"},
         {"b.txt/"},  // a folder's name that names a file: a warning
         {"-i@" + (dir / "no-list.txt").string()},
+        {"nothere/*"},  // a missing folder before the wildcard: a warning
+        {"o.dat/*"},    // a file there: a warning too
+        // -ssc-: what a folder holds matches without regard to case, but a name without a wildcard, and
+        // the folders before a wildcard, are looked up as spelt. Two names alike but for the case are
+        // a duplicate.
+        {"-ssc-", "*.TXT"},
+        {"-ssc", "*.TXT"},
+        {"-ssc-", "B.TXT"},
+        {"-ssc-", "-r", "B.TXT"},
+        {"-ssc-", "-r0", "B.TXT"},
+        {"-ssc-", "D1/*"},
+        {"-ssc-", "d1/*.TXT"},
+        {"-ssc-", "-i!*.TXT"},
+        {"-ssc-", "-r", "\xC3\x89.TXT"},
+        {"-ssc-", ".", "-xr!B.TXT", "-x!UP"},
+        {"-ssc-", "-r", "*", "-x!D1/D2"},
+        {"-ssc-", "-r", "MIXED.TXT"},
+        {"-ssc", "-r", "MIXED.TXT"},
+        {"-ssc-", "Up/Mixed.TXT", "Up/mixed.txt"},
     };
-    // The first cases in zip and tar too.
-    std::vector<std::pair<std::vector<std::string>, std::string>> runs;
+    // The first cases in zip and tar too; then "u" and "a" on a copy of cased.7z.
+    struct Run {
+        std::string command;
+        std::vector<std::string> words;
+        std::string format;
+        bool onCased = false;
+    };
+    std::vector<Run> runs;
     for (const auto& words : adds)
-        runs.emplace_back(words, ".7z");
+        runs.push_back({"a", words, ".7z"});
     for (const char* format : {".zip", ".tar"})
         for (size_t i = 0; i < 6; ++i)
-            runs.emplace_back(adds[i], format);
+            runs.push_back({"a", adds[i], format});
+    // With -ssc-, the file b.txt takes the place of the item B.TXT.
+    for (const auto& words : std::vector<std::vector<std::string>>{
+             {"-ssc-", "b.txt"}, {"b.txt"}, {"-ssc", "b.txt"}, {"-ssc-", "*.txt"}, {"-ssc-", "-r", "*.TXT"}})
+        runs.push_back({"u", words, ".7z", true});
+    runs.push_back({"a", {"-ssc-", "b.txt"}, ".7z", true});
+    // The two files a duplicate names, as the reference names them.
+    const auto duplicate = [](const std::string& output) {
+        const size_t at = output.find("Duplicate filename on disk:\n");
+        if (at == std::string::npos)
+            return std::string();
+        const size_t first = output.find('\n', at) + 1;
+        const size_t second = output.find('\n', first) + 1;
+        return output.substr(first, output.find('\n', second) - first);
+    };
     int run = 0;
-    for (const auto& [words, format] : runs) {
-        SCOPED_TRACE("a" + format + shellWords(words));
+    for (const auto& [command, words, format, onCased] : runs) {
+        SCOPED_TRACE(command + format + (onCased ? " on cased.7z" : "") + shellWords(words));
         const std::string id = std::to_string(++run);
         const std::string ours = (dir / ("ours" + id + format)).string();
         const std::string theirs = (dir / ("theirs" + id + format)).string();
-        const int status = runCommand("cd " + shellQuote(s) + " && " + kBrambole7z + " a " + shellQuote(ours) +
-                                      shellWords(words) + " >/dev/null 2>&1");
-        const int theirStatus = runCommand("cd " + shellQuote(s) + " && " + kReference + " a " + shellQuote(theirs) +
-                                           shellWords(words) + " >/dev/null 2>&1");
+        if (onCased) {
+            fs::copy_file(dir / "cased.7z", ours);
+            fs::copy_file(dir / "cased.7z", theirs);
+        }
+        const auto [status, output] = runCapturing("cd " + shellQuote(s) + " && " + kBrambole7z + " " + command +
+                                                       " " + shellQuote(ours) + shellWords(words),
+                                                   dir, true);
+        const auto [theirStatus, theirOutput] = runCapturing("cd " + shellQuote(s) + " && " + kReference + " " +
+                                                                 command + " " + shellQuote(theirs) + shellWords(words),
+                                                             dir, true);
         EXPECT_EQ(status, engineExit(theirStatus));
+        EXPECT_EQ(duplicate(output), duplicate(theirOutput));
         EXPECT_EQ(fs::exists(ours), fs::exists(theirs));
         if (fs::exists(theirs)) {
             EXPECT_EQ(listedByReference(ours), listedByReference(theirs));
         }
     }
 
+    // "h": the files hashed (the rows of a sum, name last) and the exit.
+    const std::vector<std::vector<std::string>> hashes = {
+        {"-ssc-", "*.TXT"}, {"-ssc", "*.TXT"}, {"-ssc-", "-r", "B.TXT"}, {"-ssc-", ".", "-xr!B.TXT", "-x!UP"},
+        {"-ssc-", "D1/*"},  {"-ssc-", "B.TXT"},
+    };
+    const auto hashed = [](const std::string& output) {
+        Names files;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t name = line.find("  ", 8);
+            if (line.size() > 9 && line.find_first_not_of("0123456789ABCDEF") == 8 && line[8] == ' ' &&
+                name != std::string::npos)
+                files.insert(line.substr(name + 2));
+        }
+        return files;
+    };
+    for (const auto& words : hashes) {
+        SCOPED_TRACE("h" + shellWords(words));
+        const auto [status, output] =
+            runCapturing("cd " + shellQuote(s) + " && " + kBrambole7z + " h" + shellWords(words), dir, false);
+        const auto [theirStatus, theirOutput] =
+            runCapturing("cd " + shellQuote(s) + " && " + kReference + " h" + shellWords(words), dir, false);
+        EXPECT_EQ(status, engineExit(theirStatus));
+        EXPECT_EQ(hashed(output), hashed(theirOutput));
+    }
+
     const std::vector<std::vector<std::string>> deletes = {
         {}, {"-i!b.txt"}, {"-x!b.txt"}, {"-r", "*.txt", "-x!b.txt"}, {"-ir!b.txt"}, {"b.txt", "-x!b.txt"},
         {"-spm", "-r", "*"}, {"-spm2", "-r", "d*"}, {"-spm", "d1"}, {"-xtf", "d1"},
+        {"-ssc-", "B.TXT"}, {"-ssc", "B.TXT"}, {"-ssc-", "D1"}, {"-ssc-", "-r", "*.TXT", "-x!D1"},
+        {"-ssc-", "\xC3\x89.TXT"}, {"-ssc-", "UP/MIXED.TXT"}, {"-ssc-", "-r", "-i!?.TXT"},
     };
-    for (const auto& words : deletes) {
-        SCOPED_TRACE("d" + shellWords(words));
-        const std::string id = std::to_string(++run);
-        const fs::path ours = dir / ("ours" + id + ".7z");
-        const fs::path theirs = dir / ("theirs" + id + ".7z");
-        fs::copy_file(dir / "r.7z", ours);
-        fs::copy_file(dir / "r.7z", theirs);
-        std::vector<std::string> args = {"d", ours.string()};
-        args.insert(args.end(), words.begin(), words.end());
-        EXPECT_EQ(runEngine(args), ZIP_RESULT_SUCCESS);
-        EXPECT_EQ(runCommand(kReference + " d " + shellQuote(theirs) + shellWords(words) + " >/dev/null 2>&1"), 0);
-        EXPECT_EQ(listedByReference(ours.string()), listedByReference(theirs.string()));
+    // "rn" finds the items and folders it renames as "d" finds them.
+    const std::vector<std::vector<std::string>> renames = {
+        {"-ssc-", "D1", "q"},
+        {"D1", "q"},
+        {"-ssc-", "B.TXT", "z.txt"},
+        {"-ssc", "B.TXT", "z.txt"},
+        {"-ssc-", "d1/D2", "s2"},
+        {"-ssc-", "\xC3\x89.TXT", "e.txt"},
+        {"-ssc-", "UP/mixed.TXT", "m.txt"},
+    };
+    for (const auto& [command, table] : {std::pair{"d", &deletes}, std::pair{"rn", &renames}}) {
+        for (const auto& words : *table) {
+            SCOPED_TRACE(command + shellWords(words));
+            const std::string id = std::to_string(++run);
+            const fs::path ours = dir / ("ours" + id + ".7z");
+            const fs::path theirs = dir / ("theirs" + id + ".7z");
+            fs::copy_file(dir / "r.7z", ours);
+            fs::copy_file(dir / "r.7z", theirs);
+            std::vector<std::string> args = {command, ours.string()};
+            args.insert(args.end(), words.begin(), words.end());
+            EXPECT_EQ(runEngine(args), ZIP_RESULT_SUCCESS);
+            EXPECT_EQ(runCommand(kReference + " " + command + " " + shellQuote(theirs) + shellWords(words) +
+                                 " >/dev/null 2>&1"),
+                      0);
+            EXPECT_EQ(listedByReference(ours.string()), listedByReference(theirs.string()));
+        }
     }
 }
 
@@ -258,7 +376,8 @@ TEST(NameSwitches, ArchiveSwitchesChooseTheArchivesAsTheReferenceDoes)
     const fs::path dir = brambole::test::makeScratchDir("archive-switches");
     ASSERT_EQ(runCommand("cd " + shellQuote(dir) + " && mkdir sub && echo a >a.txt && " + kReference +
                          " a -tzip one.zip a.txt >/dev/null && cp one.zip two.zip && cp one.zip sub/three.zip &&"
-                         " mkdir -p d1/d2 && cp one.zip d1/d2/plain.zip"),
+                         " mkdir -p d1/d2 && cp one.zip d1/d2/plain.zip && cp one.zip .dot.zip &&"
+                         " cp one.zip 'b[1].zip' && cp one.zip Upper.ZIP"),
               0);
     const std::vector<std::vector<std::string>> cases = {
         {"-an", "-ai!*.zip"},
@@ -282,6 +401,22 @@ TEST(NameSwitches, ArchiveSwitchesChooseTheArchivesAsTheReferenceDoes)
         {"-an", "-ai!plain.zip"},
         {"-an", "-air0!plain.zip"},
         {"-an"},
+        // A wildcard archive name matches as the switches' names do: "*" takes a leading ".", "[" is
+        // a character, a folder brings its archives; nothing found is a command-line error.
+        {"*.zip"},
+        {"b[1]*"},
+        {"s*"},
+        {"nothing*"},
+        // -ssc-: archive names on disk, and those of -ai and -ax, match without regard to case, but
+        // a name without a wildcard is looked up as spelt.
+        {"-ssc-", "*.ZIP"},
+        {"-ssc", "*.ZIP"},
+        {"-ssc-", "ONE.ZIP"},
+        {"-ssc-", "-an", "-ai!*.zip"},
+        {"-ssc-", "-an", "-air!*.zip", "-axr!PLAIN.ZIP"},
+        {"-ssc-", "*.zip", "-ax!UPPER.zip"},
+        {"-ssc-", "-an", "-ai!SUB"},
+        {"-ssc-", "-an", "-air!D1/*.zip"},
     };
     for (const auto& words : cases) {
         SCOPED_TRACE("t" + shellWords(words));
@@ -300,7 +435,7 @@ TEST(NameSwitches, ArchiveSwitchesChooseTheArchivesAsTheReferenceDoes)
     }
 }
 
-// How one part of a path matches one part of a name.
+// How one part of a path matches one part of a name, with the case (-ssc) and without it (-ssc-).
 TEST(NameSwitches, TheWildcards)
 {
     using brambole::engine::wildcardMatches;
@@ -308,23 +443,38 @@ TEST(NameSwitches, TheWildcards)
         const char* pattern;
         const char* name;
         bool matches;
+        bool matchesWithoutCase;
     } cases[] = {
-        {"*.txt", "a.txt", true},
-        {"*.txt", ".txt", true},       // a leading dot is a character like any other
-        {"*", ".hidden", true},
-        {"a[1]*", "a[1].txt", true},   // "[" stands for itself
-        {"a[1]*", "a1.txt", false},
-        {"?.txt", "\xC3\xA9.txt", true},  // "?" takes one character, not one byte
-        {"??.txt", "\xC3\xA9.txt", false},
-        {"a*b*c", "aXbYbZc", true},
-        {"a*b*c", "aXbYbZ", false},
-        {"*", "", true},
-        {"?", "", false},
-        {"a\\b", "a\\b", true},        // no escapes
+        {"*.txt", "a.txt", true, true},
+        {"*.txt", ".txt", true, true},       // a leading dot is a character like any other
+        {"*", ".hidden", true, true},
+        {"a[1]*", "a[1].txt", true, true},   // "[" stands for itself
+        {"a[1]*", "a1.txt", false, false},
+        {"?.txt", "\xC3\xA9.txt", true, true},  // "?" takes one character, not one byte
+        {"??.txt", "\xC3\xA9.txt", false, false},
+        {"?.txt", "\xF0\x90\x90\xA8.txt", false, false},  // above U+FFFF: two, as in UTF-16
+        {"??.txt", "\xF0\x90\x90\xA8.txt", true, true},
+        {"a*b*c", "aXbYbZc", true, true},
+        {"a*b*c", "aXbYbZ", false, false},
+        {"*", "", true, true},
+        {"?", "", false, false},
+        {"a\\b", "a\\b", true, true},        // no escapes
+        {"*.TXT", "a.txt", false, true},
+        {"A?C", "abc", false, true},
+        {"\xC3\x89*", "\xC3\xA9.txt", false, true},       // É and é
+        {"*\xCE\xA3", "x\xCF\x82", false, true},           // Σ and the final ς
+        {"I.txt", "\xC4\xB1.txt", false, true},              // dotless ı is upper-cased to I
+        {"\xE1\xBA\x9E", "\xC3\x9F", false, false},       // ẞ and ß: neither is the other's upper case
+        {"SS", "\xC3\x9F", false, false},                   // one character is never two
+        {"\xE2\x84\xAA", "k", false, false},               // the Kelvin sign is its own upper case
+        {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8", false, false},  // no case above U+FFFF
+        {"*\xFF", "a\xFF", true, true},                     // a stray byte is itself
+        {"?", "\xFF", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.name);
         EXPECT_EQ(wildcardMatches(c.pattern, c.name), c.matches);
+        EXPECT_EQ(wildcardMatches(c.pattern, c.name, false), c.matchesWithoutCase);
     }
 }
 
