@@ -11,6 +11,7 @@
 
 #include "engine/console.h"
 #include "engine/main_command.h"
+#include "engine/password_state.h"
 #include "engine/zip_engine.h"
 #ifdef BRAMBOLE_ENTRY_NAME_DECODER
 #include "services/charset_detect.h"
@@ -19,9 +20,11 @@
 
 #include "interrupt_signals.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -42,11 +45,26 @@ void countItem(const char*, const char*, const char*, int32_t, int64_t, int64_t)
     ++g_itemCount;
 }
 
-// Reads one line of standard input into buffer (at most size - 1 bytes; the line end dropped), without
-// echo on a terminal, then ends the prompt's line. One byte at a time, so that nothing of a password
+// Adds a byte to a text that holds a password. It grows by copies, each of which wipes the room it
+// leaves, so that no part of the password is left behind in freed memory.
+void appendSecret(std::string& text, char c)
+{
+    if (text.size() == text.capacity()) {
+        std::string larger;
+        larger.reserve(std::max<size_t>(64, text.capacity() * 2));
+        larger.assign(text);
+        brambole::engine::wipeSecret(text);
+        text.swap(larger);
+    }
+    text.push_back(c);
+}
+
+// Reads one line of standard input into line, whole whatever its length: every byte as read, the line
+// end dropped (a carriage return before it stays, as the reference command keeps it). Without echo on a
+// terminal; the prompt's line is ended afterwards. One byte at a time, so that nothing of a password
 // lingers in a stream buffer; a signal (Ctrl-C) ends the reading. False when the input ended before
 // anything was read.
-bool readPasswordLine(char* buffer, size_t size)
+bool readPasswordLine(std::string& line)
 {
     termios saved{};
     const bool quiet = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
@@ -55,19 +73,15 @@ bool readPasswordLine(char* buffer, size_t size)
         silent.c_lflag &= ~tcflag_t(ECHO);
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
     }
-    size_t length = 0;
     char c = 0;
     bool lineRead = false;
     while (::read(STDIN_FILENO, &c, 1) == 1) {
         lineRead = true;
         if (c == '\n')
             break;
-        if (length + 1 < size)
-            buffer[length++] = c;
+        appendSecret(line, c);
     }
     c = 0;
-    if (length > 0 && buffer[length - 1] == '\r')
-        buffer[--length] = '\0';
     if (quiet)
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
     std::fputs("\n", stdout);
@@ -76,30 +90,31 @@ bool readPasswordLine(char* buffer, size_t size)
 }
 
 // The password typed once for this command: every later request gets it without asking again.
-char g_typedPassword[kZipPasswordBufferSize] = {};
+std::string g_typedPassword;
 bool g_passwordTyped = false;
 
 // Reads the password the archive needs from the terminal, without echo, as the reference command does.
 // Nothing is read when standard input is no terminal: the password stays missing.
-void askPasswordOnTerminal(char* password, int32_t size)
+bool askPasswordOnTerminal(std::string& password)
 {
     if (!g_passwordTyped && ::isatty(STDIN_FILENO)) {
         g_passwordTyped = true;
         std::fputs("\nEnter password (will not be echoed):", stdout);
         std::fflush(stdout);
-        readPasswordLine(g_typedPassword, sizeof g_typedPassword);
+        readPasswordLine(g_typedPassword);
     }
-    std::strncpy(password, g_typedPassword, static_cast<size_t>(size) - 1);
+    password.reserve(g_typedPassword.size());
+    password.assign(g_typedPassword);
+    return !password.empty();
 }
 
 // The password of a new archive asked for by "-p" without a value: one line of standard input (the
 // terminal without echo), as the reference command reads it; the engine has written the prompt. When
-// nothing can be read (the end of the input), the command is broken off rather than encrypted with
-// an empty password that nobody typed.
-void askNewPassword(char* password, int32_t size)
+// nothing can be read (the end of the input), the engine breaks the command off rather than encrypt
+// with an empty password that nobody typed.
+bool askNewPassword(std::string& password)
 {
-    if (!readPasswordLine(password, static_cast<size_t>(size)))
-        ZipSetCancelProcess();
+    return readPasswordLine(password);
 }
 
 }  // namespace
@@ -126,7 +141,7 @@ int main(int argc, char** argv)
 
     g_pZipListArchiveCallback = countOnly ? countItem : printItem;
     g_pZipAskMissingPasswordCallback = askPasswordOnTerminal;
-    g_pZipGetPasswordCallback = askNewPassword;
+    g_pZipReadPasswordCallback = askNewPassword;
 #ifdef BRAMBOLE_ENTRY_NAME_DECODER
     // Names stored in a legacy code page are listed and extracted as the application shows them.
     g_pZipAutoConvertStringCallback = globalDecodeEntryName;
@@ -139,7 +154,7 @@ int main(int argc, char** argv)
     if (countOnly)
         std::printf("%llu items\n", g_itemCount);
     std::fflush(stdout);
-    explicit_bzero(g_typedPassword, sizeof g_typedPassword);
+    brambole::engine::wipeSecret(g_typedPassword);
     if (brambole::tools::interruptedBySignal()) {
         // A command that ended before it saw the signal still ends as broken off.
         if (result != ZIP_RESULT_CANCELLED)

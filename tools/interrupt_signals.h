@@ -9,21 +9,35 @@
 #include "engine/zip_engine.h"
 
 #include <csignal>
+#include <cstring>
+#include <unistd.h>
 
 namespace brambole::tools {
 
 inline volatile std::sig_atomic_t g_caughtSignal = 0;
+inline const char* g_caughtLine = nullptr;
+inline size_t g_caughtLineSize = 0;
 
 extern "C" inline void signal_handler(int signalNumber)
 {
     g_caughtSignal = signalNumber;
-    // A lock-free atomic store: safe in a signal handler.
+    // One write(2) of a text fixed beforehand, and a lock-free atomic store: both safe in a signal
+    // handler. The line is written here, as the signal arrives, so that it comes before what the
+    // command prints while it stops (the removal of its partial output).
+    if (g_caughtLine) {
+        const ssize_t written = ::write(STDERR_FILENO, g_caughtLine, g_caughtLineSize);
+        (void)written;
+    }
     ZipSetCancelProcess();
 }
 
-inline void set_signals()
+// caughtLine: a line for standard error when a signal is caught (none when null); it must outlive
+// the process's handling of signals.
+inline void set_signals(const char* caughtLine = nullptr)
 {
     static_assert(std::atomic<bool>::is_always_lock_free);
+    g_caughtLine = caughtLine;
+    g_caughtLineSize = caughtLine ? std::strlen(caughtLine) : 0;
     struct sigaction action {};
     action.sa_handler = signal_handler;
     sigemptyset(&action.sa_mask);

@@ -123,17 +123,6 @@ std::string HashBundle::currentText() const
     return text;
 }
 
-std::string HashBundle::dataSumsText() const
-{
-    std::string text;
-    for (const Method& method : m_methods) {
-        if (!text.empty())
-            text += ' ';
-        text += method.data.text();
-    }
-    return text;
-}
-
 std::vector<std::pair<std::string, size_t>> HashBundle::columns() const
 {
     std::vector<std::pair<std::string, size_t>> columns;

@@ -36,9 +36,7 @@ public:
 
     // The item's data digests, each as hashHexText writes it, separated by one space.
     std::string currentText() const;
-    // The data sums so far, as printStat writes them, separated by one space.
-    std::string dataSumsText() const;
-    // Each hasher's name and the width of its digests in hex, in the order of the texts above.
+    // Each hasher's name and the width of its digests in hex, in the order of currentText.
     std::vector<std::pair<std::string, size_t>> columns() const;
     // "CRC32  for data:              <sum>" for every hasher, "for data and names:" too unless the
     // command saw exactly one file and no folder, each hasher's lines followed by an empty line. A sum

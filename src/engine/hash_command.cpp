@@ -6,7 +6,6 @@
 #include "engine/hash_bundle.h"
 #include "engine/main_command.h"
 #include "engine/open_callback.h"
-#include "engine/size_text.h"
 #include "engine/source_scanner.h"
 #include "engine/text_convert.h"
 #include "engine/unique_fd.h"
@@ -26,8 +25,43 @@ namespace {
 
 constexpr size_t kReadBlock = 1 << 20;
 
+// A system error as the front end words it in its warnings: "errno=2 : No such file or directory".
+std::string reasonText(int error)
+{
+    return error ? "errno=" + std::to_string(error) + " : " + std::strerror(error) : "not a regular file";
+}
+
+// A source that could not be scanned or opened, told as it happens: the reason, then the path.
+void warnNow(const ScanWarning& warning)
+{
+    if (g_ErrStream.silenced())
+        return;
+    g_StdStream.flush();
+    g_ErrStream << "\nWARNING: " << reasonText(warning.error) << '\n' << warning.path << "\n\n";
+    g_ErrStream.flush();
+}
+
+// The closing list of the sources that were left out, on the output stream, or on the error stream when
+// the output is silenced.
+void listWarnings(const std::vector<ScanWarning>& warnings, std::string_view title, const std::string& count)
+{
+    if (warnings.empty())
+        return;
+    ConsoleStream& out = g_StdStream.silenced() ? g_ErrStream : g_StdStream;
+    if (out.silenced())
+        return;
+    out << '\n' << title << ":\n\n";
+    for (const ScanWarning& warning : warnings)
+        out << warning.path << " : " << reasonText(warning.error) << '\n';
+    out << "----------------\n" << count << '\n';
+    out.flush();
+}
+
 }  // namespace
 
+// The console headers are off: a row per item and nothing around the rows (no scan summary, no table
+// head or rules, no sums or totals), only the warnings of sources left out. Each row holds the item's
+// digests, its size and its name; a folder's digests and size are blank.
 int runHashCommand(CommandContext& context)
 {
     const CommandOptions& options = context.options;
@@ -41,37 +75,25 @@ int runHashCommand(CommandContext& context)
         throw SystemError{E_ABORT};
     scanner.leaveOutKinds(options.excludeDirItems, options.excludeFileItems);
     applyPathMode(scanner.items(), options.pathMode);
-    std::vector<std::string> warnings = scanner.warnings();
+    for (const ScanWarning& warning : scanner.problems())
+        warnNow(warning);
     g_sZipResult.dwTotalSize.store(scanner.totalBytes(), std::memory_order_relaxed);
     g_sZipResult.dwCompletedSize.store(0, std::memory_order_relaxed);
 
-    ItemCounts found;
-    for (const SourceItem& item : scanner.items())
-        found.add(item.isDir(), item.isLink() ? 0 : item.size);
-    g_StdStream << "Scanning\n" << countsText(found) << "\n\n";
-
-    // The table: a column per hasher as wide as its digests, the size, the name.
-    std::string head, rule, blank;
-    for (const auto& [name, width] : hashes.columns()) {
-        const std::string separator = head.empty() ? "" : " ";
-        head += separator + name + std::string(width > name.size() ? width - name.size() : 0, ' ');
-        rule += separator + std::string(width, '-');
-        blank += separator + std::string(width, ' ');
-    }
+    std::string blank;
+    for (const auto& [name, width] : hashes.columns())
+        blank += std::string(blank.empty() ? width : width + 1, ' ');
     const auto row = [](const std::string& digests, const std::string& size, const std::string& name) {
         char sizeText[32];
         std::snprintf(sizeText, sizeof sizeText, "%13s", size.c_str());
         g_StdStream << digests << ' ' << sizeText << "  " << name << '\n';
     };
-    row(head, "Size", "Name");
-    row(rule, std::string(13, '-'), std::string(12, '-'));
 
     std::vector<char> buffer(kReadBlock);
-    uint64_t done = 0, files = 0, folders = 0;
-    bool readError = false;
+    std::vector<ScanWarning> unopened;
+    uint64_t done = 0;
     for (const SourceItem& item : scanner.items()) {
         if (item.isDir()) {
-            ++folders;
             hashes.initForNewFile();
             hashes.final(true, utf8ToWide(item.archivePath));
             row(blank, "", item.archivePath + "/");
@@ -87,7 +109,8 @@ int runHashCommand(CommandContext& context)
         } else {
             UniqueFd fd(::open(item.diskPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
             if (!fd) {
-                warnings.push_back(item.diskPath + " : " + std::strerror(errno));
+                unopened.push_back(ScanWarning{item.diskPath, errno});
+                warnNow(unopened.back());
                 continue;
             }
             for (;;) {
@@ -96,11 +119,10 @@ int runHashCommand(CommandContext& context)
                 ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
                 if (n < 0 && errno == EINTR)
                     continue;
-                if (n < 0) {
-                    g_ErrStream << "ERROR: " << std::strerror(errno) << " : " << item.diskPath << '\n';
-                    readError = true;
-                    break;
-                }
+                // A file that fails while it is read has no digest: the command stops, as the front
+                // end's does, rather than print one for part of the data.
+                if (n < 0)
+                    throw SystemError{hresultFromErrno(errno)};
                 if (n == 0)
                     break;
                 hashes.update(buffer.data(), static_cast<size_t>(n));
@@ -109,32 +131,19 @@ int runHashCommand(CommandContext& context)
                 g_sZipResult.dwCompletedSize.store(done, std::memory_order_relaxed);
             }
         }
-        ++files;
         hashes.final(false, utf8ToWide(item.archivePath));
         row(hashes.currentText(), std::to_string(size), item.archivePath);
     }
-    row(rule, std::string(13, '-'), std::string(12, '-'));
-    row(hashes.dataSumsText(), std::to_string(done), "");
-
-    g_StdStream << '\n';
-    if (folders)
-        g_StdStream << "Folders: " << folders << '\n';
-    if (files != 1 || folders != 0)
-        g_StdStream << "Files: " << files << '\n';
-    g_StdStream << "Size: " << done << "\n\n";
-    hashes.printStat(g_StdStream);
-    if (warnings.empty() && !readError)
-        g_StdStream << "Everything is Ok\n";
     g_StdStream.flush();
-    if (!warnings.empty() && !g_ErrStream.silenced()) {
-        for (const std::string& w : warnings)
-            g_ErrStream << "WARNING: " << w << '\n';
-        g_ErrStream.flush();
-    }
-    g_sZipResult.iWarningCount.store(static_cast<int32_t>(warnings.size()), std::memory_order_relaxed);
-    if (readError)
-        return kExitError;
-    return warnings.empty() ? kExitSuccess : kExitWarning;
+
+    const auto& scanWarnings = scanner.problems();
+    listWarnings(scanWarnings, "Scan WARNINGS for files and folders",
+                 "Scan WARNINGS: " + std::to_string(scanWarnings.size()));
+    listWarnings(unopened, "WARNINGS for files",
+                 "WARNING: Cannot open " + std::to_string(unopened.size()) + (unopened.size() == 1 ? " file" : " files"));
+    const size_t left = scanWarnings.size() + unopened.size();
+    g_sZipResult.iWarningCount.store(static_cast<int32_t>(left), std::memory_order_relaxed);
+    return left ? kExitWarning : kExitSuccess;
 }
 
 }  // namespace brambole::engine

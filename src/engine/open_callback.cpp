@@ -1,5 +1,6 @@
 #include "engine/open_callback.h"
 
+#include "engine/console.h"
 #include "engine/text_convert.h"
 #include "engine/zip_engine.h"
 #include "engine/plugin/file_streams.h"
@@ -15,6 +16,7 @@ namespace brambole::engine {
 
 namespace {
 std::atomic<bool> g_hookGavePassword{false};
+std::atomic<bool> g_hookAnswerRefused{false};
 }
 
 bool passwordGivenByHook()
@@ -25,6 +27,7 @@ bool passwordGivenByHook()
 void forgetHookPassword()
 {
     g_hookGavePassword.store(false, std::memory_order_relaxed);
+    g_hookAnswerRefused.store(false, std::memory_order_relaxed);
 }
 
 HRESULT CheckBreak2()
@@ -42,17 +45,24 @@ HRESULT answerPasswordRequest(bool passwordDefined, const std::wstring& password
         return E_ABORT;
     asked = true;
     if (!passwordDefined) {
-        if (ZipGetPasswordCallback ask = g_pZipAskMissingPasswordCallback.load()) {
-            // The buffer held a password: wiped before it goes out of scope.
-            char buffer[kZipPasswordBufferSize] = {};
-            ask(buffer, kZipPasswordBufferSize);
-            buffer[kZipPasswordBufferSize - 1] = '\0';
-            std::wstring typed = utf8ToHandlerText(std::string_view(buffer, std::strlen(buffer)));
-            explicit_bzero(buffer, sizeof buffer);
+        if (ZipReadPasswordCallback ask = g_pZipAskMissingPasswordCallback.load()) {
+            std::string typed;
             const WipeOnExit wipeTyped(typed);
-            if (!typed.empty()) {
-                g_hookGavePassword.store(true, std::memory_order_relaxed);
-                return answerPasswordRequest(true, typed, asked, out, use);
+            if (ask(typed) && !typed.empty()) {
+                // Taken whole or not at all: a text that cannot be taken as typed leaves the password
+                // missing, and says why once.
+                if (const std::string refusal = typedPasswordRefusal(typed); !refusal.empty()) {
+                    if (!g_hookAnswerRefused.exchange(true, std::memory_order_relaxed) && !g_ErrStream.silenced()) {
+                        g_StdStream.flush();
+                        g_ErrStream << "\nERROR: " << refusal << '\n';
+                        g_ErrStream.flush();
+                    }
+                } else {
+                    std::wstring password = utf8ToHandlerText(typed);
+                    const WipeOnExit wipePassword(password);
+                    g_hookGavePassword.store(true, std::memory_order_relaxed);
+                    return answerPasswordRequest(true, password, asked, out, use);
+                }
             }
         }
         g_sZipResult.iResult.store(ZIP_RESULT_PASSWORD, std::memory_order_relaxed);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace brambole::engine {
 
@@ -47,18 +48,46 @@ PasswordState::~PasswordState()
     wipeSecret(m_password);
 }
 
-void PasswordState::askHookOnce()
+std::string typedPasswordRefusal(std::string_view typed)
 {
-    // The buffer is wiped before it goes out of scope: it held a password.
-    char buffer[kZipPasswordBufferSize] = {};
+    return typed.find('\0') == std::string_view::npos ? std::string() : "A password cannot hold a zero byte";
+}
+
+// The password is taken whole or not at all: a hook's answer that cannot be taken as it was given
+// refuses the question, and the writer fails, rather than encrypt with a password nobody typed.
+HRESULT PasswordState::askHookOnce()
+{
+    if (m_asked)
+        return m_askStatus;
+    m_asked = true;
     g_StdStream << "\nEnter password (will not be echoed):";
     g_StdStream.flush();
-    if (ZipGetPasswordCallback hook = g_pZipGetPasswordCallback.load())
-        hook(buffer, kZipPasswordBufferSize);
-    buffer[kZipPasswordBufferSize - 1] = '\0';
-    m_password = utf8ToHandlerText(std::string_view(buffer, std::strlen(buffer)));
-    explicit_bzero(buffer, sizeof buffer);
+    if (ZipReadPasswordCallback read = g_pZipReadPasswordCallback.load()) {
+        std::string typed;
+        const WipeOnExit wipeTyped(typed);
+        // Nothing to read: broken off, as when the user quits the question.
+        if (!read(typed))
+            return m_askStatus = E_ABORT;
+        m_refusal = typedPasswordRefusal(typed);
+        if (!m_refusal.empty())
+            return m_askStatus = E_INVALIDARG;
+        m_password = utf8ToHandlerText(typed);
+    } else {
+        // The buffer is wiped before it goes out of scope: it held a password.
+        char buffer[kZipPasswordBufferSize] = {};
+        if (ZipGetPasswordCallback hook = g_pZipGetPasswordCallback.load())
+            hook(buffer, kZipPasswordBufferSize);
+        const bool fits = buffer[kZipPasswordBufferSize - 1] == '\0';
+        if (fits)
+            m_password = utf8ToHandlerText(std::string_view(buffer, std::strlen(buffer)));
+        explicit_bzero(buffer, sizeof buffer);
+        if (!fits) {
+            m_refusal = "The password is longer than " + std::to_string(kZipPasswordBufferSize - 1) + " bytes";
+            return m_askStatus = E_INVALIDARG;
+        }
+    }
     m_defined = true;
+    return S_OK;
 }
 
 HRESULT PasswordState::forNewArchive(Int32* defined, BSTR* out)
@@ -68,7 +97,8 @@ HRESULT PasswordState::forNewArchive(Int32* defined, BSTR* out)
     *out = nullptr;
     std::lock_guard lock(m_mutex);
     if (!m_defined && m_askHook)
-        askHookOnce();
+        if (HRESULT status = askHookOnce(); status != S_OK)
+            return status;
     *defined = m_defined ? 1 : 0;
     return copyOut(m_defined ? m_password : std::wstring(), out);
 }
@@ -80,8 +110,15 @@ HRESULT PasswordState::forUpdate(BSTR* out)
     *out = nullptr;
     std::lock_guard lock(m_mutex);
     if (!m_defined)
-        askHookOnce();
+        if (HRESULT status = askHookOnce(); status != S_OK)
+            return status;
     return copyOut(m_password, out);
+}
+
+std::string PasswordState::refusal()
+{
+    std::lock_guard lock(m_mutex);
+    return m_refusal;
 }
 
 }  // namespace brambole::engine

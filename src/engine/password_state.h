@@ -8,6 +8,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace brambole::engine {
 
@@ -24,18 +25,27 @@ public:
     HRESULT forNewArchive(plugin::Int32* defined, plugin::BSTR* out);
     // A writer that needs a password while updating: asks the hook once when none is defined.
     HRESULT forUpdate(plugin::BSTR* out);
+    // Why the answer to the question could not be taken whole (the writer then fails), or empty.
+    std::string refusal();
 
 private:
-    void askHookOnce();
+    HRESULT askHookOnce();
 
     std::mutex m_mutex;
     bool m_defined;
     std::wstring m_password;
     bool m_askHook;
+    bool m_asked = false;
+    HRESULT m_askStatus = S_OK;  // a question that failed fails again, unasked
+    std::string m_refusal;
 };
 
 // Records the password result (10) in the result record.
 void recordPasswordFailure();
+
+// Why a password read from a tool's input cannot be taken as typed (the handlers' text ends at a zero
+// byte, so one in it would cut it there), or empty when it can.
+std::string typedPasswordRefusal(std::string_view typed);
 
 // Overwrites the characters of a text that held a password (a store the compiler keeps).
 void wipeSecret(std::string& text);

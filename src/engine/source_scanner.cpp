@@ -125,6 +125,19 @@ void applyPathMode(std::vector<SourceItem>& sources, PathMode mode)
     }
 }
 
+std::string ScanWarning::reason() const
+{
+    return error ? std::strerror(error) : "not a regular file";
+}
+
+std::vector<std::string> SourceScanner::warnings() const
+{
+    std::vector<std::string> texts;
+    for (const ScanWarning& warning : warnings_)
+        texts.push_back(warning.path + " : " + warning.reason());
+    return texts;
+}
+
 SourceScanner::SourceScanner(Progress progress) : progress_(std::move(progress))
 {
 }
@@ -195,17 +208,17 @@ bool SourceScanner::scanPrefix(const std::string& prefix, const std::vector<cons
         const std::string diskPath = scope.diskPath(relative);
         struct stat st;
         if (::lstat(diskPath.c_str(), &st) != 0) {
-            warnings_.push_back(diskPath + " : " + std::strerror(errno));
+            warnMissing(scope, relative, errno);
             continue;
         }
         // A name that ends with "/" names a folder.
         if (!name->pattern.forFile && !S_ISDIR(st.st_mode)) {
-            warnings_.push_back(diskPath + " : " + std::strerror(ENOTDIR));
+            warn(diskPath, EINVAL);
             continue;
         }
         // A name for files only that names a folder.
         if (!name->pattern.forDir && S_ISDIR(st.st_mode)) {
-            warnings_.push_back(diskPath + " : " + std::strerror(EINVAL));
+            warn(diskPath, EINVAL);
             continue;
         }
         if (scope.excluded(relative, S_ISDIR(st.st_mode)))
@@ -220,6 +233,26 @@ bool SourceScanner::scanPrefix(const std::string& prefix, const std::vector<cons
     return walk(scope, prefix.empty() ? std::string(".") : prefix, relative, false);
 }
 
+// A name looked up and not found is told by the first of its folders that is missing, or that is a
+// file where a folder should be (an invalid argument), as the reference command tells it: "nothere"
+// for nothere/deeper/x, "t/a" for t/a/x.
+void SourceScanner::warnMissing(const Scope& scope, const std::vector<std::string>& relative, int error)
+{
+    if (error == ENOENT || error == ENOTDIR) {
+        std::vector<std::string> leading;
+        for (size_t i = 0; i + 1 < relative.size(); ++i) {
+            leading.push_back(relative[i]);
+            const std::string path = scope.diskPath(leading);
+            struct stat st;
+            if (::stat(path.c_str(), &st) != 0)
+                return warn(path, errno);
+            if (!S_ISDIR(st.st_mode))
+                return warn(path, EINVAL);
+        }
+    }
+    warn(scope.diskPath(relative), error);
+}
+
 // Goes through a folder: what a name selects is taken with everything below it, and a folder below
 // which a name may select something is entered. `whole`: everything here is selected already.
 bool SourceScanner::walk(Scope& scope, const std::string& folder, std::vector<std::string>& relative,
@@ -228,7 +261,8 @@ bool SourceScanner::walk(Scope& scope, const std::string& folder, std::vector<st
     std::vector<std::string> entries;
     int err = 0;
     if (!listFolder(folder, entries, err)) {
-        warnings_.push_back(folder + " : " + std::strerror(err));
+        // A folder is told as one, by its path and a "/".
+        warn(folder.ends_with('/') ? folder : folder + "/", err);
         return true;
     }
     for (const std::string& entry : entries) {
@@ -237,7 +271,7 @@ bool SourceScanner::walk(Scope& scope, const std::string& folder, std::vector<st
         struct stat st;
         bool ok = true;
         if (::lstat(diskPath.c_str(), &st) != 0) {
-            warnings_.push_back(diskPath + " : " + std::strerror(errno));
+            warn(diskPath, errno);
         } else if (!scope.excluded(relative, S_ISDIR(st.st_mode))) {
             const auto parts = views(relative);
             const bool isDir = S_ISDIR(st.st_mode);
@@ -279,7 +313,7 @@ bool SourceScanner::take(Scope& scope, const std::vector<std::string>& relative,
         std::string target(PATH_MAX, '\0');
         const ssize_t n = ::readlink(diskPath.c_str(), target.data(), target.size());
         if (n < 0) {
-            warnings_.push_back(diskPath + " : " + std::strerror(errno));
+            warn(diskPath, errno);
             return true;
         }
         target.resize(static_cast<size_t>(n));
@@ -289,7 +323,7 @@ bool SourceScanner::take(Scope& scope, const std::vector<std::string>& relative,
         item.size = static_cast<uint64_t>(st.st_size);
     } else if (!S_ISDIR(st.st_mode)) {
         // Devices, pipes and sockets have no content to store.
-        warnings_.push_back(diskPath + " : not a regular file");
+        warn(diskPath, 0);
         return true;
     }
     bytes_ += item.size;

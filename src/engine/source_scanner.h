@@ -36,6 +36,15 @@ struct SourceItem {
     bool isLink() const;
 };
 
+// A source that could not be scanned: the path the problem lies at (for a name whose folder is missing,
+// that folder) and why, an errno value, or 0 for a device, pipe or socket, which has no content.
+struct ScanWarning {
+    std::string path;
+    int error = 0;
+
+    std::string reason() const;
+};
+
 // Finds the sources of a compress command on disk, as the front end's names select them
 // (name_pattern.h): each name applies from the folder its prefix names and is stored by its path below
 // that folder, a relative name keeping its folders. Links are taken as links (lstat, never followed)
@@ -63,8 +72,10 @@ public:
 
     const std::vector<SourceItem>& items() const { return items_; }
     std::vector<SourceItem>& items() { return items_; }
-    // "path : message" for each source that could not be scanned.
-    const std::vector<std::string>& warnings() const { return warnings_; }
+    // Each source that could not be scanned, in the order found.
+    const std::vector<ScanWarning>& problems() const { return warnings_; }
+    // The same as "path : reason" texts.
+    std::vector<std::string> warnings() const;
     uint64_t totalBytes() const { return bytes_; }
     // -xtd and -xtf: every folder, or every file, found is dropped (what lies below a folder stays).
     void leaveOutKinds(bool folders, bool files);
@@ -78,7 +89,10 @@ private:
 
     Progress progress_;
     std::vector<SourceItem> items_;
-    std::vector<std::string> warnings_;
+    void warn(std::string path, int error) { warnings_.push_back(ScanWarning{std::move(path), error}); }
+    void warnMissing(const Scope& scope, const std::vector<std::string>& relative, int error);
+
+    std::vector<ScanWarning> warnings_;
     uint64_t bytes_ = 0;
 };
 

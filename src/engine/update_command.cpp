@@ -568,6 +568,8 @@ int runUpdateCommand(CommandContext& context)
             target.stored = callback->storedSources();
             if (status != S_OK && file && !file->error().empty() && status != E_ABORT)
                 error = file->error();
+            if (status != S_OK && status != E_ABORT && error.empty())
+                error = password.refusal();
             writer.reset();
         }
         if (status == S_OK && CheckBreak2() != S_OK)

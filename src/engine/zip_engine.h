@@ -135,15 +135,26 @@ void ZipNoteCommandError(std::string_view text);
 void ZipNoteCommandWarning(std::string_view text);
 std::vector<std::string> ZipCommandWarnings();
 
+// A password of any length, for a command-line tool that reads it from its input: the hook puts the text
+// it read (UTF-8, every byte as read, the line end left out) into `password` and returns true; false
+// when nothing could be read. A text holding a zero byte is refused, never cut there.
+using ZipReadPasswordCallback = bool (*)(std::string& password);
+
 extern std::atomic<bool> g_bCancelZipProcess;
 extern ZipResult g_sZipResult;
 extern std::atomic<ZipListArchiveCallback> g_pZipListArchiveCallback;
+// The password hook answers in a buffer of kZipPasswordBufferSize bytes: a password that fills it with no
+// zero byte left to end it does not fit, and the command refuses it rather than take part of it.
 extern std::atomic<ZipGetPasswordCallback> g_pZipGetPasswordCallback;
-// Asked when opening, extracting or testing needs a password that the command line did not give, with
-// a zeroed buffer as for the password hook; a buffer left empty leaves the password missing (result 10).
-// The command-line tool reads it from its terminal; the application leaves this empty and asks the user
-// itself before it runs the command again with "-p".
-extern std::atomic<ZipGetPasswordCallback> g_pZipAskMissingPasswordCallback;
+// The update group's password question ("-p" alone, or a password needed while updating) asks this hook
+// instead of the password hook when it is set; false breaks the command off. The command-line tool
+// reads the line from its input; the application leaves this empty.
+extern std::atomic<ZipReadPasswordCallback> g_pZipReadPasswordCallback;
+// Asked when opening, extracting or testing needs a password that the command line did not give; false
+// or an empty text leaves the password missing (result 10). The command-line tool reads it from its
+// terminal; the application leaves this empty and asks the user itself before it runs the command
+// again with "-p".
+extern std::atomic<ZipReadPasswordCallback> g_pZipAskMissingPasswordCallback;
 extern std::atomic<ZipConvertStringCallback> g_pZipConvertStringCallback;
 extern std::atomic<ZipAutoConvertStringCallback> g_pZipAutoConvertStringCallback;
 extern std::atomic<ZipAutoConvertArchiveCallback> g_pZipAutoConvertArchiveCallback;

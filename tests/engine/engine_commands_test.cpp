@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <tuple>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using brambole::test::folderNames;
@@ -232,43 +235,6 @@ TEST(EngineCommands, ZipWithAesAndUtf8NamesReadsInPython)
     EXPECT_EQ(reference("t -psecret " + shellQuote(archive)), 0);
 }
 
-TEST(EngineCommands, PasswordHookIsAskedOncePerCommand)
-{
-    Workspace ws;
-    static std::atomic<int> calls;
-    calls = 0;
-    g_pZipGetPasswordCallback = [](char* buffer, int32_t size) {
-        ++calls;
-        std::snprintf(buffer, static_cast<size_t>(size), "%s", "hooked");
-    };
-    const std::string archive = ws.path("hook.zip");
-    EXPECT_EQ(runEngine({"a", "-tzip", "-y", "-p", "--", archive, ws.src.string()}), 0);
-    g_pZipGetPasswordCallback = nullptr;
-    EXPECT_EQ(calls.load(), 1);
-    EXPECT_EQ(reference("t -phooked " + shellQuote(archive)), 0);
-    EXPECT_NE(reference("t -pother " + shellQuote(archive)), 0);
-}
-
-// The command-line tool reads the password that "-p" alone asks for from its input, as the reference
-// does; with nothing to read it breaks off and writes no archive, rather than encrypting with a
-// password nobody typed.
-TEST(EngineCommands, ToolReadsTheNewArchivePasswordFromItsInput)
-{
-    Workspace ws;
-    const std::string typed = ws.path("typed.7z");
-    EXPECT_EQ(runCommand("printf 'typed\\n' | " + shellQuote(kBrambole7z) + " a -mhe -p " + shellQuote(typed) + " " +
-                         shellQuote(ws.src.string()) + " >/dev/null 2>&1"),
-              0);
-    EXPECT_EQ(reference("t -ptyped " + shellQuote(typed)), 0);
-    EXPECT_NE(reference("t -p " + shellQuote(typed)), 0);
-
-    const std::string none = ws.path("none.7z");
-    EXPECT_EQ(runCommand(shellQuote(kBrambole7z) + " a -p " + shellQuote(none) + " " + shellQuote(ws.src.string()) +
-                         " </dev/null >/dev/null 2>&1"),
-              255);
-    EXPECT_FALSE(fs::exists(none));
-}
-
 TEST(EngineCommands, VolumesBothWays)
 {
     Workspace ws;
@@ -427,9 +393,9 @@ TEST(EngineCommands, HashAndBenchmark)
     ZipBeginCommand();
 }
 
-// "-scrc" ends the summary of "t", "x", "e" and "h" with the sums the reference prints for the same
-// archive or files: the data's digests added up and, unless there was one file alone, those of each
-// item's digest with its name (folders counted when testing or hashing files, not when extracting),
+// "-scrc" ends the summary of "t", "x" and "e" with the sums the reference prints for the same
+// archive: the data's digests added up and, unless there was one file alone, those of each item's
+// digest with its name (folders counted when testing, not when extracting),
 // every hasher once, in the reference's order whatever the order of the switches.
 TEST(EngineCommands, DigestSumsMatchTheReference)
 {
@@ -451,7 +417,7 @@ TEST(EngineCommands, DigestSumsMatchTheReference)
     };
     const std::vector<std::string> commands = {
         "t -scrcCRC32 tree.7z", "t -scrc* tree.7z", "x -scrcSHA256 -scrcCRC64 -scrcsha256 tree.7z",
-        "e -scrcCRC32 tree.7z", "x -scrcCRC32 tree.7z src/a.txt", "h -scrc* src",
+        "e -scrcCRC32 tree.7z", "x -scrcCRC32 tree.7z src/a.txt",
     };
     for (const std::string& command : commands) {
         SCOPED_TRACE(command);
@@ -465,38 +431,51 @@ TEST(EngineCommands, DigestSumsMatchTheReference)
     }
 }
 
-// "h" prints what the reference prints: the scan's summary, a table of every item (a link's data is
-// its target, as an archive stores it), the sums and the totals. The items come in the order each
-// program reads the folder, so the rows between the rules are compared sorted.
-TEST(EngineCommands, HashTableAsTheReferencePrintsIt)
+// "h" prints what the reference prints with its console headers off ("-ba"), whatever the switches:
+// a row per item (a link's data is its target, as an archive stores it), no table head, rules, sums or
+// totals; a source that is missing or cannot be opened is told on the error stream as it is met and
+// listed again after the rows. The items come in the order each program reads the folder, so the rows
+// are compared sorted.
+TEST(EngineCommands, HashRowsAsTheReferencePrintsThemWithoutHeaders)
 {
     const fs::path dir = brambole::test::makeScratchDir("hash-table");
     ASSERT_EQ(runCommand("cd " + shellQuote(dir) + " && mkdir -p t/empty && echo hello > t/a && ln -s a t/l &&"
-                         " ln -s /nonexistent t/dangling"),
+                         " ln -s /nonexistent t/dangling && echo locked > locked.txt && chmod 000 locked.txt"),
               0);
-    const auto table = [](const std::string& output) {
+    // Without the right to pass over file permissions, which root has.
+    const std::string unprivileged = ::geteuid() == 0 ? "setpriv --inh-caps=-dac_override,-dac_read_search "
+                                                        "--bounding-set=-dac_override,-dac_read_search "
+                                                      : "";
+    // The rows (every line up to the first empty one) sorted; what follows as it is.
+    const auto sortedRows = [](const std::string& output) {
         std::vector<std::string> lines;
-        std::istringstream in(output.substr(std::min(output.size(), output.find("Scanning\n"))));
+        std::istringstream in(output);
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
-        const auto rule = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("---"); });
-        if (rule != lines.end()) {
-            const auto end = std::find_if(rule + 1, lines.end(), [](const std::string& l) { return l.starts_with("---"); });
-            std::sort(rule + 1, end);
-        }
+        std::sort(lines.begin(), std::find(lines.begin(), lines.end(), std::string()));
         std::string text;
         for (const std::string& line : lines)
             text += line + "\n";
         return text;
     };
-    for (const std::string arguments : {"h t", "h t/a", "h -scrcSHA256 -scrcCRC32 t"}) {
+    const fs::path out = dir / "out.txt", errors = dir / "errors.txt";
+    const auto run = [&](const std::string& program, const std::string& arguments) {
+        const int status = runCommand("cd " + shellQuote(dir) + " && " + unprivileged + program + " " + arguments +
+                                      " </dev/null >" + shellQuote(out) + " 2>" + shellQuote(errors));
+        return std::tuple(status, sortedRows(brambole::test::readWholeFile(out)), brambole::test::readWholeFile(errors));
+    };
+    for (const std::string arguments :
+         {"h t", "h t/a", "h -scrcSHA256 -scrcCRC32 t", "h -scrc* t/a", "h -r t", "h -bb3 t", "h -bd -bb0 t/a",
+          "h t/a missing.txt nothere/deeper/x", "h t/a/x", "h t/a/", "h -bso0 t/a missing.txt", "h -bso0 -bse0 missing.txt",
+          "h -bse1 locked.txt t/a missing.txt", "h -x!t/a t"}) {
         SCOPED_TRACE(arguments);
-        const auto [ourStatus, ours] =
-            brambole::test::runCapturing("cd " + shellQuote(dir) + " && " + brambole::test::kBrambole7z + " " + arguments, dir, false);
-        const auto [theirStatus, theirs] =
-            brambole::test::runCapturing("cd " + shellQuote(dir) + " && " + kReference + " " + arguments, dir, false);
+        const auto [ourStatus, ours, ourErrors] = run(brambole::test::kBrambole7z, arguments);
+        const auto [theirStatus, theirs, theirErrors] = run(kReference, arguments + " -ba");
         EXPECT_EQ(ourStatus, theirStatus);
-        EXPECT_EQ(table(ours), table(theirs));
+        EXPECT_EQ(ours, theirs);
+        EXPECT_EQ(ourErrors, theirErrors);
+        // "-ba" changes nothing: the headers are always off.
+        EXPECT_EQ(run(brambole::test::kBrambole7z, arguments + " -ba"), std::tuple(ourStatus, ours, ourErrors));
     }
 }
 

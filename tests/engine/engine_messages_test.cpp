@@ -199,7 +199,10 @@ TEST(EngineMessages, AMissingPasswordIsAskedOfTheToolsHook)
     ASSERT_EQ(runEngine({"a", "-t7z", "-y", "-psecret", "-mhe", "--", names, (dir / "a.txt").string()}), 0);
     ASSERT_EQ(runEngine({"a", "-t7z", "-y", "-psecret", "--", data, (dir / "a.txt").string()}), 0);
     static const char* answer = "";
-    const auto hook = [](char* password, int32_t size) { std::strncpy(password, answer, size_t(size) - 1); };
+    const auto hook = [](std::string& password) {
+        password = answer;
+        return true;
+    };
     g_pZipAskMissingPasswordCallback = hook;
     struct Restore {
         ~Restore() { g_pZipAskMissingPasswordCallback = nullptr; }

@@ -12,9 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -35,17 +37,17 @@ bool holdsNameStartingWith(const fs::path& folder, const std::string& prefix)
     return false;
 }
 
-// Runs the tool (its output to /dev/null) until a name starting with `partial` appears in `watched`, stops
-// it there, sends `signalNumber` and lets it go on; returns its wait status, or -1 when it ended before
-// writing anything partial.
+// Runs the tool (its output to /dev/null, its error text to `errors`) until a name starting with `partial`
+// appears in `watched`, stops it there, sends `signalNumber` and lets it go on; returns its wait status,
+// or -1 when it ended before writing anything partial.
 int interruptMidWrite(const std::vector<std::string>& command, const fs::path& watched, const std::string& partial,
-                      int signalNumber)
+                      int signalNumber, const fs::path& errors)
 {
     const pid_t child = ::fork();
     if (child == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, 1);
-        ::dup2(null, 2);
+        ::dup2(::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
         std::vector<char*> argv;
         for (const std::string& arg : command)
             argv.push_back(const_cast<char*>(arg.c_str()));
@@ -85,20 +87,34 @@ TEST(ToolSignals, AnInterruptedToolLeavesNoPartialFile)
         const char* partial;
         int signalNumber;
         int exitCode;
+        std::vector<std::string> errorLines;  // in this order, each on a line of its own
     } cases[] = {
         {"compressing", {kTools + "brambole-7z", "a", "-mx=9", "--", (out / "new.7z").string(), (dir / "big.bin").string()},
-         ".new.7z.", SIGINT, 255},
+         ".new.7z.", SIGINT, 255, {"Break signaled"}},
         {"replacing a file", {kTools + "brambole-7z", "x", "-y", "-o" + out.string(), "--", (dir / "stored.7z").string()},
-         ".brambole-part-", SIGTERM, 255},
+         ".brambole-part-", SIGTERM, 255, {"Break signaled"}},
+        // The handler's line first, then the clean-up's.
         {"decoding an lzip file", {kTools + "brambole-lunzip", "-k", "-f", "-d", (dir / "data.lz").string(), "-o", out.string()},
-         ".lunzip-", SIGHUP, 1},
+         ".lunzip-", SIGHUP, 1,
+         {"pdlzip: Control-C or similar caught, quitting.", "pdlzip: Deleting output file '" + (out / "data").string() + "', if it exists."}},
     };
+    const fs::path errorsFile = dir / "errors.txt";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const int status = interruptMidWrite(c.command, out, c.partial, c.signalNumber);
+        const int status = interruptMidWrite(c.command, out, c.partial, c.signalNumber, errorsFile);
         ASSERT_NE(status, -1) << "the tool ended before it wrote anything";
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+        const std::string errors = readWholeFile(errorsFile);
+        std::vector<std::string> lines;
+        std::istringstream in(errors);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        auto at = lines.begin();
+        for (const std::string& line : c.errorLines) {
+            at = std::find(at, lines.end(), line);
+            ASSERT_TRUE(at != lines.end()) << line << "\n--- not next in ---\n" << errors;
+        }
         EXPECT_EQ(folderNames(out), std::vector<std::string>{"big.bin"});
         EXPECT_TRUE(brambole::test::sameBytes(readWholeFile(out / "big.bin"), "the user's own\n"));
     }

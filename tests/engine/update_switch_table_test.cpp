@@ -431,7 +431,9 @@ TEST(UpdateSwitchTable, DeleteAfterCompressing)
     compareWithReference(rows);
 }
 
-// "h" reads its sources as the update group does: -spf and -spf2 change the names it sums.
+// "h" reads its sources as the update group does: -spf and -spf2 change the names it prints, as the
+// reference prints them with its headers off (the rows sorted: each program reads folders in its own
+// order).
 TEST(UpdateSwitchTable, HashNamesFollowThePathSwitches)
 {
     const fs::path dir = brambole::test::makeScratchDir("hash");
@@ -440,15 +442,19 @@ TEST(UpdateSwitchTable, HashNamesFollowThePathSwitches)
     for (const std::string& arguments :
          std::vector<std::string>{"h src", "h " + src + " -spf", "h " + src + " -spf2", "h ./src/../src -spf"}) {
         SCOPED_TRACE(arguments);
-        const auto namesSum = [&](const std::string& program) {
+        const auto rows = [&](const std::string& program) {
             const auto [status, text] = runCapturing("cd " + shellQuote(dir.string()) + " && " + program + " " +
-                                                         arguments, dir / "..", false);
+                                                         arguments + " -ba", dir / "..", false);
             EXPECT_EQ(status, 0);
-            const size_t at = text.find("for data and names:");
-            return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+            std::vector<std::string> lines;
+            std::istringstream in(text);
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
+            std::sort(lines.begin(), lines.end());
+            return lines;
         };
-        const std::string theirs = namesSum(kReference);
-        EXPECT_FALSE(theirs.empty());
-        EXPECT_EQ(namesSum(kBrambole7z), theirs);
+        const auto theirs = rows(kReference);
+        EXPECT_EQ(theirs.size(), 4u);
+        EXPECT_EQ(rows(kBrambole7z), theirs);
     }
 }
