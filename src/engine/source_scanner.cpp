@@ -196,7 +196,10 @@ bool SourceScanner::scanPrefix(const std::string& prefix, const std::vector<cons
         if (!isDirect(*name)) {
             // A name whose folder is not there is a warning, not a name that finds nothing.
             if (const int err = fixedFolderError(*name); err != 0) {
-                warnings_.push_back(scope.diskPath(name->pattern.fixed) + " : " + std::strerror(err));
+                // Told by the first of its folders that is missing or not a folder.
+                std::vector<std::string> relative = name->pattern.fixed;
+                relative.insert(relative.end(), name->pattern.parts.begin(), name->pattern.parts.end());
+                warnMissing(scope, relative, err == EINVAL ? ENOTDIR : err);
                 continue;
             }
             scope.selecting.push_back(&name->pattern);
