@@ -649,6 +649,8 @@ CommandOptions parseCommandLine(const std::vector<std::string>& args)
         options.archiveNameLiteral = positional.front().literal || options.noWildcards;
         positional.erase(positional.begin());
     }
+    // Names or -i on the command line, whatever their lists hold: without any, every item is selected.
+    const bool namesGiven = !positional.empty() || given(SwitchId::Include);
     // "@name" before "--" stands for the names of that list file.
     for (NameItem& item : positional) {
         if (item.literal || item.name[0] != '@') {
@@ -660,6 +662,12 @@ CommandOptions parseCommandLine(const std::vector<std::string>& args)
     }
     for (NameItem& item : options.names)
         item.literal = item.literal || options.noWildcards;
+    // Names were given and their lists held none: nothing is selected. With no -x either there is no
+    // name at all to read an archive by, and the reference's front end refuses the command.
+    options.selectsNothing = namesGiven && options.names.empty() && options.includes.empty();
+    if (options.selectsNothing && options.excludes.empty() &&
+        (options.group == CommandGroup::Extract || options.group == CommandGroup::List))
+        fail("Cannot use absolute pathnames for this command", {});
 
     if (given(SwitchId::Password)) {
         options.passwordDefined = true;

@@ -83,6 +83,9 @@ struct CommandOptions {
     std::vector<NameItem> excludes;   // -x!name, -x@listfile
     std::vector<NameItem> archiveIncludes;  // -ai: more archives to work on
     std::vector<NameItem> archiveExcludes;  // -ax: archives left out
+    // Names or -i were given but every list file they named was empty: no item is selected, where a
+    // command line without any name selects every item.
+    bool selectsNothing = false;
 
     bool help = false;
     bool yes = false;                 // -y

@@ -380,7 +380,9 @@ int runUpdateCommand(CommandContext& context)
     }
     // The old items the command's names select ("d": the items to delete; "a", "u": the items whose
     // file is looked for on disk), against those it leaves alone.
-    const NameFilter selected(options.names, options.includes, options.excludes, options.recursion);
+    NameFilter selected(options.names, options.includes, options.excludes, options.recursion);
+    if (options.selectsNothing)
+        selected.selectNothing();
     const auto pairs = kind == UpdateKind::Rename ? renamePairs(options.names)
                                                   : std::vector<std::pair<std::string, std::string>>();
 
