@@ -214,17 +214,23 @@ MethodProperty parseMethodProperty(std::string_view text)
     return property;
 }
 
+// "-t" names the levels of an archive innermost first ("-t7z.split": a 7z in a volume set); the list
+// comes out outermost first, the order they are opened in. A dot at the end adds no level; a level
+// without a name anywhere else is no type.
 std::vector<std::string> splitTypes(std::string_view text)
 {
     std::vector<std::string> types;
     size_t start = 0;
-    for (;;) {
-        const auto dot = text.find('.', start);
-        types.emplace_back(text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
-        if (dot == std::string_view::npos)
-            break;
+    while (start < text.size()) {
+        const auto dot = std::min(text.find('.', start), text.size());
+        if (dot == start)
+            fail("Unsupported archive type:", text);
+        types.emplace_back(text.substr(start, dot - start));
         start = dot + 1;
     }
+    if (types.empty())
+        fail("Unsupported archive type:", text);
+    std::reverse(types.begin(), types.end());
     return types;
 }
 

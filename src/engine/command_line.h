@@ -92,7 +92,7 @@ struct CommandOptions {
     Recursion recursion = Recursion::Default;
     OverwriteMode overwrite = OverwriteMode::Ask;
 
-    std::vector<std::string> types;           // -t, split at "." (outermost first)
+    std::vector<std::string> types;           // -t, split at ".": the archive's levels, outermost first
     bool haveTypes = false;
     std::vector<std::string> excludedTypes;   // -stx
     std::vector<MethodProperty> properties;   // -m

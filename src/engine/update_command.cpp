@@ -293,6 +293,9 @@ int runUpdateCommand(CommandContext& context)
         throw CommandLineError{"Cannot find archive name"};
     if (!options.haveArchiveName && !options.haveTypes)
         throw ErrorText{"type of archive is not specified"};
+    // An archive is written at one level: a chain of types names none to write.
+    if (context.openTypes.size() > 1)
+        throw SystemError{E_NOTIMPL};
     // -sdel deletes sources only where every file on disk is compressed into the one archive written:
     // with an action set that keeps or skips some, a deleted file could be one that no archive holds.
     if (options.deleteAfterCompressing) {
