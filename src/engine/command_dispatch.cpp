@@ -34,7 +34,7 @@ void resolveTypes(CommandContext& context)
 {
     const PluginRegistry& registry = context.registry;
     for (const std::string& type : context.options.types) {
-        if (type.empty() || type == "*") {
+        if (type == "*") {
             context.openTypes.push_back(-1);
             continue;
         }

@@ -83,13 +83,16 @@ struct CommandOptions {
     std::vector<NameItem> excludes;   // -x!name, -x@listfile
     std::vector<NameItem> archiveIncludes;  // -ai: more archives to work on
     std::vector<NameItem> archiveExcludes;  // -ax: archives left out
+    // Names or -i were given but every list file they named was empty: no item is selected, where a
+    // command line without any name selects every item.
+    bool selectsNothing = false;
 
     bool help = false;
     bool yes = false;                 // -y
     Recursion recursion = Recursion::Default;
     OverwriteMode overwrite = OverwriteMode::Ask;
 
-    std::vector<std::string> types;           // -t, split at "." (outermost first)
+    std::vector<std::string> types;           // -t, split at ".": the archive's levels, outermost first
     bool haveTypes = false;
     std::vector<std::string> excludedTypes;   // -stx
     std::vector<MethodProperty> properties;   // -m

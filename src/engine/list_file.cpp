@@ -6,6 +6,7 @@
 #include "engine/unique_fd.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,61 +23,111 @@ namespace {
                            path};
 }
 
-std::string_view trimmed(std::string_view text)
+[[noreturn]] void refuseItems(const std::string& path)
 {
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!text.empty() && space(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && space(text.back()))
-        text.remove_suffix(1);
-    return text;
+    throw CommandLineError{"Incorrect item in listfile.\nCheck charset encoding and -scs switch.\n" + path};
 }
 
-}  // namespace
-
-std::vector<std::string> readListFile(const std::string& path, uint32_t codePage)
+// The file's bytes, by the size it reports when seeking to its end.
+std::string readWhole(const std::string& path)
 {
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK a FIFO with no writer would hold open() until one came; it cannot seek and
+    // is refused below.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd)
         failToRead(path, errno);
-    std::string data;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0)
+        failToRead(path, errno);
+    if (S_ISDIR(st.st_mode))
+        refuseItems(path);
+    const off_t end = ::lseek(fd.get(), 0, SEEK_END);
+    if (end < 0)
+        failToRead(path, errno);
+    if (static_cast<uint64_t>(end) > kMaxListFileSize)
+        refuseItems(path);
+    if (::lseek(fd.get(), 0, SEEK_SET) < 0)
+        failToRead(path, errno);
+    // A file that shrinks meanwhile gives what it still holds; one that grows, its size at the start.
+    std::string data(static_cast<size_t>(end), '\0');
+    size_t got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::read(fd.get(), data.data() + got, data.size() - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             failToRead(path, errno);
         if (n == 0)
             break;
-        data.append(buffer, static_cast<size_t>(n));
+        got += static_cast<size_t>(n);
     }
+    data.resize(got);
+    return data;
+}
+
+// A UTF-16 list as UTF-8, without the byte order marks at its start.
+std::string decodeUtf16(const std::string& data, bool bigEndian, const std::string& path)
+{
+    if (data.size() % 2 != 0)
+        refuseItems(path);
+    std::wstring units;
+    units.reserve(data.size() / 2);
+    for (size_t i = 0; i + 1 < data.size(); i += 2) {
+        const auto lo = static_cast<unsigned char>(data[i + (bigEndian ? 1 : 0)]);
+        const auto hi = static_cast<unsigned char>(data[i + (bigEndian ? 0 : 1)]);
+        const auto unit = static_cast<wchar_t>(lo | (hi << 8));
+        if (unit == 0)
+            refuseItems(path);
+        units.push_back(unit);
+    }
+    size_t marks = 0;
+    while (marks < units.size() && units[marks] == 0xFEFF)
+        ++marks;
+    units.erase(0, marks);
+    joinSurrogatePairs(units);
+    std::string text;
+    text.reserve(units.size());
+    for (const wchar_t unit : units) {
+        const auto c = static_cast<char32_t>(static_cast<unsigned>(unit));
+        // A lone surrogate is no character any name can hold.
+        if (c >= 0xD800 && c <= 0xDFFF)
+            refuseItems(path);
+        appendUtf8(text, c);
+    }
+    return text;
+}
+
+std::string_view trimmed(std::string_view line)
+{
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return line.substr(first, line.find_last_not_of(" \t") + 1 - first);
+}
+
+}  // namespace
+
+std::vector<std::string> readListFile(const std::string& path, uint32_t codePage)
+{
+    std::string data = readWhole(path);
     if (codePage == kCodePageUtf16Le || codePage == kCodePageUtf16Be) {
-        // A UTF-16 list: decode to UTF-8, pairs joined; an odd last byte or a lone surrogate is refused.
-        const bool bigEndian = codePage == kCodePageUtf16Be;
-        if (data.size() % 2 != 0)
-            throw CommandLineError{"Incorrect item in listfile.\nCheck charset encoding and -scs switch. " + path};
-        std::wstring units;
-        for (size_t i = 0; i + 1 < data.size(); i += 2) {
-            const auto lo = static_cast<unsigned char>(data[i + (bigEndian ? 1 : 0)]);
-            const auto hi = static_cast<unsigned char>(data[i + (bigEndian ? 0 : 1)]);
-            units.push_back(static_cast<wchar_t>(lo | (hi << 8)));
-        }
-        if (!units.empty() && units.front() == 0xFEFF)
-            units.erase(units.begin());
-        joinSurrogatePairs(units);
-        for (wchar_t unit : units)
-            if (unit >= 0xD800 && unit <= 0xDFFF)
-                throw CommandLineError{"Incorrect item in listfile.\nCheck charset encoding and -scs switch. " + path};
-        data = wideToUtf8(units);
+        data = decodeUtf16(data, codePage == kCodePageUtf16Be, path);
+    } else {
+        // A NUL cannot stand in a name; a list in UTF-16 read without -scs holds them in every name.
+        if (data.find('\0') != std::string::npos)
+            refuseItems(path);
+        if (codePage == kCodePageUtf8 && !isValidUtf8(data))
+            refuseItems(path);
     }
     std::string_view text = data;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+    while (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     std::vector<std::string> names;
     while (!text.empty()) {
-        const size_t end = text.find('\n');
-        const std::string_view line = trimmed(text.substr(0, end));
+        const size_t end = text.find_first_of("\r\n");
+        std::string_view line = trimmed(text.substr(0, end));
+        if (line.size() >= 2 && line.front() == '"' && line.back() == '"')
+            line = line.substr(1, line.size() - 2);
         if (!line.empty())
             names.emplace_back(line);
         if (end == std::string_view::npos)

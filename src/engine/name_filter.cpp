@@ -28,7 +28,7 @@ bool NameFilter::matchesAny(const std::vector<NamePattern>& patterns, const std:
 
 bool NameFilter::matches(const std::string& path, bool isDir) const
 {
-    if (isDir ? m_leaveOutFolders : m_leaveOutFiles)
+    if (m_nothing || (isDir ? m_leaveOutFolders : m_leaveOutFiles))
         return false;
     if (!m_includes.empty() && !matchesAny(m_includes, path, isDir))
         return false;
@@ -37,7 +37,7 @@ bool NameFilter::matches(const std::string& path, bool isDir) const
 
 bool NameFilter::matchesItem(std::wstring_view path, bool isDir) const
 {
-    if (isDir ? m_leaveOutFolders : m_leaveOutFiles)
+    if (m_nothing || (isDir ? m_leaveOutFolders : m_leaveOutFiles))
         return false;
     const std::string native = wideToNativeName(path);
     const std::string visible = wideToUtf8(path);

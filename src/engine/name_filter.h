@@ -26,10 +26,13 @@ public:
         m_leaveOutFiles = files;
     }
 
+    // Names were given, but the lists they named were empty: no item is selected.
+    void selectNothing() { m_nothing = true; }
+
     // True when no name narrows the selection.
     bool allowsAll() const
     {
-        return m_includes.empty() && m_excludes.empty() && !m_leaveOutFolders && !m_leaveOutFiles;
+        return m_includes.empty() && m_excludes.empty() && !m_leaveOutFolders && !m_leaveOutFiles && !m_nothing;
     }
     // path uses "/" separators, as the handlers report it.
     bool matches(const std::string& path, bool isDir) const;
@@ -44,6 +47,7 @@ private:
     std::vector<NamePattern> m_excludes;
     bool m_leaveOutFolders = false;
     bool m_leaveOutFiles = false;
+    bool m_nothing = false;
 };
 
 }  // namespace brambole::engine

@@ -149,6 +149,26 @@ HRESULT embeddedCandidates(IInStream* stream, const std::vector<FormatInfo>& for
     return stream->Seek(0, kSeekSet, nullptr);
 }
 
+// The stream of the item a level names as its main sub-file (the joined data of a volume set), to open
+// as the next level; null when it names none or cannot hand out a stream that seeks.
+ComPtr<IInStream> mainSubfileStream(IInArchive* archive, UInt32& index)
+{
+    PropVariant mainSubfile;
+    if (archive->GetArchiveProperty(kpidMainSubfile, mainSubfile.put()) != S_OK || mainSubfile.vt != VT_UI4)
+        return {};
+    index = mainSubfile.ulVal;
+    UInt32 count = 0;
+    if (archive->GetNumberOfItems(&count) != S_OK || index >= count)
+        return {};
+    ComPtr<IInArchiveGetStream> getStream;
+    if (archive->QueryInterface(IInArchiveGetStream::iid, getStream.putVoid()) != S_OK || !getStream)
+        return {};
+    ComPtr<ISequentialInStream> sequential;
+    if (getStream->GetStream(index, sequential.put()) != S_OK || !sequential)
+        return {};
+    return sequential.query<IInStream>();
+}
+
 }  // namespace
 
 bool isVolumeArchive(IInArchive* archive)
@@ -310,14 +330,19 @@ HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstri
             readOpenProblems(level, streamSize);
             return S_OK;
         }
-        if (result == S_FALSE && outer && m_failedOpen.formatIndex < 0) {
+        // A format the -t types name is the one the stream had to be: its failure is the answer,
+        // whatever it says.
+        if (result == S_FALSE && (outer || forcedType >= 0) && m_failedOpen.formatIndex < 0) {
             ArchiveLevel failed;
             failed.archive = archive;
             readOpenProblems(failed, std::nullopt);
-            if (callback.passwordWasAsked() || (failed.errorFlags && !(failed.errorFlags & kErrorIsNotArc))) {
+            if (forcedType >= 0 || callback.passwordWasAsked() ||
+                (failed.errorFlags && !(failed.errorFlags & kErrorIsNotArc))) {
                 failed.archive.reset();
                 failed.formatIndex = index;
                 failed.formatName = formats[index].name;
+                if (!outer)
+                    failed.path = name;
                 m_failedOpen = std::move(failed);
             }
         }
@@ -450,24 +475,21 @@ HRESULT ArchiveLink::open(const std::string& path, const OpenOptions& options, O
         m_volumePaths.push_back(volume);
     m_volumesSize += callback.volumesSize();
 
-    while (static_cast<int>(m_levels.size()) < kMaxLevels) {
+    // The -t types name every level, as many as there are types: a level that hands out no archive
+    // stream to open the next one as its type says is a failure. Without them, the levels go on while
+    // one names a main sub-file.
+    const bool chained = !options.types.empty();
+    const size_t levelCount = chained ? options.types.size() : static_cast<size_t>(kMaxLevels);
+    while (m_levels.size() < levelCount) {
         IInArchive* archive = m_levels.back().archive.get();
-        PropVariant mainSubfile;
-        if (archive->GetArchiveProperty(kpidMainSubfile, mainSubfile.put()) != S_OK || mainSubfile.vt != VT_UI4)
-            break;
-        const UInt32 index = mainSubfile.ulVal;
-        UInt32 count = 0;
-        if (archive->GetNumberOfItems(&count) != S_OK || index >= count)
-            break;
-        ComPtr<IInArchiveGetStream> getStream;
-        if (archive->QueryInterface(IInArchiveGetStream::iid, getStream.putVoid()) != S_OK || !getStream)
-            break;
-        ComPtr<ISequentialInStream> sequential;
-        if (getStream->GetStream(index, sequential.put()) != S_OK || !sequential)
-            break;
-        ComPtr<IInStream> inner = sequential.query<IInStream>();
-        if (!inner)
-            break;
+        UInt32 index = 0;
+        const ComPtr<IInStream> inner = mainSubfileStream(archive, index);
+        if (!inner) {
+            if (!chained)
+                break;
+            close();
+            return E_NOTIMPL;
+        }
         std::wstring name;
         if (readItemPath(archive, index, name) != S_OK || name.empty()) {
             const FormatInfo& format = options.registry->formats()[m_levels.back().formatIndex];
@@ -480,6 +502,12 @@ HRESULT ArchiveLink::open(const std::string& path, const OpenOptions& options, O
         status = openLevel(inner, name, type, false, options, callback, level);
         if (status == E_ABORT)
             return E_ABORT;
+        if (status != S_OK && chained) {
+            ArchiveLevel failed = std::move(m_failedOpen);
+            close();
+            m_failedOpen = std::move(failed);
+            return status;
+        }
         if (status != S_OK) {
             // A volume set whose joined data should be an archive of a named format (vol.7z) but
             // does not open as one is missing a volume or has a damaged one: that is a failure, not

@@ -18,7 +18,9 @@ namespace brambole::engine {
 
 struct OpenOptions {
     const PluginRegistry* registry = nullptr;
-    std::vector<int> types;            // per level, outermost first; -1 or missing = any format
+    // -t: the archive's levels, outermost first, each a format or -1 for any; exactly as many levels
+    // are opened. Empty: the levels go on while one names a main sub-file.
+    std::vector<int> types;
     std::vector<int> excludedFormats;  // never tried
     std::vector<MethodProperty> properties;  // handed to each handler before it opens (ISetProperties)
 };
@@ -50,9 +52,10 @@ public:
     ArchiveLink& operator=(const ArchiveLink&) = delete;
     ~ArchiveLink() { close(); }
 
-    // S_OK when at least the outer level opened; S_FALSE when no format opened the file; E_ABORT when
-    // cancelled; another failure status when the file cannot be read. The callback's password and
-    // volume records tell the caller more.
+    // S_OK when at least the outer level opened (every level the -t types name, when they are given);
+    // S_FALSE when no format opened the file, or a level the types name; E_NOTIMPL when a level hands
+    // out no archive for the next type; E_ABORT when cancelled; another failure status when the file
+    // cannot be read. The callback's password and volume records tell the caller more.
     HRESULT open(const std::string& path, const OpenOptions& options, OpenCallback& callback);
     // "-si": the archive is read once from standard input by the handler of the -t type, which must
     // read a stream in one pass (tar, xz, gzip, bzip2, ...); E_NOTIMPL without a type or for a
@@ -73,8 +76,9 @@ public:
     // warning; the listing does not count it as the failure that nonOpenFormat() is to it.
     int nonOpenFormatBeforeOffset() const { return m_nonOpenFormatBeforeOffset; }
     // After a failed open: the format that took the file for its own and still did not open it (its
-    // handler asked for the password, or reported errors other than "Is not archive"), with what the
-    // handler said of it; formatIndex -1 when none did.
+    // handler asked for the password, or reported errors other than "Is not archive"), or the format a
+    // -t type named for it, with what the handler said of it, and the inner item's path when it was
+    // an inner level (empty for the file itself); formatIndex -1 when none did.
     const ArchiveLevel& failedOpen() const { return m_failedOpen; }
     // The file is named for the format that opened it, but that archive does not start at the file's
     // start (other data before it, a self-extracting program under the archive's name, a damaged

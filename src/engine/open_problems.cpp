@@ -149,7 +149,7 @@ void writeOpenFailure(ConsoleStream& out, const std::string& path, const Archive
         ZipNoteItemProblem({}, kWrongPasswordToOpenText);
     } else if (failed.formatIndex >= 0) {
         const std::string& type = registry.formats()[static_cast<size_t>(failed.formatIndex)].name;
-        out << path << '\n';
+        out << (failed.path.empty() ? path : wideToUtf8(failed.path)) << '\n';
         writeTypeErrorLine(out, type);
         ZipNoteItemProblem({}, "Can not open the file as [" + type + "] archive");
     } else {

@@ -36,7 +36,8 @@ void writeOpenErrorReport(ConsoleStream& out, const ArchiveLevel& level);
 
 // Why an archive did not open, as the front end tells it: "Can not open encrypted archive. Wrong
 // password?" when a password was asked for while opening; else, when a format took the file for its
-// own and still failed, the path, an end of line and that format's type error line; else "Can not open
+// own (or a -t type named it) and still failed, the path (the inner item's, for an inner level), an
+// end of line and that format's type error line; else "Can not open
 // the file as archive". Then two ends of line and that format's errors and warnings. The reason, and
 // the format's errors, are noted for the engine's callers too.
 void writeOpenFailure(ConsoleStream& out, const std::string& path, const ArchiveLink& link, bool passwordAsked,

@@ -28,7 +28,8 @@ HRESULT ArchiveLink::openStandardInput(const OpenOptions& options)
     m_fileName.clear();
     // A stream that cannot be read twice cannot be tried by one handler after another: the type
     // is the user's to give.
-    const int type = options.types.empty() ? -1 : options.types[0];
+    // One level only: a stream read once has no inner archive to hand out.
+    const int type = options.types.size() == 1 ? options.types[0] : -1;
     if (type < 0)
         return E_NOTIMPL;
     ComPtr<IInArchive> archive;

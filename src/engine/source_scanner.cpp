@@ -99,7 +99,7 @@ std::vector<NameItem> sourceNames(const CommandOptions& options)
 {
     std::vector<NameItem> names = options.names;
     names.insert(names.end(), options.includes.begin(), options.includes.end());
-    if (names.empty())
+    if (names.empty() && !options.selectsNothing)
         names.push_back(NameItem{"*"});
     return names;
 }

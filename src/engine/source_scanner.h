@@ -100,7 +100,7 @@ private:
 void applyPathMode(std::vector<SourceItem>& sources, PathMode mode);
 
 // The names a command that reads from disk selects with: its file names and those of -i, or, when
-// there are none, everything in the current folder.
+// none was given, everything in the current folder (names whose list files were empty select nothing).
 std::vector<NameItem> sourceNames(const CommandOptions& options);
 
 }  // namespace brambole::engine

@@ -55,6 +55,18 @@ std::wstring utf8ToWide(std::string_view text)
     return result;
 }
 
+bool isValidUtf8(std::string_view text)
+{
+    for (size_t i = 0; i < text.size();) {
+        char32_t c;
+        const size_t n = decodeUtf8(text, i, c);
+        if (n == 0)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
 std::wstring utf8ToHandlerText(std::string_view text)
 {
     const std::wstring wide = utf8ToWide(text);

@@ -14,6 +14,10 @@ size_t decodeUtf8(std::string_view text, size_t i, char32_t& out);
 // UTF-8 to wide text; a text that is not valid UTF-8 is taken byte by byte (one unit per byte).
 std::wstring utf8ToWide(std::string_view text);
 
+// Whether every byte of the text belongs to a valid UTF-8 sequence (no overlong form, no surrogate,
+// nothing above U+10FFFF, no sequence cut short).
+bool isValidUtf8(std::string_view text);
+
 // UTF-8 to the wide text the format handlers take: as utf8ToWide, but a character above U+FFFF becomes
 // its UTF-16 surrogate pair, one unit each, as the reference command hands it over. The 7z handler
 // stores names and derives keys from passwords 16 bits a unit, so a whole code point would lose its

@@ -21,6 +21,7 @@
 #include "engine/text_convert.h"
 #include "engine/update_callback.h"
 #include "engine/update_source.h"
+#include "engine/update_stages.h"
 #include "engine/zip_engine.h"
 #include "engine/plugin/property_ids.h"
 
@@ -34,6 +35,8 @@
 #include <set>
 
 namespace brambole::engine {
+
+using namespace update_stages;
 
 namespace {
 
@@ -54,186 +57,6 @@ bool exists(const std::string& path)
 {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
-}
-
-std::string extensionOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot + 1 == path.size())
-        return std::string();
-    return path.substr(dot + 1);
-}
-
-bool isSingleStreamFormat(const std::string& name)
-{
-    return equalsIgnoreAsciiCase(name, "xz") || equalsIgnoreAsciiCase(name, "gzip") ||
-           equalsIgnoreAsciiCase(name, "bzip2");
-}
-
-// The format of a new archive: -t, else the archive name's extension, else 7z. A name without an
-// extension gets the format's own, as the reference command does; -sae keeps the name as it is, and
-// with -saa the extension was added already and names no format.
-int chooseNewFormat(const CommandContext& context, std::string& archivePath)
-{
-    const PluginRegistry& registry = context.registry;
-    const ArchiveNameMode nameMode = context.options.archiveNameMode;
-    int format = -1;
-    if (!context.openTypes.empty() && context.openTypes.front() >= 0)
-        format = context.openTypes.front();
-    const std::string ext = extensionOf(archivePath);
-    if (format < 0 && !ext.empty() && nameMode != ArchiveNameMode::Add) {
-        for (size_t i = 0; i < registry.formats().size(); ++i) {
-            const FormatInfo& f = registry.formats()[i];
-            if (f.canUpdate && f.hasExtension(ext)) {
-                format = static_cast<int>(i);
-                break;
-            }
-        }
-    }
-    if (format < 0)
-        format = registry.findFormat("7z");
-    if (format < 0)
-        throw ErrorText{"7-Zip cannot find the code that works with archives."};
-    const FormatInfo& info = registry.formats()[static_cast<size_t>(format)];
-    if (!info.canUpdate)
-        throw CommandLineError{"Unsupported archive type:\n" + info.name};
-    // A self-extracting archive is a program: its name is taken as given.
-    if (ext.empty() && !info.extensions.empty() && !context.options.sfxMode && nameMode == ArchiveNameMode::Smart)
-        archivePath += "." + info.extensions.front();
-    return format;
-}
-
-// -saa: the name given and the extension of the format (-t, else 7z), whatever the name ends with.
-std::string withFormatExtension(const CommandContext& context, const std::string& name)
-{
-    int format = !context.openTypes.empty() && context.openTypes.front() >= 0 ? context.openTypes.front()
-                                                                               : context.registry.findFormat("7z");
-    if (format < 0)
-        return name;
-    const FormatInfo& info = context.registry.formats()[static_cast<size_t>(format)];
-    return info.extensions.empty() ? name : name + "." + info.extensions.front();
-}
-
-// Pairs of old and new names for "rn".
-std::vector<std::pair<std::string, std::string>> renamePairs(const std::vector<NameItem>& names)
-{
-    if (names.size() % 2 != 0)
-        throw CommandLineError{"Incorrect item in rename: names must come in pairs"};
-    std::vector<std::pair<std::string, std::string>> pairs;
-    for (size_t i = 0; i + 1 < names.size(); i += 2) {
-        std::string from, to;
-        for (const auto& c : ExtractWriter::safeComponents(names[i].name))
-            from += (from.empty() ? "" : "/") + c;
-        for (const auto& c : ExtractWriter::safeComponents(names[i + 1].name))
-            to += (to.empty() ? "" : "/") + c;
-        pairs.emplace_back(from, to);
-    }
-    return pairs;
-}
-
-// An item is found by its plain path, so that "./a.txt", as tar often stores it, is "a.txt".
-std::string renamed(const std::string& path, const std::vector<std::pair<std::string, std::string>>& pairs,
-                    bool caseSensitive)
-{
-    std::string plain;
-    for (const auto& c : ExtractWriter::safeComponents(path))
-        plain += (plain.empty() ? "" : "/") + c;
-    for (const auto& [from, to] : pairs)
-        if (const auto rest = pathBelow(plain, from, caseSensitive))
-            return to + std::string(*rest);
-    return path;
-}
-
-// The state of a source and the archive's item of the same path, by their modification times at the
-// precision the format stores (tar whole seconds, zip two seconds unless it holds finer times, the
-// others 100 ns), and by their sizes when the times are the same.
-UpdateState compareWithArchive(const SourceItem& source, const ItemProperties& old, const std::string& formatName)
-{
-    if (!old.hasMTime)
-        return kStateArchiveOlder;
-    timespec disk = source.mtime;
-    timespec stored = old.mtime;
-    const auto truncate = [&](timespec& t) {
-        if (equalsIgnoreAsciiCase(formatName, "tar")) {
-            t.tv_nsec = 0;
-        } else if (equalsIgnoreAsciiCase(formatName, "zip") && old.mtime.tv_nsec == 0) {
-            t.tv_sec &= ~static_cast<time_t>(1);
-            t.tv_nsec = 0;
-        } else {
-            t.tv_nsec -= t.tv_nsec % 100;
-        }
-    };
-    truncate(disk);
-    truncate(stored);
-    if (stored.tv_sec != disk.tv_sec || stored.tv_nsec != disk.tv_nsec) {
-        const bool archiveNewer = stored.tv_sec != disk.tv_sec ? stored.tv_sec > disk.tv_sec
-                                                               : stored.tv_nsec > disk.tv_nsec;
-        return archiveNewer ? kStateArchiveNewer : kStateArchiveOlder;
-    }
-    return old.hasSize && old.size == source.size ? kStateSame : kStateUnknownNewer;
-}
-
-// -snh: a file with more than one name whose earlier name is in the archive already is stored as a
-// link to that name, where the format stores hard links.
-void linkHardLinks(std::vector<UpdateItem>& items)
-{
-    std::map<std::pair<dev_t, ino_t>, std::string> first;
-    for (UpdateItem& item : items) {
-        const SourceItem* source = item.source;
-        if (!source || source->standardInput || !S_ISREG(source->mode) || source->links < 2)
-            continue;
-        auto [it, inserted] = first.emplace(std::make_pair(source->device, source->inode), source->archivePath);
-        if (!inserted)
-            item.hardLink = it->second;
-    }
-}
-
-// -stl: the newest modification time of the archive's items.
-std::optional<timespec> newestItemTime(const std::vector<UpdateItem>& items)
-{
-    std::optional<timespec> newest;
-    const auto consider = [&](const timespec& t) {
-        if (!newest || t.tv_sec > newest->tv_sec || (t.tv_sec == newest->tv_sec && t.tv_nsec > newest->tv_nsec))
-            newest = t;
-    };
-    for (const UpdateItem& item : items) {
-        if (item.anti)
-            continue;
-        if (item.source)
-            consider(item.source->mtime);
-        else if (item.old.hasMTime)
-            consider(item.old.mtime);
-    }
-    return newest;
-}
-
-// -sdel: removes the sources that went into the archives, once every archive is in place. A file is
-// removed only when it is still what was stored (same size, modification and change times), so that a
-// file changed meanwhile is kept; folders go last, deepest first, and only when empty.
-void deleteStoredSources(const std::vector<const SourceItem*>& stored)
-{
-    std::vector<const SourceItem*> folders;
-    for (const SourceItem* source : stored) {
-        if (source->isDir()) {
-            folders.push_back(source);
-            continue;
-        }
-        struct stat st;
-        if (::lstat(source->diskPath.c_str(), &st) != 0 || (st.st_mode & S_IFMT) != (source->mode & S_IFMT))
-            continue;
-        const bool same = (S_ISLNK(st.st_mode) || static_cast<uint64_t>(st.st_size) == source->size) &&
-                          st.st_mtim.tv_sec == source->mtime.tv_sec && st.st_mtim.tv_nsec == source->mtime.tv_nsec &&
-                          st.st_ctim.tv_sec == source->ctime.tv_sec && st.st_ctim.tv_nsec == source->ctime.tv_nsec;
-        if (same)
-            ::unlink(source->diskPath.c_str());
-    }
-    std::sort(folders.begin(), folders.end(), [](const SourceItem* a, const SourceItem* b) {
-        return std::count(a->diskPath.begin(), a->diskPath.end(), '/') >
-               std::count(b->diskPath.begin(), b->diskPath.end(), '/');
-    });
-    for (const SourceItem* folder : folders)
-        ::rmdir(folder->diskPath.c_str());
 }
 
 // Scans the sources, with the bytes found so far as progress; a cancel ends the command.
@@ -259,27 +82,6 @@ void reportWarnings(const std::vector<std::string>& warnings)
     g_ErrStream.flush();
 }
 
-// What an archive is about to get, as the front end tells it before writing: the old items it
-// drops (printed after a blank line of their own), those it keeps, and the new data.
-void printPlan(const std::vector<UpdateItem>& items, const ItemCounts& dropped, UpdateSource* old)
-{
-    ItemCounts kept;
-    ItemCounts added;
-    for (const UpdateItem& item : items) {
-        if (item.source) {
-            added.add(item.source->isDir(), item.source->size);
-        } else if (!item.anti && old) {
-            const ItemProperties props = old->item(item.archiveIndex);
-            kept.add(props.isDir, props.size);
-        }
-    }
-    if (!dropped.empty())
-        g_StdStream << "\nDelete data from archive: " << countsText(dropped) << "\n";
-    if (!kept.empty())
-        g_StdStream << "Keep old data in archive: " << countsText(kept) << "\n";
-    g_StdStream << "Add new data to archive: " << countsText(added) << "\n\n";
-}
-
 }  // namespace
 
 int runUpdateCommand(CommandContext& context)
@@ -292,6 +94,9 @@ int runUpdateCommand(CommandContext& context)
         throw CommandLineError{"Cannot find archive name"};
     if (!options.haveArchiveName && !options.haveTypes)
         throw ErrorText{"type of archive is not specified"};
+    // An archive is written at one level: a chain of types names none to write.
+    if (context.openTypes.size() > 1)
+        throw SystemError{E_NOTIMPL};
     // -sdel deletes sources only where every file on disk is compressed into the one archive written:
     // with an action set that keeps or skips some, a deleted file could be one that no archive holds.
     if (options.deleteAfterCompressing) {
@@ -379,7 +184,9 @@ int runUpdateCommand(CommandContext& context)
     }
     // The old items the command's names select ("d": the items to delete; "a", "u": the items whose
     // file is looked for on disk), against those it leaves alone.
-    const NameFilter selected(options);
+    NameFilter selected(options);
+    if (options.selectsNothing)
+        selected.selectNothing();
     const auto pairs = kind == UpdateKind::Rename ? renamePairs(options.names)
                                                   : std::vector<std::pair<std::string, std::string>>();
 

@@ -217,3 +217,84 @@ TEST(ArchiveOpening, AnArchiveLongerThanItsFileIsCutShort)
         }
     }
 }
+
+// "-t" names an archive's levels innermost first, and exactly as many are opened: "-t7z.split" is a 7z
+// inside a volume set, "-tsplit" the set's joined data alone, "-t7z.zip" a zip whose main item is a
+// 7z. A level that is not of its type fails as that type ("Can not open the file as [zip] archive",
+// with the inner item's path), one that hands out no archive for the next type fails as not
+// implemented, and a dot at the end adds no level; x, t and l answer as the reference does.
+TEST(ArchiveOpening, TypeChainsNameTheLevelsInnermostFirst)
+{
+    const fs::path dir = sampleFolder("type-chains");
+    ASSERT_EQ(runCommand("cd " + shellQuote(dir) + " && " + kReference + " a plain.7z src >/dev/null && " +
+                         kReference + " a -v100k vol.7z src >/dev/null && tar czf t.tar.gz src && tar cf one.tar "
+                         "plain.7z"),
+              0);
+    const auto errorText = [](std::string text) {
+        for (size_t at = text.find("Cannot"); at != std::string::npos; at = text.find("Cannot", at))
+            text.replace(at, 6, "Can not");
+        const std::string notImplemented = "E_NOTIMPL : Not implemented";
+        for (size_t at = text.find(notImplemented); at != std::string::npos; at = text.find(notImplemented, at))
+            text.replace(at, notImplemented.size(), "Function is not implemented");
+        return text;
+    };
+    const struct {
+        const char* archive;
+        const char* type;
+        bool sameText;  // else the reference words the failure otherwise
+    } cases[] = {
+        {"plain.7z", "-t7z.zip", true},   {"plain.7z", "-tzip", true},      {"plain.7z", "-t7z.", true},
+        {"plain.7z", "-t*", true},        {"plain.7z", "-t7z.7z", true},    {"plain.7z", "-t.zip", false},
+        {"vol.7z.001", "-t7z.split", true}, {"vol.7z.001", "-tsplit", true}, {"vol.7z.001", "-t*", true},
+        {"vol.7z.001", "-tsplit.7z", true}, {"vol.7z.001", "-tzip.split", true}, {"vol.7z.001", "-t*.*", true},
+        {"vol.7z.001", "-t*.*.*", true},  {"t.tar.gz", "-tgzip", true},     {"t.tar.gz", "-tgzip.tar", true},
+        {"t.tar.gz", "-ttar.gzip", true}, {"one.tar", "-t7z.tar", true},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        for (const std::string command : {"x", "t", "l"}) {
+            SCOPED_TRACE(command + " " + c.type + " " + c.archive);
+            const std::string id = std::to_string(++run);
+            const auto errorsOf = [&](const std::string& program, const std::string& out) {
+                return brambole::test::runCapturing("(cd " + shellQuote(dir) + " && " + program + " " + command +
+                                                        " -y -o" + out + " " + c.type + " " + c.archive +
+                                                        " 2>&1 >/dev/null </dev/null)",
+                                                    dir, false);
+            };
+            const auto [status, errors] = errorsOf(brambole::test::kBrambole7z, "ours" + id);
+            const auto [theirStatus, theirErrors] = errorsOf(kReference, "theirs" + id);
+            EXPECT_EQ(status, theirStatus >= 2 ? 12 : theirStatus);
+            if (c.sameText) {
+                EXPECT_EQ(errorText(errors), errorText(theirErrors));
+            }
+            EXPECT_EQ(brambole::test::snapshot(dir / ("ours" + id)), brambole::test::snapshot(dir / ("theirs" + id)));
+            if (command == "l") {
+                const ListRun listed = runEngineList({"l", c.type, "--", (dir / c.archive).string()});
+                std::set<std::string> paths;
+                for (const auto& item : listed.items)
+                    paths.insert(item.path);
+                EXPECT_EQ(paths, brambole::test::pathsOfTechnicalListing(brambole::test::captureCommand(
+                                     kReference + " l -slt " + c.type + " " + shellQuote(dir / c.archive))));
+            }
+        }
+    }
+    // An archive is written at one level, and standard input read at one: a chain of types is not
+    // implemented there, before anything is written.
+    const std::string plain = brambole::test::readWholeFile(dir / "plain.7z");
+    for (const std::string words : {"a -t7z.zip new.7z src", "d -t7z.zip plain.7z src/b.txt",
+                                    "t -si -ttar.gzip <t.tar.gz", "l -si -ttar.gzip <t.tar.gz"}) {
+        SCOPED_TRACE(words);
+        const auto errorsOf = [&](const std::string& program) {
+            return brambole::test::runCapturing("(cd " + shellQuote(dir) + " && " + program + " " + words +
+                                                    " 2>&1 >/dev/null)",
+                                                dir, false);
+        };
+        const auto [status, errors] = errorsOf(brambole::test::kBrambole7z);
+        const auto [theirStatus, theirErrors] = errorsOf(kReference);
+        EXPECT_EQ(theirStatus, 2);
+        EXPECT_EQ(status, 12);
+        EXPECT_EQ(errorText(errors), errorText(theirErrors));
+        EXPECT_FALSE(fs::exists(dir / "new.7z"));
+        EXPECT_TRUE(brambole::test::readWholeFile(dir / "plain.7z") == plain) << "the archive was changed";
+    }
+}

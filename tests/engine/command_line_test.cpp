@@ -189,6 +189,48 @@ TEST(CommandLine, UpdateSwitches)
     EXPECT_EQ(noName.names.size(), 2u);
 }
 
+// "-t" names the levels innermost first; they are kept outermost first, the order they are opened in.
+TEST(CommandLine, TypeChainsAreKeptOutermostFirst)
+{
+    const struct {
+        const char* type;
+        std::vector<std::string> levels;
+    } cases[] = {
+        {"-t7z", {"7z"}},
+        {"-t7z.split", {"split", "7z"}},
+        {"-ttar.gzip.", {"gzip", "tar"}},  // a dot at the end adds no level
+        {"-t*.*", {"*", "*"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(parseCommandLine({"x", c.type, "a"}).types, c.levels);
+    }
+    for (const char* bad : {"-t.", "-t.zip", "-tgzip..", "-t7z..zip"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(parseCommandLine({"x", bad, "a"}), CommandLineError);
+    }
+}
+
+// Names whose list files hold none select nothing, where no name at all selects everything; with no
+// -x either, x, t and l have nothing to work by and refuse.
+TEST(CommandLine, EmptyListsSelectNothing)
+{
+    const std::string empty = brambole::test::makeScratchDir("empty-list") + "/empty.txt";
+    std::ofstream(empty).close();
+    EXPECT_FALSE(parseCommandLine({"d", "a.7z"}).selectsNothing);
+    EXPECT_FALSE(parseCommandLine({"t", "a.7z", "-x@" + empty}).selectsNothing);
+    EXPECT_FALSE(parseCommandLine({"t", "a.7z", "-i@" + empty, "b"}).selectsNothing);
+    EXPECT_FALSE(parseCommandLine({"t", "a.7z", "--", "@" + empty}).selectsNothing);  // a name after "--"
+    EXPECT_TRUE(parseCommandLine({"d", "a.7z", "@" + empty}).selectsNothing);
+    EXPECT_TRUE(parseCommandLine({"a", "a.7z", "-i@" + empty}).selectsNothing);
+    EXPECT_TRUE(parseCommandLine({"t", "a.7z", "@" + empty, "-x!b"}).selectsNothing);
+    for (const char* command : {"x", "e", "t", "l"}) {
+        SCOPED_TRACE(command);
+        EXPECT_THROW(parseCommandLine({command, "a.7z", "@" + empty}), CommandLineError);
+        EXPECT_THROW(parseCommandLine({command, "a.7z", "-i@" + empty, "-x@" + empty}), CommandLineError);
+    }
+}
+
 TEST(CommandLine, PasswordsAreMaskedOnlyBeforeDashes)
 {
     std::string a0 = "7z", a1 = "x", a2 = "-pse\xC3\xA9", a3 = "-P1", a4 = "-p", a5 = "--", a6 = "-pname";

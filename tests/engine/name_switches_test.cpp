@@ -5,6 +5,7 @@
 
 #include "engine/command_line.h"
 #include "engine/engine_error.h"
+#include "engine/list_file.h"
 #include "engine/name_pattern.h"
 
 #include "engine_fixtures.h"
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 namespace fs = std::filesystem;
 using brambole::test::captureCommand;
@@ -34,8 +36,8 @@ namespace {
 using Names = std::set<std::string>;
 
 // The folder "s" (b.txt, d1/b.txt, d1/d2/b.txt, d1/c.txt, x/ab.txt, o.dat, .hidden, a[1].txt, é.txt,
-// U+10428.txt, Up/Mixed.TXT, Up/mixed.txt), the reference's r.7z, r.zip and r.tar of it, and names.txt,
-// a list file of b.txt and d1/c.txt.
+// U+10428.txt, Up/Mixed.TXT, Up/mixed.txt), the reference's r.7z, r.zip and r.tar of it, names.txt,
+// a list file of b.txt and d1/c.txt, and empty.txt, a list file of no name.
 fs::path switchFixtures()
 {
     const fs::path dir = brambole::test::makeScratchDir("name-switches");
@@ -47,6 +49,7 @@ fs::path switchFixtures()
         make += " && " + kReference + " a ../" + archive + " . >/dev/null";
     EXPECT_EQ(runCommand(make), 0);
     std::ofstream(dir / "names.txt") << "\xEF\xBB\xBF" "b.txt\r\n\n  d1/c.txt  \n";
+    std::ofstream(dir / "empty.txt").close();
     return dir;
 }
 
@@ -138,6 +141,8 @@ TEST(NameSwitches, ExtractTestAndListSelectWhatTheReferenceSelects)
         {"-ssc-", "--", "UP/MIXED.TXT"},
         {"-ssc-", "-r", "mixed.*"},
         {"-ssc", "-r", "mixed.*"},
+        // Names whose lists hold none select nothing, and -x then leaves "No files to process".
+        {"@" + (dir / "empty.txt").string(), "-x!b.txt"},
     };
     int run = 0;
     for (const char* name : {"r.7z", "r.zip", "r.tar"}) {
@@ -255,6 +260,10 @@ TEST(NameSwitches, UpdateCommandsStoreAndDeleteWhatTheReferenceDoes)
         {"-ssc-", "-r", "MIXED.TXT"},
         {"-ssc", "-r", "MIXED.TXT"},
         {"-ssc-", "Up/Mixed.TXT", "Up/mixed.txt"},
+        // Names whose lists hold none select nothing (no name at all selects everything).
+        {"@" + (dir / "empty.txt").string()},
+        {"-i@" + (dir / "empty.txt").string()},
+        {"-x@" + (dir / "empty.txt").string()},
     };
     // The first cases in zip and tar too; then "u" and "a" on a copy of cased.7z.
     struct Run {
@@ -338,6 +347,7 @@ TEST(NameSwitches, UpdateCommandsStoreAndDeleteWhatTheReferenceDoes)
         {"-spm", "-r", "*"}, {"-spm2", "-r", "d*"}, {"-spm", "d1"}, {"-xtf", "d1"},
         {"-ssc-", "B.TXT"}, {"-ssc", "B.TXT"}, {"-ssc-", "D1"}, {"-ssc-", "-r", "*.TXT", "-x!D1"},
         {"-ssc-", "\xC3\x89.TXT"}, {"-ssc-", "UP/MIXED.TXT"}, {"-ssc-", "-r", "-i!?.TXT"},
+        {"@" + (dir / "empty.txt").string()}, {"-i@" + (dir / "empty.txt").string(), "-x!b.txt"},
     };
     // "rn" finds the items and folders it renames as "d" finds them.
     const std::vector<std::vector<std::string>> renames = {
@@ -436,6 +446,155 @@ TEST(NameSwitches, ArchiveSwitchesChooseTheArchivesAsTheReferenceDoes)
 }
 
 // How one part of a path matches one part of a name, with the case (-ssc) and without it (-ssc-).
+namespace {
+
+// One run of a command line in `dir`: its exit status, and what it wrote to each stream.
+struct CommandRun {
+    int exit;
+    std::string output;
+    std::string errors;
+};
+
+CommandRun runIn(const fs::path& dir, const std::string& commandLine)
+{
+    const fs::path out = dir / "run-output.txt";
+    const fs::path errors = dir / "run-errors.txt";
+    const int exit = runCommand("cd " + shellQuote(dir) + " && " + commandLine + " >" + shellQuote(out) + " 2>" +
+                                shellQuote(errors) + " </dev/null");
+    return {exit, brambole::test::readWholeFile(out), brambole::test::readWholeFile(errors)};
+}
+
+// ASCII text as UTF-16, with or without a byte order mark.
+std::string utf16(std::string_view ascii, bool bigEndian, bool mark)
+{
+    std::string bytes = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+    for (const char c : ascii) {
+        bytes += bigEndian ? '\0' : c;
+        bytes += bigEndian ? c : '\0';
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// List files beside the reference: sound lists (UTF-8 with byte order marks, CRLF, blank lines and
+// spaces, a lone CR, quotes; UTF-16 of either byte order with -scs; the system's code page) select
+// what it selects, and a list it refuses (bytes that are not UTF-8, a NUL, UTF-16 without -scs, UTF-16
+// cut short or holding a NUL) ends x, t and d with its message before anything is written or deleted.
+// A list that holds no name selects nothing: x and t refuse to run, d keeps every item.
+TEST(NameSwitches, ListFilesAreReadAsTheReferenceReadsThem)
+{
+    const fs::path dir = switchFixtures();
+    const std::string original = brambole::test::readWholeFile(dir / "r.7z");
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* charset;
+    } lists[] = {
+        {"not-utf8", "b.txt\n\xFF\xFE.txt\nd1/c.txt\n", ""},
+        {"cut-utf8", "b.txt\nd1/c.txt\n\xC3", "-scsUTF-8"},
+        {"nul", std::string("b.txt\n\0d1/c.txt\n", 15), ""},
+        {"utf16-without-scs", utf16("b.txt\r\nd1/c.txt\r\n", false, true), ""},
+        {"utf16-odd", utf16("b.txt\nd1/c.txt\n", false, true) + "x", "-scsUTF-16LE"},
+        {"utf16-nul", utf16("b.txt\n", false, true) + std::string(2, '\0') + utf16("d1/c.txt\n", false, false),
+         "-scsUTF-16LE"},
+        {"utf16le", utf16("b.txt\r\n\"d1/c.txt\"\r\n", false, true), "-scsUTF-16LE"},
+        {"utf16be", utf16("d1/c.txt\nb.txt", true, false), "-scsUTF-16BE"},
+        {"utf8-marks-crlf", "\xEF\xBB\xBF\xEF\xBB\xBF" "b.txt\r\n\n  d1/c.txt\t\r\n", "-scsUTF-8"},
+        {"cr-and-quotes", "\"d1/c.txt\"\r \"b.txt\"", ""},
+        {"system-code-page", "b.txt\n\xE9.txt\n", "-scsWIN"},
+        {"empty", "", ""},
+        {"blank", " \n\t\r\n\"\"\n", ""},
+    };
+    int run = 0;
+    for (const auto& list : lists) {
+        const fs::path path = dir / (std::string(list.name) + ".lst");
+        std::ofstream(path, std::ios::binary) << list.bytes;
+        const std::string words = std::string(" ") + list.charset + " @" + shellQuote(path);
+        const std::string id = std::to_string(++run);
+        SCOPED_TRACE(list.name);
+
+        const CommandRun ours = runIn(dir, kBrambole7z + " x -y -oours-x" + id + " r.7z" + words);
+        const CommandRun theirs = runIn(dir, kReference + " x -y -otheirs-x" + id + " r.7z" + words);
+        EXPECT_EQ(ours.exit, engineExit(theirs.exit));
+        EXPECT_EQ(ours.errors, theirs.errors);
+        EXPECT_EQ(snapshot(dir / ("ours-x" + id)), snapshot(dir / ("theirs-x" + id)));
+
+        const CommandRun oursTested = runIn(dir, kBrambole7z + " t r.7z" + words);
+        const CommandRun theirsTested = runIn(dir, kReference + " t r.7z" + words);
+        EXPECT_EQ(oursTested.exit, engineExit(theirsTested.exit));
+        EXPECT_EQ(oursTested.errors, theirsTested.errors);
+        EXPECT_EQ(testedCounts(oursTested.output), testedCounts(theirsTested.output));
+
+        fs::copy_file(dir / "r.7z", dir / ("ours-d" + id + ".7z"));
+        fs::copy_file(dir / "r.7z", dir / ("theirs-d" + id + ".7z"));
+        const CommandRun oursDeleted = runIn(dir, kBrambole7z + " d ours-d" + id + ".7z" + words);
+        const CommandRun theirsDeleted = runIn(dir, kReference + " d theirs-d" + id + ".7z" + words);
+        EXPECT_EQ(oursDeleted.exit, engineExit(theirsDeleted.exit));
+        EXPECT_EQ(oursDeleted.errors, theirsDeleted.errors);
+        EXPECT_EQ(listedByReference((dir / ("ours-d" + id + ".7z")).string()),
+                  listedByReference((dir / ("theirs-d" + id + ".7z")).string()));
+        if (theirsDeleted.exit != 0) {
+            EXPECT_TRUE(brambole::test::readWholeFile(dir / ("ours-d" + id + ".7z")) == original)
+                << "the archive was changed";
+        }
+    }
+}
+
+// A list file is read by the size it reports, as the reference reads it: a device that reports none
+// (/dev/zero, /dev/null) is an empty list, which x, t and l refuse at once, never reading on (the
+// command ends in seconds within a memory limit far below what /dev/zero would fill); a pipe is
+// refused, and so is a list past the largest the reference reads.
+TEST(NameSwitches, ListFilesThatNeverEndAreRefused)
+{
+    const fs::path dir = switchFixtures();
+    const std::string original = brambole::test::readWholeFile(dir / "r.7z");
+    std::ofstream(dir / "large.lst").close();
+    fs::resize_file(dir / "large.lst", brambole::engine::kMaxListFileSize + 1);
+    std::ofstream(dir / "huge.lst").close();
+    fs::resize_file(dir / "huge.lst", uint64_t{1} << 31);
+    const std::string bounded = "ulimit -v 2000000; timeout 60 ";
+    const struct {
+        const char* words;
+        bool sameText;  // the reference says the same; else only the exit matches
+    } cases[] = {
+        {"t r.7z @/dev/zero", true},
+        {"x -y -oout r.7z @/dev/zero", true},
+        {"l r.7z -i@/dev/zero", true},
+        {"t r.7z @/dev/null", true},
+        {"t r.7z -i@/dev/null", true},
+        {"d copy.7z @/dev/zero", true},
+        {"t r.7z @huge.lst", true},
+        {"t r.7z @large.lst", false},  // the reference fails inside: "Internal Error #20130220"
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        fs::copy_file(dir / "r.7z", dir / "copy.7z", fs::copy_options::overwrite_existing);
+        const CommandRun ours = runIn(dir, bounded + kBrambole7z + " " + c.words);
+        const CommandRun theirs = runIn(dir, kReference + " " + c.words);
+        EXPECT_EQ(ours.exit, engineExit(theirs.exit));
+        if (c.sameText) {
+            EXPECT_EQ(ours.errors, theirs.errors);
+        } else {
+            EXPECT_NE(ours.errors.find("Incorrect item in listfile."), std::string::npos) << ours.errors;
+        }
+        EXPECT_TRUE(brambole::test::readWholeFile(dir / "copy.7z") == original) << "the archive was changed";
+        EXPECT_FALSE(fs::exists(dir / "out"));
+    }
+    // A pipe cannot tell its size: refused as the reference refuses it (which names the error number
+    // too), whether or not anything writes to it.
+    ASSERT_EQ(runCommand("mkfifo " + shellQuote(dir / "fifo.lst")), 0);
+    for (const std::string words : {"t r.7z @<(yes b.txt)", "t r.7z @fifo.lst"}) {
+        SCOPED_TRACE(words);
+        const CommandRun ours = runIn(dir, "bash -c " + shellQuote(bounded + kBrambole7z + " " + words));
+        EXPECT_EQ(ours.exit, 12);
+        EXPECT_NE(ours.errors.find("The file operation error for listfile\nIllegal seek\n"), std::string::npos)
+            << ours.errors;
+    }
+    EXPECT_EQ(runIn(dir, "bash -c " + shellQuote(kReference + " t r.7z @<(yes b.txt)")).exit, 7);
+}
+
+// How one part of a path matches one part of a name.
 TEST(NameSwitches, TheWildcards)
 {
     using brambole::engine::wildcardMatches;
