@@ -4,6 +4,7 @@
 #include "engine/engine_error.h"
 #include "engine/extract_writer.h"
 #include "engine/name_case.h"
+#include "engine/name_pattern.h"
 #include "engine/standard_streams.h"
 #include "engine/text_convert.h"
 
@@ -20,6 +21,9 @@ std::vector<std::pair<std::string, std::string>> renamePairs(const std::vector<N
         throw CommandLineError{"Incorrect item in rename: names must come in pairs"};
     std::vector<std::pair<std::string, std::string>> pairs;
     for (size_t i = 0; i + 1 < names.size(); i += 2) {
+        // An old name is one item's path: a wildcard there would rename nothing and end well.
+        if (!names[i].literal && hasWildcard(names[i].name))
+            throw CommandLineError{"Unsupported rename command:\n" + names[i].name + "\n" + names[i + 1].name};
         std::string from, to;
         for (const auto& c : ExtractWriter::safeComponents(names[i].name))
             from += (from.empty() ? "" : "/") + c;

@@ -358,6 +358,10 @@ TEST(NameSwitches, UpdateCommandsStoreAndDeleteWhatTheReferenceDoes)
         {"-ssc-", "d1/D2", "s2"},
         {"-ssc-", "\xC3\x89.TXT", "e.txt"},
         {"-ssc-", "UP/mixed.TXT", "m.txt"},
+        // A wildcard in an old name is refused before anything is written; in a new name it is a name.
+        {"-ssc-", "*.TXT", "z.txt"},
+        {"d1/?.txt", "z.txt"},
+        {"b.txt", "z*.txt"},
     };
     for (const auto& [command, table] : {std::pair{"d", &deletes}, std::pair{"rn", &renames}}) {
         for (const auto& words : *table) {
@@ -369,11 +373,12 @@ TEST(NameSwitches, UpdateCommandsStoreAndDeleteWhatTheReferenceDoes)
             fs::copy_file(dir / "r.7z", theirs);
             std::vector<std::string> args = {command, ours.string()};
             args.insert(args.end(), words.begin(), words.end());
-            EXPECT_EQ(runEngine(args), ZIP_RESULT_SUCCESS);
-            EXPECT_EQ(runCommand(kReference + " " + command + " " + shellQuote(theirs) + shellWords(words) +
-                                 " >/dev/null 2>&1"),
-                      0);
+            const int theirStatus = runCommand(kReference + " " + command + " " + shellQuote(theirs) +
+                                               shellWords(words) + " >/dev/null 2>&1");
+            EXPECT_EQ(runEngine(args), engineExit(theirStatus));
             EXPECT_EQ(listedByReference(ours.string()), listedByReference(theirs.string()));
+            if (theirStatus != 0)
+                EXPECT_EQ(brambole::test::readWholeFile(ours), brambole::test::readWholeFile(dir / "r.7z"));
         }
     }
 }
