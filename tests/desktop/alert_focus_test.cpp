@@ -117,8 +117,13 @@ bool keyboardSettledOn(QWidget* window)
                 settled.start();
             return settled.isValid() && settled.elapsed() >= 300;
         },
-        10000);
+        brambole::test::kWindowWaitMs);
 }
+
+// A key that closes an alert does so within seconds even on a loaded machine; one that went elsewhere
+// never does. A third of the window bound, so that a run in which every key goes astray still ends
+// within the test's time and says how many did.
+constexpr int kKeyClosesMs = brambole::test::kWindowWaitMs / 3;
 
 using AlertFocusTest = WindowTest;
 
@@ -161,7 +166,7 @@ TEST_F(AlertFocusTest, ReturnAloneClosesTheAlertOfAFailedOpen)
         ASSERT_EQ(visibleAlerts(window).size(), 1);
 
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-        if (!waitUntil([&] { return visibleAlerts(window).isEmpty(); }, 3000)) {
+        if (!waitUntil([&] { return visibleAlerts(window).isEmpty(); }, kKeyClosesMs)) {
             ++keptOpen;
             for (QMessageBox* alert : visibleAlerts(window))
                 alert->close();
@@ -189,7 +194,8 @@ TEST_F(AlertFocusTest, OneAlertPerCauseTheNewestTakesReturnAndAWaitingRequestFol
     for (QMessageBox* alert : {newest, first}) {
         ASSERT_TRUE(keyboardSettledOn(alert)) << "the alert in front has not the keyboard";
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-        ASSERT_TRUE(waitUntil([&] { return !visibleAlerts(window).contains(alert); }, 10000)) << "Return went elsewhere";
+        ASSERT_TRUE(waitUntil([&] { return !visibleAlerts(window).contains(alert); }, brambole::test::kWindowWaitMs))
+            << "Return went elsewhere";
     }
     EXPECT_TRUE(visibleAlerts(window).isEmpty());
 
@@ -202,14 +208,14 @@ TEST_F(AlertFocusTest, OneAlertPerCauseTheNewestTakesReturnAndAWaitingRequestFol
         SCOPED_TRACE(key);
         extracted.clear();
         QMessageBox* alert = globalPopupAlertMessageInSheetModal(&window, missing);
-        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == alert; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == alert; }, brambole::test::kWindowWaitMs));
         delegate.handleRequest({platform::InstanceVerb::Extract, {archivePath}});
         QTest::qWait(500);
         EXPECT_TRUE(extracted.isEmpty()) << "the request did not wait for the alert";
-        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == alert; }, 10000))
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == alert; }, brambole::test::kWindowWaitMs))
             << "the hand-over took the keyboard from the alert";
         ASSERT_TRUE(xdotool({QStringLiteral("key"), QString::fromLatin1(key)}));
-        ASSERT_TRUE(waitUntil([&] { return extracted == QStringList{archivePath}; }, 10000))
+        ASSERT_TRUE(waitUntil([&] { return extracted == QStringList{archivePath}; }, brambole::test::kWindowWaitMs))
             << "the request still waits after the alert was closed";
     }
 }
@@ -299,7 +305,7 @@ TEST_F(AlertFocusTest, FailedArchivesHandedOverByASecondStartCloseInTurnAndKeepT
             ASSERT_FALSE(before.isEmpty());
             ++keys;
             ASSERT_TRUE(xdotool({QStringLiteral("key"), key}));
-            if (!waitUntil([&] { return visibleDialogs(window).size() == before.size() - 1; }, 3000)) {
+            if (!waitUntil([&] { return visibleDialogs(window).size() == before.size() - 1; }, kKeyClosesMs)) {
                 ++ignored;
                 // As a user's click on its button would.
                 before.last()->close();

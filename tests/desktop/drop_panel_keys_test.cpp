@@ -80,12 +80,20 @@ TEST_F(DropPanelKeysTest, ReturnEscapeSpaceAndTabAnswerThePanelAndNothingReaches
             QTest::qWait(60);
             ASSERT_TRUE(xdotool({"mousemove", QString::number(start.x() + step * 25), QString::number(start.y() + step * 10)}));
         }
-        ASSERT_TRUE(waitUntil([&] { return shownPanel(window) != nullptr; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return shownPanel(window) != nullptr; }, brambole::test::kWindowWaitMs));
         ASSERT_TRUE(xdotool({"mouseup", "1"}));
         QPointer<DragViewController> panel = shownPanel(window);
         QTest::qWait(300);
         for (const QString& key : QString::fromLatin1(c.keys).split(u' '))
             ASSERT_TRUE(xdotool({"key", key}));
+        // The end the keys lead to comes in its own time on a loaded machine; then a moment as long as a
+        // user's for anything they must not do. What differs is told below.
+        waitUntil(
+            [&] {
+                return (panel && panel->isVisible()) == (c.ends == staysOpen) && (c.ends != ok || !dragged.isEmpty())
+                       && _G_.sDragDropConfig.sAppToOutside.iNorArchiveDragWay == c.stored;
+            },
+            brambole::test::kWindowWaitMs);
         QTest::qWait(600);
         EXPECT_EQ(panel && panel->isVisible(), c.ends == staysOpen);
         // OK starts the drag with the choice on the panel: compress, preset for other files.
@@ -127,7 +135,7 @@ TEST_F(DropPanelPlacementTest, OpensBelowTheRowsAndWholeOnTheScreen)
             popupDragViewController(DragType::OutsideToApp, archive, {archive->m_model->showItem()},
                                     {path(QStringLiteral("a.txt"))}, folder, rows);
         ASSERT_TRUE(panel);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, brambole::test::kWindowWaitMs));
         const QRect shown = panel->frameGeometry();
         EXPECT_TRUE(room.contains(shown)) << shown.x() << ',' << shown.y() << ' ' << shown.width() << 'x'
                                           << shown.height();

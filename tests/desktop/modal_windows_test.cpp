@@ -112,7 +112,7 @@ TEST_F(ModalPlacementTest, AlertsAndThePasswordWindowHangFromTheMainView)
     alert.addResponseButton(QStringLiteral("Stop and Quit"));
     alert.addResponseButton(QStringLiteral("Cancel"));
     QTimer::singleShot(0, &alert, [&] {
-        if (waitUntil([&] { return framedAndActive(&alert); }, 10000))
+        if (waitUntil([&] { return framedAndActive(&alert); }, brambole::test::kWindowWaitMs))
             expectHangingFromTheView(&alert, view);
         else
             ADD_FAILURE() << "the alert never came up framed";
@@ -125,7 +125,7 @@ TEST_F(ModalPlacementTest, AlertsAndThePasswordWindowHangFromTheMainView)
         if (waitUntil([&] {
                 prompt = PasswordWindow::current();
                 return prompt && framedAndActive(prompt);
-            }, 10000))
+            }, brambole::test::kWindowWaitMs))
             expectHangingFromTheView(prompt, view);
         else
             ADD_FAILURE() << "the password window never came up framed";
@@ -170,12 +170,12 @@ TEST_F(PasswordFocusTest, AfterTheEmptyPasswordAlertTypingGoesIntoThePassword)
         }
         QTest::qWait(300);
         xdotool({QStringLiteral("type"), QStringLiteral("abc")});
-        waitUntil([&] { return prompt->passwordField()->text().size() >= 3; }, 5000);
+        waitUntil([&] { return prompt->passwordField()->text().size() >= 3; }, brambole::test::kWindowWaitMs);
         // A copy of its own: the window overwrites its buffers when it goes.
         const QString typed = prompt->passwordField()->text();
         typedBeforeReturn = QString(typed.constData(), typed.size());
         xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-        if (!waitUntil([&] { return !prompt->isVisible(); }, 5000)) {
+        if (!waitUntil([&] { return !prompt->isVisible(); }, brambole::test::kWindowWaitMs)) {
             alertsAfterTyping = visibleAlert(prompt) ? 1 : 0;
             if (QMessageBox* again = visibleAlert(prompt))
                 again->close();

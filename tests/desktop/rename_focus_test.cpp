@@ -5,6 +5,7 @@
 #include "itemviews/outline_view.h"
 #include "model/memory_settings_store.h"
 #include "model/settings_keys.h"
+#include "support/wait_until.h"
 #include "workspace/workspace_view_controller.h"
 
 #include <QAbstractButton>
@@ -14,6 +15,7 @@
 #include <functional>
 
 using namespace browser_test;
+using brambole::test::kWindowWaitMs;
 
 namespace {
 
@@ -51,15 +53,15 @@ static void refusedRenameEndsInOneAlert(ZipOutlineView* table, const std::functi
     startRename();
     QLineEdit* editor = table->nameEditor();
     ASSERT_TRUE(editor);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, kWindowWaitMs));
     editor->selectAll();
     QTest::keyClicks(editor, typed);
     QTest::keyClick(editor, Qt::Key_Return);
 
     // One alert, which has the focus, and no editor behind it that could end again.
-    ASSERT_TRUE(QTest::qWaitFor([] { return !visibleAlerts().isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !visibleAlerts().isEmpty(); }, kWindowWaitMs));
     QMessageBox* alert = visibleAlerts().first();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(alert));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(alert, kWindowWaitMs));
     settle();
     ASSERT_EQ(visibleAlerts().size(), 1);
     EXPECT_TRUE(alertText(*alert).contains(localizedString(alertKey)));
@@ -68,7 +70,7 @@ static void refusedRenameEndsInOneAlert(ZipOutlineView* table, const std::functi
 
     // OK: the alert goes, none follows it, and the rename is over with the old name shown.
     QTest::keyClick(alert, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([] { return visibleAlerts().isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return visibleAlerts().isEmpty(); }, kWindowWaitMs));
     settle();
     EXPECT_TRUE(visibleAlerts().isEmpty());
     EXPECT_FALSE(table->nameEditor());
@@ -93,7 +95,7 @@ TEST(RenameUnderWindowManager, ARefusedNameGivesOneAlertAndTheOldName)
     pane.resize(700, 400);
     pane.show();
     pane.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pane, kWindowWaitMs));
     pane.autoJudgeShowContent(root, "Docs", OperateFileType::LocalDirectory, ContentSources::workspace);
     ASSERT_TRUE(waitLoaded(pane));
     ZipOutlineView* table = pane.m_ctrlArchiveTable;
@@ -127,13 +129,13 @@ TEST(RenameUnderWindowManager, TheWorkspaceToo)
     pane.resize(300, 400);
     pane.show();
     pane.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&pane));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&pane, kWindowWaitMs));
     pane.initData(true);
     ZipOutlineView* table = pane.m_ctrlWorkspaceTable;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 1; }, kWindowWaitMs));
     const QModelIndex top = table->model()->index(0, 0);
     table->expand(top);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount(top) == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount(top) == 2; }, kWindowWaitMs));
     QModelIndex docs;
     for (int r = 0; r < 2; ++r)
         if (table->model()->index(r, 0, top).data().toString() == "Docs")

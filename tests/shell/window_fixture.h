@@ -99,7 +99,7 @@ struct WindowTest : testing::Test {
         connectWorkspacePaneToToolbar(workspace);
         window.show();
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, brambole::test::kWindowWaitMs));
     }
     void TearDown() override
     {
