@@ -558,7 +558,13 @@ TEST(NameSwitches, ListFilesThatNeverEndAreRefused)
     fs::resize_file(dir / "large.lst", brambole::engine::kMaxListFileSize + 1);
     std::ofstream(dir / "huge.lst").close();
     fs::resize_file(dir / "huge.lst", uint64_t{1} << 31);
+    // The sanitizer's runtime reserves terabytes of address space, so there the bound on memory is its own
+    // limit on the resident size.
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string bounded = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}hard_rss_limit_mb=2000\" timeout 60 ";
+#else
     const std::string bounded = "ulimit -v 2000000; timeout 60 ";
+#endif
     const struct {
         const char* words;
         bool sameText;  // the reference says the same; else only the exit matches
