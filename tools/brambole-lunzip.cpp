@@ -5,9 +5,19 @@
 #include "interrupt_signals.h"
 #include "lunzip/lunzip.h"
 
+namespace {
+
+// The handler's line is one of the tool's messages, which "-q" silences like the others.
+bool toolMessagesShown()
+{
+    return LunzipVerbosity() >= 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
-    brambole::tools::set_signals("pdlzip: Control-C or similar caught, quitting.\n");
+    brambole::tools::set_signals("pdlzip: Control-C or similar caught, quitting.\n", toolMessagesShown);
     const int result = LunzipMain(argc, argv);
     if (brambole::tools::interruptedBySignal())
         return 1;

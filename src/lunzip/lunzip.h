@@ -38,6 +38,10 @@ extern "C" {
 // message (ZipCommandItemProblems); any other failure is the command's error text (ZipCommandErrorText).
 int32_t LunzipMain(int32_t argc, char** argv);
 
+// The verbosity of the run in progress as its command line set it ("-q" -1, each "-v" one more; 0 until
+// a command line was read). Lock-free, so that a signal handler may read it.
+int32_t LunzipVerbosity();
+
 }  // extern "C"
 
 // The name a decoded file gets from the archive's path. The endings ".lzip", ".lz", ".tlz" and ".lzma"

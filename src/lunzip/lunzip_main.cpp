@@ -8,6 +8,7 @@
 #include "lunzip/reporter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <lzlib.h>
@@ -48,6 +49,9 @@ constexpr const char* kHelp =
     "A decoded file is named after its input: a.lz, a.lzip and a.lzma give a; a.tlz and a.tar.lz give\n"
     "a.tar; other names get \".unknown\" appended.\n";
 
+std::atomic<int32_t> g_runVerbosity{0};
+static_assert(std::atomic<int32_t>::is_always_lock_free);
+
 // The run behind LunzipMain2; `verbosity` is set as soon as the command line is read.
 int runLunzip(int argc, char** argv, int& verbosity)
 {
@@ -59,6 +63,7 @@ int runLunzip(int argc, char** argv, int& verbosity)
     LunzipOptionError error;
     const bool parsed = parseLunzipOptions(argc, argv, options, error);
     verbosity = parsed ? options.verbosity : 0;
+    g_runVerbosity.store(verbosity, std::memory_order_relaxed);
     for (const LunzipOptionError& bad : options.badNumbers) {
         const Reporter reporter(program, invocation, options.verbosity);
         reporter.tool(bad.message);
@@ -144,4 +149,9 @@ int32_t LunzipMain(int32_t argc, char** argv)
         return ZIP_RESULT_CANCELLED;
     }
     return ZIP_RESULT_FAILED;
+}
+
+int32_t LunzipVerbosity()
+{
+    return g_runVerbosity.load(std::memory_order_relaxed);
 }

@@ -97,6 +97,10 @@ TEST(ToolSignals, AnInterruptedToolLeavesNoPartialFile)
         {"decoding an lzip file", {kTools + "brambole-lunzip", "-k", "-f", "-d", (dir / "data.lz").string(), "-o", out.string()},
          ".lunzip-", SIGHUP, 1,
          {"pdlzip: Control-C or similar caught, quitting.", "pdlzip: Deleting output file '" + (out / "data").string() + "', if it exists."}},
+        // Quiet: the handler's line is a message like the others, and none is shown.
+        {"decoding an lzip file quietly",
+         {kTools + "brambole-lunzip", "-q", "-k", "-f", "-d", (dir / "data.lz").string(), "-o", out.string()},
+         ".lunzip-", SIGINT, 1, {}},
     };
     const fs::path errorsFile = dir / "errors.txt";
     for (const auto& c : cases) {
@@ -106,6 +110,9 @@ TEST(ToolSignals, AnInterruptedToolLeavesNoPartialFile)
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
         const std::string errors = readWholeFile(errorsFile);
+        if (c.errorLines.empty()) {
+            EXPECT_EQ(errors, "");
+        }
         std::vector<std::string> lines;
         std::istringstream in(errors);
         for (std::string line; std::getline(in, line);)
