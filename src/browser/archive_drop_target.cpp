@@ -10,6 +10,7 @@
 #include "services/access_verification.h"
 #include "services/dispatch.h"
 #include "services/file_queries.h"
+#include "services/pasteboard_types.h"
 #include "services/path_strings.h"
 
 #include <QDropEvent>
@@ -30,8 +31,8 @@ ArchiveDropTarget::ArchiveDropTarget(ArchiveViewController* pane) : QObject(pane
 
 Qt::DropAction ArchiveDropTarget::validateDrop(const QDropEvent* event) const
 {
-    // The outline takes lists of URLs only; what they name is looked at when the drag is released.
-    if (!event->mimeData() || !event->mimeData()->hasUrls())
+    // The outline takes file lists only; what they name is looked at when the drag is released.
+    if (!event->mimeData() || !event->mimeData()->hasFormat(PasteboardType::filenamesNewType()))
         return Qt::IgnoreAction;
     // Rows of the workspace are shown a link over the pane (a copy where their source offers no link,
     // never a move), and are refused at the release.
@@ -60,7 +61,7 @@ bool ArchiveDropTarget::acceptDrop(QDropEvent* event)
     dropPlace(event->position().toPoint(), target, popover);
     if (!target)
         return refuse();
-    const QStringList paths = FileDragView::droppedFilePaths(event->mimeData());
+    const QStringList paths = FileDragView::droppedFilePaths(event->mimeData(), PasteboardType::filenamesNewType());
     if (paths.isEmpty())
         return refuse();
     const QString folder = globalDropFolderOfItem(*m_pane, target);

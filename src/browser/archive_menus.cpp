@@ -15,6 +15,7 @@
 #include "services/standard_folders.h"
 
 #include <QMenu>
+#include <QTimer>
 
 namespace {
 
@@ -178,8 +179,17 @@ QAction* ArchiveViewController::getShareMenuItem()
 
 QMenu* ArchiveViewController::menuForItem(ZipOutlineView*, const QModelIndex&, int)
 {
-    if (!m_ctrlArchiveMenu)
+    if (!m_ctrlArchiveMenu) {
         m_ctrlArchiveMenu = new QMenu(this);
+        // A preview that came due while the menu was up, or is still to come, waits for what is chosen
+        // from it (a menu closes before its item acts; the timer runs after both).
+        connect(m_ctrlArchiveMenu, &QMenu::aboutToHide, this, [this] {
+            if (!m_bPreviewAfterMenu && !m_previewSettle->isActive())
+                return;
+            m_bPreviewAfterMenu = true;
+            m_previewSettle->start();
+        });
+    }
     emptyRebuiltMenu(m_ctrlArchiveMenu);
     QMenu* menu = m_ctrlArchiveMenu;
 

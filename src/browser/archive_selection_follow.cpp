@@ -3,8 +3,11 @@
 
 #include "browser/archive_view_controller.h"
 
+#include "operations/zip_manager.h"
+
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QTimer>
 
 void ArchiveViewController::initSelectionFollowing()
@@ -77,7 +80,22 @@ void ArchiveViewController::tellToolbar(const QList<TreeItemPtr>& rows)
 
 bool ArchiveViewController::isPreviewPending() const
 {
-    return m_previewSettle->isActive();
+    return m_previewSettle->isActive() || m_bPreviewAfterMenu;
+}
+
+bool ArchiveViewController::previewMustWait() const
+{
+    // A right click selects its row and opens the menu at once, and the preview comes due while the menu
+    // is up. Shown then, an archive's listing sheet or its password window would take the menu away.
+    if (m_ctrlArchiveMenu && m_ctrlArchiveMenu->isVisible())
+        return true;
+    if (!m_bPreviewAfterMenu)
+        return false;
+    // What was chosen from the menu goes first: a name being typed would end when the preview's sheet
+    // took the keyboard, a window it opened would get a sheet beside it, and a job it started holds the
+    // engine that the preview needs.
+    return m_ctrlArchiveTable->nameEditor() || QApplication::activeModalWidget() || QApplication::activePopupWidget()
+           || ZipManager::share().isWork();
 }
 
 bool ArchiveViewController::isPreviewedEntry(const FileInfo& sFileInfo) const
@@ -90,11 +108,21 @@ void ArchiveViewController::previewSelection()
     m_previewSettle->stop();
     if (!m_hooks.isPreviewCollapsed || m_hooks.isPreviewCollapsed()) {
         // Nothing is extracted for a pane out of sight; opened again, it shows the selection afresh.
+        m_bPreviewAfterMenu = false;
         m_bPreviewShown = false;
         m_sPreviewedItem.reset();
         m_strPreviewedPath.clear();
         return;
     }
+    if (previewMustWait()) {
+        m_bPreviewAfterMenu = true;
+        // The menu's closing brings the preview back; what was chosen from it ends without telling the
+        // pane, so it is looked at again after a while.
+        if (!m_ctrlArchiveMenu || !m_ctrlArchiveMenu->isVisible())
+            m_previewSettle->start();
+        return;
+    }
+    m_bPreviewAfterMenu = false;
     TreeItemPtr item;
     const QModelIndex current = m_ctrlArchiveTable->currentIndex();
     if (current.isValid() && m_ctrlArchiveTable->selectionModel()->isSelected(current.siblingAtColumn(0))

@@ -165,7 +165,8 @@ public:
     // Shows the selected row in the preview now (the current one, else the first), or empties the
     // preview when nothing is selected; a row already shown under its present path is left alone.
     void previewSelection();
-    // True while the preview waits for the selection to rest.
+    // True while the preview waits for the selection to rest, or for the context menu and what was chosen
+    // from it.
     bool isPreviewPending() const;
     // The preview follows this entry: its extracted copy may be shown.
     bool isPreviewedEntry(const FileInfo& sFileInfo) const;
@@ -337,10 +338,16 @@ private:
     void popupImageProcessWindow(const QStringList& sImageFiles);
     QString quickLookPath() const;
     bool isArchive(const QString& path) const;
+    // Whether a preview that came due must wait: while the context menu is open, and after it, while what
+    // was chosen from it is under way.
+    bool previewMustWait() const;
 
     QuickLookWindow* m_quickLook = nullptr;
     QLabel* m_ctrlFolderNotice = nullptr;
     QTimer* m_previewSettle = nullptr;
+    // A preview came due while the context menu was open: it waits for the menu to close and for what was
+    // chosen from it to be done with (see previewMustWait).
+    bool m_bPreviewAfterMenu = false;
     bool m_reportPending = false;
     // What the preview shows from this pane: the row and the path it had then.
     std::weak_ptr<TreeItem> m_sPreviewedItem;

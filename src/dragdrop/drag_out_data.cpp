@@ -11,6 +11,7 @@
 #include "operations/operation_results.h"
 #include "operations/zip_manager.h"
 #include "services/file_queries.h"
+#include "services/pasteboard_types.h"
 #include "services/path_strings.h"
 
 #include <QDirIterator>
@@ -20,8 +21,6 @@
 namespace {
 
 LargeDragLimits g_limits;
-
-const QString kUriList = QStringLiteral("text/uri-list");
 
 // An archive the drag could not extract for its receiver is told as any failed extraction is, with
 // what failed; only a success stays unannounced (its files are the receiver's).
@@ -124,12 +123,12 @@ ArchiveDragMimeData::~ArchiveDragMimeData()
 
 QStringList ArchiveDragMimeData::formats() const
 {
-    return {kUriList};
+    return {PasteboardType::filenamesNewType()};
 }
 
 bool ArchiveDragMimeData::hasFormat(const QString& mimeType) const
 {
-    return mimeType == kUriList;
+    return mimeType == PasteboardType::filenamesNewType();
 }
 
 bool ArchiveDragMimeData::prepare()
@@ -142,7 +141,7 @@ bool ArchiveDragMimeData::prepare()
 
 QVariant ArchiveDragMimeData::retrieveData(const QString& mimeType, QMetaType type) const
 {
-    if (mimeType != kUriList)
+    if (mimeType != PasteboardType::filenamesNewType())
         return {};
     QList<QUrl> urls;
     if (m_plan.iWay == DragExecution::ask || m_plan.iWay == DragExecution::none) {
@@ -159,9 +158,7 @@ QVariant ArchiveDragMimeData::retrieveData(const QString& mimeType, QMetaType ty
     if (urls.isEmpty())
         return {};
     if (type.id() == QMetaType::QByteArray || type.id() == QMetaType::QString) {
-        QByteArray list;
-        for (const QUrl& url : urls)
-            list += url.toEncoded() + "\r\n";
+        const QByteArray list = PasteboardType::urlListData(urls);
         return type.id() == QMetaType::QString ? QVariant(QString::fromUtf8(list)) : QVariant(list);
     }
     QVariantList list;

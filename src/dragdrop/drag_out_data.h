@@ -1,6 +1,7 @@
 #pragma once
 
-// The data of a drag out of a pane, as the receiver reads it: a list of file URLs (text/uri-list).
+// The data of a drag out of a pane, as the receiver reads it: a list of file URLs under the file-list type
+// (PasteboardType::filenamesNewType).
 // Depending on the way of the drag the URLs name the dragged files themselves (copy and move: the
 // receiver copies or moves them), or files that the drag makes in a private folder of its own (entries
 // of the shown archive extracted, dragged archives extracted, the dragged files compressed or packaged

@@ -1,6 +1,7 @@
 #include "dragdrop/file_drag_view.h"
 
 #include "dragdrop/drag_out_data.h"
+#include "services/pasteboard_types.h"
 
 #include <QDir>
 #include <QDropEvent>
@@ -12,14 +13,14 @@ FileDragView::FileDragView(QWidget* parent) : QWidget(parent)
     setAcceptDrops(true);
 }
 
-QStringList FileDragView::droppedFilePaths(const QMimeData* data)
+QStringList FileDragView::droppedFilePaths(const QMimeData* data, const QString& type)
 {
     // A drag of this application whose files are made only at the drop carries no files to take yet;
     // reading it would make them while the pointer merely passes over.
-    if (!data || globalIsPromisedDragData(data) || !data->hasUrls())
+    if (!data || globalIsPromisedDragData(data))
         return {};
     QStringList paths;
-    for (QUrl url : data->urls()) {
+    for (QUrl url : PasteboardType::readUrls(data, type)) {
         // A file URL naming another host would read as a path on this one ("//host/path" is "/host/path").
         if (!url.isLocalFile())
             return {};
@@ -42,7 +43,8 @@ bool FileDragView::offerDrop(QDropEvent* event)
     // drop taken without an action as the action last offered, that move, and may then delete the files
     // the list names.
     const Qt::DropActions actions = event->possibleActions();
-    if (droppedFilePaths(event->mimeData()).isEmpty() || !(actions & (Qt::CopyAction | Qt::LinkAction))) {
+    if (droppedFilePaths(event->mimeData(), PasteboardType::safeFileURL()).isEmpty()
+        || !(actions & (Qt::CopyAction | Qt::LinkAction))) {
         event->ignore();
         return false;
     }
@@ -65,5 +67,5 @@ void FileDragView::dropEvent(QDropEvent* event)
 {
     if (!offerDrop(event))
         return;
-    emit filesDropped(droppedFilePaths(event->mimeData()));
+    emit filesDropped(droppedFilePaths(event->mimeData(), PasteboardType::safeFileURL()));
 }

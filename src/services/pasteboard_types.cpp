@@ -2,24 +2,51 @@
 
 #include "services/uti.h"
 
+#include <QMimeData>
+
 #include <cmath>
 
 namespace {
 
 const QString kOctetStream = QStringLiteral("application/octet-stream");
 
+// The MIME type behind both named types (see the header).
+constexpr QLatin1String kUriList("text/uri-list");
+
 }  // namespace
 
 const QString& PasteboardType::filenamesNewType()
 {
-    static const QString type = QStringLiteral("text/uri-list");
+    static const QString type(kUriList);
     return type;
 }
 
 const QString& PasteboardType::safeFileURL()
 {
-    static const QString type = QStringLiteral("text/uri-list");
+    static const QString type(kUriList);
     return type;
+}
+
+QList<QUrl> PasteboardType::readUrls(const QMimeData* data, const QString& type)
+{
+    QList<QUrl> urls;
+    if (!data || !data->hasFormat(type))
+        return urls;
+    const QList<QByteArray> lines = data->data(type).split('\n');
+    for (const QByteArray& line : lines) {
+        const QByteArray url = line.trimmed();
+        if (!url.isEmpty() && !url.startsWith('#'))
+            urls.append(QUrl::fromEncoded(url));
+    }
+    return urls;
+}
+
+QByteArray PasteboardType::urlListData(const QList<QUrl>& urls)
+{
+    QByteArray list;
+    for (const QUrl& url : urls)
+        list += url.toEncoded() + "\r\n";
+    return list;
 }
 
 qint64 secondStamp(double secondsSince1970)

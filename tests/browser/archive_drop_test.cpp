@@ -11,6 +11,7 @@
 #include "platform/access_prompt.h"
 #include "platform/access_query.h"
 #include "platform/progress_sheet.h"
+#include "services/pasteboard_types.h"
 #include "drag_fixtures.h"
 
 #include <QCheckBox>
@@ -231,6 +232,12 @@ TEST_F(ArchiveDrop, EveryPlaceIsOfferedAndTheRefusalsComeAtTheRelease)
         data->setText("just text");
         return data;
     };
+    // A file list as a file manager puts it under a type: raw lines, a comment first.
+    const auto listUnder = [](const QString& type, const QString& path) {
+        auto* data = new QMimeData;
+        data->setData(type, "# from a file manager\r\n" + PasteboardType::urlListData({QUrl::fromLocalFile(path)}));
+        return data;
+    };
     const Qt::DropActions copyMove = Qt::CopyAction | Qt::MoveAction;
     const struct {
         const char* name;
@@ -249,6 +256,13 @@ TEST_F(ArchiveDrop, EveryPlaceIsOfferedAndTheRefusalsComeAtTheRelease)
          copyMove, Qt::CopyAction, false},
         {"a source that offers no copy", [&] { return files({root + "Out/b.txt"}); }, Qt::MoveAction, Qt::IgnoreAction, false},
         {"text without URLs", text, copyMove, Qt::IgnoreAction, false},
+        // The outline takes file lists under the file-list type, and nothing else.
+        {"a file list under the file-list type",
+         [&] { return listUnder(PasteboardType::filenamesNewType(), root + "Out/dir/c.txt"); }, copyMove,
+         Qt::CopyAction, true},
+        {"a file list under another type only",
+         [&] { return listUnder(QStringLiteral("application/x-kde4-urilist"), root + "Out/b.txt"); }, copyMove,
+         Qt::IgnoreAction, false},
     };
     QWidget* viewport = pane.m_ctrlArchiveTable->viewport();
     const QPoint places[] = {rowRect("sub").center(), rowRect("here.txt").center(), QPoint(10, viewport->height() - 5)};
@@ -281,6 +295,7 @@ TEST_F(ArchiveDrop, EveryPlaceIsOfferedAndTheRefusalsComeAtTheRelease)
             EXPECT_EQ(QDir(shown).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     }
     EXPECT_TRUE(QFileInfo::exists(shown + "/a.txt"));
+    EXPECT_TRUE(QFileInfo::exists(shown + "/c.txt"));
     EXPECT_FALSE(QFileInfo::exists(shown + "/b.txt"));
 
     // While an archive's contents are shown every place is offered too, and nothing is taken.

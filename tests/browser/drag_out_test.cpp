@@ -10,6 +10,7 @@
 #include "operations/operation_host.h"
 #include "operations/operation_results.h"
 #include "operations/operations_startup.h"
+#include "services/pasteboard_types.h"
 #include "drag_fixtures.h"
 
 #include <QDrag>
@@ -182,9 +183,11 @@ TEST_F(DragOut, EntriesAreExtractedIntoAPrivateFolderWhenAskedFor)
 
     std::unique_ptr<ArchiveDragMimeData> data(globalDragDataForSelection(&pane));
     ASSERT_NE(data, nullptr);
+    // Under the file-list type alone, which is the type file managers take files under.
+    EXPECT_EQ(data->formats(), QStringList{PasteboardType::filenamesNewType()});
     EXPECT_TRUE(data->hasFormat("text/uri-list"));
     // Nothing is extracted before the receiver asks, and the application's drop places do not ask.
-    EXPECT_TRUE(FileDragView::droppedFilePaths(data.get()).isEmpty());
+    EXPECT_TRUE(FileDragView::droppedFilePaths(data.get(), PasteboardType::filenamesNewType()).isEmpty());
     EXPECT_TRUE(data->extractedUrls().isEmpty());
     const QList<QUrl> urls = data->urls();
     ASSERT_EQ(urls.size(), 2);
@@ -206,8 +209,10 @@ TEST_F(DragOut, EntriesAreExtractedIntoAPrivateFolderWhenAskedFor)
         if (url.fileName() == "dir") {
             EXPECT_TRUE(QFileInfo::exists(url.toLocalFile() + "/inner.txt"));
         }
-    // Asked again, the same files: the extraction runs once per drag.
+    // Asked again, the same files: the extraction runs once per drag. Read under the file-list type as a
+    // file manager reads the list, the same files too.
     EXPECT_EQ(data->urls(), urls);
+    EXPECT_EQ(PasteboardType::readUrls(data.get(), PasteboardType::filenamesNewType()), urls);
 }
 
 TEST_F(DragOut, EveryWayOfLocalRows)

@@ -1,6 +1,7 @@
 #include "browser/prompt_view.h"
 #include "dragdrop/file_drag_view.h"
 #include "itemviews/path_control.h"
+#include "services/pasteboard_types.h"
 #include "browser_fixtures.h"
 
 #include <QApplication>
@@ -23,26 +24,20 @@ struct DropResult {
     QList<QStringList> handedOver;
 };
 
-// Drags the URLs (or plain text when there are none) onto the widget and drops them there, as the
-// window system's drag would: enter, then drop.
-DropResult dragAndDrop(QWidget& target, const QList<QUrl>* urls, Qt::DropActions actions)
+// Drags the data onto the widget and drops it there, as the window system's drag would: enter, then drop.
+DropResult dragAndDrop(QWidget& target, const QMimeData& data, Qt::DropActions actions)
 {
-    QMimeData data;
-    if (urls)
-        data.setUrls(*urls);
-    else
-        data.setText(QStringLiteral("just text"));
     const QPoint at = target.rect().center();
     DropResult result;
     FileDragView* zone = qobject_cast<FileDragView*>(&target);
     std::unique_ptr<QSignalSpy> spy;
     if (zone)
         spy = std::make_unique<QSignalSpy>(zone, &FileDragView::filesDropped);
-    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(at, actions, const_cast<QMimeData*>(&data), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&target, &enter);
     result.enterAccepted = enter.isAccepted();
     result.enterAction = enter.dropAction();
-    QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(at), actions, const_cast<QMimeData*>(&data), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&target, &drop);
     result.dropAccepted = drop.isAccepted();
     result.dropAction = drop.dropAction();
@@ -50,6 +45,17 @@ DropResult dragAndDrop(QWidget& target, const QList<QUrl>* urls, Qt::DropActions
         for (const QList<QVariant>& call : *spy)
             result.handedOver.append(call.at(0).toStringList());
     return result;
+}
+
+// The URLs (or plain text when there are none), as a Qt program's drag carries them.
+DropResult dragAndDrop(QWidget& target, const QList<QUrl>* urls, Qt::DropActions actions)
+{
+    QMimeData data;
+    if (urls)
+        data.setUrls(*urls);
+    else
+        data.setText(QStringLiteral("just text"));
+    return dragAndDrop(target, data, actions);
 }
 
 // The widget that a drag at the point would reach: the deepest widget there, or its nearest ancestor
@@ -131,6 +137,38 @@ TEST(FileDragView, TakesLocalFilesAsACopyOrALinkNeverAsAMove)
         } else {
             EXPECT_TRUE(r.handedOver.isEmpty());
         }
+    }
+}
+
+// The zone reads the file URLs under the file-URL type, in the form file managers write them there; URLs
+// under any other type are not read.
+TEST(FileDragView, ReadsFileUrlsUnderTheFileUrlType)
+{
+    const QString root = scratch("dropzone-types") + u'/';
+    writeFile(root + "a.txt");
+    writeFile(root + "b c.txt");
+    const QByteArray lines = "# dragged from a file manager\r\n"
+                             + PasteboardType::urlListData({QUrl::fromLocalFile(root + "b c.txt"),
+                                                            QUrl::fromLocalFile(root + "a.txt")});
+    const struct {
+        const char* name;
+        QString type;
+        QStringList expected;  // empty: refused
+    } cases[] = {
+        {"under the file-URL type", PasteboardType::safeFileURL(), {root + "b c.txt", root + "a.txt"}},
+        {"under a file manager's own type only", QStringLiteral("application/x-kde4-urilist"), {}},
+        {"as plain text only", QStringLiteral("text/plain"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileDragView zone;
+        zone.resize(100, 100);
+        QMimeData data;
+        data.setData(c.type, lines);
+        EXPECT_EQ(FileDragView::droppedFilePaths(&data, PasteboardType::safeFileURL()), c.expected);
+        const DropResult r = dragAndDrop(zone, data, Qt::CopyAction | Qt::MoveAction);
+        EXPECT_EQ(r.dropAccepted, !c.expected.isEmpty());
+        EXPECT_EQ(r.handedOver, c.expected.isEmpty() ? QList<QStringList>() : QList<QStringList>{c.expected});
     }
 }
 

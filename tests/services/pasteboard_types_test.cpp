@@ -1,14 +1,52 @@
 #include "services/pasteboard_types.h"
 
+#include <QMimeData>
 #include <gtest/gtest.h>
 
 namespace {
 
+// Both are the type file managers drag and drop files under (Dolphin and Nautilus write it beside types
+// of their own, and read it), so drags between the panes and a file manager go both ways.
 TEST(PasteboardTypes, FileListsAndUrlsTravelAsUriLists)
 {
     EXPECT_EQ(PasteboardType::filenamesNewType(), QStringLiteral("text/uri-list"));
     EXPECT_EQ(PasteboardType::safeFileURL(), QStringLiteral("text/uri-list"));
     EXPECT_EQ(&PasteboardType::filenamesNewType(), &PasteboardType::filenamesNewType());
+}
+
+// File lists and file URLs are read and written in the one form file managers use for both: one encoded
+// URL a line. Only what the data carries under the asked type is read.
+TEST(PasteboardTypes, UrlListsAreReadAndWrittenUnderTheAskedType)
+{
+    const QList<QUrl> urls{QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt")),
+                           QUrl::fromLocalFile(QStringLiteral("/tmp/caf\u00e9/x#1.txt"))};
+    const QByteArray written = PasteboardType::urlListData(urls);
+    EXPECT_EQ(written, QByteArray("file:///tmp/a%20b.txt\r\nfile:///tmp/caf%C3%A9/x%231.txt\r\n"));
+
+    const struct {
+        const char* name;
+        QString type;  // the data's type
+        QByteArray data;
+        QList<QUrl> read;  // under the file-list and the file-URL type
+    } cases[] = {
+        {"as written", PasteboardType::filenamesNewType(), written, urls},
+        {"bare line ends, a comment and blank lines", PasteboardType::filenamesNewType(),
+         "# dragged from a file manager\n\nfile:///tmp/a%20b.txt\n  \nfile:///tmp/caf%C3%A9/x%231.txt", urls},
+        {"under a file manager's own type only", QStringLiteral("application/x-kde4-urilist"), written, {}},
+        {"as plain text only", QStringLiteral("text/plain"), "/tmp/a b.txt", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMimeData data;
+        data.setData(c.type, c.data);
+        EXPECT_EQ(PasteboardType::readUrls(&data, PasteboardType::filenamesNewType()), c.read);
+        EXPECT_EQ(PasteboardType::readUrls(&data, PasteboardType::safeFileURL()), c.read);
+    }
+    // What Qt's own URL list holds reads the same: drags between two Qt programs go through it.
+    QMimeData qtList;
+    qtList.setUrls(urls);
+    EXPECT_EQ(PasteboardType::readUrls(&qtList, PasteboardType::filenamesNewType()), urls);
+    EXPECT_TRUE(PasteboardType::readUrls(nullptr, PasteboardType::filenamesNewType()).isEmpty());
 }
 
 TEST(PasteboardTypes, StampsCutAndRoundAsTheyShould)

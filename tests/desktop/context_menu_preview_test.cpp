@@ -1,0 +1,394 @@
+// A right click on an archive row while the preview is shown, under a window manager. The click selects
+// the row and opens its menu at once; the preview of that row comes due while the menu is up, and the
+// archive's listing sheet (or, for an archive with encrypted names, the password window) would take the
+// menu away. The menu stays, an item chosen from it acts on the row, and then the preview follows the
+// selection. Clicks and keys come from the X server (xdotool), so they go where a user's go.
+//
+// With BRAMBOLE_SCREENSHOT_DIR set, the screen is saved there while each menu is open.
+
+#include "dialogs/password_window.h"
+#include "dialogs/progress_sheet_dialog.h"
+#include "itemviews/outline_view.h"
+#include "model/settings_records.h"
+#include "preview/archive_preview_table.h"
+#include "preview/viewer_area.h"
+#include "shell/window_fixture.h"
+#include "shell/window_operation_host.h"
+#include "support/reference_7z.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+using window_test::WindowTest;
+using window_test::writeFile;
+
+// How long the GUI thread goes without turning its event loop, measured by a timer that should fire every
+// 2 ms. The time the thread waited for a processor (the scheduler's run delay, from
+// /proc/thread-self/schedstat) is taken off each gap: a machine busy with other work does not count
+// against the window, only what the thread did or waited for itself. Gaps in which the window repainted
+// are kept apart: Qt's raster painting (and the first load of an icon at a size) costs what the machine
+// and the screen make it cost, whatever the window was doing.
+class GuiThreadHolds : public QObject {
+public:
+    GuiThreadHolds()
+    {
+        qApp->installEventFilter(this);
+        m_tick.setTimerType(Qt::PreciseTimer);
+        m_tick.setInterval(2);
+        QObject::connect(&m_tick, &QTimer::timeout, this, [this] { tick(); });
+        m_wall.start();
+        m_last = {m_wall.nsecsElapsed(), runDelay()};
+        m_tick.start();
+    }
+    // What the window is doing now, for the report. The test's own steps (a screenshot, which holds the
+    // X server) are left out.
+    void step(const QString& what, bool counts = true)
+    {
+        m_step = what;
+        m_counts = counts;
+    }
+    // The longest gap without a repaint in it.
+    qint64 longestMs() const { return m_longest.held / 1000000; }
+    // False where the kernel keeps no scheduler statistics.
+    bool measures() const { return m_last.delay >= 0; }
+    std::string report() const
+    {
+        return QStringLiteral("longest hold %1 ms during \"%2\"; longest repaint %3 ms during \"%4\"")
+            .arg(m_longest.held / 1000000)
+            .arg(m_longest.step)
+            .arg(m_longestPaint.held / 1000000)
+            .arg(m_longestPaint.step)
+            .toStdString();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Paint)
+            m_painted = true;
+        return false;
+    }
+
+private:
+    static qint64 runDelay()
+    {
+        std::ifstream stat("/proc/thread-self/schedstat");
+        long long running = 0;
+        long long waiting = -1;
+        stat >> running >> waiting;
+        return stat ? waiting : -1;
+    }
+    void tick()
+    {
+        const Sample now{m_wall.nsecsElapsed(), runDelay()};
+        const qint64 held = (now.wall - m_last.wall) - (now.delay - m_last.delay);
+        Hold& longest = m_painted ? m_longestPaint : m_longest;
+        if (m_counts && held > longest.held)
+            longest = {held, m_step};
+        m_painted = false;
+        m_last = now;
+    }
+
+    struct Sample {
+        qint64 wall = 0;
+        qint64 delay = -1;
+    };
+    struct Hold {
+        qint64 held = 0;
+        QString step;
+    };
+    QTimer m_tick;
+    QElapsedTimer m_wall;
+    Sample m_last;
+    Hold m_longest;
+    Hold m_longestPaint;
+    QString m_step;
+    bool m_counts = true;
+    bool m_painted = false;
+};
+
+// Runs a program and waits for it with the event loop turning: a blocking run would hold the GUI thread
+// and count against the window in the measure above.
+bool run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    process.start(program, arguments);
+    if (process.state() != QProcess::NotRunning)
+        loop.exec();
+    return process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit
+           && process.exitCode() == 0;
+}
+
+// Turns the event loop for a while without sleeping between turns (a sleep would count as a hold).
+void turnEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool xdotool(const QStringList& arguments)
+{
+    return run(QStringLiteral("xdotool"), arguments);
+}
+
+bool moveTo(const QPoint& at)
+{
+    return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+}
+
+bool progressSheetShown()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (qobject_cast<ProgressSheetDialog*>(w) && w->isVisible())
+            return true;
+    return false;
+}
+
+class ContextMenuPreviewTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("version")}), 0)
+            << "xdotool is needed: scripts/install-deps test installs it";
+        // The window's own sheets, alerts and password window, as the application puts them up.
+        ZipManager::share().setHost(&host);
+        platform::setProgressSheetPresenter(&sheets);
+        platform::setPasswordPrompt(&prompt);
+        WindowTest::SetUp();
+        // An archive whose names are encrypted: even its listing needs the password.
+        writeFile(path(QStringLiteral("hidden/inside.txt")), "inside");
+        ASSERT_EQ(brambole::test::reference7z({"a", "-t7z", "-mhe=on", "-p" + kPassword, path(QStringLiteral("secret.7z")),
+                                               path(QStringLiteral("hidden/inside.txt"))}),
+                  0);
+        QDir(path(QStringLiteral("hidden"))).removeRecursively();
+        // The extracted folder is not shown in the file manager.
+        _G_.sUncompressConfig.bShowInFinder = false;
+        window.resize(1100, 700);
+        ASSERT_TRUE(showFolder());
+        openPreview();
+        // Another row is selected and shown: the archive's row is not selected when it is clicked.
+        select({QStringLiteral("a.txt")});
+        ASSERT_TRUE(waitUntil([&] { return preview->currentFilePath() == path(QStringLiteral("a.txt")); }));
+    }
+
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        platform::setPasswordPrompt(nullptr);
+        platform::setProgressSheetPresenter(nullptr);
+        ZipManager::share().setHost(nullptr);
+    }
+
+    // The fixture's wait, without its sleep between turns of the event loop (it would count as a hold).
+    static bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!condition()) {
+            if (waited.elapsed() > timeoutMs)
+                return false;
+            turnEventLoop(5);
+        }
+        return true;
+    }
+
+    QMenu* menu() const { return archive->m_ctrlArchiveMenu; }
+    bool menuShown() const { return menu() && menu()->isVisible(); }
+
+    // Right-clicks the row through the X server; true once its menu is up.
+    bool rightClick(const QString& name)
+    {
+        ZipOutlineView* outline = archive->m_ctrlArchiveTable;
+        const QModelIndex index = row(name);
+        if (!index.isValid())
+            return false;
+        const QPoint at = outline->viewport()->mapToGlobal(outline->visualRect(index).center());
+        return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                        QStringLiteral("click"), QStringLiteral("3")})
+               && waitUntil([&] { return menuShown(); }, 10000);
+    }
+
+    // Clicks the item of the open menu through the X server: the entries that lead to it (opening each
+    // submenu by pointing at it), then the item.
+    bool choose(const QStringList& names)
+    {
+        QMenu* in = menu();
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QAction* action = nullptr;
+            for (QAction* a : in->actions())
+                if (a->objectName() == names[i])
+                    action = a;
+            if (!action)
+                return false;
+            const QPoint at = in->mapToGlobal(in->actionGeometry(action).center());
+            if (i + 1 < names.size()) {
+                if (!action->menu() || !moveTo(at) || !waitUntil([&] { return action->menu()->isVisible(); }, 10000))
+                    return false;
+                in = action->menu();
+                continue;
+            }
+            return moveTo(at) && xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        }
+        return false;
+    }
+
+    // Lets the preview come due and more: the menu must still be up, with nothing of the preview over it.
+    void expectMenuOutlastsThePreviewsTurn(const char* shotName, GuiThreadHolds& holds)
+    {
+        // A password window turns its own event loop inside the test's wait: it is noted and closed from a
+        // timer, from within that loop, so that the test goes on.
+        bool passwordAsked = false;
+        bool sheetShown = false;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            sheetShown = sheetShown || progressSheetShown();
+            if (PasswordWindow* prompt = PasswordWindow::current()) {
+                passwordAsked = true;
+                prompt->reject();
+            }
+        });
+        watch.start();
+        turnEventLoop(1000);
+        watch.stop();
+        EXPECT_TRUE(menuShown()) << "the menu was taken away";
+        EXPECT_FALSE(passwordAsked) << "a password window came up over the menu";
+        EXPECT_FALSE(sheetShown) << "a sheet came up over the menu";
+        EXPECT_EQ(preview->currentFilePath(), path(QStringLiteral("a.txt")));
+        const QString shots = qEnvironmentVariable("BRAMBOLE_SCREENSHOT_DIR");
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            holds.step(QStringLiteral("screenshot"), false);
+            EXPECT_TRUE(run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                        shots + u'/' + QLatin1String(shotName)}));
+        }
+    }
+
+    // Once the chosen item has done its work, the preview shows the selected row.
+    void expectPreviewFollowsTheSelection()
+    {
+        ASSERT_TRUE(waitUntil([&] { return !archive->isPreviewPending() && !ZipManager::share().isWork(); }, 60000));
+        const QList<TreeItemPtr> rows = archive->selectedTreeItems();
+        ASSERT_FALSE(rows.isEmpty());
+        ASSERT_TRUE(rows.first()->getItemData());
+        EXPECT_EQ(preview->currentFilePath(), rows.first()->getItemData()->m_strFilePath);
+    }
+
+    const QString kPassword = QStringLiteral("Sesame 7");
+    WindowOperationHost host{&window};
+    ProgressSheetDialogPresenter sheets{&window};
+    PasswordWindowPrompt prompt;
+};
+
+}  // namespace
+
+// A plain archive: its menu stays while the preview comes due, and Extract > to the default folder from
+// it extracts that archive; then the preview shows what is selected.
+TEST_F(ContextMenuPreviewTest, APlainArchiveKeepsItsMenuAndExtractActsOnIt)
+{
+    GuiThreadHolds holds;
+    holds.step(QStringLiteral("right click"));
+    ASSERT_TRUE(rightClick(QStringLiteral("entries.zip")));
+    EXPECT_EQ(archive->selectedTreeItems().size(), 1);
+    EXPECT_TRUE(archive->m_ctrlArchiveTable->selectionModel()->isRowSelected(row(QStringLiteral("entries.zip")).row(), {}));
+    holds.step(QStringLiteral("menu open, the preview due"));
+    expectMenuOutlastsThePreviewsTurn("context-menu-plain.png", holds);
+
+    const QStringList before = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    holds.step(QStringLiteral("extract from the menu"));
+    ASSERT_TRUE(choose({QStringLiteral("extractMenu"), QStringLiteral("uncompresAsDefaultAtMenu")}));
+    ASSERT_TRUE(waitUntil([&] { return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > before.size(); }));
+    holds.step(QStringLiteral("the preview after the extraction"));
+    expectPreviewFollowsTheSelection();
+    // The archive's folder holds what was in the archive.
+    QStringList made = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& old : before)
+        made.removeOne(old);
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(path(made.first() + QStringLiteral("/docs/one.txt"))));
+    EXPECT_TRUE(QFileInfo::exists(path(made.first() + QStringLiteral("/top.txt"))));
+
+    ASSERT_TRUE(holds.measures()) << "no scheduler statistics in /proc";
+    std::printf("GUI thread: %s\n", holds.report().c_str());
+    EXPECT_LT(holds.longestMs(), 50) << holds.report();
+}
+
+// An archive with encrypted names: no password window comes over its menu, and Rename from it renames
+// that archive; then the preview follows the renamed row and asks for the password to list it.
+TEST_F(ContextMenuPreviewTest, AnEncryptedNamesArchiveKeepsItsMenuAndRenameActsOnIt)
+{
+    GuiThreadHolds holds;
+    holds.step(QStringLiteral("right click"));
+    ASSERT_TRUE(rightClick(QStringLiteral("secret.7z")));
+    holds.step(QStringLiteral("menu open, the preview due"));
+    expectMenuOutlastsThePreviewsTurn("context-menu-encrypted-names.png", holds);
+
+    holds.step(QStringLiteral("rename from the menu"));
+    ASSERT_TRUE(choose({QStringLiteral("renameAtMenu")}));
+    ZipOutlineView* outline = archive->m_ctrlArchiveTable;
+    ASSERT_TRUE(waitUntil([&] { return outline->nameEditor() && outline->nameEditor()->hasFocus(); }, 10000));
+    // The name is typed while the preview waits: nothing takes the keyboard from it.
+    turnEventLoop(4 * ArchiveViewController::kPreviewSettleMs);
+    ASSERT_TRUE(outline->nameEditor() && outline->nameEditor()->hasFocus());
+    EXPECT_EQ(PasswordWindow::current(), nullptr);
+    // Once the name is in, the preview lists the renamed archive and asks for its password. The password
+    // window turns an event loop of its own inside whatever the test waits in, so it is answered from a
+    // timer, from within that loop.
+    bool asked = false;
+    QTimer answer;
+    answer.setInterval(50);
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        PasswordWindow* prompt = PasswordWindow::current();
+        if (prompt && waited.elapsed() > 30000) {
+            // Never ready for typing: closed, so that the test ends instead of waiting in its loop.
+            answer.stop();
+            prompt->reject();
+            return;
+        }
+        if (asked || !prompt || !prompt->isActiveWindow() || !prompt->secureField()->hasFocus())
+            return;
+        asked = true;
+        answer.stop();
+        holds.step(QStringLiteral("the preview's password window"));
+        xdotool({QStringLiteral("type"), kPassword});
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    });
+    answer.start();
+    holds.step(QStringLiteral("typing the name"));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("renamed.7z")}));
+    holds.step(QStringLiteral("Return on the name"));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(path(QStringLiteral("renamed.7z"))); }, 10000));
+    holds.step(QStringLiteral("renamed, the preview to come"));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("secret.7z"))));
+    ASSERT_TRUE(waitUntil([&] { return asked; })) << "the preview never asked for the password";
+
+    holds.step(QStringLiteral("the preview's listing"));
+    ArchivePreviewTable* table = preview->viewerArea()->archiveTable();
+    ASSERT_TRUE(waitUntil([&] { return table && table->status() && !table->isListing(); }));
+    EXPECT_EQ(table->status(), ArchivePreviewStatus::ok);
+    EXPECT_EQ(table->model()->rowCount(), 1);
+    expectPreviewFollowsTheSelection();
+    EXPECT_EQ(preview->currentFilePath(), path(QStringLiteral("renamed.7z")));
+
+    ASSERT_TRUE(holds.measures()) << "no scheduler statistics in /proc";
+    std::printf("GUI thread: %s\n", holds.report().c_str());
+    EXPECT_LT(holds.longestMs(), 50) << holds.report();
+}
