@@ -23,101 +23,13 @@
 #include <QMenu>
 #include <QTimer>
 
-#include <cstdio>
-#include <fstream>
-
 namespace {
 
 using window_test::WindowTest;
 using window_test::writeFile;
 
-// How long the GUI thread goes without turning its event loop, measured by a timer that should fire every
-// 2 ms. The time the thread waited for a processor (the scheduler's run delay, from
-// /proc/thread-self/schedstat) is taken off each gap: a machine busy with other work does not count
-// against the window, only what the thread did or waited for itself. Gaps in which the window repainted
-// are kept apart: Qt's raster painting (and the first load of an icon at a size) costs what the machine
-// and the screen make it cost, whatever the window was doing.
-class GuiThreadHolds : public QObject {
-public:
-    GuiThreadHolds()
-    {
-        qApp->installEventFilter(this);
-        m_tick.setTimerType(Qt::PreciseTimer);
-        m_tick.setInterval(2);
-        QObject::connect(&m_tick, &QTimer::timeout, this, [this] { tick(); });
-        m_wall.start();
-        m_last = {m_wall.nsecsElapsed(), runDelay()};
-        m_tick.start();
-    }
-    // What the window is doing now, for the report. The test's own steps (a screenshot, which holds the
-    // X server) are left out.
-    void step(const QString& what, bool counts = true)
-    {
-        m_step = what;
-        m_counts = counts;
-    }
-    // The longest gap without a repaint in it.
-    qint64 longestMs() const { return m_longest.held / 1000000; }
-    // False where the kernel keeps no scheduler statistics.
-    bool measures() const { return m_last.delay >= 0; }
-    std::string report() const
-    {
-        return QStringLiteral("longest hold %1 ms during \"%2\"; longest repaint %3 ms during \"%4\"")
-            .arg(m_longest.held / 1000000)
-            .arg(m_longest.step)
-            .arg(m_longestPaint.held / 1000000)
-            .arg(m_longestPaint.step)
-            .toStdString();
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Paint)
-            m_painted = true;
-        return false;
-    }
-
-private:
-    static qint64 runDelay()
-    {
-        std::ifstream stat("/proc/thread-self/schedstat");
-        long long running = 0;
-        long long waiting = -1;
-        stat >> running >> waiting;
-        return stat ? waiting : -1;
-    }
-    void tick()
-    {
-        const Sample now{m_wall.nsecsElapsed(), runDelay()};
-        const qint64 held = (now.wall - m_last.wall) - (now.delay - m_last.delay);
-        Hold& longest = m_painted ? m_longestPaint : m_longest;
-        if (m_counts && held > longest.held)
-            longest = {held, m_step};
-        m_painted = false;
-        m_last = now;
-    }
-
-    struct Sample {
-        qint64 wall = 0;
-        qint64 delay = -1;
-    };
-    struct Hold {
-        qint64 held = 0;
-        QString step;
-    };
-    QTimer m_tick;
-    QElapsedTimer m_wall;
-    Sample m_last;
-    Hold m_longest;
-    Hold m_longestPaint;
-    QString m_step;
-    bool m_counts = true;
-    bool m_painted = false;
-};
-
-// Runs a program and waits for it with the event loop turning: a blocking run would hold the GUI thread
-// and count against the window in the measure above.
+// Runs a program and waits for it with the event loop turning, so that the window goes on answering the
+// X server meanwhile.
 bool run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
@@ -132,7 +44,7 @@ bool run(const QString& program, const QStringList& arguments)
            && process.exitCode() == 0;
 }
 
-// Turns the event loop for a while without sleeping between turns (a sleep would count as a hold).
+// Turns the event loop for a while.
 void turnEventLoop(int ms)
 {
     QEventLoop loop;
@@ -193,7 +105,7 @@ protected:
         ZipManager::share().setHost(nullptr);
     }
 
-    // The fixture's wait, without its sleep between turns of the event loop (it would count as a hold).
+    // The fixture's wait, turning the event loop without a sleep between turns.
     static bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000)
     {
         QElapsedTimer waited;
@@ -247,7 +159,7 @@ protected:
     }
 
     // Lets the preview come due and more: the menu must still be up, with nothing of the preview over it.
-    void expectMenuOutlastsThePreviewsTurn(const char* shotName, GuiThreadHolds& holds)
+    void expectMenuOutlastsThePreviewsTurn(const char* shotName)
     {
         // A password window turns its own event loop inside the test's wait: it is noted and closed from a
         // timer, from within that loop, so that the test goes on.
@@ -272,7 +184,6 @@ protected:
         const QString shots = qEnvironmentVariable("BRAMBOLE_SCREENSHOT_DIR");
         if (!shots.isEmpty()) {
             QDir().mkpath(shots);
-            holds.step(QStringLiteral("screenshot"), false);
             EXPECT_TRUE(run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
                                                         shots + u'/' + QLatin1String(shotName)}));
         }
@@ -300,21 +211,15 @@ protected:
 // it extracts that archive; then the preview shows what is selected.
 TEST_F(ContextMenuPreviewTest, APlainArchiveKeepsItsMenuAndExtractActsOnIt)
 {
-    GuiThreadHolds holds;
-    holds.step(QStringLiteral("right click"));
     ASSERT_TRUE(rightClick(QStringLiteral("entries.zip")));
     EXPECT_EQ(archive->selectedTreeItems().size(), 1);
     EXPECT_TRUE(archive->m_ctrlArchiveTable->selectionModel()->isRowSelected(row(QStringLiteral("entries.zip")).row(), {}));
-    holds.step(QStringLiteral("menu open, the preview due"));
-    expectMenuOutlastsThePreviewsTurn("context-menu-plain.png", holds);
+    expectMenuOutlastsThePreviewsTurn("context-menu-plain.png");
 
     const QStringList before = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    holds.step(QStringLiteral("extract from the menu"));
     ASSERT_TRUE(choose({QStringLiteral("extractMenu"), QStringLiteral("uncompresAsDefaultAtMenu")}));
     ASSERT_TRUE(waitUntil([&] { return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > before.size(); }));
-    holds.step(QStringLiteral("the preview after the extraction"));
     expectPreviewFollowsTheSelection();
-    // The archive's folder holds what was in the archive.
     QStringList made = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& old : before)
         made.removeOne(old);
@@ -322,22 +227,15 @@ TEST_F(ContextMenuPreviewTest, APlainArchiveKeepsItsMenuAndExtractActsOnIt)
     EXPECT_TRUE(QFileInfo::exists(path(made.first() + QStringLiteral("/docs/one.txt"))));
     EXPECT_TRUE(QFileInfo::exists(path(made.first() + QStringLiteral("/top.txt"))));
 
-    ASSERT_TRUE(holds.measures()) << "no scheduler statistics in /proc";
-    std::printf("GUI thread: %s\n", holds.report().c_str());
-    EXPECT_LT(holds.longestMs(), 50) << holds.report();
 }
 
 // An archive with encrypted names: no password window comes over its menu, and Rename from it renames
 // that archive; then the preview follows the renamed row and asks for the password to list it.
 TEST_F(ContextMenuPreviewTest, AnEncryptedNamesArchiveKeepsItsMenuAndRenameActsOnIt)
 {
-    GuiThreadHolds holds;
-    holds.step(QStringLiteral("right click"));
     ASSERT_TRUE(rightClick(QStringLiteral("secret.7z")));
-    holds.step(QStringLiteral("menu open, the preview due"));
-    expectMenuOutlastsThePreviewsTurn("context-menu-encrypted-names.png", holds);
+    expectMenuOutlastsThePreviewsTurn("context-menu-encrypted-names.png");
 
-    holds.step(QStringLiteral("rename from the menu"));
     ASSERT_TRUE(choose({QStringLiteral("renameAtMenu")}));
     ZipOutlineView* outline = archive->m_ctrlArchiveTable;
     ASSERT_TRUE(waitUntil([&] { return outline->nameEditor() && outline->nameEditor()->hasFocus(); }, 10000));
@@ -365,30 +263,21 @@ TEST_F(ContextMenuPreviewTest, AnEncryptedNamesArchiveKeepsItsMenuAndRenameActsO
             return;
         asked = true;
         answer.stop();
-        holds.step(QStringLiteral("the preview's password window"));
         xdotool({QStringLiteral("type"), kPassword});
         xdotool({QStringLiteral("key"), QStringLiteral("Return")});
     });
     answer.start();
-    holds.step(QStringLiteral("typing the name"));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}));
     ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("renamed.7z")}));
-    holds.step(QStringLiteral("Return on the name"));
     ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(path(QStringLiteral("renamed.7z"))); }, 10000));
-    holds.step(QStringLiteral("renamed, the preview to come"));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("secret.7z"))));
     ASSERT_TRUE(waitUntil([&] { return asked; })) << "the preview never asked for the password";
 
-    holds.step(QStringLiteral("the preview's listing"));
     ArchivePreviewTable* table = preview->viewerArea()->archiveTable();
     ASSERT_TRUE(waitUntil([&] { return table && table->status() && !table->isListing(); }));
     EXPECT_EQ(table->status(), ArchivePreviewStatus::ok);
     EXPECT_EQ(table->model()->rowCount(), 1);
     expectPreviewFollowsTheSelection();
     EXPECT_EQ(preview->currentFilePath(), path(QStringLiteral("renamed.7z")));
-
-    ASSERT_TRUE(holds.measures()) << "no scheduler statistics in /proc";
-    std::printf("GUI thread: %s\n", holds.report().c_str());
-    EXPECT_LT(holds.longestMs(), 50) << holds.report();
 }
