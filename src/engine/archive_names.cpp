@@ -25,7 +25,7 @@ std::vector<std::string> selectedArchives(const CommandOptions& options)
     for (const NameItem& name : names) {
         // A wildcard name whose folders are not there is missing as a whole, as a plain name is.
         if (!name.literal && hasWildcard(name.name)) {
-            if (fixedFolderError(splitDiskName(name, Recursion::NotRecursive)) != 0)
+            if (missingFixedFolder(splitDiskName(name, Recursion::NotRecursive)))
                 paths.push_back(name.name);
             continue;
         }

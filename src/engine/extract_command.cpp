@@ -244,8 +244,6 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
     const WipeOnExit wipePassword(password);
     NameFilter filter(options);
     filter.leaveOutKinds(options.excludeDirItems, options.excludeFileItems);
-    if (options.selectsNothing)
-        filter.selectNothing();
     const std::string outputDir = options.outputDir && !options.outputDir->empty() ? *options.outputDir : ".";
     ConsoleStream& warningOut = warningStream(options);
     const std::string duplicatedRoot = options.elimDup.isOn(false) ? outputFolderName(options) : std::string();

@@ -93,9 +93,8 @@ int runHashCommand(CommandContext& context)
     std::vector<ScanWarning> unopened;
     uint64_t done = 0;
     for (const SourceItem& item : scanner.items()) {
+        // A folder has no digest of its own, and "h" prints no sum its name would go into.
         if (item.isDir()) {
-            hashes.initForNewFile();
-            hashes.final(true, utf8ToWide(item.archivePath));
             row(blank, "", item.archivePath + "/");
             continue;
         }

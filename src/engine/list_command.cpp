@@ -383,8 +383,6 @@ int runListCommand(CommandContext& context)
     const std::vector<std::string> paths = expandArchiveNames(options);
     NameFilter filter(options);
     filter.leaveOutKinds(options.excludeDirItems, options.excludeFileItems);
-    if (options.selectsNothing)
-        filter.selectNothing();
     UInt64 numErrors = 0;
     UInt64 numWarnings = 0;
     throwIfFailed(ListArchives_callback(context, paths, filter, numErrors, numWarnings, hook));

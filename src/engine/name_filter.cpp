@@ -4,7 +4,7 @@
 
 namespace brambole::engine {
 
-NameFilter::NameFilter(const CommandOptions& options)
+NameFilter::NameFilter(const CommandOptions& options) : m_nothing(options.selectsNothing)
 {
     const auto pattern = [&](const NameItem& item) {
         return archiveNamePattern(item, options.recursion, options.caseSensitive);

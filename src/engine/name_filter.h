@@ -16,7 +16,8 @@ namespace brambole::engine {
 class NameFilter {
 public:
     NameFilter() = default;
-    // The command's names, -i and -x, under its recursion and case rule (-ssc).
+    // The command's names, -i and -x, under its recursion and case rule (-ssc). Names whose lists
+    // were all empty select no item.
     explicit NameFilter(const CommandOptions& options);
 
     // -xtd and -xtf: every folder, or every file, is left out.
@@ -25,9 +26,6 @@ public:
         m_leaveOutFolders = folders;
         m_leaveOutFiles = files;
     }
-
-    // Names were given, but the lists they named were empty: no item is selected.
-    void selectNothing() { m_nothing = true; }
 
     // True when no name narrows the selection.
     bool allowsAll() const

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace brambole::engine {
@@ -56,17 +57,33 @@ bool isDirect(const DiskName& name)
     return !name.universal && name.pattern.namesOnePath();
 }
 
+// The first of the leading `count` folders of `relative` below `prefix` that is not there or is no
+// folder (an invalid argument), as the reference command tells a name it cannot look up: "nothere" for
+// nothere/deeper/x, "t/a" for t/a/x. `followLinks` as the lookup it explains: a name without wildcards
+// is looked up through links, while the walk below a wildcard's folders enters none, so there a link
+// to a folder is no folder.
+std::optional<ScanWarning> firstMissingFolder(const std::string& prefix, const std::vector<std::string>& relative,
+                                              size_t count, bool followLinks)
+{
+    std::string path = prefix;
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            path += '/';
+        path += relative[i];
+        struct stat st;
+        if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0)
+            return ScanWarning{path, errno};
+        if (!S_ISDIR(st.st_mode))
+            return ScanWarning{path, EINVAL};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
-int fixedFolderError(const DiskName& name)
+std::optional<ScanWarning> missingFixedFolder(const DiskName& name)
 {
-    if (name.universal || name.pattern.fixed.empty())
-        return 0;
-    const std::string folder = name.prefix + joined(name.pattern.fixed);
-    struct stat st;
-    if (::lstat(folder.c_str(), &st) != 0)
-        return errno;
-    return S_ISDIR(st.st_mode) ? 0 : EINVAL;
+    return firstMissingFolder(name.prefix, name.pattern.fixed, name.pattern.fixed.size(), false);
 }
 
 // What applies below one prefix folder: the names that select, and the names that leave out.
@@ -195,11 +212,8 @@ bool SourceScanner::scanPrefix(const std::string& prefix, const std::vector<cons
     for (const DiskName* name : names) {
         if (!isDirect(*name)) {
             // A name whose folder is not there is a warning, not a name that finds nothing.
-            if (const int err = fixedFolderError(*name); err != 0) {
-                // Told by the first of its folders that is missing or not a folder.
-                std::vector<std::string> relative = name->pattern.fixed;
-                relative.insert(relative.end(), name->pattern.parts.begin(), name->pattern.parts.end());
-                warnMissing(scope, relative, err == EINVAL ? ENOTDIR : err);
+            if (std::optional<ScanWarning> missing = missingFixedFolder(*name)) {
+                warnings_.push_back(std::move(*missing));
                 continue;
             }
             scope.selecting.push_back(&name->pattern);
@@ -236,23 +250,13 @@ bool SourceScanner::scanPrefix(const std::string& prefix, const std::vector<cons
     return walk(scope, prefix.empty() ? std::string(".") : prefix, relative, false);
 }
 
-// A name looked up and not found is told by the first of its folders that is missing, or that is a
-// file where a folder should be (an invalid argument), as the reference command tells it: "nothere"
-// for nothere/deeper/x, "t/a" for t/a/x.
+// A name looked up and not found is told by the first of its folders that is missing or no folder.
 void SourceScanner::warnMissing(const Scope& scope, const std::vector<std::string>& relative, int error)
 {
-    if (error == ENOENT || error == ENOTDIR) {
-        std::vector<std::string> leading;
-        for (size_t i = 0; i + 1 < relative.size(); ++i) {
-            leading.push_back(relative[i]);
-            const std::string path = scope.diskPath(leading);
-            struct stat st;
-            if (::stat(path.c_str(), &st) != 0)
-                return warn(path, errno);
-            if (!S_ISDIR(st.st_mode))
-                return warn(path, EINVAL);
-        }
-    }
+    if (error == ENOENT || error == ENOTDIR)
+        if (std::optional<ScanWarning> missing =
+                firstMissingFolder(scope.prefix, relative, relative.empty() ? 0 : relative.size() - 1, true))
+            return warnings_.push_back(std::move(*missing));
     warn(scope.diskPath(relative), error);
 }
 

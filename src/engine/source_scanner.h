@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,16 +46,17 @@ struct ScanWarning {
     std::string reason() const;
 };
 
+// The first of the folders before a wildcard name's first wildcard part (below its prefix) that is not
+// there or is no folder, a link to one included, since the scan enters no link: its path and why
+// (EINVAL for no folder); nothing when they are all there.
+std::optional<ScanWarning> missingFixedFolder(const DiskName& name);
+
 // Finds the sources of a compress command on disk, as the front end's names select them
 // (name_pattern.h): each name applies from the folder its prefix names and is stored by its path below
 // that folder, a relative name keeping its folders. Links are taken as links (lstat, never followed)
 // and a selected folder is taken whole, less what the excluded names select; an excluded folder is not
 // entered. A name that cannot be found or a folder that cannot be read is a warning: it is skipped
 // and the command goes on.
-// The folders a name with a wildcard is looked up in as spelt (its prefix and the folders before its
-// first wildcard part): errno when they are not there or are no folder (a link to one included), else 0.
-int fixedFolderError(const DiskName& name);
-
 class SourceScanner {
 public:
     // Called with the bytes found so far; returning false stops the scan (cancel).

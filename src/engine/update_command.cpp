@@ -184,9 +184,7 @@ int runUpdateCommand(CommandContext& context)
     }
     // The old items the command's names select ("d": the items to delete; "a", "u": the items whose
     // file is looked for on disk), against those it leaves alone.
-    NameFilter selected(options);
-    if (options.selectsNothing)
-        selected.selectNothing();
+    const NameFilter selected(options);
     const auto pairs = kind == UpdateKind::Rename ? renamePairs(options.names)
                                                   : std::vector<std::pair<std::string, std::string>>();
 

@@ -14,6 +14,20 @@
 
 namespace brambole::engine::update_stages {
 
+namespace {
+
+// A path by its plain components, as an item is found by it ("./a.txt", as tar often stores it, is
+// "a.txt").
+std::string plainPath(std::string_view path)
+{
+    std::string plain;
+    for (const std::string& part : ExtractWriter::safeComponents(path))
+        plain += (plain.empty() ? "" : "/") + part;
+    return plain;
+}
+
+}  // namespace
+
 // Pairs of old and new names for "rn".
 std::vector<std::pair<std::string, std::string>> renamePairs(const std::vector<NameItem>& names)
 {
@@ -24,23 +38,16 @@ std::vector<std::pair<std::string, std::string>> renamePairs(const std::vector<N
         // An old name is one item's path: a wildcard there would rename nothing and end well.
         if (!names[i].literal && hasWildcard(names[i].name))
             throw CommandLineError{"Unsupported rename command:\n" + names[i].name + "\n" + names[i + 1].name};
-        std::string from, to;
-        for (const auto& c : ExtractWriter::safeComponents(names[i].name))
-            from += (from.empty() ? "" : "/") + c;
-        for (const auto& c : ExtractWriter::safeComponents(names[i + 1].name))
-            to += (to.empty() ? "" : "/") + c;
-        pairs.emplace_back(from, to);
+        pairs.emplace_back(plainPath(names[i].name), plainPath(names[i + 1].name));
     }
     return pairs;
 }
 
-// An item is found by its plain path, so that "./a.txt", as tar often stores it, is "a.txt".
+// An item is found by its plain path.
 std::string renamed(const std::string& path, const std::vector<std::pair<std::string, std::string>>& pairs,
                     bool caseSensitive)
 {
-    std::string plain;
-    for (const auto& c : ExtractWriter::safeComponents(path))
-        plain += (plain.empty() ? "" : "/") + c;
+    const std::string plain = plainPath(path);
     for (const auto& [from, to] : pairs)
         if (const auto rest = pathBelow(plain, from, caseSensitive))
             return to + std::string(*rest);

@@ -440,7 +440,8 @@ TEST(EngineCommands, HashRowsAsTheReferencePrintsThemWithoutHeaders)
 {
     const fs::path dir = brambole::test::makeScratchDir("hash-table");
     ASSERT_EQ(runCommand("cd " + shellQuote(dir) + " && mkdir -p t/empty && echo hello > t/a && ln -s a t/l &&"
-                         " ln -s /nonexistent t/dangling && echo locked > locked.txt && chmod 000 locked.txt"),
+                         " ln -s /nonexistent t/dangling && echo locked > locked.txt && chmod 000 locked.txt &&"
+                         " ln -s t tl"),
               0);
     // Without the right to pass over file permissions, which root has.
     const std::string unprivileged = ::geteuid() == 0 ? "setpriv --inh-caps=-dac_override,-dac_read_search "
@@ -467,7 +468,9 @@ TEST(EngineCommands, HashRowsAsTheReferencePrintsThemWithoutHeaders)
     for (const std::string arguments :
          {"h t", "h t/a", "h -scrcSHA256 -scrcCRC32 t", "h -scrc* t/a", "h -r t", "h -bb3 t", "h -bd -bb0 t/a",
           "h t/a missing.txt nothere/deeper/x", "h t/a/x", "h t/a/", "h -bso0 t/a missing.txt", "h -bso0 -bse0 missing.txt",
-          "h -bse1 locked.txt t/a missing.txt", "h -x!t/a t"}) {
+          "h -bse1 locked.txt t/a missing.txt", "h -x!t/a t",
+          // A link to a folder is no folder to look a wildcard up in, wherever it stands.
+          "h 'tl/*'", "h 'tl/empty/*'"}) {
         SCOPED_TRACE(arguments);
         const auto [ourStatus, ours, ourErrors] = run(brambole::test::kBrambole7z, arguments);
         const auto [theirStatus, theirs, theirErrors] = run(kReference, arguments + " -ba");

@@ -377,8 +377,9 @@ TEST(NameSwitches, UpdateCommandsStoreAndDeleteWhatTheReferenceDoes)
                                                shellWords(words) + " >/dev/null 2>&1");
             EXPECT_EQ(runEngine(args), engineExit(theirStatus));
             EXPECT_EQ(listedByReference(ours.string()), listedByReference(theirs.string()));
-            if (theirStatus != 0)
+            if (theirStatus != 0) {
                 EXPECT_EQ(brambole::test::readWholeFile(ours), brambole::test::readWholeFile(dir / "r.7z"));
+            }
         }
     }
 }
@@ -450,7 +451,6 @@ TEST(NameSwitches, ArchiveSwitchesChooseTheArchivesAsTheReferenceDoes)
     }
 }
 
-// How one part of a path matches one part of a name, with the case (-ssc) and without it (-ssc-).
 namespace {
 
 // One run of a command line in `dir`: its exit status, and what it wrote to each stream.
@@ -605,7 +605,7 @@ TEST(NameSwitches, ListFilesThatNeverEndAreRefused)
     EXPECT_EQ(runIn(dir, "bash -c " + shellQuote(kReference + " t r.7z @<(yes b.txt)")).exit, 7);
 }
 
-// How one part of a path matches one part of a name.
+// How one part of a path matches one part of a name, with the case (-ssc) and without it (-ssc-).
 TEST(NameSwitches, TheWildcards)
 {
     using brambole::engine::wildcardMatches;
