@@ -25,18 +25,19 @@ std::vector<std::string> selectedArchives(const CommandOptions& options)
     for (const NameItem& name : names) {
         // A wildcard name whose folders are not there is missing as a whole, as a plain name is.
         if (!name.literal && hasWildcard(name.name)) {
-            if (missingFixedFolder(splitDiskName(name, Recursion::NotRecursive)))
+            if (missingFixedFolder(splitDiskName(name, Recursion::NotRecursive), true))
                 paths.push_back(name.name);
             continue;
         }
         // A recursive name ("-air!a.zip") is searched for in every folder below its own, so only that
         // folder has to be there; finding it nowhere leaves nothing to report missing.
         struct stat st;
-        if (::lstat(namesRecurse(name, Recursion::NotRecursive) ? folderOf(name.name).c_str() : name.name.c_str(),
+        if (::stat(namesRecurse(name, Recursion::NotRecursive) ? folderOf(name.name).c_str() : name.name.c_str(),
                     &st) != 0)
             paths.push_back(name.name);
     }
     SourceScanner scanner;
+    scanner.followLinks();
     scanner.scan(names, options.archiveExcludes, Recursion::NotRecursive, options.caseSensitive);
     for (const SourceItem& item : scanner.items())
         if (!item.isDir())

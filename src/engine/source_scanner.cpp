@@ -81,9 +81,14 @@ std::optional<ScanWarning> firstMissingFolder(const std::string& prefix, const s
 
 }  // namespace
 
-std::optional<ScanWarning> missingFixedFolder(const DiskName& name)
+std::optional<ScanWarning> missingFixedFolder(const DiskName& name, bool followLinks)
 {
-    return firstMissingFolder(name.prefix, name.pattern.fixed, name.pattern.fixed.size(), false);
+    return firstMissingFolder(name.prefix, name.pattern.fixed, name.pattern.fixed.size(), followLinks);
+}
+
+int SourceScanner::status(const std::string& path, struct stat& st) const
+{
+    return followLinks_ ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
 }
 
 // What applies below one prefix folder: the names that select, and the names that leave out.
@@ -212,7 +217,7 @@ bool SourceScanner::scanPrefix(const std::string& prefix, const std::vector<cons
     for (const DiskName* name : names) {
         if (!isDirect(*name)) {
             // A name whose folder is not there is a warning, not a name that finds nothing.
-            if (std::optional<ScanWarning> missing = missingFixedFolder(*name)) {
+            if (std::optional<ScanWarning> missing = missingFixedFolder(*name, followLinks_)) {
                 warnings_.push_back(std::move(*missing));
                 continue;
             }
@@ -224,7 +229,7 @@ bool SourceScanner::scanPrefix(const std::string& prefix, const std::vector<cons
         relative.insert(relative.end(), name->pattern.parts.begin(), name->pattern.parts.end());
         const std::string diskPath = scope.diskPath(relative);
         struct stat st;
-        if (::lstat(diskPath.c_str(), &st) != 0) {
+        if (status(diskPath, st) != 0) {
             warnMissing(scope, relative, errno);
             continue;
         }
@@ -265,6 +270,26 @@ void SourceScanner::warnMissing(const Scope& scope, const std::vector<std::strin
 bool SourceScanner::walk(Scope& scope, const std::string& folder, std::vector<std::string>& relative,
                          bool whole)
 {
+    // Through links, a folder already being walked (one that a link leads back up to) is not entered
+    // again.
+    std::optional<std::pair<dev_t, ino_t>> walking;
+    if (followLinks_) {
+        struct stat st;
+        if (::stat(folder.c_str(), &st) == 0) {
+            walking.emplace(st.st_dev, st.st_ino);
+            if (!walking_.insert(*walking).second)
+                return true;
+        }
+    }
+    struct Leave {
+        std::set<std::pair<dev_t, ino_t>>& set;
+        const std::optional<std::pair<dev_t, ino_t>>& key;
+        ~Leave()
+        {
+            if (key)
+                set.erase(*key);
+        }
+    } leave{walking_, walking};
     std::vector<std::string> entries;
     int err = 0;
     if (!listFolder(folder, entries, err)) {
@@ -277,7 +302,7 @@ bool SourceScanner::walk(Scope& scope, const std::string& folder, std::vector<st
         const std::string diskPath = scope.diskPath(relative);
         struct stat st;
         bool ok = true;
-        if (::lstat(diskPath.c_str(), &st) != 0) {
+        if (status(diskPath, st) != 0) {
             warn(diskPath, errno);
         } else if (!scope.excluded(relative, S_ISDIR(st.st_mode))) {
             const auto parts = views(relative);

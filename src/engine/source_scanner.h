@@ -10,6 +10,7 @@
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,9 @@ struct ScanWarning {
 };
 
 // The first of the folders before a wildcard name's first wildcard part (below its prefix) that is not
-// there or is no folder, a link to one included, since the scan enters no link: its path and why
-// (EINVAL for no folder); nothing when they are all there.
-std::optional<ScanWarning> missingFixedFolder(const DiskName& name);
+// there or is no folder, a link to one included unless `followLinks` (as the scan that it explains):
+// its path and why (EINVAL for no folder); nothing when they are all there.
+std::optional<ScanWarning> missingFixedFolder(const DiskName& name, bool followLinks = false);
 
 // Finds the sources of a compress command on disk, as the front end's names select them
 // (name_pattern.h): each name applies from the folder its prefix names and is stored by its path below
@@ -81,6 +82,10 @@ public:
     uint64_t totalBytes() const { return bytes_; }
     // -xtd and -xtf: every folder, or every file, found is dropped (what lies below a folder stays).
     void leaveOutKinds(bool folders, bool files);
+    // Archives to open are looked for through links, as the reference command looks for them: a link
+    // to a folder is entered (once on any one path, so a link that leads back up ends there) and a
+    // link to a file is that file. Sources to store are found without (the default).
+    void followLinks() { followLinks_ = true; }
 
 private:
     struct Scope;
@@ -94,8 +99,12 @@ private:
     void warn(std::string path, int error) { warnings_.push_back(ScanWarning{std::move(path), error}); }
     void warnMissing(const Scope& scope, const std::vector<std::string>& relative, int error);
 
+    int status(const std::string& path, struct stat& st) const;
+
     std::vector<ScanWarning> warnings_;
     uint64_t bytes_ = 0;
+    bool followLinks_ = false;
+    std::set<std::pair<dev_t, ino_t>> walking_;  // with followLinks: the folders being walked
 };
 
 // -spf and -spf2: the paths the sources are stored (and hashed) by, from the paths they were found by.

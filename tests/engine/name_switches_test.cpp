@@ -393,7 +393,7 @@ TEST(NameSwitches, ArchiveSwitchesChooseTheArchivesAsTheReferenceDoes)
     ASSERT_EQ(runCommand("cd " + shellQuote(dir) + " && mkdir sub && echo a >a.txt && " + kReference +
                          " a -tzip one.zip a.txt >/dev/null && cp one.zip two.zip && cp one.zip sub/three.zip &&"
                          " mkdir -p d1/d2 && cp one.zip d1/d2/plain.zip && cp one.zip .dot.zip &&"
-                         " cp one.zip 'b[1].zip' && cp one.zip Upper.ZIP"),
+                         " cp one.zip 'b[1].zip' && cp one.zip Upper.ZIP && ln -s d1 lnk && ln -s one.zip link.zip"),
               0);
     const std::vector<std::vector<std::string>> cases = {
         {"-an", "-ai!*.zip"},
@@ -433,6 +433,12 @@ TEST(NameSwitches, ArchiveSwitchesChooseTheArchivesAsTheReferenceDoes)
         {"-ssc-", "*.zip", "-ax!UPPER.zip"},
         {"-ssc-", "-an", "-ai!SUB"},
         {"-ssc-", "-an", "-air!D1/*.zip"},
+        // Archives are looked for through links: "lnk" is a link to d1, "link.zip" one to one.zip.
+        {"lnk/*/*.zip"},
+        {"l*"},
+        {"-an", "-ai!lnk/d2/*.zip"},
+        {"-an", "-air!lnk/*.zip"},
+        {"-an", "-ai!lnk"},
     };
     for (const auto& words : cases) {
         SCOPED_TRACE("t" + shellWords(words));
