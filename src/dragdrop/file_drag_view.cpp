@@ -36,21 +36,23 @@ QStringList FileDragView::droppedFilePaths(const QMimeData* data, const QString&
     return paths;
 }
 
-bool FileDragView::offerDrop(QDropEvent* event)
+QStringList FileDragView::offerDrop(QDropEvent* event)
 {
     // The files stay where they are: they only become the pane's list, so the source is told a copy, or
     // a link where it offers no copy. A source that offers only a move is refused: under X it reads a
     // drop taken without an action as the action last offered, that move, and may then delete the files
     // the list names.
     const Qt::DropActions actions = event->possibleActions();
-    if (droppedFilePaths(event->mimeData(), PasteboardType::safeFileURL()).isEmpty()
-        || !(actions & (Qt::CopyAction | Qt::LinkAction))) {
+    const QStringList paths = (actions & (Qt::CopyAction | Qt::LinkAction))
+                                  ? droppedFilePaths(event->mimeData(), PasteboardType::safeFileURL())
+                                  : QStringList();
+    if (paths.isEmpty()) {
         event->ignore();
-        return false;
+        return {};
     }
     event->setDropAction(actions.testFlag(Qt::CopyAction) ? Qt::CopyAction : Qt::LinkAction);
     event->accept();
-    return true;
+    return paths;
 }
 
 void FileDragView::dragEnterEvent(QDragEnterEvent* event)
@@ -65,7 +67,8 @@ void FileDragView::dragMoveEvent(QDragMoveEvent* event)
 
 void FileDragView::dropEvent(QDropEvent* event)
 {
-    if (!offerDrop(event))
-        return;
-    emit filesDropped(droppedFilePaths(event->mimeData(), PasteboardType::safeFileURL()));
+    // The list is read once: from another program every read is a transfer through the X server.
+    const QStringList paths = offerDrop(event);
+    if (!paths.isEmpty())
+        emit filesDropped(paths);
 }

@@ -31,6 +31,6 @@ protected:
 
 private:
     // Accepts the event when the drag carries local files, as a copy when the source allows one, else as
-    // a link; ignores it otherwise.
-    static bool offerDrop(QDropEvent* event);
+    // a link, and gives their paths; ignores it otherwise and gives none.
+    static QStringList offerDrop(QDropEvent* event);
 };

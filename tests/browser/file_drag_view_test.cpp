@@ -172,6 +172,40 @@ TEST(FileDragView, ReadsFileUrlsUnderTheFileUrlType)
     }
 }
 
+// The drop reads the list once, at the enter once, and not at all for a source that offers only a move:
+// from another program every read is a transfer through the X server, made while the window waits.
+TEST(FileDragView, ReadsTheListOncePerEvent)
+{
+    struct CountingData : QMimeData {
+        mutable int reads = 0;
+        QVariant retrieveData(const QString& type, QMetaType meta) const override
+        {
+            ++reads;
+            return QMimeData::retrieveData(type, meta);
+        }
+    };
+    const QString file = scratch("dropzone-reads") + QStringLiteral("/a.txt");
+    writeFile(file);
+    const struct {
+        const char* name;
+        Qt::DropActions actions;
+        int reads;  // at the enter and the drop together
+    } cases[] = {
+        {"copy offered", Qt::CopyAction | Qt::MoveAction, 2},
+        {"a move alone", Qt::MoveAction, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileDragView zone;
+        zone.resize(100, 100);
+        CountingData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        const DropResult r = dragAndDrop(zone, data, c.actions);
+        EXPECT_EQ(data.reads, c.reads);
+        EXPECT_EQ(r.handedOver.size(), c.reads ? 1 : 0);
+    }
+}
+
 TEST(FileDragView, FilesDroppedOnTheEmptyPaneBecomeTheListAndNotWhileContentIsShown)
 {
     const QString root = scratch("panedrop") + u'/';

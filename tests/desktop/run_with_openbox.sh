@@ -23,23 +23,20 @@ give_up() {
     stop_wm
     exit 1
 }
-# Waits for a file to appear while a process lives: up to 120 s, room for a machine busy with builds.
-wait_for() { # FILE PID WHAT
+# Waits while a process lives until a test of a file holds ("-e": it is there, "-s": it holds something):
+# up to 120 s, room for a machine busy with builds.
+wait_for() { # TEST FILE PID WHAT
     tries=0
-    until [ -e "$1" ]; do
+    until [ "$1" "$2" ]; do
         tries=$((tries + 1))
-        kill -0 "$2" 2>/dev/null || give_up "$3: it ended"
-        [ "$tries" -gt 2400 ] && give_up "$3: not within 120 s"
+        kill -0 "$3" 2>/dev/null || give_up "$4: it ended"
+        [ "$tries" -gt 2400 ] && give_up "$4: not within 120 s"
         sleep 0.05
     done
 }
-tries=0
-until [ -s "$home/hold.log" ]; do
-    tries=$((tries + 1))
-    kill -0 "$hold" 2>/dev/null || give_up "the X server did not answer"
-    [ "$tries" -gt 2400 ] && give_up "the X server did not answer within 120 s"
-    sleep 0.05
-done
+wait_for -s "$home/hold.log" "$hold" "the X server did not answer"
+# What it said may be that it could not connect.
+kill -0 "$hold" 2>/dev/null || give_up "the X server did not answer"
 # Ready is when openbox runs its startup command: it does so once it has taken the screen, read its
 # settings and entered its running state, just before it starts reading events. Its name on the root
 # window (_NET_SUPPORTING_WM_CHECK) comes much earlier: a window mapped between the two is not shown
@@ -50,7 +47,7 @@ done
     XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" \
     exec openbox --sm-disable --startup "touch running") >"$home/openbox.log" 2>&1 &
 wm=$!
-wait_for "$home/running" "$wm" "it did not reach its running state"
+wait_for -e "$home/running" "$wm" "it did not reach its running state"
 "$@"
 rc=$?
 stop_wm
