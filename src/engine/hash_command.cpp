@@ -7,6 +7,7 @@
 #include "engine/main_command.h"
 #include "engine/open_callback.h"
 #include "engine/source_scanner.h"
+#include "engine/stdin_source.h"
 #include "engine/text_convert.h"
 #include "engine/unique_fd.h"
 #include "engine/zip_engine.h"
@@ -24,11 +25,12 @@ namespace brambole::engine {
 namespace {
 
 constexpr size_t kReadBlock = 1 << 20;
+constexpr char kStandardInputRowName[] = "[Content]";
 
-// A system error as the front end words it in its warnings: "errno=2 : No such file or directory".
+// Why a source was left out, as the front end words it in its warnings.
 std::string reasonText(int error)
 {
-    return error ? "errno=" + std::to_string(error) + " : " + std::strerror(error) : "not a regular file";
+    return error ? systemErrorText(error) : "not a regular file";
 }
 
 // A source that could not be scanned or opened, told as it happens: the reason, then the path.
@@ -57,6 +59,53 @@ void listWarnings(const std::vector<ScanWarning>& warnings, std::string_view tit
     out.flush();
 }
 
+// Reads `fd` to its end through the hashers, counting the bytes done from `done` on; the size read.
+uint64_t hashStream(int fd, HashBundle& hashes, std::vector<char>& buffer, uint64_t& done)
+{
+    uint64_t size = 0;
+    for (;;) {
+        if (CheckBreak2() != S_OK)
+            throw SystemError{E_ABORT};
+        ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        // A file that fails while it is read has no digest: the command stops, as the front end's
+        // does, rather than print one for part of the data.
+        if (n < 0)
+            throw SystemError{hresultFromErrno(errno)};
+        if (n == 0)
+            return size;
+        hashes.update(buffer.data(), static_cast<size_t>(n));
+        size += static_cast<uint64_t>(n);
+        done += static_cast<uint64_t>(n);
+        g_sZipResult.dwCompletedSize.store(done, std::memory_order_relaxed);
+    }
+}
+
+void printRow(const std::string& digests, const std::string& size, const std::string& name)
+{
+    char sizeText[32];
+    std::snprintf(sizeText, sizeof sizeText, "%13s", size.c_str());
+    g_StdStream << digests << ' ' << sizeText << "  " << name << '\n';
+}
+
+// "-si": the data of standard input is the one item, whatever names the command line gives, in a row
+// named as the front end names it.
+int hashStandardInput(HashBundle& hashes)
+{
+    const SourceItem source = standardInputSource(kStandardInputRowName);
+    if (!source.sizeUnknown)
+        g_sZipResult.dwTotalSize.store(source.size, std::memory_order_relaxed);
+    std::vector<char> buffer(kReadBlock);
+    uint64_t done = 0;
+    hashes.initForNewFile();
+    const uint64_t size = hashStream(STDIN_FILENO, hashes, buffer, done);
+    hashes.final(false, utf8ToWide(source.archivePath));
+    printRow(hashes.currentText(), std::to_string(size), source.archivePath);
+    g_StdStream.flush();
+    return kExitSuccess;
+}
+
 }  // namespace
 
 // The console headers are off: a row per item and nothing around the rows (no scan summary, no table
@@ -66,6 +115,8 @@ int runHashCommand(CommandContext& context)
 {
     const CommandOptions& options = context.options;
     HashBundle hashes(context.registry, options.hashMethods);
+    if (options.stdInMode)
+        return hashStandardInput(hashes);
 
     SourceScanner scanner([](uint64_t bytes) {
         g_sZipResult.dwCompletedSize.store(bytes, std::memory_order_relaxed);
@@ -83,11 +134,6 @@ int runHashCommand(CommandContext& context)
     std::string blank;
     for (const auto& [name, width] : hashes.columns())
         blank += std::string(blank.empty() ? width : width + 1, ' ');
-    const auto row = [](const std::string& digests, const std::string& size, const std::string& name) {
-        char sizeText[32];
-        std::snprintf(sizeText, sizeof sizeText, "%13s", size.c_str());
-        g_StdStream << digests << ' ' << sizeText << "  " << name << '\n';
-    };
 
     std::vector<char> buffer(kReadBlock);
     std::vector<ScanWarning> unopened;
@@ -95,7 +141,7 @@ int runHashCommand(CommandContext& context)
     for (const SourceItem& item : scanner.items()) {
         // A folder has no digest of its own, and "h" prints no sum its name would go into.
         if (item.isDir()) {
-            row(blank, "", item.archivePath + "/");
+            printRow(blank, "", item.archivePath + "/");
             continue;
         }
         hashes.initForNewFile();
@@ -112,26 +158,10 @@ int runHashCommand(CommandContext& context)
                 warnNow(unopened.back());
                 continue;
             }
-            for (;;) {
-                if (CheckBreak2() != S_OK)
-                    throw SystemError{E_ABORT};
-                ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
-                if (n < 0 && errno == EINTR)
-                    continue;
-                // A file that fails while it is read has no digest: the command stops, as the front
-                // end's does, rather than print one for part of the data.
-                if (n < 0)
-                    throw SystemError{hresultFromErrno(errno)};
-                if (n == 0)
-                    break;
-                hashes.update(buffer.data(), static_cast<size_t>(n));
-                size += static_cast<uint64_t>(n);
-                done += static_cast<uint64_t>(n);
-                g_sZipResult.dwCompletedSize.store(done, std::memory_order_relaxed);
-            }
+            size = hashStream(fd.get(), hashes, buffer, done);
         }
         hashes.final(false, utf8ToWide(item.archivePath));
-        row(hashes.currentText(), std::to_string(size), item.archivePath);
+        printRow(hashes.currentText(), std::to_string(size), item.archivePath);
     }
     g_StdStream.flush();
 

@@ -218,6 +218,54 @@ TEST(StandardStreams, StandardInputIsStoredUnderItsName)
     }
 }
 
+// "h -si" digests what standard input holds, as one row named "[Content]" (the reference's with its
+// headers off), whatever names the command line gives: the current folder is not looked at. A file
+// redirected to it is read from where the reading stands.
+TEST(StandardStreams, StandardInputIsHashedAsOneRow)
+{
+    const fs::path& dir = sample();
+    const std::string b = (dir / "b.txt").string();
+    const std::string empty = (dir / "empty-input").string();
+    std::ofstream{empty};
+    const struct {
+        const char* arguments;
+        Input input;
+        const std::string& file;
+    } cases[] = {
+        {"h -si", Input::Pipe, b},
+        {"h -si", Input::File, b},
+        {"h -si", Input::File, empty},
+        {"h -si -scrcSHA256 -scrcCRC32", Input::Pipe, b},
+        {"h -si -scrc*", Input::File, b},
+        {"h -si a.txt missing.txt", Input::Pipe, b},
+        {"h -sinamed.txt -r", Input::Pipe, b},
+        {"h -si -x!*.txt", Input::File, b},
+        {"h -si -bso0", Input::Pipe, b},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.arguments) + (c.input == Input::Pipe ? " | " : " < ") + c.file);
+        const Outcome ours = run(dir, kBrambole7z, c.arguments, c.input, c.file);
+        const Outcome theirs = run(dir, kReference, std::string(c.arguments) + " -ba", c.input, c.file);
+        EXPECT_EQ(ours.code, theirs.code) << ours.err;
+        EXPECT_EQ(ours.out, theirs.out);
+        EXPECT_EQ(ours.err, theirs.err);
+    }
+    // Part of a file already read by another program before: the rest is the item.
+    const std::string partly = "(dd bs=1000 count=1 of=/dev/null 2>/dev/null; ";
+    const auto rest = [&](const std::string& program) {
+        return brambole::test::captureCommand("cd " + shellQuote(dir.string()) + " && " + partly + program +
+                                              " h -si -ba) <" + shellQuote(b));
+    };
+    EXPECT_EQ(rest(kBrambole7z), rest(kReference));
+    EXPECT_NE(rest(kBrambole7z).find(" " + std::to_string(fs::file_size(b) - 1000) + "  [Content]\n"),
+              std::string::npos);
+    // A folder cannot be read: no row, and the command fails.
+    const Outcome folder = run(dir, kBrambole7z, "h -si", Input::File, dir.string());
+    EXPECT_NE(folder.code, 0);
+    EXPECT_EQ(folder.out, "");
+    EXPECT_NE(folder.err.find("Is a directory"), std::string::npos) << folder.err;
+}
+
 // An archive of a stream format read from standard input with -t: extracted, tested and listed as
 // the reference command does (items to disk alike).
 TEST(StandardStreams, ArchivesAreReadFromStandardInput)
