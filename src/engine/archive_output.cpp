@@ -1,5 +1,6 @@
 #include "engine/archive_output.h"
 
+#include "engine/console.h"
 #include "engine/path_parts.h"
 #include "posix/no_replace_rename.h"
 
@@ -94,7 +95,27 @@ uint64_t ArchiveOutput::capacity() const
 
 bool ArchiveOutput::create(std::string& error)
 {
+    makeMissingFolders();
     return ensureVolume(0, error);
+}
+
+// A folder that cannot be made is not told here: creating the archive in it then fails with the
+// reason the system gives for the file, as the reference command tells it.
+void ArchiveOutput::makeMissingFolders()
+{
+    std::string prefix;
+    const std::vector<std::string_view> parts = splitPathParts(folder_);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            prefix += '/';
+        prefix += parts[i];
+        if (parts[i].empty() || parts[i] == "." || parts[i] == "..")
+            continue;
+        if (::mkdir(prefix.c_str(), 0777) == 0)
+            madeFolders_.push_back(prefix);
+        else if (errno != EEXIST)
+            return;
+    }
 }
 
 bool ArchiveOutput::ensureVolume(size_t index, std::string& error)
@@ -104,7 +125,9 @@ bool ArchiveOutput::ensureVolume(size_t index, std::string& error)
         Volume volume;
         volume.fd = createTempBeside(real, volume.tempPath);
         if (!volume.fd) {
-            error = "Can not open output file " + real + ": " + std::strerror(errno);
+            const int err = errno;
+            error = "cannot open file\n" + real + "\n" + systemErrorText(err);
+            errno = err;
             return false;
         }
         volumes_.push_back(std::move(volume));
@@ -318,6 +341,11 @@ void ArchiveOutput::discard()
     }
     volumes_.clear();
     openCount_ = 0;
+    // The folders this archive made go with it, deepest first; one that holds something by now is
+    // someone else's and stays.
+    for (auto folder = madeFolders_.rbegin(); folder != madeFolders_.rend(); ++folder)
+        ::rmdir(folder->c_str());
+    madeFolders_.clear();
 }
 
 }  // namespace brambole::engine

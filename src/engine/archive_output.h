@@ -24,7 +24,9 @@ public:
     ArchiveOutput(const ArchiveOutput&) = delete;
     ArchiveOutput& operator=(const ArchiveOutput&) = delete;
 
-    // Creates the first temporary file. Fails when the folder cannot be written.
+    // Makes the archive's folders that are missing, then the first temporary file. Fails when the
+    // folder cannot be written, with errno set and `error` worded as the front end words it; the
+    // folders made stay only once the archive is committed.
     bool create(std::string& error);
 
     bool write(const void* data, size_t size, std::string& error);
@@ -55,6 +57,7 @@ private:
         uint64_t size = 0;
     };
 
+    void makeMissingFolders();
     bool ensureVolume(size_t index, std::string& error);
     int volumeFd(size_t index, std::string& error);
     uint64_t capacity() const;
@@ -63,6 +66,7 @@ private:
     std::string folder_;
     uint64_t volumeSize_;
     std::vector<Volume> volumes_;
+    std::vector<std::string> madeFolders_;  // in the order made, outermost first
     uint64_t position_ = 0;
     uint64_t size_ = 0;
     bool committed_ = false;

@@ -60,6 +60,11 @@ void reportError(std::string_view heading, std::string_view text)
     g_ErrStream.flush();
 }
 
+std::string systemErrorText(int err)
+{
+    return "errno=" + std::to_string(err) + " : " + std::strerror(err);
+}
+
 const char* statusMessage(int status)
 {
     const auto code = static_cast<unsigned>(status);

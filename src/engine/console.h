@@ -45,6 +45,8 @@ void reportError(std::string_view heading, std::string_view text = {});
 
 // The system's message for a status: errno-based statuses get strerror, the others a fixed text.
 const char* statusMessage(int status);
+// A system error as the front end words it: "errno=2 : No such file or directory".
+std::string systemErrorText(int err);
 
 // A name from an archive made fit for one line of text: "\n", "\r" and "\t", "\xHH" for the other
 // control characters; nothing else changes. A name can then not forge a line or a column of a

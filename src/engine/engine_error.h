@@ -6,6 +6,7 @@
 #include "engine/plugin/plugin_types.h"
 
 #include <string>
+#include <utility>
 
 namespace brambole::engine {
 
@@ -19,9 +20,16 @@ struct SystemError {
     HRESULT status;
 };
 
-// A plain error text ("ERROR:" and the text).
+// A plain error text, written under its heading ("ERROR:" unless the front end words it otherwise).
+// `note`, when given, is what the application is told instead of the text.
 struct ErrorText {
+    explicit ErrorText(std::string text, std::string heading = "ERROR:", std::string note = {})
+        : text(std::move(text)), heading(std::move(heading)), note(std::move(note))
+    {
+    }
     std::string text;
+    std::string heading;
+    std::string note;
 };
 
 // A command the dispatcher has no branch for ends with this exit code.

@@ -64,7 +64,9 @@ int mainCommand(int argc, char** argv)
     } catch (const ExitCodeError& e) {
         return internalError(e.code);
     } catch (const ErrorText& e) {
-        reportFailure("ERROR:", e.text);
+        reportFailure(e.heading, e.text);
+        if (!e.note.empty())
+            ZipNoteCommandError(e.note);
         return kExitError;
     } catch (...) {
         reportFailure("Unknown Error");

@@ -345,8 +345,17 @@ int runUpdateCommand(CommandContext& context)
         ArchiveOutput& output = *target.output;
         uint64_t streamed = 0;
         std::string error;
-        if (!toStdOut && !output.create(error))
-            throw ErrorText{error};
+        if (!toStdOut && !output.create(error)) {
+            // As the front end tells it: the file that could not be made, then the system's reason as
+            // the command's end.
+            const int err = errno;
+            g_StdStream.flush();
+            if (!g_ErrStream.silenced()) {
+                g_ErrStream << "\nError:\n" << error << '\n';
+                g_ErrStream.flush();
+            }
+            throw ErrorText{systemErrorText(err), "System ERROR:", error};
+        }
         HRESULT status = S_OK;
         {
             ComPtr<ArchiveOutStream> file;

@@ -88,6 +88,35 @@ TEST(ArchiveOutput, DiscardAndFailedCommitLeaveNothing)
     EXPECT_EQ(brambole::test::readWholeFile(dir / "b.7z.002"), "someone else's");
 }
 
+// The archive's folders that are missing are made for it; they go with an archive that is not
+// committed, but a folder that something else has been put in by then stays, and so does one that
+// existed before.
+TEST(ArchiveOutput, MissingFoldersAreMadeAndGoWithAnArchiveNotCommitted)
+{
+    const fs::path dir = brambole::test::makeScratchDir("out-folders");
+    fs::create_directories(dir / "was");
+    std::string error;
+    {
+        ArchiveOutput out((dir / "was/new/deeper/a.7z").string(), 0);
+        ASSERT_TRUE(out.create(error)) << error;
+        EXPECT_TRUE(fs::is_directory(dir / "was/new/deeper"));
+    }
+    EXPECT_EQ(folderNames(dir), std::vector<std::string>{"was"});
+    EXPECT_TRUE(folderNames(dir / "was").empty());
+    {
+        ArchiveOutput out((dir / "new/other/a.7z").string(), 0);
+        ASSERT_TRUE(out.create(error)) << error;
+        std::ofstream(dir / "new/someone-elses.txt") << "kept";
+    }
+    EXPECT_EQ(folderNames(dir / "new"), std::vector<std::string>{"someone-elses.txt"});
+
+    ArchiveOutput out((dir / "made/for/it/a.7z").string(), 10);
+    ASSERT_TRUE(out.create(error)) << error;
+    ASSERT_TRUE(out.write("0123456789abc", 13, error));
+    ASSERT_TRUE(out.commit(false, error)) << error;
+    EXPECT_EQ(folderNames(dir / "made/for/it"), (std::vector<std::string>{"a.7z.001", "a.7z.002"}));
+}
+
 TEST(ArchiveOutput, NewArchiveNeverReplacesButUpdateDoes)
 {
     fs::path dir = brambole::test::makeScratchDir("out");

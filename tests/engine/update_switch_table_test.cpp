@@ -458,3 +458,47 @@ TEST(UpdateSwitchTable, HashNamesFollowThePathSwitches)
         EXPECT_EQ(rows(kBrambole7z), theirs);
     }
 }
+
+// A new archive's folders that do not exist yet are made, as the reference makes them, for one file,
+// volumes, an archive named by its format and an update; a folder that cannot be made is told as the
+// reference tells it, by the file it could not create, and nothing is left. With -so no folder is made.
+TEST(UpdateSwitchTable, ArchivesInFoldersThatDoNotExistYet)
+{
+    const std::string withFile = std::string(kTree) + " && echo f > file";
+    compareWithReference({
+        {kTree, "a nd/sub/x.7z src", {"nd/sub/x.7z"}},
+        {kTree, "u nd/sub/x.zip src", {"nd/sub/x.zip"}},
+        {kTree, "a -v1k nd/sub/x.7z src", {"nd/sub/x.7z.001"}},
+        {kTree, "a -tzip nd/sub/x src", {"nd/sub/x.zip"}},
+        {withFile, "a file/sub/x.7z src", {"file/sub/x.7z"}},
+    });
+
+    const fs::path scratch = brambole::test::makeScratchDir("new-folders");
+    // Without the right to pass over folder permissions, which root has.
+    const std::string unprivileged = ::geteuid() == 0 ? "setpriv --inh-caps=-dac_override,-dac_read_search "
+                                                        "--bounding-set=-dac_override,-dac_read_search "
+                                                      : "";
+    const struct {
+        std::string setup;
+        std::string arguments;
+    } failures[] = {
+        {withFile, "a file/sub/x.7z src"},
+        {std::string(kTree) + " && mkdir fixed && chmod 555 fixed", "a fixed/new/x.7z src"},
+        {kTree, "a -so -ttar nd/sub/x.tar src"},
+    };
+    for (size_t i = 0; i < std::size(failures); ++i) {
+        const auto& c = failures[i];
+        SCOPED_TRACE(c.arguments);
+        const auto outcome = [&](const std::string& program, const std::string& side) {
+            const fs::path dir = scratch / (std::to_string(i) + side);
+            fs::create_directories(dir);
+            EXPECT_EQ(runCommand("cd " + shellQuote(dir.string()) + " && " + c.setup), 0);
+            const fs::path errors = scratch / "errors.txt";
+            const int status = runCommand("cd " + shellQuote(dir.string()) + " && " + unprivileged + program + " " +
+                                          c.arguments + " -bso0 </dev/null >/dev/null 2>" + shellQuote(errors.string()));
+            ::chmod((dir / "fixed").c_str(), 0755);
+            return std::tuple(asOurs(status), brambole::test::readWholeFile(errors), brambole::test::snapshot(dir));
+        };
+        EXPECT_EQ(outcome(kBrambole7z, "-ours"), outcome(kReference, "-reference"));
+    }
+}
