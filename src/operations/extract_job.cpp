@@ -222,13 +222,7 @@ AppResultCode ZipManager::uncompressArchiveFile(const UncompressFileInfo& sFileI
 {
     if (isLZipFilePackage(sFileInfo.strArchiveFilePath) || isLzmaFilePackage(sFileInfo.strArchiveFilePath))
         return uncompressLZipArchiveFile(sFileInfo);
-    // A gzip or bzip2 stream counts the compressed bytes it has read but names no total: the
-    // archive's size stands in, so that its progress shows.
-    ZipManager& manager = share();
-    manager.setProgressFallbackTotal(uint64_t(std::max<qint64>(QFileInfo(sFileInfo.strArchiveFilePath).size(), 0)));
-    const AppResultCode code = manager.executeCommand(buildExtractCommand(sFileInfo));
-    manager.setProgressFallbackTotal(0);
-    return code;
+    return share().executeCommand(buildExtractCommand(sFileInfo));
 }
 
 bool ZipManager::executeUncompressOperate(const QList<UncompressFileInfo>& sFileInfos, bool bDeleteTempFile,

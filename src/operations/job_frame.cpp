@@ -26,7 +26,6 @@ void ZipManager::readyToWork()
     m_bUserCancelWork.store(false);
     m_iCurOperate.store(ZipOperate::none);
     clearEngineProgress();
-    m_dwFallbackTotal.store(0, std::memory_order_relaxed);
 }
 
 void ZipManager::startWork(ZipOperate iOperate)

@@ -65,16 +65,9 @@ uint32_t ZipManager::completedPercent(uint64_t completed, uint64_t total)
 uint32_t ZipManager::getCompletedPercent() const
 {
     // The total is read once and used both for the test and for the division.
-    uint64_t total = g_sZipResult.dwTotalSize.load(std::memory_order_relaxed);
-    if (total == 0)
-        total = m_dwFallbackTotal.load(std::memory_order_relaxed);
+    const uint64_t total = g_sZipResult.dwTotalSize.load(std::memory_order_relaxed);
     const uint64_t completed = g_sZipResult.dwCompletedSize.load(std::memory_order_relaxed);
     return completedPercent(completed, total);
-}
-
-void ZipManager::setProgressFallbackTotal(uint64_t total)
-{
-    m_dwFallbackTotal.store(total, std::memory_order_relaxed);
 }
 
 void ZipManager::userCancelWork()

@@ -88,12 +88,8 @@ public:
     bool isUserCancelWork() const;
 
     // The percentage for the progress sheet: 0 until the engine has counted the work, then 10 plus
-    // the share done, never above 90 (the sheet disappears when the job ends). A command that counts
-    // the bytes it read but names no total (a gzip or bzip2 stream) is measured against the size its
-    // job gave with `setProgressFallbackTotal`.
+    // the share done, never above 90 (the sheet disappears when the job ends).
     uint32_t getCompletedPercent() const;
-    // The total for commands that name none, for the command about to run (engine worker); 0 clears it.
-    void setProgressFallbackTotal(uint64_t total);
     // The same formula on given counters.
     static uint32_t completedPercent(uint64_t completed, uint64_t total);
 
@@ -251,7 +247,6 @@ private:
     std::atomic<bool> m_bIsWork{false};
     std::atomic<ZipOperate> m_iCurOperate{ZipOperate::none};
     std::atomic<bool> m_bQuitting{false};
-    std::atomic<uint64_t> m_dwFallbackTotal{0};
     mutable std::mutex m_startMutex;
     QDateTime m_dwStartWorkTick;
     OperationHost* m_pHost = nullptr;

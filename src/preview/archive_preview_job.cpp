@@ -68,10 +68,7 @@ AppResultCode unpackIntoScratch(const QString& strArchivePath, qint64 dwInnerSiz
     UncompressFileInfo request;
     request.strArchiveFilePath = strArchivePath;
     request.strStorePath = scratch.strFolder;
-    // A gzip or bzip2 stream names no total: the sheet measures it against the compressed size.
-    ZipManager::share().setProgressFallbackTotal(uint64_t(globalGetFileSize(strArchivePath)));
     const AppResultCode code = ZipManager::uncompressArchiveFile(request);
-    ZipManager::share().setProgressFallbackTotal(0);
     if (code != AppResultCode::SUCCESS)
         // Nothing in a compressed stream asks for a password: a failure to unpack is a damage.
         return code == AppResultCode::E_PASSWORD ? AppResultCode::E_FAILED : code;
