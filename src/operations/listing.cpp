@@ -197,16 +197,13 @@ AppResultCode ZipManager::executeTestArchiveFile(UncompressFileInfo sFileInfo, T
 {
     TestOutcome unread;
     TestOutcome& found = pOutcome ? *pOutcome : unread;
-    found.bPasswordCancelled = false;
     RefusedPasswords refused;
     while (true) {
         const AppResultCode code = zipTestArchiveFile(sFileInfo, found);
         if (code != AppResultCode::E_PASSWORD || refusedTheSameWay(sFileInfo, refused))
             return code;
-        if (!askAgain(sFileInfo)) {
-            found.bPasswordCancelled = true;
+        if (!askAgain(sFileInfo))
             return AppResultCode::E_USER_CANCEL;
-        }
     }
 }
 

@@ -51,9 +51,6 @@ struct TestOutcome {
     // What the archive warned of as it was opened ("Headers Error") in a test that passed: items may
     // be missing.
     QStringList sWarnings;
-    // The user cancelled the password question: what needs the password was not checked (sProblems
-    // holds what the last attempt found).
-    bool bPasswordCancelled = false;
 };
 
 using CompressCompletion = std::function<void(std::shared_ptr<CompressResult>)>;

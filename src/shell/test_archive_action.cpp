@@ -46,25 +46,9 @@ void reportTest(const QPointer<QWidget>& window, const QString& strFilePath, con
         }
         showTestReport(window, strFilePath, outcome.strArchiveType);
         break;
-    case AppResultCode::E_USER_CANCEL: {
-        // A cancel from the progress sheet ends in silence; a cancel of the password question leaves
-        // what needs the password unchecked, and the user is told so, with the items the last attempt
-        // could not check.
-        if (!outcome.bPasswordCancelled)
-            break;
-        QStringList unchecked;
-        for (const ItemProblem& problem : outcome.sProblems.items())
-            if (!problem.strName.isEmpty())
-                unchecked << problem.strName;
-        const QString message = localizedString(QStringLiteral("msg.testPasswordCancelled"));
-        if (unchecked.isEmpty())
-            popupPromptInfoSheetModal(window, globalGetNameOfFilePath(strFilePath), message);
-        else
-            showItemProblemsAlert(window, globalGetNameOfFilePath(strFilePath),
-                                  message + u'\n' + localizedString(QStringLiteral("msg.testUncheckedItems")),
-                                  unchecked, AlertKind::information);
+    case AppResultCode::E_USER_CANCEL:
+        // The user stopped it, in the progress sheet or the password window: nothing to tell.
         break;
-    }
     case AppResultCode::E_NOT_ARCHIVE:
         globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.notCompressFileAlert")));
         break;

@@ -499,14 +499,12 @@ TEST_F(ItemProblemsEndToEnd, ADamagedEncryptedItemAloneNeverAsksWithoutEnd)
         EXPECT_EQ(job.prompt.asked(), c.questions);
         EXPECT_EQ(tested.iResultCode, c.code);
         EXPECT_EQ(tested.sProblems.lines(), QStringList{c.line});
-        EXPECT_FALSE(tested.bPasswordCancelled);
     }
     // Another password the second time asks again; a cancel then is the password's, not the sheet's.
     job.prompt.script({{true, "secret"}, {true, "other"}, {false, QString()}});
     const TestOutcome cancelled = job.test(dir + "/one.7z");
     EXPECT_EQ(job.prompt.asked(), 3);
     EXPECT_EQ(cancelled.iResultCode, AppResultCode::E_USER_CANCEL);
-    EXPECT_TRUE(cancelled.bPasswordCancelled);
     // What the other password decrypted fails as noise does, a data or a CRC error; now and then the
     // noise also fails the block's own check after the item, which is told for the block as the
     // reference command tells it ("#0: Data Error").

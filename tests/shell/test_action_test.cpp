@@ -236,8 +236,8 @@ TEST_F(TestAction, AnArchiveOpenedWithWarningsIsReportedWithTheWarnings)
 // 7z item under plain names, and a ZipCrypto item, fail as under a wrong password: when the same
 // password fails the same way a second time the window stops asking and says the password is wrong or
 // the archive is damaged. The zip handler's own check of an AES item and encrypted names prove the
-// password, so those tell the damage after one question. A cancel of the question tells what was not
-// checked.
+// password, so those tell the damage after one question. A cancel of the question is the user's own
+// and tells nothing.
 TEST_F(TestAction, ADamagedEncryptedItemIsToldAfterTwoRightPasswords)
 {
     const QString dir = QString::fromStdString(brambole::test::makeScratchDir("testaction-damaged"));
@@ -292,16 +292,19 @@ TEST_F(TestAction, ADamagedEncryptedItemIsToldAfterTwoRightPasswords)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // The right password once, then Cancel: the test says what it could not check.
+    // The right password once, then Cancel: the user stopped the test, and nothing is told.
     answered = 0;
     answers = 1;
     globalTestArchiveFile(&window, dir + "/one.7z");
-    ItemProblemsAlert* unchecked = waitForProblemsAlert(window);
-    ASSERT_TRUE(unchecked);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ZipManager::share().isWork() && !platform::currentProgressSheet(); }, 60000));
+    // The action's report comes one posted event after the job's end.
+    QCoreApplication::processEvents();
+    QTest::qWait(200);
     EXPECT_EQ(answered, 2);
-    EXPECT_TRUE(unchecked->message().startsWith(localizedString("msg.testPasswordCancelled")));
-    EXPECT_EQ(unchecked->lines(), QStringList{"one.bin"});
-    unchecked->close();
+    for (QMessageBox* box : window.findChildren<QMessageBox*>())
+        EXPECT_FALSE(box->isVisible()) << box->informativeText().toStdString();
+    for (ItemProblemsAlert* alert : window.findChildren<ItemProblemsAlert*>())
+        EXPECT_FALSE(alert->isVisible()) << alert->message().toStdString();
     user.stop();
     platform::setPasswordPrompt(nullptr);
 }
