@@ -44,8 +44,10 @@ std::optional<quint64> parseNumber(const QJsonValue& value)
 
 BookmarkManager& BookmarkManager::share()
 {
-    static BookmarkManager instance(
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/') + QLatin1String(kStoreFileName));
+    static BookmarkManager instance([] {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + QLatin1String(kStoreFileName);
+    }());
     return instance;
 }
 
@@ -54,14 +56,23 @@ BookmarkManager::BookmarkManager(QString storePath)
 {
 }
 
-bool BookmarkManager::fileExists() const
+std::optional<QUrl> BookmarkManager::bookmarkURL() const
 {
-    return QFileInfo::exists(m_storePath);
+    if (m_storePath.isEmpty())
+        return std::nullopt;
+    return QUrl::fromLocalFile(m_storePath);
+}
+
+bool BookmarkManager::fileExists(const QUrl& url)
+{
+    // A folder of that name counts as existing too: the store is then neither read nor replaced.
+    return QFileInfo::exists(url.toLocalFile());
 }
 
 bool BookmarkManager::isBookmarksExist() const
 {
-    return fileExists();
+    const auto url = bookmarkURL();
+    return url && fileExists(*url);
 }
 
 bool BookmarkManager::isSameUrl(const QUrl& sSrcUrl, const QUrl& sDstUrl)
@@ -72,6 +83,10 @@ bool BookmarkManager::isSameUrl(const QUrl& sSrcUrl, const QUrl& sDstUrl)
 
 void BookmarkManager::saveBookmarks()
 {
+    const auto url = bookmarkURL();
+    if (!url)
+        return;
+    const QString storePath = url->toLocalFile();
     QJsonArray list;
     for (const Bookmark& b : m_sBookmarks) {
         list.append(QJsonObject{{QStringLiteral("path"), b.url.toLocalFile()},
@@ -79,8 +94,8 @@ void BookmarkManager::saveBookmarks()
                                 {QStringLiteral("inode"), QString::number(b.grant.inode)}});
     }
     // The folder list is private to the user: missing folders are made owner-only, the file too.
-    QSaveFile file(m_storePath);
-    bool saved = platform::makePrivateFolders(QFileInfo(m_storePath).absolutePath(), nullptr)
+    QSaveFile file(storePath);
+    bool saved = platform::makePrivateFolders(QFileInfo(storePath).absolutePath(), nullptr)
               && file.open(QIODevice::WriteOnly);
     if (saved) {
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -93,9 +108,10 @@ void BookmarkManager::saveBookmarks()
 
 bool BookmarkManager::loadBookmarks()
 {
-    if (!fileExists())
+    const auto url = bookmarkURL();
+    if (!url || !fileExists(*url))
         return false;
-    QFile file(m_storePath);
+    QFile file(url->toLocalFile());
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
@@ -148,20 +164,32 @@ void BookmarkManager::restoreBookmark(const Bookmark& bookmark)
 
 void BookmarkManager::recreateBookmarks()
 {
-    if (fileExists())
-        globalDeleteFileOrDirectory(m_storePath);
+    const auto url = bookmarkURL();
+    if (url && fileExists(*url))
+        globalDeleteFileOrDirectory(url->toLocalFile());
 }
 
 void BookmarkManager::storeBookmark(const QList<QUrl>& autoAnalyseUrl)
 {
-    for (const QUrl& url : autoAnalyseUrl) {
-        const QString path = url.isLocalFile() ? fs::cleanPath(url.toLocalFile()) : QString();
-        if (!path.isEmpty() && globalIsLocalDirectoryPath(path))
-            storeOneBookmark(QUrl::fromLocalFile(path));
-    }
+    for (const QUrl& url : autoAnalyseUrl)
+        // A URL of another scheme names no folder here, whatever its path says.
+        storeBookmarkAutoAnalysePath(url.isLocalFile() ? fs::cleanPath(url.toLocalFile()) : QString());
 }
 
-void BookmarkManager::storeOneBookmark(const QUrl& url)
+void BookmarkManager::storeBookmarkAutoAnalysePath(const QString& path)
+{
+    if (!path.isEmpty() && globalIsLocalDirectoryPath(path))
+        storeBookmarkDirPath(path);
+}
+
+void BookmarkManager::storeBookmarkDirPath(const QString& strDirPath)
+{
+    if (strDirPath.isEmpty())
+        return;
+    storeBookmarkUrl(QUrl::fromLocalFile(strDirPath));
+}
+
+void BookmarkManager::storeBookmarkUrl(const QUrl& url)
 {
     for (const Bookmark& b : std::as_const(m_sBookmarks)) {
         if (isSameUrl(url, b.url)) {

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 // What a grant holds about its folder.
 struct FolderGrant {
     QString path;
@@ -31,7 +33,8 @@ public:
     // The one store of the run. Main thread only.
     static BookmarkManager& share();
 
-    // A store kept in the file at storePath (tests); share() uses the application data folder.
+    // A store kept in the file at storePath (tests); share() uses the application data folder. An empty
+    // path is a store without a file: grants live in memory only, and nothing is read or written.
     explicit BookmarkManager(QString storePath);
 
     // Reads the store file and restores every grant; true when the file held a grant list.
@@ -63,10 +66,16 @@ public:
     QString storePath() const { return m_storePath; }
 
 private:
-    bool fileExists() const;
+    static bool fileExists(const QUrl& url);
+    // The store file's URL; none when there is no application data folder to keep it in.
+    std::optional<QUrl> bookmarkURL() const;
     void saveBookmarks();
     static bool isSameUrl(const QUrl& sSrcUrl, const QUrl& sDstUrl);
-    void storeOneBookmark(const QUrl& url);
+    // The three steps of storing one entry of a list: only an existing local folder goes on, an empty
+    // path stops, and the folder's URL is recorded unless a grant for it is held already.
+    void storeBookmarkAutoAnalysePath(const QString& path);
+    void storeBookmarkDirPath(const QString& strDirPath);
+    void storeBookmarkUrl(const QUrl& url);
     static void restoreBookmark(const Bookmark& bookmark);
 
     QString m_storePath;

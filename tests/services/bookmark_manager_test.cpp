@@ -139,3 +139,24 @@ TEST(BookmarkManager, StaleMeansGoneOrAnotherFolder)
     EXPECT_TRUE(reloaded.loadBookmarks());
     EXPECT_EQ(reloaded.bookmarks().size(), 1);
 }
+
+// Without an application data folder there is no store file: grants are kept for the run, and nothing
+// is read, written or deleted.
+TEST(BookmarkManager, WithoutAStoreFileGrantsLiveInMemoryOnly)
+{
+    ScratchFolder dir;
+    dir.folder("granted");
+    BookmarkManager store{QString()};
+    EXPECT_FALSE(store.loadBookmarks());
+    EXPECT_FALSE(store.isBookmarksExist());
+    // A URL of another scheme is no local folder, even where its path names one.
+    store.storeBookmark({QUrl(QStringLiteral("sftp://host") + dir.at("granted")), QUrl(), urlOf(dir.at("granted"))});
+    ASSERT_EQ(store.bookmarks().size(), 1);
+    EXPECT_EQ(store.bookmarks().first().url, urlOf(dir.at("granted")));
+    EXPECT_TRUE(store.isBookmarkExist(urlOf(dir.at("granted"))));
+    store.recreateBookmarks();
+    store.removeBookmark(urlOf(dir.at("granted")));
+    EXPECT_TRUE(store.bookmarks().isEmpty());
+    EXPECT_FALSE(store.isBookmarksExist());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path("")), {}), 1);  // only "granted"
+}
