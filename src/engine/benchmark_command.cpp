@@ -254,7 +254,8 @@ int runBenchmarkCommand(CommandContext& context)
         total += uint64_t(std::max<size_t>(size, 1u << 22)) * 2;
     g_sZipResult.dwTotalSize.store(total * passes, std::memory_order_relaxed);
 
-    ConsoleStream& out = g_StdStream;
+    // The table is what the command is for: with the output silenced it still goes to standard output.
+    ConsoleStream out(g_StdStream.silenced() ? stdout : g_StdStream.target());
     if (!given.empty())
         out << '\n' << given << '\n';
     const uint64_t ramMb = uint64_t(::sysconf(_SC_PHYS_PAGES)) * uint64_t(::sysconf(_SC_PAGESIZE)) >> 20;

@@ -44,6 +44,7 @@ TEST(EngineEntry, OutputSwitchHoldsForItsCommand)
         {{"7z", "-h"}, true},
         {{"7z", "-bso0", "-?"}, false},
         {{"7z", "i", "-bso0"}, true},
+        {{"7z", "b", "1", "-md16", "-mmt1", "-bso0"}, true},  // the benchmark's table, as the information's
         {{"7z"}, true},
     };
     for (const auto& c : cases) {
