@@ -124,10 +124,14 @@ int Main2(int argc, char** argv)
         return kExitSuccess;
     }
 
-    CommandOptions options = parseCommandLine(args);
+    const auto applyStreams = [](const CommandOptions& streams) {
+        g_StdStream.setTarget(streamFile(streams.outputStream));
+        g_ErrStream.setTarget(streamFile(streams.errorStream));
+    };
+    CommandOptions options = parseCommandLine(args, applyStreams);
     const WipeOnExit wipePassword(options.password);
-    g_StdStream.setTarget(streamFile(options.outputStream));
-    g_ErrStream.setTarget(streamFile(options.errorStream));
+    // Again: -so takes standard output from the messages once the command is known.
+    applyStreams(options);
     if (options.help) {
         g_StdStream << kUsageText;
         g_StdStream.flush();

@@ -41,7 +41,8 @@ UpdateActionSet defaultUpdateActions(const std::string& command)
     return {A::Copy, A::Copy, A::Compress, A::Copy, A::Compress, A::Copy, A::Compress};
 }
 
-CommandOptions parseCommandLine(const std::vector<std::string>& args)
+CommandOptions parseCommandLine(const std::vector<std::string>& args,
+                                const std::function<void(const CommandOptions&)>& streamsKnown)
 {
     CommandOptions options;
     std::vector<SwitchResult> sw(static_cast<size_t>(SwitchId::Count));
@@ -89,6 +90,8 @@ CommandOptions parseCommandLine(const std::vector<std::string>& args)
     stream(SwitchId::OutputStream, options.outputStream);
     stream(SwitchId::ErrorStream, options.errorStream);
     stream(SwitchId::PercentStream, options.percentStream);
+    if (streamsKnown)
+        streamsKnown(options);
     if (given(SwitchId::LogLevel)) {
         const std::string& text = first(SwitchId::LogLevel);
         uint32_t level = 1;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -170,8 +171,12 @@ struct CommandOptions {
 // The default action set of an update command ("a", "u", "d"; "rn" as "u").
 UpdateActionSet defaultUpdateActions(const std::string& command);
 
-// Parses the arguments after the program name. Throws CommandLineError.
-CommandOptions parseCommandLine(const std::vector<std::string>& args);
+// Parses the arguments after the program name. Throws CommandLineError. `streamsKnown`, when given, is
+// called as soon as the switches are read and the stream switches ("-bso", "-bse", "-bsp") are in
+// `options`: the errors found after that (the command, names, list files, postfixes) go where those
+// switches send them, as the front end's do.
+CommandOptions parseCommandLine(const std::vector<std::string>& args,
+                                const std::function<void(const CommandOptions&)>& streamsKnown = {});
 
 // Overwrites, in place, the password of every password switch before "--": the switch then reads as
 // "-p" and one "*" per character of the password. The vector's strings are the caller's; argv[0] is

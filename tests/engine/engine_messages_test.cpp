@@ -327,7 +327,8 @@ TEST(EngineMessages, SeveralArchivesCountTheirFiles)
 }
 
 // A malformed command line names the switch or text at fault on a line of its own, after the message,
-// as the reference writes it.
+// as the reference writes it; once the switches are read, "-bse" sends the message where it says (an
+// unknown switch is found before that).
 TEST(EngineMessages, CommandLineErrorsAreToldAsTheReferenceTellsThem)
 {
     const fs::path dir = brambole::test::makeScratchDir("command-line-errors");
@@ -339,7 +340,9 @@ TEST(EngineMessages, CommandLineErrorsAreToldAsTheReferenceTellsThem)
             .second;
     };
     for (const std::string words : {"a x.7z f -zz", "a x.7z f -bso5", "a x.7z f -vq", "a x.7z f -uq9", "x x.7z -p -p",
-                                    "q x.7z"}) {
+                                    "q x.7z", "zz -bse0", "x -bse0", "x -bse0 -i@/nonexistent x.7z",
+                                    "x -bse0 -spf3 x.7z", "x -bse0 -zz x.7z", "x -bse1 -spf3 x.7z",
+                                    "a -bse0 -so -bso1 x.7z f"}) {
         SCOPED_TRACE(words);
         EXPECT_EQ(errorText(kTool, words), errorText(kReference, words));
     }
