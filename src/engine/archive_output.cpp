@@ -308,9 +308,8 @@ bool ArchiveOutput::commit(bool replaceExisting, std::string& error)
             // Undo the names already given, so that a failed command leaves no volume behind.
             for (size_t j = 0; j < i; ++j)
                 ::unlink(names[j].c_str());
-            for (size_t j = i; j < volumes_.size(); ++j)
-                ::unlink(volumes_[j].tempPath.c_str());
-            volumes_.clear();
+            volumes_.erase(volumes_.begin(), volumes_.begin() + static_cast<std::ptrdiff_t>(i));
+            discard();
             committed_ = true;
             return false;
         }

@@ -110,6 +110,16 @@ TEST(ArchiveOutput, MissingFoldersAreMadeAndGoWithAnArchiveNotCommitted)
     }
     EXPECT_EQ(folderNames(dir / "new"), std::vector<std::string>{"someone-elses.txt"});
 
+    // A commit that fails takes the folders back too: here the volumes' names are one character too
+    // long for the file system, which the temporary names (cut short) were not.
+    {
+        ArchiveOutput out((dir / "long/new" / std::string(252, 'x')).string(), 10);
+        ASSERT_TRUE(out.create(error)) << error;
+        ASSERT_TRUE(out.write("0123456789abc", 13, error));
+        EXPECT_FALSE(out.commit(false, error));
+    }
+    EXPECT_FALSE(fs::exists(dir / "long"));
+
     ArchiveOutput out((dir / "made/for/it/a.7z").string(), 10);
     ASSERT_TRUE(out.create(error)) << error;
     ASSERT_TRUE(out.write("0123456789abc", 13, error));
