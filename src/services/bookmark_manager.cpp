@@ -89,6 +89,10 @@ void BookmarkManager::saveBookmarks()
     const QString storePath = url->toLocalFile();
     QJsonArray list;
     for (const Bookmark& b : m_sBookmarks) {
+        if (!b.unreadEntry.isEmpty()) {
+            list.append(b.unreadEntry);
+            continue;
+        }
         list.append(QJsonObject{{QStringLiteral("path"), b.url.toLocalFile()},
                                 {QStringLiteral("device"), QString::number(b.grant.device)},
                                 {QStringLiteral("inode"), QString::number(b.grant.inode)}});
@@ -123,7 +127,7 @@ bool BookmarkManager::loadBookmarks()
         const QString path = entry.value(QStringLiteral("path")).toString();
         if (!value.isObject() || path.isEmpty())
             return false;
-        Bookmark b{QUrl::fromLocalFile(path), FolderGrant{fs::cleanPath(path), 0, 0}};
+        Bookmark b{QUrl::fromLocalFile(path), FolderGrant{fs::cleanPath(path), 0, 0}, {}};
         const auto device = parseNumber(entry.value(QStringLiteral("device")));
         const auto inode = parseNumber(entry.value(QStringLiteral("inode")));
         // A grant whose data cannot be read stays listed; restoring it reports the error.
@@ -132,6 +136,7 @@ bool BookmarkManager::loadBookmarks()
             b.grant.inode = *inode;
         } else {
             b.grant.path.clear();
+            b.unreadEntry = entry;
         }
         loaded.append(b);
     }
@@ -202,7 +207,7 @@ void BookmarkManager::storeBookmarkUrl(const QUrl& url)
         fs::printLine(QStringLiteral("Error storing bookmarks"));
         return;
     }
-    m_sBookmarks.append(Bookmark{url, *grant});
+    m_sBookmarks.append(Bookmark{url, *grant, {}});
     saveBookmarks();
 }
 

@@ -10,6 +10,7 @@
 // (device and inode as decimal texts, so that 64-bit values stay exact). It is rewritten whole,
 // atomically, after every stored or removed grant.
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -26,6 +27,9 @@ struct FolderGrant {
 struct Bookmark {
     QUrl url;  // the folder as it was stored
     FolderGrant grant;
+    // An entry of the store whose data could not be read (its grant's path is then empty): it is
+    // written back as it was found, never as a grant of another folder.
+    QJsonObject unreadEntry;
 };
 
 class BookmarkManager {

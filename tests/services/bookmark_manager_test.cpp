@@ -118,6 +118,11 @@ TEST(BookmarkManager, LoadRoundTripAndRejectedFiles)
     BookmarkManager damaged(storePath);
     EXPECT_TRUE(damaged.loadBookmarks());
     EXPECT_EQ(damaged.bookmarks().size(), 2);
+    // ...and in the file, as it was, when the store is written again.
+    damaged.removeBookmark(urlOf(dir.at("two")));
+    const QJsonArray kept = storedList(storePath);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.first().toObject(), (QJsonObject{{"path", dir.at("one")}, {"device", "x"}}));
 }
 
 TEST(BookmarkManager, StaleMeansGoneOrAnotherFolder)
