@@ -4,6 +4,7 @@
 #include "operations/archive_kinds.h"
 #include "operations/engine_commands.h"
 #include "operations/engine_problems.h"
+#include "operations/inner_tar_listing.h"
 #include "services/file_removal.h"
 #include "services/folder_entries.h"
 #include "services/free_names.h"
@@ -33,7 +34,10 @@ void takeFailure(TestOutcome& outcome, AppResultCode code)
 
 void testInnerTar(const UncompressFileInfo& sFileInfo, TestOutcome& outcome)
 {
-    if (outcome.iResultCode != AppResultCode::SUCCESS || !isStreamFormat(outcome.strArchiveType))
+    // Only a file named as a compressed tar is unpacked to look inside: a test writes nothing else, and a
+    // plain stream (a ".gz" of a disk image) may unpack to far more than the scratch folder can hold.
+    if (outcome.iResultCode != AppResultCode::SUCCESS || !isStreamFormat(outcome.strArchiveType)
+        || !compressedFileHoldsTar(sFileInfo.strArchiveFilePath, QString()))
         return;
     const QString scratch = globalGetTemporaryPath();
     const QString folder = scratch.isEmpty() ? QString()

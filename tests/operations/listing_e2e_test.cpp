@@ -387,6 +387,7 @@ for stem, raw in (('sound', sound), ('zeroed', zeroed), ('garbled', garbled), ('
     open(stem + '.tar', 'wb').write(raw)
     open(stem + '.tar.gz', 'wb').write(gzip.compress(bytes(raw)))
     open(stem + '.tgz', 'wb').write(gzip.compress(bytes(raw)))
+    open(stem + '.gz', 'wb').write(gzip.compress(bytes(raw)))
     open(stem + '.tar.xz', 'wb').write(lzma.compress(bytes(raw)))
     open(stem + '.tar.bz2', 'wb').write(bz2.compress(bytes(raw)))
 )";
@@ -410,6 +411,8 @@ for stem, raw in (('sound', sound), ('zeroed', zeroed), ('garbled', garbled), ('
         {"garbled.tar.gz", "gzip", Verdict::failure},  {"garbled.tar.xz", "xz", Verdict::failure},
         // A stream that holds no tar is extracted as the file it is: nothing of it is lost.
         {"text.tar.gz", "gzip", Verdict::allRight},    {"text.tar.bz2", "bzip2", Verdict::allRight},
+        // A stream not named as a compressed tar is tested as the stream alone: nothing is unpacked to look.
+        {"zeroed.gz", "gzip", Verdict::allRight},
     };
     const QString scratch = globalGetTemporaryPath() + "TestTar";
     for (const Case& c : cases) {
