@@ -139,6 +139,8 @@ TEST(ListCommand, ResultCodes)
         {"encrypted names, right password", {"l", "-psecret", "--", dir + "/names-encrypted.7z"}, ZIP_RESULT_SUCCESS, true},
         {"encrypted zip items, no password", {"l", "--", dir + "/items-encrypted.zip"}, ZIP_RESULT_SUCCESS, true},
         {"missing archive", {"l", "--", dir + "/no-such.7z"}, ZIP_RESULT_FAILED, false},
+        {"missing archive to extract", {"x", "-o" + dir + "/never", "--", dir + "/no-such.7z"}, ZIP_RESULT_FAILED, false},
+        {"missing archive to test", {"t", "--", dir + "/no-such.7z"}, ZIP_RESULT_FAILED, false},
         {"a folder", {"l", "--", dir + "/src"}, ZIP_RESULT_FAILED, false},
         {"not an archive", {"l", "--", dir + "/text.7z"}, ZIP_RESULT_FAILED, false},
         {"no archive name", {"l"}, ZIP_RESULT_FAILED, false},
