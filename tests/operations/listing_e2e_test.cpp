@@ -499,7 +499,7 @@ TEST(ListingEndToEnd, ACompressedTarShowsProgressAndCanBeCancelled)
 {
     opstest::JobTest job;
     const QString dir = opstest::scratchDir("list-cancel");
-    QByteArray bytes(16 * 1024 * 1024, Qt::Uninitialized);
+    QByteArray bytes(32 * 1024 * 1024, Qt::Uninitialized);
     QRandomGenerator(3).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
     for (qsizetype i = 0; i < bytes.size(); i += 2)
         bytes[i] = 'a';  // compressible, so that the stream is slow to decode
@@ -517,9 +517,20 @@ TEST(ListingEndToEnd, ACompressedTarShowsProgressAndCanBeCancelled)
     const auto sheet = platform::currentProgressSheet();
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->supportCancel());
-    ASSERT_TRUE(opstest::waitUntil([] { return g_sZipResult.dwCompletedSize.load() > 0; }));
-    EXPECT_EQ(g_sZipResult.dwTotalSize.load(), 0u);
-    EXPECT_EQ(ZipManager::share().getCompletedPercent(), 0u);
+    // Looked at while the stream is unpacked (its tar has appeared in the scratch folder) and has counted
+    // some of its bytes, with no total before and after the look: the listing before it and the tar's
+    // listing after it name totals of their own.
+    ASSERT_TRUE(opstest::waitUntil([&] {
+        if (opstest::namesIn(innerTars) == before)
+            return false;
+        const bool noTotal = g_sZipResult.dwTotalSize.load() == 0;
+        const bool counted = g_sZipResult.dwCompletedSize.load() > 0;
+        const std::uint32_t shown = ZipManager::share().getCompletedPercent();
+        if (!noTotal || !counted || g_sZipResult.dwTotalSize.load() != 0)
+            return false;
+        EXPECT_EQ(shown, 0u);
+        return true;
+    }));
     ZipManager::share().userCancelWork();
     ASSERT_TRUE(opstest::waitUntil([&] { return outcome && !ZipManager::share().isWork(); }));
     EXPECT_EQ(outcome->iResultCode, AppResultCode::E_USER_CANCEL);
