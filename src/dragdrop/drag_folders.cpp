@@ -1,6 +1,7 @@
 #include "dragdrop/drag_folders.h"
 
 #include "platform/private_folders.h"
+#include "services/file_removal.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -57,7 +58,9 @@ bool isOwnPlainFolder(const QString& path)
 }
 
 // Removes a drag folder: only a folder directly in the drag root with a drag folder's name. The removal
-// never follows a link out of it.
+// never follows a link out of it, and takes an archive's folders at any depth: it holds one folder open at
+// a time and names each entry within its folder, where QDir::removeRecursively builds whole paths, which
+// the system refuses beyond 4,096 bytes (some 2,000 levels), and leaves such a folder in the cache.
 bool removeFolder(const QString& path)
 {
     const QString dragRoot = root();
@@ -66,7 +69,7 @@ bool removeFolder(const QString& path)
         return false;
     if (!folderName().match(clean.mid(dragRoot.size())).hasMatch() || !isOwnPlainFolder(clean))
         return false;
-    return QDir(clean).removeRecursively();
+    return globalDeleteFileOrDirectory(clean);
 }
 
 void removeWhere(const std::function<bool(const Folder&)>& condition)

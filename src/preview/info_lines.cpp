@@ -1,6 +1,6 @@
 #include "preview/info_lines.h"
 
-#include "services/folder_walk.h"
+#include "posix/folder_walk.h"
 #include "services/size_text.h"
 
 #include <QFile>
@@ -52,7 +52,7 @@ qint64 calculateSizeForLocalDirectory(const QString& strDirPath, const std::atom
     if (fd < 0)
         return 0;
     qint64 total = 0;
-    services::walkFolderTree(
+    posix::walkFolderTree(
         fd,
         [&total](int dirFd, const char* name, int* folder) {
             struct stat info {};

@@ -3,6 +3,8 @@
 // Small wrappers over the POSIX calls that the file services share. Internal to the services
 // layer; callers above use the global* functions.
 
+#include "posix/folder_walk.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -48,7 +50,7 @@ private:
 };
 
 // The names in the folder open as dirFd ("." and ".." left out); 0 or the read error.
-int listNames(int dirFd, std::vector<std::string>& names);
+using posix::listNames;
 
 // The cleaned form of a path: "." and ".." resolved as text, no repeated or trailing "/".
 QString cleanPath(const QString& path);
@@ -63,7 +65,8 @@ QString errorText(int error);
 void printLine(const QString& line);
 
 // Removes the item at the path; a folder with everything in it. Links are removed and never
-// followed, at any depth. Returns 0 or the first errno met; removal goes on past failures.
+// followed, at any depth, and one folder is held open at a time (posix/tree_removal.h). Returns 0 or
+// the first errno met; removal goes on past failures.
 int removeItem(const QString& path);
 
 // Removes everything inside the folder at the path and keeps the folder; the path itself must

@@ -12,6 +12,7 @@
 #include "operations/operations_startup.h"
 #include "services/pasteboard_types.h"
 #include "drag_fixtures.h"
+#include "support/test_env.h"
 
 #include <QDrag>
 #include <QLabel>
@@ -21,6 +22,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace browser_test;
 
@@ -246,7 +253,7 @@ TEST_F(DragOut, EveryWayOfLocalRows)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QDir(receiver.into).removeRecursively();
+        ASSERT_TRUE(brambole::test::removeScratchTree(receiver.into.toStdString()));
         QDir().mkpath(receiver.into);
         _G_.sDragDropConfig.sAppToOutside = c.ways;
         EXPECT_EQ(dragOut(c.rows), Qt::CopyAction);
@@ -520,6 +527,65 @@ TEST(DragFolders, OnlyDragFoldersOfEndedRunsOrOfThisRunAreRemoved)
     EXPECT_FALSE(QFileInfo::exists(second));
     EXPECT_TRUE(QFileInfo::exists(alive));
     drag_folders::setGraceSeconds(60);
+}
+
+// A drag folder deeper than a path may be long (4,096 bytes) and than the process may hold descriptors
+// open, as an archive's folders dragged out may be, is removed whole: by its own run, or by a later one
+// (every way goes through the one removal). A child process with a small descriptor limit removes them.
+TEST(DragFolders, FoldersBeyondThePathAndDescriptorLimitsAreRemoved)
+{
+    const QString dragRoot = drag_folders::root();
+    ASSERT_FALSE(dragRoot.isEmpty());
+    // A process that has ended, for a folder of an earlier run.
+    QProcess ended;
+    ended.start("true");
+    ASSERT_TRUE(ended.waitForStarted(60000));
+    const QString deadPid = QString::number(ended.processId());
+    ASSERT_TRUE(ended.waitForFinished(60000));
+    const QString stale = dragRoot + "drag-" + deadPid + "-deep00";
+    ASSERT_TRUE(QDir().mkpath(stale));
+    const auto fillDeep = [](const QString& folder) {
+        // 150 levels of 31 bytes each, a file at the bottom: a path of more than 4,600 bytes, and far
+        // beyond 64 descriptors.
+        const char* name = "a-folder-of-an-archive-deep-in-";
+        int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int depth = 0; depth < 150 && fd >= 0; ++depth) {
+            const int next = ::mkdirat(fd, name, 0755) == 0 ? ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+            ::close(fd);
+            fd = next;
+        }
+        if (fd < 0)
+            return false;
+        ::close(::openat(fd, "file.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+        ::close(fd);
+        return true;
+    };
+    ASSERT_TRUE(fillDeep(stale));
+    const QString kept = dragRoot + "drag-" + QString::number(QCoreApplication::applicationPid()) + "-keep00";
+    ASSERT_TRUE(QDir().mkpath(kept));
+
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const rlimit few{64, 64};
+        if (::setrlimit(RLIMIT_NOFILE, &few) != 0)
+            ::_exit(10);
+        const QString ofTheRun = drag_folders::create();
+        if (ofTheRun.isEmpty() || !fillDeep(ofTheRun))
+            ::_exit(11);
+        drag_folders::discard(ofTheRun);
+        if (QFileInfo::exists(ofTheRun))
+            ::_exit(1);
+        // The parent's folder is not of a run that ended: it stays.
+        drag_folders::removeStale();
+        ::_exit(QFileInfo::exists(stale) ? 2 : 0);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QDir().rmdir(kept));
 }
 
 // The rows a drag carries: a folder row stands for the rows of its direct children that follow it;

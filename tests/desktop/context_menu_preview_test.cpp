@@ -15,6 +15,7 @@
 #include "shell/window_fixture.h"
 #include "shell/window_operation_host.h"
 #include "support/reference_7z.h"
+#include "support/test_env.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -86,7 +87,7 @@ protected:
         ASSERT_EQ(brambole::test::reference7z({"a", "-t7z", "-mhe=on", "-p" + kPassword, path(QStringLiteral("secret.7z")),
                                                path(QStringLiteral("hidden/inside.txt"))}),
                   0);
-        QDir(path(QStringLiteral("hidden"))).removeRecursively();
+        ASSERT_TRUE(brambole::test::removeScratchTree(path(QStringLiteral("hidden")).toStdString()));
         // The extracted folder is not shown in the file manager.
         _G_.sUncompressConfig.bShowInFinder = false;
         window.resize(1100, 700);

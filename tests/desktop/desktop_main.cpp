@@ -14,8 +14,13 @@ int main(int argc, char** argv)
     brambole::test::setUpPrivateEnvironment();
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     testing::InitGoogleMock(&argc, argv);
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QString());
-    QApplication::setApplicationName(QStringLiteral("Brambole"));
-    return RUN_ALL_TESTS();
+    int status;
+    {
+        QApplication app(argc, argv);
+        QApplication::setOrganizationName(QString());
+        QApplication::setApplicationName(QStringLiteral("Brambole"));
+        status = RUN_ALL_TESTS();
+    }
+    // The application is gone, and with it what it writes at its end.
+    return brambole::test::endPrivateEnvironment(status);
 }

@@ -10,7 +10,6 @@ import argparse
 import os
 import re
 import secrets
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -18,6 +17,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "support"))
+from scratch_tree import remove_tree  # noqa: E402
 from with_x_server import start_x_server, stop_x_server  # noqa: E402
 
 
@@ -34,7 +34,8 @@ def main():
     try:
         refused_start_is_told(opts.app, root)
     finally:
-        shutil.rmtree(root, ignore_errors=True)
+        removed = remove_tree(root)
+    return 0 if removed else 1
 
 
 def refused_start_is_told(app, root):
@@ -71,4 +72,4 @@ def refused_start_is_told(app, root):
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

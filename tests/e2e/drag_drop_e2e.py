@@ -24,7 +24,6 @@ import hashlib
 import json
 import os
 import random
-import shutil
 import subprocess
 import sys
 import tarfile
@@ -33,6 +32,9 @@ import threading
 import time
 
 from launchers_e2e import Session, fail, screenshot, wait_for, write
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from scratch_tree import remove_tree  # noqa: E402
 
 # The program's window is 1100 pixels wide at the left of a 1280x800 screen; the peers sit beside it.
 TARGET_GEOMETRY = (1120, 60, 150, 300)
@@ -431,8 +433,8 @@ def main():
             peer.stop()
         if session:
             session.stop_first()
-        shutil.rmtree(root, ignore_errors=True)
-    return 0
+        removed = remove_tree(root)
+    return 0 if removed else 1
 
 
 if __name__ == "__main__":

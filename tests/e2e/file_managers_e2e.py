@@ -20,7 +20,6 @@ import fnmatch
 import importlib.util
 import os
 import shlex
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -29,7 +28,9 @@ import types
 # Nothing of the test may be left in the prefix (the uninstall check counts what is there).
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
 from launchers_e2e import Session, expand_exec, expect_extracted, fail, output_of, tree, wait_for, write  # noqa: E402
+from scratch_tree import remove_tree  # noqa: E402
 
 # Names a shell or a careless launcher would take apart.
 AWKWARD_FILES = ["it's \"q\" $(touch PWNED) `x`.txt", "-dash; rm -rf x.txt"]
@@ -404,8 +405,8 @@ def main():
                 session.stop_first()
             except Exception:
                 pass
-        shutil.rmtree(root, ignore_errors=True)
-    return 0
+        removed = remove_tree(root)
+    return 0 if removed else 1
 
 
 if __name__ == "__main__":

@@ -13,7 +13,6 @@ its status and output, as every end-to-end test tells it (the first check here).
 
 import argparse
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -22,6 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "support"))
 sys.path.insert(0, HERE)
 from launchers_e2e import Session, wait_for  # noqa: E402
+from scratch_tree import remove_tree  # noqa: E402
 from with_x_server import start_x_server, stop_x_server  # noqa: E402
 
 ROUNDS = 12
@@ -69,9 +69,10 @@ def main():
     parser.add_argument("--app", required=True)
     opts = parser.parse_args()
     root = tempfile.mkdtemp(prefix="brambole-first-client-")
-    failing_start_is_told(opts.app, root)
-    loops = busy_loops()
+    loops = []
     try:
+        failing_start_is_told(opts.app, root)
+        loops = busy_loops()
         for number in range(ROUNDS):
             client_first = number % 2 == 1
             one_start(opts.app, root, number, client_first)
@@ -81,8 +82,8 @@ def main():
         for loop in loops:
             loop.kill()
             loop.wait()
-        shutil.rmtree(root, ignore_errors=True)
-    return 0
+        removed = remove_tree(root)
+    return 0 if removed else 1
 
 
 if __name__ == "__main__":

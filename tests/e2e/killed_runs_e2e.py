@@ -19,7 +19,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
 from launchers_e2e import Session, fail, wait_for, write  # noqa: E402
+from scratch_tree import remove_tree  # noqa: E402
 
 
 def kill_while_writing(session, argv, staged_pattern):
@@ -85,8 +87,9 @@ def main():
         print("ok: the next start removed both staging folders and nothing else", flush=True)
         session.stop_first()
     finally:
-        shutil.rmtree(root, ignore_errors=True)
+        removed = remove_tree(root)
+    return 0 if removed else 1
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

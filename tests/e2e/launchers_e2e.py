@@ -35,6 +35,9 @@ import tarfile
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from scratch_tree import remove_tree  # noqa: E402
+
 TIMEOUT = 60
 
 
@@ -568,8 +571,8 @@ def main():
             session.stop_first()
         except Exception:
             pass
-        shutil.rmtree(root, ignore_errors=True)
-    return 0
+        removed = remove_tree(root)
+    return 0 if removed else 1
 
 
 if __name__ == "__main__":

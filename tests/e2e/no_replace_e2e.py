@@ -15,7 +15,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
 from launchers_e2e import Session, fail, reference_tree, snapshot, tree, wait_for, write  # noqa: E402
+from scratch_tree import remove_tree  # noqa: E402
 
 
 def main():
@@ -71,8 +73,9 @@ def main():
         if left:
             fail("hidden items left beside the archive: %s" % left)
     finally:
-        shutil.rmtree(root, ignore_errors=True)
+        removed = remove_tree(root)
+    return 0 if removed else 1
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

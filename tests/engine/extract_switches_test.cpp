@@ -376,6 +376,8 @@ TEST(ExtractSwitches, AnOutputFolderThousandsOfFoldersDeep)
         // Read by its path below the side's folder, which stays within the system's limit on a path.
         EXPECT_EQ(runCapturing(in + "cat " + deep + "/f.txt", scratch, false).second, "deep");
     }
+    // Deeper than a login's 1,024 descriptors: removed one level at a time, as any scratch tree is.
+    EXPECT_TRUE(brambole::test::removeScratchTree(scratch));
 }
 
 // An extraction sets the modification and access times the archive holds, on files, folders and links,

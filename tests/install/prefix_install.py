@@ -14,10 +14,12 @@ what is left for the other programs of that prefix:
 
 import argparse
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
+from scratch_tree import remove_tree  # noqa: E402
 
 
 def fail(message):
@@ -145,8 +147,8 @@ def main():
         shared_prefix(opts.build, opts.source, root)
         installed_twice(opts.build, root)
     finally:
-        shutil.rmtree(root, ignore_errors=True)
-    return 0
+        removed = remove_tree(root)
+    return 0 if removed else 1
 
 
 if __name__ == "__main__":

@@ -1,4 +1,5 @@
 #include "operations/item_transfer.h"
+#include "support/test_env.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +39,7 @@ TEST(FileCopy, CopiesOnlyToAFreePath)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QTemporaryDir dir;
+        QTemporaryDir dir{QString::fromStdString(brambole::test::privateRoot() + "/file-copy-XXXXXX")};
         ASSERT_TRUE(dir.isValid());
         const QString source = dir.filePath(QStringLiteral("source.txt"));
         const QString target = dir.filePath(QStringLiteral("target.txt"));

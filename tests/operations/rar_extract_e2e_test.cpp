@@ -220,5 +220,5 @@ TEST_F(RarEndToEnd, VolumeSetFailureNamesTheItem)
                                   "set.part0001/testdir/LibarchiveAddingTest.html 20111",
                                   "set.part0001/testdir/test.txt 20"}))
         << small.join('\n').toStdString();
-    QDir(dest).removeRecursively();  // the big item's file is 240 MB
+    brambole::test::removeScratchTree(dest.toStdString());  // the big item's file is 240 MB
 }

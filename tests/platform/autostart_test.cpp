@@ -1,6 +1,7 @@
 #include "platform/autostart.h"
 
 #include "platform/desktop_applications.h"
+#include "support/test_env.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,7 +35,7 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
-    QTemporaryDir dir;
+    QTemporaryDir dir{QString::fromStdString(brambole::test::privateRoot() + "/autostart-XXXXXX")};
     QByteArray saved;
     bool hadSaved = false;
 };

@@ -158,7 +158,7 @@ TEST(StartEnvironment, HomeAndRuntimeFolderAreFilledInWhereMissing)
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QDir(cache).removeRecursively();
+        ASSERT_TRUE(brambole::test::removeScratchTree(cache.toStdString()));
         const Variables set{{"HOME", c.home},
                             {"XDG_RUNTIME_DIR", c.runtime},
                             {"XDG_CACHE_HOME", QFile::encodeName(cache)},

@@ -306,9 +306,9 @@ TEST(Trash, AnItemOnAnotherFileSystemGoesToItsOwnTrash)
         EXPECT_FALSE(std::filesystem::exists(root + "/share/Trash/files/" + trashName));
         EXPECT_FALSE(std::filesystem::exists(root + "/to-shm/.Trash-" + std::to_string(::geteuid())));
     }
-    std::filesystem::remove_all(folder);
+    brambole::test::removeScratchTree(folder);
     if (!topTrashWasThere)
-        std::filesystem::remove_all(topTrash);
+        brambole::test::removeScratchTree(topTrash);
 }
 
 // A move the Trash refuses says why, in words the window can put after the item's name, and the item

@@ -1,4 +1,5 @@
 #include "posix/no_replace_rename.h"
+#include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,8 @@ namespace {
 class Scratch
 {
 public:
-    Scratch()
-    {
-        std::string templ = (fs::temp_directory_path() / "no-replace-XXXXXX").string();
-        root = ::mkdtemp(templ.data());
-    }
-    ~Scratch() { fs::remove_all(root); }
+    Scratch() : root(brambole::test::makeScratchDir("no-replace")) {}
+    ~Scratch() { brambole::test::removeScratchTree(root); }
     fs::path root;
 };
 

@@ -176,8 +176,8 @@ TEST(PreviewInfoLines, FolderTotalsEveryFileBelowOnAWorker)
     ::close(bottom);
     EXPECT_EQ(calculateSizeForLocalDirectory(deep), 27);
     EXPECT_EQ(waitForMoreInfo(pane, deep, OperateFileType::LocalDirectory), globalConvertSize(27));
-    // Path-based removal gives up on such a tree; rm goes down it by descriptors.
-    EXPECT_EQ(brambole::test::runCommand("rm -rf '" + deep.toStdString() + "'"), 0);
+    // Path-based removal gives up on such a tree; the tests' removal goes down it by descriptors.
+    EXPECT_TRUE(brambole::test::removeScratchTree(deep.toStdString()));
 }
 
 TEST(PreviewInfoLines, ArchiveFolderUsesTheRecordedSizes)

@@ -3,6 +3,7 @@
 #include "fs_fixture.h"
 #include "services/item_copy.h"
 #include "services/renaming.h"
+#include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST(CrossDeviceMove, RenameMovesToAnotherFileSystem)
     EXPECT_FALSE(dir.has("tree"));
     EXPECT_FALSE(globalRenamePath(dir.at("taken.txt"), QString::fromStdString(other + "/taken.txt")));
     EXPECT_EQ(dir.read("taken.txt"), "mine");
-    fsys::remove_all(other);
+    brambole::test::removeScratchTree(other);
 }
 
 // A copy runs as its maker: set-user-ID and set-group-ID stay only where the copy's owner (group) is

@@ -1,6 +1,7 @@
 #include "model/strings.h"
 #include "shell/button_title_color.h"
 #include "shell/main_view.h"
+#include "support/test_env.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -55,7 +56,7 @@ TEST(MainViewExtras, TimeTicksAsMinutesAndSeconds)
 
 TEST(MainViewExtras, HiddenPaths)
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir{QString::fromStdString(brambole::test::privateRoot() + "/hidden-paths-XXXXXX")};
     const QString root = dir.path();
     for (const char* name : {".dot", "plain", "listed", "not listed"})
         QFile(root + '/' + name).open(QIODevice::WriteOnly);

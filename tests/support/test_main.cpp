@@ -7,5 +7,5 @@ int main(int argc, char** argv)
 {
     brambole::test::setUpPrivateEnvironment();
     testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    return brambole::test::endPrivateEnvironment(RUN_ALL_TESTS());
 }

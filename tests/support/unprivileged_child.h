@@ -5,6 +5,8 @@
 // unprivileged "nobody" ids first. Run as an ordinary user, the child keeps that user's ids,
 // and folders made read-only (0555) deny it just the same.
 
+#include "support/test_env.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -40,7 +42,7 @@ inline int runUnprivileged(const std::function<int()>& body)
 }
 
 // A new folder (mode 0755) outside the private test root, which an unprivileged child cannot
-// enter. Removed when the object goes out of scope.
+// enter. Removed when the object goes out of scope (a failure fails the test).
 class ReachableDir {
 public:
     ReachableDir()
@@ -51,17 +53,8 @@ public:
             throw std::runtime_error("cannot make a reachable folder");
         m_path = templ;
     }
-    ~ReachableDir()
-    {
-        std::error_code ec;
-        // Make everything removable again, then remove without following links.
-        for (auto it = std::filesystem::recursive_directory_iterator(m_path, ec);
-             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            if (it->is_directory(ec) && !it->is_symlink(ec))
-                ::chmod(it->path().c_str(), 0755);
-        }
-        std::filesystem::remove_all(m_path, ec);
-    }
+    // Its folders opened to their owner again, everything goes, without following links.
+    ~ReachableDir() { removeScratchTree(m_path); }
     ReachableDir(const ReachableDir&) = delete;
     ReachableDir& operator=(const ReachableDir&) = delete;
 

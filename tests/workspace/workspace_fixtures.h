@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/zip_tree.h"
+#include "support/test_env.h"
 #include "workspace/workspace_model.h"
 
 #include <QDir>
@@ -45,7 +46,8 @@ inline void setModified(const QString& path, long seconds)
 //   a_dir/ (with sub/), b.zip, c.txt, .hidden/, d.zip/ (a folder), e.7z, link_to_a -> a_dir,
 //   dangling -> nowhere, only_files/ (x.txt), hidden_only/ (.h/)
 struct SampleFolder {
-    QTemporaryDir temp;
+    // In the test root: what its removal leaves is removed, or told, with the root.
+    QTemporaryDir temp{QString::fromStdString(brambole::test::privateRoot() + "/sample-XXXXXX")};
     QString root;
 
     SampleFolder()

@@ -205,7 +205,7 @@ TEST(WorkspaceModelProbe, TheArrowOfAnUnprobedFolderIsAskedOffTheGuiThread)
 
 TEST(WorkspaceDateAdded, IsTheBirthTimeWhereKeptElseTheChangeTime)
 {
-    QTemporaryDir temp;
+    QTemporaryDir temp{QString::fromStdString(brambole::test::privateRoot() + "/date-added-XXXXXX")};
     const QString path = temp.path() + "/f.zip";
     makeFile(path);
     setModified(path, 1000);

@@ -6,8 +6,14 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
+#include <vector>
 
-namespace services {
+namespace posix {
+
+// The names in the folder open as dirFd ("." and ".." left out); 0 or the read error. The folder is
+// read through a descriptor of its own, closed before the answer, so dirFd's reading position stays.
+int listNames(int dirFd, std::vector<std::string>& names);
 
 // One entry of the folder open as dirFd: 0 or an errno. To go into the entry, put a descriptor of it,
 // opened as a folder, in *folder (it is -1 on the way in); the walk owns it from then on.
@@ -24,4 +30,4 @@ using FolderWalkLeft = std::function<int(int dirFd, const char* name)>;
 int walkFolderTree(int dirFd, const FolderWalkEntry& onEntry, const FolderWalkLeft& onLeft = {},
                    const std::atomic_bool* stop = nullptr);
 
-}  // namespace services
+}  // namespace posix

@@ -1,8 +1,8 @@
-#include "services/folder_walk.h"
-
-#include "services/file_system_calls.h"
+#include "posix/folder_walk.h"
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace services {
+namespace posix {
 namespace {
 
 struct FolderId {
@@ -36,6 +36,34 @@ struct Level {
 
 }  // namespace
 
+int listNames(int dirFd, std::vector<std::string>& names)
+{
+    names.clear();
+    // A description of its own: a duplicate would share the reading position with dirFd.
+    const int listFd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
+        return errno;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        const int err = errno;
+        ::close(listFd);
+        return err;
+    }
+    int err = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            err = errno;
+            break;
+        }
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    return err;
+}
+
 int walkFolderTree(int dirFd, const FolderWalkEntry& onEntry, const FolderWalkLeft& onLeft,
                    const std::atomic_bool* stop)
 {
@@ -57,7 +85,7 @@ int walkFolderTree(int dirFd, const FolderWalkEntry& onEntry, const FolderWalkLe
     std::vector<Level> path;
     path.push_back(Level{std::string(), {st.st_dev, st.st_ino}, {}, 0});
     std::unordered_set<FolderId, FolderIdHash> ancestors{path.back().id};
-    note(fs::listNames(current, path.back().pending));
+    note(listNames(current, path.back().pending));
     while (!stopped()) {
         Level& level = path.back();
         int child = -1;
@@ -73,7 +101,7 @@ int walkFolderTree(int dirFd, const FolderWalkEntry& onEntry, const FolderWalkLe
             path.push_back(Level{level.pending[level.next - 1], {st.st_dev, st.st_ino}, {}, 0});
             ::close(current);
             current = child;
-            note(fs::listNames(current, path.back().pending));
+            note(listNames(current, path.back().pending));
             continue;
         }
         if (stopped() || path.size() == 1)
@@ -96,4 +124,4 @@ int walkFolderTree(int dirFd, const FolderWalkEntry& onEntry, const FolderWalkLe
     return stopped() ? 0 : err;
 }
 
-}  // namespace services
+}  // namespace posix
