@@ -15,6 +15,7 @@ std::atomic<ZipReadPasswordCallback> g_pZipAskMissingPasswordCallback{nullptr};
 std::atomic<ZipConvertStringCallback> g_pZipConvertStringCallback{nullptr};
 std::atomic<ZipAutoConvertStringCallback> g_pZipAutoConvertStringCallback{nullptr};
 std::atomic<ZipAutoConvertArchiveCallback> g_pZipAutoConvertArchiveCallback{nullptr};
+std::atomic<ZipCancelCheckCallback> g_pZipCancelCheckCallback{nullptr};
 
 namespace {
 
@@ -116,6 +117,8 @@ void ZipSetCancelProcess(void)
 
 int32_t ZipIsNeedCancelProcess(void)
 {
+    if (const ZipCancelCheckCallback hook = g_pZipCancelCheckCallback.load())
+        hook();
     return g_bCancelZipProcess.load(std::memory_order_relaxed) ? 1 : 0;
 }
 

@@ -84,6 +84,13 @@ typedef bool (*ZipAutoConvertStringCallback)(const char* pContent, int32_t iCont
 typedef bool (*ZipAutoConvertArchiveCallback)(const char* pNames, int32_t iNamesLen, int32_t iCount,
                                               char32_t* pOutput, int32_t iOutputCapacity);
 
+// Asked at every cancel check (ZipIsNeedCancelProcess), on the thread that checks, before the flag is
+// read. A hook that sets the flag (ZipSetCancelProcess) stops the command at that very check. The
+// application leaves it empty; the tests cancel through it at a point of the command they choose (so
+// much progress in the result record, so much of a file written), which a thread of their own racing the
+// command would miss on a loaded machine.
+typedef void (*ZipCancelCheckCallback)(void);
+
 // Runs one command (argv[0] "7z", then the command, its switches, "--", the archive and names) on the
 // calling thread and returns a ZipResultCode. The strings must be writable: the characters after
 // "-p" of a password switch are overwritten with "*" in place.
@@ -92,7 +99,8 @@ int32_t ZipExecuteCommand(int32_t argc, char** argv);
 // Sets the cancel flag; callable from any thread and from inside a hook.
 void ZipSetCancelProcess(void);
 
-// 1 when the cancel flag is set, else 0. Every cancel check of the engine goes through here.
+// 1 when the cancel flag is set, else 0. Every cancel check of the engine and of the lzip tool goes
+// through here, and asks the cancel check hook first when one is set.
 int32_t ZipIsNeedCancelProcess(void);
 
 // Always 1.
@@ -158,3 +166,5 @@ extern std::atomic<ZipReadPasswordCallback> g_pZipAskMissingPasswordCallback;
 extern std::atomic<ZipConvertStringCallback> g_pZipConvertStringCallback;
 extern std::atomic<ZipAutoConvertStringCallback> g_pZipAutoConvertStringCallback;
 extern std::atomic<ZipAutoConvertArchiveCallback> g_pZipAutoConvertArchiveCallback;
+// Called from any thread that checks the flag: the engine's, the lzip tool's and the plug-in's workers.
+extern std::atomic<ZipCancelCheckCallback> g_pZipCancelCheckCallback;

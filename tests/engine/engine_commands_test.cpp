@@ -4,17 +4,16 @@
 #include "engine/zip_engine.h"
 
 #include "engine_test_util.h"
+#include "support/act_at_check.h"
 #include "support/same_bytes.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 #include <tuple>
 #include <unistd.h>
 
@@ -47,36 +46,24 @@ struct Workspace {
     std::string path(const std::string& name) const { return (dir / name).string(); }
 };
 
-// Sets the cancel flag once the running command has done some of its work.
+// Sets the cancel flag once the running command has done some of its work: at the command's own
+// cancel check that first sees more than `threshold` done, so the cancel lands in the middle of the work
+// however busy the machine is.
 class CancelWhenBusy {
 public:
     // The record still holds the last command's progress: it is cleared first.
     explicit CancelWhenBusy(uint64_t threshold)
-        : m_cleared((ZipBeginCommand(), true)), m_thread([this, threshold] {
-              while (!m_stop.load()) {
-                  // The work itself, not the scan before it: the total is known then.
-                  if (g_sZipResult.dwTotalSize.load() > 0 && g_sZipResult.dwCompletedSize.load() > threshold) {
-                      ZipSetCancelProcess();
-                      m_fired = true;
-                      return;
-                  }
-                  std::this_thread::yield();
-              }
+        : m_cleared((ZipBeginCommand(), true)), m_cancel([threshold] {
+              // The work itself, not the scan before it: the total is known then.
+              return g_sZipResult.dwTotalSize.load() > 0 && g_sZipResult.dwCompletedSize.load() > threshold;
           })
     {
     }
-    ~CancelWhenBusy()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    bool fired() const { return m_fired.load(); }
+    bool fired() const { return m_cancel.fired(); }
 
 private:
     bool m_cleared;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_fired{false};
-    std::thread m_thread;
+    brambole::test::CancelAtCheck m_cancel;
 };
 
 }  // namespace
@@ -385,10 +372,12 @@ TEST(EngineCommands, HashAndBenchmark)
     {
         CancelWhenBusy cancel(1 << 20);
         EXPECT_EQ(runEngine({"h", "-scrcSHA256", "--", ws.path("zeros")}), 1);
+        EXPECT_TRUE(cancel.fired());
     }
     {
         CancelWhenBusy cancel(1 << 16);
         EXPECT_EQ(runEngine({"b", "-md=24", "3"}), 1);
+        EXPECT_TRUE(cancel.fired());
     }
     ZipBeginCommand();
 }

@@ -9,6 +9,7 @@
 
 #include "engine_fixtures.h"
 #include "engine_test_util.h"
+#include "support/act_at_check.h"
 #include "support/same_bytes.h"
 #include "support/test_env.h"
 
@@ -19,13 +20,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <thread>
 
 namespace fs = std::filesystem;
 using brambole::test::readWholeFile;
@@ -237,7 +236,9 @@ TEST(RarItems, DamagedArchiveKeepsWhatCouldBeExtracted)
     }
 }
 
-// The cancel flag set while libarchive writes the big file: the command stops and the file goes.
+// The cancel flag set while libarchive writes the big file: the command stops and the file goes. The
+// flag is set at the engine's own cancel check once more than 1 MiB of the file is on disk, so the
+// cancel lands in the middle of the file however busy the machine is.
 TEST(RarItems, CancelLeavesNoPartialFile)
 {
     const fs::path dir = brambole::test::makeScratchDir("rar-cancel");
@@ -245,24 +246,15 @@ TEST(RarItems, CancelLeavesNoPartialFile)
     const fs::path out = dir / "out";
     const fs::path big = out / "big.bin";
     const std::string source = (dir / "big5v2.rar").string();
-    ZipBeginCommand();
-    std::atomic<bool> stop{false};
-    std::atomic<bool> fired{false};
-    std::thread canceller([&] {
-        std::error_code error;
-        while (!stop.load()) {
-            if (fs::file_size(big, error) > (1u << 20) && !error) {
-                ZipSetCancelProcess();
-                fired = true;
-                return;
-            }
-            std::this_thread::yield();
-        }
-    });
-    EXPECT_EQ(engine({"x", "-o" + out.string(), "-y", "--", source}), 1);
-    stop = true;
-    canceller.join();
-    EXPECT_TRUE(fired.load());
+    {
+        brambole::test::CancelAtCheck cancel([&] {
+            std::error_code error;
+            const uintmax_t size = fs::file_size(big, error);
+            return !error && size > (1u << 20);
+        });
+        EXPECT_EQ(engine({"x", "-o" + out.string(), "-y", "--", source}), 1);
+        EXPECT_TRUE(cancel.fired());
+    }
     EXPECT_FALSE(fs::exists(big));
     ZipBeginCommand();  // leave no cancel flag to the tests that follow in this process
 }

@@ -3,6 +3,7 @@
 
 #include "engine_test_util.h"
 #include "support/same_bytes.h"
+#include "support/signal_at_write.h"
 #include "support/test_env.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace fs = std::filesystem;
 using brambole::test::folderNames;
@@ -29,43 +28,25 @@ namespace {
 
 const std::string kTools = std::string(BRAMBOLE_BINARY_DIR) + "/tools/";
 
-bool holdsNameStartingWith(const fs::path& folder, const std::string& prefix)
-{
-    for (const std::string& name : folderNames(folder))
-        if (name.rfind(prefix, 0) == 0)
-            return true;
-    return false;
-}
-
-// Runs the tool (its output to /dev/null, its error text to `errors`) until a name starting with `partial`
-// appears in `watched`, stops it there, sends `signalNumber` and lets it go on; returns its wait status,
-// or -1 when it ended before writing anything partial.
+// Runs the tool (its output to /dev/null, its error text to `errors`) and sends `signalNumber` while its
+// first write to a partial file (a name starting with `partial` in `watched`) that already holds data
+// waits, so that the signal arrives mid-write however fast the rest would go and however busy the
+// machine is; returns its wait status, or a negative value (signalAtWrite) when no signal was sent.
 int interruptMidWrite(const std::vector<std::string>& command, const fs::path& watched, const std::string& partial,
                       int signalNumber, const fs::path& errors)
 {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-        std::vector<char*> argv;
-        for (const std::string& arg : command)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    while (!holdsNameStartingWith(watched, partial)) {
-        if (::waitpid(child, &status, WNOHANG) == child)
-            return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    // Stopped first, so that the signal arrives mid-write however fast the rest would go.
-    ::kill(child, SIGSTOP);
-    ::kill(child, signalNumber);
-    ::kill(child, SIGCONT);
-    ::waitpid(child, &status, 0);
+    const fs::path folder = fs::canonical(watched);  // as the descriptor's link names it
+    const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    const int errorText = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int status = brambole::test::signalAtWrite(
+        command, nothing, nothing, errorText,
+        [&](const brambole::test::WrittenFile& file) {
+            const fs::path path(file.path);
+            return path.parent_path() == folder && path.filename().string().rfind(partial, 0) == 0 && file.size > 0;
+        },
+        signalNumber);
+    ::close(errorText);
+    ::close(nothing);
     return status;
 }
 
@@ -106,7 +87,9 @@ TEST(ToolSignals, AnInterruptedToolLeavesNoPartialFile)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const int status = interruptMidWrite(c.command, out, c.partial, c.signalNumber, errorsFile);
-        ASSERT_NE(status, -1) << "the tool ended before it wrote anything";
+        ASSERT_NE(status, brambole::test::kWritesNotWatched) << "the tool's writes could not be watched";
+        ASSERT_NE(status, brambole::test::kToolHung) << "the tool did not end";
+        ASSERT_NE(status, brambole::test::kSignalNotSent) << "the tool ended before it wrote anything";
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
         const std::string errors = readWholeFile(errorsFile);

@@ -3,12 +3,10 @@
 
 #include "engine/zip_engine.h"
 #include "lunzip_fixture.h"
+#include "support/act_at_check.h"
 #include "support/same_bytes.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -247,18 +245,13 @@ TEST_F(Lunzip, CancelDuringCompressionRemovesTheOutput)
     const fs::path in = makeInput("noise.bin", mixedData(8 << 20));
     const fs::path out = m_dir / "noise.bin.lzip";
     writeFile(out, "keep me");
-    std::atomic<bool> done{false};
     g_sZipResult.dwCompletedSize = 0;
-    std::thread canceller([&] {
-        while (!done && g_sZipResult.dwCompletedSize.load() == 0)
-            std::this_thread::yield();
-        ZipSetCancelProcess();
-    });
+    // Set at the tool's own check of its first progress, so it lands mid-way however busy the machine is.
+    brambole::test::CancelAtCheck cancel([] { return g_sZipResult.dwCompletedSize.load() > 0; });
     testing::internal::CaptureStdout();
     const int result = lunzip({"-9", "-f", in.string()});
-    done = true;
-    canceller.join();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "lunzip: user cancel\nLunzipMain: user cancel, quit\n");
+    EXPECT_TRUE(cancel.fired());
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(sameBytes(readFile(out), "keep me"));
     EXPECT_EQ(namesIn(m_dir), (std::set<std::string>{"out", "noise.bin", "noise.bin.lzip"}));

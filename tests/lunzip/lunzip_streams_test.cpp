@@ -2,6 +2,7 @@
 // terminal refusals, and the command interrupted while it reads a stalled pipe or writes a file.
 
 #include "lunzip_fixture.h"
+#include "support/signal_at_write.h"
 
 #include <gtest/gtest.h>
 
@@ -253,19 +254,23 @@ TEST_F(Lunzip, AnInterruptedCommandEndsAndLeavesNoPartialFile)
 {
     const fs::path data = makeInput("noise.bin", mixedData(8 << 20));
     const fs::path output = m_out / "stdout";
-    const auto partialFileIn = [](const fs::path& folder) {
-        for (const std::string& name : namesIn(folder))
-            if (name.rfind(".lunzip-", 0) == 0)
-                return true;
-        return false;
-    };
 
-    // Compressing into a file, stopped once its partial file exists.
-    const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    int status = interruptTool({"-9", data.string()}, nothing, output, [&](pid_t) { return partialFileIn(m_dir); },
-                               SIGTERM);
+    // Compressing into a file, signalled while its first write to its partial file after some data
+    // waits (so mid-file, however busy the machine is).
+    const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    const fs::path folder = fs::canonical(m_dir);  // as the descriptor's link names it
+    int status = brambole::test::signalAtWrite(
+        {std::string(BRAMBOLE_BINARY_DIR) + "/tools/brambole-lunzip", "-9", data.string()}, nothing, nothing, nothing,
+        [&](const brambole::test::WrittenFile& file) {
+            const fs::path path(file.path);
+            return path.parent_path() == folder && path.filename().string().rfind(".lunzip-", 0) == 0 &&
+                   file.size > 0;
+        },
+        SIGTERM);
     ::close(nothing);
-    ASSERT_NE(status, -1) << "it ended before the signal";
+    ASSERT_NE(status, brambole::test::kWritesNotWatched) << "the tool's writes could not be watched";
+    ASSERT_NE(status, brambole::test::kToolHung) << "the tool did not end";
+    ASSERT_NE(status, brambole::test::kSignalNotSent) << "it ended before the signal";
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(namesIn(m_dir), (std::set<std::string>{"out", "noise.bin"}));

@@ -1,13 +1,12 @@
 #include "engine/zip_engine.h"
 #include "lunzip/lunzip.h"
 #include "lunzip_fixture.h"
+#include "support/act_at_check.h"
 #include "support/same_bytes.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -426,30 +425,25 @@ TEST_F(Lunzip, OutputThatCannotBeMade)
 TEST_F(Lunzip, CancelStopsAndRemovesThePartialOutput)
 {
     // 1 GiB to decode: once the tool reports its first progress, a thousand steps of output are still to
-    // come, so the cancel that follows that progress lands while the output is being written.
+    // come, so the cancel set at the tool's check of that progress lands while the output is being written,
+    // however busy the machine is.
     const fs::path in = copyFixture("big.lz", "big.lz");
     writeFile(m_out / "big", "keep me");
     // Said on standard output whatever the verbosity; "-q" silences only standard error.
     for (const bool quiet : {false, true}) {
         SCOPED_TRACE(quiet ? "quiet" : "plain");
-        std::atomic<bool> done{false};
         g_sZipResult.dwCompletedSize = 0;  // no stale progress from an earlier run may trigger the cancel
-        std::thread canceller([&] {
-            // The tool clears the flag when it starts; cancel once it has made progress.
-            while (!done && g_sZipResult.dwCompletedSize.load() == 0)
-                std::this_thread::yield();
-            ZipSetCancelProcess();
-        });
+        // The tool clears the flag when it starts; cancel once it has made progress.
+        brambole::test::CancelAtCheck cancel([] { return g_sZipResult.dwCompletedSize.load() > 0; });
         std::vector<std::string> args{"-k", "-f", "-d", in.string(), "-o", m_out.string()};
         if (quiet)
             args.insert(args.begin(), "-q");
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         const int result = lunzip(args);
-        done = true;
-        canceller.join();
         const std::string out = testing::internal::GetCapturedStdout();
         const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(cancel.fired());
         EXPECT_EQ(result, 1);
         EXPECT_EQ(out, "lunzip: user cancel\nLunzipMain: user cancel, quit\n");
         EXPECT_EQ(err, quiet ? "" : "pdlzip: Deleting output file '" + (m_out / "big").string() + "', if it exists.\n");

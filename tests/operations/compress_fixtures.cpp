@@ -5,6 +5,7 @@
 #include "ops_fixtures.h"
 #include "ops_fixtures_jobs.h"
 #include "services/path_strings.h"
+#include "support/act_at_check.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -33,12 +34,15 @@ QString bigIncompressibleFile(const QString& dir)
 
 std::shared_ptr<CompressResult> compressActingMidway(const CompressFileInfo& info, const std::function<void()>& midway)
 {
+    // At the engine's own check, on its thread, once it has compressed something (the total is known
+    // then, so it is no longer scanning the sources): the job cannot end before `midway` has run.
+    brambole::test::ActAtCheck acting(
+        [] { return g_sZipResult.dwTotalSize.load() > 0 && g_sZipResult.dwCompletedSize.load() > 0; }, midway);
     auto result = std::make_shared<std::shared_ptr<CompressResult>>();
     if (!ZipManager::share().executeCompressOperate(info, [result](auto r) { *result = r; }))
         return nullptr;
-    EXPECT_TRUE(waitUntil([] { return g_sZipResult.dwCompletedSize.load() > 0; }));
-    midway();
     EXPECT_TRUE(waitUntil([&] { return *result && !ZipManager::share().isWork(); }, 120000));
+    EXPECT_TRUE(acting.fired());
     return *result;
 }
 

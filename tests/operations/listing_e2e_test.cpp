@@ -11,6 +11,7 @@
 #include "ops_fixtures_jobs.h"
 #include "platform/progress_sheet.h"
 #include "services/standard_folders.h"
+#include "support/act_at_check.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <optional>
 #include <unistd.h>
@@ -499,7 +501,7 @@ TEST(ListingEndToEnd, ACompressedTarShowsProgressAndCanBeCancelled)
 {
     opstest::JobTest job;
     const QString dir = opstest::scratchDir("list-cancel");
-    QByteArray bytes(32 * 1024 * 1024, Qt::Uninitialized);
+    QByteArray bytes(16 * 1024 * 1024, Qt::Uninitialized);
     QRandomGenerator(3).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
     for (qsizetype i = 0; i < bytes.size(); i += 2)
         bytes[i] = 'a';  // compressible, so that the stream is slow to decode
@@ -512,27 +514,29 @@ TEST(ListingEndToEnd, ACompressedTarShowsProgressAndCanBeCancelled)
     UncompressFileInfo info;
     info.strArchiveFilePath = dir + "/big.tar.gz";
     std::optional<ListOutcome> outcome;
+    // Cancelled, as the sheet's Cancel is passed on, at the engine's own check once the stream is being
+    // unpacked (its tar has appeared in the scratch folder) and has counted some of its bytes: the figure
+    // the sheet would show is read there, however busy the machine is.
+    std::atomic<std::uint32_t> percentAtCancel{100};
+    std::optional<brambole::test::ActAtCheck> cancel;
+    cancel.emplace(
+        [&] {
+            return g_sZipResult.dwTotalSize.load() == 0 && g_sZipResult.dwCompletedSize.load() > 0
+                   && opstest::namesIn(innerTars) != before;
+        },
+        [&percentAtCancel] {
+            percentAtCancel = ZipManager::share().getCompletedPercent();
+            ZipManager::share().userCancelWork();
+        });
     ASSERT_TRUE(ZipManager::share().executeListOperate(info, ArchiveCallbackType::main,
                                                        [&](const ListOutcome& o) { outcome = o; }));
     const auto sheet = platform::currentProgressSheet();
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->supportCancel());
-    // Looked at while the stream is unpacked (its tar has appeared in the scratch folder) and has counted
-    // some of its bytes, with no total before and after the look: the listing before it and the tar's
-    // listing after it name totals of their own.
-    ASSERT_TRUE(opstest::waitUntil([&] {
-        if (opstest::namesIn(innerTars) == before)
-            return false;
-        const bool noTotal = g_sZipResult.dwTotalSize.load() == 0;
-        const bool counted = g_sZipResult.dwCompletedSize.load() > 0;
-        const std::uint32_t shown = ZipManager::share().getCompletedPercent();
-        if (!noTotal || !counted || g_sZipResult.dwTotalSize.load() != 0)
-            return false;
-        EXPECT_EQ(shown, 0u);
-        return true;
-    }));
-    ZipManager::share().userCancelWork();
     ASSERT_TRUE(opstest::waitUntil([&] { return outcome && !ZipManager::share().isWork(); }));
+    EXPECT_TRUE(cancel->fired());
+    cancel.reset();
+    EXPECT_EQ(percentAtCancel.load(), 0u);
     EXPECT_EQ(outcome->iResultCode, AppResultCode::E_USER_CANCEL);
     EXPECT_TRUE(outcome->strTempTarPath.isEmpty());
     EXPECT_EQ(opstest::namesIn(innerTars), before);

@@ -5,6 +5,7 @@
 #include "operations/zip_manager.h"
 #include "ops_fixtures.h"
 #include "ops_fixtures_jobs.h"
+#include "support/act_at_check.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -133,7 +134,9 @@ TEST_F(RarEndToEnd, EntryNamedUpStaysInsideTheDestination)
     EXPECT_EQ(contentsOf(dest), QStringList{"x = " + QString::fromLatin1(QByteArray("up\n").toHex())});
 }
 
-// The user cancels while libarchive writes the big file: the job says so and no partial file stays.
+// The user cancels while libarchive writes the big file: the job says so and no partial file stays. The
+// cancel comes from the engine's own cancel check once more than 1 MiB of the file is on disk, so it lands
+// in the middle of the file however busy the machine is.
 TEST_F(RarEndToEnd, CancelLeavesNoPartialFile)
 {
     const QString dir = opstest::scratchDir("rar-cancel");
@@ -147,24 +150,19 @@ TEST_F(RarEndToEnd, CancelLeavesNoPartialFile)
     info.bEnableNotify = false;
     std::shared_ptr<UncompressResult> result;
     bool done = false;
-    bool cancelled = false;
+    // On the engine's thread, at its checks: the staging folder the file is written in lies below dest.
+    brambole::test::ActAtCheck cancel(
+        [&dest] {
+            QDirIterator it(dest, {"big.bin"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+            return it.hasNext() && QFileInfo(it.next()).size() > (1 << 20);
+        },
+        [] { ZipManager::share().userCancelWork(); });
     ASSERT_TRUE(ZipManager::share().executeUncompressOperate({info}, true, [&](std::shared_ptr<UncompressResult> r) {
         result = std::move(r);
         done = true;
     }));
-    EXPECT_TRUE(opstest::waitUntil(
-        [&] {
-            if (!cancelled) {
-                QDirIterator it(dest, {"big.bin"}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-                if (it.hasNext() && QFileInfo(it.next()).size() > (1 << 20)) {
-                    ZipManager::share().userCancelWork();
-                    cancelled = true;
-                }
-            }
-            return done && !ZipManager::share().isWork();
-        },
-        300000));
-    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(opstest::waitUntil([&] { return done && !ZipManager::share().isWork(); }, 300000));
+    EXPECT_TRUE(cancel.fired());
     ASSERT_TRUE(result);
     ASSERT_EQ(result->sFileStates.size(), 1u);
     EXPECT_EQ(result->sFileStates.front()->iResultCode, AppResultCode::E_USER_CANCEL);

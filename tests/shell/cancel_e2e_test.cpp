@@ -2,6 +2,7 @@
 #include "operations/zip_manager.h"
 #include "shell/progress_timer.h"
 #include "shell/window_operation_host.h"
+#include "support/act_at_check.h"
 #include "support/progress_sheet_fixture.h"
 #include "support/test_env.h"
 
@@ -12,6 +13,10 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -51,6 +56,18 @@ TEST_F(CancelEndToEndTest, CancelInTheSheetStopsARealExtraction)
     info.strStorePath = dir + QStringLiteral("/out");
     ASSERT_TRUE(QDir().mkpath(info.strStorePath));
 
+    // The extraction waits at its first cancel check after some progress until the Cancel below has reached
+    // the manager: the click lands in the middle of the extraction however busy the machine is, and the
+    // check it waits at then sees the cancel.
+    std::atomic<bool> held{false};
+    brambole::test::ActAtCheck hold([] { return g_sZipResult.dwCompletedSize.load() > 0; },
+                                    [&held] {
+                                        held = true;
+                                        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                                        while (!ZipManager::share().isUserCancelWork() &&
+                                               std::chrono::steady_clock::now() < until)
+                                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                    });
     ZipManagerJobMonitor job;
     ProgressTimer timer(&job);
     ZipManager::JobFrame frame;
@@ -65,6 +82,7 @@ TEST_F(CancelEndToEndTest, CancelInTheSheetStopsARealExtraction)
     ASSERT_TRUE(job.isWork());
     ProgressSheetDialog* sheet = presenter.dialogFor(platform::currentProgressSheet()->token());
     ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.load(); }, 60000)) << "the extraction made no progress";
 
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
     timer.timerHandle();  // the next tick

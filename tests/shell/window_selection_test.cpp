@@ -17,6 +17,7 @@
 #include "services/standard_folders.h"
 #include "shell/split_view.h"
 #include "shell/toolbar_launchers.h"
+#include "support/act_at_check.h"
 #include "workspace/workspace_model.h"
 
 #include <QAbstractButton>
@@ -26,6 +27,9 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QToolButton>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -51,7 +55,14 @@ TEST_F(WindowSelectionTest, OpeningAnArchiveStopsThePreviewListingAnother)
     ASSERT_TRUE(window_test::writeZip(path("large.zip"), {}, 100000));
     ASSERT_TRUE(showFolder());
     openPreview();
-    // The preview lists the large archive; the engine is held by that listing.
+    // The preview lists the large archive; the engine is held by that listing. Held indeed: the listing
+    // waits at its first cancel check until a cancel comes, so it is still running when the other archive
+    // is opened, however busy the machine is.
+    brambole::test::ActAtCheck hold([] { return true; }, [] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!ZipManager::share().isUserCancelWork() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
     select({"large.zip"});
     ASSERT_TRUE(waitUntil([&] { return isArchivePreviewJobRunning(); }));
     ASSERT_TRUE(ZipManager::share().isWork());
@@ -64,6 +75,7 @@ TEST_F(WindowSelectionTest, OpeningAnArchiveStopsThePreviewListingAnother)
     EXPECT_TRUE(row("docs").isValid());
     EXPECT_TRUE(row("top.txt").isValid());
     EXPECT_FALSE(isArchivePreviewJobRunning());
+    EXPECT_TRUE(hold.fired());
 }
 
 TEST_F(WindowSelectionTest, PreviewFollowsKeysNavigationAndRenames)
