@@ -40,6 +40,25 @@ inline constexpr int kSignalNotSent = -1;  // the tool ended without a write tha
 inline constexpr int kWritesNotWatched = -2;  // the filter could not be set up
 inline constexpr int kToolHung = -3;  // the tool did not end within two minutes of its start
 
+// One byte over a Unix socket that carries one descriptor with it (SCM_RIGHTS), to send or to receive.
+// Built on the stack with no allocation: the child fills one between fork and exec.
+struct DescriptorMessage {
+    char byte = 0;
+    struct iovec part = {&byte, 1};
+    alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    struct msghdr message {};
+
+    DescriptorMessage()
+    {
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+    }
+    DescriptorMessage(const DescriptorMessage&) = delete;
+    DescriptorMessage& operator=(const DescriptorMessage&) = delete;
+};
+
 // Runs `command` (argv[0] a path) with the given standard streams and sends `signalNumber` at its first
 // write to a regular file that `wanted` accepts. Returns the tool's wait status, or one of the values
 // above.
@@ -77,20 +96,13 @@ inline int signalAtWrite(const std::vector<std::string>& command, int in, int ou
         if (listener < 0)
             ::_exit(126);
         // The listener goes to the test; nothing here writes before the test holds it.
-        char byte = 0;
-        struct iovec part = {&byte, 1};
-        alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-        struct msghdr message {};
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        struct cmsghdr* header = CMSG_FIRSTHDR(&message);
+        DescriptorMessage sending;
+        struct cmsghdr* header = CMSG_FIRSTHDR(&sending.message);
         header->cmsg_level = SOL_SOCKET;
         header->cmsg_type = SCM_RIGHTS;
         header->cmsg_len = CMSG_LEN(sizeof(int));
         std::memcpy(CMSG_DATA(header), &listener, sizeof(int));
-        if (::sendmsg(channel[1], &message, 0) != 1)
+        if (::sendmsg(channel[1], &sending.message, 0) != 1)
             ::_exit(126);
         ::close(listener);
         ::execv(argv[0], argv.data());
@@ -99,16 +111,9 @@ inline int signalAtWrite(const std::vector<std::string>& command, int in, int ou
     ::close(channel[1]);
     int listener = -1;
     {
-        char byte = 0;
-        struct iovec part = {&byte, 1};
-        alignas(struct cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-        struct msghdr message {};
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        if (child > 0 && ::recvmsg(channel[0], &message, MSG_CMSG_CLOEXEC) == 1) {
-            if (struct cmsghdr* header = CMSG_FIRSTHDR(&message); header && header->cmsg_type == SCM_RIGHTS)
+        DescriptorMessage received;
+        if (child > 0 && ::recvmsg(channel[0], &received.message, MSG_CMSG_CLOEXEC) == 1) {
+            if (struct cmsghdr* header = CMSG_FIRSTHDR(&received.message); header && header->cmsg_type == SCM_RIGHTS)
                 std::memcpy(&listener, CMSG_DATA(header), sizeof(int));
         }
     }
