@@ -12,6 +12,7 @@
 #include "operations/entry_paths.h"
 #include "operations/item_transfer.h"
 #include "operations/zip_manager.h"
+#include "posix/folder_walk.h"
 #include "services/file_queries.h"
 #include "services/file_removal.h"
 #include "services/file_system_calls.h"
@@ -207,7 +208,7 @@ bool folderHoldsItems(const QString& path)
     if (folder.get() < 0)
         return errno != ENOENT;
     std::vector<std::string> names;
-    return services::fs::listNames(folder.get(), names) != 0 || !names.empty();
+    return posix::listNames(folder.get(), names) != 0 || !names.empty();
 }
 
 }  // namespace

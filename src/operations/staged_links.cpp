@@ -1,6 +1,7 @@
 #include "operations/staged_links.h"
 
 #include "operations/destination_rule.h"
+#include "posix/folder_walk.h"
 #include "services/free_names.h"
 #include "services/path_strings.h"
 #include "services/file_system_calls.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-using services::fs::listNames;
+using posix::listNames;
 using services::fs::UniqueFd;
 
 // Links followed while one target is judged, and targets nested in targets: as the engine allows.

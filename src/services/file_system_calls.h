@@ -3,8 +3,6 @@
 // Small wrappers over the POSIX calls that the file services share. Internal to the services
 // layer; callers above use the global* functions.
 
-#include "posix/folder_walk.h"
-
 #include <QByteArray>
 #include <QString>
 
@@ -48,9 +46,6 @@ public:
 private:
     int m_fd;
 };
-
-// The names in the folder open as dirFd ("." and ".." left out); 0 or the read error.
-using posix::listNames;
 
 // The cleaned form of a path: "." and ".." resolved as text, no repeated or trailing "/".
 QString cleanPath(const QString& path);

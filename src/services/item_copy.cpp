@@ -1,5 +1,6 @@
 #include "services/item_copy.h"
 
+#include "posix/folder_walk.h"
 #include "services/file_system_calls.h"
 
 #include <QFile>
@@ -164,7 +165,7 @@ private:
         if (out.get() < 0)
             return fail(relative, errno);
         std::vector<std::string> names;
-        int err = fs::listNames(in.get(), names);
+        int err = posix::listNames(in.get(), names);
         if (err != 0)
             fail(relative, err);
         for (const std::string& child : names) {
@@ -178,7 +179,7 @@ private:
         }
         if (err == 0 && m_options.verify) {
             std::vector<std::string> copied;
-            err = fs::listNames(out.get(), copied);
+            err = posix::listNames(out.get(), copied);
             if (err == 0 && copied.size() != names.size())
                 err = EIO;
         }
