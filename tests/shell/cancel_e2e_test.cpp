@@ -2,7 +2,7 @@
 #include "operations/zip_manager.h"
 #include "shell/progress_timer.h"
 #include "shell/window_operation_host.h"
-#include "support/act_at_check.h"
+#include "support/hold_until_cancelled.h"
 #include "support/progress_sheet_fixture.h"
 #include "support/test_env.h"
 
@@ -15,8 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -59,15 +57,7 @@ TEST_F(CancelEndToEndTest, CancelInTheSheetStopsARealExtraction)
     // The extraction waits at its first cancel check after some progress until the Cancel below has reached
     // the manager: the click lands in the middle of the extraction however busy the machine is, and the
     // check it waits at then sees the cancel.
-    std::atomic<bool> held{false};
-    brambole::test::ActAtCheck hold([] { return g_sZipResult.dwCompletedSize.load() > 0; },
-                                    [&held] {
-                                        held = true;
-                                        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-                                        while (!ZipManager::share().isUserCancelWork() &&
-                                               std::chrono::steady_clock::now() < until)
-                                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                                    });
+    brambole::test::HoldUntilCancelled hold([] { return g_sZipResult.dwCompletedSize.load() > 0; });
     ZipManagerJobMonitor job;
     ProgressTimer timer(&job);
     ZipManager::JobFrame frame;
@@ -82,7 +72,7 @@ TEST_F(CancelEndToEndTest, CancelInTheSheetStopsARealExtraction)
     ASSERT_TRUE(job.isWork());
     ProgressSheetDialog* sheet = presenter.dialogFor(platform::currentProgressSheet()->token());
     ASSERT_NE(sheet, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return held.load(); }, 60000)) << "the extraction made no progress";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hold.held(); }, 60000)) << "the extraction made no progress";
 
     QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
     timer.timerHandle();  // the next tick

@@ -17,7 +17,7 @@
 #include "services/standard_folders.h"
 #include "shell/split_view.h"
 #include "shell/toolbar_launchers.h"
-#include "support/act_at_check.h"
+#include "support/hold_until_cancelled.h"
 #include "workspace/workspace_model.h"
 
 #include <QAbstractButton>
@@ -27,9 +27,6 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QToolButton>
-
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -58,11 +55,7 @@ TEST_F(WindowSelectionTest, OpeningAnArchiveStopsThePreviewListingAnother)
     // The preview lists the large archive; the engine is held by that listing. Held indeed: the listing
     // waits at its first cancel check until a cancel comes, so it is still running when the other archive
     // is opened, however busy the machine is.
-    brambole::test::ActAtCheck hold([] { return true; }, [] {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!ZipManager::share().isUserCancelWork() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    });
+    brambole::test::HoldUntilCancelled hold([] { return true; });
     select({"large.zip"});
     ASSERT_TRUE(waitUntil([&] { return isArchivePreviewJobRunning(); }));
     ASSERT_TRUE(ZipManager::share().isWork());
@@ -75,7 +68,7 @@ TEST_F(WindowSelectionTest, OpeningAnArchiveStopsThePreviewListingAnother)
     EXPECT_TRUE(row("docs").isValid());
     EXPECT_TRUE(row("top.txt").isValid());
     EXPECT_FALSE(isArchivePreviewJobRunning());
-    EXPECT_TRUE(hold.fired());
+    EXPECT_TRUE(hold.held());
 }
 
 TEST_F(WindowSelectionTest, PreviewFollowsKeysNavigationAndRenames)

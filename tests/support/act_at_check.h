@@ -7,12 +7,14 @@
 // watched the progress could run again only after the command had ended.
 //
 // One at a time in the process, installed for as long as it lives. `due` and `act` run on the
-// command's threads: what they touch must be safe from there. `act` runs once.
+// command's threads: what they touch must be safe from there. `act` runs once. A check under way when
+// the object goes (a test that stops early) ends before it goes: `act` must not wait without end.
 
 #include "engine/zip_engine.h"
 
 #include <atomic>
 #include <functional>
+#include <thread>
 #include <utility>
 
 namespace brambole::test {
@@ -28,6 +30,8 @@ public:
     {
         g_pZipCancelCheckCallback.store(nullptr);
         active().store(nullptr);
+        while (checking().load() != 0)
+            std::this_thread::yield();
     }
     ActAtCheck(const ActAtCheck&) = delete;
     ActAtCheck& operator=(const ActAtCheck&) = delete;
@@ -41,14 +45,21 @@ private:
         static std::atomic<ActAtCheck*> instance{nullptr};
         return instance;
     }
+    // The checks inside an object now: counted before the object is looked up, so that one the
+    // destructor did not see finds no object.
+    static std::atomic<int>& checking()
+    {
+        static std::atomic<int> count{0};
+        return count;
+    }
     static void check()
     {
+        checking().fetch_add(1);
         ActAtCheck* self = active().load();
-        if (!self || self->m_fired.load() || !self->m_due())
-            return;
         bool expected = false;
-        if (self->m_fired.compare_exchange_strong(expected, true))
+        if (self && !self->m_fired.load() && self->m_due() && self->m_fired.compare_exchange_strong(expected, true))
             self->m_act();
+        checking().fetch_sub(1);
     }
 
     std::function<bool()> m_due;
