@@ -22,11 +22,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <iterator>
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace browser_test;
@@ -531,7 +532,7 @@ TEST(DragFolders, OnlyDragFoldersOfEndedRunsOrOfThisRunAreRemoved)
 
 // A drag folder deeper than a path may be long (4,096 bytes) and than the process may hold descriptors
 // open, as an archive's folders dragged out may be, is removed whole: by its own run, or by a later one
-// (every way goes through the one removal). A child process with a small descriptor limit removes them.
+// (every way goes through the one removal).
 TEST(DragFolders, FoldersBeyondThePathAndDescriptorLimitsAreRemoved)
 {
     const QString dragRoot = drag_folders::root();
@@ -546,7 +547,7 @@ TEST(DragFolders, FoldersBeyondThePathAndDescriptorLimitsAreRemoved)
     ASSERT_TRUE(QDir().mkpath(stale));
     const auto fillDeep = [](const QString& folder) {
         // 150 levels of 31 bytes each, a file at the bottom: a path of more than 4,600 bytes, and far
-        // beyond 64 descriptors.
+        // more levels than the descriptors left below.
         const char* name = "a-folder-of-an-archive-deep-in-";
         int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         for (int depth = 0; depth < 150 && fd >= 0; ++depth) {
@@ -564,26 +565,23 @@ TEST(DragFolders, FoldersBeyondThePathAndDescriptorLimitsAreRemoved)
     const QString kept = dragRoot + "drag-" + QString::number(QCoreApplication::applicationPid()) + "-keep00";
     ASSERT_TRUE(QDir().mkpath(kept));
 
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        const rlimit few{64, 64};
-        if (::setrlimit(RLIMIT_NOFILE, &few) != 0)
-            ::_exit(10);
-        const QString ofTheRun = drag_folders::create();
-        if (ofTheRun.isEmpty() || !fillDeep(ofTheRun))
-            ::_exit(11);
+    // The removals run under a descriptor limit a few above what the process holds (the soft limit
+    // only, so that it can be put back): a removal that held a descriptor a level would stop at it.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const auto held = std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                    std::filesystem::directory_iterator());
+    const rlimit few{rlim_t(held) + 32, saved.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &few), 0);
+    const QString ofTheRun = drag_folders::create();
+    const bool filled = !ofTheRun.isEmpty() && fillDeep(ofTheRun);
+    if (filled)
         drag_folders::discard(ofTheRun);
-        if (QFileInfo::exists(ofTheRun))
-            ::_exit(1);
-        // The parent's folder is not of a run that ended: it stays.
-        drag_folders::removeStale();
-        ::_exit(QFileInfo::exists(stale) ? 2 : 0);
-    }
-    int status = -1;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // This run's folder "keep00" is not of a run that ended: it stays.
+    drag_folders::removeStale();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    ASSERT_TRUE(filled);
+    EXPECT_FALSE(QFileInfo::exists(ofTheRun));
     EXPECT_FALSE(QFileInfo::exists(stale));
     EXPECT_TRUE(QDir().rmdir(kept));
 }
