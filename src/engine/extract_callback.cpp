@@ -270,7 +270,9 @@ HRESULT CExtractCallbackConsole::GetStream(UInt32 index, ISequentialOutStream** 
         item.isSymlink = true;
         item.symlinkTargetInData = true;
     }
-    switch (m_writer->begin(item)) {
+    // An anti-item writes nothing: it takes its namesake away, and the handler, given no stream,
+    // reports the item as done.
+    switch (props.isAnti ? m_writer->remove(item) : m_writer->begin(item)) {
     case ExtractWriter::Begin::Ok:
         break;
     case ExtractWriter::Begin::Skipped:
@@ -282,6 +284,8 @@ HRESULT CExtractCallbackConsole::GetStream(UInt32 index, ISequentialOutStream** 
         // The overwrite question ended the command; the driver says how.
         return E_ABORT;
     }
+    if (props.isAnti)
+        return S_OK;
     if (m_writer->inFlight()) {
         m_writing = true;
         *out = hashed(makeComObject<ItemOutStream>(*m_writer, m_written).detach());

@@ -130,6 +130,12 @@ public:
     // lastError) for a link whose target could not be taken. `complete` false (the data failed its
     // check) keeps the partial file of a new item but never lets it replace an existing one.
     bool end(bool complete = true);
+    // An anti-item (a 7z update's record that the entry was deleted): nothing is written. A folder of
+    // its name is removed when empty; an entry of a file's name is settled as an item of that name
+    // would settle it: removed where it would be replaced (a folder only when empty), moved aside
+    // under RenameExisting, kept otherwise. Folders on the way are neither made nor passed through a
+    // link. Ok once settled (also with nothing there); Failed and Stopped as for begin().
+    Begin remove(const ExtractItem& item);
     // Drops the item in flight: its partial file is removed (cancel).
     void abort();
     // Creates the deferred links, then applies folder modes and times.
@@ -248,6 +254,9 @@ private:
     Placed placeLink(int parent, std::string& name, const std::string& path, const OverwriteEntry& incoming,
                      std::string& error, const std::function<int(const std::string&)>& make);
     void closeDirCache();
+    // A folder removed from under the destination: its descriptor and those below it leave the cache,
+    // so that a later item of its path makes the folder again instead of writing into the removed one.
+    void forgetDir(const std::string& key);
     void fail(std::string text);
     mode_t permissionBits(uint32_t mode) const;
 

@@ -70,6 +70,8 @@ ItemProperties readItemProperties(IInArchive* archive, UInt32 index, const std::
         item.isDir = value.boolean().value_or(false);
     if (archive->GetProperty(index, kpidEncrypted, value.put()) == S_OK)
         item.encrypted = value.boolean().value_or(false);
+    if (archive->GetProperty(index, kpidIsAnti, value.put()) == S_OK)
+        item.isAnti = value.boolean().value_or(false);
     if (archive->GetProperty(index, kpidSize, value.put()) == S_OK) {
         if (auto size = value.unsignedValue()) {
             item.hasSize = true;

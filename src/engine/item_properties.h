@@ -16,6 +16,7 @@ struct ItemProperties {
     std::string path;  // the name on disk: UTF-8, or the stored bytes of a name nothing decoded; '/' separators
     bool isDir = false;
     bool encrypted = false;
+    bool isAnti = false;  // a 7z update's record of a deleted entry
     bool hasSize = false;
     uint64_t size = 0;
     bool hasAttrib = false;

@@ -580,3 +580,26 @@ TEST(ExtractWriter, SameNameLinkAndFileInArchiveOrder)
         EXPECT_EQ(found, c.result);
     }
 }
+
+// A folder an anti-item removed is made again for a later item of its path, not written into where
+// it no longer stands (the writer keeps the folders it opened).
+TEST(ExtractWriter, AFolderRemovedByAnAntiItemIsMadeAgain)
+{
+    Sandbox s;
+    ExtractWriter w(s.dest.string(), ExistingFiles::Replace);
+    std::string error;
+    ASSERT_TRUE(w.open(error)) << error;
+    ExtractItem folder = fileItem("d/e");
+    folder.isDir = true;
+    ASSERT_EQ(w.begin(folder), ExtractWriter::Begin::Ok);
+    ASSERT_EQ(put(w, fileItem("d/e/a.txt")), ExtractWriter::Begin::Ok);
+    EXPECT_EQ(w.remove(fileItem("d/e/a.txt")), ExtractWriter::Begin::Ok);
+    folder.path = "d";
+    EXPECT_EQ(w.remove(folder), ExtractWriter::Begin::Ok) << "not empty: stays";
+    folder.path = "d/e";
+    EXPECT_EQ(w.remove(folder), ExtractWriter::Begin::Ok);
+    EXPECT_FALSE(fs::exists(s.dest / "d/e"));
+    ASSERT_EQ(put(w, fileItem("d/e/b.txt"), "again"), ExtractWriter::Begin::Ok);
+    w.finish();
+    EXPECT_EQ(snapshot(s.dest), "d\nd/e\nd/e/b.txt = again\n");
+}
