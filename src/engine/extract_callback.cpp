@@ -248,10 +248,14 @@ HRESULT CExtractCallbackConsole::GetStream(UInt32 index, ISequentialOutStream** 
         if (item.path.empty())
             return S_OK;  // the root folder itself: the output folder is there already
     }
+    // A stored mode counts only with the type of a file or a folder, as the front end takes it:
+    // scripts store bare permission bits (Python's zipfile gives every entry 0600), and a fifo's or a
+    // device's mode says nothing of the regular file written for it. The item then gets what any new
+    // file or folder gets. The read-only attribute is for archives that store no Unix mode at all.
     const uint32_t unixMode = props.unixMode();
-    item.hasMode = unixMode != 0;
+    item.hasMode = S_ISREG(unixMode) || S_ISDIR(unixMode);
     item.mode = unixMode;
-    item.readOnly = props.hasAttrib && (props.attrib & kAttribReadOnly);
+    item.readOnly = unixMode == 0 && props.hasAttrib && (props.attrib & kAttribReadOnly);
     item.hasSize = props.hasSize;
     item.size = props.size;
     item.hasMTime = props.hasMTime;

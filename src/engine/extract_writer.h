@@ -25,7 +25,7 @@ struct OverwriteEntry;
 struct ExtractItem {
     std::string path;
     bool isDir = false;
-    // Unix mode (type and permission bits) when the archive stores one.
+    // A Unix mode to apply: the archive stores one with the type of a file or a folder.
     bool hasMode = false;
     uint32_t mode = 0;
     // The Windows read-only attribute, used when no Unix mode is stored.

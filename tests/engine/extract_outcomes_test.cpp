@@ -17,7 +17,9 @@
 #include <fstream>
 
 namespace fs = std::filesystem;
+using brambole::test::kBrambole7z;
 using brambole::test::readWholeFile;
+using brambole::test::runCapturing;
 using brambole::test::runCommand;
 using brambole::test::runEngine;
 using brambole::test::shellQuote;
@@ -327,5 +329,54 @@ TEST(ExtractOutcomes, RootEntryAndFolderModesMatchTheReference)
         const fs::perms expected = f.mode & ~static_cast<fs::perms>(mask & 077);
         EXPECT_EQ(fs::status(ours / f.folder).permissions(), expected);
         EXPECT_EQ(fs::status(theirs / f.folder).permissions(), expected);
+    }
+}
+
+// A stored mode is applied only when it carries the type of a file or a folder. Python's zipfile
+// stores bare permission bits (0600 for every file of writestr), and the reference then gives the
+// item what any new file or folder gets under the user's mask; typed modes are applied as stored.
+TEST(ExtractOutcomes, ModesWithoutAFileTypeAreNotApplied)
+{
+    const fs::path dir = brambole::test::makeScratchDir("typeless-modes");
+    ASSERT_EQ(runCommand("cd " + shellQuote(dir) + " && python3 -c \"import zipfile\n"
+                         "def add(z, name, attr, data=''):\n"
+                         "    i = zipfile.ZipInfo(name, (2024, 1, 2, 3, 4, 6)); i.create_system = 3\n"
+                         "    i.external_attr = attr; z.writestr(i, data)\n"
+                         "with zipfile.ZipFile('script.zip', 'w') as z:\n"
+                         "    z.writestr('plain.txt', 'a'); z.writestr('d/in.txt', 'b'); z.writestr('e/', '')\n"
+                         "with zipfile.ZipFile('modes.zip', 'w') as z:\n"
+                         "    add(z, 'bare0640.txt', 0o640 << 16, 'a')\n"
+                         "    add(z, 'bare0777.txt', 0o777 << 16, 'a')\n"
+                         "    add(z, 'bare0600ro.txt', (0o600 << 16) | 1, 'a')\n"
+                         "    add(z, 'file0750.txt', 0o100750 << 16, 'a')\n"
+                         "    add(z, 'file0755.txt', 0o100755 << 16, 'a')\n"
+                         "    add(z, 'fifo0600', 0o010600 << 16, 'a')\n"
+                         "    add(z, 'bare0500/', (0o500 << 16) | 0x10)\n"
+                         "    add(z, 'dir0750/', (0o40750 << 16) | 0x10)\n"
+                         "\""),
+              0);
+    const auto modes = [&](const std::string& tool, const std::string& mask, const std::string& archive) {
+        const fs::path out = dir / "out";
+        fs::remove_all(out);
+        fs::create_directories(out);
+        EXPECT_EQ(runCommand("umask " + mask + " && cd " + shellQuote(out.string()) + " && " + tool + " x -y " +
+                             shellQuote((dir / archive).string()) + " >/dev/null 2>&1"),
+                  0);
+        return runCapturing("cd " + shellQuote(out.string()) + " && find . -mindepth 1 -printf '%p %m\\n' | sort", dir,
+                            false)
+            .second;
+    };
+    for (const std::string mask : {"022", "077", "002"}) {
+        for (const std::string archive : {"script.zip", "modes.zip"}) {
+            SCOPED_TRACE("umask " + mask + ", " + archive);
+            const std::string ours = modes(kBrambole7z, mask, archive);
+            EXPECT_EQ(ours, modes(kReference, mask, archive));
+            if (mask != "022")
+                continue;
+            EXPECT_EQ(ours, archive == "script.zip"
+                                ? "./d 755\n./d/in.txt 644\n./e 755\n./plain.txt 644\n"
+                                : "./bare0500 755\n./bare0600ro.txt 644\n./bare0640.txt 644\n./bare0777.txt 644\n"
+                                  "./dir0750 750\n./fifo0600 644\n./file0750.txt 750\n./file0755.txt 755\n");
+        }
     }
 }
