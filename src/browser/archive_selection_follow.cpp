@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <utility>
+
 void ArchiveViewController::initSelectionFollowing()
 {
     m_previewSettle = new QTimer(this);
@@ -109,6 +111,7 @@ void ArchiveViewController::previewSelection()
     if (!m_hooks.isPreviewCollapsed || m_hooks.isPreviewCollapsed()) {
         // Nothing is extracted for a pane out of sight; opened again, it shows the selection afresh.
         m_bPreviewAfterMenu = false;
+        m_bRowsRemovedFromList = false;
         m_bPreviewShown = false;
         m_sPreviewedItem.reset();
         m_strPreviewedPath.clear();
@@ -123,6 +126,7 @@ void ArchiveViewController::previewSelection()
         return;
     }
     m_bPreviewAfterMenu = false;
+    const bool rowsRemovedFromList = std::exchange(m_bRowsRemovedFromList, false);
     TreeItemPtr item;
     const QModelIndex current = m_ctrlArchiveTable->currentIndex();
     if (current.isValid() && m_ctrlArchiveTable->selectionModel()->isSelected(current.siblingAtColumn(0))
@@ -134,8 +138,9 @@ void ArchiveViewController::previewSelection()
             item = rows.first();
     }
     const FileInfoPtr info = item ? item->getItemData() : nullptr;
-    // A click on the space around the rows chose nothing to show: the preview keeps what it shows.
-    if (!info && m_bEmptySpacePress)
+    // A click on the space around the rows chose nothing to show, and Remove from List takes entries off
+    // the list only: the preview keeps what it shows.
+    if (!info && (m_bEmptySpacePress || rowsRemovedFromList))
         return;
     if (!info) {
         if (m_bPreviewShown && m_hooks.clearPreview)

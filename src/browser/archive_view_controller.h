@@ -356,6 +356,10 @@ private:
     // A left button went down on the space around the rows and is not up yet: a selection it empties
     // does not empty the preview.
     bool m_bEmptySpacePress = false;
+    // Rows went off the chosen-file list and the preview has not looked at the selection since: the
+    // selection they empty does not empty the preview (the files stay where they are, and the user may
+    // still be looking at one of them).
+    bool m_bRowsRemovedFromList = false;
     // The folder of the chosen files while there is a list: where the pane stands at the list itself.
     QString m_strUserSelectFolder;
     // Bumped by every load and by clearing: a listing that finishes for an older number is dropped.

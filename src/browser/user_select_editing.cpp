@@ -89,6 +89,7 @@ void ArchiveViewController::removeAtMenu()
         // Each row is looked up in the tree just before it goes; one that already left is not used again.
         if (!m_model->indexForItem(item).isValid())
             continue;
+        m_bRowsRemovedFromList = true;
         m_model->removeItem(item);
         removed << item;
     }

@@ -45,7 +45,8 @@ namespace DynamicImage {
 // No value for an empty path or a file that is not a readable picture. WebP pictures: the size, when
 // the picture decodes (no value otherwise), colour model and profile empty. Others: the first image's
 // stored size (orientation not applied) and colour model from the header, and the name of the colour
-// profile embedded in a PNG, JPEG or TIFF file, whatever the picture's size.
+// profile embedded in a PNG, JPEG, TIFF or GIF file, whatever the picture's size. A GIF is described by
+// its blocks up to the first frame, an icon file by its first picture element.
 std::optional<ImageAttribute> getImageAttribute(const QString& strImagePath);
 // ".gif", ".pdf" or ".icns" in any letter case; no file is opened.
 bool isSupportImage(const QString& strImagePath);

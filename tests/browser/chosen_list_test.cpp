@@ -220,6 +220,36 @@ TEST_F(ChosenList, RemovingTakesRowsOffTheListAndLeavesTheFiles)
     EXPECT_TRUE(QFileInfo::exists(root + "A/x.txt"));
 }
 
+// The entries leave the list only, so the preview goes on showing what it showed, a removed entry's file
+// included; the next selection is shown as any is, and a selection emptied afterwards empties it as before.
+TEST_F(ChosenList, RemovingLeavesThePreviewAsItIs)
+{
+    QStringList previewed;
+    int cleared = 0;
+    pane.m_hooks.isPreviewCollapsed = [] { return false; };
+    pane.m_hooks.previewFile = [&](const QString& path, OperateFileType, const TreeItemPtr&) { previewed << path; };
+    pane.m_hooks.clearPreview = [&] { ++cleared; };
+    showList({root + "A/x.txt", root + "Folder", root + "other/z.txt"});
+    selectRows({rowNamed("z.txt")});
+    ASSERT_TRUE(waitPreviewSettled(pane));
+    ASSERT_EQ(previewed, QStringList{root + "other/z.txt"});
+
+    pane.removeAtMenu();
+    ASSERT_FALSE(listed().contains("other/z.txt"));
+    ASSERT_FALSE(pane.m_ctrlArchiveTable->selectionModel()->hasSelection());
+    ASSERT_TRUE(waitPreviewSettled(pane));
+    QTest::qWait(ArchiveViewController::kPreviewSettleMs * 2);
+    EXPECT_EQ(cleared, 0);
+    EXPECT_EQ(previewed, QStringList{root + "other/z.txt"});
+
+    selectRows({rowNamed("x.txt")});
+    ASSERT_TRUE(waitPreviewSettled(pane));
+    EXPECT_EQ(previewed, (QStringList{root + "other/z.txt", root + "A/x.txt"}));
+    pane.m_ctrlArchiveTable->selectionModel()->clearSelection();
+    ASSERT_TRUE(waitPreviewSettled(pane));
+    EXPECT_EQ(cleared, 1);
+}
+
 TEST(UserSelectList, ContainmentIsExactAndAFileIsNeverInsideItself)
 {
     const QString root = scratch("subpath") + u'/';

@@ -232,6 +232,13 @@ TEST(PreviewInfoLines, PictureAndMediumLines)
     EXPECT_EQ(waitForMoreInfo(pane, webp, OperateFileType::LocalNormalFile),
               QStringLiteral("31x17 | ") + globalConvertSize(QFileInfo(webp).size()));
     EXPECT_EQ(waitForMoreInfo(pane, wav, OperateFileType::LocalNormalFile), QStringLiteral("00:00:03"));
+    // GIF and icon files: their readers in Qt name no pixel format before decoding.
+    const QString gif = writeHandGif(dir + QStringLiteral("/g.gif"), QSize(8, 8), "red:10 blue:10");
+    EXPECT_EQ(waitForMoreInfo(pane, gif, OperateFileType::LocalNormalFile),
+              QStringLiteral("8x8 | RGB | ") + globalConvertSize(QFileInfo(gif).size()));
+    const QString icns = writePicture(dir + QStringLiteral("/i.icns"), QSize(32, 32), "ICNS");
+    EXPECT_EQ(waitForMoreInfo(pane, icns, OperateFileType::LocalNormalFile),
+              QStringLiteral("32x32 | RGB | ") + globalConvertSize(QFileInfo(icns).size()));
     EXPECT_FALSE(DynamicImage::getImageAttribute(dir + QStringLiteral("/missing.webp")));
     EXPECT_FALSE(DynamicImage::getImageAttribute(writeBytes(dir + QStringLiteral("/t.txt"), "text")));
     EXPECT_FALSE(DynamicImage::getImageAttribute(QString()));

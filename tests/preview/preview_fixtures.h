@@ -143,10 +143,12 @@ inline QString writeLockedPdf(const QString& path, const char* password)
 }
 
 // A GIF written by hand: "red:20" is a red frame shown 20 hundredths, "green" a frame without any
-// graphic control block (see the script).
-inline QString writeHandGif(const QString& path, QSize size, const std::string& frames)
+// graphic control block; with `profilePath`, that file's bytes embedded as its ICC profile before the
+// first frame (see the script).
+inline QString writeHandGif(const QString& path, QSize size, const std::string& frames, const QString& profilePath = {})
 {
-    const std::string command = std::string("python3 '") + BRAMBOLE_FIXTURE_SCRIPTS + "/make_gif.py' '"
+    const std::string icc = profilePath.isEmpty() ? std::string() : "--icc '" + profilePath.toStdString() + "' ";
+    const std::string command = std::string("python3 '") + BRAMBOLE_FIXTURE_SCRIPTS + "/make_gif.py' " + icc + "'"
         + path.toStdString() + "' " + std::to_string(size.width()) + " " + std::to_string(size.height()) + " " + frames;
     return brambole::test::runCommand(command) == 0 ? path : QString();
 }

@@ -1,0 +1,244 @@
+// The attribute reader on GIF and icon files, whose Qt readers state no pixel format before decoding:
+// a GIF is read by its blocks up to the first frame, an icon file by its first picture element. Where Qt's
+// reader gives a size, the viewer shows that size, so the reader's answer is held against it.
+
+#include "preview/dynamic_image.h"
+#include "preview_fixtures.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QImageReader>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+using namespace preview_test;
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A profile of Qt's making under a name of the test's own.
+QString writeProfile(const QString& path)
+{
+    QColorSpace space(QColorSpace::AdobeRgb);
+    space.setDescription(QStringLiteral("Wide Test RGB"));
+    return writeBytes(path, space.iccProfile());
+}
+
+// The size Qt's reader gives the first picture, as the viewer shows it.
+QSize shownSize(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    return size.isValid() ? size : reader.read().size();
+}
+
+QByteArray bigEndian32(qsizetype value)
+{
+    QByteArray bytes(4, '\0');
+    qToBigEndian<quint32>(quint32(value), bytes.data());
+    return bytes;
+}
+
+QByteArray icnsElement(const char* type, const QByteArray& data)
+{
+    return QByteArray(type, 4) + bigEndian32(8 + data.size()) + data;
+}
+
+QByteArray icnsFile(const QList<QByteArray>& elements)
+{
+    const QByteArray body = elements.join();
+    return QByteArray("icns") + bigEndian32(8 + body.size()) + body;
+}
+
+QByteArray pngOf(QSize size, QImage::Format format)
+{
+    QImage image(size, format);
+    image.fill(QColor(90, 90, 90));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
+}
+
+// One channel of a 16x16 picture in the old run-length encoding: two runs of 128 literal bytes.
+QByteArray literalChannel(char value)
+{
+    return (QByteArray(1, '\x7F') + QByteArray(128, value)).repeated(2);
+}
+
+}  // namespace
+
+TEST(ImageAttribute, GifsAreRgbWithTheSizeAndProfileOfTheirFirstFrame)
+{
+    const QString dir = scratchDir("gif-attributes");
+    const QString profile = writeProfile(dir + QStringLiteral("/wide.icc"));
+    ASSERT_FALSE(profile.isEmpty());
+    const std::string iccOption = " -profile '" + profile.toStdString() + "'";
+    // A screen descriptor of 0x0 over a first frame at (2, 3): each side reaches to the frame's edge.
+    QByteArray zeroScreen = fileBytes(writeHandGif(dir + QStringLiteral("/z.gif"), QSize(6, 4), "red"));
+    ASSERT_EQ(zeroScreen.at(44), '\x2C');
+    zeroScreen.replace(6, 4, QByteArray(4, '\0'));
+    zeroScreen.replace(45, 4, QByteArray("\x02\x00\x03\x00", 4));
+    const struct {
+        const char* name;
+        QString path;
+        QSize size;
+        const char* profileName;
+    } cases[] = {
+        {"still", writeHandGif(dir + QStringLiteral("/still.gif"), QSize(8, 8), "red"), {8, 8}, ""},
+        {"a gray palette is still an RGB palette", writeGif(dir + QStringLiteral("/gray.gif"), "-size 5x3 xc:gray50"),
+         {5, 3}, ""},
+        {"animated", writeHandGif(dir + QStringLiteral("/anim.gif"), QSize(12, 7), "red:10 blue:10 green"), {12, 7}, ""},
+        {"animated, later frames larger",
+         writeGif(dir + QStringLiteral("/grows.gif"), "-size 30x20 xc:red -size 40x40 xc:blue"), {30, 20}, ""},
+        {"profile, by ImageMagick", writeGif(dir + QStringLiteral("/icc.gif"), "-size 9x9 xc:red" + iccOption),
+         {9, 9}, "Wide Test RGB"},
+        {"animated with a profile, by ImageMagick",
+         writeGif(dir + QStringLiteral("/icc-anim.gif"), "-size 9x9 xc:red xc:blue" + iccOption), {9, 9},
+         "Wide Test RGB"},
+        {"profile over several sub-blocks, before frames with delays",
+         writeHandGif(dir + QStringLiteral("/icc-hand.gif"), QSize(8, 8), "red:5 blue:5", profile), {8, 8},
+         "Wide Test RGB"},
+        {"screen of 0x0", writeBytes(dir + QStringLiteral("/zero-screen.gif"), zeroScreen), {8, 7}, ""},
+        {"named like a PNG: the content decides",
+         writeHandGif(dir + QStringLiteral("/named.png"), QSize(3, 2), "blue"), {3, 2}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.path.isEmpty());
+        ASSERT_GT(fileBytes(c.path).size(), 0);
+        const auto attribute = DynamicImage::getImageAttribute(c.path);
+        ASSERT_TRUE(attribute);
+        EXPECT_EQ(QSize(int(attribute->iWidth), int(attribute->iHeight)), c.size);
+        EXPECT_EQ(shownSize(c.path), c.size);
+        EXPECT_EQ(attribute->strColorModel, QStringLiteral("RGB"));
+        EXPECT_EQ(attribute->strProfileName, QString::fromLatin1(c.profileName));
+    }
+}
+
+// The blocks up to the first frame must be whole; what follows them is not looked at.
+TEST(ImageAttribute, AGifDamagedBeforeItsFirstFrameGivesNothing)
+{
+    const QString dir = scratchDir("gif-damage");
+    const QString profile = writeProfile(dir + QStringLiteral("/wide.icc"));
+    const QString junk = writeBytes(dir + QStringLiteral("/junk.icc"), QByteArray("not a profile ").repeated(40));
+    const QByteArray plain = fileBytes(writeHandGif(dir + QStringLiteral("/plain.gif"), QSize(8, 8), "red"));
+    const QByteArray withIcc = fileBytes(writeHandGif(dir + QStringLiteral("/icc.gif"), QSize(8, 8), "red", profile));
+    const QByteArray withJunk = fileBytes(writeHandGif(dir + QStringLiteral("/junk.gif"), QSize(8, 8), "red", junk));
+    // Header and screen (13 bytes), a palette of four colours, the loop block; then the profile's block,
+    // then the first frame.
+    const qsizetype lead = 44;
+    const qsizetype frameAt = lead + (withIcc.size() - plain.size());
+    ASSERT_EQ(plain.at(lead), '\x2C');
+    ASSERT_EQ(withIcc.at(frameAt), '\x2C');
+    const auto withComment = [&](qsizetype bytes) {
+        QByteArray comment("\x21\xFE");
+        const QByteArray subBlock = QByteArray(1, '\xFF') + QByteArray(255, 'c');
+        comment += subBlock.repeated(bytes / 255 + 1) + QByteArray(1, '\0');
+        return plain.left(lead) + comment + plain.mid(lead);
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool described;
+        const char* profileName;
+    } cases[] = {
+        {"cut in the screen descriptor", withIcc.left(10), false, ""},
+        {"cut in the palette", withIcc.left(20), false, ""},
+        {"cut in the profile", withIcc.left(lead + 100), false, ""},
+        {"cut in the first frame's descriptor", withIcc.left(frameAt + 5), false, ""},
+        {"cut in the first frame's pixels", withIcc.left(frameAt + 12), true, "Wide Test RGB"},
+        {"no frame before the trailer", plain.left(lead) + "\x3B", false, ""},
+        {"junk where a block should begin", plain.left(lead) + "junk", false, ""},
+        {"a profile block that holds no profile", withJunk, true, ""},
+        {"a comment before the first frame", withComment(300), true, ""},
+        {"more before the first frame than any profile", withComment(18 * 1024 * 1024), false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeBytes(dir + QStringLiteral("/case.gif"), c.bytes);
+        const auto attribute = DynamicImage::getImageAttribute(path);
+        ASSERT_EQ(attribute.has_value(), c.described);
+        if (!attribute)
+            continue;
+        EXPECT_EQ(attribute->iWidth, 8);
+        EXPECT_EQ(attribute->iHeight, 8);
+        EXPECT_EQ(attribute->strColorModel, QStringLiteral("RGB"));
+        EXPECT_EQ(attribute->strProfileName, QString::fromLatin1(c.profileName));
+    }
+}
+
+// An icon file is described by its first picture element, as Qt's reader shows it first.
+TEST(ImageAttribute, IconFilesAreDescribedByTheirFirstPicture)
+{
+    const QString dir = scratchDir("icns-attributes");
+    QImage red(32, 32, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    const QString byQt = dir + QStringLiteral("/qt.icns");
+    ASSERT_TRUE(red.save(byQt, "ICNS"));
+    const QByteArray version = icnsElement("icnV", QByteArray("\x42\x00\x00\x00", 4));
+    const QByteArray rgb256 = icnsElement("ic08", pngOf(QSize(256, 256), QImage::Format_RGB32));
+    const QByteArray rgb128 = icnsElement("ic07", pngOf(QSize(128, 128), QImage::Format_RGB32));
+    const QByteArray gray128 = icnsElement("ic07", pngOf(QSize(128, 128), QImage::Format_Grayscale8));
+    const QByteArray oldPixels = icnsElement("is32", literalChannel('\x20') + literalChannel('\x80') + literalChannel('\xE0'));
+    const QByteArray oldMask = icnsElement("s8mk", QByteArray(256, '\xFF'));
+    const QByteArray oneBit = icnsElement("ICN#", QByteArray(128, '\xAA') + QByteArray(128, '\xFF'));
+    const struct {
+        const char* name;
+        QByteArray bytes;  // empty: the file Qt wrote
+        QSize size;
+        const char* model;
+    } cases[] = {
+        {"written by Qt (a table of contents, then a PNG)", {}, {32, 32}, "RGB"},
+        {"PNG pictures after a version: the first counts", icnsFile({version, rgb256, rgb128}), {256, 256}, "RGB"},
+        {"a gray PNG picture", icnsFile({gray128, rgb256}), {128, 128}, "Gray"},
+        {"old run-length pixels and their mask", icnsFile({oldPixels, oldMask, rgb128}), {16, 16}, "RGB"},
+        {"a 1-bit icon with its mask", icnsFile({oneBit}), {32, 32}, "RGB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = c.bytes.isEmpty() ? byQt : writeBytes(dir + QStringLiteral("/case.icns"), c.bytes);
+        const auto attribute = DynamicImage::getImageAttribute(path);
+        ASSERT_TRUE(attribute);
+        EXPECT_EQ(QSize(int(attribute->iWidth), int(attribute->iHeight)), c.size);
+        EXPECT_EQ(shownSize(path), c.size);
+        EXPECT_EQ(attribute->strColorModel, QString::fromLatin1(c.model));
+        EXPECT_TRUE(attribute->strProfileName.isEmpty());
+    }
+
+    QByteArray longerThanTheFile = icnsFile({rgb128});
+    qToBigEndian<quint32>(quint32(rgb128.size() + 100), longerThanTheFile.data() + 12);
+    QByteArray shorterThanItsHeader = icnsFile({rgb128});
+    qToBigEndian<quint32>(4u, shorterThanItsHeader.data() + 12);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } damaged[] = {
+        {"no picture, only a version", icnsFile({version, oldMask})},
+        {"an element longer than the file", longerThanTheFile},
+        {"an element shorter than its own header", shorterThanItsHeader},
+        {"cut in the first element's header", icnsFile({rgb128}).left(12)},
+    };
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(DynamicImage::getImageAttribute(writeBytes(dir + QStringLiteral("/damaged.icns"), c.bytes)));
+    }
+
+    // A PNG picture whose header is damaged tells what the same bytes tell as a PNG file.
+    const QByteArray damagedPng = QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(40, 'x');
+    const auto asIcon = DynamicImage::getImageAttribute(
+        writeBytes(dir + QStringLiteral("/damaged.icns"), icnsFile({icnsElement("ic07", damagedPng), rgb128})));
+    const auto asFile = DynamicImage::getImageAttribute(writeBytes(dir + QStringLiteral("/damaged.png"), damagedPng));
+    ASSERT_EQ(asIcon.has_value(), asFile.has_value());
+    if (asIcon) {
+        EXPECT_EQ(asIcon->iWidth, asFile->iWidth);
+        EXPECT_EQ(asIcon->strColorModel, asFile->strColorModel);
+    }
+}
