@@ -14,7 +14,6 @@
 #include "operations/operations_startup.h"
 #include "operations/zip_manager.h"
 #include "platform/display_check.h"
-#include "platform/file_revealer.h"
 #include "platform/notifier.h"
 #include "platform/password_prompt.h"
 #include "platform/progress_sheet.h"
@@ -189,7 +188,6 @@ int main(int argc, char* argv[])
     platform::setPasswordPrompt(&prompt);
     platform::DBusNotifier notifications;
     notifications.setSoundPlayer([](const QString& name) { APPSound::share().playSound(name); });
-    notifications.setRevealer([](const QString& path) { globalShowInFinder(QStringList{path}); });
     platform::setNotifier(&notifications);
 
     CloseWhileBlockedFilter closeButton(&window);

@@ -264,31 +264,12 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
                 result.add({source}, QString(), code);
             }
         }
-        // The window's notice ends with what the job made: each archive's notice named only its own
-        // source, and the reveal shows them all. One notice for all, then the reveal it names; only when
-        // every source was made, so that a failure's or a cancel's notice is never covered by a success.
-        const bool summary = info.bEnableNotify && info.sSourcePaths.size() > 1
-                             && written.size() == info.sSourcePaths.size();
-        if (summary || (reveal && !written.isEmpty())) {
-            const QString title = written.size() == 1
-                                      ? globalGetNameOfFilePath(written.first())
-                                      : localizedString(QStringLiteral("msg.archivesMade")).arg(written.size());
-            QStringList names;
-            for (const QString& path : written)
-                names << u'\u201c' + globalGetNameOfFilePath(path) + u'\u201d';
-            const QString message =
-                localizedString(info.bIsCompress ? QStringLiteral("msg.compressSuccess")
-                                                 : QStringLiteral("msg.packageSuccess"))
-                + u'\n' + names.join(QStringLiteral(", "));
-            mainTaskAsync([this, written, summary, reveal, title, message] {
-                if (!m_pHost)
-                    return;
-                if (summary)
-                    m_pHost->showNoticeOfMany(title, message, written);
-                if (reveal)
+        // Each archive's notice named only its own source; the reveal shows every archive made at once.
+        if (reveal && !written.isEmpty())
+            mainTaskAsync([this, written] {
+                if (m_pHost)
                     m_pHost->revealFiles(written);
             });
-        }
     }
 
     if (!incomplete.isEmpty()) {

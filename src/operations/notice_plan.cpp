@@ -54,7 +54,6 @@ NoticePlan planOperationNotice(NoticeOperation operation, const QStringList& sou
                                            : globalGetNameOfFilePath(sources.first());
     if (operation == NoticeOperation::listing) {
         plan.title = name;
-        plan.bInWindow = false;
     } else {
         plan.title = truncated(name, kTitleLimit);
         if (sources.size() > 1)
@@ -65,8 +64,6 @@ NoticePlan planOperationNotice(NoticeOperation operation, const QStringList& sou
     plan.soundName = settings.soundName;
 
     if (code == AppResultCode::SUCCESS) {
-        if (operation != NoticeOperation::listing && !resultPath.isEmpty())
-            plan.showInFolderPath = resultPath;
         // Items may be missing after a warning: told like a failure, whatever the success setting.
         plan.bNotify = settings.bSuccessNotify || warned;
         // A listing has no plain sound: only its notification, when success notices are on.
@@ -83,12 +80,10 @@ NoticePlan planOperationNotice(NoticeOperation operation, const QStringList& sou
 void showOperationNotice(const NoticePlan& plan)
 {
     if (plan.bNotify)
-        globalShowResultNotifyMessage(plan.title, plan.message, plan.soundName, plan.showInFolderPath);
+        globalShowScreenNotifyMessage(plan.title, plan.message, plan.soundName);
     if (plan.bPlaySound)
         APPSound::share().playSound(plan.soundName);
     OperationHost* host = ZipManager::share().host();
-    if (host && plan.bInWindow)
-        host->showNotice(plan.title, plan.message, plan.showInFolderPath);
     if (plan.bReveal && host)
         host->revealFiles({plan.revealPath});
 }

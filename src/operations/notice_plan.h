@@ -24,18 +24,12 @@ struct NoticePlan {
     bool bNotify = false;     // show a notification with title, message and sound
     bool bPlaySound = false;  // play the sound alone (nothing plays for an empty name)
     bool bReveal = false;     // reveal revealPath in the file manager
-    // Tell it in the window's notice strip too. Not a listing's: its rows, or the alert that says why the
-    // archive could not be opened, are on screen already.
-    bool bInWindow = true;
     QString title;
     QString messageKey;
-    // What the notice says: the outcome, and after a success the result's name and folder.
+    // What the notice says: the outcome, and what an extraction did besides (a note its caller adds).
     QString message;
     QString soundName;
     QString revealPath;
-    // The result that "Show in Folder" shows: the archive made or the folder extracted into, after a
-    // success; empty otherwise.
-    QString showInFolderPath;
 };
 
 // The message key of an outcome; `warned`: a successful extraction of an archive that warned of
@@ -52,9 +46,8 @@ NoticePlan planOperationNotice(NoticeOperation operation, const QStringList& sou
                                bool warned = false);
 
 // Carries a plan out (GUI thread): the notification through the platform notifier, the sound through
-// the application's sound player, the reveal and the notice in the window through the manager's host
-// (without a host nothing is revealed). The window's notice, where the plan has one, is given whatever
-// the notification settings: without a notification daemon it is the only trace of a finished job.
+// the application's sound player, the reveal through the manager's host (without a host nothing is
+// revealed).
 void showOperationNotice(const NoticePlan& plan);
 
 // The settings of a notice, read from the settings record (GUI thread), with the completion sound of

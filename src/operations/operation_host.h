@@ -21,22 +21,6 @@ public:
     // an archive.
     virtual void showMessage(const QString& text) = 0;
 
-    // A finished job told in the window, beside any notification: the job's title, what happened and,
-    // after a success, the result to offer in its folder (else empty).
-    virtual void showNotice(const QString& title, const QString& message, const QString& showInFolderPath)
-    {
-        Q_UNUSED(title);
-        Q_UNUSED(message);
-        Q_UNUSED(showInFolderPath);
-    }
-
-    // The notice of a job that made several results (one archive per item): what the job's title is,
-    // what happened with the results named, and the results to offer in their folder.
-    virtual void showNoticeOfMany(const QString& title, const QString& message, const QStringList& showInFolderPaths)
-    {
-        showNotice(title, message, showInFolderPaths.value(0));
-    }
-
     // A job that failed, or left items out, told in the window until the user dismisses it: the
     // headline (the archive's or the item's name), what happened, and one line per item with its
     // reason. `failed`: an error rather than a warning.

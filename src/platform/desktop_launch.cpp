@@ -23,11 +23,11 @@ DesktopFailureTeller g_teller;
 // Polled rather than told by SIGCHLD, which Qt's own process handling takes.
 constexpr int kReapIntervalMs = 100;
 
-void watchUntilEnded(pid_t pid, const QString& failure, const QString& subject)
+void watchUntilEnded(pid_t pid, const QString& failure)
 {
     auto* timer = new QTimer(QCoreApplication::instance());
     timer->setInterval(kReapIntervalMs);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, pid, failure, subject] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, pid, failure] {
         int status = 0;
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == 0 || (done < 0 && errno == EINTR))
@@ -35,15 +35,14 @@ void watchUntilEnded(pid_t pid, const QString& failure, const QString& subject)
         timer->stop();
         timer->deleteLater();
         if (!failure.isEmpty() && !(done == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0))
-            tellDesktopFailure(failure, subject);
+            tellDesktopFailure(failure);
     });
     timer->start();
 }
 
 }  // namespace
 
-bool startQuietly(const QString& program, const QStringList& arguments, const QString& failure,
-                  const QString& subject)
+bool startQuietly(const QString& program, const QStringList& arguments, const QString& failure)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
@@ -81,19 +80,19 @@ bool startQuietly(const QString& program, const QStringList& arguments, const QS
         posix_spawn_file_actions_destroy(&actions);
     }
     // Told and watched on the GUI thread, whichever thread started the program.
-    QMetaObject::invokeMethod(app, [started, pid, failure, subject] {
+    QMetaObject::invokeMethod(app, [started, pid, failure] {
         if (started)
-            watchUntilEnded(pid, failure, subject);
+            watchUntilEnded(pid, failure);
         else if (!failure.isEmpty())
-            tellDesktopFailure(failure, subject);
+            tellDesktopFailure(failure);
     });
     return started;
 }
 
-void tellDesktopFailure(const QString& sentence, const QString& subject)
+void tellDesktopFailure(const QString& sentence)
 {
     if (g_teller)
-        g_teller(sentence, subject);
+        g_teller(sentence);
 }
 
 void setDesktopFailureTeller(DesktopFailureTeller teller)

@@ -14,16 +14,13 @@ namespace platform {
 
 // Starts the program (a name looked up on PATH, or a path) with the arguments; false when it could not
 // be started. `failure`, when given, is told (tellDesktopFailure) when the program cannot be started or
-// ends with a status other than 0 while Brambole runs, with `subject`, the path it was about (or empty).
-// The program is reaped either way.
-bool startQuietly(const QString& program, const QStringList& arguments, const QString& failure = {},
-                  const QString& subject = {});
+// ends with a status other than 0 while Brambole runs. The program is reaped either way.
+bool startQuietly(const QString& program, const QStringList& arguments, const QString& failure = {});
 
-// Where a reveal or an open that the desktop could not do is told: the window installs its status line;
-// without a teller it is told nowhere. `subject`: the file or folder the sentence is about, so that the
-// window tells it with the notice of that result and not with another's. GUI thread.
-using DesktopFailureTeller = std::function<void(const QString& sentence, const QString& subject)>;
-void tellDesktopFailure(const QString& sentence, const QString& subject = {});
+// Where a reveal or an open that the desktop could not do is told: the window installs an alert over
+// itself; without a teller it is told nowhere. GUI thread.
+using DesktopFailureTeller = std::function<void(const QString& sentence)>;
+void tellDesktopFailure(const QString& sentence);
 void setDesktopFailureTeller(DesktopFailureTeller teller);
 
 }  // namespace platform

@@ -14,7 +14,7 @@ public:
         if (path.isEmpty())
             return false;
         return startQuietly(QStringLiteral("xdg-open"), {path},
-                            localizedString(QStringLiteral("msg.openFailed")).arg(path), path);
+                            localizedString(QStringLiteral("msg.openFailed")).arg(path));
     }
 };
 

@@ -24,7 +24,7 @@ void openFolders(const QStringList& paths)
 {
     for (const QString& path : firstPathPerFolder(paths))
         startQuietly(QStringLiteral("xdg-open"), {parentFolder(path)},
-                     localizedString(QStringLiteral("msg.revealFailed")).arg(path), path);
+                     localizedString(QStringLiteral("msg.revealFailed")).arg(path));
 }
 
 DBusFileRevealer g_dbusRevealer;

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QDBusConnection>
-#include <QHash>
 #include <QObject>
 #include <QString>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace platform {
 
@@ -15,15 +15,9 @@ class Notifier {
 public:
     virtual ~Notifier() = default;
     // GUI thread. The title is the notification's heading, the message its body (plain text).
-    virtual void notify(const QString& title, const QString& message, const QString& soundName) = 0;
-    // The same for a result on disk: where the desktop offers actions, the notification offers to show
-    // `showInFolderPath` in its folder. Without a path, or without actions, a plain notification.
-    virtual void notifyResult(const QString& title, const QString& message, const QString& soundName,
-                              const QString& showInFolderPath)
-    {
-        Q_UNUSED(showInFolderPath);
-        notify(title, message, soundName);
-    }
+    // soundName: the application's sound to go with it, "" for a silent one; without a name the
+    // notification takes the desktop's own notification sound.
+    virtual void notify(const QString& title, const QString& message, const std::optional<QString>& soundName) = 0;
 };
 
 // Installs the notifier used by globalShowScreenNotifyMessage (nullptr: notifications are dropped).
@@ -31,16 +25,13 @@ void setNotifier(Notifier* notifier);
 Notifier* notifier();
 
 // Notifications through the desktop's notification daemon (org.freedesktop.Notifications on the
-// session bus). Calls are asynchronous; each notification is closed again after closeAfter, whether
-// the user looked at it or not. Without a session bus or a daemon nothing is shown and nothing fails.
-// A result's notification carries a "Show in Folder" action when the daemon lists "actions" among its
-// capabilities; invoking it hands the path to the revealer.
+// session bus), without actions. Calls are asynchronous; each notification is closed again after
+// closeAfter, whether the user looked at it or not. Without a session bus or a daemon nothing is shown
+// and nothing fails.
 class DBusNotifier : public QObject, public Notifier {
     Q_OBJECT
 public:
     using SoundPlayer = std::function<void(const QString& soundName)>;
-    using Revealer = std::function<void(const QString& path)>;
-    static constexpr const char* kShowInFolderAction = "show-in-folder";
 
     explicit DBusNotifier(QDBusConnection bus = QDBusConnection::sessionBus(),
                           std::chrono::milliseconds closeAfter = std::chrono::seconds(15),
@@ -49,35 +40,20 @@ public:
     // The daemon cannot play the application's own sounds, so a sound name goes to this player.
     void setSoundPlayer(SoundPlayer player) { m_soundPlayer = std::move(player); }
 
-    void setRevealer(Revealer revealer) { m_revealer = std::move(revealer); }
-
-    void notify(const QString& title, const QString& message, const QString& soundName) override;
-    void notifyResult(const QString& title, const QString& message, const QString& soundName,
-                      const QString& showInFolderPath) override;
-
-private slots:
-    void onActionInvoked(uint id, const QString& actionKey);
-    void onNotificationClosed(uint id, uint reason);
+    void notify(const QString& title, const QString& message, const std::optional<QString>& soundName) override;
 
 private:
-    void post(const QString& title, const QString& message, const QStringList& actions, const QString& target);
     void closeLater(uint id);
-    void listenForActions();
 
     QDBusConnection m_bus;
     std::chrono::milliseconds m_closeAfter;
     SoundPlayer m_soundPlayer;
-    Revealer m_revealer;
-    bool m_listening = false;
-    // Which notification shows which result; an entry goes when its notification closes.
-    QHash<uint, QString> m_targets;
 };
 
 }  // namespace platform
 
-// GUI thread. Posts a notification through the installed notifier.
+// GUI thread. Posts a notification through the installed notifier: the title as its heading, the
+// message as its body, with the application's named sound ("" for none), or without a name the
+// desktop's own notification sound.
 void globalShowScreenNotifyMessage(const QString& strTitle, const QString& strMessage,
-                                   const QString& strSoundName = QString());
-// GUI thread. The same for a result on disk, offering to show it in its folder where possible.
-void globalShowResultNotifyMessage(const QString& strTitle, const QString& strMessage, const QString& strSoundName,
-                                   const QString& strShowInFolderPath);
+                                   const std::optional<QString>& strSoundName = std::nullopt);

@@ -8,11 +8,11 @@
 #include "model/strings.h"
 #include "operations/zip_manager.h"
 #include "platform/desktop_launch.h"
-#include "platform/file_revealer.h"
 #include "settings/general_config_controller.h"
 #include "services/dispatch.h"
 #include "services/file_removal.h"
 #include "services/standard_folders.h"
+#include "shell/desktop_failure_alert.h"
 #include "shell/job_monitor.h"
 #include "shell/main_menu_bar.h"
 #include "shell/main_view.h"
@@ -116,15 +116,12 @@ MainWindowController::MainWindowController(MainViewController* mainView, QWidget
     m_statusLine->setShownByUser(_G_.sGeneralConfig.bShowStatusBar);
     connect(&GeneralConfigSignals::share(), &GeneralConfigSignals::statusBarChanged, m_statusLine,
             &WindowStatusBar::setShownByUser);
-    connect(m_statusLine, &WindowStatusBar::showInFolderRequested, this,
-            [](const QStringList& paths) { globalShowInFinder(paths); });
-    // What the desktop could not do for the window (a reveal, an open) is told on its status line: the
-    // program that tried writes nowhere.
-    platform::setDesktopFailureTeller(
-        [line = QPointer<WindowStatusBar>(m_statusLine)](const QString& sentence, const QString& subject) {
-            if (line)
-                line->addToNotice(sentence, subject);
-        });
+    // What the desktop could not do for the window (a reveal, an open) is told over it: the program that
+    // tried writes nowhere.
+    platform::setDesktopFailureTeller([window = QPointer<MainWindowController>(this)](const QString& sentence) {
+        if (window)
+            tellDesktopFailureOverWindow(window, sentence);
+    });
 
     resize(1100, 680);
     initCtrl();

@@ -42,7 +42,7 @@ public:
     QToolButton* toolbarButton(MainToolbarPos pos) const;
     QToolButton* settingsButton() const { return m_settingsButton; }
     UpdateChecker* updateChecker() const { return m_updateChecker; }
-    // The status bar: the selection when the settings ask for it, and the notices of finished jobs.
+    // The status bar: the selection, while the settings ask for a status bar.
     WindowStatusBar* statusLine() const { return m_statusLine; }
     // The menu bar's items and their keys.
     MainMenuBar* menuItems() const { return m_menuBar; }

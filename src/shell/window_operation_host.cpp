@@ -4,7 +4,6 @@
 #include "dialogs/item_problems_alert.h"
 #include "operations/zip_manager.h"
 #include "platform/file_revealer.h"
-#include "shell/window_status_bar.h"
 
 void WindowOperationHost::revealFiles(const QStringList& paths)
 {
@@ -14,19 +13,6 @@ void WindowOperationHost::revealFiles(const QStringList& paths)
 void WindowOperationHost::showMessage(const QString& text)
 {
     globalPopupAlertMessageInSheetModal(m_window, text);
-}
-
-void WindowOperationHost::showNotice(const QString& title, const QString& message, const QString& showInFolderPath)
-{
-    if (auto* bar = m_window ? m_window->findChild<WindowStatusBar*>() : nullptr)
-        bar->showNotice(title, message, showInFolderPath);
-}
-
-void WindowOperationHost::showNoticeOfMany(const QString& title, const QString& message,
-                                           const QStringList& showInFolderPaths)
-{
-    if (auto* bar = m_window ? m_window->findChild<WindowStatusBar*>() : nullptr)
-        bar->showNotice(title, message, showInFolderPaths);
 }
 
 void WindowOperationHost::showItemProblems(const QString& title, const QString& message, const QStringList& lines,

@@ -14,9 +14,6 @@ public:
 
     void revealFiles(const QStringList& paths) override;
     void showMessage(const QString& text) override;
-    // The notice stands in the window's status bar.
-    void showNotice(const QString& title, const QString& message, const QString& showInFolderPath) override;
-    void showNoticeOfMany(const QString& title, const QString& message, const QStringList& showInFolderPaths) override;
     // An alert sheet with the items in a list.
     void showItemProblems(const QString& title, const QString& message, const QStringList& lines,
                           bool failed) override;

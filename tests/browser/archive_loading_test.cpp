@@ -55,7 +55,7 @@ struct OperationsLoading {
 struct RecordedNotices : platform::Notifier {
     RecordedNotices() { platform::setNotifier(this); }
     ~RecordedNotices() override { platform::setNotifier(nullptr); }
-    void notify(const QString& title, const QString& message, const QString&) override
+    void notify(const QString& title, const QString& message, const std::optional<QString>&) override
     {
         shown << QStringList{title, message};
     }

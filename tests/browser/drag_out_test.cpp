@@ -10,6 +10,7 @@
 #include "operations/operation_host.h"
 #include "operations/operation_results.h"
 #include "operations/operations_startup.h"
+#include "platform/notifier.h"
 #include "services/pasteboard_types.h"
 #include "drag_fixtures.h"
 #include "support/test_env.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -34,17 +36,23 @@ using namespace browser_test;
 
 namespace {
 
-// Records what the operations would show the user in the file manager.
-class RecordingHost : public OperationHost {
+// Records what the operations would tell the user: notifications, results shown in the file manager,
+// problems.
+class RecordingHost : public OperationHost, public platform::Notifier {
 public:
-    RecordingHost() { ZipManager::share().setHost(this); }
-    ~RecordingHost() override { ZipManager::share().setHost(nullptr); }
+    RecordingHost()
+    {
+        ZipManager::share().setHost(this);
+        platform::setNotifier(this);
+    }
+    ~RecordingHost() override
+    {
+        platform::setNotifier(nullptr);
+        ZipManager::share().setHost(nullptr);
+    }
+    void notify(const QString&, const QString& message, const std::optional<QString>&) override { notices << message; }
     void revealFiles(const QStringList& paths) override { revealed << paths; }
     void showMessage(const QString&) override {}
-    void showNotice(const QString&, const QString& message, const QString& showInFolderPath) override
-    {
-        notices << message + u'|' + showInFolderPath;
-    }
     void showItemProblems(const QString& title, const QString& message, const QStringList& lines, bool) override
     {
         problems << title + u'|' + message + u'|' + lines.join(u'|');
@@ -269,7 +277,7 @@ TEST_F(DragOut, EveryWayOfLocalRows)
         // The dragged files stay where they were.
         for (const QString& row : c.rows)
             EXPECT_TRUE(QFileInfo::exists(src + u'/' + row));
-        // (A notice is posted before the job's end, which the drag waited for.)
+        // (A notification is posted before the job's end, which the drag waited for.)
         EXPECT_EQ(host.notices, QStringList());
         EXPECT_EQ(host.revealed, QStringList());
     }

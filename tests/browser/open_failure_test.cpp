@@ -21,8 +21,6 @@ struct TellingHost : OperationHost {
     void revealFiles(const QStringList&) override {}
     void showMessage(const QString& text) override { told << text; }
     void showItemProblems(const QString&, const QString& message, const QStringList&, bool) override { told << message; }
-    // The notice strip: a failure the alert tells must not come there as well.
-    void showNotice(const QString&, const QString& message, const QString&) override { told << message; }
     QStringList told;
 };
 

@@ -135,9 +135,9 @@ TEST(CompressEndToEnd, OneArchivePerSourceWithAPassword)
     }
 }
 
-// One archive per item of a folder: each archive's notice names its own item, and the job's last notice
-// names every archive made, with the count, and shows them all; the reveal shows what it names.
-TEST(CompressEndToEnd, OneArchivePerItemEndsWithANoticeOfEveryArchiveMade)
+// One archive per item of a folder: each archive's notification names its own item, and one reveal
+// shows every archive made.
+TEST(CompressEndToEnd, OneArchivePerItemIsToldPerArchiveAndRevealedAtOnce)
 {
     opstest::JobTest job;
     const QString dir = opstest::scratchDir("each-item");
@@ -150,13 +150,12 @@ TEST(CompressEndToEnd, OneArchivePerItemEndsWithANoticeOfEveryArchiveMade)
     const auto result = job.compress(info);
     ASSERT_TRUE(result);
     const QStringList made{out + "/b.txt.zip", out + "/c.txt.zip", out + "/a.txt.zip"};
-    ASSERT_TRUE(opstest::waitUntil([&] { return job.host.notices.size() >= 4 && !job.host.reveals.isEmpty(); }, 10000));
+    ASSERT_TRUE(opstest::waitUntil([&] { return job.notifications.shown.size() >= 3 && !job.host.reveals.isEmpty(); },
+                                   10000));
+    QCoreApplication::processEvents();
     const QString success = localizedString("msg.compressSuccess");
-    EXPECT_EQ(job.host.notices,
-              (QStringList{"b.txt: " + success, "c.txt: " + success, "a.txt: " + success,
-                           localizedString("msg.archivesMade").arg(3) + ": " + success
-                               + "\n\u201cb.txt.zip\u201d, \u201cc.txt.zip\u201d, \u201ca.txt.zip\u201d"}));
-    EXPECT_EQ(job.host.noticeTargets.last(), made);
+    EXPECT_EQ(job.notifications.shown,
+              (QStringList{"b.txt: " + success, "c.txt: " + success, "a.txt: " + success}));
     EXPECT_EQ(job.host.reveals, QList<QStringList>{made});
 }
 
@@ -173,7 +172,7 @@ TEST(CompressEndToEnd, AFailedTarStepOfOneSourceIsToldAndTheOthersGoOn)
         const QString out = opstest::scratchDir("out");
         CompressFileInfo info = compressRequest({tooLong, fine}, format, out);
         info.bSingleFile = false;
-        job.host.notices.clear();
+        job.notifications.shown.clear();
         const auto result = job.compress(info);
         ASSERT_TRUE(result);
         ASSERT_EQ(result->sFileStates.size(), 2u);
@@ -183,12 +182,11 @@ TEST(CompressEndToEnd, AFailedTarStepOfOneSourceIsToldAndTheOthersGoOn)
         EXPECT_EQ(result->sFileStates[1].strDstPath, out + "/fine.txt" + fileExtension(format));
         EXPECT_EQ(opstest::reference7z({"t", "-bd", "--", result->sFileStates[1].strDstPath}), 0);
         EXPECT_EQ(opstest::namesIn(out), QStringList{"fine.txt" + fileExtension(format)});
-        ASSERT_TRUE(opstest::waitUntil([&] { return job.host.notices.size() >= 2; }, 10000));
-        EXPECT_TRUE(job.host.notices[0].contains(localizedString("msg.compressFail")))
-            << job.host.notices[0].toStdString();
-        // No notice of all the archives after a failure: the status line keeps the failure in view.
+        ASSERT_TRUE(opstest::waitUntil([&] { return job.notifications.shown.size() >= 2; }, 10000));
+        EXPECT_TRUE(job.notifications.shown[0].contains(localizedString("msg.compressFail")))
+            << job.notifications.shown[0].toStdString();
         QCoreApplication::processEvents();
-        EXPECT_EQ(job.host.notices.size(), 2) << job.host.notices.join(u'|').toStdString();
+        EXPECT_EQ(job.notifications.shown.size(), 2) << job.notifications.shown.join(u'|').toStdString();
         EXPECT_TRUE(tarsIn(globalGetTemporaryPath()).isEmpty());
     }
 }

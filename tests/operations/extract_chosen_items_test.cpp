@@ -393,8 +393,8 @@ TEST(ChosenItems, ACancelledExtractionIsToldAsACancelAndLeavesNothing)
     EXPECT_EQ(job.extractChosen(dir + "/mixed.zip", {row("plain.txt", false), row("locked.txt", false)}, dest),
               QStringList{});
     EXPECT_EQ(prompt.asked.load(), 1);
-    ASSERT_TRUE(opstest::waitUntil([&] { return !job.host.notices.isEmpty(); }, 5000));
-    EXPECT_EQ(job.host.notices, QStringList{"mixed.zip: " + localizedString("msg.userCancelOperate")});
+    ASSERT_TRUE(opstest::waitUntil([&] { return !job.notifications.shown.isEmpty(); }, 5000));
+    EXPECT_EQ(job.notifications.shown, QStringList{"mixed.zip: " + localizedString("msg.userCancelOperate")});
     EXPECT_TRUE(job.host.problemAlerts.isEmpty());
     EXPECT_TRUE(job.host.messages.isEmpty());
     EXPECT_TRUE(job.host.reveals.isEmpty());

@@ -203,9 +203,9 @@ TEST_F(ExtractEndToEnd, SingleTopLevelItemMovesTheNamesakeAside)
     auto announced = [&](const char* archive) {
         UncompressFileInfo request = opstest::extractRequest(fixture(archive), dest);
         request.bEnableNotify = true;
-        job.host.notices.clear();
+        job.notifications.shown.clear();
         const auto result = job.extract({request});
-        EXPECT_EQ(job.host.notices.size(), 1);
+        EXPECT_EQ(job.notifications.shown.size(), 1);
         return result;
     };
     auto result = announced("docs.zip");
@@ -215,15 +215,15 @@ TEST_F(ExtractEndToEnd, SingleTopLevelItemMovesTheNamesakeAside)
     EXPECT_EQ(readAll(dest + "/docs/sub/b.txt"), "archive docs b\n");
     EXPECT_EQ(treeOf(dest + "/docs 2"), QStringList{"mine.txt"});
     const QString kept = localizedString("msg.extractNamesakeKept");
-    EXPECT_TRUE(job.host.notices.value(0).contains(kept.arg("docs", "docs 2")))
-        << job.host.notices.value(0).toStdString();
+    EXPECT_TRUE(job.notifications.shown.value(0).contains(kept.arg("docs", "docs 2")))
+        << job.notifications.shown.value(0).toStdString();
 
     result = announced("report.zip");
     EXPECT_EQ(result->sFileStates.front()->strStorePath, dest + "/report.pdf");
     EXPECT_EQ(readAll(dest + "/report.pdf"), "archive report\n");
     EXPECT_EQ(readAll(dest + "/report 2.pdf"), "my report\n");
-    EXPECT_TRUE(job.host.notices.value(0).contains(kept.arg("report.pdf", "report 2.pdf")))
-        << job.host.notices.value(0).toStdString();
+    EXPECT_TRUE(job.notifications.shown.value(0).contains(kept.arg("report.pdf", "report 2.pdf")))
+        << job.notifications.shown.value(0).toStdString();
     // Nothing else: no staging folder is left behind.
     EXPECT_EQ(opstest::namesIn(dest), (QStringList{"docs", "docs 2", "report 2.pdf", "report.pdf"}));
 
@@ -231,10 +231,11 @@ TEST_F(ExtractEndToEnd, SingleTopLevelItemMovesTheNamesakeAside)
     const QString fresh = opstest::scratchDir("single-fresh");
     UncompressFileInfo request = opstest::extractRequest(fixture("docs.zip"), fresh);
     request.bEnableNotify = true;
-    job.host.notices.clear();
+    job.notifications.shown.clear();
     job.extract({request});
-    ASSERT_EQ(job.host.notices.size(), 1);
-    EXPECT_FALSE(job.host.notices[0].contains(kept.section(u'%', 0, 0))) << job.host.notices[0].toStdString();
+    ASSERT_EQ(job.notifications.shown.size(), 1);
+    EXPECT_FALSE(job.notifications.shown[0].contains(kept.section(u'%', 0, 0)))
+        << job.notifications.shown[0].toStdString();
 }
 
 TEST_F(ExtractEndToEnd, TarGzHoldingOneTarIsUnpackedInTwoPasses)
@@ -696,7 +697,10 @@ TEST_F(ExtractEndToEnd, ACancelledExtractionLeavesTheNamesakeWhereItWas)
 TEST_F(ExtractEndToEnd, AnUnreadableArchiveGivesAFailureEntryAndNotice)
 {
     struct Recorder : platform::Notifier {
-        void notify(const QString& title, const QString& message, const QString&) override { shown << title + ": " + message; }
+        void notify(const QString& title, const QString& message, const std::optional<QString>&) override
+        {
+            shown << title + ": " + message;
+        }
         QStringList shown;
     } notifier;
     struct Host : OperationHost {

@@ -355,7 +355,7 @@ TEST_F(ItemProblemsEndToEnd, AnArchiveOpenedWithWarningsIsToldAsAWarning)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.archive.toStdString());
         job.host.problemAlerts.clear();
-        job.host.notices.clear();
+        job.notifications.shown.clear();
         const QString archive = dir + "/" + c.archive;
         const QString dest = dir + "/dest-" + QFileInfo(archive).fileName();
         QDir().mkpath(dest);
@@ -376,7 +376,7 @@ TEST_F(ItemProblemsEndToEnd, AnArchiveOpenedWithWarningsIsToldAsAWarning)
         EXPECT_EQ(alert.title, QFileInfo(archive).fileName());
         EXPECT_TRUE(alert.message.startsWith(localizedString("msg.extractWarnings"))) << alert.message.toStdString();
         EXPECT_EQ(alert.lines, c.warnings);
-        const QString notices = job.host.notices.join(u'\n');
+        const QString notices = job.notifications.shown.join(u'\n');
         EXPECT_TRUE(notices.contains(localizedString("msg.extractWarnings"))) << notices.toStdString();
         EXPECT_FALSE(notices.contains(localizedString("msg.extractSuccess"))) << notices.toStdString();
     }

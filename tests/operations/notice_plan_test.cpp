@@ -93,8 +93,8 @@ TEST(NoticePlan, Titles)
               longName);
 }
 
-// What a notice says (its key's text alone) and which result it offers to show in its folder.
-TEST(NoticePlan, TextsAndTheResultOffered)
+// What a notice says: its key's text alone.
+TEST(NoticePlan, Texts)
 {
     using Op = NoticeOperation;
     using C = AppResultCode;
@@ -105,28 +105,20 @@ TEST(NoticePlan, TextsAndTheResultOffered)
         const char* result;
         C code;
         const char* message;
-        const char* showInFolder;
     };
     const Case cases[] = {
-        {Op::compress, {"/home/u/Docs/report"}, "/home/u/Docs/report.zip", C::SUCCESS,
-         "Compressed successfully.", "/home/u/Docs/report.zip"},
-        {Op::package, {"/src/a", "/src/b"}, "/out/Archive.tar.xz", C::SUCCESS,
-         "Packaged successfully.", "/out/Archive.tar.xz"},
-        {Op::extract, {"/dl/photos.7z"}, "/dl/photos", C::SUCCESS,
-         "Extracted successfully.", "/dl/photos"},
-        {Op::extract, {"/dl/file.zip"}, "/file", C::SUCCESS, "Extracted successfully.", "/file"},
-        // Failures say what failed and offer nothing to show.
-        {Op::extract, {"/dl/photos.7z"}, "/dl/photos", C::E_FAILED, "Extraction failed.", ""},
+        {Op::compress, {"/home/u/Docs/report"}, "/home/u/Docs/report.zip", C::SUCCESS, "Compressed successfully."},
+        {Op::package, {"/src/a", "/src/b"}, "/out/Archive.tar.xz", C::SUCCESS, "Packaged successfully."},
+        {Op::extract, {"/dl/photos.7z"}, "/dl/photos", C::SUCCESS, "Extracted successfully."},
+        // Failures say what failed.
+        {Op::extract, {"/dl/photos.7z"}, "/dl/photos", C::E_FAILED, "Extraction failed."},
         {Op::compress, {"/a"}, "/a.zip", C::E_NO_PERMISSION,
-         "Could not compress: no permission to write in the destination folder.", ""},
-        {Op::extract, {"/dl/photos.7z"}, "/dl/photos", C::E_USER_CANCEL, "The operation was cancelled.", ""},
-        // A success without a known result offers none.
-        {Op::compress, {"/a"}, "", C::SUCCESS, "Compressed successfully.", ""},
-        {Op::listing, {"/dl/photos.7z"}, "", C::SUCCESS, "The archive was read successfully.", ""},
+         "Could not compress: no permission to write in the destination folder."},
+        {Op::extract, {"/dl/photos.7z"}, "/dl/photos", C::E_USER_CANCEL, "The operation was cancelled."},
+        {Op::listing, {"/dl/photos.7z"}, "", C::SUCCESS, "The archive was read successfully."},
     };
     for (const Case& c : cases) {
         const NoticePlan plan = planOperationNotice(c.op, c.sources, QString::fromUtf8(c.result), c.code, false, settings);
         EXPECT_EQ(plan.message, QString::fromUtf8(c.message)) << c.result;
-        EXPECT_EQ(plan.showInFolderPath, QString::fromUtf8(c.showInFolder)) << c.result;
     }
 }

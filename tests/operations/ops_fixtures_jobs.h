@@ -3,6 +3,7 @@
 #include "model/file_info.h"
 #include "operations/operation_host.h"
 #include "operations/zip_manager.h"
+#include "platform/notifier.h"
 #include "platform/password_prompt.h"
 #include "platform/sound_player.h"
 #include "support/scripted_password_prompt.h"
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,16 +32,6 @@ public:
     {
         problemAlerts.append({title, message, lines, failed});
     }
-    void showNotice(const QString& title, const QString& message, const QString& showInFolderPath) override
-    {
-        notices << title + ": " + message;
-        noticeTargets << QStringList{showInFolderPath};
-    }
-    void showNoticeOfMany(const QString& title, const QString& message, const QStringList& showInFolderPaths) override
-    {
-        notices << title + ": " + message;
-        noticeTargets << showInFolderPaths;
-    }
 
     struct ProblemAlert {
         QString title;
@@ -50,8 +42,20 @@ public:
     QList<QStringList> reveals;
     QStringList messages;
     QList<ProblemAlert> problemAlerts;
-    QStringList notices;
-    QList<QStringList> noticeTargets;  // what each notice's "Show in Folder" shows
+};
+
+// Takes the place of the notifier while it lives and records each notification as "title: message".
+class RecordedNotifications : public platform::Notifier {
+public:
+    RecordedNotifications() { platform::setNotifier(this); }
+    ~RecordedNotifications() override { platform::setNotifier(nullptr); }
+    RecordedNotifications(const RecordedNotifications&) = delete;
+    RecordedNotifications& operator=(const RecordedNotifications&) = delete;
+    void notify(const QString& title, const QString& message, const std::optional<QString>&) override
+    {
+        shown << title + ": " + message;
+    }
+    QStringList shown;
 };
 
 // Takes the place of the sound player while it lives and records the paths of the sounds played.
@@ -70,7 +74,8 @@ using brambole::test::ScriptedPrompt;
 // A row of the archive browser, as a user chooses it: an entry path, a file or a folder.
 FileInfoPtr chosenRow(const QString& path, bool folder);
 
-// Installs a fake host, a scripted prompt and the engine callbacks for one test, and removes them.
+// Installs a fake host, a recording notifier, a scripted prompt and the engine callbacks for one test,
+// and removes them.
 class JobTest {
 public:
     JobTest();
@@ -90,6 +95,7 @@ public:
     void onEngine(const std::function<void()>& work);
 
     FakeHost host;
+    RecordedNotifications notifications;
     ScriptedPrompt prompt;
 };
 

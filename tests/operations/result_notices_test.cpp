@@ -11,23 +11,20 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
 
 class FakeNotifier : public platform::Notifier {
 public:
-    void notify(const QString& title, const QString& message, const QString& soundName) override
+    void notify(const QString& title, const QString& message, const std::optional<QString>& soundName) override
     {
-        shown.push_back({title, message, soundName, {}});
-    }
-    void notifyResult(const QString& title, const QString& message, const QString& soundName,
-                      const QString& showInFolderPath) override
-    {
-        shown.push_back({title, message, soundName, showInFolderPath});
+        shown.push_back({title, message, soundName});
     }
     struct Shown {
-        QString title, message, sound, showInFolder;
+        QString title, message;
+        std::optional<QString> sound;
     };
     std::vector<Shown> shown;
 };
@@ -42,12 +39,7 @@ class FakeHost : public OperationHost {
 public:
     void revealFiles(const QStringList& paths) override { reveals << paths; }
     void showMessage(const QString&) override {}
-    void showNotice(const QString& title, const QString& message, const QString& showInFolderPath) override
-    {
-        notices << QStringList{title, message, showInFolderPath};
-    }
     QList<QStringList> reveals;
-    QList<QStringList> notices;
 };
 
 class Notices : public ::testing::Test {
@@ -115,26 +107,19 @@ TEST_F(Notices, ExtractDecisionTable)
         notifier.shown.clear();
         player.played.clear();
         host.reveals.clear();
-        host.notices.clear();
         _G_.sGeneralConfig.bSuccessNotify = c.successNotify;
         _G_.sGeneralConfig.bFailNotify = c.failNotify;
         _G_.sUncompressConfig.iAudioIndex = c.audioIndex;
         ZipManager::share().UncompressOverOperate(QStringLiteral("/in/photos-from-the-summer-holiday-2024.zip"),
                                                   QStringLiteral("/out/photos"), c.code, c.reveal);
         settle();
-        // A success offers the folder made in its folder.
-        const bool success = c.code == AppResultCode::SUCCESS;
         const QString told = localizedString(noticeMessageKey(NoticeOperation::extract, c.code));
-        // The window is told in every case, notification or none.
-        ASSERT_EQ(host.notices.size(), 1);
-        EXPECT_EQ(host.notices[0].at(0).size(), 30);
-        EXPECT_EQ(host.notices[0].mid(1), (QStringList{told, success ? QStringLiteral("/out/photos") : QString()}));
         if (c.message) {
             ASSERT_EQ(notifier.shown.size(), 1u);
             EXPECT_EQ(notifier.shown[0].message, told);
             EXPECT_TRUE(told.startsWith(localizedString(c.message)));
-            EXPECT_EQ(notifier.shown[0].showInFolder, success ? QStringLiteral("/out/photos") : QString());
-            EXPECT_EQ(notifier.shown[0].sound, QString::fromLatin1(c.sound));
+            // Always named, so that a mute choice is a silent notification, not the desktop's sound.
+            EXPECT_EQ(notifier.shown[0].sound, std::optional<QString>(QString::fromLatin1(c.sound)));
             EXPECT_EQ(notifier.shown[0].title.size(), 30);
         } else {
             EXPECT_TRUE(notifier.shown.empty());
@@ -156,9 +141,7 @@ TEST_F(Notices, ListingNotices)
     ASSERT_EQ(notifier.shown.size(), 1u);
     EXPECT_EQ(notifier.shown[0].title, QStringLiteral("a-long-name-that-is-not-shortened-at-all.zip"));
     EXPECT_EQ(notifier.shown[0].message, localizedString(QStringLiteral("msg.analyzeFileFail")));
-    EXPECT_EQ(notifier.shown[0].sound, QStringLiteral("mycomplete.aif"));
+    EXPECT_EQ(notifier.shown[0].sound, std::optional<QString>(QStringLiteral("mycomplete.aif")));
     EXPECT_TRUE(player.played.isEmpty());
     EXPECT_TRUE(host.reveals.isEmpty());
-    // The window tells a listing's failure once, in the pane that opened it: nothing in the notice strip.
-    EXPECT_TRUE(host.notices.isEmpty());
 }

@@ -111,11 +111,7 @@ TEST(FileRevealerTest, WithoutAFileManagerTheFoldersOpen)
 TEST(FileRevealerTest, WhatTheOpenerCannotDoIsToldAndItWritesNowhere)
 {
     QStringList told;
-    QStringList subjects;
-    setDesktopFailureTeller([&](const QString& sentence, const QString& subject) {
-        told << sentence;
-        subjects << subject;
-    });
+    setDesktopFailureTeller([&](const QString& sentence) { told << sentence; });
     struct Case {
         const char* name;
         int status;  // the opener's
@@ -133,7 +129,6 @@ TEST(FileRevealerTest, WhatTheOpenerCannotDoIsToldAndItWritesNowhere)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         told.clear();
-        subjects.clear();
         FakeXdgOpen opener(c.status);
         CapturedStandardError terminal;
         if (c.reveal)
@@ -144,10 +139,6 @@ TEST(FileRevealerTest, WhatTheOpenerCannotDoIsToldAndItWritesNowhere)
         const qsizetype runs = c.reveal ? 2 : 1;
         ASSERT_TRUE(QTest::qWaitFor([&] { return opener.opened().size() == runs && told.size() >= c.told.size(); }, 10000));
         QTest::qWait(300);  // time for a sentence too many
-        // Each sentence comes with the path it is about, for the window to tell it with that path's notice.
-        ASSERT_EQ(subjects.size(), told.size());
-        for (qsizetype i = 0; i < told.size(); ++i)
-            EXPECT_TRUE(told[i].contains(u'\u201c' + subjects[i] + u'\u201d')) << told[i].toStdString();
         told.sort();
         EXPECT_EQ(told, c.told);
         EXPECT_EQ(terminal.text(), QString());

@@ -2,12 +2,12 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QSignalSpy>
 #include <QTest>
 #include <QVariantMap>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -102,7 +102,7 @@ TEST(NotifierTest, WithoutDaemonOrBusNothingIsShownAndNothingFails)
 
 // The daemon on its own connection, registered for the length of a test.
 struct DaemonOnBus {
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-daemon-actions");
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-daemon-sounds");
     FakeNotificationServer server;
     DaemonOnBus()
     {
@@ -113,67 +113,53 @@ struct DaemonOnBus {
     {
         bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
         bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
-        QDBusConnection::disconnectFromBus("fake-daemon-actions");
-    }
-    void emitAction(uint id, const QString& key)
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
-                                                         QStringLiteral("org.freedesktop.Notifications"),
-                                                         QStringLiteral("ActionInvoked"));
-        signal << id << key;
-        bus.send(signal);
+        QDBusConnection::disconnectFromBus("fake-daemon-sounds");
     }
 };
 
-TEST(NotifierTest, ResultNoticeOffersShowInFolderWhereTheDaemonHasActions)
+// Without a sound name the notification takes the desktop's own sound: nothing keeps the daemon from
+// playing it. The application's own sound is played beside the notification, and a daemon's sound
+// would go over it; a silent choice ("") stays silent. No notification offers an action, not even
+// where the daemon has them.
+TEST(NotifierTest, TheSoundIsTheDesktopsUnlessTheCallerNamesOne)
 {
     if (!haveSessionBus())
         GTEST_SKIP() << "no session bus (run the tests under dbus-run-session)";
     DaemonOnBus daemon;
-    daemon.server.capabilities << QStringLiteral("actions");
+    daemon.server.capabilities << QStringLiteral("actions") << QStringLiteral("sound");
     DBusNotifier notifier(QDBusConnection::sessionBus(), std::chrono::seconds(30));
-    QStringList revealed;
-    notifier.setRevealer([&](const QString& path) { revealed << path; });
+    QStringList played;
+    notifier.setSoundPlayer([&](const QString& name) { played << name; });
     setNotifier(&notifier);
-    globalShowResultNotifyMessage(QStringLiteral("photos.7z"), QStringLiteral("Extracted."), QString(),
-                                  QStringLiteral("/home/u/photos"));
-    globalShowResultNotifyMessage(QStringLiteral("b.7z"), QStringLiteral("Extracted."), QString(),
-                                  QStringLiteral("/home/u/b"));
+    struct Case {
+        const char* name;
+        std::optional<QString> sound;
+        bool daemonSilenced;
+        QStringList played;
+    };
+    const Case cases[] = {
+        {"no sound named", std::nullopt, false, {}},
+        {"the application's sound", QStringLiteral("mycomplete.aif"), true, {QStringLiteral("mycomplete.aif")}},
+        {"no sound chosen", QString(), true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        daemon.server.posted.clear();
+        played.clear();
+        if (c.sound)
+            globalShowScreenNotifyMessage(QStringLiteral("photos.7z"), QStringLiteral("Extracted."), *c.sound);
+        else
+            globalShowScreenNotifyMessage(QStringLiteral("photos.7z"), QStringLiteral("Extracted."));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return daemon.server.posted.size() == 1; }, 10000));
+        const auto& n = daemon.server.posted.first();
+        EXPECT_EQ(n.hints.value(QStringLiteral("suppress-sound")).toBool(), c.daemonSilenced);
+        // The desktop's sound is the daemon's choice, not one named for it.
+        EXPECT_FALSE(n.hints.contains(QStringLiteral("sound-name")));
+        EXPECT_FALSE(n.hints.contains(QStringLiteral("sound-file")));
+        EXPECT_TRUE(n.actions.isEmpty());
+        EXPECT_EQ(played, c.played);
+    }
     setNotifier(nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return daemon.server.posted.size() == 2; }, 10000));
-    EXPECT_EQ(daemon.server.posted[0].actions, (QStringList{QStringLiteral("show-in-folder"), QStringLiteral("Show in Folder")}));
-
-    // Another application's action, or another key, opens nothing; ours opens the result of that notice.
-    // The notifier learns the ids from the daemon's replies, which may come later: the actions are
-    // sent again until one of them is taken.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            daemon.emitAction(999, QStringLiteral("show-in-folder"));
-            daemon.emitAction(101, QStringLiteral("default"));
-            daemon.emitAction(102, QStringLiteral("show-in-folder"));
-            QTest::qWait(50);
-            return !revealed.isEmpty();
-        },
-        10000));
-    QTest::qWait(200);
-    EXPECT_EQ(revealed, QStringList{QStringLiteral("/home/u/b")});
-    // Once shown, that notice's action is spent.
-    daemon.emitAction(102, QStringLiteral("show-in-folder"));
-    QTest::qWait(200);
-    EXPECT_EQ(revealed.size(), 1);
-}
-
-TEST(NotifierTest, ResultNoticeWithoutActionsIsAPlainNotification)
-{
-    if (!haveSessionBus())
-        GTEST_SKIP() << "no session bus (run the tests under dbus-run-session)";
-    DaemonOnBus daemon;  // "body" only
-    DBusNotifier notifier(QDBusConnection::sessionBus(), std::chrono::seconds(30));
-    notifier.setRevealer([](const QString&) {});
-    notifier.notifyResult(QStringLiteral("a.zip"), QStringLiteral("Compressed."), QString(), QStringLiteral("/x/a.zip"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return daemon.server.posted.size() == 1; }, 10000));
-    EXPECT_TRUE(daemon.server.posted[0].actions.isEmpty());
-    EXPECT_EQ(daemon.server.posted[0].body, QStringLiteral("Compressed."));
 }
 
 }  // namespace

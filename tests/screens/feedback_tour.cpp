@@ -1,5 +1,5 @@
 // Takes screenshots of what tells the user how a job goes: the progress sheet of a long extraction,
-// the status bar with a selection and with the notice of a finished job, and an error alert. Not a
+// the status bar with a selection, before the job and after it (no notice there), and an error alert. Not a
 // test: run it under a real X server with a window manager and a folder for the PNGs:
 //   tests/support/with_x_server.py sh tests/desktop/run_with_openbox.sh build/tests/feedback_tour OUTDIR
 
@@ -23,7 +23,6 @@
 #include "shell/toolbar_launchers.h"
 #include "screen_shots.h"
 #include "shell/window_operation_host.h"
-#include "shell/window_status_bar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -122,8 +121,8 @@ int main(int argc, char* argv[])
     while (ZipManager::share().isWork())
         QTest::qWait(200);
     QTest::qWait(300);
-    // No notification daemon here: the finished job is told in the window.
-    shoot("4-status-bar-notice");
+    // The job's outcome goes to the notification daemon (none here): the bar keeps the selection alone.
+    shoot("4-status-bar-after-the-job");
 
     // An error alert.
     globalPopupAlertMessageInSheetModal(&window, QStringLiteral("Survey photos 2024.7z"),

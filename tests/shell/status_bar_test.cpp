@@ -9,12 +9,13 @@
 #include "shell/selection_state.h"
 #include "shell/window_status_bar.h"
 #include "support/desktop_children.h"
+#include "support/shown_dialogs.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLocale>
-#include <QPushButton>
-#include <QSignalSpy>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -87,103 +88,50 @@ TEST_F(StatusBarTest, TheSettingShowsTheBarWithTheSelectionAtOnce)
     EXPECT_FALSE(bar->isVisible());
 }
 
-TEST_F(StatusBarTest, ANoticeIsShownInTheWindowEvenWithTheBarSwitchedOff)
-{
-    QWidget window;
-    auto* line = new WindowStatusBar(&window);
-    WindowStatusBar& bar = *line;
-    bar.setShownByUser(false);
-    window.show();
-    EXPECT_FALSE(bar.isVisible());
-    QSignalSpy shown(&bar, &WindowStatusBar::showInFolderRequested);
-
-    bar.showNotice(QStringLiteral("photos.7z"), QStringLiteral("Extracted successfully.\n\u201cphotos\u201d in /dl"),
-                   QStringLiteral("/dl/photos"));
-    EXPECT_TRUE(bar.isVisible());
-    EXPECT_EQ(bar.noticeLabel()->text(), QStringLiteral("photos.7z: Extracted successfully. \u201cphotos\u201d in /dl"));
-    EXPECT_FALSE(bar.selectionLabel()->isVisible()) << "the selection stays the user's choice";
-    ASSERT_TRUE(bar.showInFolderButton()->isVisible());
-    bar.showInFolderButton()->click();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown.first().first().toStringList(), QStringList{QStringLiteral("/dl/photos")});
-
-    // A line after the place, which ends no sentence, is set off from it.
-    bar.showNotice(QStringLiteral("proj.7z"),
-                   QStringLiteral("Extracted successfully.\n\u201cproj\u201d in /dl\n"
-                                  "The existing \u201cproj\u201d was kept as \u201cproj 2\u201d."),
-                   QStringLiteral("/dl/proj"));
-    EXPECT_EQ(bar.noticeLabel()->text(),
-              QStringLiteral("proj.7z: Extracted successfully. \u201cproj\u201d in /dl \u2014 "
-                             "The existing \u201cproj\u201d was kept as \u201cproj 2\u201d."));
-
-    // A failure offers nothing to show; the notice goes after a while and the bar with it.
-    bar.showNotice(QStringLiteral("b.zip"), QStringLiteral("Extraction failed."), QString());
-    EXPECT_FALSE(bar.showInFolderButton()->isVisible());
-    bar.clearNotice();
-    EXPECT_FALSE(bar.isVisible());
-}
-
-// What the desktop could not do for a result is told with that result's notice, and never with the
-// notice of another archive: alone then, with nothing of the other notice left to show.
-TEST_F(StatusBarTest, ADesktopFailureJoinsOnlyTheNoticeOfItsOwnResult)
-{
-    QWidget window;
-    auto* bar = new WindowStatusBar(&window);
-    window.show();
-    const QString notShown = QStringLiteral("\u201c/dl/w10/docs\u201d could not be shown: no file manager opened its folder.");
-
-    bar->showNotice(QStringLiteral("w11.zip"), QStringLiteral("Extracted successfully."), QStringLiteral("/dl/w11"));
-    bar->addToNotice(notShown, QStringLiteral("/dl/w10/docs"));
-    EXPECT_EQ(bar->noticeLabel()->text(), notShown);
-    EXPECT_FALSE(bar->showInFolderButton()->isVisible());
-    // Without a subject it is no part of any notice either.
-    bar->showNotice(QStringLiteral("w11.zip"), QStringLiteral("Extracted successfully."), QStringLiteral("/dl/w11"));
-    bar->addToNotice(QStringLiteral("The update page could not be opened."));
-    EXPECT_EQ(bar->noticeLabel()->text(), QStringLiteral("The update page could not be opened."));
-
-    // The notice of several archives shows them all, and takes what could not be shown of any of them.
-    QSignalSpy shown(bar, &WindowStatusBar::showInFolderRequested);
-    const QStringList made{QStringLiteral("/dl/b.txt.zip"), QStringLiteral("/dl/a.txt.zip")};
-    bar->showNotice(QStringLiteral("2 archives"), QStringLiteral("Compressed successfully.\n\u201cb.txt.zip\u201d, \u201ca.txt.zip\u201d"),
-                    made);
-    bar->showInFolderButton()->click();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown.first().first().toStringList(), made);
-    const QString madeNotShown = QStringLiteral("\u201c/dl/b.txt.zip\u201d could not be shown: no file manager opened its folder.");
-    bar->addToNotice(madeNotShown, QStringLiteral("/dl/b.txt.zip"));
-    EXPECT_EQ(bar->noticeLabel()->text(), QStringLiteral("2 archives: Compressed successfully. \u201cb.txt.zip\u201d, "
-                                                         "\u201ca.txt.zip\u201d \u2014 ") + madeNotShown);
-    EXPECT_TRUE(bar->showInFolderButton()->isVisible());
-}
-
-// Without a file manager or a sound server, the user's terminal stays empty: the opener that was tried
-// instead writes nowhere, the audio back end's complaint is dropped, and the window says once, after the
-// outcome it showed, that the result could not be shown.
-TEST_F(StatusBarTest, ARevealThatCannotBeDoneIsToldOnTheStatusLineAndNotOnTheTerminal)
+// Without a file manager the user's terminal stays empty: the opener that was tried instead writes
+// nowhere and the audio back end's complaint is dropped. The window tells which results could not be
+// shown in an alert, also with its status bar hidden: one alert, each sentence once, however often it
+// was asked and however many come while the alert is up.
+TEST_F(StatusBarTest, ARevealThatCannotBeDoneIsToldInOneAlertAndNotOnTheTerminal)
 {
     brambole::test::FakeXdgOpen opener(3);
     qputenv("PULSE_SERVER", "unix:/nonexistent/pulse");
     _G_.sGeneralConfig.bShowStatusBar = false;
     MainWindowController window;
     window.show();
-    WindowStatusBar* bar = window.statusLine();
-    ASSERT_NE(bar, nullptr);
+    auto alertsUp = [&] { return brambole::test::shownDialogs<QMessageBox>(&window); };
+    auto lines = [](QMessageBox* box) {
+        QStringList told = box->informativeText().split(u'\n');
+        told.sort();
+        return told;
+    };
+    const QString notShownA = QStringLiteral("\u201c/dl/a\u201d could not be shown: no file manager opened its folder.");
+    const QString notShownB = QStringLiteral("\u201c/dl/b/c.zip\u201d could not be shown: no file manager opened its folder.");
 
     brambole::test::CapturedStandardError terminal;
-    bar->showNotice(QStringLiteral("a.zip"), QStringLiteral("Extracted successfully."), QStringLiteral("/dl/a"));
     platform::soundPlayer().play(QStringLiteral(BRAMBOLE_SOURCE_DIR "/resources/sounds/mycomplete.wav"));
     globalShowInFinder(QStringList{QStringLiteral("/dl/a")});
-    const QString told = QStringLiteral("a.zip: Extracted successfully. \u201c/dl/a\u201d could not be shown: no file "
-                                        "manager opened its folder.");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->noticeLabel()->text() == told; }, 10000))
-        << qPrintable(bar->noticeLabel()->text());
-    // Asked again (the notice's "Show in Folder"), it is not told twice.
     globalShowInFinder(QStringList{QStringLiteral("/dl/a")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opener.opened().size() == 2; }, 10000));
-    QTest::qWait(300);
-    EXPECT_EQ(bar->noticeLabel()->text(), told);
-    EXPECT_TRUE(bar->isVisible());
-    EXPECT_EQ(terminal.text(), QString());
+    globalShowInFinder(QStringList{QStringLiteral("/dl/b/c.zip")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alertsUp().size() == 1 && lines(alertsUp().first()).size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opener.opened().size() == 3; }, 10000));
+    QTest::qWait(300);  // time for an alert or a line too many
+    ASSERT_EQ(alertsUp().size(), 1);
+    QPointer<QMessageBox> alert = alertsUp().first();
+    EXPECT_EQ(lines(alert), (QStringList{notShownA, notShownB}));
+    EXPECT_FALSE(window.statusLine()->isVisible());
+    // The tests' offscreen platform says that it cannot raise the alert; no desktop prints that.
+    QStringList printed = terminal.text().split(u'\n', Qt::SkipEmptyParts);
+    printed.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("This plugin does not support")); });
+    EXPECT_EQ(printed, QStringList());
+
+    // Answered, it goes; what fails after that comes in an alert of its own.
+    QTest::keyClick(alert, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alert || !alert->isVisible(); }, 5000));
+    globalShowInFinder(QStringList{QStringLiteral("/dl/a")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alertsUp().size() == 1; }, 10000));
+    EXPECT_EQ(lines(alertsUp().first()), QStringList{notShownA});
+    alertsUp().first()->close();
 }
 
 }  // namespace
