@@ -25,8 +25,12 @@ void ZipManager::UncompressOverOperate(const QString& strSourceFilePath, const Q
         // A notification passes; a failure, items left out, or the archive's warnings stay in the
         // window with what they were.
         const bool failed = iResultCode != AppResultCode::SUCCESS && iResultCode != AppResultCode::E_USER_CANCEL;
+        // After a success the note says that the user's own item of the top-level name was moved aside
+        // for the archive's: an act on the user's files, which a notification alone (switched off, or
+        // with no daemon to show it) would leave untold.
+        const bool movedAside = iResultCode == AppResultCode::SUCCESS && !strNote.isEmpty();
         OperationHost* host = ZipManager::share().host();
-        if (!host || (!failed && !warned && sProblems.isEmpty()))
+        if (!host || (!failed && !warned && !movedAside && sProblems.isEmpty()))
             return;
         if (warned) {
             // What the engine said, then anything left out.

@@ -199,13 +199,18 @@ TEST_F(ExtractEndToEnd, SingleTopLevelItemMovesTheNamesakeAside)
     opstest::writeFile(dest + "/docs/mine.txt", "mine\n");
     opstest::writeFile(dest + "/report.pdf", "my report\n");
 
-    // The notice says what became of the user's item.
+    // The notice says what became of the user's item, and so does the window, whatever the
+    // notification settings.
     auto announced = [&](const char* archive) {
         UncompressFileInfo request = opstest::extractRequest(fixture(archive), dest);
         request.bEnableNotify = true;
         job.notifications.shown.clear();
+        job.host.problemAlerts.clear();
         const auto result = job.extract({request});
         EXPECT_EQ(job.notifications.shown.size(), 1);
+        EXPECT_EQ(job.host.problemAlerts.size(), 1);
+        EXPECT_FALSE(job.host.problemAlerts.value(0).failed);
+        EXPECT_EQ(job.host.problemAlerts.value(0).title, QString::fromLatin1(archive));
         return result;
     };
     auto result = announced("docs.zip");
@@ -217,6 +222,7 @@ TEST_F(ExtractEndToEnd, SingleTopLevelItemMovesTheNamesakeAside)
     const QString kept = localizedString("msg.extractNamesakeKept");
     EXPECT_TRUE(job.notifications.shown.value(0).contains(kept.arg("docs", "docs 2")))
         << job.notifications.shown.value(0).toStdString();
+    EXPECT_TRUE(job.host.problemAlerts.value(0).message.contains(kept.arg("docs", "docs 2")));
 
     result = announced("report.zip");
     EXPECT_EQ(result->sFileStates.front()->strStorePath, dest + "/report.pdf");
@@ -232,7 +238,9 @@ TEST_F(ExtractEndToEnd, SingleTopLevelItemMovesTheNamesakeAside)
     UncompressFileInfo request = opstest::extractRequest(fixture("docs.zip"), fresh);
     request.bEnableNotify = true;
     job.notifications.shown.clear();
+    job.host.problemAlerts.clear();
     job.extract({request});
+    EXPECT_TRUE(job.host.problemAlerts.isEmpty());
     ASSERT_EQ(job.notifications.shown.size(), 1);
     EXPECT_FALSE(job.notifications.shown[0].contains(kept.section(u'%', 0, 0)))
         << job.notifications.shown[0].toStdString();
