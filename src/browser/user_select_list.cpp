@@ -42,18 +42,23 @@ bool folderHolds(const FileInfoPtr& entry, const QString& path)
 
 QList<FileInfoPtr> globalNewUserSelectEntries(const QList<FileInfoPtr>& sPresent, const QList<FileInfoPtr>& sNewFileInfos)
 {
-    QList<FileInfoPtr> kept;
+    // The whole disk or a system folder is never something to compress or extract from a list; refused,
+    // it holds nothing of the rest either.
+    QList<FileInfoPtr> acceptable;
     for (const FileInfoPtr& record : sNewFileInfos) {
         const QString path = cleanedPath(record);
-        // The whole disk or a system folder is never something to compress or extract from a list.
-        if (path.isEmpty() || !globalPanelShouldEnable(path))
-            continue;
+        if (!path.isEmpty() && globalPanelShouldEnable(path))
+            acceptable.append(record);
+    }
+    QList<FileInfoPtr> kept;
+    for (const FileInfoPtr& record : std::as_const(acceptable)) {
+        const QString path = cleanedPath(record);
         bool covered = false;
         for (const FileInfoPtr& present : sPresent)
             covered = covered || (present && (cleanedPath(present) == path || folderHolds(present, path)));
         for (const FileInfoPtr& earlier : kept)
             covered = covered || cleanedPath(earlier) == path;
-        for (const FileInfoPtr& other : sNewFileInfos)
+        for (const FileInfoPtr& other : std::as_const(acceptable))
             covered = covered || (other != record && cleanedPath(other) != path && folderHolds(other, path));
         if (!covered)
             kept.append(record);

@@ -306,6 +306,10 @@ TEST(UserSelectList, TheRootAndTheSystemFoldersAreNeverAdded)
         const FileInfoPtr record = row(c.path, OperateFileType::LocalDirectory);
         EXPECT_EQ(globalNewUserSelectEntries({other}, {record}).size(), c.added ? 1 : 0);
     }
+    // Refused, the root holds nothing of what comes with it.
+    const FileInfoPtr root = row("/", OperateFileType::LocalDirectory);
+    const FileInfoPtr file = row("/r/H/x.txt", OperateFileType::LocalNormalFile);
+    EXPECT_EQ(globalNewUserSelectEntries({}, {root, file}), QList<FileInfoPtr>{file});
 }
 
 TEST_F(ChosenList, TheAddPanelRefusesTheRootFolderAndAddsWhatIsChosen)
