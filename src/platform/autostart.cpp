@@ -68,9 +68,10 @@ QString setStartAtLogin(bool on, const QString& executable)
 {
     const QString path = autostartEntryPath();
     if (!on) {
-        if (!QFileInfo::exists(path) || QFile::remove(path))
+        QFile entry(path);
+        if (!entry.exists() || entry.remove())
             return {};
-        return QFile(path).errorString();
+        return entry.errorString();
     }
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return QStringLiteral("cannot create %1").arg(QFileInfo(path).absolutePath());

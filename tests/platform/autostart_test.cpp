@@ -71,6 +71,15 @@ TEST_F(AutostartTest, AnUnwritableConfigFolderIsReportedNotIgnored)
     EXPECT_FALSE(setStartAtLogin(true, QStringLiteral("/usr/bin/brambole")).isEmpty());
 }
 
+// An entry that cannot be removed (a folder stands in its place) is reported with the system's reason.
+TEST_F(AutostartTest, AnEntryThatCannotBeRemovedSaysWhy)
+{
+    ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/autostart/brambole.desktop/in")));
+    const QString error = setStartAtLogin(false, QStringLiteral("/usr/bin/brambole"));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_NE(error, QStringLiteral("Unknown error"));
+}
+
 TEST_F(AutostartTest, ExecLineRunsThePathAsItStandsWhateverItHolds)
 {
     // Each path as written to the Exec line, then as a desktop-entry reader splits it back.
