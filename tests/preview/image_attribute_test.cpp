@@ -1,14 +1,19 @@
-// The attribute reader on GIF and icon files, whose Qt readers state no pixel format before decoding:
-// a GIF is read by its blocks up to the first frame, an icon file by its first picture element. Where Qt's
-// reader gives a size, the viewer shows that size, so the reader's answer is held against it.
+// The attribute reader on what a picture file's own blocks say. GIF and icon files, whose Qt readers
+// state no pixel format before decoding: a GIF is read by its blocks up to the first frame, an icon file
+// by its first picture element; where Qt's reader gives a size, the viewer shows that size, so the
+// reader's answer is held against it. And how long the walks through PNG and JPEG headers may take on a
+// file of nothing but blocks.
 
 #include "preview/dynamic_image.h"
 #include "preview_fixtures.h"
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QtEndian>
+
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -23,11 +28,16 @@ QByteArray fileBytes(const QString& path)
 }
 
 // A profile of Qt's making under a name of the test's own.
-QString writeProfile(const QString& path)
+QByteArray testProfile()
 {
     QColorSpace space(QColorSpace::AdobeRgb);
     space.setDescription(QStringLiteral("Wide Test RGB"));
-    return writeBytes(path, space.iccProfile());
+    return space.iccProfile();
+}
+
+QString writeProfile(const QString& path)
+{
+    return writeBytes(path, testProfile());
 }
 
 // The size Qt's reader gives the first picture, as the viewer shows it.
@@ -242,3 +252,60 @@ TEST(ImageAttribute, IconFilesAreDescribedByTheirFirstPicture)
         EXPECT_EQ(asIcon->strColorModel, asFile->strColorModel);
     }
 }
+
+// Each block a header walk passes costs a read from the file: a header of nothing but blocks must not
+// hold the caller, and one of as many as a real file has must still be read to its end.
+TEST(ImageAttribute, HeaderWalksEndSoonOnFilesOfEndlessBlocks)
+{
+    const QString dir = scratchDir("endless-headers");
+    const QByteArray profile = testProfile();
+    const auto jpegSegment = [](char marker, const QByteArray& data) {
+        QByteArray segment("\xFF");
+        segment += marker;
+        return segment + bigEndian32(data.size() + 2).mid(2) + data;
+    };
+    // The profile in 256 numbered parts, the most a JPEG can split it into.
+    QByteArray profileParts;
+    const qsizetype partSize = profile.size() / 256 + 1;
+    for (int part = 0; part * partSize < profile.size(); ++part)
+        profileParts += jpegSegment('\xE2', QByteArray("ICC_PROFILE\0", 12) + char(part + 1) + char(0)
+                                                 + profile.mid(part * partSize, partSize));
+    const auto pngChunk = [](const char* type, const QByteArray& data) {
+        const QByteArray body = QByteArray(type, 4) + data;
+        return bigEndian32(data.size()) + body
+            + bigEndian32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size())));
+    };
+    const QByteArray pngHeader = QByteArray("\x89PNG\r\n\x1a\n")
+        + pngChunk("IHDR", QByteArray("\0\0\0\x08\0\0\0\x08\x08\x02\0\0\0", 13));
+    QByteArray compressedProfile(int(compressBound(uLong(profile.size()))), '\0');
+    uLongf compressedSize = uLongf(compressedProfile.size());
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(compressedProfile.data()), &compressedSize,
+                       reinterpret_cast<const Bytef*>(profile.constData()), uLong(profile.size())), Z_OK);
+    const QByteArray pngProfile = pngChunk("iCCP", QByteArray("icc\0\0", 5) + compressedProfile.left(compressedSize));
+    const QByteArray end = "\xFF\xD9";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* profileName;
+    } cases[] = {
+        {"a JPEG whose profile comes in 256 parts", "\xFF\xD8" + profileParts + end, "Wide Test RGB"},
+        {"a JPEG of fill bytes", "\xFF\xD8" + QByteArray(2 * 1024 * 1024, '\xFF') + profileParts + end, ""},
+        {"a JPEG of empty segments",
+         "\xFF\xD8" + jpegSegment('\xEF', {}).repeated(1024 * 1024) + profileParts + end, ""},
+        {"a PNG whose profile follows a few chunks", pngHeader + pngChunk("prIv", {}).repeated(100) + pngProfile,
+         "Wide Test RGB"},
+        {"a PNG of empty chunks", pngHeader + pngChunk("prIv", {}).repeated(600 * 1024) + pngProfile, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeBytes(dir + QStringLiteral("/endless"), c.bytes);
+        QElapsedTimer timer;
+        timer.start();
+        const auto attribute = DynamicImage::getImageAttribute(path);
+        // Far above what the walks take, far below what walking every block took.
+        EXPECT_LT(timer.elapsed(), 300);
+        ASSERT_TRUE(attribute);
+        EXPECT_EQ(attribute->strProfileName, QString::fromLatin1(c.profileName));
+    }
+}
+
