@@ -1,12 +1,13 @@
 #pragma once
 
-// What a picture file's own blocks say before any pixel is decoded: the colour profile it embeds, a GIF's
-// canvas, an icon file's first picture. Every reader here is bounded by the limits below, whatever the
-// file claims, so that the preview can ask on the GUI thread.
+// What a picture file's own blocks say before any pixel is decoded: the colour model its header states,
+// the colour profile it embeds, a GIF's canvas, an icon file's first picture. Every reader here is
+// bounded by the limits below, whatever the file claims, so that the preview can ask on the GUI thread.
 
 #include <QByteArray>
 #include <QFile>
 #include <QSize>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -42,6 +43,11 @@ struct TiffDirectory {
 };
 // No value when the file at `start` is not a TIFF file or its directory is cut short.
 std::optional<TiffDirectory> firstTiffDirectory(QFile& file, qint64 start);
+
+// The colour model the header of a PNG (colour type), JPEG (components of the first frame) or TIFF
+// (photometric interpretation of the first directory) file at `start` states: "Gray", "RGB", "CMYK" or
+// "Lab"; empty when the header is damaged or states a model of none of these. No value for any other file.
+std::optional<QString> statedColorModel(QFile& file, qint64 start = 0);
 
 // The profile a PNG ("iCCP"), JPEG ("ICC_PROFILE" segments) or TIFF (tag 34675) file embeds, by the
 // file's content; empty for any other file or when none is found before the pixel data.
