@@ -13,32 +13,22 @@
 
 namespace {
 
-// A picture with a palette is decoded to learn its palette when its pixels take no more than this.
-constexpr qint64 kPaletteDecodeBytes = 16 * 1024 * 1024;
-
 bool isWebPPath(const QString& path)
 {
     return fileExtension(path).compare(QLatin1String(".webp"), Qt::CaseInsensitive) == 0;
 }
 
-bool hasPalette(QImage::Format format)
+// What Qt's reader tells of a picture whose header states no colour model (BMP, ICO, XPM, TGA...): the
+// pixel format it will decode to. A palette is named by the space its colours are given in, which for
+// every palette format Qt reads is RGB, so a palette picture is RGB without its colours being looked at
+// (nor its pixels decoded to reach them). The formats that are gray or bilevel by definition, and have no
+// palette, are gray whatever pixel format Qt holds them in.
+QString readerColorModel(const QImageReader& reader)
 {
-    return format == QImage::Format_Mono || format == QImage::Format_MonoLSB || format == QImage::Format_Indexed8;
-}
-
-// A picture with a palette is as gray or coloured as its palette: two colours need not be black and white.
-// Its palette is known only once it is decoded (`palette` empty otherwise), and then nothing is said.
-QString colorModelOf(QImage::Format format, const QList<QRgb>& palette)
-{
-    if (hasPalette(format)) {
-        if (palette.isEmpty())
-            return {};
-        for (const QRgb colour : palette)
-            if (qRed(colour) != qGreen(colour) || qGreen(colour) != qBlue(colour))
-                return QStringLiteral("RGB");
+    static const QByteArrayList grayFormats{"pbm", "pgm", "xbm", "wbmp"};
+    if (grayFormats.contains(reader.format()))
         return QStringLiteral("Gray");
-    }
-    switch (format) {
+    switch (reader.imageFormat()) {
     case QImage::Format_Invalid:
         return {};
     case QImage::Format_Grayscale8:
@@ -50,18 +40,8 @@ QString colorModelOf(QImage::Format format, const QList<QRgb>& palette)
     }
 }
 
-// Whether a picture is decoded to learn its palette: only a picture with one, and only while its
-// pixels take little memory.
-bool worthDecoding(QSize size, QImage::Format format)
-{
-    if (!size.isValid() || !hasPalette(format))
-        return false;
-    const qint64 pixels = qint64(size.width()) * size.height();
-    return pixels * QImage::toPixelFormat(format).bitsPerPixel() / 8 <= kPaletteDecodeBytes;
-}
-
-// The stored size (orientation not applied) and colour model from a reader's header; false when the
-// reader cannot read the picture at all.
+// The stored size (orientation not applied) from a reader's header, and the colour model the reader
+// names; false when the reader cannot read the picture at all.
 bool readHeader(QImageReader& reader, ImageAttribute& attribute)
 {
     reader.setAutoTransform(false);
@@ -72,10 +52,16 @@ bool readHeader(QImageReader& reader, ImageAttribute& attribute)
         attribute.iWidth = size.width();
         attribute.iHeight = size.height();
     }
-    const QImage::Format format = reader.imageFormat();
-    const QImage image = worthDecoding(size, format) ? reader.read() : QImage();
-    attribute.strColorModel = colorModelOf(image.isNull() ? format : image.format(), image.colorTable());
+    attribute.strColorModel = readerColorModel(reader);
     return true;
+}
+
+// A PNG, JPEG or TIFF picture at `start` is of the colour model its header states, which outranks the
+// reader's pixel format; when the header is damaged it states none, and none is given.
+void takeStatedColorModel(QFile& file, qint64 start, ImageAttribute& attribute)
+{
+    if (std::optional<QString> stated = statedColorModel(file, start))
+        attribute.strColorModel = std::move(*stated);
 }
 
 ImageAttribute rgbPicture(QSize size)
@@ -112,7 +98,10 @@ std::optional<ImageAttribute> icnsAttribute(QFile& file)
             return std::nullopt;
         QImageReader reader(&file, "png");
         ImageAttribute attribute;
-        return readHeader(reader, attribute) ? std::optional<ImageAttribute>(attribute) : std::nullopt;
+        if (!readHeader(reader, attribute))
+            return std::nullopt;
+        takeStatedColorModel(file, picture->dataOffset, attribute);
+        return attribute;
     }
     return rgbPicture(picture->nominalSize);
 }
@@ -224,6 +213,7 @@ std::optional<ImageAttribute> DynamicImage::getImageAttribute(const QString& str
     reader.setDecideFormatFromContent(true);
     if (!readHeader(reader, attribute))
         return std::nullopt;
+    takeStatedColorModel(file, 0, attribute);
     attribute.strProfileName = profileDescription(embeddedProfile(file));
     return attribute;
 }

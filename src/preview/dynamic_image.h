@@ -44,8 +44,9 @@ inline constexpr int kScaledDecodeSide = 4096;
 namespace DynamicImage {
 // No value for an empty path or a file that is not a readable picture. WebP pictures: the size, when
 // the picture decodes (no value otherwise), colour model and profile empty. Others: the first image's
-// stored size (orientation not applied) and colour model from the header, and the name of the colour
-// profile embedded in a PNG, JPEG, TIFF or GIF file, whatever the picture's size. A GIF is described by
+// stored size (orientation not applied); the colour model a PNG, JPEG or TIFF header states, else the one
+// Qt's reader names for the pixels (a palette is RGB); and the name of the colour profile embedded in a
+// PNG, JPEG, TIFF or GIF file. No pixel is decoded, whatever the picture's size. A GIF is described by
 // its blocks up to the first frame, an icon file by its first picture element.
 std::optional<ImageAttribute> getImageAttribute(const QString& strImagePath);
 // ".gif", ".pdf" or ".icns" in any letter case; no file is opened.

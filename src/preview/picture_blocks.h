@@ -1,13 +1,15 @@
 #pragma once
 
-// What a picture file's own blocks say before any pixel is decoded: the colour profile it embeds, a GIF's
-// canvas, an icon file's first picture. Every reader here is bounded by the limits below, whatever the
-// file claims, so that the preview can ask on the GUI thread.
+// What a picture file's own blocks say before any pixel is decoded: the colour model its header states,
+// the colour profile it embeds, a GIF's canvas, an icon file's first picture. Every reader here is
+// bounded by the limits below, whatever the file claims, so that the preview can ask on the GUI thread.
 
 #include <QByteArray>
 #include <QFile>
 #include <QSize>
+#include <QString>
 
+#include <functional>
 #include <optional>
 
 // No colour profile is this large; a larger claim is damage or a trap, and is not read.
@@ -15,6 +17,37 @@ inline constexpr qint64 kMaxProfileBytes = 16 * 1024 * 1024;
 
 // `size` bytes from `offset`; fewer at the file's end, none when the offset is out of reach.
 QByteArray readBlockAt(QFile& file, qint64 offset, qint64 size);
+
+// The kinds of file whose blocks are walked below, told by the magic at `start`.
+enum class PictureFormat { Png, Jpeg, Tiff, Other };
+PictureFormat pictureFormatAt(QFile& file, qint64 start);
+
+// Called for each block of a walk, in file order, with the block's kind (a PNG chunk's type, a JPEG
+// segment's marker) and where its data lies; the walk goes on while it returns true.
+template <typename Kind>
+using BlockVisitor = std::function<bool(const Kind& kind, qint64 at, qint64 length)>;
+// The blocks of a PNG or JPEG file that begins at `start`, up to its pixel data. A walk also ends at
+// damage and after more blocks than any real header has.
+void walkPngChunks(QFile& file, qint64 start, const BlockVisitor<QByteArray>& visit);
+void walkJpegSegments(QFile& file, qint64 start, const BlockVisitor<quint8>& visit);
+
+// The first image's directory of a TIFF file.
+struct TiffDirectory {
+    bool littleEndian = true;
+    QByteArray entries;  // 12 bytes each: tag, type, count, then the value or where it lies
+
+    quint16 u16(const char* p) const;
+    quint32 u32(const char* p) const;
+    // The entry of `tag`, or null.
+    const char* find(quint16 tag) const;
+};
+// No value when the file at `start` is not a TIFF file or its directory is cut short.
+std::optional<TiffDirectory> firstTiffDirectory(QFile& file, qint64 start);
+
+// The colour model the header of a PNG (colour type), JPEG (components of the first frame) or TIFF
+// (photometric interpretation of the first directory) file at `start` states: "Gray", "RGB", "CMYK" or
+// "Lab"; empty when the header is damaged or states a model of none of these. No value for any other file.
+std::optional<QString> statedColorModel(QFile& file, qint64 start = 0);
 
 // The profile a PNG ("iCCP"), JPEG ("ICC_PROFILE" segments) or TIFF (tag 34675) file embeds, by the
 // file's content; empty for any other file or when none is found before the pixel data.

@@ -36,29 +36,23 @@ QByteArray inflateBounded(const QByteArray& compressed)
     return result == Z_STREAM_END ? out : QByteArray();
 }
 
-// PNG: the "iCCP" block, which comes before the pixel data.
+// PNG: the "iCCP" chunk, which comes before the pixel data.
 QByteArray pngProfile(QFile& file)
 {
-    for (qint64 pos = 8;;) {
-        const QByteArray head = readBlockAt(file, pos, 8);
-        if (head.size() != 8)
-            return {};
-        const qint64 length = qFromBigEndian<quint32>(head.constData());
-        const QByteArray type = head.mid(4, 4);
-        if (type == "iCCP") {
-            if (length > kMaxProfileBytes)
-                return {};
-            const QByteArray data = readBlockAt(file, pos + 8, length);
-            // A name of 1 to 79 bytes, its end, the compression method (0: zlib), the profile.
-            const qsizetype end = data.indexOf('\0');
-            if (data.size() != length || end < 1 || end > 79 || end + 2 > data.size() || data.at(end + 1) != 0)
-                return {};
-            return inflateBounded(data.mid(end + 2));
-        }
-        if (type == "IDAT" || type == "IEND")
-            return {};
-        pos += 12 + length;
-    }
+    QByteArray profile;
+    walkPngChunks(file, 0, [&](const QByteArray& type, qint64 at, qint64 length) {
+        if (type != "iCCP")
+            return true;
+        if (length > kMaxProfileBytes)
+            return false;
+        const QByteArray data = readBlockAt(file, at, length);
+        // A name of 1 to 79 bytes, its end, the compression method (0: zlib), the profile.
+        const qsizetype end = data.indexOf('\0');
+        if (data.size() == length && end >= 1 && end <= 79 && end + 2 <= data.size() && data.at(end + 1) == 0)
+            profile = inflateBounded(data.mid(end + 2));
+        return false;
+    });
+    return profile;
 }
 
 // JPEG: the "ICC_PROFILE" APP2 segments, numbered, before the scan.
@@ -66,31 +60,19 @@ QByteArray jpegProfile(QFile& file)
 {
     static const QByteArray tag("ICC_PROFILE\0", 12);
     QMap<int, QByteArray> parts;
-    for (qint64 pos = 2;;) {
-        const QByteArray head = readBlockAt(file, pos, 4);
-        if (head.size() != 4 || quint8(head[0]) != 0xFF)
-            break;
-        const quint8 marker = quint8(head[1]);
-        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            pos += 2;
-            continue;
-        }
-        if (marker == 0xFF) {  // fill byte
-            ++pos;
-            continue;
-        }
-        if (marker == 0xDA || marker == 0xD9)
-            break;
-        const qint64 length = qFromBigEndian<quint16>(head.constData() + 2);
-        if (length < 2)
-            break;
-        if (marker == 0xE2 && length >= 2 + 14) {
-            const QByteArray data = readBlockAt(file, pos + 4, length - 2);
-            if (data.size() == length - 2 && data.startsWith(tag))
-                parts.insert(quint8(data[12]), data.mid(14));
-        }
-        pos += 2 + length;
-    }
+    walkJpegSegments(file, 0, [&](quint8 marker, qint64 at, qint64 length) {
+        if (marker != 0xE2 || length < 14)
+            return true;
+        // The tag and the part's number first: a part already read, or another application's segment,
+        // is not read whole (a number has 256 values, so the parts read stay within a profile's size).
+        const QByteArray head = readBlockAt(file, at, 14);
+        if (head.size() != 14 || !head.startsWith(tag) || parts.contains(quint8(head[12])))
+            return true;
+        const QByteArray data = readBlockAt(file, at + 14, length - 14);
+        if (data.size() == length - 14)
+            parts.insert(quint8(head[12]), data);
+        return true;
+    });
     QByteArray profile;
     for (const QByteArray& part : std::as_const(parts))
         profile += part;
@@ -98,55 +80,32 @@ QByteArray jpegProfile(QFile& file)
 }
 
 // TIFF: the profile tag (34675) of the first image's directory.
-QByteArray tiffProfile(QFile& file, bool littleEndian)
+QByteArray tiffProfile(QFile& file)
 {
-    const auto u16 = [littleEndian](const char* p) {
-        return littleEndian ? qFromLittleEndian<quint16>(p) : qFromBigEndian<quint16>(p);
-    };
-    const auto u32 = [littleEndian](const char* p) {
-        return littleEndian ? qFromLittleEndian<quint32>(p) : qFromBigEndian<quint32>(p);
-    };
-    const QByteArray header = readBlockAt(file, 4, 4);
-    if (header.size() != 4)
+    const std::optional<TiffDirectory> directory = firstTiffDirectory(file, 0);
+    const char* entry = directory ? directory->find(34675) : nullptr;
+    if (!entry)
         return {};
-    const qint64 directory = u32(header.constData());
-    const QByteArray countBytes = readBlockAt(file, directory, 2);
-    if (countBytes.size() != 2)
+    const qint64 length = directory->u32(entry + 4);
+    if (length > kMaxProfileBytes)
         return {};
-    const int count = u16(countBytes.constData());
-    const QByteArray entries = readBlockAt(file, directory + 2, qint64(count) * 12);
-    if (entries.size() != count * 12)
-        return {};
-    for (int i = 0; i < count; ++i) {
-        const char* entry = entries.constData() + i * 12;
-        if (u16(entry) != 34675)
-            continue;
-        const qint64 length = u32(entry + 4);
-        if (length > kMaxProfileBytes)
-            return {};
-        return length <= 4 ? QByteArray(entry + 8, int(length)) : readBlockAt(file, u32(entry + 8), length);
-    }
-    return {};
+    return length <= 4 ? QByteArray(entry + 8, int(length)) : readBlockAt(file, directory->u32(entry + 8), length);
 }
 
 }  // namespace
 
-QByteArray readBlockAt(QFile& file, qint64 offset, qint64 size)
-{
-    if (offset < 0 || size < 0 || !file.seek(offset))
-        return {};
-    return file.read(size);
-}
-
 QByteArray embeddedProfile(QFile& file)
 {
-    const QByteArray magic = readBlockAt(file, 0, 8);
-    if (magic.startsWith("\x89PNG\r\n\x1a\n"))
+    switch (pictureFormatAt(file, 0)) {
+    case PictureFormat::Png:
         return pngProfile(file);
-    if (magic.startsWith("\xFF\xD8"))
+    case PictureFormat::Jpeg:
         return jpegProfile(file);
-    if (magic.startsWith(QByteArray("II*\0", 4)) || magic.startsWith(QByteArray("MM\0*", 4)))
-        return tiffProfile(file, magic.startsWith("II"));
+    case PictureFormat::Tiff:
+        return tiffProfile(file);
+    case PictureFormat::Other:
+        break;
+    }
     return {};
 }
 

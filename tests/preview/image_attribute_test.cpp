@@ -1,14 +1,20 @@
-// The attribute reader on GIF and icon files, whose Qt readers state no pixel format before decoding:
-// a GIF is read by its blocks up to the first frame, an icon file by its first picture element. Where Qt's
-// reader gives a size, the viewer shows that size, so the reader's answer is held against it.
+// The attribute reader on what a picture file's own blocks say. GIF and icon files, whose Qt readers
+// state no pixel format before decoding: a GIF is read by its blocks up to the first frame, an icon file
+// by its first picture element; where Qt's reader gives a size, the viewer shows that size, so the
+// reader's answer is held against it. The colour model PNG, JPEG and TIFF headers state; and how long
+// the walks through those headers may take on a file of nothing but blocks.
 
 #include "preview/dynamic_image.h"
 #include "preview_fixtures.h"
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QElapsedTimer>
 #include <QImageReader>
+#include <QProcess>
 #include <QtEndian>
+
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -23,11 +29,16 @@ QByteArray fileBytes(const QString& path)
 }
 
 // A profile of Qt's making under a name of the test's own.
-QString writeProfile(const QString& path)
+QByteArray testProfile()
 {
     QColorSpace space(QColorSpace::AdobeRgb);
     space.setDescription(QStringLiteral("Wide Test RGB"));
-    return writeBytes(path, space.iccProfile());
+    return space.iccProfile();
+}
+
+QString writeProfile(const QString& path)
+{
+    return writeBytes(path, testProfile());
 }
 
 // The size Qt's reader gives the first picture, as the viewer shows it.
@@ -71,6 +82,49 @@ QByteArray pngOf(QSize size, QImage::Format format)
 QByteArray literalChannel(char value)
 {
     return (QByteArray(1, '\x7F') + QByteArray(128, value)).repeated(2);
+}
+
+// ImageMagick's own reading of a file, by `identify`'s format escapes, so that a fixture is known to hold
+// what its row says.
+QString identified(const QString& path, const char* escapes)
+{
+    QProcess identify;
+    identify.start(QStringLiteral("/usr/bin/identify"), {QStringLiteral("-format"), QString::fromLatin1(escapes), path});
+    identify.waitForFinished(30000);
+    return QString::fromUtf8(identify.readAllStandardOutput()).simplified();
+}
+
+// Where the entry of `tag` lies in the first directory of a little-endian TIFF file; -1 when it has none.
+qsizetype tiffEntry(const QByteArray& tiff, quint16 tag)
+{
+    if (!tiff.startsWith(QByteArray("II*\0", 4)))
+        return -1;
+    const qsizetype directory = qFromLittleEndian<quint32>(tiff.constData() + 4);
+    if (directory + 2 > tiff.size())
+        return -1;
+    const int count = qFromLittleEndian<quint16>(tiff.constData() + directory);
+    for (qsizetype entry = directory + 2; entry < directory + 2 + count * 12 && entry + 12 <= tiff.size(); entry += 12)
+        if (qFromLittleEndian<quint16>(tiff.constData() + entry) == tag)
+            return entry;
+    return -1;
+}
+
+QByteArray withTiffPhotometric(QByteArray tiff, quint16 type, quint32 value)
+{
+    const qsizetype entry = tiffEntry(tiff, 262);
+    if (entry < 0)
+        return {};
+    qToLittleEndian<quint16>(type, tiff.data() + entry + 2);
+    qToLittleEndian<quint32>(value, tiff.data() + entry + 8);
+    return tiff;
+}
+
+QByteArray withByte(QByteArray bytes, qsizetype at, char value)
+{
+    if (at >= bytes.size())
+        return {};
+    bytes[at] = value;
+    return bytes;
 }
 
 }  // namespace
@@ -190,6 +244,13 @@ TEST(ImageAttribute, IconFilesAreDescribedByTheirFirstPicture)
     const QByteArray oldPixels = icnsElement("is32", literalChannel('\x20') + literalChannel('\x80') + literalChannel('\xE0'));
     const QByteArray oldMask = icnsElement("s8mk", QByteArray(256, '\xFF'));
     const QByteArray oneBit = icnsElement("ICN#", QByteArray(128, '\xAA') + QByteArray(128, '\xFF'));
+    // Qt's reader holds both as a palette; only the PNG header tells them apart.
+    const QString gray2BitsPng =
+        writeConverted(dir + QStringLiteral("/gray.png"), "-size 128x128 gradient: -depth 2 -type Grayscale");
+    const QString grayPalettePng = writeConverted(
+        dir + QStringLiteral("/palette.png"), "-size 64x128 xc:gray50 -size 64x128 xc:gray20 +append -define png:format=png8");
+    const QByteArray gray2Bits = icnsElement("ic07", fileBytes(gray2BitsPng));
+    const QByteArray grayPalette = icnsElement("ic07", fileBytes(grayPalettePng));
     const struct {
         const char* name;
         QByteArray bytes;  // empty: the file Qt wrote
@@ -199,6 +260,8 @@ TEST(ImageAttribute, IconFilesAreDescribedByTheirFirstPicture)
         {"written by Qt (a table of contents, then a PNG)", {}, {32, 32}, "RGB"},
         {"PNG pictures after a version: the first counts", icnsFile({version, rgb256, rgb128}), {256, 256}, "RGB"},
         {"a gray PNG picture", icnsFile({gray128, rgb256}), {128, 128}, "Gray"},
+        {"a 2-bit gray PNG picture after a version", icnsFile({version, gray2Bits}), {128, 128}, "Gray"},
+        {"a PNG picture with a palette of grays", icnsFile({grayPalette}), {128, 128}, "RGB"},
         {"old run-length pixels and their mask", icnsFile({oldPixels, oldMask, rgb128}), {16, 16}, "RGB"},
         {"a 1-bit icon with its mask", icnsFile({oneBit}), {32, 32}, "RGB"},
     };
@@ -240,5 +303,176 @@ TEST(ImageAttribute, IconFilesAreDescribedByTheirFirstPicture)
     if (asIcon) {
         EXPECT_EQ(asIcon->iWidth, asFile->iWidth);
         EXPECT_EQ(asIcon->strColorModel, asFile->strColorModel);
+    }
+}
+
+// Each block a header walk passes costs a read from the file: a header of nothing but blocks must not
+// hold the caller, and one of as many as a real file has must still be read to its end.
+TEST(ImageAttribute, HeaderWalksEndSoonOnFilesOfEndlessBlocks)
+{
+    const QString dir = scratchDir("endless-headers");
+    const QByteArray profile = testProfile();
+    const auto jpegSegment = [](char marker, const QByteArray& data) {
+        QByteArray segment("\xFF");
+        segment += marker;
+        return segment + bigEndian32(data.size() + 2).mid(2) + data;
+    };
+    // A frame of four components (8x8, 8 bits), so that reaching it says "CMYK".
+    const QByteArray cmykFrame = jpegSegment(
+        '\xC0', QByteArray("\x08\x00\x08\x00\x08\x04", 6) + QByteArray("\x01\x11\x00\x02\x11\x00\x03\x11\x00\x04\x11\x00", 12));
+    // The profile in 256 numbered parts, the most a JPEG can split it into.
+    QByteArray profileParts;
+    const qsizetype partSize = profile.size() / 256 + 1;
+    for (int part = 0; part * partSize < profile.size(); ++part)
+        profileParts += jpegSegment('\xE2', QByteArray("ICC_PROFILE\0", 12) + char(part + 1) + char(0)
+                                                 + profile.mid(part * partSize, partSize));
+    const auto pngChunk = [](const char* type, const QByteArray& data) {
+        const QByteArray body = QByteArray(type, 4) + data;
+        return bigEndian32(data.size()) + body
+            + bigEndian32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size())));
+    };
+    const QByteArray pngHeader = QByteArray("\x89PNG\r\n\x1a\n")
+        + pngChunk("IHDR", QByteArray("\0\0\0\x08\0\0\0\x08\x08\x02\0\0\0", 13));
+    QByteArray compressedProfile(int(compressBound(uLong(profile.size()))), '\0');
+    uLongf compressedSize = uLongf(compressedProfile.size());
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(compressedProfile.data()), &compressedSize,
+                       reinterpret_cast<const Bytef*>(profile.constData()), uLong(profile.size())), Z_OK);
+    const QByteArray pngProfile = pngChunk("iCCP", QByteArray("icc\0\0", 5) + compressedProfile.left(compressedSize));
+    const QByteArray end = "\xFF\xD9";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* model;
+        const char* profileName;
+    } cases[] = {
+        {"a JPEG whose profile comes in 256 parts", "\xFF\xD8" + profileParts + cmykFrame + end, "CMYK",
+         "Wide Test RGB"},
+        {"a JPEG of fill bytes", "\xFF\xD8" + QByteArray(2 * 1024 * 1024, '\xFF') + profileParts + cmykFrame + end, "",
+         ""},
+        {"a JPEG of empty segments",
+         "\xFF\xD8" + jpegSegment('\xEF', {}).repeated(1024 * 1024) + profileParts + cmykFrame + end, "", ""},
+        {"a PNG whose profile follows a few chunks", pngHeader + pngChunk("prIv", {}).repeated(100) + pngProfile, "RGB",
+         "Wide Test RGB"},
+        {"a PNG of empty chunks", pngHeader + pngChunk("prIv", {}).repeated(600 * 1024) + pngProfile, "RGB", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeBytes(dir + QStringLiteral("/endless"), c.bytes);
+        QElapsedTimer timer;
+        timer.start();
+        const auto attribute = DynamicImage::getImageAttribute(path);
+        // Far above what the walks take, far below what walking every block took.
+        EXPECT_LT(timer.elapsed(), 300);
+        ASSERT_TRUE(attribute);
+        EXPECT_EQ(attribute->strColorModel, QString::fromLatin1(c.model));
+        EXPECT_EQ(attribute->strProfileName, QString::fromLatin1(c.profileName));
+    }
+}
+
+// The colour model is the one the stored picture is in, as its header states it, not the pixel format Qt
+// decodes it to: CMYK and Lab become RGB pixels, gray with alpha colour ones, few-bit gray a palette. A
+// palette is named by the space of its colours, RGB, even when they are all gray. Formats without such
+// a header go by Qt's reader, gray for those that are gray or bilevel by definition.
+TEST(ImageAttribute, ColourModelIsTheOneTheFileStates)
+{
+    const QString dir = scratchDir("colour-models");
+    const struct {
+        const char* file;
+        std::string convert;   // what makes the picture, 8x8, in ImageMagick's arguments
+        const char* escapes;   // what ImageMagick reads back from it...
+        const char* stored;    // ...and must find
+        const char* model;
+    } cases[] = {
+        {"gray-alpha.png", "-size 8x8 xc:gray50 -alpha set -channel A -evaluate set 50% +channel -type GrayscaleAlpha",
+         "%[png:IHDR.color_type] %[png:IHDR.bit_depth]", "4 (GrayAlpha) 8", "Gray"},
+        {"gray-2-bits.png", "-size 8x8 gradient: -depth 2 -type Grayscale", "%[png:IHDR.color_type] %[png:IHDR.bit_depth]",
+         "0 (Grayscale) 2", "Gray"},
+        {"gray-16-bits.png", "-size 8x8 gradient: -depth 16 -type Grayscale",
+         "%[png:IHDR.color_type] %[png:IHDR.bit_depth]", "0 (Grayscale) 16", "Gray"},
+        {"gray-palette.png", "-size 4x8 xc:gray50 -size 4x8 xc:gray20 +append -define png:format=png8",
+         "%[png:IHDR.color_type] %[png:PLTE.number_colors] %[type]", "3 (Indexed) 2 Grayscale", "RGB"},
+        {"rgb.png", "-size 8x8 xc:red -define png:format=png24", "%[png:IHDR.color_type]", "2 (Truecolor)", "RGB"},
+        {"rgba.png", "-size 8x8 xc:red -define png:format=png32", "%[png:IHDR.color_type]", "6 (RGBA)", "RGB"},
+        // ImageMagick stores CMYK as YCCK, which its Adobe segment tells.
+        {"cmyk.jpg", "-size 8x8 xc:red -colorspace CMYK", "%[colorspace] %[jpeg:colorspace]", "CMYK 4", "CMYK"},
+        {"gray.jpg", "-size 8x8 xc:gray50 -type Grayscale", "%[colorspace] %[jpeg:colorspace]", "Gray 1", "Gray"},
+        {"rgb.jpg", "-size 8x8 xc:red", "%[colorspace] %[jpeg:colorspace]", "sRGB 2", "RGB"},
+        {"cmyk.tif", "-size 8x8 xc:red -colorspace CMYK", "%[tiff:photometric] %[tiff:endian]", "separated lsb", "CMYK"},
+        {"cmyk-big-endian.tif", "-size 8x8 xc:red -colorspace CMYK -define tiff:endian=msb",
+         "%[tiff:photometric] %[tiff:endian]", "separated msb", "CMYK"},
+        {"lab.tif", "-size 8x8 xc:red -colorspace Lab", "%[tiff:photometric]", "CIELAB", "Lab"},
+        {"black-is-zero.tif", "-size 8x8 xc:gray50 -type Grayscale", "%[tiff:photometric]", "min-is-black", "Gray"},
+        {"white-is-zero.tif", "-size 8x8 xc:white -monochrome -define quantum:polarity=min-is-white",
+         "%[tiff:photometric]", "min-is-white", "Gray"},
+        {"palette.tif", "-size 8x8 xc:red -type Palette", "%[tiff:photometric]", "palette", "RGB"},
+        {"ycbcr.tif", "-size 8x8 xc:red -colorspace YCbCr", "%[tiff:photometric]", "YCBCR", "RGB"},
+        {"rgb.tif", "-size 8x8 xc:red -type TrueColor", "%[tiff:photometric]", "RGB", "RGB"},
+        {"gray-palette.bmp", "-size 8x8 gradient: -type Palette", "%m %r %z", "BMP PseudoClass Gray 4", "RGB"},
+        {"black-white.bmp", "-size 8x8 gradient: -monochrome", "%m %r %z", "BMP PseudoClass Gray 1", "RGB"},
+        {"rgb.bmp", "-size 8x8 xc:red -type TrueColor", "%m %r", "BMP DirectClass sRGB", "RGB"},
+        {"gray.xpm", "-size 8x8 gradient:", "%m %r", "XPM PseudoClass Gray", "RGB"},
+        {"gray.pgm", "-size 8x8 gradient:", "%m %r", "PGM DirectClass Gray", "Gray"},
+        {"black-white.pbm", "-size 8x8 gradient: -monochrome", "%m %r", "PBM DirectClass Gray", "Gray"},
+        {"black-white.xbm", "-size 8x8 gradient: -monochrome", "%m", "XBM", "Gray"},
+        {"black-white.wbmp", "-size 8x8 gradient: -monochrome", "%m", "WBMP", "Gray"},
+        {"rgb.ppm", "-size 8x8 xc:red", "%m %r", "PPM DirectClass sRGB", "RGB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = writeConverted(dir + u'/' + QString::fromLatin1(c.file), c.convert);
+        ASSERT_FALSE(path.isEmpty());
+        ASSERT_EQ(identified(path, c.escapes), QString::fromLatin1(c.stored));
+        const auto attribute = DynamicImage::getImageAttribute(path);
+        ASSERT_TRUE(attribute);
+        EXPECT_EQ(QSize(int(attribute->iWidth), int(attribute->iHeight)), QSize(8, 8));
+        EXPECT_EQ(attribute->strColorModel, QString::fromLatin1(c.model));
+    }
+
+    // What the header alone says: a picture cut after it keeps its model, one whose header is cut or
+    // holds what its format does not allow has none.
+    const QByteArray grayAlpha = fileBytes(dir + QStringLiteral("/gray-alpha.png"));
+    const QByteArray cmykJpeg = fileBytes(dir + QStringLiteral("/cmyk.jpg"));
+    const QByteArray labTiff = fileBytes(dir + QStringLiteral("/lab.tif"));
+    const qsizetype frame = cmykJpeg.indexOf("\xFF\xC0");
+    ASSERT_GT(frame, 0);
+    ASSERT_EQ(cmykJpeg.at(frame + 9), 4);
+    const qsizetype adobe = cmykJpeg.indexOf("\xFF\xEE");
+    ASSERT_TRUE(adobe > 0 && cmykJpeg.mid(adobe + 4, 5) == "Adobe");
+    ASSERT_EQ(cmykJpeg.at(adobe + 15), 2);  // the transform: YCCK
+    const qsizetype adobeEnd = adobe + 2 + qFromBigEndian<quint16>(cmykJpeg.constData() + adobe + 2);
+    const QByteArray withoutAdobe = cmykJpeg.left(adobe) + cmykJpeg.mid(adobeEnd);
+    const qsizetype photometric = tiffEntry(labTiff, 262);
+    ASSERT_GT(photometric, 0);
+    const qsizetype directory = qFromLittleEndian<quint32>(labTiff.constData() + 4);
+    QByteArray withoutPhotometric = labTiff;
+    qToLittleEndian<quint16>(65000, withoutPhotometric.data() + photometric);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* model;
+    } variants[] = {
+        {"PNG cut after its header chunk", grayAlpha.left(33), "Gray"},
+        {"PNG cut in its header chunk", grayAlpha.left(20), ""},
+        {"PNG of a colour type that does not exist", withByte(grayAlpha, 25, 5), ""},
+        {"PNG of gray and alpha in 4 bits", withByte(grayAlpha, 24, 4), ""},
+        {"JPEG cut after its frame header", cmykJpeg.left(frame + 22), "CMYK"},
+        {"JPEG cut in its frame header", cmykJpeg.left(frame + 9), ""},
+        {"JPEG cut before its frame header", cmykJpeg.left(frame), ""},
+        {"JPEG of two components", withByte(cmykJpeg, frame + 9, 2), ""},
+        {"JPEG of four components without an Adobe segment", withoutAdobe, "CMYK"},
+        {"TIFF cut before its directory", labTiff.left(directory), ""},
+        {"TIFF cut in its directory", labTiff.left(photometric + 6), ""},
+        {"TIFF without a photometric interpretation", withoutPhotometric, ""},
+        {"TIFF of ICC L*a*b*", withTiffPhotometric(labTiff, 3, 9), "Lab"},
+        {"TIFF of ITU L*a*b*", withTiffPhotometric(labTiff, 3, 10), "Lab"},
+        {"TIFF of CIE L*a*b* stored as a long", withTiffPhotometric(labTiff, 4, 8), "Lab"},
+        {"TIFF of a photometric interpretation of no listed model", withTiffPhotometric(labTiff, 3, 32844), ""},
+    };
+    for (const auto& c : variants) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const auto attribute = DynamicImage::getImageAttribute(writeBytes(dir + QStringLiteral("/variant"), c.bytes));
+        ASSERT_TRUE(attribute);
+        EXPECT_EQ(attribute->strColorModel, QString::fromLatin1(c.model));
     }
 }

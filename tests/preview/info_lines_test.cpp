@@ -228,6 +228,10 @@ TEST(PreviewInfoLines, PictureAndMediumLines)
     const QString wav = writeWav(dir + QStringLiteral("/s.wav"), 3);
     PreviewController pane;
     EXPECT_TRUE(waitForMoreInfo(pane, png, OperateFileType::LocalNormalFile).startsWith(QStringLiteral("40x30 | RGB | ")));
+    // The model the file states, which Qt's reader would give as RGB pixels.
+    const QString cmyk = writeConverted(dir + QStringLiteral("/c.jpg"), "-size 12x9 xc:red -colorspace CMYK");
+    EXPECT_EQ(waitForMoreInfo(pane, cmyk, OperateFileType::LocalNormalFile),
+              QStringLiteral("12x9 | CMYK | ") + globalConvertSize(QFileInfo(cmyk).size()));
     // WebP: the size from the header, no colour model or profile.
     EXPECT_EQ(waitForMoreInfo(pane, webp, OperateFileType::LocalNormalFile),
               QStringLiteral("31x17 | ") + globalConvertSize(QFileInfo(webp).size()));
@@ -244,8 +248,9 @@ TEST(PreviewInfoLines, PictureAndMediumLines)
     EXPECT_FALSE(DynamicImage::getImageAttribute(QString()));
 }
 
-// A picture with a palette is gray only when every colour of its palette is: a two-colour picture may be
-// red and blue. Made with Python, so that no Qt writer decides what the files hold.
+// A picture with a palette is named by the space its palette's colours are in, RGB, whatever they are;
+// a gray picture of few bits, which Qt's reader holds as a palette too, is gray. Made with Python, so
+// that no Qt writer decides what the files hold.
 TEST(PreviewInfoLines, ColourModelOfPalettePictures)
 {
     const QString dir = scratchDir("palette");
@@ -257,8 +262,8 @@ TEST(PreviewInfoLines, ColourModelOfPalettePictures)
         const char* model;
     } cases[] = {
         {"red-blue.png", 1, 3, "ff0000 0000ff", "RGB"},
-        {"black-white.png", 1, 3, "000000 ffffff", "Gray"},
-        {"grays.png", 2, 3, "000000 555555 aaaaaa ffffff", "Gray"},
+        {"black-white.png", 1, 3, "000000 ffffff", "RGB"},
+        {"grays.png", 2, 3, "000000 555555 aaaaaa ffffff", "RGB"},
         {"one-green.png", 4, 3, "000000 808080 00ff00", "RGB"},
         {"bilevel.png", 1, 0, "", "Gray"},
         {"gray4.png", 4, 0, "", "Gray"},

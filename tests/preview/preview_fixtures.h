@@ -63,11 +63,17 @@ inline QString writePicture(const QString& path, QSize size, const char* format 
     return image.save(path, format) ? path : QString();
 }
 
+// A picture from ImageMagick, in the format of the path's extension: `arguments` make the picture.
+inline QString writeConverted(const QString& path, const std::string& arguments)
+{
+    const std::string command = "/usr/bin/convert " + arguments + " '" + path.toStdString() + "'";
+    return brambole::test::runCommand(command) == 0 ? path : QString();
+}
+
 // A GIF of one or more frames from ImageMagick (Qt reads GIF but cannot write it).
 inline QString writeGif(const QString& path, const std::string& frames = "-size 2x2 xc:red")
 {
-    const std::string command = "/usr/bin/convert " + frames + " '" + path.toStdString() + "'";
-    return brambole::test::runCommand(command) == 0 ? path : QString();
+    return writeConverted(path, frames);
 }
 
 // A PDF of `pages` pages from Qt's PDF writer, each with a line of text.
