@@ -207,6 +207,20 @@ std::optional<ImageAttribute> DynamicImage::getImageAttribute(const QString& str
         return gifAttribute(file);
     if (magic.startsWith("icns"))
         return icnsAttribute(file);
+    if (pictureFormatAt(file, 0) == PictureFormat::Jpeg) {
+        // Qt's reader learns a JPEG's size by going through every segment before the frame, in time that
+        // grows with the square of their number: a small file of many comments held the GUI thread for
+        // seconds. The frame's own header says the size.
+        if (const std::optional<JpegFrame> frame = firstJpegFrame(file)) {
+            if (!frame->size.isEmpty()) {
+                attribute.iWidth = frame->size.width();
+                attribute.iHeight = frame->size.height();
+            }
+            attribute.strColorModel = frame->colorModel;
+        }
+        attribute.strProfileName = profileDescription(embeddedProfile(file));
+        return attribute;
+    }
     if (!file.seek(0))
         return std::nullopt;
     QImageReader reader(&file);

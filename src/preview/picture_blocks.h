@@ -49,6 +49,15 @@ std::optional<TiffDirectory> firstTiffDirectory(QFile& file, qint64 start);
 // "Lab"; empty when the header is damaged or states a model of none of these. No value for any other file.
 std::optional<QString> statedColorModel(QFile& file, qint64 start = 0);
 
+// JPEG: the header of the first frame, its size and the colour model its components state ("Gray",
+// "RGB", "CMYK"; empty for another count or a header cut short, and then the size is empty too). No
+// value when no frame header comes before the pixel data, the end of the file or the walk's limit.
+struct JpegFrame {
+    QSize size;
+    QString colorModel;
+};
+std::optional<JpegFrame> firstJpegFrame(QFile& file, qint64 start = 0);
+
 // The profile a PNG ("iCCP"), JPEG ("ICC_PROFILE" segments) or TIFF (tag 34675) file embeds, by the
 // file's content; empty for any other file or when none is found before the pixel data.
 QByteArray embeddedProfile(QFile& file);

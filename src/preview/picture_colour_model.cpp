@@ -4,6 +4,8 @@
 
 #include "preview/picture_blocks.h"
 
+#include <QtEndian>
+
 namespace {
 
 const QString kGray = QStringLiteral("Gray");
@@ -51,33 +53,39 @@ bool isFrameMarker(quint8 marker)
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
-// JPEG: the number of components of the first frame. Four are CMYK, whether stored as they are or as
-// YCCK (an Adobe segment tells which); three are RGB, stored as YCbCr or not.
-QString jpegColorModel(QFile& file, qint64 start)
+}  // namespace
+
+// Four components are CMYK, whether stored as they are or as YCCK (an Adobe segment tells which); three
+// are RGB, stored as YCbCr or not.
+std::optional<JpegFrame> firstJpegFrame(QFile& file, qint64 start)
 {
-    QString model;
+    std::optional<JpegFrame> found;
     walkJpegSegments(file, start, [&](quint8 marker, qint64 at, qint64 length) {
         if (!isFrameMarker(marker))
             return true;
-        // Precision, height and width come before the count.
+        found.emplace();
+        // Precision, height, width, then the count.
         const QByteArray frame = readBlockAt(file, at, 6);
-        if (length >= 6 && frame.size() == 6) {
-            switch (quint8(frame[5])) {
-            case 1:
-                model = kGray;
-                break;
-            case 3:
-                model = kRgb;
-                break;
-            case 4:
-                model = kCmyk;
-                break;
-            }
+        if (length < 6 || frame.size() != 6)
+            return false;
+        found->size = QSize(qFromBigEndian<quint16>(frame.constData() + 3), qFromBigEndian<quint16>(frame.constData() + 1));
+        switch (quint8(frame[5])) {
+        case 1:
+            found->colorModel = kGray;
+            break;
+        case 3:
+            found->colorModel = kRgb;
+            break;
+        case 4:
+            found->colorModel = kCmyk;
+            break;
         }
         return false;
     });
-    return model;
+    return found;
 }
+
+namespace {
 
 // TIFF: the photometric interpretation (tag 262) of the first directory. A palette's colours are RGB;
 // "separated" is taken as CMYK whatever inks it names.
@@ -116,8 +124,10 @@ std::optional<QString> statedColorModel(QFile& file, qint64 start)
     switch (pictureFormatAt(file, start)) {
     case PictureFormat::Png:
         return pngColorModel(file, start);
-    case PictureFormat::Jpeg:
-        return jpegColorModel(file, start);
+    case PictureFormat::Jpeg: {
+        const std::optional<JpegFrame> frame = firstJpegFrame(file, start);
+        return frame ? frame->colorModel : QString();
+    }
     case PictureFormat::Tiff:
         return tiffColorModel(file, start);
     case PictureFormat::Other:
