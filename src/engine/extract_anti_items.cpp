@@ -28,14 +28,22 @@ ExtractWriter::Begin ExtractWriter::remove(const ExtractItem& item)
     // the destination.
     const int parent = openDir(comps, comps.size() - 1, false);
     if (parent < 0) {
+        // Nothing of the path there, or a file or a link on the way: nothing to take away. A folder that
+        // cannot be opened may hold a file of the name, and says so (a folder goes quietly or not at all).
+        if (!item.isDir && errno != ENOENT && errno != ENOTDIR && errno != ELOOP)
+            return Begin::Failed;
         lastError_.clear();
         return Begin::Ok;
     }
     const std::string& name = comps.back();
     const std::string path = joinComps(comps, comps.size());
     struct stat st;
-    if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return Begin::Ok;
+    if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT || item.isDir)
+            return Begin::Ok;
+        fail("Can not delete output file " + item.path + ": " + errnoText(errno));
+        return Begin::Failed;
+    }
     if (item.isDir) {
         // A folder goes only when empty, whatever the overwrite mode, as with the reference command;
         // one still holding anything (the user's own files, say) stays without a word.

@@ -179,13 +179,16 @@ int ExtractWriter::openDir(const std::vector<std::string>& comps, size_t count, 
             child = ::openat(fd, name.c_str(), flags);
         }
         if (child < 0) {
-            if (errno == ELOOP || errno == ENOTDIR) {
+            // The reason stays in errno for the caller.
+            const int err = errno;
+            if (err == ELOOP || err == ENOTDIR) {
                 // The folder in the way, then the item that was to go below it.
                 const std::string item = joinComps(comps, comps.size());
                 fail("Refusing to write through a link or a file: " + path + (item == path ? "" : " : " + item));
             } else {
-                fail("Can not open folder " + path + ": " + errnoText(errno));
+                fail("Can not open folder " + path + ": " + errnoText(err));
             }
+            errno = err;
             return -1;
         }
         if (cacheable) {

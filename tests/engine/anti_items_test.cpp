@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,14 +22,9 @@ using brambole::test::runCapturing;
 using brambole::test::runCommand;
 using brambole::test::shellQuote;
 using brambole::test::snapshot;
+using brambole::test::writeFile;
 
 namespace {
-
-void writeFile(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
 
 // The differential archive of a tree from which "udir" (with "udir/x.txt") and "userfile.txt" were
 // deleted after the base was made: three anti-items, the folder last. Made by `tool`.
@@ -172,4 +169,27 @@ TEST(AntiItems, NothingIsRemovedThroughALink)
     EXPECT_EQ(readWholeFile(dir / "elsewhere/target.txt"), "target\n");
     // The link named as the deleted file is itself the entry, and goes as a file would.
     EXPECT_EQ(snapshot(out), "udir -> ../elsewhere\n");
+}
+
+// Where the user may not remove a file of a deleted entry's name, or not even look into its folder, the
+// extraction fails and says which; everything stays. (Without the right to pass over permissions.)
+TEST(AntiItems, WhatCannotBeRemovedIsTold)
+{
+    const fs::path dir = brambole::test::makeScratchDir("anti-denied");
+    const std::string archive = makeDifferential(dir, kReference).string();
+    const fs::path out = dir / "out";
+    userFiles(out);
+    fs::permissions(out / "udir", fs::perms::none);
+    fs::permissions(out, fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string unprivileged = ::geteuid() == 0 ? "setpriv --inh-caps=-dac_override,-dac_read_search "
+                                                        "--bounding-set=-dac_override,-dac_read_search "
+                                                      : "";
+    const auto [status, said] = runCapturing(
+        "cd " + shellQuote(out.string()) + " && " + unprivileged + kBrambole7z + " x -y " + shellQuote(archive), dir, true);
+    fs::permissions(out, fs::perms::owner_all);
+    fs::permissions(out / "udir", fs::perms::owner_all);
+    EXPECT_EQ(status, 12);
+    EXPECT_NE(said.find("ERROR: Can not open folder udir: Permission denied"), std::string::npos) << said;
+    EXPECT_NE(said.find("ERROR: Can not delete output file userfile.txt: Permission denied"), std::string::npos) << said;
+    EXPECT_EQ(snapshot(out), "udir\nudir/x.txt = user's x\n\nuserfile.txt = user's\n\n");
 }

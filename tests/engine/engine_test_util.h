@@ -26,6 +26,13 @@ inline std::string readWholeFile(const std::filesystem::path& p)
     return ss.str();
 }
 
+// Writes a file, making the folders on its way.
+inline void writeFile(const std::filesystem::path& path, const std::string& text)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
 // The names in a folder, sorted.
 inline std::vector<std::string> folderNames(const std::filesystem::path& dir)
 {

@@ -24,6 +24,7 @@ using brambole::test::runCommand;
 using brambole::test::runEngine;
 using brambole::test::shellQuote;
 using brambole::test::snapshot;
+using brambole::test::writeFile;
 
 namespace {
 
@@ -31,12 +32,6 @@ using brambole::test::engineErrors;
 using brambole::test::kReference;
 using brambole::test::kFixtures;
 using brambole::test::reference;
-
-void writeFile(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
 
 }  // namespace
 
