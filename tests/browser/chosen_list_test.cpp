@@ -237,8 +237,8 @@ TEST_F(ChosenList, RemovingLeavesThePreviewAsItIs)
     pane.removeAtMenu();
     ASSERT_FALSE(listed().contains("other/z.txt"));
     ASSERT_FALSE(pane.m_ctrlArchiveTable->selectionModel()->hasSelection());
+    // The emptied selection has been looked at by the preview once it settled.
     ASSERT_TRUE(waitPreviewSettled(pane));
-    QTest::qWait(ArchiveViewController::kPreviewSettleMs * 2);
     EXPECT_EQ(cleared, 0);
     EXPECT_EQ(previewed, QStringList{root + "other/z.txt"});
 

@@ -3,9 +3,9 @@
 #include "model/file_info.h"
 #include "operations/operation_host.h"
 #include "operations/zip_manager.h"
-#include "platform/notifier.h"
 #include "platform/password_prompt.h"
 #include "platform/sound_player.h"
+#include "support/recorded_notifications.h"
 #include "support/scripted_password_prompt.h"
 
 #include <QMutex>
@@ -13,7 +13,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -44,19 +43,7 @@ public:
     QList<ProblemAlert> problemAlerts;
 };
 
-// Takes the place of the notifier while it lives and records each notification as "title: message".
-class RecordedNotifications : public platform::Notifier {
-public:
-    RecordedNotifications() { platform::setNotifier(this); }
-    ~RecordedNotifications() override { platform::setNotifier(nullptr); }
-    RecordedNotifications(const RecordedNotifications&) = delete;
-    RecordedNotifications& operator=(const RecordedNotifications&) = delete;
-    void notify(const QString& title, const QString& message, const std::optional<QString>&) override
-    {
-        shown << title + ": " + message;
-    }
-    QStringList shown;
-};
+using brambole::test::RecordedNotifications;
 
 // Takes the place of the sound player while it lives and records the paths of the sounds played.
 class RecordedSounds : public platform::SoundPlayer {

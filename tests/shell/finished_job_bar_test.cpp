@@ -5,10 +5,10 @@
 #include "model/settings_records.h"
 #include "model/strings.h"
 #include "operations/extract_launchers.h"
-#include "platform/notifier.h"
 #include "settings/general_config_controller.h"
 #include "shell/window_operation_host.h"
 #include "shell/window_status_bar.h"
+#include "support/recorded_notifications.h"
 #include "support/shown_dialogs.h"
 #include "window_fixture.h"
 
@@ -16,22 +16,13 @@
 #include <QLabel>
 #include <QPointer>
 
-#include <optional>
 
 namespace {
 
 using brambole::test::shownDialog;
 using FinishedJobBarTest = window_test::WindowTest;
 
-struct RecordedNotifications : platform::Notifier {
-    RecordedNotifications() { platform::setNotifier(this); }
-    ~RecordedNotifications() override { platform::setNotifier(nullptr); }
-    void notify(const QString& title, const QString& message, const std::optional<QString>&) override
-    {
-        shown << title + QStringLiteral(": ") + message;
-    }
-    QStringList shown;
-};
+using brambole::test::RecordedNotifications;
 
 // The texts the bar shows: its message and its visible labels.
 QStringList barTexts(WindowStatusBar* bar)
@@ -87,13 +78,16 @@ TEST_F(FinishedJobBarTest, AFinishedJobLeavesTheBarAsTheUserSetIt)
         ASSERT_TRUE(waitUntil([&] {
             return !ZipManager::share().isWork() && !notifications.shown.isEmpty() && (!c.alert || shownDialog(&window));
         }, 60000));
-        QTest::qWait(200);  // time for anything else the job's end would post
+        // Whatever else the job's end posted to the GUI thread has run.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
 
         EXPECT_EQ(notifications.shown, QStringList{QString::fromLatin1(c.archive) + QStringLiteral(": ")
                                                    + localizedString(QString::fromLatin1(c.told))});
         EXPECT_EQ(bar->isVisible(), c.barOn);
-        if (c.barOn)
+        if (c.barOn) {
             EXPECT_EQ(barTexts(bar), QStringList{selection});
+        }
         if (QPointer<QDialog> alert = shownDialog(&window)) {
             alert->close();
             ASSERT_TRUE(waitUntil([&] { return !alert || !alert->isVisible(); }, 5000));

@@ -2,9 +2,11 @@
 #include "model/memory_settings_store.h"
 #include "model/settings_store.h"
 #include "model/settings_records.h"
+#include "platform/desktop_launch.h"
 #include "platform/file_revealer.h"
 #include "platform/sound_player.h"
 #include "settings/general_config_controller.h"
+#include "shell/desktop_failure_alert.h"
 #include "shell/main_window.h"
 #include "shell/selection_state.h"
 #include "shell/window_status_bar.h"
@@ -99,6 +101,16 @@ TEST_F(StatusBarTest, ARevealThatCannotBeDoneIsToldInOneAlertAndNotOnTheTerminal
     _G_.sGeneralConfig.bShowStatusBar = false;
     MainWindowController window;
     window.show();
+    // Each failure is told over the window as the window tells it, and counted, so that the alert is
+    // looked at once every failure has been told.
+    int failuresTold = 0;
+    platform::setDesktopFailureTeller([&](const QString& sentence) {
+        ++failuresTold;
+        tellDesktopFailureOverWindow(&window, sentence);
+    });
+    struct PutBack {
+        ~PutBack() { platform::setDesktopFailureTeller({}); }
+    } putBack;
     auto alertsUp = [&] { return brambole::test::shownDialogs<QMessageBox>(&window); };
     auto lines = [](QMessageBox* box) {
         QStringList told = box->informativeText().split(u'\n');
@@ -113,9 +125,8 @@ TEST_F(StatusBarTest, ARevealThatCannotBeDoneIsToldInOneAlertAndNotOnTheTerminal
     globalShowInFinder(QStringList{QStringLiteral("/dl/a")});
     globalShowInFinder(QStringList{QStringLiteral("/dl/a")});
     globalShowInFinder(QStringList{QStringLiteral("/dl/b/c.zip")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return alertsUp().size() == 1 && lines(alertsUp().first()).size() == 2; }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opener.opened().size() == 3; }, 10000));
-    QTest::qWait(300);  // time for an alert or a line too many
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failuresTold == 3; }, 10000));
+    EXPECT_EQ(opener.opened().size(), 3);
     ASSERT_EQ(alertsUp().size(), 1);
     QPointer<QMessageBox> alert = alertsUp().first();
     EXPECT_EQ(lines(alert), (QStringList{notShownA, notShownB}));
