@@ -41,13 +41,7 @@ WindowStatusBar::WindowStatusBar(QWidget* parent) : QStatusBar(parent), m_select
     // Names of files reach it.
     m_selection->setTextFormat(Qt::PlainText);
     addPermanentWidget(m_selection);
-    setVisible(m_shownByUser);
-}
-
-void WindowStatusBar::setShownByUser(bool shown)
-{
-    m_shownByUser = shown;
-    setVisible(shown);
+    hide();
 }
 
 void WindowStatusBar::showSelection(const QList<TreeItemPtr>& items)

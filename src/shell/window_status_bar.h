@@ -17,9 +17,8 @@ class WindowStatusBar : public QStatusBar {
 public:
     explicit WindowStatusBar(QWidget* parent = nullptr);
 
-    // The user's setting: whether the bar is shown.
-    void setShownByUser(bool shown);
-    bool isShownByUser() const { return m_shownByUser; }
+    // The user's setting: whether the bar is shown (hidden until it says so).
+    void setShownByUser(bool shown) { setVisible(shown); }
 
     void showSelection(const QList<TreeItemPtr>& items);
 
@@ -27,5 +26,4 @@ public:
 
 private:
     QLabel* m_selection;
-    bool m_shownByUser = false;
 };
