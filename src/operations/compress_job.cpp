@@ -264,7 +264,7 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
                 result.add({source}, QString(), code);
             }
         }
-        // Each archive's notice named only its own source; the reveal shows every archive made at once.
+        // One reveal shows every archive made.
         if (reveal && !written.isEmpty())
             mainTaskAsync([this, written] {
                 if (m_pHost)

@@ -209,8 +209,8 @@ std::optional<ImageAttribute> DynamicImage::getImageAttribute(const QString& str
         return icnsAttribute(file);
     if (pictureFormatAt(file, 0) == PictureFormat::Jpeg) {
         // Qt's reader learns a JPEG's size by going through every segment before the frame, in time that
-        // grows with the square of their number: a small file of many comments held the GUI thread for
-        // seconds. The frame's own header says the size.
+        // grows with the square of their number: a small file of many comments kept the information line
+        // waiting for seconds. The frame's own header says the size.
         if (const std::optional<JpegFrame> frame = firstJpegFrame(file)) {
             if (!frame->size.isEmpty()) {
                 attribute.iWidth = frame->size.width();

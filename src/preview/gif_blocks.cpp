@@ -1,6 +1,6 @@
 // A GIF's blocks up to its first frame, walked without decoding any of them. Qt's own reader learns a
-// GIF's size by scanning every frame of the file, which for a long animation is too slow for the GUI
-// thread; the first frame's descriptor says all the preview's line needs.
+// GIF's size by scanning every frame of the file, which for a long animation keeps the preview's line
+// waiting; the first frame's descriptor says all that line needs.
 
 #include "preview/picture_blocks.h"
 

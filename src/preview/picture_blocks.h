@@ -2,7 +2,8 @@
 
 // What a picture file's own blocks say before any pixel is decoded: the colour model its header states,
 // the colour profile it embeds, a GIF's canvas, an icon file's first picture. Every reader here is
-// bounded by the limits below, whatever the file claims, so that the preview can ask on the GUI thread.
+// bounded by the limits below, whatever the file claims, so that the preview's information line never waits
+// long for a hostile file.
 
 #include <QByteArray>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The block structure of PNG, JPEG and TIFF files, walked up to the pixel data. What the blocks hold is
-// for the callers; here every walk is kept short whatever the file claims, since the preview walks them
-// on the GUI thread.
+// for the callers; here every walk is kept short whatever the file claims, so that the preview's
+// information line never waits long for it.
 
 #include "preview/picture_blocks.h"
 

@@ -1,8 +1,8 @@
 // The attribute reader on what a picture file's own blocks say. GIF and icon files, whose Qt readers
 // state no pixel format before decoding: a GIF is read by its blocks up to the first frame, an icon file
 // by its first picture element; where Qt's reader gives a size, the viewer shows that size, so the
-// reader's answer is held against it. The colour model PNG, JPEG and TIFF headers state; and how long
-// the walks through those headers may take on a file of nothing but blocks.
+// reader's answer is held against it. The colour model PNG, JPEG and TIFF headers state; and what the
+// bound on the walks through those headers leaves unfound in a file of nothing but blocks.
 
 #include "preview/dynamic_image.h"
 #include "preview_fixtures.h"

@@ -1,8 +1,9 @@
 // Takes screenshots of what the window says when a job ends in a way the user must learn of: archives
 // that a drag could not extract on the way (asked for by the receiver, and made first for its size),
-// the compress window confirmed while another job runs, and extracted items that could not be moved out
-// of staging. Each alert is then closed with Return or Escape, and the tour says whether it closed. Not
-// a test: run it under a real X server with a window manager and a folder for the PNGs:
+// the compress window confirmed while another job runs, extracted items that could not be moved out of
+// staging, and an extraction that moved the user's namesake aside. Each alert is then closed with Return
+// or Escape, and the tour says whether it closed. Not a test: run it under a real X server with a window
+// manager and a folder for the PNGs:
 //   tests/support/with_x_server.py sh tests/desktop/run_with_openbox.sh build/tests/outcomes_tour OUTDIR
 
 #include "browser/archive_view_controller.h"
@@ -34,6 +35,7 @@
 #include <QDrag>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -79,7 +81,13 @@ int main(int argc, char* argv[])
     QDir().mkpath(root);
     writeFile(root + QStringLiteral("/invoice.zip"), "This is an invoice, not an archive.\n");
     writeFile(root + QStringLiteral("/report.txt"), "report\n");
+    // proj.7z holds the folder proj; the user has a folder proj of their own.
     const QString build = scratch.path() + QStringLiteral("/build");
+    writeFile(build + QStringLiteral("/proj/main.c"), "int main(void) { return 0; }\n");
+    QProcess::execute(QStringLiteral(BRAMBOLE_REFERENCE_7Z),
+                      {QStringLiteral("a"), QStringLiteral("-bd"), root + QStringLiteral("/proj.7z"),
+                       build + QStringLiteral("/proj")});
+    writeFile(root + QStringLiteral("/proj/my notes.txt"), "mine\n");
     // long.zip holds one file whose name takes all 255 bytes; the user has a file of that name, which
     // cannot be moved aside (no room for " 2").
     const QString longName(255, u'n');
@@ -171,6 +179,16 @@ int main(int argc, char* argv[])
     shoot("7-items-kept-in-sight");
     closeAlertWith(Qt::Key_Return, "Return");
     std::printf("  alerts still up: %s\n", alertUp() ? "yes" : "none");
+
+    // The user's folder proj moved aside for the archive's: the alert says where it went.
+    const auto dialogUp = [] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); };
+    globalUncompressHere({root + QStringLiteral("/proj.7z")});
+    waitFor([&] { return !ZipManager::share().isWork() && dialogUp(); });
+    QTest::qWait(600);
+    shoot("8-namesake-kept-alert");
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialogUp(), Qt::Key_Escape);
+    QTest::qWait(400);
+    std::printf("  Escape %s the alert\n", dialogUp() ? "did NOT close" : "closed");
 
     platform::setProgressSheetPresenter(nullptr);
     window.setJobMonitor(nullptr);
