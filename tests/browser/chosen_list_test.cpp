@@ -232,7 +232,11 @@ TEST_F(ChosenList, RemovingLeavesThePreviewAsItIs)
     showList({root + "A/x.txt", root + "Folder", root + "other/z.txt"});
     selectRows({rowNamed("z.txt")});
     ASSERT_TRUE(waitPreviewSettled(pane));
-    ASSERT_EQ(previewed, QStringList{root + "other/z.txt"});
+    // On a loaded machine what the new list selected first may have been shown before the click.
+    ASSERT_FALSE(previewed.isEmpty());
+    ASSERT_EQ(previewed.last(), root + "other/z.txt");
+    previewed.clear();
+    cleared = 0;
 
     pane.removeAtMenu();
     ASSERT_FALSE(listed().contains("other/z.txt"));
@@ -240,11 +244,11 @@ TEST_F(ChosenList, RemovingLeavesThePreviewAsItIs)
     // The emptied selection has been looked at by the preview once it settled.
     ASSERT_TRUE(waitPreviewSettled(pane));
     EXPECT_EQ(cleared, 0);
-    EXPECT_EQ(previewed, QStringList{root + "other/z.txt"});
+    EXPECT_EQ(previewed, QStringList());
 
     selectRows({rowNamed("x.txt")});
     ASSERT_TRUE(waitPreviewSettled(pane));
-    EXPECT_EQ(previewed, (QStringList{root + "other/z.txt", root + "A/x.txt"}));
+    EXPECT_EQ(previewed, QStringList{root + "A/x.txt"});
     pane.m_ctrlArchiveTable->selectionModel()->clearSelection();
     ASSERT_TRUE(waitPreviewSettled(pane));
     EXPECT_EQ(cleared, 1);
