@@ -39,17 +39,32 @@ void DBusNotifier::notify(const QString& title, const QString& message, const st
         m_soundPlayer(*soundName);
     if (!m_bus.isConnected())
         return;
+    // Whether the body is read as markup is the daemon's to say: where it is, the names of files in it
+    // are escaped to be shown as they stand; where it is not, the text is shown as it is sent.
+    QDBusMessage ask = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(ask), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, title, message, silenceDaemon = soundName.has_value()](QDBusPendingCallWatcher* w) {
+                QDBusPendingReply<QStringList> reply = *w;
+                // A daemon that does not answer is taken to read markup: tags then never show as markup.
+                const bool markup =
+                    reply.isError() || reply.value().contains(QStringLiteral("body-markup"));
+                post(title, markup ? message.toHtmlEscaped() : message, silenceDaemon);
+                w->deleteLater();
+            });
+}
+
+void DBusNotifier::post(const QString& title, const QString& body, bool silenceDaemon)
+{
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("brambole"));
-    // With a sound of the application's own (played above), or none chosen, a daemon that has sounds
+    // With a sound of the application's own (played before), or none chosen, a daemon that has sounds
     // must not add its own to it; without a name the daemon's own notification sound is the one meant.
-    if (soundName)
+    if (silenceDaemon)
         hints.insert(QStringLiteral("suppress-sound"), true);
-    // The summary is plain text by the protocol; daemons may read the body as markup, so names of
-    // files in it are escaped to be shown as they stand.
-    call << QCoreApplication::applicationName() << uint(0) << QString() << title << message.toHtmlEscaped()
-         << QStringList() << hints << int(-1);
+    call << QCoreApplication::applicationName() << uint(0) << QString() << title << body << QStringList() << hints
+         << int(-1);
     // Without a daemon the call fails on its own; a failure means nothing to show, so it is dropped.
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {

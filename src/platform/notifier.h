@@ -14,7 +14,8 @@ namespace platform {
 class Notifier {
 public:
     virtual ~Notifier() = default;
-    // GUI thread. The title is the notification's heading, the message its body (plain text).
+    // GUI thread. The title is the notification's heading, the message its body (plain text, shown
+    // as it stands).
     // soundName: the application's sound to go with it, "" for a silent one; without a name the
     // notification takes the desktop's own notification sound.
     virtual void notify(const QString& title, const QString& message, const std::optional<QString>& soundName) = 0;
@@ -43,6 +44,7 @@ public:
     void notify(const QString& title, const QString& message, const std::optional<QString>& soundName) override;
 
 private:
+    void post(const QString& title, const QString& body, bool silenceDaemon);
     void closeLater(uint id);
 
     QDBusConnection m_bus;

@@ -53,6 +53,7 @@ TEST(NotifierTest, NotificationReachesTheDaemonAndIsClosedLater)
     QDBusConnection daemonBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "fake-daemon");
     ASSERT_TRUE(daemonBus.isConnected());
     FakeNotificationServer server;
+    server.capabilities << QStringLiteral("body-markup");
     ASSERT_TRUE(daemonBus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
                                          QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(daemonBus.registerService(QStringLiteral("org.freedesktop.Notifications")));
@@ -68,7 +69,7 @@ TEST(NotifierTest, NotificationReachesTheDaemonAndIsClosedLater)
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.posted.size() == 1; }, 10000));
     const auto& n = server.posted.first();
     EXPECT_EQ(n.summary, QStringLiteral("Done: a&b.zip"));
-    // The body may be read as markup by the daemon: a file name must reach the user as it stands.
+    // This daemon reads the body as markup: a file name must reach the user as it stands.
     EXPECT_EQ(n.body, QStringLiteral("&lt;b&gt;x&lt;/b&gt; &amp; y.7z"));
     EXPECT_TRUE(n.actions.isEmpty());
     EXPECT_EQ(played, QStringList{QStringLiteral("mycomplete.aif")});
@@ -160,6 +161,36 @@ TEST(NotifierTest, TheSoundIsTheDesktopsUnlessTheCallerNamesOne)
         EXPECT_EQ(played, c.played);
     }
     setNotifier(nullptr);
+}
+
+// A daemon that does not read markup shows the body as it is sent, so it gets the text unescaped; one
+// that reads it gets the text escaped. Either way the user sees the names as they stand.
+TEST(NotifierTest, TheBodyIsEscapedOnlyForADaemonThatReadsMarkup)
+{
+    if (!haveSessionBus())
+        GTEST_SKIP() << "no session bus (run the tests under dbus-run-session)";
+    DaemonOnBus daemon;
+    DBusNotifier notifier(QDBusConnection::sessionBus(), std::chrono::seconds(30));
+    const QString message = QStringLiteral("“Tom & Jerry <1>.7z” was extracted.");
+    struct Case {
+        QStringList capabilities;
+        QString body;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("body")}, message},
+        {{}, message},
+        {{QStringLiteral("body"), QStringLiteral("body-markup")},
+         QStringLiteral("“Tom &amp; Jerry &lt;1&gt;.7z” was extracted.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capabilities.join(QLatin1Char(',')).toStdString());
+        daemon.server.capabilities = c.capabilities;
+        daemon.server.posted.clear();
+        notifier.notify(QStringLiteral("Tom & Jerry <1>.7z"), message, std::nullopt);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return daemon.server.posted.size() == 1; }, 10000));
+        EXPECT_EQ(daemon.server.posted.first().summary, QStringLiteral("Tom & Jerry <1>.7z"));
+        EXPECT_EQ(daemon.server.posted.first().body, c.body);
+    }
 }
 
 }  // namespace
