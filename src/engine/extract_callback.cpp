@@ -260,6 +260,11 @@ HRESULT CExtractCallbackConsole::GetStream(UInt32 index, ISequentialOutStream** 
     item.size = props.size;
     item.hasMTime = props.hasMTime;
     item.mtime = props.mtime;
+    if (!props.hasMTime && m_archiveMTime) {
+        item.hasMTime = true;
+        item.mtime = *m_archiveMTime;
+        item.mtimeOfArchive = true;
+    }
     item.hasATime = props.hasATime;
     item.atime = props.atime;
     if (!props.hardLink.empty()) {

@@ -79,6 +79,10 @@ public:
     // whose destination is "/", which outlives the callback), with its folders ("e" included); ".."
     // parts are still dropped. Other items go to the output folder.
     void setAbsoluteWriter(ExtractWriter* writer) { m_absoluteWriter = writer; }
+    // The archive file's modification time, which an item that stores none is given (as the front end
+    // gives it; an archive read from standard input has none, and such items keep the time they are
+    // written at).
+    void setArchiveMTime(const timespec& mtime) { m_archiveMTime = mtime; }
     // "-bb": the output log level.
     void setLogLevel(int level) { m_logLevel = level; }
     // "-scrc": every item extracted or tested also goes through `hashes` (which outlives the callback).
@@ -144,6 +148,7 @@ private:
     ExtractWriter* m_absoluteWriter = nullptr;
     ExtractWriter* m_writer;  // the current item's: the output folder's or the absolute one
     std::string m_removedRoot;
+    std::optional<timespec> m_archiveMTime;
     int m_logLevel = 0;
     bool m_passwordDefined;
     std::wstring m_passwordText;

@@ -437,6 +437,8 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
             archive, writer.get(), options.passwordDefined, password, fullPaths, !several, defaultPath);
         callback->setAbsoluteWriter(absoluteWriter.get());
         callback->setLogLevel(options.logLevel);
+        if (struct stat st; !options.stdInMode && ::stat(path.c_str(), &st) == 0)
+            callback->setArchiveMTime(st.st_mtim);
         if (writer && fullPaths && !duplicatedRoot.empty() && !sequential &&
             everyItemBelow(archive, count, all ? std::vector<UInt32>{} : indices, defaultPath, duplicatedRoot))
             callback->setRemovedRoot(duplicatedRoot);

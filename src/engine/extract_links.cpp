@@ -193,7 +193,7 @@ bool ExtractWriter::makeLink(const DeferredLink& link, LinkError& error, bool pl
     const std::string& name = link.comps.back();
     OverwriteEntry incoming;
     incoming.path = path;
-    incoming.hasMTime = link.hasMTime;
+    incoming.hasMTime = link.hasMTime && !link.mtimeOfArchive;
     incoming.mtime = link.mtime;
     int parent = openDir(link.comps, link.comps.size() - 1, place);
     if (parent < 0) {

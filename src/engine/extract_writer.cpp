@@ -260,6 +260,7 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
         link.target = link.hard ? item.hardLinkTarget : item.symlinkTarget;
         link.hasMTime = item.hasMTime;
         link.mtime = item.mtime;
+        link.mtimeOfArchive = item.mtimeOfArchive;
         link.hasATime = item.hasATime;
         link.atime = item.atime;
         deferLink(std::move(link));
@@ -386,6 +387,7 @@ bool ExtractWriter::end(bool complete)
         link.target = std::move(cur.linkBuffer);
         link.hasMTime = cur.item.hasMTime;
         link.mtime = cur.item.mtime;
+        link.mtimeOfArchive = cur.item.mtimeOfArchive;
         link.hasATime = cur.item.hasATime;
         link.atime = cur.item.atime;
         deferLink(std::move(link));

@@ -35,6 +35,9 @@ struct ExtractItem {
     uint64_t size = 0;
     bool hasMTime = false;
     timespec mtime{};
+    // The modification time is the archive file's own, given to an item that stores none: it is set,
+    // but the overwrite question shows the item as having no time.
+    bool mtimeOfArchive = false;
     bool hasATime = false;
     timespec atime{};
     // A symbolic link: either the target is known from the item's properties (tar) or the item's
@@ -164,6 +167,7 @@ private:
         bool hard = false;
         bool hasMTime = false;
         timespec mtime{};
+        bool mtimeOfArchive = false;
         bool hasATime = false;
         timespec atime{};
     };

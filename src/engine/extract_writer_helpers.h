@@ -40,7 +40,7 @@ inline OverwriteEntry incomingEntry(const ExtractItem& item)
     entry.path = item.path;
     entry.hasSize = item.hasSize;
     entry.size = item.size;
-    entry.hasMTime = item.hasMTime;
+    entry.hasMTime = item.hasMTime && !item.mtimeOfArchive;
     entry.mtime = item.mtime;
     return entry;
 }

@@ -381,8 +381,10 @@ TEST(ExtractSwitches, AnOutputFolderThousandsOfFoldersDeep)
 }
 
 // An extraction sets the modification and access times the archive holds, on files, folders and links,
-// whatever -m says; a time the archive does not hold is the time of the extraction ("now"). A stored
-// creation time cannot be set here, and neither program sets the change time.
+// whatever -m says. An item that holds no modification time gets the archive file's own (a 7z made
+// without them, an xz, which stores none); an access time the archive does not hold is the time of the
+// extraction ("now"). A stored creation time cannot be set here, and neither program sets the change
+// time.
 TEST(ExtractSwitches, StoredTimesAreSet)
 {
     const fs::path scratch = brambole::test::makeScratchDir("extract-times");
@@ -405,11 +407,14 @@ TEST(ExtractSwitches, StoredTimesAreSet)
     std::string make = "cd " + shellQuote(scratch) + " && " + tree;
     for (const auto& [name, switches] : archives)
         make += " && " + accessTimes + " && " + kReference + " a -snl " + switches + " " + name + " src >/dev/null";
+    // The archives' own times are far from the extraction's, so that no "now" can stand for one.
+    make += " && " + kReference + " a -txz a.txt.xz src/a.txt >/dev/null && touch -d 2013-03-03T03:03:03.25 " +
+            "all.7z all.zip pax.tar seconds.tar mtime.7z atime.7z a.txt.xz";
     ASSERT_EQ(runCommand(make), 0);
 
     const std::vector<std::string> rows = {
         "x all.7z", "e all.7z", "x all.zip", "x pax.tar", "x seconds.tar", "x mtime.7z", "x atime.7z",
-        "x all.7z -mta=off -mtm=off",
+        "x all.7z -mta=off -mtm=off", "x a.txt.xz",
     };
     // The entries either command may write, named rather than listed: reading a folder sets its
     // access time.
