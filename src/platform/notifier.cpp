@@ -43,18 +43,28 @@ void DBusNotifier::notify(const QString& title, const QString& message, const st
     // are escaped to be shown as they stand; where it is not, the text is shown as it is sent.
     QDBusMessage ask = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(ask), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, title, message, silenceDaemon = soundName.has_value()](QDBusPendingCallWatcher* w) {
-                QDBusPendingReply<QStringList> reply = *w;
-                // A daemon that does not answer is taken to read markup: tags then never show as markup.
-                const bool markup =
-                    reply.isError() || reply.value().contains(QStringLiteral("body-markup"));
-                post(title, markup ? message.toHtmlEscaped() : message, silenceDaemon);
-                w->deleteLater();
-            });
+    m_waiting.emplace(watcher, Waiting{title, message, soundName.has_value()});
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        const auto it = m_waiting.find(w);
+        const Waiting waiting = it->second;
+        m_waiting.erase(it);
+        w->deleteLater();
+        QDBusPendingReply<QStringList> reply = *w;
+        // A daemon that does not answer is taken to read markup: tags then never show as markup.
+        const bool markup = reply.isError() || reply.value().contains(QStringLiteral("body-markup"));
+        post(waiting.title, markup ? waiting.message.toHtmlEscaped() : waiting.message, waiting.silenceDaemon);
+    });
 }
 
-void DBusNotifier::post(const QString& title, const QString& body, bool silenceDaemon)
+DBusNotifier::~DBusNotifier()
+{
+    // Told as the application ends (a job cancelled by quitting): the answer would come too late, so
+    // these go out at once, escaped, and are left to the daemon's own timeout.
+    for (const auto& [watcher, waiting] : m_waiting)
+        m_bus.send(notifyCall(waiting.title, waiting.message.toHtmlEscaped(), waiting.silenceDaemon));
+}
+
+QDBusMessage DBusNotifier::notifyCall(const QString& title, const QString& body, bool silenceDaemon) const
 {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
     QVariantMap hints;
@@ -65,6 +75,12 @@ void DBusNotifier::post(const QString& title, const QString& body, bool silenceD
         hints.insert(QStringLiteral("suppress-sound"), true);
     call << QCoreApplication::applicationName() << uint(0) << QString() << title << body << QStringList() << hints
          << int(-1);
+    return call;
+}
+
+void DBusNotifier::post(const QString& title, const QString& body, bool silenceDaemon)
+{
+    const QDBusMessage call = notifyCall(title, body, silenceDaemon);
     // Without a daemon the call fails on its own; a failure means nothing to show, so it is dropped.
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {

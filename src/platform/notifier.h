@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
+
+class QDBusPendingCallWatcher;
 
 namespace platform {
 
@@ -41,15 +45,26 @@ public:
     // The daemon cannot play the application's own sounds, so a sound name goes to this player.
     void setSoundPlayer(SoundPlayer player) { m_soundPlayer = std::move(player); }
 
+    ~DBusNotifier() override;
+
     void notify(const QString& title, const QString& message, const std::optional<QString>& soundName) override;
 
 private:
+    // A notification waiting for the daemon to say whether it reads the body as markup.
+    struct Waiting {
+        QString title;
+        QString message;
+        bool silenceDaemon = false;
+    };
+
+    QDBusMessage notifyCall(const QString& title, const QString& body, bool silenceDaemon) const;
     void post(const QString& title, const QString& body, bool silenceDaemon);
     void closeLater(uint id);
 
     QDBusConnection m_bus;
     std::chrono::milliseconds m_closeAfter;
     SoundPlayer m_soundPlayer;
+    std::map<QDBusPendingCallWatcher*, Waiting> m_waiting;
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QTest>
 #include <QVariantMap>
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ namespace {
 using namespace platform;
 
 // Stands in for the desktop's notification daemon on the test's private session bus.
-class FakeNotificationServer : public QObject {
+class FakeNotificationServer : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
@@ -26,9 +27,15 @@ public:
     QList<Posted> posted;
     QList<uint> closed;
     QStringList capabilities{QStringLiteral("body")};
+    bool refuseCapabilities = false;
 
 public slots:
-    QStringList GetCapabilities() { return capabilities; }
+    QStringList GetCapabilities()
+    {
+        if (refuseCapabilities)
+            sendErrorReply(QDBusError::NotSupported, QStringLiteral("no capabilities here"));
+        return capabilities;
+    }
     uint Notify(const QString& appName, uint replacesId, const QString& icon, const QString& summary,
                 const QString& body, const QStringList& actions, const QVariantMap& hints, int timeout)
     {
@@ -164,29 +171,41 @@ TEST(NotifierTest, TheSoundIsTheDesktopsUnlessTheCallerNamesOne)
 }
 
 // A daemon that does not read markup shows the body as it is sent, so it gets the text unescaped; one
-// that reads it gets the text escaped. Either way the user sees the names as they stand.
+// that reads it, or does not say, gets the text escaped. Either way the user sees the names as they
+// stand. A notification still waiting for that answer when the application ends goes out all the same.
 TEST(NotifierTest, TheBodyIsEscapedOnlyForADaemonThatReadsMarkup)
 {
     if (!haveSessionBus())
         GTEST_SKIP() << "no session bus (run the tests under dbus-run-session)";
     DaemonOnBus daemon;
-    DBusNotifier notifier(QDBusConnection::sessionBus(), std::chrono::seconds(30));
     const QString message = QStringLiteral("“Tom & Jerry <1>.7z” was extracted.");
+    const QString escaped = QStringLiteral("“Tom &amp; Jerry &lt;1&gt;.7z” was extracted.");
     struct Case {
+        const char* name;
         QStringList capabilities;
+        bool refused;
+        bool endedAtOnce;
         QString body;
     };
     const Case cases[] = {
-        {{QStringLiteral("body")}, message},
-        {{}, message},
-        {{QStringLiteral("body"), QStringLiteral("body-markup")},
-         QStringLiteral("“Tom &amp; Jerry &lt;1&gt;.7z” was extracted.")},
+        {"plain body", {QStringLiteral("body")}, false, false, message},
+        {"no capabilities", {}, false, false, message},
+        {"markup", {QStringLiteral("body"), QStringLiteral("body-markup")}, false, false, escaped},
+        {"no answer", {QStringLiteral("body")}, true, false, escaped},
+        {"application ending", {QStringLiteral("body")}, false, true, escaped},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.capabilities.join(QLatin1Char(',')).toStdString());
+        SCOPED_TRACE(c.name);
         daemon.server.capabilities = c.capabilities;
+        daemon.server.refuseCapabilities = c.refused;
         daemon.server.posted.clear();
-        notifier.notify(QStringLiteral("Tom & Jerry <1>.7z"), message, std::nullopt);
+        {
+            DBusNotifier notifier(QDBusConnection::sessionBus(), std::chrono::seconds(30));
+            notifier.notify(QStringLiteral("Tom & Jerry <1>.7z"), message, std::nullopt);
+            if (!c.endedAtOnce) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return daemon.server.posted.size() == 1; }, 10000));
+            }
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return daemon.server.posted.size() == 1; }, 10000));
         EXPECT_EQ(daemon.server.posted.first().summary, QStringLiteral("Tom & Jerry <1>.7z"));
         EXPECT_EQ(daemon.server.posted.first().body, c.body);
