@@ -193,6 +193,8 @@ bool ExtractWriter::makeLink(const DeferredLink& link, LinkError& error, bool pl
     const std::string& name = link.comps.back();
     OverwriteEntry incoming;
     incoming.path = path;
+    incoming.hasSize = link.hasSize;
+    incoming.size = link.size;
     incoming.hasMTime = link.hasMTime && !link.mtimeOfArchive;
     incoming.mtime = link.mtime;
     int parent = openDir(link.comps, link.comps.size() - 1, place);

@@ -258,6 +258,8 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
         link.comps = std::move(comps);
         link.hard = !item.hardLinkTarget.empty();
         link.target = link.hard ? item.hardLinkTarget : item.symlinkTarget;
+        link.hasSize = item.hasSize;
+        link.size = item.size;
         link.hasMTime = item.hasMTime;
         link.mtime = item.mtime;
         link.mtimeOfArchive = item.mtimeOfArchive;
@@ -385,6 +387,8 @@ bool ExtractWriter::end(bool complete)
         DeferredLink link;
         link.comps = std::move(cur.comps);
         link.target = std::move(cur.linkBuffer);
+        link.hasSize = cur.item.hasSize;
+        link.size = cur.item.size;
         link.hasMTime = cur.item.hasMTime;
         link.mtime = cur.item.mtime;
         link.mtimeOfArchive = cur.item.mtimeOfArchive;

@@ -165,6 +165,9 @@ private:
         bool dropped = false;
         std::string target;
         bool hard = false;
+        // Shown by the overwrite question, with the time.
+        bool hasSize = false;
+        uint64_t size = 0;
         bool hasMTime = false;
         timespec mtime{};
         bool mtimeOfArchive = false;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -275,6 +276,51 @@ TEST(OverwriteQuestion, TheToolReadsTheAnswersFromStandardInput)
             for (const std::string& name : folderNames(ours))
                 EXPECT_EQ(name.find(".brambole"), std::string::npos) << name;
         }
+    }
+}
+
+// Each question of an extraction answered "no", beside the reference: a link (a 7z's, whose data is
+// its target, and a tar's, named by the header) shows its size and time as a file does; an item that
+// stores no time shows none, though it gets the archive file's own on disk. Links are placed after the
+// files, so their questions are compared without their order.
+TEST(OverwriteQuestion, LinksAndItemsWithoutTimesAreShownAsTheReferenceShowsThem)
+{
+    const fs::path dir = brambole::test::makeScratchDir("ask-links");
+    fs::create_directories(dir / "src");
+    ASSERT_EQ(runCommand("cd " + shellQuote(dir) + " && echo hello > src/a.txt && ln -s a.txt src/link && touch -h -d "
+                         "'2019-02-03 04:05:06' src/a.txt src/link && " + kReference +
+                         " a -snl links.7z src >/dev/null && tar cf links.tar src && " + kReference +
+                         " a -mtm=off untimed.7z src/a.txt >/dev/null && touch -d '2018-01-01 00:00:00' untimed.7z"),
+              0);
+    for (const char* archive : {"links.7z", "links.tar", "untimed.7z"}) {
+        SCOPED_TRACE(archive);
+        std::vector<std::string> questions[2];
+        std::string listings[2];
+        for (int side = 0; side < 2; ++side) {
+            const fs::path out = dir / (side == 0 ? "ours" : "theirs") / "out";
+            fs::remove_all(out);
+            fs::create_directories(out / "src");
+            std::ofstream(out / "src/a.txt") << "user's a\n";
+            std::ofstream(out / "src/link") << "user's link\n";
+            runCommand("touch -d '2020-01-02 03:04:05' " + shellQuote(out / "src/a.txt") + " " +
+                       shellQuote(out / "src/link"));
+            const auto [status, output] =
+                runCapturing("cd " + shellQuote(out.parent_path()) + " && printf 'n\\nn\\n' | " +
+                                 (side == 0 ? kBrambole7z : kReference) + " x -snl -oout " +
+                                 shellQuote(dir / archive),
+                             dir, true);
+            EXPECT_EQ(status, 0) << output;
+            for (size_t at = 0; !firstQuestion(output.substr(at)).empty();) {
+                const std::string question = firstQuestion(output.substr(at));
+                questions[side].push_back(question);
+                at = output.find(question, at) + question.size();
+            }
+            listings[side] = snapshot(out);
+            std::sort(questions[side].begin(), questions[side].end());
+        }
+        EXPECT_FALSE(questions[0].empty());
+        EXPECT_EQ(questions[0], questions[1]);
+        EXPECT_EQ(listings[0], listings[1]);
     }
 }
 
