@@ -266,11 +266,14 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
         const std::string& path = archives[archiveIndex];
         if (usedVolumes.count(path))
             continue;
+        // Items that store no modification time get the archive's; standard input has none.
+        std::optional<timespec> archiveMTime;
         if (!options.stdInMode) {
             // It may have gone, or been replaced by a folder, while the archives before it were read.
             struct stat st;
             if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
                 throw ErrorText{"there is no such archive"};
+            archiveMTime = st.st_mtim;
         }
         ++totals.archives;
         // Before the archive is opened, and once its open result is told: the break check.
@@ -437,8 +440,8 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
             archive, writer.get(), options.passwordDefined, password, fullPaths, !several, defaultPath);
         callback->setAbsoluteWriter(absoluteWriter.get());
         callback->setLogLevel(options.logLevel);
-        if (struct stat st; !options.stdInMode && ::stat(path.c_str(), &st) == 0)
-            callback->setArchiveMTime(st.st_mtim);
+        if (archiveMTime)
+            callback->setArchiveMTime(*archiveMTime);
         if (writer && fullPaths && !duplicatedRoot.empty() && !sequential &&
             everyItemBelow(archive, count, all ? std::vector<UInt32>{} : indices, defaultPath, duplicatedRoot))
             callback->setRemovedRoot(duplicatedRoot);

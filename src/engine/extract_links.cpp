@@ -33,6 +33,20 @@ std::string absoluteFolder(const std::string& folder)
 
 }  // namespace
 
+ExtractWriter::DeferredLink ExtractWriter::deferredLink(const ExtractItem& item, std::vector<std::string> comps)
+{
+    DeferredLink link;
+    link.comps = std::move(comps);
+    link.hasSize = item.hasSize;
+    link.size = item.size;
+    link.hasMTime = item.hasMTime;
+    link.mtime = item.mtime;
+    link.mtimeOfArchive = item.mtimeOfArchive;
+    link.hasATime = item.hasATime;
+    link.atime = item.atime;
+    return link;
+}
+
 void ExtractWriter::deferLink(DeferredLink link)
 {
     if (laterItemReplaces())

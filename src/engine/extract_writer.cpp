@@ -254,17 +254,9 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
         return Begin::Failed;
 
     if (!item.hardLinkTarget.empty() || (item.isSymlink && !item.symlinkTargetInData)) {
-        DeferredLink link;
-        link.comps = std::move(comps);
+        DeferredLink link = deferredLink(item, std::move(comps));
         link.hard = !item.hardLinkTarget.empty();
         link.target = link.hard ? item.hardLinkTarget : item.symlinkTarget;
-        link.hasSize = item.hasSize;
-        link.size = item.size;
-        link.hasMTime = item.hasMTime;
-        link.mtime = item.mtime;
-        link.mtimeOfArchive = item.mtimeOfArchive;
-        link.hasATime = item.hasATime;
-        link.atime = item.atime;
         deferLink(std::move(link));
         return Begin::Ok;
     }
@@ -384,16 +376,8 @@ bool ExtractWriter::end(bool complete)
             fail("Link target too long: " + cur.item.path);
             return false;
         }
-        DeferredLink link;
-        link.comps = std::move(cur.comps);
+        DeferredLink link = deferredLink(cur.item, std::move(cur.comps));
         link.target = std::move(cur.linkBuffer);
-        link.hasSize = cur.item.hasSize;
-        link.size = cur.item.size;
-        link.hasMTime = cur.item.hasMTime;
-        link.mtime = cur.item.mtime;
-        link.mtimeOfArchive = cur.item.mtimeOfArchive;
-        link.hasATime = cur.item.hasATime;
-        link.atime = cur.item.atime;
         deferLink(std::move(link));
         return true;
     }

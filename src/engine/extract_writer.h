@@ -198,6 +198,8 @@ private:
     static bool renameOver(int parent, const std::string& temporary, const std::string& name);
     // Whether an existing entry at `name` is one a new item may replace (anything but a folder).
     static bool replaceable(int parent, const std::string& name);
+    // A link for `item` at `comps`, with what the question shows of it and the times it gets.
+    static DeferredLink deferredLink(const ExtractItem& item, std::vector<std::string> comps);
     void deferLink(DeferredLink link);
     // Replace: a link still waiting for the end at this path is dropped, the later item winning.
     void dropPendingLink(const std::vector<std::string>& comps);
