@@ -3,6 +3,7 @@
 #include "engine/command_table.h"
 #include "engine/console.h"
 #include "engine/engine_error.h"
+#include "engine/kept_archive.h"
 #include "engine/main_command.h"
 #include "engine/password_state.h"
 #include "engine/usage_text.h"
@@ -154,6 +155,10 @@ int Main2(int argc, char** argv)
             throw ErrorText{"7-Zip cannot find the code that works with archives."};
         throw ErrorText{"Can't load module " + registry.mainLibraryError()};
     }
+
+    // A command that writes archives may write the one kept open: it goes first, with its descriptors.
+    if (options.group == CommandGroup::Update)
+        releaseKeptArchive();
 
     CommandContext context{options, registry, {}, {}};
     resolveTypes(context);

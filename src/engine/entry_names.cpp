@@ -93,11 +93,6 @@ ByteNames byteNamesOf(const std::string& formatName, IInStream* stream)
     return ByteNames::Shown;
 }
 
-bool isAscii(std::wstring_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](wchar_t c) { return static_cast<Int32>(c) >= 0 && c < 0x80; });
-}
-
 bool holdsC1Control(std::wstring_view text)
 {
     return std::any_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0x80 && c <= 0x9F; });
@@ -155,6 +150,7 @@ struct ArchiveNames {
     ComPtr<IInStream> stream;
     std::string formatName;
     bool scanned = false;
+    bool pinned = false;
     std::unordered_map<UInt32, std::wstring> raw;
     // The decoded path components by their stored bytes, for link targets, which name entries of the
     // same archive in the same encoding.
@@ -393,7 +389,21 @@ void forgetArchiveNames(IInArchive* archive)
 void forgetAllArchiveNames()
 {
     std::lock_guard lock(g_mutex);
-    g_archives.clear();
+    g_archives.erase(std::remove_if(g_archives.begin(), g_archives.end(), [](const auto& names) { return !names->pinned; }),
+                     g_archives.end());
+}
+
+void pinArchiveNames(IInArchive* archive, bool pinned)
+{
+    std::lock_guard lock(g_mutex);
+    for (const auto& names : g_archives)
+        if (names->archive == archive)
+            names->pinned = pinned;
+}
+
+bool isAscii(std::wstring_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](wchar_t c) { return static_cast<Int32>(c) >= 0 && c < 0x80; });
 }
 
 std::optional<std::wstring> rawItemName(IInArchive* archive, UInt32 index)

@@ -53,8 +53,15 @@ using namespace brambole::plugin;
 // An archive whose paths are read without having been registered counts as a format of no known kind.
 void registerArchiveNames(IInArchive* archive, IInStream* stream, const std::string& formatName);
 void forgetArchiveNames(IInArchive* archive);
-// Drops what every archive left: at the start and at the end of each command.
+// Drops what every archive left, but for the archives pinned: at the start and at the end of each
+// command.
 void forgetAllArchiveNames();
+// A pinned archive's names outlive the command: it is kept open for the next one (kept_archive.h).
+// Closing it forgets them all the same.
+void pinArchiveNames(IInArchive* archive, bool pinned);
+
+// Whether a name is ASCII alone: such a name reads alike in every legacy encoding and is never raw.
+bool isAscii(std::wstring_view text);
 
 // The path of item index when its name is raw bytes: the decoded name, or the stored bytes as byte
 // escapes. No value when the handler's path stands as it was read.

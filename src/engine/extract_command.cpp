@@ -10,8 +10,10 @@
 #include "engine/main_command.h"
 #include "engine/open_callback.h"
 #include "engine/extract_callback.h"
+#include "engine/extract_reports.h"
 #include "engine/item_path.h"
 #include "engine/item_properties.h"
+#include "engine/kept_archive.h"
 #include "engine/name_filter.h"
 #include "engine/open_chain.h"
 #include "engine/open_problems.h"
@@ -36,21 +38,6 @@
 namespace brambole::engine {
 
 namespace {
-
-struct Totals {
-    uint64_t archives = 0;
-    uint64_t okArchives = 0;
-    uint64_t cantOpen = 0;
-    uint64_t withErrors = 0;
-    uint64_t withWarnings = 0;
-    uint64_t warnings = 0;  // of the archives as they were opened
-    uint64_t openErrors = 0;
-    uint64_t itemErrors = 0;
-    uint64_t folders = 0;
-    uint64_t files = 0;
-    uint64_t size = 0;
-    uint64_t packed = 0;
-};
 
 uint64_t fileSize(const std::string& path)
 {
@@ -102,110 +89,6 @@ ExistingFiles existingFilesMode(const CommandOptions& options)
     if (options.yes || options.overwrite == OverwriteMode::Overwrite)
         return ExistingFiles::Replace;
     return ExistingFiles::Ask;
-}
-
-// The type fields of the result record, from the levels that opened, and the line that tells them
-// (with the whole name, which the record may cut).
-void recordArchiveType(const ArchiveLink& link)
-{
-    const std::vector<ArchiveLevel>& levels = link.levels();
-    const bool split = equalsIgnoreAsciiCase(levels.front().formatName, "split");
-    const std::string& name = split ? levels.back().formatName : levels.front().formatName;
-    std::memset(g_sZipResult.szArchiveType, 0, sizeof g_sZipResult.szArchiveType);
-    std::memcpy(g_sZipResult.szArchiveType, name.data(),
-                std::min<size_t>(name.size(), sizeof g_sZipResult.szArchiveType - 1));
-    g_sZipResult.iSplitArchive = split ? 1 : 0;
-    // A handler's own volumes (RAR) count as a set too, even the last volume opened alone.
-    const bool volume = split || link.isVolumeSet() || isVolumeArchive(levels.front().archive.get());
-    g_sZipResult.iVolumeNum = volume ? static_cast<int32_t>(std::max<size_t>(link.volumePaths().size(), 1)) : 0;
-    g_StdStream << "** type: " << name << ", split=" << g_sZipResult.iSplitArchive
-                << ", volume num=" << g_sZipResult.iVolumeNum << " **\n";
-    g_StdStream.flush();
-}
-
-// The handler's error flags and its own message ("Missing volume : a.part3.rar").
-void reportOpenErrors(const std::string& path, UInt32 flags, const std::string& message)
-{
-    g_ErrStream << "ERROR: " << path << "\n" << archiveErrorFlagsText(flags);
-    if (!message.empty())
-        g_ErrStream << escapeControls(message) << '\n';
-    g_ErrStream.flush();
-    noteArchiveErrorFlags(flags);
-    if (!message.empty())
-        ZipNoteItemProblem({}, message);
-}
-
-// The warnings of the levels as they were opened, told on `out` and noted for the engine's callers;
-// their number. The items are still read as far as they go.
-uint64_t reportOpenWarnings(const ArchiveLink& link, ConsoleStream& out)
-{
-    uint64_t count = 0;
-    for (const ArchiveLevel& level : link.levels()) {
-        if (level.warningFlags) {
-            out << "\nWARNINGS:\n" << archiveErrorFlagsText(level.warningFlags);
-            noteArchiveWarningFlags(level.warningFlags);
-            ++count;
-        }
-        if (!level.warningMessage.empty()) {
-            out << "WARNING = " << escapeControls(level.warningMessage) << '\n';
-            ZipNoteCommandWarning(level.warningMessage);
-            ++count;
-        }
-    }
-    out.flush();
-    return count;
-}
-
-// Open warnings end the command with a warning code: with the messages silenced for -so, what the
-// code is about goes to the error stream.
-ConsoleStream& warningStream(const CommandOptions& options)
-{
-    return options.stdOutMode && g_StdStream.silenced() ? g_ErrStream : g_StdStream;
-}
-
-// The summary on the output stream, the sums of the digests asked for last; its warning lines on
-// `warningOut`.
-void printSummary(const Totals& t, bool ok, ConsoleStream& warningOut, const HashBundle* hashes)
-{
-    ConsoleStream& out = g_StdStream;
-    out << '\n';
-    if (t.archives > 1)
-        out << "Archives: " << t.archives << "\nOK archives: " << t.okArchives << '\n';
-    if (t.cantOpen)
-        out << "Can't open as archive: " << t.cantOpen << '\n';
-    if (t.withErrors)
-        out << "Archives with Errors: " << t.withErrors << '\n';
-    if (t.withWarnings)
-        warningOut << (&warningOut != &out ? "\n" : "") << "Archives with Warnings: " << t.withWarnings << '\n';
-    if (t.warnings)
-        warningOut << "\nWarnings: " << t.warnings << '\n';
-    warningOut.flush();
-    if (t.openErrors)
-        out << "\nOpen Errors: " << t.openErrors << '\n';
-    if (t.itemErrors)
-        out << "\nSub items Errors: " << t.itemErrors << '\n';
-    if (ok) {
-        if (t.folders)
-            out << "Folders: " << t.folders << '\n';
-        if (t.files != 1 || t.folders)
-            out << "Files: " << t.files << '\n';
-        out << "Size:       " << t.size << "\nCompressed: " << t.packed << '\n';
-        if (hashes) {
-            out << '\n';
-            hashes->printStat(out);
-        }
-    }
-    out.flush();
-}
-
-// The driver's own progress, when several archives share the counters or one did not open: the
-// archive files' sizes as total, the archive bytes done as completed; then the break check.
-HRESULT reportArchiveProgress(uint64_t total, const uint64_t* completed)
-{
-    g_sZipResult.dwTotalSize.store(total, std::memory_order_relaxed);
-    if (completed)
-        g_sZipResult.dwCompletedSize.store(*completed, std::memory_order_relaxed);
-    return CheckBreak2();
 }
 
 // The extraction driver: opens each archive of `archives` with all its levels, records its type in the
@@ -284,9 +167,11 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
         ComPtr<OpenCallback> openCallback = makeComObject<OpenCallback>(options.passwordDefined, password);
         openCallback->setArchivePath(path);
         openCallback->setSeveralArchives(several);
-        ArchiveLink link;
-        const HRESULT openStatus =
-            options.stdInMode ? link.openStandardInput(openOptions) : link.open(path, openOptions, *openCallback);
+        ArchiveOpening opening;
+        const HRESULT openStatus = options.stdInMode ? opening.openStandardInput(openOptions)
+                                                     : opening.open(path, openOptions, *openCallback,
+                                                                    options.passwordDefined, password);
+        const ArchiveLink& link = opening.link();
         if (openStatus == E_ABORT)
             return E_ABORT;
         if (!link.levels().empty())
@@ -316,6 +201,7 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
                 g_sZipResult.dwCompletedSize.store(processed, std::memory_order_relaxed);
             continue;
         }
+        opening.mayKeep(true);
         const ArchiveLevel& inner = link.innermostLevel();
         const bool rarReadable = rarItemsReadable(link);
         // A RAR whose headers hold what the plug-in does not know: libarchive may read it whole,
@@ -395,6 +281,8 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
             std::wstring itemPath;
             if (readItemPath(archive, index, itemPath) != S_OK || itemPath.empty())
                 itemPath = unnamed;
+            if (!filter.mayMatchItem(itemPath))
+                return false;
             PropVariant isDir;
             return filter.matchesItem(itemPath, archive->GetProperty(index, plugin::kpidIsDir, isDir.put()) == S_OK &&
                                                     isDir.boolean() == true);
@@ -477,6 +365,9 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
             status = all || sequential ? archive->Extract(nullptr, 0xFFFFFFFFu, testMode ? 1 : 0, callback.get())
                          : archive->Extract(indices.data(), static_cast<UInt32>(indices.size()), testMode ? 1 : 0,
                                             callback.get());
+        // A handler that failed as a whole is not trusted with the next command.
+        if (status != S_OK && status != E_ABORT)
+            opening.mayKeep(false);
         // The writer whose write failed (a full disk), if any.
         const auto failedWriter = [&]() -> ExtractWriter* {
             for (ExtractWriter* w : {writer.get(), absoluteWriter.get()})

@@ -79,7 +79,9 @@ HRESULT readHandlerPath(IInArchive* archive, UInt32 index, std::wstring& path)
 HRESULT readItemPath(IInArchive* archive, UInt32 index, std::wstring& path)
 {
     const HRESULT status = readHandlerPath(archive, index, path);
-    if (status != S_OK || path.empty())
+    // An ASCII name is never raw: a command that reads only such names never has the archive's names
+    // gathered and decoded, which would read every path of a large archive a second time.
+    if (status != S_OK || path.empty() || isAscii(path))
         return status;
     if (std::optional<std::wstring> raw = rawItemName(archive, index))
         path = std::move(*raw);

@@ -4,6 +4,7 @@
 #include "engine/console.h"
 #include "engine/engine_error.h"
 #include "engine/item_path.h"
+#include "engine/kept_archive.h"
 #include "engine/main_command.h"
 #include "engine/name_filter.h"
 #include "engine/one_pass_items.h"
@@ -279,11 +280,15 @@ HRESULT ListArchives_callback(const CommandContext& context, const std::vector<s
             continue;
         }
 
-        auto callback = makeComObject<OpenCallback>(options.passwordDefined, utf8ToHandlerText(options.password));
+        std::wstring password = utf8ToHandlerText(options.password);
+        const WipeOnExit wipePassword(password);
+        auto callback = makeComObject<OpenCallback>(options.passwordDefined, password);
         callback->setSeveralArchives(paths.size() > 1);
-        ArchiveLink link;
-        const HRESULT status =
-            options.stdInMode ? link.openStandardInput(openOptions) : link.open(path, openOptions, *callback);
+        ArchiveOpening opening;
+        const HRESULT status = options.stdInMode
+                                   ? opening.openStandardInput(openOptions)
+                                   : opening.open(path, openOptions, *callback, options.passwordDefined, password);
+        const ArchiveLink& link = opening.link();
         if (status == E_ABORT)
             return E_ABORT;
         if (status != S_OK) {
@@ -356,7 +361,10 @@ HRESULT ListArchives_callback(const CommandContext& context, const std::vector<s
             for (size_t v = 1; v < link.volumePaths().size(); ++v)
                 skipped.push_back(link.volumePaths()[v]);
 
-        if (const HRESULT listed = listItems(link, context, filter, hook); listed != S_OK)
+        // A listing stopped by the user or by its hook leaves the archive as sound as a whole one.
+        const HRESULT listed = listItems(link, context, filter, hook);
+        opening.mayKeep(listed == S_OK || listed == E_ABORT);
+        if (listed != S_OK)
             return listed;
 
         if (link.nonOpenFormat() >= 0) {

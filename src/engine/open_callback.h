@@ -49,6 +49,8 @@ public:
     void setSeveralArchives(bool several) { m_severalArchives = several; }
 
     bool passwordWasAsked() const { return m_passwordAsked; }
+    // The archive was opened by an earlier command, whose opening asked for the password.
+    void notePasswordAsked() { m_passwordAsked = true; }
     // Further volume files the plug-in opened (full paths), and their total size.
     const std::vector<std::string>& volumePaths() const { return m_volumePaths; }
     UInt64 volumesSize() const { return m_volumesSize; }

@@ -106,6 +106,14 @@ int32_t ZipIsNeedCancelProcess(void);
 // Always 1.
 int32_t Test7Zip(void);
 
+// Whether a command that read an archive (listing, extracting, testing) leaves it open for the next
+// command on the same archive, which then skips opening it again (kept_archive.h says when it may).
+// Off at start; turning it off releases what is kept.
+void ZipSetKeepArchivesOpen(int32_t keep);
+// Closes the archive kept open, if any, on the calling thread; callable from any thread. A command
+// that uses it meanwhile closes it when it ends.
+void ZipReleaseKeptArchive(void);
+
 }  // extern "C"
 
 // Clears the cancel flag and fills the result record with zeros: the start of every engine and lzip

@@ -6,7 +6,9 @@
 #include "engine/command_line.h"
 #include "engine/engine_error.h"
 #include "engine/list_file.h"
+#include "engine/name_filter.h"
 #include "engine/name_pattern.h"
+#include "engine/text_convert.h"
 
 #include "engine_fixtures.h"
 #include "engine_test_util.h"
@@ -687,4 +689,43 @@ TEST(NameSwitches, SwitchNamesParse)
     } catch (const CommandLineError& e) {
         EXPECT_EQ(e.message, "The file operation error for listfile\nNo such file or directory\n" + missing);
     }
+}
+
+// The quick look at an item's first part, which spares a command naming a few entries of a large
+// archive the full rule for every other item, turns away only what the full rule would not select,
+// under every form a name or a path takes; and it does turn the others away.
+TEST(NameSwitches, TheQuickLookTurnsAwayOnlyWhatNoNameSelects)
+{
+    using namespace brambole::engine;
+    const std::vector<std::vector<std::string>> commands = {
+        {"x", "--", "arc", "d012/f1.txt"},
+        {"x", "--", "arc", "d012/f1.txt", "top.txt"},
+        {"x", "-ssc-", "--", "arc", "D012/F1.TXT"},
+        {"x", "-ssc-", "--", "arc", "\xC5\xBF" "012/a"},  // the long s, which is "S" without regard to case
+        {"x", "arc", "./d012/*"},
+        {"x", "arc", "/d012/f1.txt"},
+        {"x", "arc", "d0*/f1.txt"},
+        {"x", "-r", "arc", "f1.txt"},
+        {"x", "arc", "-i!d012/f1.txt", "-xr!*.bak"},
+        {"x", "arc", "-ir!f1.txt"},
+        {"x", "--", "arc", "\xC3\xA9t\xC3\xA9/a.txt"},
+    };
+    const std::vector<std::wstring> paths = {
+        L"d012/f1.txt", L"d012", L"./d012/f1.txt", L"/d012/f1.txt", L"d012//f1.txt", L"D012/F1.TXT",
+        L"s012/a", L"S012/a", L"\u017f012/a", L"d013/f1.txt", L"top.txt", L"x/d012/f1.txt",
+        L"\u00e9t\u00e9/a.txt", L"\U0000ef00\U0000efe9t\U0000efe9/a.txt", L"", L"./", L"d012/f1.txt.bak",
+    };
+    for (const auto& args : commands) {
+        const NameFilter filter(parseCommandLine(args));
+        for (const std::wstring& path : paths) {
+            SCOPED_TRACE(args.back() + " ~ " + brambole::engine::wideToUtf8(path));
+            for (const bool isDir : {false, true})
+                if (filter.matchesItem(path, isDir))
+                    EXPECT_TRUE(filter.mayMatchItem(path));
+        }
+    }
+    const NameFilter named(parseCommandLine({"x", "--", "arc", "d012/f1.txt"}));
+    EXPECT_FALSE(named.mayMatchItem(L"d013/f1.txt"));
+    EXPECT_FALSE(named.mayMatchItem(L"x/d012/f1.txt"));
+    EXPECT_FALSE(named.mayMatchItem(L"./D012/f1.txt"));
 }

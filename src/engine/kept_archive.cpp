@@ -1,0 +1,352 @@
+#include "engine/kept_archive.h"
+
+#include "engine/entry_names.h"
+#include "engine/open_callback.h"
+#include "engine/password_state.h"
+#include "engine/zip_engine.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <ctime>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace brambole::engine {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::chrono::milliseconds kDefaultSettled{100};
+// File systems that stamp whole seconds (FAT's two-second times, some network shares) leave a change
+// unseen for up to two seconds.
+constexpr std::chrono::milliseconds kCoarseSettled{2000};
+constexpr std::chrono::milliseconds kDefaultIdle{30000};
+
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec mtime{};
+    timespec ctime{};
+
+    bool operator==(const FileIdentity& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               mtime.tv_sec == other.mtime.tv_sec && mtime.tv_nsec == other.mtime.tv_nsec &&
+               ctime.tv_sec == other.ctime.tv_sec && ctime.tv_nsec == other.ctime.tv_nsec;
+    }
+};
+
+bool identityOf(const std::string& path, FileIdentity& identity)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    identity.device = st.st_dev;
+    identity.inode = st.st_ino;
+    identity.size = st.st_size;
+    identity.mtime = st.st_mtim;
+    identity.ctime = st.st_ctim;
+    return true;
+}
+
+bool sameProperties(const std::vector<MethodProperty>& a, const std::vector<MethodProperty>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].name != b[i].name || a[i].value != b[i].value || a[i].hasValue != b[i].hasValue)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+struct KeptRecord {
+    ArchiveLink link;
+    std::string path;
+    std::vector<int> types;
+    std::vector<int> excludedFormats;
+    std::vector<MethodProperty> properties;
+    // Every file of the chain as it stood before it was opened: the archive, then its further volumes.
+    std::vector<std::pair<std::string, FileIdentity>> files;
+    // The headers asked for the password: only a command giving this one may take the archive.
+    bool passwordAsked = false;
+    std::wstring password;
+    // The decoded names belong to the hooks that decoded them.
+    void* nameHook = nullptr;
+    void* archiveNameHook = nullptr;
+    bool keepable = false;
+    Clock::time_point lastUse;
+
+    ~KeptRecord() { wipeSecret(password); }
+
+    bool unchanged() const
+    {
+        for (const auto& [file, identity] : files) {
+            FileIdentity now;
+            if (!identityOf(file, now) || !(now == identity))
+                return false;
+        }
+        return true;
+    }
+
+    void pinNames(bool pin) const
+    {
+        for (const ArchiveLevel& level : link.levels())
+            if (level.archive)
+                pinArchiveNames(level.archive.get(), pin);
+    }
+};
+
+namespace {
+
+std::chrono::milliseconds g_settled = kDefaultSettled;
+std::atomic<uint64_t> g_reuses{0};
+std::chrono::milliseconds g_idle = kDefaultIdle;
+
+// The store: the one kept chain, and the thread that releases it once it has rested long enough.
+struct Store {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::unique_ptr<KeptRecord> kept;
+    bool keeping = false;
+    bool stopping = false;
+    // Counts releases: a command that took the archive before a release must not put it back after.
+    uint64_t generation = 0;
+    std::thread reaper;
+
+    ~Store()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        if (reaper.joinable())
+            reaper.join();
+        // Closed here only if nobody released it before the process ended.
+        kept.reset();
+    }
+
+    void reap()
+    {
+        std::unique_lock lock(mutex);
+        while (!stopping) {
+            if (!kept) {
+                wake.wait(lock);
+                continue;
+            }
+            const Clock::time_point due = kept->lastUse + g_idle;
+            if (Clock::now() < due) {
+                wake.wait_until(lock, due);
+                continue;
+            }
+            std::unique_ptr<KeptRecord> idle = std::move(kept);
+            ++generation;
+            lock.unlock();
+            idle.reset();
+            lock.lock();
+        }
+    }
+
+    std::unique_ptr<KeptRecord> takeAll()
+    {
+        std::lock_guard lock(mutex);
+        ++generation;
+        return std::move(kept);
+    }
+};
+
+Store& store()
+{
+    static Store instance;
+    return instance;
+}
+
+// Whether a file stamped `identity` changed longer ago than the clock of its file system can tell apart
+// from a change now.
+bool settledBefore(const FileIdentity& identity, const timespec& now)
+{
+    const bool wholeSeconds = identity.mtime.tv_nsec == 0 && identity.ctime.tv_nsec == 0;
+    const std::chrono::milliseconds settled = wholeSeconds ? std::max(g_settled, kCoarseSettled) : g_settled;
+    const auto toNs = [](const timespec& t) { return static_cast<__int128>(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    const __int128 margin = static_cast<__int128>(settled.count()) * 1000000;
+    return toNs(identity.ctime) + margin <= toNs(now) && toNs(identity.mtime) + margin <= toNs(now);
+}
+
+bool sameOpening(const KeptRecord& kept, const std::string& path, const OpenOptions& options, bool passwordDefined,
+                 const std::wstring& password)
+{
+    if (kept.path != path || kept.types != options.types || kept.excludedFormats != options.excludedFormats ||
+        !sameProperties(kept.properties, options.properties))
+        return false;
+    if (kept.nameHook != reinterpret_cast<void*>(g_pZipAutoConvertStringCallback.load()) ||
+        kept.archiveNameHook != reinterpret_cast<void*>(g_pZipAutoConvertArchiveCallback.load()))
+        return false;
+    return !kept.passwordAsked || (passwordDefined && password == kept.password);
+}
+
+}  // namespace
+
+ArchiveOpening::ArchiveOpening() = default;
+
+ArchiveOpening::~ArchiveOpening()
+{
+    if (!m_record)
+        return;
+    Store& s = store();
+    if (m_mayKeep && m_record->keepable && m_record->unchanged()) {
+        std::unique_lock lock(s.mutex);
+        if (s.keeping && !s.kept && s.generation == m_generation) {
+            m_record->lastUse = Clock::now();
+            m_record->pinNames(true);
+            s.kept = std::move(m_record);
+            if (!s.reaper.joinable())
+                s.reaper = std::thread([&s] { s.reap(); });
+            lock.unlock();
+            s.wake.notify_all();
+            return;
+        }
+    }
+    m_record.reset();
+}
+
+ArchiveLink& ArchiveOpening::link()
+{
+    if (!m_record)
+        m_record = std::make_unique<KeptRecord>();
+    return m_record->link;
+}
+
+const ArchiveLink& ArchiveOpening::link() const
+{
+    return const_cast<ArchiveOpening*>(this)->link();
+}
+
+HRESULT ArchiveOpening::openStandardInput(const OpenOptions& options)
+{
+    m_record = std::make_unique<KeptRecord>();
+    return m_record->link.openStandardInput(options);
+}
+
+HRESULT ArchiveOpening::open(const std::string& path, const OpenOptions& options, OpenCallback& callback,
+                             bool passwordDefined, const std::wstring& password)
+{
+    Store& s = store();
+    std::unique_ptr<KeptRecord> kept;
+    {
+        std::lock_guard lock(s.mutex);
+        m_generation = s.generation;
+        kept = std::move(s.kept);
+    }
+    if (kept && sameOpening(*kept, path, options, passwordDefined, password) && kept->unchanged()) {
+        m_record = std::move(kept);
+        m_reused = true;
+        g_reuses.fetch_add(1, std::memory_order_relaxed);
+        if (m_record->passwordAsked)
+            callback.notePasswordAsked();
+        return S_OK;
+    }
+    // Another archive, or this one changed: one archive is kept at most, so it goes before this opens.
+    kept.reset();
+
+    m_record = std::make_unique<KeptRecord>();
+    KeptRecord& record = *m_record;
+    FileIdentity identity;
+    const bool identified = identityOf(path, identity);
+    timespec openStart{};
+    ::clock_gettime(CLOCK_REALTIME, &openStart);
+    const HRESULT status = record.link.open(path, options, callback);
+    if (status != S_OK || !identified)
+        return status;
+    record.path = path;
+    record.types = options.types;
+    record.excludedFormats = options.excludedFormats;
+    record.properties = options.properties;
+    record.nameHook = reinterpret_cast<void*>(g_pZipAutoConvertStringCallback.load());
+    record.archiveNameHook = reinterpret_cast<void*>(g_pZipAutoConvertArchiveCallback.load());
+    record.passwordAsked = callback.passwordWasAsked();
+    if (record.passwordAsked && passwordDefined)
+        record.password = password;
+    // A password the missing-password hook typed is not known here: such an archive is not kept.
+    record.keepable = keepingArchives() && (!record.passwordAsked || passwordDefined);
+    record.files.emplace_back(path, identity);
+    const std::vector<std::string>& volumes = record.link.volumePaths();
+    for (size_t i = 1; i < volumes.size() && record.keepable; ++i) {
+        FileIdentity volume;
+        if (identityOf(volumes[i], volume))
+            record.files.emplace_back(volumes[i], volume);
+        else
+            record.keepable = false;
+    }
+    for (const auto& file : record.files)
+        if (!settledBefore(file.second, openStart))
+            record.keepable = false;
+    return status;
+}
+
+bool keepingArchives()
+{
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    return s.keeping;
+}
+
+void releaseKeptArchive()
+{
+    std::unique_ptr<KeptRecord> kept = store().takeAll();
+}
+
+bool hasKeptArchive()
+{
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    return static_cast<bool>(s.kept);
+}
+
+uint64_t keptArchiveReuses()
+{
+    return g_reuses.load(std::memory_order_relaxed);
+}
+
+void setKeptArchiveTimes(std::chrono::milliseconds settled, std::chrono::milliseconds idle)
+{
+    Store& s = store();
+    {
+        std::lock_guard lock(s.mutex);
+        g_settled = settled.count() < 0 ? kDefaultSettled : settled;
+        g_idle = idle.count() < 0 ? kDefaultIdle : idle;
+    }
+    s.wake.notify_all();
+}
+
+}  // namespace brambole::engine
+
+extern "C" {
+
+void ZipSetKeepArchivesOpen(int32_t keep)
+{
+    brambole::engine::Store& s = brambole::engine::store();
+    std::unique_ptr<brambole::engine::KeptRecord> kept;
+    {
+        std::lock_guard lock(s.mutex);
+        s.keeping = keep != 0;
+        if (!s.keeping) {
+            ++s.generation;
+            kept = std::move(s.kept);
+        }
+    }
+}
+
+void ZipReleaseKeptArchive(void)
+{
+    brambole::engine::releaseKeptArchive();
+}
+
+}  // extern "C"
