@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include "event_turns.h"
 #include "process_memory.h"
 
 #include <cstdio>
@@ -39,6 +40,8 @@
 #include <sys/resource.h>
 
 namespace {
+
+using bench::turnUntil;
 
 // What the scheduler counts for the calling thread: the time it ran, the time it waited ready for a
 // CPU, and how often it went to sleep and was preempted.
@@ -74,28 +77,6 @@ double monotonicSeconds()
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-// Turns the event loop until `done` answers true (asked every millisecond) or `limitMs` have passed, and
-// sleeps between events as the application's own loop does. QApplication::processEvents with a time
-// limit never sleeps: a loop of those keeps the GUI thread busy all the time, and on a loaded machine
-// the scheduler holds a thread that never sleeps back for long stretches, which would be counted as
-// stalls of the panes.
-bool turnUntil(const std::function<bool()>& done, int limitMs)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    poll.setInterval(1);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-    poll.start();
-    loop.exec();
-    return done();
 }
 
 void settle(int ms)

@@ -39,6 +39,9 @@ public:
     // under which the entries were written at their archive paths. False when refused.
     virtual bool extractEntries(const UncompressFileInfo& request,
                                 std::function<void(bool bSuccess, const QString& strStorePath)> done) = 0;
+
+    // The pane no longer shows the archive it showed: whatever was kept open to read it goes.
+    virtual void archiveLeft() {}
 };
 
 // The backend the panes use: the operations manager's once the application installs it at start-up;

@@ -83,6 +83,8 @@ void ArchiveViewController::onlyRefreshTable()
 void ArchiveViewController::initViewContentInfo(const QString& strRootPath, const QString& strSubPath,
                                                 const QString& strContentPath, ContentSources iContentSources)
 {
+    if (strContentPath != m_sViewContentInfo.strContentPath)
+        browserArchiveBackend().archiveLeft();
     m_sViewContentInfo.strRootPath = strRootPath;
     m_sViewContentInfo.strSubPath = strSubPath;
     m_sViewContentInfo.strContentPath = strContentPath;
@@ -104,6 +106,7 @@ void ArchiveViewController::updateViewContentInfo(const QString& strRootPath, co
     m_sViewContentInfo.setTempTarPath({});
     // Copies extracted from one archive must never stand in for entries of another with the same path.
     if (otherContent) {
+        browserArchiveBackend().archiveLeft();
         m_sViewContentInfo.strTempViewRootPath.clear();
         if (!g_strTempViewPath().isEmpty())
             globalDeleteAllInDirectory(g_strTempViewPath());

@@ -2,6 +2,7 @@
 
 #include "browser/archive_view_controller.h"
 
+#include "browser/archive_backend.h"
 #include "itemviews/path_control.h"
 #include "preview/archive_preview_job.h"
 
@@ -56,6 +57,8 @@ void ArchiveViewController::clearup()
     // Listings unpack every inner tar into a folder of its own that nothing empties later: one that
     // is no longer shown goes now rather than at quit.
     m_sViewContentInfo.setTempTarPath({});
+    if (!m_sViewContentInfo.strContentPath.isEmpty())
+        browserArchiveBackend().archiveLeft();
     m_sViewContentInfo.clearup();
     m_ctrlPathControl->setStringValue({});
     clearupUserSelectFileTree();

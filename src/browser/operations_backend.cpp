@@ -83,3 +83,8 @@ bool OperationsArchiveBackend::extractEntries(const UncompressFileInfo& request,
             done(state.iResultCode == AppResultCode::SUCCESS, state.strStorePath);
         });
 }
+
+void OperationsArchiveBackend::archiveLeft()
+{
+    ZipManager::share().releaseKeptArchive();
+}

@@ -14,4 +14,5 @@ public:
                      std::function<void(ArchiveListing)> done) override;
     bool extractEntries(const UncompressFileInfo& request,
                         std::function<void(bool bSuccess, const QString& strStorePath)> done) override;
+    void archiveLeft() override;
 };

@@ -81,12 +81,20 @@ void ZipManager::waitForWorker()
     m_pEngineQueue->waitForDone();
 }
 
+void ZipManager::releaseKeptArchive()
+{
+    // Behind any command already queued, on the engine's own thread: closing a handler of a large
+    // archive frees its whole directory, which is no work for the GUI thread.
+    m_pEngineQueue->start([] { ZipReleaseKeptArchive(); });
+}
+
 void ZipManager::shutdown()
 {
     m_bQuitting.store(true);
     if (isWork())
         userCancelWork();
     m_pEngineQueue->waitForDone();
+    ZipSetKeepArchivesOpen(0);
     g_sFilePasswordDictionary().wipe();
 }
 

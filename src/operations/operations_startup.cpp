@@ -1,5 +1,6 @@
 #include "operations/operations_startup.h"
 
+#include "engine/zip_engine.h"
 #include "operations/engine_callbacks.h"
 #include "operations/password_store.h"
 #include "operations/zip_manager.h"
@@ -10,4 +11,7 @@ void initOperations()
     installEngineCallbacks();
     globalSetArchiveFileTest(&ZipManager::isArchiveFilePackage);
     g_sFilePasswordDictionary();  // made now, while the application exists, so that its wipe runs at quit
+    // The browser lists an archive, then extracts an entry of it for each preview: each command would
+    // read the archive's whole directory again.
+    ZipSetKeepArchivesOpen(1);
 }

@@ -221,7 +221,12 @@ public:
 
     // ---- lifetime ---------------------------------------------------------------------------------------
 
-    // For quitting: cancels a running job, waits for the worker and wipes remembered passwords.
+    // The engine keeps the archive its last command read open for the next command on it (turned on by
+    // initOperations). The archive browser lets it go when it leaves the archive; this queues the release
+    // behind the commands already queued and returns at once.
+    void releaseKeptArchive();
+    // For quitting: cancels a running job, waits for the worker, closes the archive the engine kept
+    // and wipes remembered passwords.
     void shutdown();
     // Waits until the worker is idle (tests).
     void waitForWorker();

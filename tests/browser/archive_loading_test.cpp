@@ -1,4 +1,5 @@
 #include "browser/operations_backend.h"
+#include "engine/kept_archive.h"
 #include "browser/view_content_info.h"
 #include "itemviews/path_control.h"
 #include "model/settings_records.h"
@@ -166,6 +167,69 @@ TEST(ArchiveLoading, CompressedTarEntriesPreviewFromTheInnerTarIntoThePrivateCop
     pane.closeContentView();
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(second).path()));
     setBrowserArchiveBackend(nullptr);
+}
+
+// The engine keeps the shown archive open between its listing and the previews, but a preview reads the
+// archive as it is now: renamed in place by another program, its entries are found under their new names
+// once the pane is refreshed. Closing the archive leaves nothing open on it.
+TEST(ArchiveLoading, PreviewsReadTheArchiveAsItIsNow)
+{
+    OperationsLoading loading;
+    brambole::engine::setKeptArchiveTimes(std::chrono::milliseconds(20), std::chrono::milliseconds(-1));
+    const QString root = scratch("kept") + u'/';
+    writeFile(root + "src/top/a.txt", "one");
+    writeFile(root + "src/top/b.txt", "bee");
+    ASSERT_EQ(reference7z({"a", "-tzip", root + "arc.zip", "top"}, root + "src"), 0);
+    QTest::qWait(100);
+
+    ArchiveViewController pane;
+    QStringList previewed;
+    pane.m_hooks.isPreviewCollapsed = [] { return false; };
+    pane.m_hooks.previewFile = [&](const QString& p, OperateFileType, const TreeItemPtr&) { previewed << p; };
+    QSignalSpy spy(&pane, &ArchiveViewController::contentLoaded);
+    const auto preview = [&](const QString& name) -> QByteArray {
+        const QModelIndex top = pane.m_model->index(0, 0);
+        for (int r = 0; r < pane.m_model->rowCount(top); ++r) {
+            const QModelIndex row = pane.m_model->index(r, 0, top);
+            if (pane.m_model->data(row).toString() != name)
+                continue;
+            previewed.clear();
+            pane.m_ctrlArchiveTable->selectionModel()->setCurrentIndex(
+                row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            pane.clickArchiveTable();
+            if (!waitPreviewSettled(pane) || !waitIdle())
+                return "<not settled>";
+            QCoreApplication::processEvents();
+            QFile copy(previewed.value(0));
+            return copy.open(QIODevice::ReadOnly) ? copy.readAll() : QByteArray("<not shown>");
+        }
+        return "<no row>";
+    };
+    pane.autoJudgeShowContent(root, "arc.zip", OperateFileType::LocalArchiveFile, ContentSources::workspace);
+    ASSERT_TRUE(spy.count() > 0 || spy.wait(60000));
+    ASSERT_TRUE(spy.last().at(0).toBool());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(preview("a.txt"), "one");
+    EXPECT_TRUE(brambole::engine::hasKeptArchive());
+
+    ASSERT_EQ(reference7z({"rn", root + "arc.zip", "top/a.txt", "top/c.txt"}, root), 0);
+    spy.clear();
+    pane.m_ctrlArchiveTable->clearSelection();
+    pane.refreshAtMenu();
+    ASSERT_TRUE(spy.count() > 0 || spy.wait(60000));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(preview("c.txt"), "one");
+    EXPECT_EQ(preview("b.txt"), "bee");
+
+    pane.closeContentView();
+    ASSERT_TRUE(waitIdle());
+    ZipManager::share().waitForWorker();
+    EXPECT_FALSE(brambole::engine::hasKeptArchive());
+    int open = 0;
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+        open += fd.symLinkTarget() == root + "arc.zip" ? 1 : 0;
+    EXPECT_EQ(open, 0);
+    brambole::engine::setKeptArchiveTimes(std::chrono::milliseconds(-1), std::chrono::milliseconds(-1));
 }
 
 // Giving up at the password prompt while an archive loads ends the load as a failure: the pane shows
