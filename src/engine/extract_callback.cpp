@@ -251,11 +251,12 @@ HRESULT CExtractCallbackConsole::GetStream(UInt32 index, ISequentialOutStream** 
     // A stored mode counts only with the type of a file or a folder, as the front end takes it:
     // scripts store bare permission bits (Python's zipfile gives every entry 0600), and a fifo's or a
     // device's mode says nothing of the regular file written for it. The item then gets what any new
-    // file or folder gets. The read-only attribute is for archives that store no Unix mode at all.
+    // file or folder gets. The read-only attribute is for archives that store no Unix mode at all: a
+    // 7z's 0x8001 (the Unix flag over mode 0) leaves the file as any new file.
     const uint32_t unixMode = props.unixMode();
     item.hasMode = S_ISREG(unixMode) || S_ISDIR(unixMode);
     item.mode = unixMode;
-    item.readOnly = unixMode == 0 && props.hasAttrib && (props.attrib & kAttribReadOnly);
+    item.readOnly = !props.hasUnixMode() && props.hasAttrib && (props.attrib & kAttribReadOnly);
     item.hasSize = props.hasSize;
     item.size = props.size;
     item.hasMTime = props.hasMTime;

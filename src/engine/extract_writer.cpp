@@ -79,10 +79,12 @@ ExtractWriter::ExtractWriter(std::string destination, ExistingFiles overwrite)
 
 // Permission bits only, under the user's mask as for any new file: set-user-id, set-group-id and
 // sticky bits from an archive are not applied, and an archive cannot make files writable by others
-// when the mask says otherwise.
+// when the mask says otherwise. A folder's mode keeps the owner's read, write and search bits, also
+// where a file stores it (a 7z item with data and a folder's mode word), as with the reference command.
 mode_t ExtractWriter::permissionBits(uint32_t mode) const
 {
-    return static_cast<mode_t>(mode & 0777) & ~umask_;
+    const mode_t bits = static_cast<mode_t>(mode & 0777) & ~umask_;
+    return S_ISDIR(mode) ? bits | S_IRWXU : bits;
 }
 
 ExtractWriter::~ExtractWriter()

@@ -28,7 +28,7 @@ struct ExtractItem {
     // A Unix mode to apply: the archive stores one with the type of a file or a folder.
     bool hasMode = false;
     uint32_t mode = 0;
-    // The Windows read-only attribute, used when no Unix mode is stored.
+    // The Windows read-only attribute, used when no Unix mode is stored (a typeless one counts).
     bool readOnly = false;
     // Shown by the overwrite question.
     bool hasSize = false;

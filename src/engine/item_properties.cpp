@@ -43,13 +43,16 @@ timespec fileTimeToTimespec(const PROPVARIANT& value)
     return ts;
 }
 
+bool ItemProperties::hasUnixMode() const
+{
+    return hasPosixMode || (hasAttrib && (attrib & kAttribUnixExtension));
+}
+
 uint32_t ItemProperties::unixMode() const
 {
     if (hasPosixMode)
         return posixMode;
-    if (hasAttrib && (attrib & kAttribUnixExtension))
-        return attrib >> 16;
-    return 0;
+    return hasUnixMode() ? attrib >> 16 : 0;
 }
 
 bool ItemProperties::isSymlink() const
@@ -82,8 +85,6 @@ ItemProperties readItemProperties(IInArchive* archive, UInt32 index, const std::
         if (auto attrib = value.unsignedValue()) {
             item.hasAttrib = true;
             item.attrib = static_cast<uint32_t>(*attrib);
-            if (item.attrib & kAttribDirectory)
-                item.isDir = true;
         }
     }
     if (archive->GetProperty(index, kpidPosixAttrib, value.put()) == S_OK) {
@@ -101,8 +102,6 @@ ItemProperties readItemProperties(IInArchive* archive, UInt32 index, const std::
     readTime(kpidMTime, item.hasMTime, item.mtime);
     readTime(kpidCTime, item.hasCTime, item.ctime);
     readTime(kpidATime, item.hasATime, item.atime);
-    if (const uint32_t mode = item.unixMode(); mode != 0 && S_ISDIR(mode))
-        item.isDir = true;
     // A folder without a name (a tar's "/") is the root of the archive, not an item of its own; the
     // default name is for the one stream of formats that store no name.
     if (!named && !item.isDir)

@@ -14,6 +14,8 @@ namespace brambole::engine {
 
 struct ItemProperties {
     std::string path;  // the name on disk: UTF-8, or the stored bytes of a name nothing decoded; '/' separators
+    // As the handler says: a 7z item with data may store a folder's attribute or mode word, as an ISO
+    // file may its Rock Ridge mode, and stays a file with its data (the words give permissions only).
     bool isDir = false;
     bool encrypted = false;
     bool isAnti = false;  // a 7z update's record of a deleted entry
@@ -32,6 +34,8 @@ struct ItemProperties {
     std::string symlink;   // tar: the link target
     std::string hardLink;  // tar: the item linked to
 
+    // A Unix mode is stored: PosixAttrib, or Attrib with its Unix flag (its mode may be 0).
+    bool hasUnixMode() const;
     // Unix mode from PosixAttrib or the high half of Attrib; 0 when none.
     uint32_t unixMode() const;
     bool isSymlink() const;
