@@ -106,9 +106,9 @@ struct KeptRecord {
 
 namespace {
 
-std::chrono::milliseconds g_settled = kDefaultSettled;
+std::atomic<std::chrono::milliseconds> g_settled{kDefaultSettled};
 std::atomic<uint64_t> g_reuses{0};
-std::chrono::milliseconds g_idle = kDefaultIdle;
+std::atomic<std::chrono::milliseconds> g_idle{kDefaultIdle};
 
 // The store: the one kept chain, and the thread that releases it once it has rested long enough.
 struct Store {
@@ -142,7 +142,7 @@ struct Store {
                 wake.wait(lock);
                 continue;
             }
-            const Clock::time_point due = kept->lastUse + g_idle;
+            const Clock::time_point due = kept->lastUse + g_idle.load();
             if (Clock::now() < due) {
                 wake.wait_until(lock, due);
                 continue;
@@ -174,7 +174,8 @@ Store& store()
 bool settledBefore(const FileIdentity& identity, const timespec& now)
 {
     const bool wholeSeconds = identity.mtime.tv_nsec == 0 && identity.ctime.tv_nsec == 0;
-    const std::chrono::milliseconds settled = wholeSeconds ? std::max(g_settled, kCoarseSettled) : g_settled;
+    const std::chrono::milliseconds settled =
+        wholeSeconds ? std::max(g_settled.load(), kCoarseSettled) : g_settled.load();
     const auto toNs = [](const timespec& t) { return static_cast<__int128>(t.tv_sec) * 1000000000 + t.tv_nsec; };
     const __int128 margin = static_cast<__int128>(settled.count()) * 1000000;
     return toNs(identity.ctime) + margin <= toNs(now) && toNs(identity.mtime) + margin <= toNs(now);
