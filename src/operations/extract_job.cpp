@@ -153,6 +153,8 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
         if (failed)
             keepFailedExtractionBeside(plan);
         bool publish = !plan.bKeepStaging && code != AppResultCode::E_USER_CANCEL;
+        // Staged items are published by name; what the engine wrote in place has no such record.
+        const bool staged = !plan.bKeepStaging && !plan.strStaging.isEmpty();
         // Links are judged where they land, after everything else is in place (see staged_links.h).
         std::vector<StagedLink> links;
         if (publish && !plan.strStaging.isEmpty() &&
@@ -175,6 +177,11 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
             // Nothing of the archive's one item was written (the lzip tool keeps no partial output):
             // there is no root, and the path would name the user's item of that name.
             if (failed && !plan.strTopName.isEmpty() && !plan.publishedAs.contains(plan.strTopName) &&
+                plan.strKeptPath.isEmpty())
+                out.strRootPath.clear();
+            // Nothing was written at all (an empty archive, one of deleted entries only): the archive
+            // made no item to show, select or reveal, and the destination folder is not its result.
+            if (staged && plan.strTopName.isEmpty() && plan.strFolderName.isEmpty() && published.isEmpty() &&
                 plan.strKeptPath.isEmpty())
                 out.strRootPath.clear();
         } else if (code != AppResultCode::SUCCESS && !plan.strStaging.isEmpty() && !(failed && plan.bKeepStaging)) {
