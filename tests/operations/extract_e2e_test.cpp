@@ -246,6 +246,43 @@ TEST_F(ExtractEndToEnd, SingleTopLevelItemMovesTheNamesakeAside)
         << job.notifications.shown[0].toStdString();
 }
 
+// A compressed file that only bears a tar's name (an xz of plain text called report.tar.xz) is its own
+// result. Beside the user's report.tar it takes a free name, the user's file staying as it is, and the
+// notice says which is which, as it says where the user's item went when one is moved aside.
+TEST_F(ExtractEndToEnd, ACompressedFileThatTookAFreeNameSaysWhichIsWhich)
+{
+    struct Case {
+        const char* archive;
+        const char* compress;  // the command that makes it from report.tar, writing to standard output
+    };
+    const Case cases[] = {{"report.tar.xz", "xz -c"}, {"report.tar.gz", "gzip -c"}, {"report.tar.lz", "lzip -c"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const QString dir = opstest::scratchDir("named-tar");
+        opstest::writeFile(dir + "/report.tar", "plain text, no tar\n");
+        ASSERT_EQ(brambole::test::runCommand("cd '" + dir.toStdString() + "' && " + c.compress + " report.tar > " +
+                                             c.archive + " && rm report.tar"),
+                  0);
+        const QString dest = opstest::scratchDir("named-tar-out");
+        opstest::writeFile(dest + "/report.tar", "the user's\n");
+        UncompressFileInfo request = opstest::extractRequest(dir + u'/' + c.archive, dest);
+        request.bEnableNotify = true;
+        job.notifications.shown.clear();
+        const auto result = job.extract({request});
+        const ArchiveFileInfo& entry = *result->sFileStates.front();
+        EXPECT_EQ(entry.iResultCode, AppResultCode::SUCCESS);
+        EXPECT_EQ(entry.strStorePath, dest + "/report 2.tar");
+        EXPECT_EQ(opstest::namesIn(dest), (QStringList{"report 2.tar", "report.tar"}));
+        EXPECT_EQ(readAll(dest + "/report.tar"), "the user's\n");
+        EXPECT_EQ(readAll(dest + "/report 2.tar"), "plain text, no tar\n");
+        const QString note =
+            localizedString("msg.extractBesideNamesake").arg(QStringLiteral("report.tar"), QStringLiteral("report 2.tar"));
+        ASSERT_EQ(job.notifications.shown.size(), 1);
+        EXPECT_TRUE(job.notifications.shown[0].endsWith(localizedString("msg.extractSuccess") + u'\n' + note))
+            << job.notifications.shown[0].toStdString();
+    }
+}
+
 TEST_F(ExtractEndToEnd, TarGzHoldingOneTarIsUnpackedInTwoPasses)
 {
     const QString dest = opstest::scratchDir("targz");
