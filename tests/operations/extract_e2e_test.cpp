@@ -199,18 +199,20 @@ TEST_F(ExtractEndToEnd, SingleTopLevelItemMovesTheNamesakeAside)
     opstest::writeFile(dest + "/docs/mine.txt", "mine\n");
     opstest::writeFile(dest + "/report.pdf", "my report\n");
 
-    // The notice says what became of the user's item, and so does the window, whatever the
-    // notification settings.
-    auto announced = [&](const char* archive) {
+    // The notice says what became of the user's item; the window says it only where no notification
+    // service took the notice.
+    auto announced = [&](const char* archive, bool serviceAnswers = true) {
         UncompressFileInfo request = opstest::extractRequest(fixture(archive), dest);
         request.bEnableNotify = true;
         job.notifications.shown.clear();
+        job.notifications.serviceAnswers = serviceAnswers;
         job.host.problemAlerts.clear();
         const auto result = job.extract({request});
         EXPECT_EQ(job.notifications.shown.size(), 1);
-        EXPECT_EQ(job.host.problemAlerts.size(), 1);
+        EXPECT_EQ(job.host.problemAlerts.size(), serviceAnswers ? 0 : 1);
         EXPECT_FALSE(job.host.problemAlerts.value(0).failed);
-        EXPECT_EQ(job.host.problemAlerts.value(0).title, QString::fromLatin1(archive));
+        if (!serviceAnswers)
+            EXPECT_EQ(job.host.problemAlerts.value(0).title, QString::fromLatin1(archive));
         return result;
     };
     auto result = announced("docs.zip");
@@ -222,7 +224,11 @@ TEST_F(ExtractEndToEnd, SingleTopLevelItemMovesTheNamesakeAside)
     const QString kept = localizedString("msg.extractNamesakeKept");
     EXPECT_TRUE(job.notifications.shown.value(0).contains(kept.arg("docs", "docs 2")))
         << job.notifications.shown.value(0).toStdString();
-    EXPECT_TRUE(job.host.problemAlerts.value(0).message.contains(kept.arg("docs", "docs 2")));
+    // Again, where no notification service answers: the earlier result is moved aside in its turn,
+    // and the window says so.
+    result = announced("docs.zip", false);
+    EXPECT_EQ(treeOf(dest + "/docs 3"), (QStringList{"a.txt", "sub", "sub/b.txt"}));
+    EXPECT_TRUE(job.host.problemAlerts.value(0).message.contains(kept.arg("docs", "docs 3")));
 
     result = announced("report.zip");
     EXPECT_EQ(result->sFileStates.front()->strStorePath, dest + "/report.pdf");
@@ -231,7 +237,7 @@ TEST_F(ExtractEndToEnd, SingleTopLevelItemMovesTheNamesakeAside)
     EXPECT_TRUE(job.notifications.shown.value(0).contains(kept.arg("report.pdf", "report 2.pdf")))
         << job.notifications.shown.value(0).toStdString();
     // Nothing else: no staging folder is left behind.
-    EXPECT_EQ(opstest::namesIn(dest), (QStringList{"docs", "docs 2", "report 2.pdf", "report.pdf"}));
+    EXPECT_EQ(opstest::namesIn(dest), (QStringList{"docs", "docs 2", "docs 3", "report 2.pdf", "report.pdf"}));
 
     // Where nothing of the user's was in the way, nothing is said of it.
     const QString fresh = opstest::scratchDir("single-fresh");
@@ -742,9 +748,12 @@ TEST_F(ExtractEndToEnd, ACancelledExtractionLeavesTheNamesakeWhereItWas)
 TEST_F(ExtractEndToEnd, AnUnreadableArchiveGivesAFailureEntryAndNotice)
 {
     struct Recorder : platform::Notifier {
-        void notify(const QString& title, const QString& message, const std::optional<QString>&) override
+        void notify(const QString& title, const QString& message, const std::optional<QString>&,
+                    platform::NotificationShown told) override
         {
             shown << title + ": " + message;
+            if (told)
+                told(true);
         }
         QStringList shown;
     } notifier;
