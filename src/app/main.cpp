@@ -212,8 +212,8 @@ int main(int argc, char* argv[])
         askForLauncherFiles(&window, verb, std::move(chosen));
     });
     // A start or a file-manager action that comes while a job runs (or the user is being asked about
-    // one) waits for it instead of being turned away.
-    delegate.setBusyCheck([] { return ZipManager::share().isWork() || QApplication::activeModalWidget() != nullptr; });
+    // one) waits for it instead of being turned away; an alert that only tells holds nothing back.
+    delegate.setBusyCheck([] { return ZipManager::share().isWork() || answerAwaited(); });
     QObject::connect(&server, &platform::SingleInstanceServer::requestReceived, &delegate, &AppDelegate::handleRequest);
 
     QObject::connect(&quitSignals, &platform::QuitSignals::received, &window, &MainWindowController::quitWithoutAsking);

@@ -97,9 +97,9 @@ void globalMoveSourceFileToTrashFromArchiveViewTable(OutlineModel* sOutlineView,
         return;
     const TreeItemPtr root = sOutlineView->showItem();
     QList<TreeItemPtr> items;
+    // Every result here is a success: one that wrote nothing (an archive of deleted entries only) has
+    // no destination, and its archive goes all the same.
     for (const ResultInfo& result : sResultInfo) {
-        if (result.sSrcPaths.isEmpty() || result.strDstPath.isEmpty())
-            continue;
         for (const QString& source : result.sSrcPaths)
             if (const TreeItemPtr item = globalFindTreeItemFromTable(root, strCurShowPath, source))
                 items.append(item);

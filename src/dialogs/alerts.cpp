@@ -19,6 +19,8 @@ namespace {
 
 // Marks the alerts that open as sheets and return at once: those can stack up over a window.
 constexpr char kSheetAlertProperty[] = "sheetAlert";
+// Marks the alerts that only tell (markAsTellingOnly).
+constexpr char kTellingOnlyProperty[] = "tellingOnly";
 
 // The application's name stands in the title bar only; an alert without a title of its own shows its
 // message once, alone, rather than under a headline that repeats the name.
@@ -177,6 +179,27 @@ void presentSheetAlert(QDialog* alert, QWidget* sheetWindow)
     alert->show();
     bringForward(alert);
     new ForwardUntilActive(alert, window);
+}
+
+void markAsTellingOnly(QDialog* alert)
+{
+    if (alert)
+        alert->setProperty(kTellingOnlyProperty, true);
+}
+
+bool answerAwaited()
+{
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front)
+        return false;
+    if (!front->property(kTellingOnlyProperty).toBool())
+        return true;
+    // Under an alert that only tells, a window may still wait for its answer.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != front && window->isVisible() && window->isModal()
+            && !window->property(kTellingOnlyProperty).toBool())
+            return true;
+    return false;
 }
 
 QString applicationDisplayName()

@@ -27,6 +27,13 @@ void globalPopupAlertMessageInModel(QWidget* displayArea, const QString& strTitl
 // one under it takes the keyboard back.
 void presentSheetAlert(QDialog* alert, QWidget* sheetWindow);
 
+// Marks an alert that only tells something the user may read at leisure: nothing waits for its answer,
+// and answerAwaited passes over it.
+void markAsTellingOnly(QDialog* alert);
+// Whether a modal window waits for the user's answer (a question, a dialog, an alert that holds
+// something back): every modal window on screen counts but those marked as only telling. GUI thread.
+bool answerAwaited();
+
 // Sets the box's informative text, shown as it stands (never as markup, no links), wide enough to
 // read as a line, under a bold headline.
 void setPlainInformativeText(QMessageBox* alert, const QString& text);

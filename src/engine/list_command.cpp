@@ -74,6 +74,7 @@ HRESULT listItems(const ArchiveLink& link, const CommandContext& context, const 
 
     const bool marksAux = handlerHasItemProperty(archive, kpidIsAux);
     const bool marksAltStreams = handlerHasItemProperty(archive, kpidIsAltStream);
+    const bool marksAnti = handlerHasItemProperty(archive, kpidIsAnti);
     const FormatInfo& format = context.registry.formats()[link.innermostLevel().formatIndex];
     const bool everything = filter.allowsAll();
 
@@ -134,9 +135,14 @@ HRESULT listItems(const ArchiveLink& link, const CommandContext& context, const 
         if (status == S_OK && value.vt == VT_FILETIME)
             timeText = formatListTime(value.filetime);
 
+        // Listed like any other item (the reference lists it too); the kind says what it is.
+        bool anti = false;
+        if (marksAnti && boolProperty(archive, i, kpidIsAnti, anti) != S_OK)
+            anti = false;
+
         if (hook)
-            hook(listedPath.c_str(), timeText.c_str(), attributeText.c_str(), isDir ? 0 : 1,
-                 static_cast<int64_t>(size), 0);
+            hook(listedPath.c_str(), timeText.c_str(), attributeText.c_str(),
+                 (isDir ? kZipListFolder : kZipListFile) | (anti ? kZipListAnti : 0), static_cast<int64_t>(size), 0);
         return S_OK;
     };
     // A handler reading a stream once knows its items only as it comes to them.

@@ -55,9 +55,14 @@ inline constexpr int kZipNameBufferSize = 512;
 
 extern "C" {
 
+// The kind of a listed item: its low bit tells a file (1) from a folder (0). An anti-item (a 7z
+// update's record that the entry was deleted, which extraction takes away rather than writes) carries
+// kZipListAnti besides: 2 for a folder, 3 for a file.
+enum : int32_t { kZipListFolder = 0, kZipListFile = 1, kZipListAnti = 2 };
+
 // One call per listed item: path (UTF-8), modification time ("YYYY-MM-DD HH:MM:SS" local time, or
-// empty), attributes ("DRHSA" with "." for unset bits, or empty), kind (1 file, 0 folder), unpacked
-// size, and a time value that is always 0. The texts are valid only during the call.
+// empty), attributes ("DRHSA" with "." for unset bits, or empty), kind (above), unpacked size, and a
+// time value that is always 0. The texts are valid only during the call.
 typedef void (*ZipListArchiveCallback)(const char* pFileName, const char* pMDateTime, const char* pAttribute,
                                        int32_t iType, int64_t dwSize, int64_t dwTime);
 

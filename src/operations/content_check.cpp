@@ -62,7 +62,9 @@ bool CheckArchiveFile::findInSuperChildItems(const QString& strFindPath) const
 
 void CheckArchiveFile::checkExtractFileContent(const char* pFileName, int32_t iType)
 {
-    if (pFileName == nullptr)
+    // A deleted entry of a 7z update writes nothing: counted, it would name a result that the
+    // extraction never makes (or the user's own item of that name).
+    if (pFileName == nullptr || (iType & kZipListAnti) != 0)
         return;
     if (m_iFileCount < std::numeric_limits<int32_t>::max())
         ++m_iFileCount;
@@ -73,7 +75,7 @@ void CheckArchiveFile::checkExtractFileContent(const char* pFileName, int32_t iT
         return;
     // Invalid UTF-8 is replaced, never refused.
     const QString topName = QString::fromUtf8(top.first.data(), qsizetype(top.first.size()));
-    const bool isFolder = iType == 0;
+    const bool isFolder = (iType & kZipListFile) == 0;
     if (!isFolder && !top.more) {
         // Top-level files are never merged with anything.
         m_sSuperChildItems.append({QString(), topName, false});

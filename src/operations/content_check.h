@@ -37,8 +37,9 @@ public:
     // cancelled then); else the listing's code.
     AppResultCode checkArchiveFile(UncompressFileInfo& sFileInfo);
 
-    // One listed entry (UTF-8 path, or null; kind 0 folder, anything else file). Once a third
-    // distinct top-level item is known the listing is stopped through the engine's cancel flag.
+    // One listed entry (UTF-8 path, or null; the engine's list kind: folder, file, either of them
+    // marked anti). Once a third distinct top-level item is known the listing is stopped through the
+    // engine's cancel flag. An anti-item is passed over: the extraction writes nothing for it.
     void checkExtractFileContent(const char* pFileName, int32_t iType);
 
     // More than one top-level item. A pair of one item and one hidden top-level file counts as the

@@ -325,3 +325,11 @@ QString keptBesideNamesakeNote(const QString& name, const QString& keptAs)
 {
     return localizedString(QStringLiteral("msg.extractFailedKeptBeside")).arg(name, keptAs);
 }
+
+QString besideNamesakeNote(const QString& name, const QString& resultPath)
+{
+    const QString keptAs = globalGetNameOfFilePath(resultPath);
+    if (name.isEmpty() || keptAs.isEmpty() || keptAs == name)
+        return QString();
+    return localizedString(QStringLiteral("msg.extractBesideNamesake")).arg(name, keptAs);
+}

@@ -81,6 +81,9 @@ QString keptItemsText(const QString& destination, int error, const QString& kept
 QString namesakeNote(const DestinationPlan& plan);
 // The failure's part of it, for one item of the archive kept under a free name beside the user's.
 QString keptBesideNamesakeNote(const QString& name, const QString& keptAs);
+// After a success whose item took a free name beside the user's item of its name `name` (which stays
+// as it was): where the archive's is. Empty when the result has that name.
+QString besideNamesakeNote(const QString& name, const QString& resultPath);
 
 // Moves an item into a folder under `name` or, when that is taken, the first free numbered form of it
 // (files keep their extension: "a.txt" -> "a 2.txt"). Never replaces anything. The new path, or empty

@@ -33,7 +33,8 @@ void appendToCurrentTree(const char* pFileName, const char* pMDateTime, int32_t 
     if (!pFileName)
         return;
     if (ListingTreeBuilder* builder = g_listingBuilder.load())
-        builder->addListedEntry(QString::fromUtf8(pFileName), sharedDateText(pMDateTime), iType == 0, dwSize);
+        builder->addListedEntry(QString::fromUtf8(pFileName), sharedDateText(pMDateTime), (iType & kZipListFile) == 0,
+                                dwSize);
     else if (ZipTree* tree = g_listingTree.load())
         appendListEntryToTree(*tree, pFileName, pMDateTime, iType, dwSize);
 }
@@ -90,8 +91,8 @@ void appendListEntryToTree(ZipTree& tree, const char* pFileName, const char* pMD
 {
     if (!pFileName)
         return;
-    addListedEntryToTree(tree.getRootItem(), QString::fromUtf8(pFileName), sharedDateText(pMDateTime), iType == 0,
-                         dwSize);
+    addListedEntryToTree(tree.getRootItem(), QString::fromUtf8(pFileName), sharedDateText(pMDateTime),
+                         (iType & kZipListFile) == 0, dwSize);
 }
 
 bool convertStingToUnicode(const QString& strText, char32_t* pOutputUtf8, int32_t iOutputCapacity)

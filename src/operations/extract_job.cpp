@@ -106,6 +106,7 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
     QString password;
     RefusedPasswords refused;
     bool firstPass = true;
+    QString firstTopName;  // the name the first pass's one item has in the archive
     AppResultCode code = AppResultCode::SUCCESS;
 
     while (true) {
@@ -116,9 +117,13 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
         if (code != AppResultCode::SUCCESS) {
             if (firstPass || code == AppResultCode::E_USER_CANCEL)
                 break;
-            // The inner tar could not be listed: it stays where the first pass put it, as the result.
+            // The inner tar could not be listed (a compressed file that only bears a tar's name): it
+            // stays where the first pass put it, as the result. Being a step on the way, it took a free
+            // name beside the user's item of its name, which the notice says as it says a move aside.
             out.strTempTarPath.clear();
             code = AppResultCode::SUCCESS;
+            if (const QString note = besideNamesakeNote(firstTopName, out.strRootPath); !note.isEmpty())
+                out.notes << note;
             break;
         }
         if (firstPass) {
@@ -153,6 +158,8 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
         if (failed)
             keepFailedExtractionBeside(plan);
         bool publish = !plan.bKeepStaging && code != AppResultCode::E_USER_CANCEL;
+        // Staged items are published by name; what the engine wrote in place has no such record.
+        const bool staged = !plan.bKeepStaging && !plan.strStaging.isEmpty();
         // Links are judged where they land, after everything else is in place (see staged_links.h).
         std::vector<StagedLink> links;
         if (publish && !plan.strStaging.isEmpty() &&
@@ -177,6 +184,11 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
             if (failed && !plan.strTopName.isEmpty() && !plan.publishedAs.contains(plan.strTopName) &&
                 plan.strKeptPath.isEmpty())
                 out.strRootPath.clear();
+            // Nothing was written at all (an empty archive, one of deleted entries only): the archive
+            // made no item to show, select or reveal, and the destination folder is not its result.
+            if (staged && plan.strTopName.isEmpty() && plan.strFolderName.isEmpty() && published.isEmpty() &&
+                plan.strKeptPath.isEmpty())
+                out.strRootPath.clear();
         } else if (code != AppResultCode::SUCCESS && !plan.strStaging.isEmpty() && !(failed && plan.bKeepStaging)) {
             globalRemoveItem(plan.strStaging);
             plan.createdPaths.removeOne(plan.strStaging);
@@ -184,6 +196,8 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
         out.createdPaths << plan.createdPaths << published;
         if (code != AppResultCode::SUCCESS)
             break;
+        if (firstPass)
+            firstTopName = plan.strTopName;
 
         // Second pass: an archive whose one entry is a tar (a .tar.gz, a .tar.lz) is unpacked from
         // that tar. Chosen entries are extracted as they are; nesting beyond one tar is not followed.

@@ -21,16 +21,23 @@ void ZipManager::UncompressOverOperate(const QString& strSourceFilePath, const Q
                                               iResultCode, bShowInFinder, settings, warned);
         if (!strNote.isEmpty())
             plan.message += u'\n' + strNote;
-        showOperationNotice(plan);
         // A notification passes; a failure, items left out, or the archive's warnings stay in the
         // window with what they were.
         const bool failed = iResultCode != AppResultCode::SUCCESS && iResultCode != AppResultCode::E_USER_CANCEL;
-        // After a success the note says that the user's own item of the top-level name was moved aside
-        // for the archive's: an act on the user's files, which a notification alone (switched off, or
-        // with no daemon to show it) would leave untold.
-        const bool movedAside = iResultCode == AppResultCode::SUCCESS && !strNote.isEmpty();
+        // After a success the note says where the user's own item of the top-level name and the
+        // archive's are (one was moved aside, or took a free name): the window tells it only where no
+        // notification did (switched off, or no service answered), so that it is told once.
+        if (iResultCode == AppResultCode::SUCCESS && !strNote.isEmpty() && !warned && sProblems.isEmpty()) {
+            const QString title = globalGetNameOfFilePath(strSourceFilePath);
+            showOperationNotice(plan, [title, message = plan.message](bool notified) {
+                if (OperationHost* host = ZipManager::share().host(); host && !notified)
+                    host->showItemProblems(title, message, {}, false);
+            });
+            return;
+        }
+        showOperationNotice(plan);
         OperationHost* host = ZipManager::share().host();
-        if (!host || (!failed && !warned && !movedAside && sProblems.isEmpty()))
+        if (!host || (!failed && !warned && sProblems.isEmpty()))
             return;
         if (warned) {
             // What the engine said, then anything left out.

@@ -77,10 +77,12 @@ NoticePlan planOperationNotice(NoticeOperation operation, const QStringList& sou
     return plan;
 }
 
-void showOperationNotice(const NoticePlan& plan)
+void showOperationNotice(const NoticePlan& plan, std::function<void(bool notified)> notified)
 {
     if (plan.bNotify)
-        globalShowScreenNotifyMessage(plan.title, plan.message, plan.soundName);
+        globalShowScreenNotifyMessage(plan.title, plan.message, plan.soundName, std::move(notified));
+    else if (notified)
+        notified(false);
     if (plan.bPlaySound)
         APPSound::share().playSound(plan.soundName);
     OperationHost* host = ZipManager::share().host();

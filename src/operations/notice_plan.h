@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // What the user is told when an operation on one archive has ended: a notification, a plain
 // completion sound, or nothing, and after a success possibly the result revealed in the file manager.
 // The decision is a pure function of the outcome and the settings, so that every notice follows one
@@ -47,8 +49,9 @@ NoticePlan planOperationNotice(NoticeOperation operation, const QStringList& sou
 
 // Carries a plan out (GUI thread): the notification through the platform notifier, the sound through
 // the application's sound player, the reveal through the manager's host (without a host nothing is
-// revealed).
-void showOperationNotice(const NoticePlan& plan);
+// revealed). `notified`, when given, is told whether a notification reached the user: later, once a
+// notification service has answered, or false at once when the plan shows none.
+void showOperationNotice(const NoticePlan& plan, std::function<void(bool notified)> notified = {});
 
 // The settings of a notice, read from the settings record (GUI thread), with the completion sound of
 // the settings index.

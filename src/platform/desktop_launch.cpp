@@ -23,11 +23,11 @@ DesktopFailureTeller g_teller;
 // Polled rather than told by SIGCHLD, which Qt's own process handling takes.
 constexpr int kReapIntervalMs = 100;
 
-void watchUntilEnded(pid_t pid, const QString& failure)
+void watchUntilEnded(pid_t pid, const QString& failure, DesktopAct act)
 {
     auto* timer = new QTimer(QCoreApplication::instance());
     timer->setInterval(kReapIntervalMs);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, pid, failure] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, pid, failure, act] {
         int status = 0;
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == 0 || (done < 0 && errno == EINTR))
@@ -35,14 +35,14 @@ void watchUntilEnded(pid_t pid, const QString& failure)
         timer->stop();
         timer->deleteLater();
         if (!failure.isEmpty() && !(done == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0))
-            tellDesktopFailure(failure);
+            tellDesktopFailure(failure, act);
     });
     timer->start();
 }
 
 }  // namespace
 
-bool startQuietly(const QString& program, const QStringList& arguments, const QString& failure)
+bool startQuietly(const QString& program, const QStringList& arguments, const QString& failure, DesktopAct act)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
@@ -80,19 +80,19 @@ bool startQuietly(const QString& program, const QStringList& arguments, const QS
         posix_spawn_file_actions_destroy(&actions);
     }
     // Told and watched on the GUI thread, whichever thread started the program.
-    QMetaObject::invokeMethod(app, [started, pid, failure] {
+    QMetaObject::invokeMethod(app, [started, pid, failure, act] {
         if (started)
-            watchUntilEnded(pid, failure);
+            watchUntilEnded(pid, failure, act);
         else if (!failure.isEmpty())
-            tellDesktopFailure(failure);
+            tellDesktopFailure(failure, act);
     });
     return started;
 }
 
-void tellDesktopFailure(const QString& sentence)
+void tellDesktopFailure(const QString& sentence, DesktopAct act)
 {
     if (g_teller)
-        g_teller(sentence);
+        g_teller(sentence, act);
 }
 
 void setDesktopFailureTeller(DesktopFailureTeller teller)

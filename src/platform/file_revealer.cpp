@@ -20,11 +20,11 @@ QString parentFolder(const QString& path)
 
 // The folder of each path, opened by the desktop's opener; a path whose folder could not be opened is
 // told in the window.
-void openFolders(const QStringList& paths)
+void openFolders(const QStringList& paths, DesktopAct act)
 {
     for (const QString& path : firstPathPerFolder(paths))
         startQuietly(QStringLiteral("xdg-open"), {parentFolder(path)},
-                     localizedString(QStringLiteral("msg.revealFailed")).arg(path));
+                     localizedString(QStringLiteral("msg.revealFailed")).arg(path), act);
 }
 
 DBusFileRevealer g_dbusRevealer;
@@ -54,13 +54,13 @@ QStringList distinctParentFolders(const QStringList& paths)
     return folders;
 }
 
-void DBusFileRevealer::revealFiles(const QStringList& paths)
+void DBusFileRevealer::revealFiles(const QStringList& paths, DesktopAct act)
 {
     if (paths.isEmpty())
         return;
     QDBusConnection bus = m_bus ? *m_bus : QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        openFolders(paths);
+        openFolders(paths, act);
         return;
     }
     for (const QString& path : firstPathPerFolder(paths)) {
@@ -69,9 +69,9 @@ void DBusFileRevealer::revealFiles(const QStringList& paths)
             QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
         call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
         auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [path](QDBusPendingCallWatcher* w) {
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [path, act](QDBusPendingCallWatcher* w) {
             if (w->isError())
-                openFolders({path});
+                openFolders({path}, act);
             w->deleteLater();
         });
     }
@@ -89,20 +89,29 @@ void setFileRevealer(FileRevealer* replacement)
 
 }  // namespace platform
 
-void globalShowInFinder(const QStringList& sFilePaths)
+namespace {
+
+void revealLocalFiles(const QList<QUrl>& urls, platform::DesktopAct act)
+{
+    QStringList paths;
+    for (const QUrl& url : urls)
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    if (!paths.isEmpty())
+        platform::fileRevealer().revealFiles(paths, act);
+}
+
+}  // namespace
+
+void globalShowInFinder(const QStringList& sFilePaths, platform::DesktopAct act)
 {
     QList<QUrl> urls;
     for (const QString& path : sFilePaths)
         urls << QUrl::fromLocalFile(path);
-    globalShowInFinder(urls);
+    revealLocalFiles(urls, act);
 }
 
 void globalShowInFinder(const QList<QUrl>& sFileUrls)
 {
-    QStringList paths;
-    for (const QUrl& url : sFileUrls)
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-    if (!paths.isEmpty())
-        platform::fileRevealer().revealFiles(paths);
+    revealLocalFiles(sFileUrls, platform::DesktopAct::userAsked);
 }

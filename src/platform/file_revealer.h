@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/desktop_launch.h"
+
 #include <QDBusConnection>
 #include <QList>
 #include <QStringList>
@@ -13,8 +15,9 @@ namespace platform {
 class FileRevealer {
 public:
     virtual ~FileRevealer() = default;
-    // GUI thread. Nothing for an empty list.
-    virtual void revealFiles(const QStringList& paths) = 0;
+    // GUI thread. Nothing for an empty list. `act`: whose wish it is, which decides how a reveal that
+    // no program could do is told.
+    virtual void revealFiles(const QStringList& paths, DesktopAct act = DesktopAct::userAsked) = 0;
 };
 
 // Through org.freedesktop.FileManager1.ShowItems on the session bus, one request per folder with the
@@ -26,7 +29,7 @@ public:
     // Without a connection the session bus is taken at each call (never before the application exists).
     DBusFileRevealer() = default;
     explicit DBusFileRevealer(QDBusConnection bus) : m_bus(std::move(bus)) {}
-    void revealFiles(const QStringList& paths) override;
+    void revealFiles(const QStringList& paths, DesktopAct act = DesktopAct::userAsked) override;
 
 private:
     std::optional<QDBusConnection> m_bus;
@@ -44,6 +47,6 @@ void setFileRevealer(FileRevealer* replacement);
 }  // namespace platform
 
 // Reveals the files in the file manager, selected; nothing for an empty list. GUI thread.
-void globalShowInFinder(const QStringList& sFilePaths);
+void globalShowInFinder(const QStringList& sFilePaths, platform::DesktopAct act = platform::DesktopAct::userAsked);
 // The same for file URLs; a URL of no local file names nothing the file manager could show.
 void globalShowInFinder(const QList<QUrl>& sFileUrls);

@@ -33,17 +33,21 @@ DBusNotifier::DBusNotifier(QDBusConnection bus, std::chrono::milliseconds closeA
 {
 }
 
-void DBusNotifier::notify(const QString& title, const QString& message, const std::optional<QString>& soundName)
+void DBusNotifier::notify(const QString& title, const QString& message, const std::optional<QString>& soundName,
+                          NotificationShown shown)
 {
     if (soundName && !soundName->isEmpty() && m_soundPlayer)
         m_soundPlayer(*soundName);
-    if (!m_bus.isConnected())
+    if (!m_bus.isConnected()) {
+        if (shown)
+            shown(false);
         return;
+    }
     // Whether the body is read as markup is the daemon's to say: where it is, the names of files in it
     // are escaped to be shown as they stand; where it is not, the text is shown as it is sent.
     QDBusMessage ask = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(ask), this);
-    m_waiting.emplace(watcher, Waiting{title, message, soundName.has_value()});
+    m_waiting.emplace(watcher, Waiting{title, message, soundName.has_value(), std::move(shown)});
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         const auto it = m_waiting.find(w);
         const Waiting waiting = it->second;
@@ -52,7 +56,8 @@ void DBusNotifier::notify(const QString& title, const QString& message, const st
         QDBusPendingReply<QStringList> reply = *w;
         // A daemon that does not answer is taken to read markup: tags then never show as markup.
         const bool markup = reply.isError() || reply.value().contains(QStringLiteral("body-markup"));
-        post(waiting.title, markup ? waiting.message.toHtmlEscaped() : waiting.message, waiting.silenceDaemon);
+        post(waiting.title, markup ? waiting.message.toHtmlEscaped() : waiting.message, waiting.silenceDaemon,
+             waiting.shown);
     });
 }
 
@@ -78,16 +83,18 @@ QDBusMessage DBusNotifier::notifyCall(const QString& title, const QString& body,
     return call;
 }
 
-void DBusNotifier::post(const QString& title, const QString& body, bool silenceDaemon)
+void DBusNotifier::post(const QString& title, const QString& body, bool silenceDaemon, NotificationShown shown)
 {
     const QDBusMessage call = notifyCall(title, body, silenceDaemon);
-    // Without a daemon the call fails on its own; a failure means nothing to show, so it is dropped.
+    // Without a daemon the call fails on its own: nothing was shown, which only the caller may mind.
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, shown](QDBusPendingCallWatcher* w) {
         QDBusPendingReply<uint> reply = *w;
+        w->deleteLater();
         if (!reply.isError())
             closeLater(reply.value());
-        w->deleteLater();
+        if (shown)
+            shown(!reply.isError());
     });
 }
 
@@ -106,8 +113,10 @@ void DBusNotifier::closeLater(uint id)
 }  // namespace platform
 
 void globalShowScreenNotifyMessage(const QString& strTitle, const QString& strMessage,
-                                   const std::optional<QString>& strSoundName)
+                                   const std::optional<QString>& strSoundName, platform::NotificationShown shown)
 {
     if (platform::Notifier* n = platform::notifier())
-        n->notify(strTitle, strMessage, strSoundName);
+        n->notify(strTitle, strMessage, strSoundName, std::move(shown));
+    else if (shown)
+        shown(false);
 }

@@ -14,6 +14,10 @@ class QDBusPendingCallWatcher;
 
 namespace platform {
 
+// Told, on the GUI thread, whether a notification reached a notification service: true once one took
+// it, false when none answered (no service, no bus, an error). It may be told before notify returns.
+using NotificationShown = std::function<void(bool shown)>;
+
 // Tells the user that an operation has ended, outside the window.
 class Notifier {
 public:
@@ -22,7 +26,10 @@ public:
     // as it stands).
     // soundName: the application's sound to go with it, "" for a silent one; without a name the
     // notification takes the desktop's own notification sound.
-    virtual void notify(const QString& title, const QString& message, const std::optional<QString>& soundName) = 0;
+    // shown, when given, is told once whether the notification reached a service (never after the
+    // notifier has gone).
+    virtual void notify(const QString& title, const QString& message, const std::optional<QString>& soundName,
+                        NotificationShown shown = {}) = 0;
 };
 
 // Installs the notifier used by globalShowScreenNotifyMessage (nullptr: notifications are dropped).
@@ -47,7 +54,8 @@ public:
 
     ~DBusNotifier() override;
 
-    void notify(const QString& title, const QString& message, const std::optional<QString>& soundName) override;
+    void notify(const QString& title, const QString& message, const std::optional<QString>& soundName,
+                NotificationShown shown = {}) override;
 
 private:
     // A notification waiting for the daemon to say whether it reads the body as markup.
@@ -55,10 +63,11 @@ private:
         QString title;
         QString message;
         bool silenceDaemon = false;
+        NotificationShown shown;
     };
 
     QDBusMessage notifyCall(const QString& title, const QString& body, bool silenceDaemon) const;
-    void post(const QString& title, const QString& body, bool silenceDaemon);
+    void post(const QString& title, const QString& body, bool silenceDaemon, NotificationShown shown);
     void closeLater(uint id);
 
     QDBusConnection m_bus;
@@ -71,6 +80,8 @@ private:
 
 // GUI thread. Posts a notification through the installed notifier: the title as its heading, the
 // message as its body, with the application's named sound ("" for none), or without a name the
-// desktop's own notification sound.
+// desktop's own notification sound. `shown` as for Notifier::notify; without a notifier it is told
+// false at once.
 void globalShowScreenNotifyMessage(const QString& strTitle, const QString& strMessage,
-                                   const std::optional<QString>& strSoundName = std::nullopt);
+                                   const std::optional<QString>& strSoundName = std::nullopt,
+                                   platform::NotificationShown shown = {});

@@ -2,6 +2,7 @@
 
 #include "dialogs/alert_kinds.h"
 #include "dialogs/alerts.h"
+#include "model/strings.h"
 
 #include <QMessageBox>
 
@@ -9,14 +10,34 @@ namespace {
 
 // Marks the alert that gathers the desktop's failures.
 constexpr char kDesktopFailures[] = "desktopFailures";
+// Marks a window whose job results could not be shown once already.
+constexpr char kResultRevealFailureTold[] = "resultRevealFailureTold";
+
+// The setting as its pane labels it, and where the panes are.
+QString howToStopRevealing()
+{
+    return localizedString(QStringLiteral("msg.resultRevealSetting"))
+        .arg(localizedString(QStringLiteral("msg.settingsShowInFileManager")),
+             localizedString(QStringLiteral("msg.toolbarSettings")), localizedString(QStringLiteral("msg.package")),
+             localizedString(QStringLiteral("msg.compress")), localizedString(QStringLiteral("msg.settingsExtract")));
+}
 
 }  // namespace
 
-void tellDesktopFailureOverWindow(QWidget* window, const QString& sentence)
+void tellDesktopFailureOverWindow(QWidget* window, const QString& sentence, platform::DesktopAct act)
 {
     if (!window || sentence.isEmpty())
         return;
     QWidget* top = window->window();
+    if (act == platform::DesktopAct::jobResult) {
+        if (top->property(kResultRevealFailureTold).toBool())
+            return;
+        top->setProperty(kResultRevealFailureTold, true);
+        QMessageBox* alert = popupPromptInfoSheetModal(top, QString(), sentence + u'\n' + howToStopRevealing());
+        setAlertKind(alert, AlertKind::warning);
+        markAsTellingOnly(alert);
+        return;
+    }
     for (QMessageBox* shown : top->findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly)) {
         if (!shown->isVisible() || !shown->property(kDesktopFailures).toBool())
             continue;
@@ -28,4 +49,5 @@ void tellDesktopFailureOverWindow(QWidget* window, const QString& sentence)
     QMessageBox* alert = popupPromptInfoSheetModal(top, QString(), sentence);
     setAlertKind(alert, AlertKind::error);
     alert->setProperty(kDesktopFailures, true);
+    markAsTellingOnly(alert);
 }

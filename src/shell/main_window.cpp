@@ -118,10 +118,11 @@ MainWindowController::MainWindowController(MainViewController* mainView, QWidget
             &WindowStatusBar::setShownByUser);
     // What the desktop could not do for the window (a reveal, an open) is told over it: the program that
     // tried writes nowhere.
-    platform::setDesktopFailureTeller([window = QPointer<MainWindowController>(this)](const QString& sentence) {
-        if (window)
-            tellDesktopFailureOverWindow(window, sentence);
-    });
+    platform::setDesktopFailureTeller(
+        [window = QPointer<MainWindowController>(this)](const QString& sentence, platform::DesktopAct act) {
+            if (window)
+                tellDesktopFailureOverWindow(window, sentence, act);
+        });
 
     resize(1100, 680);
     initCtrl();

@@ -7,7 +7,8 @@
 
 void WindowOperationHost::revealFiles(const QStringList& paths)
 {
-    globalShowInFinder(paths);
+    // Every reveal the operations ask for shows a job's result, as the settings say.
+    globalShowInFinder(paths, platform::DesktopAct::jobResult);
 }
 
 void WindowOperationHost::showMessage(const QString& text)

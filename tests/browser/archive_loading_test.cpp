@@ -56,9 +56,12 @@ struct OperationsLoading {
 struct RecordedNotices : platform::Notifier {
     RecordedNotices() { platform::setNotifier(this); }
     ~RecordedNotices() override { platform::setNotifier(nullptr); }
-    void notify(const QString& title, const QString& message, const std::optional<QString>&) override
+    void notify(const QString& title, const QString& message, const std::optional<QString>&,
+                platform::NotificationShown told) override
     {
         shown << QStringList{title, message};
+        if (told)
+            told(true);
     }
     QList<QStringList> shown;
 };

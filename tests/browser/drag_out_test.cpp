@@ -50,7 +50,13 @@ public:
         platform::setNotifier(nullptr);
         ZipManager::share().setHost(nullptr);
     }
-    void notify(const QString&, const QString& message, const std::optional<QString>&) override { notices << message; }
+    void notify(const QString&, const QString& message, const std::optional<QString>&,
+                platform::NotificationShown shown) override
+    {
+        notices << message;
+        if (shown)
+            shown(true);
+    }
     void revealFiles(const QStringList& paths) override { revealed << paths; }
     void showMessage(const QString&) override {}
     void showItemProblems(const QString& title, const QString& message, const QStringList& lines, bool) override

@@ -58,7 +58,7 @@ class RecordingRevealer : public platform::FileRevealer {
 public:
     RecordingRevealer() { platform::setFileRevealer(this); }
     ~RecordingRevealer() override { platform::setFileRevealer(nullptr); }
-    void revealFiles(const QStringList& paths) override { calls << paths; }
+    void revealFiles(const QStringList& paths, platform::DesktopAct) override { calls << paths; }
     QList<QStringList> calls;
 };
 

@@ -170,6 +170,11 @@ TEST_F(ResultRows, SourcesShownGoToTheTrashWithTheirRows)
     EXPECT_FALSE(rowNames().contains("b.txt"));
     EXPECT_FALSE(QFileInfo::exists(docs + "a.txt"));
     EXPECT_TRUE(QFileInfo::exists(docs + "c.txt"));
+    // An extraction that wrote nothing (an archive of deleted entries) succeeded all the same: no
+    // result, and its archive goes.
+    rows.moveSourceFilesToTrash({{{docs + "c.txt"}, QString()}});
+    EXPECT_FALSE(rowNames().contains("c.txt"));
+    EXPECT_FALSE(QFileInfo::exists(docs + "c.txt"));
 
     QList<TreeItemPtr> gone;
     EXPECT_TRUE(globalMoveToTrashOfSelectItem(pane.m_model, {}, gone));

@@ -10,7 +10,7 @@ namespace {
 
 using namespace brambole::test;
 
-// (path, kind, size, modified to the second) of every item.
+// (path, kind, size, modified to the second) of every item; the kind as the list hook gives it.
 using ItemKey = std::tuple<std::string, int, int64_t, std::string>;
 
 // The items "7z l -slt" reports: the blocks after the "----------" line.
@@ -58,10 +58,13 @@ std::set<ItemKey> referenceItems(const std::string& archive)
         if (key == "Path") {
             path = value;
         } else if (key == "Folder") {
-            kind = value == "+" ? 0 : 1;
+            kind = (kind & kZipListAnti) | (value == "+" ? kZipListFolder : kZipListFile);
         } else if (key == "Attributes") {
             if (value.rfind("D", 0) == 0)
-                kind = 0;
+                kind &= ~kZipListFile;
+        } else if (key == "Anti") {
+            if (value == "+")
+                kind |= kZipListAnti;
         } else if (key == "Size") {
             size = value.empty() ? 0 : std::stoll(value);
         } else if (key == "Modified") {
@@ -84,7 +87,7 @@ TEST(ListCommand, ReportsTheSameItemsAsTheReferenceCommand)
 {
     const std::string& dir = engineFixtures();
     for (const char* name : {"plain.7z", "plain.zip", "plain.tar", "plain.tar.gz", "plain.tar.xz", "plain.tar.bz2",
-                             "volumes.7z.001", "folders.zip", "empty.tar", "raw/deep.zip"}) {
+                             "volumes.7z.001", "folders.zip", "empty.tar", "raw/deep.zip", "deleted.7z"}) {
         SCOPED_TRACE(name);
         const std::string archive = dir + "/" + name;
         const std::set<ItemKey> expected = referenceItems(archive);

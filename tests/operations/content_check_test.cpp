@@ -12,6 +12,7 @@ namespace {
 struct Entry {
     const char* path;  // nullptr: a null name from the engine
     bool folder;
+    bool anti = false;  // a deleted entry of a 7z update
 };
 
 struct Answers {
@@ -28,7 +29,7 @@ void feed(CheckArchiveFile& check, const std::vector<Entry>& entries)
 {
     check.clearUp();
     for (const Entry& e : entries)
-        check.checkExtractFileContent(e.path, e.folder ? 0 : 1);
+        check.checkExtractFileContent(e.path, (e.folder ? kZipListFolder : kZipListFile) | (e.anti ? kZipListAnti : 0));
 }
 
 }  // namespace
@@ -74,6 +75,10 @@ TEST(ContentCheck, TopLevelLayoutTable)
         {"null names are not counted", {{nullptr, false}, {"one.txt", false}},
          {false, "", "one.txt", false, 1, false, false}},
         {"switch-like names are names", {{"-rf", false}, {"--", true}}, {true, "", "-rf", false, 2, false, false}},
+        // Extraction writes nothing for a deleted entry.
+        {"deleted entries alone", {{"f", false, true}, {"g", false, true}}, {false, "", "", false, 0, false, false}},
+        {"a deleted folder beside a tar", {{"d/x", false, true}, {"d", true, true}, {"backup.tar", false}},
+         {false, "", "backup.tar", false, 1, true, false}},
     };
     CheckArchiveFile check;
     for (const Case& c : cases) {

@@ -199,18 +199,20 @@ TEST_F(ExtractEndToEnd, SingleTopLevelItemMovesTheNamesakeAside)
     opstest::writeFile(dest + "/docs/mine.txt", "mine\n");
     opstest::writeFile(dest + "/report.pdf", "my report\n");
 
-    // The notice says what became of the user's item, and so does the window, whatever the
-    // notification settings.
-    auto announced = [&](const char* archive) {
+    // The notice says what became of the user's item; the window says it only where no notification
+    // service took the notice.
+    auto announced = [&](const char* archive, bool serviceAnswers = true) {
         UncompressFileInfo request = opstest::extractRequest(fixture(archive), dest);
         request.bEnableNotify = true;
         job.notifications.shown.clear();
+        job.notifications.serviceAnswers = serviceAnswers;
         job.host.problemAlerts.clear();
         const auto result = job.extract({request});
         EXPECT_EQ(job.notifications.shown.size(), 1);
-        EXPECT_EQ(job.host.problemAlerts.size(), 1);
+        EXPECT_EQ(job.host.problemAlerts.size(), serviceAnswers ? 0 : 1);
         EXPECT_FALSE(job.host.problemAlerts.value(0).failed);
-        EXPECT_EQ(job.host.problemAlerts.value(0).title, QString::fromLatin1(archive));
+        if (!serviceAnswers)
+            EXPECT_EQ(job.host.problemAlerts.value(0).title, QString::fromLatin1(archive));
         return result;
     };
     auto result = announced("docs.zip");
@@ -222,7 +224,11 @@ TEST_F(ExtractEndToEnd, SingleTopLevelItemMovesTheNamesakeAside)
     const QString kept = localizedString("msg.extractNamesakeKept");
     EXPECT_TRUE(job.notifications.shown.value(0).contains(kept.arg("docs", "docs 2")))
         << job.notifications.shown.value(0).toStdString();
-    EXPECT_TRUE(job.host.problemAlerts.value(0).message.contains(kept.arg("docs", "docs 2")));
+    // Again, where no notification service answers: the earlier result is moved aside in its turn,
+    // and the window says so.
+    result = announced("docs.zip", false);
+    EXPECT_EQ(treeOf(dest + "/docs 3"), (QStringList{"a.txt", "sub", "sub/b.txt"}));
+    EXPECT_TRUE(job.host.problemAlerts.value(0).message.contains(kept.arg("docs", "docs 3")));
 
     result = announced("report.zip");
     EXPECT_EQ(result->sFileStates.front()->strStorePath, dest + "/report.pdf");
@@ -231,7 +237,7 @@ TEST_F(ExtractEndToEnd, SingleTopLevelItemMovesTheNamesakeAside)
     EXPECT_TRUE(job.notifications.shown.value(0).contains(kept.arg("report.pdf", "report 2.pdf")))
         << job.notifications.shown.value(0).toStdString();
     // Nothing else: no staging folder is left behind.
-    EXPECT_EQ(opstest::namesIn(dest), (QStringList{"docs", "docs 2", "report 2.pdf", "report.pdf"}));
+    EXPECT_EQ(opstest::namesIn(dest), (QStringList{"docs", "docs 2", "docs 3", "report 2.pdf", "report.pdf"}));
 
     // Where nothing of the user's was in the way, nothing is said of it.
     const QString fresh = opstest::scratchDir("single-fresh");
@@ -244,6 +250,43 @@ TEST_F(ExtractEndToEnd, SingleTopLevelItemMovesTheNamesakeAside)
     ASSERT_EQ(job.notifications.shown.size(), 1);
     EXPECT_FALSE(job.notifications.shown[0].contains(kept.section(u'%', 0, 0)))
         << job.notifications.shown[0].toStdString();
+}
+
+// A compressed file that only bears a tar's name (an xz of plain text called report.tar.xz) is its own
+// result. Beside the user's report.tar it takes a free name, the user's file staying as it is, and the
+// notice says which is which, as it says where the user's item went when one is moved aside.
+TEST_F(ExtractEndToEnd, ACompressedFileThatTookAFreeNameSaysWhichIsWhich)
+{
+    struct Case {
+        const char* archive;
+        const char* compress;  // the command that makes it from report.tar, writing to standard output
+    };
+    const Case cases[] = {{"report.tar.xz", "xz -c"}, {"report.tar.gz", "gzip -c"}, {"report.tar.lz", "lzip -c"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const QString dir = opstest::scratchDir("named-tar");
+        opstest::writeFile(dir + "/report.tar", "plain text, no tar\n");
+        ASSERT_EQ(brambole::test::runCommand("cd '" + dir.toStdString() + "' && " + c.compress + " report.tar > " +
+                                             c.archive + " && rm report.tar"),
+                  0);
+        const QString dest = opstest::scratchDir("named-tar-out");
+        opstest::writeFile(dest + "/report.tar", "the user's\n");
+        UncompressFileInfo request = opstest::extractRequest(dir + u'/' + c.archive, dest);
+        request.bEnableNotify = true;
+        job.notifications.shown.clear();
+        const auto result = job.extract({request});
+        const ArchiveFileInfo& entry = *result->sFileStates.front();
+        EXPECT_EQ(entry.iResultCode, AppResultCode::SUCCESS);
+        EXPECT_EQ(entry.strStorePath, dest + "/report 2.tar");
+        EXPECT_EQ(opstest::namesIn(dest), (QStringList{"report 2.tar", "report.tar"}));
+        EXPECT_EQ(readAll(dest + "/report.tar"), "the user's\n");
+        EXPECT_EQ(readAll(dest + "/report 2.tar"), "plain text, no tar\n");
+        const QString note =
+            localizedString("msg.extractBesideNamesake").arg(QStringLiteral("report.tar"), QStringLiteral("report 2.tar"));
+        ASSERT_EQ(job.notifications.shown.size(), 1);
+        EXPECT_TRUE(job.notifications.shown[0].endsWith(localizedString("msg.extractSuccess") + u'\n' + note))
+            << job.notifications.shown[0].toStdString();
+    }
 }
 
 TEST_F(ExtractEndToEnd, TarGzHoldingOneTarIsUnpackedInTwoPasses)
@@ -705,9 +748,12 @@ TEST_F(ExtractEndToEnd, ACancelledExtractionLeavesTheNamesakeWhereItWas)
 TEST_F(ExtractEndToEnd, AnUnreadableArchiveGivesAFailureEntryAndNotice)
 {
     struct Recorder : platform::Notifier {
-        void notify(const QString& title, const QString& message, const std::optional<QString>&) override
+        void notify(const QString& title, const QString& message, const std::optional<QString>&,
+                    platform::NotificationShown told) override
         {
             shown << title + ": " + message;
+            if (told)
+                told(true);
         }
         QStringList shown;
     } notifier;

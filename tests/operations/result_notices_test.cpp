@@ -18,10 +18,14 @@ namespace {
 
 class FakeNotifier : public platform::Notifier {
 public:
-    void notify(const QString& title, const QString& message, const std::optional<QString>& soundName) override
+    void notify(const QString& title, const QString& message, const std::optional<QString>& soundName,
+                platform::NotificationShown told) override
     {
         shown.push_back({title, message, soundName});
+        if (told)
+            told(serviceAnswers);
     }
+    bool serviceAnswers = true;
     struct Shown {
         QString title, message;
         std::optional<QString> sound;
@@ -39,7 +43,12 @@ class FakeHost : public OperationHost {
 public:
     void revealFiles(const QStringList& paths) override { reveals << paths; }
     void showMessage(const QString&) override {}
+    void showItemProblems(const QString& title, const QString& message, const QStringList&, bool failed) override
+    {
+        alerts << QStringList{title, message, failed ? QStringLiteral("failed") : QStringLiteral("warned")};
+    }
     QList<QStringList> reveals;
+    QList<QStringList> alerts;
 };
 
 class Notices : public ::testing::Test {
@@ -144,4 +153,39 @@ TEST_F(Notices, ListingNotices)
     EXPECT_EQ(notifier.shown[0].sound, std::optional<QString>(QStringLiteral("mycomplete.aif")));
     EXPECT_TRUE(player.played.isEmpty());
     EXPECT_TRUE(host.reveals.isEmpty());
+}
+
+// After a success, where the user's item of the result's name went is told once: by the notification,
+// or, where none reached the user (switched off, or no notification service answered), in the window.
+TEST_F(Notices, TheNamesakeIsToldByTheNotificationOrElseInTheWindow)
+{
+    struct Case {
+        const char* name;
+        bool successNotify;
+        bool serviceAnswers;
+        size_t notifications;
+        bool alert;
+    };
+    const Case cases[] = {
+        {"a notification shown", true, true, 1, false},
+        {"no service answered", true, false, 1, true},
+        {"success notifications off", false, true, 0, true},
+    };
+    const QString note = localizedString(QStringLiteral("msg.extractNamesakeKept")).arg("proj", "proj 2");
+    const QString told = localizedString(QStringLiteral("msg.extractSuccess")) + u'\n' + note;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notifier.shown.clear();
+        host.alerts.clear();
+        _G_.sGeneralConfig.bSuccessNotify = c.successNotify;
+        notifier.serviceAnswers = c.serviceAnswers;
+        ZipManager::share().UncompressOverOperate(QStringLiteral("/in/proj.zip"), QStringLiteral("/out/proj"),
+                                                  AppResultCode::SUCCESS, false, {}, note);
+        settle();
+        ASSERT_EQ(notifier.shown.size(), c.notifications);
+        if (c.notifications)
+            EXPECT_EQ(notifier.shown[0].message, told);
+        const QList<QStringList> alerts = c.alert ? QList<QStringList>{{"proj.zip", told, "warned"}} : QList<QStringList>{};
+        EXPECT_EQ(host.alerts, alerts);
+    }
 }

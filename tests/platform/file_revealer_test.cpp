@@ -111,7 +111,7 @@ TEST(FileRevealerTest, WithoutAFileManagerTheFoldersOpen)
 TEST(FileRevealerTest, WhatTheOpenerCannotDoIsToldAndItWritesNowhere)
 {
     QStringList told;
-    setDesktopFailureTeller([&](const QString& sentence) { told << sentence; });
+    setDesktopFailureTeller([&](const QString& sentence, DesktopAct) { told << sentence; });
     struct Case {
         const char* name;
         int status;  // the opener's

@@ -28,6 +28,7 @@ public:
     QList<uint> closed;
     QStringList capabilities{QStringLiteral("body")};
     bool refuseCapabilities = false;
+    bool refuseNotifications = false;
 
 public slots:
     QStringList GetCapabilities()
@@ -41,6 +42,10 @@ public slots:
     {
         Q_UNUSED(replacesId);
         Q_UNUSED(timeout);
+        if (refuseNotifications) {
+            sendErrorReply(QDBusError::Failed, QStringLiteral("not now"));
+            return 0;
+        }
         posted.append({appName, icon, summary, body, actions, hints});
         return uint(100 + posted.size());
     }
@@ -210,6 +215,48 @@ TEST(NotifierTest, TheBodyIsEscapedOnlyForADaemonThatReadsMarkup)
         EXPECT_EQ(daemon.server.posted.first().summary, QStringLiteral("Tom & Jerry <1>.7z"));
         EXPECT_EQ(daemon.server.posted.first().body, c.body);
     }
+}
+
+// The caller learns, once, whether a notification service took the notification (what it says may
+// then have to be told in the window instead).
+TEST(NotifierTest, TheCallerLearnsWhetherAServiceTookTheNotification)
+{
+    if (!haveSessionBus())
+        GTEST_SKIP() << "no session bus (run the tests under dbus-run-session)";
+    struct Case {
+        const char* name;
+        bool daemon;
+        bool refuses;
+        bool bus;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"a daemon that shows it", true, false, true, true},
+        {"a daemon that refuses it", true, true, true, false},
+        {"no daemon on the bus", false, false, true, false},
+        {"no bus", false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<DaemonOnBus> daemon;
+        if (c.daemon) {
+            daemon.emplace();
+            daemon->server.refuseNotifications = c.refuses;
+        }
+        DBusNotifier notifier(c.bus ? QDBusConnection::sessionBus() : QDBusConnection(QStringLiteral("no-such-connection")),
+                              std::chrono::seconds(30));
+        QList<bool> answers;
+        notifier.notify(QStringLiteral("t"), QStringLiteral("m"), std::nullopt, [&](bool shown) { answers << shown; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.isEmpty(); }, 10000));
+        QTest::qWait(100);  // time for an answer too many
+        EXPECT_EQ(answers, QList<bool>{c.shown});
+    }
+    // Without a notifier nothing can be shown.
+    setNotifier(nullptr);
+    QList<bool> answers;
+    globalShowScreenNotifyMessage(QStringLiteral("t"), QStringLiteral("m"), std::nullopt,
+                                  [&](bool shown) { answers << shown; });
+    EXPECT_EQ(answers, QList<bool>{false});
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ TEST_F(StatusBarTest, ARevealThatCannotBeDoneIsToldInOneAlertAndNotOnTheTerminal
     // Each failure is told over the window as the window tells it, and counted, so that the alert is
     // looked at once every failure has been told.
     int failuresTold = 0;
-    platform::setDesktopFailureTeller([&](const QString& sentence) {
+    platform::setDesktopFailureTeller([&](const QString& sentence, platform::DesktopAct) {
         ++failuresTold;
         tellDesktopFailureOverWindow(&window, sentence);
     });

@@ -1,0 +1,96 @@
+// A job's result that the settings have shown in the file manager, on a desktop where no program can
+// show it (a bare window manager): told once in the run, as a warning that says how to stop it, and
+// never in the way of work handed over from another start meanwhile.
+
+#include "dialogs/alerts.h"
+#include "model/memory_settings_store.h"
+#include "model/settings_records.h"
+#include "model/settings_store.h"
+#include "model/strings.h"
+#include "platform/single_instance.h"
+#include "shell/app_delegate.h"
+#include "shell/main_window.h"
+#include "shell/window_operation_host.h"
+#include "support/desktop_children.h"
+#include "support/shown_dialogs.h"
+#include "support/test_env.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using brambole::test::FakeXdgOpen;
+using brambole::test::shownDialogs;
+
+class ResultRevealFailure : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = _G_;
+        setSettingsStore(std::make_unique<MemorySettingsStore>());
+        _G_.sGeneralConfig.bShowStatusBar = false;
+    }
+    void TearDown() override { _G_ = saved; }
+    GlobalConfig saved;
+};
+
+QString notShown(const QString& path)
+{
+    return localizedString(QStringLiteral("msg.revealFailed")).arg(path);
+}
+
+TEST_F(ResultRevealFailure, ToldOnceAsAWarningThatNamesTheSettingAndHoldsNothingBack)
+{
+    FakeXdgOpen opener(3);
+    MainWindowController window;
+    window.show();
+    WindowOperationHost host(&window);
+    auto alertsUp = [&] { return shownDialogs<QMessageBox>(&window); };
+
+    host.revealFiles({QStringLiteral("/dl/a.7z")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alertsUp().isEmpty(); }, 10000));
+    QPointer<QMessageBox> alert = alertsUp().first();
+    const QString told = alert->informativeText();
+    EXPECT_TRUE(told.startsWith(notShown(QStringLiteral("/dl/a.7z")) + u'\n')) << told.toStdString();
+    EXPECT_TRUE(told.contains(u'\u201c' + localizedString(QStringLiteral("msg.settingsShowInFileManager")) + u'\u201d'))
+        << told.toStdString();
+    EXPECT_EQ(alert->property(kAlertKindProperty).toString(), alertIconName(AlertKind::warning));
+
+    // Work handed over from another start while it is up goes ahead, as it would without it; a
+    // question in front of the window still holds it back until it is answered.
+    const QString file = QString::fromStdString(brambole::test::makeScratchDir("handed-over")) + "/a.txt";
+    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+    QStringList compressed;
+    AppDelegate delegate(&window);
+    delegate.setCompressAsDefault([&](const QStringList& paths) { compressed << paths; });
+    delegate.setBusyCheck([] { return answerAwaited(); });
+    delegate.handleRequest({platform::InstanceVerb::Compress, {file}});
+    EXPECT_EQ(compressed, QStringList{file});
+    EXPECT_EQ(delegate.waitingRequests(), 0);
+    {
+        QDialog question(&window);
+        question.setWindowModality(Qt::ApplicationModal);
+        question.show();
+        delegate.handleRequest({platform::InstanceVerb::Compress, {file}});
+        EXPECT_EQ(delegate.waitingRequests(), 1);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return compressed.size() == 2; }, 5000));
+
+    // Later results that cannot be shown, while it is up and after it has gone, stay quiet.
+    host.revealFiles({QStringLiteral("/dl/b/c.zip")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opener.opened().size() == 2; }, 10000));
+    QTest::qWait(300);  // time for an alert too many
+    EXPECT_EQ(alertsUp().size(), 1);
+    EXPECT_EQ(alert->informativeText(), told);
+    QTest::keyClick(alert, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alert || !alert->isVisible(); }, 5000));
+    host.revealFiles({QStringLiteral("/dl/a.7z")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opener.opened().size() == 3; }, 10000));
+    QTest::qWait(300);
+    EXPECT_TRUE(alertsUp().isEmpty());
+}
+
+}  // namespace
