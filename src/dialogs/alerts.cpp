@@ -116,6 +116,8 @@ QMessageBox* openSheet(QWidget* sheetWindow, const QString& title, const QString
         }
     auto* alert = new QMessageBox;
     fillAlert(alert, title, info);
+    // Its one button answers nothing: work handed over meanwhile goes ahead beside it.
+    markAsTellingOnly(alert);
     QAbstractButton* ok = alert->addButton(localizedString(QStringLiteral("msg.ok")), QMessageBox::AcceptRole);
     alert->setDefaultButton(static_cast<QPushButton*>(ok));
     if (response == Response::written)

@@ -128,6 +128,8 @@ ItemProblemsAlert* showItemProblemsAlert(QWidget* window, const QString& title, 
                                          const QStringList& lines, AlertKind kind)
 {
     auto* alert = new ItemProblemsAlert(nullptr, title, message, lines, kind);
+    // A report to read at leisure: work handed over meanwhile goes ahead beside it.
+    markAsTellingOnly(alert);
     presentSheetAlert(alert, window);
     return alert;
 }

@@ -15,6 +15,7 @@
 #include "support/shown_dialogs.h"
 #include "support/test_env.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -78,6 +79,16 @@ TEST_F(ResultRevealFailure, ToldOnceAsAWarningThatNamesTheSettingAndHoldsNothing
         EXPECT_EQ(delegate.waitingRequests(), 1);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return compressed.size() == 2; }, 5000));
+    // Nor does a job's failure, told with its items or in a line, hold anything back.
+    host.showItemProblems(QStringLiteral("a.7z"), QStringLiteral("failed"), {QStringLiteral("x: CRC Failed")}, true);
+    host.showMessage(QStringLiteral("a.zip could not be opened"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() != alert.data(); }, 5000));
+    delegate.handleRequest({platform::InstanceVerb::Compress, {file}});
+    EXPECT_EQ(compressed.size(), 3);
+    EXPECT_EQ(delegate.waitingRequests(), 0);
+    for (QWidget* shown : QApplication::topLevelWidgets())
+        if (shown != alert.data() && shown->isVisible() && qobject_cast<QDialog*>(shown) && shown != &window)
+            shown->close();
 
     // Later results that cannot be shown, while it is up and after it has gone, stay quiet.
     host.revealFiles({QStringLiteral("/dl/b/c.zip")});
