@@ -412,7 +412,7 @@ TEST_F(Navigation, SelectionIsTheShownRowsInOutlineOrder)
 {
     QStringList previewed;
     pane.m_hooks.isPreviewCollapsed = [] { return false; };
-    pane.m_hooks.previewFile = [&](const QString& p, OperateFileType, const TreeItemPtr&) { previewed << p; };
+    pane.m_hooks.previewFile = [&](const QString& p, OperateFileType, const TreeItemPtr&, bool) { previewed << p; };
     recordToolbar();
     QModelIndex dir, sub;
     ASSERT_NO_FATAL_FAILURE(showArchiveWithSubOpen(dir, sub));
@@ -521,7 +521,7 @@ TEST_F(Navigation, ClicksPreviewTheRowTheyAddAndTellTheToolbarEveryTime)
     QStringList previewed;
     int cleared = 0;
     pane.m_hooks.isPreviewCollapsed = [] { return false; };
-    pane.m_hooks.previewFile = [&](const QString& p, OperateFileType, const TreeItemPtr&) { previewed << p; };
+    pane.m_hooks.previewFile = [&](const QString& p, OperateFileType, const TreeItemPtr&, bool) { previewed << p; };
     pane.m_hooks.clearPreview = [&] { ++cleared; };
     recordToolbar();
     pane.show();
@@ -665,7 +665,7 @@ TEST_F(Navigation, PreviewCopiesArePrivateConfinedAndResetWithTheArchive)
     QStringList previewed;
     bool collapsed = false;
     pane.m_hooks.isPreviewCollapsed = [&] { return collapsed; };
-    pane.m_hooks.previewFile = [&](const QString& p, OperateFileType, const TreeItemPtr&) { previewed << p; };
+    pane.m_hooks.previewFile = [&](const QString& p, OperateFileType, const TreeItemPtr&, bool) { previewed << p; };
     pane.autoJudgeShowContent(root, "Docs/a.zip", OperateFileType::LocalArchiveFile, ContentSources::workspace);
     ASSERT_TRUE(waitLoaded(pane));
 
