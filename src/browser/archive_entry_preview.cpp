@@ -109,7 +109,7 @@ void ArchiveViewController::clickArchiveFileContent(const FileInfoPtr& sFileInfo
             showFileInPreviewPanel();
         else if (m_hooks.previewFile && isPreviewedEntry(*sFileInfo))
             // Only while the entry is still what the preview follows: the selection may have moved on.
-            m_hooks.previewFile(copy, OperateFileType::ArchiveSubFile, nullptr);
+            m_hooks.previewFile(copy, OperateFileType::ArchiveSubFile, nullptr, true);
     };
     if (hasExtractedCopy(*sFileInfo)) {
         show(extractedCopyPath(*sFileInfo));

@@ -186,7 +186,7 @@ QMenu* ArchiveViewController::menuForItem(ZipOutlineView*, const QModelIndex&, i
         connect(m_ctrlArchiveMenu, &QMenu::aboutToHide, this, [this] {
             if (!m_bPreviewAfterMenu && !m_previewSettle->isActive())
                 return;
-            m_bPreviewAfterMenu = true;
+            holdPreviewForMenu();
             m_previewSettle->start();
         });
     }

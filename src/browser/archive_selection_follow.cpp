@@ -3,6 +3,7 @@
 
 #include "browser/archive_view_controller.h"
 
+#include "operations/declined_passwords.h"
 #include "operations/zip_manager.h"
 
 #include <QApplication>
@@ -100,6 +101,13 @@ bool ArchiveViewController::previewMustWait() const
            || ZipManager::share().isWork();
 }
 
+void ArchiveViewController::holdPreviewForMenu()
+{
+    if (!m_bPreviewAfterMenu)
+        m_previewHeldSince = g_sDeclinedPasswords().mark();
+    m_bPreviewAfterMenu = true;
+}
+
 bool ArchiveViewController::isPreviewedEntry(const FileInfo& sFileInfo) const
 {
     return m_bPreviewShown && sFileInfo.m_strFilePath == m_strPreviewedPath;
@@ -118,14 +126,14 @@ void ArchiveViewController::previewSelection()
         return;
     }
     if (previewMustWait()) {
-        m_bPreviewAfterMenu = true;
+        holdPreviewForMenu();
         // The menu's closing brings the preview back; what was chosen from it ends without telling the
         // pane, so it is looked at again after a while.
         if (!m_ctrlArchiveMenu || !m_ctrlArchiveMenu->isVisible())
             m_previewSettle->start();
         return;
     }
-    m_bPreviewAfterMenu = false;
+    const bool held = std::exchange(m_bPreviewAfterMenu, false);
     const bool rowsRemovedFromList = std::exchange(m_bRowsRemovedFromList, false);
     TreeItemPtr item;
     const QModelIndex current = m_ctrlArchiveTable->currentIndex();
@@ -155,12 +163,20 @@ void ArchiveViewController::previewSelection()
     m_bPreviewShown = true;
     m_sPreviewedItem = item;
     m_strPreviewedPath = info->m_strFilePath;
-    if (info->m_iType == OperateFileType::ArchiveSubFile) {
-        clickArchiveFileContent(info, false);
+    // The user cancelled the password window of what was chosen from the menu while this preview waited:
+    // the same window at once would read as a Cancel that did not work. The preview then shows what it
+    // shows after its own window is cancelled.
+    const bool entry = info->m_iType == OperateFileType::ArchiveSubFile;
+    const bool askingEnded =
+        held && g_sDeclinedPasswords().declinedSince(entry ? getCurrentArchiveFilePath() : info->m_strFilePath,
+                                                     m_previewHeldSince);
+    if (entry) {
+        if (!askingEnded || hasExtractedCopy(*info))
+            clickArchiveFileContent(info, false);
         return;
     }
     if (m_hooks.previewFile)
-        m_hooks.previewFile(info->m_strFilePath, info->m_iType, item);
+        m_hooks.previewFile(info->m_strFilePath, info->m_iType, item, !askingEnded);
 }
 
 bool ArchiveViewController::hasSelectedArchiveEntries() const

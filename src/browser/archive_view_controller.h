@@ -345,9 +345,14 @@ private:
     QuickLookWindow* m_quickLook = nullptr;
     QLabel* m_ctrlFolderNotice = nullptr;
     QTimer* m_previewSettle = nullptr;
-    // A preview came due while the context menu was open: it waits for the menu to close and for what was
-    // chosen from it to be done with (see previewMustWait).
+    // Holds the preview that came due while the context menu was open: it waits for the menu to close and
+    // for what was chosen from it to be done with (see previewMustWait).
+    void holdPreviewForMenu();
+    // A preview came due while the context menu was open (see holdPreviewForMenu).
     bool m_bPreviewAfterMenu = false;
+    // When the preview began to wait: a password window that the user cancelled since for the archive it
+    // shows ended the asking for it, and the preview does not ask again.
+    quint64 m_previewHeldSince = 0;
     bool m_reportPending = false;
     // What the preview shows from this pane: the row and the path it had then.
     std::weak_ptr<TreeItem> m_sPreviewedItem;

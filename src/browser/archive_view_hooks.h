@@ -12,8 +12,10 @@
 struct ArchiveViewHooks {
     // True while the preview pane is collapsed (empty: collapsed, so nothing is extracted for it).
     std::function<bool()> isPreviewCollapsed;
-    // Shows a path in the preview pane (for a folder inside an archive, with its tree item).
-    std::function<void(const QString& strPath, OperateFileType iType, const TreeItemPtr& sItem)> previewFile;
+    // Shows a path in the preview pane (for a folder inside an archive, with its tree item). An archive
+    // whose password the user just declined is listed without asking for it again (bAskPassword false).
+    std::function<void(const QString& strPath, OperateFileType iType, const TreeItemPtr& sItem, bool bAskPassword)>
+        previewFile;
     std::function<void()> clearPreview;
     // The pane chose what the toolbar acts on without selecting rows (a chosen-file list as it opens);
     // an empty list for nothing. Rows the pane selects itself reach the toolbar as the user's do.

@@ -1,6 +1,7 @@
 #include "itemviews/outline_view.h"
 
 #include <QContextMenuEvent>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -48,6 +49,26 @@ ZipOutlineView::ZipOutlineView(QWidget* parent) : QTreeView(parent)
     // A click does not take the keyboard by itself (the application would move it on any press, before
     // the view sees where the press falls): mousePressEvent takes it, except on empty space for a menu.
     setFocusPolicy(Qt::TabFocus);
+    connect(this, &QTreeView::collapsed, this, &ZipOutlineView::deselectRowsInside);
+}
+
+void ZipOutlineView::deselectRowsInside(const QModelIndex& folder)
+{
+    QItemSelectionModel* selection = selectionModel();
+    if (!selection || !folder.isValid())
+        return;
+    // The view keeps the selection of rows it no longer shows, and the panes would go on showing and
+    // acting on them (the toolbar, the preview, the status bar): rows at any depth below go.
+    const QModelIndex collapsed = folder.siblingAtColumn(0);
+    QItemSelection hidden;
+    for (const QItemSelectionRange& range : selection->selection())
+        for (QModelIndex up = range.parent(); up.isValid(); up = up.parent())
+            if (up.siblingAtColumn(0) == collapsed) {
+                hidden.append(range);
+                break;
+            }
+    if (!hidden.isEmpty())
+        selection->select(hidden, QItemSelectionModel::Deselect);
 }
 
 QLineEdit* ZipOutlineView::beginNameEditing(const QModelIndex& nameCell)

@@ -31,7 +31,8 @@ public:
 
 // The outline of a pane. A context click first adjusts the selection the way the menu will act on it:
 // an unselected row becomes the only selection, a selected row keeps a multiple selection, empty space
-// leaves the selection and the focus alone; then the pane's delegate builds the menu.
+// leaves the selection and the focus alone; then the pane's delegate builds the menu. Collapsing a folder
+// deselects the rows it hides: rows off screen are never acted on, so they must not stay selected.
 class ZipOutlineView : public QTreeView {
     Q_OBJECT
 public:
@@ -62,6 +63,7 @@ protected:
 
 private:
     QMenu* menuForIndex(const QModelIndex& index);
+    void deselectRowsInside(const QModelIndex& folder);
 
     // Tells the delegate once that the edit of m_editedCell ended with the text.
     void finishNameEditing(const QString& text);

@@ -7,6 +7,7 @@
 #include "model/strings.h"
 #include "model/zip_tree.h"
 #include "operations/archive_kinds.h"
+#include "operations/declined_passwords.h"
 #include "operations/engine_callbacks.h"
 #include "operations/engine_commands.h"
 #include "operations/engine_problems.h"
@@ -190,7 +191,10 @@ bool ZipManager::askPassword(QString& password, const QString& archivePath, bool
     const QString message =
         localizedString(wrongPassword ? QStringLiteral("msg.wrongPasswordFor") : QStringLiteral("msg.inputPasswordFor"))
             .arg(globalGetNameOfFilePath(archivePath));
-    return alertInputPasswordWindowInSyncTask(password, message);
+    if (alertInputPasswordWindowInSyncTask(password, message))
+        return true;
+    g_sDeclinedPasswords().noteDeclined(archivePath);
+    return false;
 }
 
 AppResultCode ZipManager::executeTestArchiveFile(UncompressFileInfo sFileInfo, TestOutcome* pOutcome)

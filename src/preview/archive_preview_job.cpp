@@ -40,12 +40,12 @@ ArchivePreviewStatus statusOfListing(AppResultCode code)
     }
 }
 
-// One listing into the tree of the listing in progress, asking for the password as often as the engine
-// refuses one (the window's Cancel ends it).
-AppResultCode listForPreview(UncompressFileInfo& request)
+// One listing into the tree of the listing in progress, asking for the password (when it may) as often as
+// the engine refuses one (the window's Cancel ends it).
+AppResultCode listForPreview(UncompressFileInfo& request, bool bAskPassword)
 {
     globalSetArchiveFileCallback(ArchiveCallbackType::preview);
-    return ZipManager::listArchiveFile(request);
+    return ZipManager::listArchiveFile(request, nullptr, bAskPassword);
 }
 
 // Unpacks the compressed file into the empty scratch folder: the one regular file it wrote.
@@ -98,14 +98,15 @@ ArchivePreviewScratch defaultArchivePreviewScratch()
     return scratch;
 }
 
-ArchivePreviewOutcome listArchiveForPreview(const QString& strFilePath, const ArchivePreviewScratch& scratch)
+ArchivePreviewOutcome listArchiveForPreview(const QString& strFilePath, const ArchivePreviewScratch& scratch,
+                                            bool bAskPassword)
 {
     ArchivePreviewOutcome outcome;
     if (strFilePath.isEmpty())
         return outcome;
     ListingTreeScope scope(outcome.sTree.get());
     InnerTarListing how;
-    how.list = [](UncompressFileInfo& request) { return listForPreview(request); };
+    how.list = [bAskPassword](UncompressFileInfo& request) { return listForPreview(request, bAskPassword); };
     bool unpacked = false;
     how.unpack = [&strFilePath, &scratch, &unpacked](const FileInfo& entry, QString& strInnerPath) {
         unpacked = true;
@@ -155,7 +156,7 @@ bool stopArchivePreviewJob(std::function<void()> whenFree)
     return true;
 }
 
-bool startArchivePreviewJob(const QString& strChosenPath, const ArchivePreviewScratch& scratch,
+bool startArchivePreviewJob(const QString& strChosenPath, const ArchivePreviewScratch& scratch, bool bAskPassword,
                             std::function<void(ArchivePreviewOutcome)> done)
 {
     ZipManager& manager = ZipManager::share();
@@ -175,7 +176,8 @@ bool startArchivePreviewJob(const QString& strChosenPath, const ArchivePreviewSc
     frame.bSupportCancel = ZipManager::isTarCompressFilePackage(first);
     auto outcome = std::make_shared<ArchivePreviewOutcome>();
     const bool started = manager.runJob(
-        frame, [outcome, first, scratch] { *outcome = listArchiveForPreview(first, scratch); },
+        frame,
+        [outcome, first, scratch, bAskPassword] { *outcome = listArchiveForPreview(first, scratch, bAskPassword); },
         [outcome, done] {
             RunningPreviewJob& job = runningPreviewJob();
             job.bRunning = false;

@@ -48,14 +48,16 @@ ArchivePreviewScratch defaultArchivePreviewScratch();
 
 // The whole listing, on the engine worker inside a job. A password remembered for the archive is tried
 // first; a missing or wrong one is asked for through the password prompt, again after each wrong one,
-// until the right one or the window's Cancel. `strFilePath` is the file to open (the first volume of a
+// until the right one or the window's Cancel. Without bAskPassword no window is put up: a listing that
+// needs a password ends as `passwordDeclined`. `strFilePath` is the file to open (the first volume of a
 // set).
-ArchivePreviewOutcome listArchiveForPreview(const QString& strFilePath, const ArchivePreviewScratch& scratch);
+ArchivePreviewOutcome listArchiveForPreview(const QString& strFilePath, const ArchivePreviewScratch& scratch,
+                                            bool bAskPassword = true);
 
 // Starts the job for the chosen path (the sheet is titled with its name; a volume set is opened at its
 // first volume). `done` runs once on the GUI thread when it ends. Returns false, without starting or
 // calling `done`, while another job holds the engine.
-bool startArchivePreviewJob(const QString& strChosenPath, const ArchivePreviewScratch& scratch,
+bool startArchivePreviewJob(const QString& strChosenPath, const ArchivePreviewScratch& scratch, bool bAskPassword,
                             std::function<void(ArchivePreviewOutcome)> done);
 
 // Whether a preview listing holds the engine now.

@@ -90,7 +90,7 @@ QString ArchivePreviewTable::noticeText() const
     return m_notice->isHidden() ? QString() : m_notice->text();
 }
 
-void ArchivePreviewTable::previewlocalArchiveFile(const QString& strFilePath)
+void ArchivePreviewTable::previewlocalArchiveFile(const QString& strFilePath, bool bAskPassword)
 {
     if (strFilePath.isEmpty())
         return;
@@ -99,10 +99,11 @@ void ArchivePreviewTable::previewlocalArchiveFile(const QString& strFilePath)
     m_notice->hide();
     m_status.reset();
     QPointer<ArchivePreviewTable> self(this);
-    m_listing = startArchivePreviewJob(strFilePath, m_scratch, [self, strFilePath](ArchivePreviewOutcome outcome) {
-        if (self)
-            self->finish(strFilePath, std::move(outcome));
-    });
+    m_listing = startArchivePreviewJob(strFilePath, m_scratch, bAskPassword,
+                                       [self, strFilePath](ArchivePreviewOutcome outcome) {
+                                           if (self)
+                                               self->finish(strFilePath, std::move(outcome));
+                                       });
     if (!m_listing) {
         m_status = ArchivePreviewStatus::busy;
         showNotice(ArchivePreviewStatus::busy, strFilePath);

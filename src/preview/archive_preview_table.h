@@ -30,8 +30,9 @@ public:
     // Where an inner tar is unpacked (the default is the preview's own scratch folder).
     void setScratch(ArchivePreviewScratch scratch) { m_scratch = std::move(scratch); }
 
-    // Lists the archive. While another job holds the engine it lists nothing and says so.
-    void previewlocalArchiveFile(const QString& strFilePath);
+    // Lists the archive. While another job holds the engine it lists nothing and says so. Without
+    // bAskPassword an archive that needs a password ends as if its window had been cancelled.
+    void previewlocalArchiveFile(const QString& strFilePath, bool bAskPassword = true);
     // Empties the table's tree and shows it empty.
     void clearupTable();
     // Shows the tree again; a single top-level row is opened one level.

@@ -12,6 +12,8 @@ namespace {
 // most seen); a file that has not reached its pixels after this many is damaged or a trap. Each block
 // may cost a read from the disk, so it is the count that keeps a walk quick.
 constexpr int kMaxHeaderBlocks = 4096;
+// Stray bytes in a JPEG header are looked through this many at a time, each read one block.
+constexpr qint64 kStrayBytesRead = 512;
 
 }  // namespace
 
@@ -52,13 +54,26 @@ void walkPngChunks(QFile& file, qint64 start, const BlockVisitor<QByteArray>& vi
 void walkJpegSegments(QFile& file, qint64 start, const BlockVisitor<quint8>& visit)
 {
     qint64 pos = start + 2;
-    // Fill bytes and markers without a length count as blocks too: a run of them is as long as a file.
+    // Fill bytes, markers without a length and each stretch of stray bytes count as blocks too: a run of
+    // them is as long as a file.
     for (int block = 0; block < kMaxHeaderBlocks; ++block) {
         const QByteArray head = readBlockAt(file, pos, 4);
-        if (head.size() != 4 || quint8(head[0]) != 0xFF)
+        if (head.size() != 4)
             return;
+        if (quint8(head[0]) != 0xFF) {
+            // Bytes that begin no marker are passed over to the next 0xFF, as the JPEG library does
+            // ("extraneous bytes before marker"): writers leave some after a segment, or give an Exif
+            // segment a length a few bytes short, and every reader shows such a file.
+            const QByteArray stray = readBlockAt(file, pos, kStrayBytesRead);
+            const qsizetype next = stray.indexOf('\xFF');
+            if (next < 0 && stray.size() < kStrayBytesRead)
+                return;
+            pos += next < 0 ? stray.size() : next;
+            continue;
+        }
         const quint8 marker = quint8(head[1]);
-        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+        // 0xFF 0x00 is a stuffed byte of entropy-coded data, not a marker: passed over like stray bytes.
+        if (marker == 0x00 || marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
             pos += 2;
             continue;
         }

@@ -134,7 +134,7 @@ void PreviewController::cancelWork()
 }
 
 void PreviewController::previewFile(const QString& strPath, OperateFileType iOperateFileType,
-                                    const TreeItemPtr& sTreeItem)
+                                    const TreeItemPtr& sTreeItem, bool bAskPassword)
 {
     if (strPath.isEmpty())
         return;
@@ -143,7 +143,7 @@ void PreviewController::previewFile(const QString& strPath, OperateFileType iOpe
     showFileMoreInfo(strPath, iOperateFileType, sTreeItem);
     showOrHideAssociateContrl(false);
     m_strCurFilePath = strPath;
-    m_viewers->showFile(strPath, iOperateFileType);
+    m_viewers->showFile(strPath, iOperateFileType, bAskPassword);
 }
 
 void PreviewController::clearup()

@@ -32,8 +32,11 @@ public:
     void initData();
 
     // Shows a row: a local path, a folder's path inside an archive (with its tree item), or the extracted
-    // copy of a file inside an archive (`ArchiveSubFile`). An empty path changes nothing.
-    void previewFile(const QString& strPath, OperateFileType iOperateFileType, const TreeItemPtr& sTreeItem = nullptr);
+    // copy of a file inside an archive (`ArchiveSubFile`). An empty path changes nothing. An archive is
+    // listed without putting up its password window when bAskPassword is false (the user has just
+    // declined it): it then shows what it shows after that window is cancelled.
+    void previewFile(const QString& strPath, OperateFileType iOperateFileType, const TreeItemPtr& sTreeItem = nullptr,
+                     bool bAskPassword = true);
     // Back to the empty pane. The path last shown stays the one the share button offers.
     void clearup();
 

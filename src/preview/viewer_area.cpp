@@ -209,7 +209,7 @@ ViewerArea::~ViewerArea()
     takeDown();
 }
 
-void ViewerArea::showFile(const QString& strPath, OperateFileType iType)
+void ViewerArea::showFile(const QString& strPath, OperateFileType iType, bool bAskPassword)
 {
     clear();
     if (strPath.isEmpty())
@@ -218,7 +218,7 @@ void ViewerArea::showFile(const QString& strPath, OperateFileType iType)
     m_loading = true;
     m_cancel = std::make_shared<std::atomic_bool>(false);
     QPointer<ViewerArea> self(this);
-    backgroundTask([self, generation, strPath, iType, cancel = m_cancel] {
+    backgroundTask([self, generation, strPath, iType, bAskPassword, cancel = m_cancel] {
         const auto drawingStarts = [self, generation, strPath] {
             mainTaskAsync([self, generation, strPath] {
                 if (self && self->m_generation == generation && self->m_loading)
@@ -226,13 +226,13 @@ void ViewerArea::showFile(const QString& strPath, OperateFileType iType)
             });
         };
         Loaded loaded = loadForViewer(strPath, iType, *cancel, drawingStarts);
-        mainTaskAsync([self, generation, strPath, loaded = std::move(loaded)]() mutable {
+        mainTaskAsync([self, generation, strPath, bAskPassword, loaded = std::move(loaded)]() mutable {
             if (!self || self->m_generation != generation)
                 return;
             self->m_loading = false;
             // What stood in while the file was drawn.
             self->takeDown();
-            self->present(strPath, std::move(loaded));
+            self->present(strPath, std::move(loaded), bAskPassword);
         });
     });
 }
@@ -557,14 +557,14 @@ void ViewerArea::browsePages(std::shared_ptr<const MultiFrameImage> pages)
     place(m_browser);
 }
 
-void ViewerArea::present(const QString& strPath, Loaded loaded)
+void ViewerArea::present(const QString& strPath, Loaded loaded, bool bAskPassword)
 {
     switch (loaded.viewer) {
     case PreviewViewer::none:
         break;
     case PreviewViewer::archiveTable:
         m_archive = new ArchivePreviewTable(m_archiveOrder, this);
-        m_archive->previewlocalArchiveFile(strPath);
+        m_archive->previewlocalArchiveFile(strPath, bAskPassword);
         place(m_archive);
         m_viewer = PreviewViewer::archiveTable;
         break;

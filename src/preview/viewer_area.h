@@ -34,8 +34,9 @@ public:
     explicit ViewerArea(QWidget* parent = nullptr);
     ~ViewerArea() override;
 
-    // Chooses the viewer for the row and fills it when the worker is done (`viewerReady`).
-    void showFile(const QString& strPath, OperateFileType iType);
+    // Chooses the viewer for the row and fills it when the worker is done (`viewerReady`). An archive's
+    // table asks for its password only with bAskPassword.
+    void showFile(const QString& strPath, OperateFileType iType, bool bAskPassword = true);
     // Takes the viewer down (a medium is stopped first) and forgets any pending request.
     void clear();
 
@@ -71,7 +72,7 @@ signals:
     void textComplete();
 
 private:
-    void present(const QString& strPath, Loaded loaded);
+    void present(const QString& strPath, Loaded loaded, bool bAskPassword);
     // One per viewer: each takes down the earlier viewer of its own kind, builds a new one and fills it
     // with what the worker read of the file.
     void displayText(Loaded& loaded);

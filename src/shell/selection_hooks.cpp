@@ -73,9 +73,10 @@ void connectArchivePaneToPreview(ArchiveViewController* pane, MainViewController
     const QPointer<MainViewController> viewGuard(view);
     const QPointer<PreviewController> previewGuard(preview);
     pane->m_hooks.isPreviewCollapsed = [viewGuard] { return !viewGuard || viewGuard->isPreviewCollapsed(); };
-    pane->m_hooks.previewFile = [previewGuard](const QString& strPath, OperateFileType iType, const TreeItemPtr& sItem) {
+    pane->m_hooks.previewFile = [previewGuard](const QString& strPath, OperateFileType iType, const TreeItemPtr& sItem,
+                                               bool bAskPassword) {
         if (previewGuard)
-            previewGuard->previewFile(strPath, iType, sItem);
+            previewGuard->previewFile(strPath, iType, sItem, bAskPassword);
     };
     pane->m_hooks.clearPreview = [previewGuard] {
         if (previewGuard)

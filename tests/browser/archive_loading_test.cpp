@@ -128,7 +128,7 @@ TEST(ArchiveLoading, CompressedTarEntriesPreviewFromTheInnerTarIntoThePrivateCop
     ArchiveViewController pane;
     QStringList previewed;
     pane.m_hooks.isPreviewCollapsed = [] { return false; };
-    pane.m_hooks.previewFile = [&](const QString& p, OperateFileType, const TreeItemPtr&) { previewed << p; };
+    pane.m_hooks.previewFile = [&](const QString& p, OperateFileType, const TreeItemPtr&, bool) { previewed << p; };
     QSignalSpy spy(&pane, &ArchiveViewController::contentLoaded);
     pane.autoJudgeShowContent(root, "n.tar.gz", OperateFileType::LocalArchiveFile, ContentSources::workspace);
     ASSERT_TRUE(spy.count() > 0 || spy.wait(60000));

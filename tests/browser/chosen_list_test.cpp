@@ -227,7 +227,9 @@ TEST_F(ChosenList, RemovingLeavesThePreviewAsItIs)
     QStringList previewed;
     int cleared = 0;
     pane.m_hooks.isPreviewCollapsed = [] { return false; };
-    pane.m_hooks.previewFile = [&](const QString& path, OperateFileType, const TreeItemPtr&) { previewed << path; };
+    pane.m_hooks.previewFile = [&](const QString& path, OperateFileType, const TreeItemPtr&, bool) {
+        previewed << path;
+    };
     pane.m_hooks.clearPreview = [&] { ++cleared; };
     showList({root + "A/x.txt", root + "Folder", root + "other/z.txt"});
     selectRows({rowNamed("z.txt")});

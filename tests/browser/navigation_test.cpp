@@ -412,7 +412,7 @@ TEST_F(Navigation, SelectionIsTheShownRowsInOutlineOrder)
 {
     QStringList previewed;
     pane.m_hooks.isPreviewCollapsed = [] { return false; };
-    pane.m_hooks.previewFile = [&](const QString& p, OperateFileType, const TreeItemPtr&) { previewed << p; };
+    pane.m_hooks.previewFile = [&](const QString& p, OperateFileType, const TreeItemPtr&, bool) { previewed << p; };
     recordToolbar();
     QModelIndex dir, sub;
     ASSERT_NO_FATAL_FAILURE(showArchiveWithSubOpen(dir, sub));
@@ -425,11 +425,11 @@ TEST_F(Navigation, SelectionIsTheShownRowsInOutlineOrder)
     addToSelection(rowNamed("run.sh"));
     EXPECT_EQ(selectedPaths(), (QStringList{"dir/g.txt", "dir/sub/f.txt", "run.sh", "top.txt"}));
 
-    // Collapsing a folder keeps its rows selected in the view, but they are off screen: they count
-    // for nothing, and the current row among them is not previewed.
+    // Collapsing a folder deselects its rows, which go off screen: the current row among them is not
+    // previewed, and they are not selected when the folder is opened again.
     addToSelection(rowNamed("f.txt", sub));
     pane.m_ctrlArchiveTable->collapse(sub);
-    ASSERT_TRUE(pane.m_ctrlArchiveTable->selectionModel()->isSelected(rowNamed("f.txt", sub)));
+    EXPECT_FALSE(pane.m_ctrlArchiveTable->selectionModel()->isSelected(rowNamed("f.txt", sub)));
     EXPECT_EQ(selectedPaths(), (QStringList{"dir/g.txt", "run.sh", "top.txt"}));
     toolbar.clear();
     pane.clickArchiveTable();
@@ -440,7 +440,7 @@ TEST_F(Navigation, SelectionIsTheShownRowsInOutlineOrder)
     EXPECT_EQ(selectedPaths(), (QStringList{"run.sh", "top.txt"}));
     pane.m_ctrlArchiveTable->expand(dir);
     pane.m_ctrlArchiveTable->expand(sub);
-    EXPECT_EQ(selectedPaths(), (QStringList{"dir/g.txt", "dir/sub/f.txt", "run.sh", "top.txt"}));
+    EXPECT_EQ(selectedPaths(), (QStringList{"run.sh", "top.txt"}));
 }
 
 // What the program selects: only rows on screen. Items inside a closed folder, however far up it is,
@@ -521,7 +521,7 @@ TEST_F(Navigation, ClicksPreviewTheRowTheyAddAndTellTheToolbarEveryTime)
     QStringList previewed;
     int cleared = 0;
     pane.m_hooks.isPreviewCollapsed = [] { return false; };
-    pane.m_hooks.previewFile = [&](const QString& p, OperateFileType, const TreeItemPtr&) { previewed << p; };
+    pane.m_hooks.previewFile = [&](const QString& p, OperateFileType, const TreeItemPtr&, bool) { previewed << p; };
     pane.m_hooks.clearPreview = [&] { ++cleared; };
     recordToolbar();
     pane.show();
@@ -665,7 +665,7 @@ TEST_F(Navigation, PreviewCopiesArePrivateConfinedAndResetWithTheArchive)
     QStringList previewed;
     bool collapsed = false;
     pane.m_hooks.isPreviewCollapsed = [&] { return collapsed; };
-    pane.m_hooks.previewFile = [&](const QString& p, OperateFileType, const TreeItemPtr&) { previewed << p; };
+    pane.m_hooks.previewFile = [&](const QString& p, OperateFileType, const TreeItemPtr&, bool) { previewed << p; };
     pane.autoJudgeShowContent(root, "Docs/a.zip", OperateFileType::LocalArchiveFile, ContentSources::workspace);
     ASSERT_TRUE(waitLoaded(pane));
 

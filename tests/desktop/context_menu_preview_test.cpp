@@ -2,7 +2,8 @@
 // the row and opens its menu at once; the preview of that row comes due while the menu is up, and the
 // archive's listing sheet (or, for an archive with encrypted names, the password window) would take the
 // menu away. The menu stays, an item chosen from it acts on the row, and then the preview follows the
-// selection. Clicks and keys come from the X server (xdotool), so they go where a user's go.
+// selection; a password window of the chosen item that the user cancelled is not put up again by that
+// preview. Clicks and keys come from the X server (xdotool), so they go where a user's go.
 //
 // With BRAMBOLE_SCREENSHOT_DIR set, the screen is saved there while each menu is open.
 
@@ -22,6 +23,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -200,6 +202,35 @@ protected:
         EXPECT_EQ(preview->currentFilePath(), rows.first()->getItemData()->m_strFilePath);
     }
 
+    // Counts the password windows that come up while it lives: the first gets Escape from the X server once
+    // it has the keyboard; any other is closed from within its own loop, so that the test goes on.
+    struct EscapedPasswordWindows {
+        QList<QPointer<PasswordWindow>> asked;
+        bool escaped = false;
+        QTimer watch;
+
+        EscapedPasswordWindows()
+        {
+            watch.setInterval(20);
+            QObject::connect(&watch, &QTimer::timeout, [this] {
+                PasswordWindow* prompt = PasswordWindow::current();
+                if (!prompt)
+                    return;
+                if (!asked.contains(prompt))
+                    asked.append(prompt);
+                if (asked.size() > 1) {
+                    prompt->reject();
+                    return;
+                }
+                if (!escaped && prompt->isActiveWindow() && prompt->secureField()->hasFocus()) {
+                    escaped = true;
+                    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+                }
+            });
+            watch.start();
+        }
+    };
+
     const QString kPassword = QStringLiteral("Sesame 7");
     WindowOperationHost host{&window};
     ProgressSheetDialogPresenter sheets{&window};
@@ -281,4 +312,88 @@ TEST_F(ContextMenuPreviewTest, AnEncryptedNamesArchiveKeepsItsMenuAndRenameActsO
     EXPECT_EQ(table->model()->rowCount(), 1);
     expectPreviewFollowsTheSelection();
     EXPECT_EQ(preview->currentFilePath(), path(QStringLiteral("renamed.7z")));
+}
+
+// Extract chosen from the menu of an archive with encrypted names asks for its password; Escape there
+// cancels the extraction, and the preview that waited for the menu's command does not put the same window
+// up again at once: it shows the archive as after its own window is cancelled. Chosen again later, the
+// archive's preview asks as ever.
+TEST_F(ContextMenuPreviewTest, ACancelledPasswordWindowIsNotPutUpAgainByTheWaitingPreview)
+{
+    ASSERT_TRUE(rightClick(QStringLiteral("secret.7z")));
+    turnEventLoop(4 * ArchiveViewController::kPreviewSettleMs);
+    ASSERT_TRUE(menuShown());
+    ASSERT_TRUE(archive->isPreviewPending());
+
+    EscapedPasswordWindows windows;
+    ASSERT_TRUE(choose({QStringLiteral("extractMenu"), QStringLiteral("uncompresAsDefaultAtMenu")}));
+    ASSERT_TRUE(waitUntil([&] { return windows.escaped; })) << "the extraction never asked for the password";
+    ArchivePreviewTable* table = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            table = preview->viewerArea()->archiveTable();
+            return !archive->isPreviewPending() && !ZipManager::share().isWork() && table && table->status()
+                   && !table->isListing();
+        },
+        60000));
+    // Time for a window that would come late.
+    turnEventLoop(1000);
+    windows.watch.stop();
+    EXPECT_EQ(windows.asked.size(), 1) << "the password window came back after its Cancel";
+    EXPECT_EQ(preview->currentFilePath(), path(QStringLiteral("secret.7z")));
+    EXPECT_EQ(table->status(), ArchivePreviewStatus::passwordDeclined);
+    EXPECT_EQ(table->model()->rowCount(), 0);
+    EXPECT_TRUE(table->noticeText().isEmpty());
+
+    // The user's next choice of the archive asks again.
+    select({QStringLiteral("a.txt")});
+    ASSERT_TRUE(waitUntil([&] { return preview->currentFilePath() == path(QStringLiteral("a.txt")); }));
+    bool askedAgain = false;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        PasswordWindow* prompt = PasswordWindow::current();
+        if (!prompt || askedAgain || !prompt->isActiveWindow() || !prompt->secureField()->hasFocus())
+            return;
+        askedAgain = true;
+        xdotool({QStringLiteral("type"), kPassword});
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    });
+    answer.start();
+    select({QStringLiteral("secret.7z")});
+    ASSERT_TRUE(waitUntil([&] { return askedAgain; })) << "the archive chosen again did not ask";
+    ASSERT_TRUE(waitUntil([&] {
+        table = preview->viewerArea()->archiveTable();
+        return table && table->status() && !table->isListing();
+    }));
+    answer.stop();
+    EXPECT_EQ(table->status(), ArchivePreviewStatus::ok);
+    EXPECT_EQ(table->model()->rowCount(), 1);
+}
+
+// The same inside an archive whose names are plain and whose data is locked: Extract > Chosen Items on an
+// entry asks for the password, and after Escape the entry's preview, which waited for the menu's command,
+// is not extracted with the same question: the preview keeps what it showed, as after its own Cancel.
+TEST_F(ContextMenuPreviewTest, ACancelledPasswordWindowIsNotPutUpAgainForAWaitingEntry)
+{
+    writeFile(path(QStringLiteral("locked/dir/in.txt")), "in");
+    writeFile(path(QStringLiteral("locked/b.txt")), "b");
+    ASSERT_EQ(brambole::test::reference7z({"a", "-t7z", "-p" + kPassword, path(QStringLiteral("locked.7z")),
+                                           path(QStringLiteral("locked/dir")), path(QStringLiteral("locked/b.txt"))}),
+              0);
+    ASSERT_TRUE(waitLoaded([&] { archive->showLocalFileContent(path(QStringLiteral("locked.7z")), QString()); }));
+    select({QStringLiteral("dir")});
+    ASSERT_TRUE(waitUntil([&] { return preview->currentFilePath() == QLatin1String("dir"); }));
+
+    ASSERT_TRUE(rightClick(QStringLiteral("b.txt")));
+    turnEventLoop(4 * ArchiveViewController::kPreviewSettleMs);
+    ASSERT_TRUE(menuShown());
+    ASSERT_TRUE(archive->isPreviewPending());
+    EscapedPasswordWindows windows;
+    ASSERT_TRUE(choose({QStringLiteral("chosenItemsMenu"), QStringLiteral("uncompressChooseAsDefaultAtMenu")}));
+    ASSERT_TRUE(waitUntil([&] { return windows.escaped; })) << "the extraction never asked for the password";
+    ASSERT_TRUE(waitUntil([&] { return !archive->isPreviewPending() && !ZipManager::share().isWork(); }, 60000));
+    turnEventLoop(1000);
+    EXPECT_EQ(windows.asked.size(), 1) << "the password window came back after its Cancel";
+    EXPECT_EQ(preview->currentFilePath(), QStringLiteral("dir"));
 }

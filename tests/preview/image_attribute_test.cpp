@@ -387,6 +387,45 @@ TEST(ImageAttribute, HeaderWalksEndSoonOnFilesOfEndlessBlocks)
     }
 }
 
+// Bytes between segments that begin no marker are passed over to the next one, as the JPEG library, and so
+// Qt's reader and ImageMagick, pass them over: a writer that leaves a few after a segment, or gives its Exif
+// segment a length four bytes short, makes a picture every viewer shows.
+TEST(ImageAttribute, JpegsWithStrayBytesBetweenSegmentsKeepTheirSizeAndModel)
+{
+    const QString dir = scratchDir("stray-bytes");
+    const QString made = writeConverted(dir + QStringLiteral("/sound.jpg"), "-size 40x30 xc:red");
+    ASSERT_FALSE(made.isEmpty());
+    const QByteArray sound = fileBytes(made);
+    ASSERT_TRUE(sound.startsWith("\xFF\xD8\xFF\xE0"));
+    const qsizetype afterApp0 = 4 + qFromBigEndian<quint16>(sound.constData() + 4);
+    // An Exif segment of an empty big-endian directory: the last four bytes of its data lie beyond the
+    // length it states.
+    const QByteArray exifData = QByteArray("Exif\0\0MM\0*\0\0\0\x08\0\0\0\0\0\0", 20);
+    QByteArray shortExif("\xFF\xE1");
+    shortExif += bigEndian32(exifData.size() + 2 - 4).mid(2) + exifData;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"sixteen bytes after the JFIF segment",
+         sound.left(afterApp0) + QByteArray("0123456789abcdef") + sound.mid(afterApp0)},
+        {"an Exif segment four bytes short", sound.left(afterApp0) + shortExif + sound.mid(afterApp0)},
+        {"stray bytes holding a stuffed 0xFF 0x00",
+         sound.left(afterApp0) + QByteArray("ab\xFF\0cd", 6) + sound.mid(afterApp0)},
+        {"as written", sound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeBytes(dir + QStringLiteral("/stray.jpg"), c.bytes);
+        ASSERT_EQ(shownSize(path), QSize(40, 30));
+        ASSERT_EQ(identified(path, "%wx%h %[colorspace]"), QStringLiteral("40x30 sRGB"));
+        const auto attribute = DynamicImage::getImageAttribute(path);
+        ASSERT_TRUE(attribute);
+        EXPECT_EQ(QSize(int(attribute->iWidth), int(attribute->iHeight)), QSize(40, 30));
+        EXPECT_EQ(attribute->strColorModel, QStringLiteral("RGB"));
+    }
+}
+
 // The colour model is the one the stored picture is in, as its header states it, not the pixel format Qt
 // decodes it to: CMYK and Lab become RGB pixels, gray with alpha colour ones, few-bit gray a palette. A
 // palette is named by the space of its colours, RGB, even when they are all gray. Formats without such

@@ -80,8 +80,9 @@ int main(int argc, char* argv[])
     MainWindowController window(
         new MainViewController(MainViewController::Panes{nullptr, archivePane, previewPane}, nullptr));
     archivePane->m_hooks.isPreviewCollapsed = [&window] { return window.mainViewController()->isPreviewCollapsed(); };
-    archivePane->m_hooks.previewFile = [previewPane](const QString& path, OperateFileType type, const TreeItemPtr& item) {
-        previewPane->previewFile(path, type, item);
+    archivePane->m_hooks.previewFile = [previewPane](const QString& path, OperateFileType type, const TreeItemPtr& item,
+                                                     bool askPassword) {
+        previewPane->previewFile(path, type, item, askPassword);
     };
     archivePane->m_hooks.clearPreview = [previewPane] { previewPane->clearup(); };
     connectArchivePaneToToolbar(archivePane);

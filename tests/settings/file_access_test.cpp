@@ -1,6 +1,8 @@
 #include "settings_fixture.h"
 
 #include "model/strings.h"
+#include "platform/access_prompt.h"
+#include "services/access_verification.h"
 #include "settings/file_access_controller.h"
 #include "settings/folder_show_name.h"
 
@@ -8,6 +10,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -166,6 +169,47 @@ TEST_F(FileAccessPane, AFolderButtonGrantsOnlyItsFolder)
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->informativeText(), localizedString("msg.dirNoWritePermission"));
     EXPECT_TRUE(pane.m_ctrlDownloadsButton->isEnabled());
+}
+
+// The note at the top of the pane says what the grants do, and no more: they are kept, and asked for where
+// a folder cannot be read, but no folder is closed to the program for the want of one. Held against the
+// access checks themselves: with no grant at all, a folder the account may write is taken for writing,
+// and one it may read for reading, with no question asked.
+TEST_F(FileAccessPane, TheNoteClaimsNoGateTheProgramDoesNotKeep)
+{
+    class NoQuestions final : public platform::AccessPrompter {
+    public:
+        NoQuestions() { platform::setAccessPrompter(this); }
+        ~NoQuestions() override { platform::setAccessPrompter(nullptr); }
+        Choice askHowToGrant(const QString&, const QString&, const QString&, const QString&, const QString&) override
+        {
+            ++asked;
+            return Choice::Cancel;
+        }
+        void showFolderAccessSettings() override { ++asked; }
+        std::optional<QString> chooseFolderToGrant(const QString&, const QString&, const QString&) override
+        {
+            ++asked;
+            return std::nullopt;
+        }
+        void showAccessRefused(const QString&) override { ++asked; }
+        int asked = 0;
+    } prompter;
+    ASSERT_TRUE(grants.folders.isEmpty());
+    const QString music = home + "/Music";
+    bool regranted = false;
+    EXPECT_TRUE(globalVerifyGrantAccess(music, ReadWriteAccess::readAndWrite, regranted));
+    EXPECT_TRUE(globalVerifyGrantAccessOptional(music, ReadWriteAccess::readOnly));
+    EXPECT_EQ(prompter.asked, 0);
+
+    FileAccessController pane;
+    QString note;
+    for (QLabel* label : pane.findChildren<QLabel*>())
+        if (label->text() == localizedString("msg.settingsFolderAccessNote"))
+            note = label->text();
+    ASSERT_FALSE(note.isEmpty()) << "the pane shows its note";
+    EXPECT_FALSE(note.contains(QStringLiteral("only into folders you have granted")));
+    EXPECT_TRUE(note.contains(QStringLiteral("listed here or not")));
 }
 
 TEST_F(FileAccessPane, TheSheetFormHasACloseButtonThatClosesIt)

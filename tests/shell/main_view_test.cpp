@@ -88,7 +88,7 @@ TEST(MainViewTest, StartUpRecordsThePanesAndLinksThem)
     view.clickRightButton();
     EXPECT_FALSE(archive->m_hooks.isPreviewCollapsed());
     const QString shown = QString::fromStdString(brambole::test::makeScratchDir("linked"));
-    archive->m_hooks.previewFile(shown, OperateFileType::LocalDirectory, nullptr);
+    archive->m_hooks.previewFile(shown, OperateFileType::LocalDirectory, nullptr, true);
     EXPECT_EQ(preview->currentFilePath(), shown);
     EXPECT_EQ(view.pane(0), workspace);
     EXPECT_EQ(view.pane(1), archive);

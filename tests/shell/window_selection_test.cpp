@@ -17,11 +17,13 @@
 #include "services/standard_folders.h"
 #include "shell/split_view.h"
 #include "shell/toolbar_launchers.h"
+#include "shell/window_status_bar.h"
 #include "support/hold_until_cancelled.h"
 #include "workspace/workspace_model.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -623,6 +625,91 @@ TEST_F(WindowSelectionTest, TheWorkspaceFromTheKeyboard)
         EXPECT_TRUE(shows(step.shown)) << archive->getLocalPathInPathControl().value_or(QString()).toStdString();
         EXPECT_EQ(places->currentIndex().data().toString(), QFileInfo(step.shown).fileName());
     }
+}
+
+// Collapsing a folder with its arrow deselects the rows it hides, in either pane: what the toolbar acts
+// on, what the preview shows and what the status bar counts follow the selection that is left.
+TEST_F(WindowSelectionTest, CollapsingAFolderDeselectsTheRowsItHides)
+{
+    const auto button = [&](MainToolbarPos pos) { return window.toolbarButton(pos)->isEnabled(); };
+    const auto statusText = [&] { return window.statusLine()->selectionLabel()->text(); };
+    // A click on the folder's arrow, as the user collapses it.
+    const auto clickArrow = [](QTreeView* outline, const QModelIndex& folder) {
+        ASSERT_TRUE(outline->isExpanded(folder));
+        const QRect cell = outline->visualRect(folder);
+        QTest::mouseClick(outline->viewport(), Qt::LeftButton, {},
+                          QPoint(cell.left() - outline->indentation() / 2, cell.center().y()));
+        ASSERT_FALSE(outline->isExpanded(folder));
+    };
+    window_test::writeFile(path("sub/deep/x.txt"));
+    ASSERT_TRUE(showFolder());
+    openPreview();
+    ZipOutlineView* outline = archive->m_ctrlArchiveTable;
+    struct Case {
+        const char* name;
+        QStringList besides;  // rows of the shown folder selected with the hidden one
+        QString left;         // what the toolbar, the preview and the status bar follow then
+        QString status;
+    };
+    const Case cases[] = {
+        {"the hidden row alone", {}, QString(), QString()},
+        {"beside a row left on screen", {"a.txt"}, path("a.txt"),
+         QString::fromUtf8("\u201ca.txt\u201d selected (4 bytes)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        outline->expand(row("sub"));
+        ASSERT_TRUE(waitUntil([&] { return row("inner.txt", row("sub")).isValid(); }));
+        select(c.besides);
+        outline->selectionModel()->setCurrentIndex(row("inner.txt", row("sub")),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        archive->clickArchiveTable();
+        ASSERT_TRUE(waitUntil([&] { return preview->currentFilePath() == path("sub/inner.txt"); }));
+        const QString before = c.besides.isEmpty() ? QString::fromUtf8("\u201cinner.txt\u201d selected")
+                                                   : QStringLiteral("2 items selected");
+        ASSERT_TRUE(waitUntil([&] { return statusText().startsWith(before); }));
+        ASSERT_TRUE(button(MainToolbarPos::compress));
+
+        clickArrow(outline, row("sub"));
+        EXPECT_EQ(archive->selectedFilePaths(), c.left.isEmpty() ? QStringList() : QStringList{c.left});
+        ASSERT_TRUE(waitUntil([&] { return !archive->isPreviewPending(); }));
+        if (c.left.isEmpty())
+            EXPECT_TRUE(preview->nameText().isEmpty()) << preview->nameText().toStdString();
+        else
+            EXPECT_EQ(preview->currentFilePath(), c.left);
+        EXPECT_EQ(statusText(), c.status);
+        EXPECT_EQ(button(MainToolbarPos::compress), !c.left.isEmpty());
+        const QList<TreeItemPtr> acted = g_sCurSelectTableInfo.sSelectItems.value_or(QList<TreeItemPtr>{});
+        QStringList actedPaths;
+        for (const TreeItemPtr& item : acted)
+            actedPaths << item->getItemData()->m_strFilePath;
+        EXPECT_EQ(actedPaths, c.left.isEmpty() ? QStringList() : QStringList{c.left});
+    }
+
+    // The workspace (which lists folders and archives): a folder's row inside "sub", then "sub" collapsed.
+    QTreeView* places = workspace->m_ctrlWorkspaceTable;
+    ASSERT_TRUE(waitUntil([&] { return workspaceRow(*this, "sub").isValid(); }));
+    // The folder's rows come from a reading of it that its expanding starts.
+    const auto deep = [&] {
+        const QModelIndex sub = workspaceRow(*this, "sub");
+        places->expand(sub);
+        for (int r = 0; r < places->model()->rowCount(sub); ++r)
+            if (places->model()->index(r, 0, sub).data().toString() == QLatin1String("deep"))
+                return places->model()->index(r, 0, sub);
+        return QModelIndex();
+    };
+    ASSERT_TRUE(waitUntil([&] { return deep().isValid(); }));
+    const QModelIndex sub = deep().parent();
+    places->setFocus();
+    places->selectionModel()->setCurrentIndex(deep(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_TRUE(waitUntil(
+        [&] { return g_sCurSelectTableInfo.sViewController == workspace && button(MainToolbarPos::compress); }));
+    EXPECT_EQ(statusText(), QString::fromUtf8("\u201cdeep\u201d selected"));
+    clickArrow(places, sub);
+    EXPECT_FALSE(places->selectionModel()->hasSelection());
+    ASSERT_TRUE(waitUntil([&] { return !button(MainToolbarPos::compress); }));
+    EXPECT_TRUE(g_sCurSelectTableInfo.sSelectItems.value_or(QList<TreeItemPtr>{}).isEmpty());
+    EXPECT_EQ(statusText(), QString());
 }
 
 TEST_F(WindowSelectionTest, CollapsedSidePaneIsDraggedOpenAgain)
