@@ -71,7 +71,7 @@ int main(int argc, char** argv)
     ArchiveViewController pane;
     QString shown;
     pane.m_hooks.isPreviewCollapsed = [] { return false; };
-    pane.m_hooks.previewFile = [&](const QString& path, OperateFileType, const TreeItemPtr&) { shown = path; };
+    pane.m_hooks.previewFile = [&](const QString& path, OperateFileType, const TreeItemPtr&, bool) { shown = path; };
     pane.resize(900, 700);
     pane.show();
 

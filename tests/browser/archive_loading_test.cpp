@@ -188,7 +188,7 @@ TEST(ArchiveLoading, PreviewsReadTheArchiveAsItIsNow)
     ArchiveViewController pane;
     QStringList previewed;
     pane.m_hooks.isPreviewCollapsed = [] { return false; };
-    pane.m_hooks.previewFile = [&](const QString& p, OperateFileType, const TreeItemPtr&) { previewed << p; };
+    pane.m_hooks.previewFile = [&](const QString& p, OperateFileType, const TreeItemPtr&, bool) { previewed << p; };
     QSignalSpy spy(&pane, &ArchiveViewController::contentLoaded);
     const auto preview = [&](const QString& name) -> QByteArray {
         const QModelIndex top = pane.m_model->index(0, 0);
