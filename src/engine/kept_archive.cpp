@@ -3,11 +3,13 @@
 #include "engine/entry_names.h"
 #include "engine/open_callback.h"
 #include "engine/password_state.h"
+#include "engine/text_convert.h"
 #include "engine/zip_engine.h"
 
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
@@ -55,6 +57,20 @@ bool identityOf(const std::string& path, FileIdentity& identity)
     return true;
 }
 
+// The formats whose handlers read the whole directory when they open and keep nothing of what a later
+// extraction finds: a listing after a test reads as a listing after a fresh open. A single-stream
+// handler (gzip, bzip2) learns the unpacked size only as it decodes, and its listing would change;
+// such archives open in no time anyway.
+bool keepsItsDirectory(const std::string& formatName)
+{
+    static const char* const kFormats[] = {"7z",  "zip", "tar",  "Rar",  "Rar5", "Iso", "Udf",
+                                           "wim", "Cab", "Cpio", "Xar",  "Ar",   "Split"};
+    for (const char* format : kFormats)
+        if (equalsIgnoreAsciiCase(formatName, format))
+            return true;
+    return false;
+}
+
 bool sameProperties(const std::vector<MethodProperty>& a, const std::vector<MethodProperty>& b)
 {
     if (a.size() != b.size())
@@ -73,8 +89,10 @@ struct KeptRecord {
     std::vector<int> types;
     std::vector<int> excludedFormats;
     std::vector<MethodProperty> properties;
-    // Every file of the chain as it stood before it was opened: the archive, then its further volumes.
+    // Every file of the chain as it stood before it was opened: the archive, then its further volumes;
+    // and the volumes the handler looked for in vain, which must still be missing.
     std::vector<std::pair<std::string, FileIdentity>> files;
+    std::vector<std::string> absent;
     // The headers asked for the password: only a command giving this one may take the archive.
     bool passwordAsked = false;
     std::wstring password;
@@ -93,6 +111,10 @@ struct KeptRecord {
             if (!identityOf(file, now) || !(now == identity))
                 return false;
         }
+        struct stat st;
+        for (const std::string& file : absent)
+            if (::lstat(file.c_str(), &st) == 0 || errno != ENOENT)
+                return false;
         return true;
     }
 
@@ -275,8 +297,13 @@ HRESULT ArchiveOpening::open(const std::string& path, const OpenOptions& options
     record.passwordAsked = callback.passwordWasAsked();
     if (record.passwordAsked && passwordDefined)
         record.password = password;
-    // A password the missing-password hook typed is not known here: such an archive is not kept.
+    // A password the missing-password hook typed is not known here: such an archive is not kept. Nor
+    // is one that opened with errors, which a volume copied meanwhile, or a second try, may mend.
     record.keepable = keepingArchives() && (!record.passwordAsked || passwordDefined);
+    for (const ArchiveLevel& level : record.link.levels())
+        if (!keepsItsDirectory(level.formatName) || level.errorFlags != 0 || !level.errorMessage.empty())
+            record.keepable = false;
+    record.absent = callback.missingVolumePaths();
     record.files.emplace_back(path, identity);
     const std::vector<std::string>& volumes = record.link.volumePaths();
     for (size_t i = 1; i < volumes.size() && record.keepable; ++i) {

@@ -93,6 +93,7 @@ void OpenCallback::setInnerName(const std::wstring& name)
 void OpenCallback::clearVolumes()
 {
     m_volumePaths.clear();
+    m_missingVolumePaths.clear();
     m_volumesSize = 0;
 }
 
@@ -141,8 +142,10 @@ HRESULT OpenCallback::GetStream(const wchar_t* name, IInStream** stream)
     const std::string path = m_folder + fileName;
     int err = 0;
     auto file = InFileStream::openRegular(path, err);
-    if (!file)
+    if (!file) {
+        m_missingVolumePaths.push_back(path);
         return S_FALSE;
+    }
     UInt64 size = 0;
     file->GetSize(&size);
     m_volumePaths.push_back(path);

@@ -53,6 +53,9 @@ public:
     void notePasswordAsked() { m_passwordAsked = true; }
     // Further volume files the plug-in opened (full paths), and their total size.
     const std::vector<std::string>& volumePaths() const { return m_volumePaths; }
+    // The volume files the plug-in asked for that were not there (full paths): the set it opened may
+    // change when one of them comes.
+    const std::vector<std::string>& missingVolumePaths() const { return m_missingVolumePaths; }
     UInt64 volumesSize() const { return m_volumesSize; }
     void clearVolumes();
 
@@ -75,6 +78,7 @@ private:
     std::string m_folder;      // with a trailing "/", or empty for the current folder
     std::wstring m_name;       // file name of the archive (or inner item name)
     std::vector<std::string> m_volumePaths;
+    std::vector<std::string> m_missingVolumePaths;
     UInt64 m_volumesSize = 0;
 };
 

@@ -165,6 +165,47 @@ TEST_F(KeptArchive, AVolumeSetChangedInOneVolumeIsOpenedAfresh)
     EXPECT_EQ(keptArchiveReuses(), reuses + 1);
 }
 
+// A set opened without a volume it looked for is not the set once that volume comes: opened with its
+// last volume missing it is not kept, and a set kept whole is opened afresh when a further volume turns
+// up beside it.
+TEST_F(KeptArchive, AVolumeThatComesLaterIsRead)
+{
+    ASSERT_EQ(runCommand("head -c 200000 /dev/urandom > " + shellQuote((dir / "data.bin").string()) + " && cd " +
+                         shellQuote(dir.string()) + " && " + kReference +
+                         " a -tzip -v70k -mx=0 set.zip data.bin >/dev/null && mv set.zip.003 held.003"),
+              0);
+    const std::string first = (dir / "set.zip.001").string();
+    letSettle();
+    EXPECT_NE(runEngine({"t", "--", first}), ZIP_RESULT_SUCCESS);
+    EXPECT_FALSE(hasKeptArchive());
+    fs::rename(dir / "held.003", dir / "set.zip.003");
+    letSettle();
+    EXPECT_EQ(runEngine({"t", "--", first}), ZIP_RESULT_SUCCESS);
+    ASSERT_TRUE(hasKeptArchive());
+
+    const uint64_t reuses = keptArchiveReuses();
+    brambole::test::writeFile(dir / "set.zip.004", "more");
+    runEngine({"t", "--", first});
+    EXPECT_EQ(keptArchiveReuses(), reuses);
+}
+
+// A single-stream archive learns its unpacked size only as it is decoded: kept, a listing after a test
+// would not read as the listing before it. Such archives are opened afresh for every command.
+TEST_F(KeptArchive, ASingleStreamArchiveReadsAlikeBeforeAndAfterATest)
+{
+    const fs::path gz = dir / "m.gz";
+    ASSERT_EQ(runCommand("cd " + shellQuote(dir.string()) + " && (seq 1 3000 | gzip; seq 1 3000 | gzip) > m.gz"), 0);
+    letSettle();
+    const auto before = runEngineList({"l", "--", gz.string()});
+    ASSERT_EQ(before.result, ZIP_RESULT_SUCCESS);
+    ASSERT_EQ(runEngine({"t", "--", gz.string()}), ZIP_RESULT_SUCCESS);
+    const auto after = runEngineList({"l", "--", gz.string()});
+    ASSERT_EQ(before.items.size(), 1u);
+    ASSERT_EQ(after.items.size(), 1u);
+    EXPECT_EQ(after.items[0].size, before.items[0].size);
+    EXPECT_FALSE(hasKeptArchive());
+}
+
 // Headers opened with a password are taken again only with that password: a wrong one fails as it
 // would on a fresh open, a missing one asks for it.
 TEST_F(KeptArchive, APasswordWrongThenRight)
