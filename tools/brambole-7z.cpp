@@ -2,7 +2,7 @@
 // with the result code, or 1 for a success with warnings (sources that could not be read, archives
 // opened with warnings), or 255 for a break (a signal, or Quit at the overwrite question, which reads
 // standard input), as the reference command does. A list command prints one line per item:
-//   <modified>\t<attributes>\t<kind: 1 file, 0 folder>\t<size>\t<path>
+//   <modified>\t<attributes>\t<kind: 1 file, 0 folder, 3 or 2 a deleted file or folder>\t<size>\t<path>
 // Control characters in a path are written as "\n", "\t", "\xHH" (see escapeControls).
 // A leading "--count" (taken by this tool, not the engine) makes the list hook only count the items
 // and print the count at the end.

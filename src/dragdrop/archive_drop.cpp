@@ -34,7 +34,8 @@ namespace {
 
 // New rows for finished results (in the pane's folder of each destination), then the sources to the
 // Trash when asked for: the rows of sources the pane shows go with them; sources elsewhere are only
-// files. A result without sources or destination moves nothing.
+// files. Every result here is a success; one that wrote nothing (an archive of deleted entries only)
+// has no destination and no row, and its archive goes all the same.
 void showResultsAndTrash(DropPane* pane, const QList<ResultInfo>& results, bool deleteSources)
 {
     if (pane) {
@@ -84,7 +85,7 @@ bool compressInto(DropPane& pane, const QStringList& sources, const QString& fol
 void globalOnlyMoveSourceFileToTrash(const QList<ResultInfo>& sResultInfo)
 {
     for (const ResultInfo& result : sResultInfo) {
-        if (result.sSrcPaths.isEmpty() || result.strDstPath.isEmpty())
+        if (result.sSrcPaths.isEmpty())
             continue;
         for (const QString& source : result.sSrcPaths)
             globalMoveToTrash(source);

@@ -21,7 +21,8 @@ class DropPane;
 QString globalDropFolderOfItem(const DropPane& pane, const TreeItemPtr& sTreeItem);
 
 // Moves the sources of each finished result to the Trash, each result's in order, whatever each move
-// answers; a result without sources or destination moves nothing. Rows are not touched.
+// answers; a result without sources moves nothing. Rows are not touched. Every result handed here is a
+// success (one that wrote nothing has no destination, and its sources go all the same).
 void globalOnlyMoveSourceFileToTrash(const QList<ResultInfo>& sResultInfo);
 
 // Copies (or moves) the items into the folder under free names as a job on the engine worker, under the

@@ -29,8 +29,9 @@ RowText sharedDateText(const char* pMDateTime)
 
 void appendToCurrentTree(const char* pFileName, const char* pMDateTime, int32_t iType, int64_t dwSize)
 {
-    // An entry that arrives while no listing owns a tree has nowhere to go and is dropped.
-    if (!pFileName)
+    // An entry that arrives while no listing owns a tree has nowhere to go and is dropped; a deleted
+    // entry's record (a 7z update's) holds nothing to show, open or extract.
+    if (!pFileName || (iType & kZipListAnti) != 0)
         return;
     if (ListingTreeBuilder* builder = g_listingBuilder.load())
         builder->addListedEntry(QString::fromUtf8(pFileName), sharedDateText(pMDateTime), (iType & kZipListFile) == 0,
@@ -89,7 +90,7 @@ ZipTree* ListingTreeScope::current()
 void appendListEntryToTree(ZipTree& tree, const char* pFileName, const char* pMDateTime, int32_t iType,
                            int64_t dwSize)
 {
-    if (!pFileName)
+    if (!pFileName || (iType & kZipListAnti) != 0)
         return;
     addListedEntryToTree(tree.getRootItem(), QString::fromUtf8(pFileName), sharedDateText(pMDateTime),
                          (iType & kZipListFile) == 0, dwSize);

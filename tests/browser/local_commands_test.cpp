@@ -285,9 +285,10 @@ TEST_F(LocalCommands, DropOnAFolderThatMayNotBeWrittenAsksForAGrantFirst)
     EXPECT_TRUE(QFileInfo::exists(docs + "/new.txt"));
 }
 
-// After a drop's job the sources of each finished result go to the Trash, in order; a result without
-// a destination or without sources moves nothing.
-TEST(DropSourcesToTrash, OnlyResultsWithSourcesAndADestination)
+// After a drop's job the sources of each finished result go to the Trash, in order, also those of an
+// extraction that wrote nothing (an archive of deleted entries only: a success without a destination),
+// as from the toolbar; a result without sources moves nothing.
+TEST(DropSourcesToTrash, TheSourcesOfEveryFinishedResult)
 {
     const QString root = scratch("drop-trash") + u'/';
     QDir().mkpath(root + "Bin");
@@ -301,8 +302,7 @@ TEST(DropSourcesToTrash, OnlyResultsWithSourcesAndADestination)
         {{root + "d.txt"}, root + "d.zip"},
     };
     globalOnlyMoveSourceFileToTrash(results);
-    EXPECT_EQ(trash.given, (QStringList{root + "a.txt", root + "b.txt", root + "d.txt"}));
-    EXPECT_TRUE(QFileInfo::exists(root + "c.txt"));
+    EXPECT_EQ(trash.given, (QStringList{root + "a.txt", root + "b.txt", root + "c.txt", root + "d.txt"}));
     globalOnlyMoveSourceFileToTrash({});
-    EXPECT_EQ(trash.given.size(), 3);
+    EXPECT_EQ(trash.given.size(), 4);
 }

@@ -75,8 +75,8 @@ TEST(ExtractDifferential, DeletedEntriesLeaveNothing)
     EXPECT_EQ(treeOf(dest), (QStringList{"gone.txt = the user's\n", "keep.txt = second\n"}));
 }
 
-// An update of a tree whose top-level items were all deleted holds nothing but their deleted entries:
-// its extraction writes nothing, so it has no result to show, select or reveal (not the user's own
+// An update of a tree whose top-level items were all deleted holds nothing but their deleted entries,
+// and an empty archive nothing at all: its extraction writes nothing, so it has no result to show, select or reveal (not the user's own
 // item of such a name, not a folder named after the archive), and its notice is a plain success.
 TEST(ExtractDifferential, DeletedEntriesAloneMakeNoResult)
 {
@@ -91,6 +91,7 @@ TEST(ExtractDifferential, DeletedEntriesAloneMakeNoResult)
         {"one file", {"f"}},
         {"two files", {"f", "g"}},
         {"a folder and its file", {"d"}},
+        {"an empty tar, which holds nothing at all", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,11 +99,17 @@ TEST(ExtractDifferential, DeletedEntriesAloneMakeNoResult)
         opstest::writeFile(dir + "/src/f", "f\n");
         opstest::writeFile(dir + "/src/g", "g\n");
         opstest::writeFile(dir + "/src/d/x", "x\n");
-        const QString diff = differentialUpdate(dir, [&] {
-            for (const QString& name : c.deleted)
-                EXPECT_TRUE(QFileInfo(dir + "/src/" + name).isDir() ? QDir(dir + "/src/" + name).removeRecursively()
-                                                                    : QFile::remove(dir + "/src/" + name));
-        });
+        const QString empty = dir + "/empty.tar";
+        const QString diff =
+            c.deleted.isEmpty()
+                ? (brambole::test::runCommand("tar -cf '" + empty.toStdString() + "' -T /dev/null") == 0 ? empty
+                                                                                                       : QString())
+                : differentialUpdate(dir, [&] {
+                      for (const QString& name : c.deleted)
+                          EXPECT_TRUE(QFileInfo(dir + "/src/" + name).isDir()
+                                          ? QDir(dir + "/src/" + name).removeRecursively()
+                                          : QFile::remove(dir + "/src/" + name));
+                  });
         ASSERT_FALSE(diff.isEmpty());
 
         const QString dest = opstest::scratchDir("deleted-only-out");
@@ -119,7 +126,8 @@ TEST(ExtractDifferential, DeletedEntriesAloneMakeNoResult)
         EXPECT_EQ(entry.strStorePath, QString());
         EXPECT_EQ(treeOf(dest), before);
         EXPECT_TRUE(opstest::waitUntil([&] { return !job.notifications.shown.isEmpty(); }, 10000));
-        EXPECT_EQ(job.notifications.shown, QStringList{"diff.7z: " + localizedString("msg.extractSuccess")});
+        EXPECT_EQ(job.notifications.shown,
+                  QStringList{QFileInfo(diff).fileName() + ": " + localizedString("msg.extractSuccess")});
         EXPECT_TRUE(job.host.reveals.isEmpty());
         EXPECT_TRUE(job.host.problemAlerts.isEmpty());
     }

@@ -1,4 +1,5 @@
 #include "model/zip_tree.h"
+#include "engine/zip_engine.h"
 #include "operations/engine_callbacks.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,11 @@ TEST(ListingTree, EntriesBecomeRows)
          {{"f", "", 1, 1}, {"f", "", 1, 2}, {"d", "", 0, 0}, {"d/", "", 0, 0}},
          "f [] 1\nf [] 2\nd/ []\n"},
         {"a null name is dropped", {{nullptr, "", 1, 1}}, ""},
+        // A 7z update's record of a deleted file or folder is no item of the archive's contents.
+        {"deleted entries make no rows",
+         {{"gone.txt", "", kZipListFile | kZipListAnti, 0}, {"olddir", "", kZipListFolder | kZipListAnti, 0},
+          {"keep.txt", "", 1, 7}},
+         "keep.txt [] 7\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
