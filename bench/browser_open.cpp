@@ -1,6 +1,7 @@
 // Opens an archive in the archive pane the way a user does and reports, as one line
-// "seconds bytes-added entries": the wall time from the request to the first paint of the listed,
-// sorted tree, and the resident memory that the open added.
+// "seconds bytes-added entries bytes-kept": the wall time from the request to the first paint of the
+// listed, sorted tree, the resident memory that the open added for the rows, and the memory the engine
+// holds besides while it keeps the archive open.
 //
 // With a second, small archive it opens that one first, so that what any first open costs once (the
 // engine's plug-in library mapped in, icons and fonts loaded for the first paint) is not counted as
@@ -18,6 +19,10 @@
 #include <QTimer>
 
 #include <unistd.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <fstream>
@@ -115,7 +120,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_browser_open: the archive could not be listed\n");
         return 1;
     }
-    std::printf("%.6f %lld %lld\n", seconds, after - before, countEntries(pane.m_sTableTree->getRootItem()));
+    // The engine keeps the listed archive open for the previews that follow, its plug-in's directory in
+    // memory, until the pane leaves it or it rests unused: what that holds is told apart from the rows.
+    ZipManager::share().releaseKeptArchive();
+    ZipManager::share().waitForWorker();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+    const long long released = residentBytes();
+    std::printf("%.6f %lld %lld %lld\n", seconds, released - before, countEntries(pane.m_sTableTree->getRootItem()),
+                after - released);
     setBrowserArchiveBackend(nullptr);
     ZipManager::share().shutdown();
     return 0;
