@@ -2,6 +2,7 @@
 // lands, and the deleted entries leave nothing behind, neither in the result nor beside it.
 
 #include "model/settings_records.h"
+#include "model/zip_tree.h"
 #include "model/strings.h"
 #include "ops_fixtures.h"
 #include "ops_fixtures_jobs.h"
@@ -73,6 +74,14 @@ TEST(ExtractDifferential, DeletedEntriesLeaveNothing)
     // folder of its own.
     EXPECT_EQ(entry.strStorePath, dest + "/keep.txt");
     EXPECT_EQ(treeOf(dest), (QStringList{"gone.txt = the user's\n", "keep.txt = second\n"}));
+
+    // Listed in a pane, the archive shows what extracting it writes: no row for a deleted entry.
+    const ListOutcome listed = job.list(diff);
+    ASSERT_EQ(listed.iResultCode, AppResultCode::SUCCESS);
+    QStringList rows;
+    for (const TreeItemPtr& row : listed.sTree->getRootItem()->m_sChildItems)
+        rows << row->getItemData()->m_strFilePath;
+    EXPECT_EQ(rows, QStringList{"keep.txt"});
 }
 
 // An update of a tree whose top-level items were all deleted holds nothing but their deleted entries,
