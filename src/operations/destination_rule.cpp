@@ -314,9 +314,15 @@ QString namesakeNote(const DestinationPlan& plan)
     const QString own = plan.strFolderName.isEmpty() ? plan.strTopName : plan.strFolderName;
     // Published beside the user's item: the root took a free name in the store folder (not the kept
     // folder of a publication that failed).
-    if (!plan.bFailed || own.isEmpty() || plan.strRootPath.isEmpty() ||
+    if (own.isEmpty() || plan.strRootPath.isEmpty() ||
         !globalIsTheSamePath(globalGetParentDirectoryPath(plan.strRootPath), plan.strStorePath))
         return QString();
+    // After a success only the archive's own folder takes a free name (it is never merged into the
+    // user's); a top-level item pushes the user's aside instead, and an inner tar, a step on the way,
+    // is told only where it stays as the result.
+    if (!plan.bFailed)
+        return plan.strFolderName.isEmpty() || !plan.strKeptPath.isEmpty() ? QString()
+                                                                            : besideNamesakeNote(own, plan.strRootPath);
     const QString keptAs = globalGetNameOfFilePath(plan.strRootPath);
     return keptAs == own ? QString() : keptBesideNamesakeNote(own, keptAs);
 }

@@ -75,7 +75,8 @@ QString keptItemsText(const DestinationPlan& plan);
 QString keptItemsText(const QString& destination, int error, const QString& keptPath);
 
 // What the notice of an extraction says of the user's item of the top-level name, once published:
-// after a success, that it was moved aside ("The existing “proj” was kept as “proj 2”."); after a
+// after a success, that it was moved aside ("The existing “proj” was kept as “proj 2”."), or, for the
+// archive's own folder, that it was left as it was and the result took a free name beside it; after a
 // failure, that it was left as it was and where what was kept of the archive went instead. Empty when
 // nothing of the user's was in the way.
 QString namesakeNote(const DestinationPlan& plan);

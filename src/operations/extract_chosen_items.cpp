@@ -39,11 +39,12 @@ bool isSameOrInside(const QString& folder, const QString& path)
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
+// The chosen items are revealed whatever the settings say: the user's action asked for them.
 void revealPaths(const QStringList& paths)
 {
     OperationHost* host = ZipManager::share().host();
     if (host && !paths.isEmpty())
-        host->revealFiles(paths);
+        host->revealRequestedFiles(paths);
 }
 
 // The root may be removed only when it lies strictly inside the destination: never the destination
@@ -224,11 +225,18 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
     request.bEnableNotify = false;
 
     const QStringList entries = request.sSpecifyFiles;
-    auto announce = [bAnnounce](const QStringList& paths) {
+    // `note`: what the extraction did besides (the user's item of the one entry's name moved aside), told
+    // as a whole extraction tells it: by a notification that carries the extract sound, or by the sound
+    // and the window where no notification reached the user.
+    auto announce = [bAnnounce, strShownArchivePath](const QStringList& paths, const QString& note) {
         if (!bAnnounce)
             return;
         revealPaths(paths);
-        globalPlayUncompressNotifySound();
+        if (note.isEmpty())
+            globalPlayUncompressNotifySound();
+        else
+            ZipManager::share().UncompressOverOperate(strShownArchivePath, QString(), AppResultCode::SUCCESS, false,
+                                                      ItemProblems(), note);
     };
     auto done = [entries, strStorePath, strShownArchivePath, scratch, finished, announce,
                  bAnnounce](std::shared_ptr<UncompressResult> result) {
@@ -275,7 +283,7 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
                 fail(ItemProblems(), {}, root);
                 return;
             }
-            announce({root});
+            announce({root}, outcome.strNote);
             if (finished)
                 finished({root});
             return;
@@ -338,7 +346,7 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
             fail(problems, notes, failed && !newPaths.isEmpty() ? strStorePath : QString());
             return;
         }
-        announce(newPaths);
+        announce(newPaths, outcome.strNote);
         if (finished)
             finished(newPaths);
     };

@@ -48,6 +48,10 @@ QString getCurrentRealNeedUncompressArchiveFile(const QString& strShownArchivePa
 // Extracts the chosen rows of the shown archive into the destination (GUI thread). Nothing happens for
 // no rows or no destination. `finished` (optional) receives the new paths on the GUI thread once the
 // items are in place (empty after a failure). Returns false when another job holds the engine.
+// The new items are revealed whatever the settings say (a reveal that fails is told as the user's own
+// are). The one chosen entry that is the archive's one top-level item is extracted in place, under its
+// own name: the user's item of that name is moved aside then, and that is told as a whole extraction
+// tells it (a notification that carries the extract sound, or the sound and the window).
 // The links among the chosen items are placed last, each judged where it lands, as a whole extraction
 // places its links (see staged_links.h): one that leads out there is left out, and that fails it too.
 // An item that cannot be moved out of the extraction root makes it a failure: the root is kept, under

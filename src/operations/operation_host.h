@@ -14,8 +14,14 @@ class OperationHost {
 public:
     virtual ~OperationHost() = default;
 
-    // Reveals and selects the paths in the file manager; nothing for an empty list.
+    // Reveals and selects the paths in the file manager; nothing for an empty list. A job's result,
+    // revealed as the settings say.
     virtual void revealFiles(const QStringList& paths) = 0;
+
+    // The same for what an action of the user's brings whatever the settings say (the chosen items of
+    // an archive, revealed once they are out): a reveal that fails is told as the user's own are, not
+    // with the setting that governs the job results' reveals.
+    virtual void revealRequestedFiles(const QStringList& paths) { revealFiles(paths); }
 
     // A plain-text message to the user: a refused job, a warning about sources that did not go into
     // an archive.

@@ -7,8 +7,14 @@
 
 void WindowOperationHost::revealFiles(const QStringList& paths)
 {
-    // Every reveal the operations ask for shows a job's result, as the settings say.
+    // A job's result, shown as the settings say: a failure is told once, with the setting that stops it.
     globalShowInFinder(paths, platform::DesktopAct::jobResult);
+}
+
+void WindowOperationHost::revealRequestedFiles(const QStringList& paths)
+{
+    // No setting turns these off: a failure names none, and is told each time.
+    globalShowInFinder(paths, platform::DesktopAct::userAsked);
 }
 
 void WindowOperationHost::showMessage(const QString& text)

@@ -13,6 +13,7 @@ public:
     explicit WindowOperationHost(QWidget* window) : m_window(window) {}
 
     void revealFiles(const QStringList& paths) override;
+    void revealRequestedFiles(const QStringList& paths) override;
     void showMessage(const QString& text) override;
     // An alert sheet with the items in a list.
     void showItemProblems(const QString& title, const QString& message, const QStringList& lines,

@@ -11,6 +11,7 @@
 #include "services/free_names.h"
 #include "support/test_env.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -363,6 +364,72 @@ TEST(ChosenItems, NamesakesInTheDestinationAndTheExtractSound)
     EXPECT_EQ(opstest::namesIn(dest + "/my.docs"), QStringList{"mine.txt"});
     EXPECT_EQ(opstest::namesIn(dest),
               (QStringList{"disk.001", "disk.001 2", "disk.001 3", "my 2.docs", "my 3.docs", "my.docs"}));
+}
+
+// The one chosen entry that is the archive's one real top-level item is extracted in place, under its
+// own name; the user's item of that name is moved aside, and that is told as a whole extraction tells
+// it: by the notification, which carries the extract sound, or by the sound and the window where no
+// notification reached the user. Where nothing was in the way, only the sound plays.
+TEST(ChosenItems, TheUsersNamesakeMovedAsideIsToldAsAWholeExtractionTellsIt)
+{
+    opstest::RecordedSounds sounds;
+    const GlobalConfig saved = _G_;
+    _G_.sUncompressConfig.iAudioIndex = APPSound::defaultSoundIndex;
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("chosen-in-place");
+    opstest::writeFile(dir + "/src/real.txt", "archive real\n");
+    opstest::writeFile(dir + "/src/.meta", "hidden\n");
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-t7z", dir + "/mixed.7z", dir + "/src/real.txt", dir + "/src/.meta"}),
+              0);
+    const QString told = localizedString("msg.extractSuccess") + u'\n' +
+                         localizedString("msg.extractNamesakeKept").arg("real.txt", "real 2.txt");
+
+    struct Case {
+        const char* name;
+        bool namesake;
+        bool successNotify;
+        bool serviceAnswers;
+        bool notified;
+        bool alert;
+        int sounds;
+    };
+    const Case cases[] = {
+        {"a notification shown", true, true, true, true, false, 0},
+        {"no notification service answered", true, true, false, true, true, 0},
+        {"success notifications off", true, false, true, false, true, 1},
+        {"nothing in the way", false, true, true, false, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dest = opstest::scratchDir("chosen-in-place-out");
+        if (c.namesake)
+            opstest::writeFile(dest + "/real.txt", "mine\n");
+        _G_.sGeneralConfig.bSuccessNotify = c.successNotify;
+        job.notifications.serviceAnswers = c.serviceAnswers;
+        job.notifications.shown.clear();
+        job.host.problemAlerts.clear();
+        job.host.reveals.clear();
+        sounds.played.clear();
+        EXPECT_EQ(job.extractChosen(dir + "/mixed.7z", {row("real.txt", false)}, dest), QStringList{dest + "/real.txt"});
+        // The notice is queued on the GUI thread after the reveal.
+        opstest::waitUntil([&] { return !job.notifications.shown.isEmpty() || !sounds.played.isEmpty(); }, 5000);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(readAll(dest + "/real.txt"), "archive real\n");
+        const QStringList names = c.namesake ? QStringList{"real 2.txt", "real.txt"} : QStringList{"real.txt"};
+        EXPECT_EQ(opstest::namesIn(dest), names);
+        if (c.namesake)
+            EXPECT_EQ(readAll(dest + "/real 2.txt"), "mine\n");
+        EXPECT_EQ(job.host.reveals, QList<QStringList>{{dest + "/real.txt"}});
+        EXPECT_EQ(job.notifications.shown, c.notified ? QStringList{"mixed.7z: " + told} : QStringList{});
+        ASSERT_EQ(job.host.problemAlerts.size(), c.alert ? 1 : 0);
+        if (c.alert) {
+            EXPECT_EQ(job.host.problemAlerts[0].title, "mixed.7z");
+            EXPECT_EQ(job.host.problemAlerts[0].message, told);
+            EXPECT_FALSE(job.host.problemAlerts[0].failed);
+        }
+        EXPECT_EQ(sounds.played.size(), c.sounds);
+    }
+    _G_ = saved;
 }
 
 // The user cancels the job while the password window is up, after a plain item before the encrypted one

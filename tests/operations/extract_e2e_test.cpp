@@ -289,6 +289,56 @@ TEST_F(ExtractEndToEnd, ACompressedFileThatTookAFreeNameSaysWhichIsWhich)
     }
 }
 
+// An archive of several top-level items gets a folder of its own, never the user's folder of that name:
+// beside it, the result takes a free name, and the notice says which is which, once (the window says
+// it where no notification service answered). So does a compressed tar whose tar holds several items.
+TEST_F(ExtractEndToEnd, AnArchivesFolderThatTookAFreeNameSaysWhichIsWhich)
+{
+    const QString dir = opstest::scratchDir("own-folder");
+    opstest::writeFile(dir + "/src/a.txt", "archive a\n");
+    opstest::writeFile(dir + "/src/sub/b.txt", "archive b\n");
+    opstest::writeFile(dir + "/src/c.txt", "archive c\n");
+    const QStringList items{dir + "/src/a.txt", dir + "/src/sub", dir + "/src/c.txt"};
+    ASSERT_EQ(opstest::reference7z(QStringList{"a", "-bd", "-t7z", dir + "/mixed_small.7z"} + items), 0);
+    ASSERT_EQ(opstest::reference7z(QStringList{"a", "-bd", "-ttar", dir + "/mixed_small.tar"} + items), 0);
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-tgzip", dir + "/mixed_small.tar.gz", dir + "/mixed_small.tar"}), 0);
+
+    struct Case {
+        const char* archive;
+        bool serviceAnswers;
+    };
+    const Case cases[] = {{"mixed_small.7z", true}, {"mixed_small.tar.gz", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const QString dest = opstest::scratchDir("own-folder-out");
+        opstest::writeFile(dest + "/mixed_small/mine.txt", "mine\n");
+        UncompressFileInfo request = opstest::extractRequest(dir + u'/' + c.archive, dest);
+        request.bEnableNotify = true;
+        job.notifications.shown.clear();
+        job.notifications.serviceAnswers = c.serviceAnswers;
+        job.host.problemAlerts.clear();
+        const auto result = job.extract({request});
+        job.notifications.serviceAnswers = true;
+        const ArchiveFileInfo& entry = *result->sFileStates.front();
+        EXPECT_EQ(entry.iResultCode, AppResultCode::SUCCESS);
+        EXPECT_EQ(entry.strStorePath, dest + "/mixed_small 2");
+        EXPECT_EQ(opstest::namesIn(dest), (QStringList{"mixed_small", "mixed_small 2"}));
+        EXPECT_EQ(treeOf(dest + "/mixed_small"), QStringList{"mine.txt"});
+        EXPECT_EQ(readAll(dest + "/mixed_small 2/sub/b.txt"), "archive b\n");
+        const QString told = localizedString("msg.extractSuccess") + u'\n' +
+                             localizedString("msg.extractBesideNamesake").arg("mixed_small", "mixed_small 2");
+        ASSERT_EQ(job.notifications.shown.size(), 1);
+        EXPECT_EQ(job.notifications.shown[0], QString::fromLatin1(c.archive) + ": " + told);
+        if (c.serviceAnswers) {
+            EXPECT_TRUE(job.host.problemAlerts.isEmpty());
+        } else {
+            ASSERT_EQ(job.host.problemAlerts.size(), 1);
+            EXPECT_EQ(job.host.problemAlerts[0].message, told);
+            EXPECT_FALSE(job.host.problemAlerts[0].failed);
+        }
+    }
+}
+
 TEST_F(ExtractEndToEnd, TarGzHoldingOneTarIsUnpackedInTwoPasses)
 {
     const QString dest = opstest::scratchDir("targz");

@@ -7,6 +7,9 @@
 #include "model/settings_records.h"
 #include "model/settings_store.h"
 #include "model/strings.h"
+#include "operations/extract_chosen_items.h"
+#include "operations/operations_startup.h"
+#include "operations/zip_manager.h"
 #include "platform/single_instance.h"
 #include "shell/app_delegate.h"
 #include "shell/main_window.h"
@@ -16,8 +19,11 @@
 #include "support/test_env.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -102,6 +108,62 @@ TEST_F(ResultRevealFailure, ToldOnceAsAWarningThatNamesTheSettingAndHoldsNothing
     ASSERT_TRUE(QTest::qWaitFor([&] { return opener.opened().size() == 3; }, 10000));
     QTest::qWait(300);
     EXPECT_TRUE(alertsUp().isEmpty());
+}
+
+// The chosen items of an archive are revealed whatever the settings say, so a failure to show them
+// names no setting: it is told as the user's own reveals are, each time, and leaves the job results'
+// one warning, with its setting, to come.
+TEST_F(ResultRevealFailure, ChosenItemsThatCannotBeShownAreToldWithoutTheSetting)
+{
+    initOperations();
+    FakeXdgOpen opener(3);
+    MainWindowController window;
+    window.show();
+    WindowOperationHost host(&window);
+    ZipManager::share().setHost(&host);
+    struct PutBack {
+        ~PutBack() { ZipManager::share().setHost(nullptr); }
+    } putBack;
+    auto alertsUp = [&] { return shownDialogs<QMessageBox>(&window); };
+
+    const QString dir = QString::fromStdString(brambole::test::makeScratchDir("chosen-reveal"));
+    QFile source(dir + QStringLiteral("/real.txt"));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write("archive real\n");
+    source.close();
+    const QString archive = dir + QStringLiteral("/mixed.7z");
+    QProcess reference;
+    reference.start(QStringLiteral(BRAMBOLE_REFERENCE_7Z),
+                    {QStringLiteral("a"), QStringLiteral("-bd"), archive, source.fileName()});
+    ASSERT_TRUE(reference.waitForFinished(60000));
+    ASSERT_EQ(reference.exitCode(), 0);
+    auto row = std::make_shared<FileInfo>();
+    row->m_strFilePath = QStringLiteral("real.txt");
+    row->m_iType = OperateFileType::ArchiveSubFile;
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const QString dest = dir + QStringLiteral("/out") + QString::number(run);
+        ASSERT_TRUE(QDir().mkpath(dest));
+        bool done = false;
+        ASSERT_TRUE(uncompressChooseFileFromArchiveTable({row}, dest, archive, QString(),
+                                                         [&](const QStringList&) { done = true; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done && !alertsUp().isEmpty(); }, 60000));
+        QPointer<QMessageBox> alert = alertsUp().first();
+        const QString told = alert->informativeText();
+        EXPECT_TRUE(told.startsWith(notShown(dest + QStringLiteral("/real.txt")))) << told.toStdString();
+        EXPECT_FALSE(told.contains(localizedString(QStringLiteral("msg.settingsShowInFileManager"))))
+            << told.toStdString();
+        EXPECT_EQ(alert->property(kAlertKindProperty).toString(), alertIconName(AlertKind::error));
+        alert->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !alert || !alert->isVisible(); }, 5000));
+    }
+
+    host.revealFiles({QStringLiteral("/dl/a.7z")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alertsUp().isEmpty(); }, 10000));
+    EXPECT_TRUE(alertsUp().first()->informativeText().contains(
+        localizedString(QStringLiteral("msg.settingsShowInFileManager"))));
+    alertsUp().first()->close();
 }
 
 }  // namespace
