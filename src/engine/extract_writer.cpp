@@ -430,14 +430,15 @@ bool ExtractWriter::endReparseData(Current cur, bool complete)
     item.isSymlink = false;
     item.symlinkTargetInData = false;
     item.reparseData = false;
-    bool written = true;
+    bool written = false;
     switch (begin(item)) {
     case Begin::Ok:
         written = write(cur.linkBuffer.data(), cur.linkBuffer.size());
         written = end(complete && written) && written;
         break;
     case Begin::Skipped:
-        break;
+        // The user's entry of its name is kept: nothing of the item is used, as for a link skipped.
+        return true;
     case Begin::Failed:
     case Begin::Stopped:
         return false;

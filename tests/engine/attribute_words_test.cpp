@@ -272,4 +272,15 @@ TEST(AttributeWords, ReparsePointsAreLinks)
         EXPECT_EQ(toolListing(runCapturing(kBrambole7z + " l " + path, dir, false).second, kinds),
                   referenceListing(runCapturing(kReference + " l " + path, dir, false).second));
     }
+    // -aos keeps the user's file of the item's name: nothing of the item is used, and nothing is told.
+    for (const std::string& tool : {kBrambole7z, kReference}) {
+        SCOPED_TRACE(tool);
+        const fs::path out = dir / "out";
+        fs::remove_all(out);
+        brambole::test::writeFile(out / "rp", "mine");
+        EXPECT_EQ(runCommand("cd " + shellQuote(out.string()) + " && " + tool + " x -aos " +
+                             shellQuote((dir / "text.7z").string()) + " </dev/null >/dev/null 2>&1"),
+                  0);
+        EXPECT_EQ(brambole::test::readWholeFile(out / "rp"), "mine");
+    }
 }
