@@ -4,6 +4,7 @@
 #include "engine/item_properties.h"
 #include "engine/open_callback.h"
 #include "engine/password_state.h"
+#include "engine/reparse_link.h"
 #include "engine/standard_streams.h"
 #include "engine/text_convert.h"
 #include "engine/plugin/property_ids.h"
@@ -279,6 +280,12 @@ HRESULT CExtractCallbackConsole::GetStream(UInt32 index, ISequentialOutStream** 
     } else if (props.isSymlink()) {
         item.isSymlink = true;
         item.symlinkTargetInData = true;
+    } else if (!props.isDir && props.hasAttrib && isReparseLinkItem(props.attrib, props.hasSize, props.size)) {
+        // A link stored as Windows stores one, its reparse buffer as data (a Unix mode that says link
+        // wins: the data is then the target's text).
+        item.isSymlink = true;
+        item.symlinkTargetInData = true;
+        item.reparseData = true;
     }
     // An anti-item writes nothing: it takes its namesake away, and the handler, given no stream,
     // reports the item as done.
@@ -386,7 +393,11 @@ HRESULT CExtractCallbackConsole::SetOperationResult(Int32 result)
             itemError(m_path, m_writer->lastError());
             m_failed = true;
         }
+        // The overwrite question, asked for a reparse item's data written as a file, ended the command.
+        const bool stopped = m_writing && m_writer && m_writer->stopped();
         m_writing = false;
+        if (stopped)
+            return E_ABORT;
         if (result == kOpResOK) {
             // Decoded data that passed its check: the password is right (an empty item proves
             // nothing, a stored check of one byte lets a wrong password through).

@@ -3,6 +3,7 @@
 #include "engine/entry_times.h"
 #include "engine/extract_writer_helpers.h"
 #include "engine/path_parts.h"
+#include "engine/reparse_link.h"
 #include "posix/creation_mask.h"
 #include "posix/no_replace_rename.h"
 
@@ -373,6 +374,8 @@ bool ExtractWriter::end(bool complete)
         return true;
     Current cur = std::move(current_);
     current_ = Current{};
+    if (cur.linkData && cur.item.reparseData)
+        return endReparseData(std::move(cur), complete);
     if (cur.linkData) {
         if (cur.writeFailed) {
             fail("Link target too long: " + cur.item.path);
@@ -409,6 +412,40 @@ bool ExtractWriter::end(bool complete)
         }
     }
     return !cur.writeFailed;
+}
+
+bool ExtractWriter::endReparseData(Current cur, bool complete)
+{
+    const std::optional<std::string> target =
+        complete && !cur.writeFailed ? reparseLinkTarget(cur.linkBuffer) : std::nullopt;
+    if (target) {
+        DeferredLink link = deferredLink(cur.item, std::move(cur.comps));
+        link.target = *target;
+        deferLink(std::move(link));
+        return true;
+    }
+    // No link: the bytes are the item's content, written as any file's (the reference command keeps
+    // them too), so that an item that only bears the attribute loses nothing; the item is still told.
+    ExtractItem item = std::move(cur.item);
+    item.isSymlink = false;
+    item.symlinkTargetInData = false;
+    item.reparseData = false;
+    bool written = false;
+    switch (begin(item)) {
+    case Begin::Ok:
+        written = write(cur.linkBuffer.data(), cur.linkBuffer.size());
+        written = end(complete && written) && written;
+        break;
+    case Begin::Skipped:
+        // The user's entry of its name is kept: nothing of the item is used, as for a link skipped.
+        return true;
+    case Begin::Failed:
+    case Begin::Stopped:
+        return false;
+    }
+    if (written && complete && !cur.writeFailed)
+        fail("Incorrect reparse stream : " + item.path);
+    return false;
 }
 
 void ExtractWriter::abort()

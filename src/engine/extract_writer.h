@@ -44,6 +44,9 @@ struct ExtractItem {
     // data is the target (7z, zip: a file whose Unix mode says link).
     bool isSymlink = false;
     bool symlinkTargetInData = false;
+    // The data is a Windows reparse buffer (reparse_link.h): a link when it is a sound one, else the
+    // item's content, written as a file's and told as an item error.
+    bool reparseData = false;
     std::string symlinkTarget;
     // A hard link to another item of the archive (tar).
     std::string hardLinkTarget;
@@ -189,6 +192,9 @@ private:
         std::string asideName;
     };
 
+    // Ends an item whose data is a reparse buffer: a sound one becomes a link made at the end, any
+    // other is written as the item's file and reported (false, lastError says why).
+    bool endReparseData(Current cur, bool complete);
     int openDir(const std::vector<std::string>& comps, size_t count, bool create);
     void remember(const std::string& key, int fd, std::string_view parentKey);
     // Runs `make` (0 on success, errno set otherwise) under a fresh hidden name in `parent` and

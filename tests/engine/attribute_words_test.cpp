@@ -26,7 +26,8 @@ using brambole::test::shellQuote;
 
 namespace {
 
-// Every entry below `root`: its path, kind, permission bits and, for a file, its size.
+// Every entry below `root`: its path, kind, permission bits and, for a file, its size; a link's target
+// follows "l", `root` in it written "<O>".
 std::string tree(const fs::path& root)
 {
     std::set<std::string> lines;
@@ -35,8 +36,16 @@ std::string tree(const fs::path& root)
         if (::lstat(it->path().c_str(), &st) != 0)
             continue;
         std::ostringstream line;
+        line << it->path().lexically_relative(root).string();
+        if (S_ISLNK(st.st_mode)) {
+            std::string target = fs::read_symlink(it->path()).string();
+            if (target.rfind(root.string(), 0) == 0)
+                target.replace(0, root.string().size(), "<O>");
+            lines.insert(line.str() + " l " + target);
+            continue;
+        }
         const char* kind = S_ISDIR(st.st_mode) ? " d " : S_ISREG(st.st_mode) ? " f " : " ? ";
-        line << it->path().lexically_relative(root).string() << kind << std::oct << (st.st_mode & 07777) << std::dec;
+        line << kind << std::oct << (st.st_mode & 07777) << std::dec;
         if (S_ISREG(st.st_mode))
             line << ' ' << st.st_size;
         lines.insert(line.str());
@@ -47,19 +56,27 @@ std::string tree(const fs::path& root)
     return out;
 }
 
-// What `tool` makes of `archive` under the mask: the trees of x and e, and the exit status of each
-// command with what -so wrote.
-std::string outcome(const std::string& tool, const std::string& mask, const fs::path& dir, const std::string& archive)
+// What `tool` makes of `archive` under the mask, with the switches: the trees of x and e, and the exit
+// status of each command with what -so wrote. With `userLink`, the output folder holds the user's link
+// "ulink" to a folder beside it before each extraction.
+std::string outcome(const std::string& tool, const std::string& mask, const fs::path& dir, const std::string& archive,
+                    const std::string& switches = {}, bool userLink = false)
 {
-    const std::string path = shellQuote((dir / archive).string());
+    const std::string path = shellQuote((dir / archive).string()) + (switches.empty() ? "" : " " + switches);
     std::string text;
     for (const std::string command : {"x", "e"}) {
         const fs::path out = dir / "out";
         fs::remove_all(out);
         fs::create_directories(out);
+        if (userLink) {
+            fs::create_directories(dir / "elsewhere");
+            fs::create_directory_symlink("../elsewhere", out / "ulink");
+        }
         const int status = runCommand("umask " + mask + " && cd " + shellQuote(out.string()) + " && " + tool + " " +
                                       command + " -y " + path + " </dev/null >/dev/null 2>&1");
         text += command + " exit " + std::to_string(status) + "\n" + tree(out);
+        if (userLink)
+            EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
     }
     text += "t exit " + std::to_string(runCommand(tool + " t " + path + " </dev/null >/dev/null 2>&1")) + "\n";
     const auto [status, streamed] = runCapturing(tool + " x -so " + path + " </dev/null", dir, false);
@@ -193,5 +210,77 @@ TEST(AttributeWords, UpdatedItemsStayFiles)
             results[i] += written;
         }
         EXPECT_EQ(results[0], results[1]) << row.command;
+    }
+}
+
+// A link stored as Windows stores one (-snl there): the reparse-point attribute (0x400) over a reparse
+// buffer as the item's data. A sound one is a link, made through the checks of every other link; an
+// absolute one or a mount point is refused unless -snld20 lets links lead out, and is then taken from
+// the output folder as the reference takes it; a buffer that is no sound link is written as the item's
+// file and told ("Incorrect reparse stream"); t, -so and l give its bytes, as for any file. Each row runs
+// beside the reference: its exit 2 is this engine's failure code 12, and it leaves an empty file where it
+// refuses a link, this engine nothing. Where the reference makes what this engine refuses (an absolute
+// target without -snld20, a target through the user's link, a Unix mode that says link over data holding
+// a zero byte), only this engine's outcome is checked.
+TEST(AttributeWords, ReparsePointsAreLinks)
+{
+    const fs::path dir = brambole::test::makeScratchDir("reparse-links");
+    ASSERT_EQ(runCommand(kFixtures + "/reparse_link_archives.py " + shellQuote(dir.string())), 0);
+    const std::string plain = "f_plain f 644 6\n";
+    const struct {
+        const char* archive;
+        const char* switches;
+        bool userLink;
+        int exit;                // of x and e
+        std::string written;     // by x and e, umask 022
+        bool asTheReference;
+    } rows[] = {
+        {"rel.7z", "", false, 0, plain + "rp l f_plain\n", true},
+        {"unix-file.7z", "", false, 0, plain + "rp l f_plain\n", true},
+        {"up.7z", "", false, 12, plain, true},
+        {"up.7z", "-snld20", false, 0, plain + "rp l ../../outside\n", true},
+        {"abs.7z", "", false, 12, plain, false},
+        {"abs.7z", "-snld20", false, 0, plain + "rp l <O>/Windows/f_plain\n", true},
+        {"junction.7z", "", false, 12, plain, false},
+        {"junction.7z", "-snld20", false, 0, plain + "rp l <O>/target\n", true},
+        {"through.7z", "", true, 12, plain + "ulink l ../elsewhere\n", false},
+        {"text.7z", "", false, 12, plain + "rp f 644 7\n", true},
+        {"short.7z", "", false, 12, plain + "rp f 644 42\n", true},
+        {"big.7z", "", false, 0, plain + "rp f 644 5048\n", true},
+        {"unix-link.7z", "", false, 12, plain, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.archive) + " " + row.switches);
+        const std::string ours = outcome(kBrambole7z, "022", dir, row.archive, row.switches, row.userLink);
+        const std::string status = std::to_string(row.exit);
+        const std::string extracted = "x exit " + status + "\n" + row.written + "e exit " + status + "\n" + row.written;
+        EXPECT_EQ(ours.substr(0, ours.find("t exit")), extracted);
+        if (!row.asTheReference)
+            continue;
+        std::string theirs = outcome(kReference, "022", dir, row.archive, row.switches, row.userLink);
+        const std::string refused = "rp f 644 0\n";
+        if (row.written.find("rp ") == std::string::npos)
+            for (size_t at; (at = theirs.find(refused)) != std::string::npos;)
+                theirs.erase(at, refused.size());
+        for (size_t at; (at = theirs.find(" exit 2\n")) != std::string::npos;)
+            theirs.replace(at, 8, " exit 12\n");
+        EXPECT_EQ(ours, theirs);
+        if (*row.switches)
+            continue;
+        const std::string path = shellQuote((dir / row.archive).string());
+        std::string kinds;
+        EXPECT_EQ(toolListing(runCapturing(kBrambole7z + " l " + path, dir, false).second, kinds),
+                  referenceListing(runCapturing(kReference + " l " + path, dir, false).second));
+    }
+    // -aos keeps the user's file of the item's name: nothing of the item is used, and nothing is told.
+    for (const std::string& tool : {kBrambole7z, kReference}) {
+        SCOPED_TRACE(tool);
+        const fs::path out = dir / "out";
+        fs::remove_all(out);
+        brambole::test::writeFile(out / "rp", "mine");
+        EXPECT_EQ(runCommand("cd " + shellQuote(out.string()) + " && " + tool + " x -aos " +
+                             shellQuote((dir / "text.7z").string()) + " </dev/null >/dev/null 2>&1"),
+                  0);
+        EXPECT_EQ(brambole::test::readWholeFile(out / "rp"), "mine");
     }
 }

@@ -8,11 +8,14 @@
 #include "support/test_env.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -241,4 +244,53 @@ TEST(ExtractLanding, AnItemNoTextNameReachesIsKeptAndTheFailureTold)
                   "else 1)' '" +
                   dest.toStdString() + "'"),
               0);
+}
+
+// A 7z item stored as a Windows reparse point is a link, judged as any other: one that leads out fails
+// the extraction and is named as left out, and one whose buffer is no sound link keeps its bytes as a
+// file but fails the extraction, named; never a file of a buffer's bytes told as a success.
+TEST(ExtractLanding, AReparsePointIsALinkOrAFailure)
+{
+    const QString dir = opstest::scratchDir("reparse");
+    ASSERT_EQ(brambole::test::runCommand(std::string(BRAMBOLE_FIXTURE_SCRIPTS) + "/reparse_link_archives.py '" +
+                                         dir.toStdString() + "'"),
+              0);
+    const struct {
+        const char* archive;
+        AppResultCode result;
+        QStringList written;  // what "rp" is below the destination: "-> target" or "file"
+        QStringList leftOut;  // the items named as refused on purpose
+        QStringList failed;   // the items named as failed
+    } cases[] = {
+        {"rel.7z", AppResultCode::SUCCESS, {"-> f_plain"}, {}, {}},
+        {"up.7z", AppResultCode::E_FAILED, {}, {"rp"}, {}},
+        {"text.7z", AppResultCode::E_FAILED, {"file"}, {}, {"rp"}},
+    };
+    opstest::JobTest job;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const QString dest = dir + "/dest-" + c.archive;
+        QDir().mkpath(dest);
+        const auto result = job.extract({opstest::extractRequest(dir + "/" + c.archive, dest)});
+        ASSERT_TRUE(result);
+        ASSERT_EQ(result->sFileStates.size(), 1u);
+        const ArchiveFileInfo& state = *result->sFileStates.front();
+        EXPECT_EQ(state.iResultCode, c.result);
+        QStringList leftOut, failed;
+        for (const ItemProblem& problem : state.sProblems.items())
+            (problem.bLeftOut ? leftOut : failed) << QFileInfo(problem.strName).fileName();
+        EXPECT_EQ(leftOut, c.leftOut);
+        EXPECT_EQ(failed, c.failed);
+        // Wherever the extraction put its items.
+        QStringList written;
+        for (QDirIterator it(dest, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+             it.hasNext();) {
+            const QFileInfo info(it.next());
+            if (info.fileName() == QStringLiteral("rp"))
+                written << (info.isSymLink() ? QStringLiteral("-> ") + QString::fromStdString(
+                                                   std::filesystem::read_symlink(info.filePath().toStdString()))
+                                             : QStringLiteral("file"));
+        }
+        EXPECT_EQ(written, c.written);
+    }
 }
