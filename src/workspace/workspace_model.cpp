@@ -20,6 +20,8 @@ struct ReadResult {
     // that lays out new rows asks every one of them at once.
     std::vector<char> hasChildren;
     QString error;
+    // The rows' paths indexed for the merge, made on the worker too.
+    QHash<QString, size_t> pathIndex;
 };
 
 }  // namespace
@@ -160,10 +162,15 @@ void WorkspaceModel::getAllChildDirectoryAndArchiveFile(const TreeItemPtr& folde
         const TreeItemPtr current = weak.lock();
         if (!current || m_reading.value(current.get()) != ticket)
             return;
-        // The order changed while the folder was read: its rows take the new order too.
-        if (by != m_sortBy || way != m_sortWay)
+        // The order changed while the folder was read: its rows take the new order too, and their
+        // places are indexed again.
+        std::optional<QHash<QString, size_t>> pathIndex = std::move(result.pathIndex);
+        if (by != m_sortBy || way != m_sortWay) {
             sortRowsWithProbes(result.rows, result.hasChildren);
-        deliver(weak, ticket, std::move(result.rows), std::move(result.hasChildren), result.error);
+            pathIndex.reset();
+        }
+        deliver(weak, ticket, std::move(result.rows), std::move(result.hasChildren), result.error,
+                std::move(pathIndex));
     });
     watcher->setFuture(QtConcurrent::run(workerPool(), [path, by, way] {
         WorkspaceListing listing = global_GetAllChildDirectoryAndArchiveFile(path, by, way);
@@ -174,12 +181,14 @@ void WorkspaceModel::getAllChildDirectoryAndArchiveFile(const TreeItemPtr& folde
             probes.push_back(info.m_iType == OperateFileType::LocalDirectory
                              && globalHasSubDirectoryOrArchiveFileInDirPath(info.m_strFilePath));
         }
-        return ReadResult{std::move(listing.sItems), std::move(probes), listing.strError};
+        QHash<QString, size_t> paths = indexRowPaths(listing.sItems);
+        return ReadResult{std::move(listing.sItems), std::move(probes), listing.strError, std::move(paths)};
     }));
 }
 
 void WorkspaceModel::deliver(const std::weak_ptr<TreeItem>& weak, quint64 ticket, std::vector<TreeItemPtr> rows,
-                             std::vector<char> hasChildren, const QString& error)
+                             std::vector<char> hasChildren, const QString& error,
+                             std::optional<QHash<QString, size_t>> pathIndex)
 {
     const TreeItemPtr folder = weak.lock();
     if (!folder || m_reading.value(folder.get()) != ticket)
@@ -206,7 +215,7 @@ void WorkspaceModel::deliver(const std::weak_ptr<TreeItem>& weak, quint64 ticket
         if (done->m_sChildItems.empty())
             emit dataChanged(at, at);
         emit folderRead(at);
-    });
+    }, std::move(pathIndex));
 }
 
 void WorkspaceModel::followExpansion(QTreeView* view)

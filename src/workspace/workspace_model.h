@@ -92,7 +92,8 @@ private:
     void sortRowsWithProbes(std::vector<TreeItemPtr>& rows, std::vector<char>& hasChildren) const;
     void dropChildren(const QModelIndex& index, TreeItem* item);
     void deliver(const std::weak_ptr<TreeItem>& weak, quint64 ticket, std::vector<TreeItemPtr> rows,
-                 std::vector<char> hasChildren, const QString& error);
+                 std::vector<char> hasChildren, const QString& error,
+                 std::optional<QHash<QString, size_t>> pathIndex = std::nullopt);
 
     ZipTreePtr m_tree;
     SortBy m_sortBy = SortBy::kind;
