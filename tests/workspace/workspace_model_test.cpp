@@ -204,6 +204,23 @@ TEST(WorkspaceModelProbe, TheArrowOfAnUnprobedFolderIsAskedOffTheGuiThread)
     EXPECT_TRUE(model.hasChildren(model.index(0, 0)));
 }
 
+// A workspace folder never read is asked again for its arrow by a sort: it may hold something now.
+TEST(WorkspaceModelProbe, ASortAsksAnUnreadWorkspaceFolderAgain)
+{
+    SampleFolder folder;
+    WorkspaceModel model;
+    model.setTree(workspaceTree({folder.root + "/only_files"}));
+    model.hasChildren(model.index(0, 0));
+    ASSERT_TRUE(settle(model));
+    ASSERT_FALSE(model.hasChildren(model.index(0, 0)));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    makeDir(folder.root + "/only_files/inner");
+    model.sortFolders(SortBy::name, SortWay::descend);
+    ASSERT_TRUE(settle(model));
+    EXPECT_TRUE(model.hasChildren(model.index(0, 0)));
+    EXPECT_EQ(changed.count(), 1) << "the row is redrawn with its arrow";
+}
+
 TEST(WorkspaceDateAdded, IsTheBirthTimeWhereKeptElseTheChangeTime)
 {
     QTemporaryDir temp{QString::fromStdString(brambole::test::privateRoot() + "/date-added-XXXXXX")};
