@@ -1,8 +1,11 @@
 // Expands a workspace folder in the workspace outline the way a user does and reports, as one line
-// "largest-stall-ms total-ms rows": the longest time the GUI thread went without turning its event loop
-// from the click until the rows were in and painted, the wall time of the whole expansion, and the
-// rows shown. The folder is read off the GUI thread; what is left on it is putting the rows in.
+// "largest-stall-ms total-ms rows sort-stall-ms sort-total-ms": the longest time the GUI thread went
+// without turning its event loop from the click until the rows were in and painted, the wall time of the
+// whole expansion, and the rows shown; then the same two figures for a sort of the workspace, which
+// orders the rows at once and reads the open folder again. The folder is read off the GUI thread; what
+// is left on it is putting the rows in.
 
+#include "event_turns.h"
 #include "itemviews/outline_view.h"
 #include "workspace/workspace_model.h"
 
@@ -73,7 +76,24 @@ int main(int argc, char** argv)
     QTimer::singleShot(300, &loop, &QEventLoop::quit);
     loop.exec();
     const qint64 total = readAt;
-    std::printf("%.1f %lld %d\n", double(largest) / 1e6, static_cast<long long>(total),
-                model.rowCount(model.index(0, 0)));
-    return read ? 0 : 1;
+    const qint64 expandStall = largest;
+
+    // The sort: from the command until the folder's new read is in and painted.
+    const qint64 sortStart = clock.elapsed();
+    largest = 0;
+    last = clock.nsecsElapsed();
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        const qint64 before = clock.nsecsElapsed();
+        model.sortFolders(SortBy::name, SortWay::descend);
+        largest = std::max(largest, clock.nsecsElapsed() - before);
+        asked = true;
+    });
+    const bool sorted = bench::turnUntil([&] { return asked && model.isIdle(); }, 120000);
+    const qint64 sortTotal = clock.elapsed() - sortStart;
+    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    loop.exec();
+    std::printf("%.1f %lld %d %.1f %lld\n", double(expandStall) / 1e6, static_cast<long long>(total),
+                model.rowCount(model.index(0, 0)), double(largest) / 1e6, static_cast<long long>(sortTotal));
+    return read && sorted ? 0 : 1;
 }

@@ -17,14 +17,24 @@ for i in range(5000):
 PY
 best_stall=""
 best_total=""
+best_sort_stall=""
+best_sort_total=""
+smaller() { python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) < float(sys.argv[2]) else 1)' "$1" "$2"; }
 for _ in 1 2 3; do
-  read -r stall total rows < <(QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$tool" "$dir" 2>/dev/null)
-  if [ -z "$best_stall" ] || python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) < float(sys.argv[2]) else 1)' "$stall" "$best_stall"; then
+  read -r stall total rows sort_stall sort_total < <(QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$tool" "$dir" 2>/dev/null)
+  if [ -z "$best_stall" ] || smaller "$stall" "$best_stall"; then
     best_stall=$stall
   fi
   if [ -z "$best_total" ] || [ "$total" -lt "$best_total" ]; then
     best_total=$total
   fi
+  if [ -z "$best_sort_stall" ] || smaller "$sort_stall" "$best_sort_stall"; then
+    best_sort_stall=$sort_stall
+  fi
+  if [ -z "$best_sort_total" ] || [ "$sort_total" -lt "$best_sort_total" ]; then
+    best_sort_total=$sort_total
+  fi
 done
 echo "workspace expand of $rows rows: largest GUI stall ${best_stall} ms (target <= 100), rows in after ${best_total} ms"
+echo "workspace sort reading them again: largest GUI stall ${best_sort_stall} ms (target < 50), rows in after ${best_sort_total} ms"
 rm -rf "$WORK/workspace_expand"

@@ -4,6 +4,9 @@
 #include "browser/archive_view_controller.h"
 #include "browser/result_rows.h"
 #include "itemviews/row_removal.h"
+#include "services/file_queries.h"
+#include "services/local_file_attributes.h"
+#include "services/path_strings.h"
 
 QWidget* ArchiveViewController::dropPanelAnchor()
 {
@@ -20,9 +23,32 @@ bool ArchiveViewController::isShownFolderItem(const TreeItemPtr& item) const
     return item && m_sTableTree && (item == m_sTableTree->getRootItem() || (m_model && item == m_model->showItem()));
 }
 
-void ArchiveViewController::insertResultRows(const QList<ResultInfo>& results)
+void ArchiveViewController::insertResultRows(const TreeItemPtr& sDropItem, const QList<ResultInfo>& results)
 {
-    ArchiveResultRows(this).globalShowResultInArchiveViewTable(results);
+    // Dropped on a folder row that is not open: the results that went into that folder are shown by
+    // reading it again and opening it, with them selected. An open folder, the shown folder and a file's
+    // row take the rows in place.
+    QList<ResultInfo> inPlace = results;
+    const FileInfoPtr dropped = sDropItem && !isShownFolderItem(sDropItem) ? sDropItem->getItemData() : nullptr;
+    const QModelIndex row = dropped ? m_model->indexForItem(sDropItem) : QModelIndex();
+    if (row.isValid() && !m_ctrlArchiveTable->isExpanded(row) && globalIsLocalDirectoryPath(dropped->m_strFilePath)) {
+        QList<FileInfoPtr> inside;
+        inPlace.clear();
+        for (const ResultInfo& result : results) {
+            if (result.strDstPath.isEmpty()
+                || !globalIsTheSamePath(globalGetParentDirectoryPath(result.strDstPath), dropped->m_strFilePath)) {
+                inPlace << result;
+                continue;
+            }
+            auto made = std::make_shared<FileInfo>();
+            made->m_strFilePath = result.strDstPath;
+            globalGetLocalFileAttribute(*made);
+            inside << made;
+        }
+        if (!inside.isEmpty())
+            insertNewItemInTable(sDropItem, inside);
+    }
+    ArchiveResultRows(this).globalShowResultInArchiveViewTable(inPlace);
 }
 
 void ArchiveViewController::trashSourceRows(const QList<ResultInfo>& results)

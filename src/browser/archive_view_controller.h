@@ -279,7 +279,7 @@ public:
     bool isShownFolderItem(const TreeItemPtr& item) const override;
     QString shownArchivePath() const override { return getCurrentArchiveFilePath(); }
     QString shownTempTarPath() const override { return m_sViewContentInfo.getTempTarPath(); }
-    void insertResultRows(const QList<ResultInfo>& results) override;
+    void insertResultRows(const TreeItemPtr& sDropItem, const QList<ResultInfo>& results) override;
     void trashSourceRows(const QList<ResultInfo>& results) override;
     void removeRowsOfPaths(const QStringList& paths) override;
 

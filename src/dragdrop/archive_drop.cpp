@@ -32,14 +32,15 @@ QString globalDropArchiveName(const QStringList& sources, CompressFormat format)
 
 namespace {
 
-// New rows for finished results (in the pane's folder of each destination), then the sources to the
-// Trash when asked for: the rows of sources the pane shows go with them; sources elsewhere are only
-// files. Every result here is a success; one that wrote nothing (an archive of deleted entries only)
+// New rows for finished results (in the pane's folder of each destination; a folder row dropped on that
+// is not open is opened to show them), then the sources to the Trash when asked for: the rows of
+// sources the pane shows go with them; sources elsewhere are only files. Every result here is a success; one that wrote nothing (an archive of deleted entries only)
 // has no destination and no row, and its archive goes all the same.
-void showResultsAndTrash(DropPane* pane, const QList<ResultInfo>& results, bool deleteSources)
+void showResultsAndTrash(DropPane* pane, const std::weak_ptr<TreeItem>& dropItem, const QList<ResultInfo>& results,
+                         bool deleteSources)
 {
     if (pane) {
-        pane->insertResultRows(results);
+        pane->insertResultRows(dropItem.lock(), results);
         if (deleteSources)
             pane->trashSourceRows(results);
     }
@@ -47,18 +48,20 @@ void showResultsAndTrash(DropPane* pane, const QList<ResultInfo>& results, bool 
         globalOnlyMoveSourceFileToTrash(results);
 }
 
-bool extractInto(DropPane& pane, const QStringList& archives, const QString& folder)
+bool extractInto(DropPane& pane, const TreeItemPtr& dropItem, const QStringList& archives, const QString& folder)
 {
     const DropPaneRef guard(&pane);
-    return launcherServices().executeUncompressOperate(globalWholeArchiveRequests(archives, folder, true), true, [guard](std::shared_ptr<UncompressResult> r) {
+    const std::weak_ptr<TreeItem> row = dropItem;
+    return launcherServices().executeUncompressOperate(globalWholeArchiveRequests(archives, folder, true), true, [guard, row](std::shared_ptr<UncompressResult> r) {
         QList<ResultInfo> results;
         if (r)
             globalConvertUncompressResult(*r, results);
-        showResultsAndTrash(guard.get(), results, _G_.sUncompressConfig.bDeleteSource);
+        showResultsAndTrash(guard.get(), row, results, _G_.sUncompressConfig.bDeleteSource);
     });
 }
 
-bool compressInto(DropPane& pane, const QStringList& sources, const QString& folder, bool compress)
+bool compressInto(DropPane& pane, const TreeItemPtr& dropItem, const QStringList& sources, const QString& folder,
+                  bool compress)
 {
     CompressFileInfo info;
     info.bIsCompress = compress;
@@ -70,13 +73,14 @@ bool compressInto(DropPane& pane, const QStringList& sources, const QString& fol
     info.iModel = compress ? _G_.sCompressConfig.iModel : CompressModel::none;
     info.strStoreName = globalDropArchiveName(sources, info.iFormat);
     const DropPaneRef guard(&pane);
-    return launcherServices().executeCompressOperate(info, [guard, compress](std::shared_ptr<CompressResult> r) {
+    const std::weak_ptr<TreeItem> row = dropItem;
+    return launcherServices().executeCompressOperate(info, [guard, row, compress](std::shared_ptr<CompressResult> r) {
         QList<ResultInfo> results;
         if (r)
             globalConvertCompressResult(*r, results);
         // The setting is read now: a change made while the job ran counts.
         const bool del = compress ? _G_.sCompressConfig.bDeleteSource : _G_.sPackageConfig.bDeleteSource;
-        showResultsAndTrash(guard.get(), results, del);
+        showResultsAndTrash(guard.get(), row, results, del);
     });
 }
 
@@ -92,8 +96,8 @@ void globalOnlyMoveSourceFileToTrash(const QList<ResultInfo>& sResultInfo)
     }
 }
 
-bool globalMoveOrCopyTreeItemToPath(bool bMoveOperate, DropPane& pane, const QStringList& sources,
-                                    const QString& strDstPath)
+bool globalMoveOrCopyTreeItemToPath(bool bMoveOperate, DropPane& pane, const TreeItemPtr& sDropItem,
+                                    const QStringList& sources, const QString& strDstPath)
 {
     // A source that is already gone is never counted as moved, and its row is not touched.
     QStringList present;
@@ -101,14 +105,15 @@ bool globalMoveOrCopyTreeItemToPath(bool bMoveOperate, DropPane& pane, const QSt
         if (globalIsPathExist(source))
             present << source;
     const DropPaneRef guard(&pane);
-    return executeMoveOrCopyOperate(bMoveOperate, present, strDstPath, [guard, sources](const FileTransferOutcome& outcome) {
+    const std::weak_ptr<TreeItem> row = sDropItem;
+    return executeMoveOrCopyOperate(bMoveOperate, present, strDstPath, [guard, row, sources](const FileTransferOutcome& outcome) {
         if (!guard)
             return;
         QList<ResultInfo> results;
         for (const FileInfoPtr& record : outcome.sNewFileInfos)
             results.append({sources, record->m_strFilePath});
         guard->removeRowsOfPaths(outcome.sMovedSources);
-        guard->insertResultRows(results);
+        guard->insertResultRows(row.lock(), results);
         if (outcome.sProblems.isEmpty()) {
             APPSound::playMoveCopySound();
             return;
@@ -168,12 +173,12 @@ bool processDragFromOutsideToApp(DropPane& pane, const TreeItemPtr& sTreeItem,
         return true;
     case DragExecution::copy:
     case DragExecution::move:
-        return !refuseWhileBusy() && globalMoveOrCopyTreeItemToPath(way == DragExecution::move, pane, sources, folder);
+        return !refuseWhileBusy() && globalMoveOrCopyTreeItemToPath(way == DragExecution::move, pane, sTreeItem, sources, folder);
     case DragExecution::extract:
-        return !refuseWhileBusy() && extractInto(pane, sources, folder);
+        return !refuseWhileBusy() && extractInto(pane, sTreeItem, sources, folder);
     case DragExecution::compress:
     case DragExecution::package: {
-        return !refuseWhileBusy() && compressInto(pane, sources, folder, way == DragExecution::compress);
+        return !refuseWhileBusy() && compressInto(pane, sTreeItem, sources, folder, way == DragExecution::compress);
     }
     }
     return false;

@@ -26,12 +26,13 @@ QString globalDropFolderOfItem(const DropPane& pane, const TreeItemPtr& sTreeIte
 void globalOnlyMoveSourceFileToTrash(const QList<ResultInfo>& sResultInfo);
 
 // Copies (or moves) the items into the folder under free names as a job on the engine worker, under the
-// progress sheet; back on the GUI thread the new items become rows of the pane, and the rows of moved
-// items it shows (a drop within the pane) leave it. An item that is already gone is neither moved nor
-// counted. The move-and-copy sound plays when everything went; otherwise the window names what failed.
-// False when another job holds the manager.
-bool globalMoveOrCopyTreeItemToPath(bool bMoveOperate, DropPane& pane, const QStringList& sources,
-                                    const QString& strDstPath);
+// progress sheet; back on the GUI thread the new items become rows of the pane (a folder row dropped
+// on, sDropItem, that is not open is opened to show them), and the rows of moved items it shows (a drop
+// within the pane) leave it. An item that is already gone is neither moved nor counted. The
+// move-and-copy sound plays when everything went; otherwise the window names what failed. False when
+// another job holds the manager.
+bool globalMoveOrCopyTreeItemToPath(bool bMoveOperate, DropPane& pane, const TreeItemPtr& sDropItem,
+                                    const QStringList& sources, const QString& strDstPath);
 
 // The name of the one archive a drop makes: as the compress launchers name it, and "Archive" for several
 // items at the root of the file system, which has no folder name to lend.

@@ -37,8 +37,9 @@ public:
     virtual QString shownTempTarPath() const = 0;
 
     // ---- rows ---------------------------------------------------------------------------------------
-    // Rows to insert: new rows for finished results in the shown folder.
-    virtual void insertResultRows(const QList<ResultInfo>& results) = 0;
+    // Rows to insert: new rows for the finished results of a drop on sDropItem (null when that row is
+    // gone), where the pane shows their folder; a folder row that is not open is opened to show them.
+    virtual void insertResultRows(const TreeItemPtr& sDropItem, const QList<ResultInfo>& results) = 0;
     // The results' sources to the Trash with the rows the pane shows of them.
     virtual void trashSourceRows(const QList<ResultInfo>& results) = 0;
     // Rows to remove: those of the given paths, where the pane shows them and they are still in its tree.

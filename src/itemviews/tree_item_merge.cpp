@@ -50,8 +50,17 @@ bool TreeItemModel::locateItem(const TreeItemPtr& item, QModelIndex& index) cons
     return index.isValid();
 }
 
+QHash<QString, size_t> TreeItemModel::indexRowPaths(const std::vector<TreeItemPtr>& rows)
+{
+    QHash<QString, size_t> at;
+    at.reserve(qsizetype(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i)
+        at.insert(pathOf(rows[i]), i);
+    return at;
+}
+
 void TreeItemModel::mergeChildRows(const TreeItemPtr& parent, std::vector<TreeItemPtr> fresh,
-                                   std::function<void()> done)
+                                   std::function<void()> done, std::optional<QHash<QString, size_t>> indexed)
 {
     dropMergeOf(parent.get());
     QModelIndex at;
@@ -60,11 +69,8 @@ void TreeItemModel::mergeChildRows(const TreeItemPtr& parent, std::vector<TreeIt
     TreeItemList& children = parent->m_sChildItems;
     // A folder read for the first time has no rows to keep: its paths need no table.
     QHash<QString, size_t> freshAt;
-    if (!children.empty()) {
-        freshAt.reserve(qsizetype(fresh.size()));
-        for (size_t i = 0; i < fresh.size(); ++i)
-            freshAt.insert(pathOf(fresh[i]), i);
-    }
+    if (!children.empty())
+        freshAt = indexed ? std::move(*indexed) : indexRowPaths(fresh);
     std::vector<char> isNew(fresh.size(), 1);
 
     // A row that is still there (same path, same kind) keeps its item, and with it its selection, its
@@ -72,7 +78,7 @@ void TreeItemModel::mergeChildRows(const TreeItemPtr& parent, std::vector<TreeIt
     std::vector<char> keep(children.size(), 0);
     for (size_t r = 0; r < children.size(); ++r) {
         const TreeItemPtr& old = children[r];
-        const FileInfoPtr info = old ? old->getItemData() : nullptr;
+        FileInfo* info = old ? old->getItemData().get() : nullptr;
         if (!info)
             continue;
         const auto it = freshAt.constFind(info->m_strFilePath);

@@ -4,9 +4,12 @@
 #include "model/tree_item_rows.h"
 
 #include <QAbstractItemModel>
+#include <QHash>
+#include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The rows of an item tree as a view model: the children of a top item are the top-level rows, and each
@@ -69,7 +72,12 @@ protected:
     // thousand per step, on as many turns of the event loop as they need, so that no step holds the GUI
     // thread long. `done` runs once every row is in. A newer merge under the same parent drops what is
     // left of an older one; a reset must drop them all (dropMerges).
-    void mergeChildRows(const TreeItemPtr& parent, std::vector<TreeItemPtr> fresh, std::function<void()> done = {});
+    // `freshAt`, when given, is indexRowPaths of `fresh`, made where the rows were read so that the GUI
+    // thread does not hash every path of a large folder.
+    void mergeChildRows(const TreeItemPtr& parent, std::vector<TreeItemPtr> fresh, std::function<void()> done = {},
+                        std::optional<QHash<QString, size_t>> freshAt = std::nullopt);
+    // Each row's path with its place among the rows, as a merge looks rows up. Safe on any thread.
+    static QHash<QString, size_t> indexRowPaths(const std::vector<TreeItemPtr>& rows);
     void dropMerges();
 
     TreeRowCache m_rowCache;

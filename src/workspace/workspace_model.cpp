@@ -20,6 +20,8 @@ struct ReadResult {
     // that lays out new rows asks every one of them at once.
     std::vector<char> hasChildren;
     QString error;
+    // The rows' paths indexed for the merge, made on the worker too.
+    QHash<QString, size_t> pathIndex;
 };
 
 }  // namespace
@@ -97,10 +99,10 @@ bool WorkspaceModel::hasChildren(const QModelIndex& parent) const
     return true;
 }
 
-void WorkspaceModel::startProbe(const QModelIndex& index)
+void WorkspaceModel::startProbe(const QModelIndex& index, bool again)
 {
     const TreeItemPtr folder = itemFromIndex(index);
-    if (!folder || m_probing.contains(folder.get()))
+    if (!folder || (m_probing.contains(folder.get()) && !again))
         return;
     const quint64 ticket = m_nextTicket++;
     m_probing.insert(folder.get(), ticket);
@@ -113,11 +115,13 @@ void WorkspaceModel::startProbe(const QModelIndex& index)
         const TreeItemPtr item = weak.lock();
         if (!item || m_probing.value(item.get()) != ticket)
             return;
+        // Without an answer yet the row was shown with an arrow, which goes when there is nothing to
+        // show; a folder asked again shows what the new answer says.
+        const bool shown = m_probe.value(item.get(), true);
         m_probing.remove(item.get());
         m_probe.insert(item.get(), found);
-        // The row was shown with an arrow; it goes when there is nothing to show.
         const QModelIndex at = indexForItem(item);
-        if (!found && at.isValid())
+        if (found != shown && at.isValid())
             emit dataChanged(at, at);
     });
     watcher->setFuture(QtConcurrent::run(workerPool(), [path] { return globalHasSubDirectoryOrArchiveFileInDirPath(path); }));
@@ -155,10 +159,18 @@ void WorkspaceModel::getAllChildDirectoryAndArchiveFile(const TreeItemPtr& folde
     connect(watcher, &QFutureWatcher<ReadResult>::finished, this, [this, watcher, weak, ticket, by, way] {
         ReadResult result = watcher->result();
         watcher->deleteLater();
-        // The workspace was sorted while the folder was read: its rows take the new order too.
-        if (by != m_sortBy || way != m_sortWay)
+        const TreeItemPtr current = weak.lock();
+        if (!current || m_reading.value(current.get()) != ticket)
+            return;
+        // The order changed while the folder was read: its rows take the new order too, and their
+        // places are indexed again.
+        std::optional<QHash<QString, size_t>> pathIndex = std::move(result.pathIndex);
+        if (by != m_sortBy || way != m_sortWay) {
             sortRowsWithProbes(result.rows, result.hasChildren);
-        deliver(weak, ticket, std::move(result.rows), std::move(result.hasChildren), result.error);
+            pathIndex.reset();
+        }
+        deliver(weak, ticket, std::move(result.rows), std::move(result.hasChildren), result.error,
+                std::move(pathIndex));
     });
     watcher->setFuture(QtConcurrent::run(workerPool(), [path, by, way] {
         WorkspaceListing listing = global_GetAllChildDirectoryAndArchiveFile(path, by, way);
@@ -169,12 +181,14 @@ void WorkspaceModel::getAllChildDirectoryAndArchiveFile(const TreeItemPtr& folde
             probes.push_back(info.m_iType == OperateFileType::LocalDirectory
                              && globalHasSubDirectoryOrArchiveFileInDirPath(info.m_strFilePath));
         }
-        return ReadResult{std::move(listing.sItems), std::move(probes), listing.strError};
+        QHash<QString, size_t> paths = indexRowPaths(listing.sItems);
+        return ReadResult{std::move(listing.sItems), std::move(probes), listing.strError, std::move(paths)};
     }));
 }
 
 void WorkspaceModel::deliver(const std::weak_ptr<TreeItem>& weak, quint64 ticket, std::vector<TreeItemPtr> rows,
-                             std::vector<char> hasChildren, const QString& error)
+                             std::vector<char> hasChildren, const QString& error,
+                             std::optional<QHash<QString, size_t>> pathIndex)
 {
     const TreeItemPtr folder = weak.lock();
     if (!folder || m_reading.value(folder.get()) != ticket)
@@ -201,7 +215,7 @@ void WorkspaceModel::deliver(const std::weak_ptr<TreeItem>& weak, quint64 ticket
         if (done->m_sChildItems.empty())
             emit dataChanged(at, at);
         emit folderRead(at);
-    });
+    }, std::move(pathIndex));
 }
 
 void WorkspaceModel::followExpansion(QTreeView* view)
@@ -264,23 +278,41 @@ void WorkspaceModel::sortFolders(SortBy by, SortWay way)
     if (!m_tree)
         return;
     setFolderOrder(by, way);
-    // The rows are put in the new order as they are: nothing is read from disk again, and every row
-    // keeps its selection, its expansion and the rows read below it.
-    reorderRows([&] {
-        std::vector<TreeItem*> pending{m_tree->getRootItem().get()};
-        while (!pending.empty()) {
-            TreeItem* at = pending.back();
-            pending.pop_back();
-            std::vector<TreeItemPtr> rows(at->m_sChildItems.begin(), at->m_sChildItems.end());
-            if (rows.size() > 1)
-                sortWorkspaceRows(rows, by, way);
-            for (size_t i = 0; i < rows.size(); ++i) {
-                at->m_sChildItems[i] = rows[i];
-                if (!rows[i]->m_sChildItems.empty())
-                    pending.push_back(rows[i].get());
-            }
+    // The workspace folders are the user's list, not a folder's read: they take the new order here, as
+    // they are, each keeping its selection, its expansion and the rows read below it.
+    const TreeItemPtr& top = m_tree->getRootItem();
+    if (top->m_sChildItems.size() > 1) {
+        reorderRows([&] {
+            std::vector<TreeItemPtr> rows(top->m_sChildItems.begin(), top->m_sChildItems.end());
+            sortWorkspaceRows(rows, by, way);
+            for (size_t i = 0; i < rows.size(); ++i)
+                top->m_sChildItems[i] = rows[i];
+        });
+    }
+    // Every folder read so far is listed again from disk in the new order, off the GUI thread (sorting a
+    // large folder here would hold it): what was made or removed since shows, and the rows that stay
+    // keep their items, so their selection, their expansion and the rows below them, and take their new
+    // places. A read brings its rows' arrows too; a workspace folder never read is asked again for its.
+    std::vector<TreeItemPtr> read;
+    std::vector<TreeItemPtr> unread;
+    std::vector<TreeItem*> pending{top.get()};
+    while (!pending.empty()) {
+        TreeItem* at = pending.back();
+        pending.pop_back();
+        for (const TreeItemPtr& row : at->m_sChildItems) {
+            if (m_read.contains(row.get()) || m_reading.contains(row.get()))
+                read.push_back(row);
+            else if (at == top.get())
+                unread.push_back(row);
+            if (!row->m_sChildItems.empty())
+                pending.push_back(row.get());
         }
-    });
+    }
+    for (const TreeItemPtr& folder : read)
+        readAgain(indexForItem(folder));
+    for (const TreeItemPtr& folder : unread)
+        if (m_probe.contains(folder.get()))
+            startProbe(indexForItem(folder), true);
 }
 
 TreeItemPtr WorkspaceModel::appendRoot(FileInfoPtr row)

@@ -33,8 +33,11 @@ public:
     SortBy folderSortBy() const { return m_sortBy; }
     SortWay folderSortWay() const { return m_sortWay; }
 
-    // Re-orders the workspace folders and the rows read below them, in memory (rows keep selection,
-    // expansion and their rows); a folder being read gets the new order when its rows come in.
+    // Re-orders the workspace folders and the rows read below them at once, in memory, then lists every
+    // folder row read so far again from disk in the new order, off the GUI thread: rows that stay keep
+    // their selection, expansion and the rows below them, what was made since comes in at its place, and
+    // what went is taken out. A folder being read gets the new order when its rows come in; a folder not
+    // read yet is asked again whether it holds anything, for its arrow.
     void sortFolders(SortBy by, SortWay way);
 
     // Drops a folder row's rows and its probe; with `readNow` they are read again at once (an expanded
@@ -81,13 +84,16 @@ private:
     // Lists the folder row's subfolders and archives off the GUI thread, in the order of folder reads;
     // they replace its rows when the read ends, unless a newer read or a refresh came first.
     void getAllChildDirectoryAndArchiveFile(const TreeItemPtr& folder);
-    // Asks off the GUI thread whether the unread folder has anything to show below it.
-    void startProbe(const QModelIndex& index);
+    // Asks off the GUI thread whether the unread folder has anything to show below it; the row is
+    // redrawn when the answer changes what it shows. A probe under way is left to answer, unless `again`
+    // asks for a new one (the older one's answer is then dropped).
+    void startProbe(const QModelIndex& index, bool again = false);
     // Puts rows just read into the current order, each row's probe answer going with it.
     void sortRowsWithProbes(std::vector<TreeItemPtr>& rows, std::vector<char>& hasChildren) const;
     void dropChildren(const QModelIndex& index, TreeItem* item);
     void deliver(const std::weak_ptr<TreeItem>& weak, quint64 ticket, std::vector<TreeItemPtr> rows,
-                 std::vector<char> hasChildren, const QString& error);
+                 std::vector<char> hasChildren, const QString& error,
+                 std::optional<QHash<QString, size_t>> pathIndex = std::nullopt);
 
     ZipTreePtr m_tree;
     SortBy m_sortBy = SortBy::kind;

@@ -122,6 +122,8 @@ public:
     // archive pane's content closes when it showed the renamed item or something inside it.
     void textEndEditing(ZipOutlineView* outlineView, const QModelIndex& index, const QString& strText) override;
     QMenu* getSortMenu();
+    // Orders the workspace by the key and direction and lists the folders it has read again from disk,
+    // off the GUI thread; open folders stay open and selected rows selected where they are still there.
     void sortWorkspace(SortBy iSortBy, SortWay iSortWay);
     // The sort submenu's commands: a key keeps the current direction, a direction the current key.
     void sortByNameWorkspace() { sortWorkspace(SortBy::name, m_iSortWay); }

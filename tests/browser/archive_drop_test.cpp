@@ -430,6 +430,48 @@ TEST_F(ArchiveDrop, ExtractCompressAndPackageWithTheEngine)
     EXPECT_TRUE(QFileInfo::exists(zip));
 }
 
+// A drop on a folder row that is not open, by every road that makes files there: the folder is read
+// again and opened (an empty one, which had no arrow, too), and the new rows alone are selected.
+TEST_F(ArchiveDrop, ADropOnAClosedFolderRowOpensItAndSelectsTheNewRows)
+{
+    const QString zip = makeZip("pack.zip", "packed.txt");
+    for (const char* folder : {"Shown/empty", "Shown/third"})
+        ASSERT_TRUE(QDir().mkpath(root + folder));
+    pane.showLocalFileContent(shown);
+    ASSERT_TRUE(waitLoaded(pane));
+    _G_.sCompressConfig.iFormat = CompressFormat::zip;
+    _G_.sGeneralConfig.bSaveIgnoreExtension = true;
+    using A = ArchiveFileDragWay;
+    using N = NorArchiveFileDragWay;
+    struct Case {
+        const char* what;
+        A archives;
+        N others;
+        QStringList dropped;
+        QString row;
+        QStringList made;  // in the row's folder, in the order of the rows
+    };
+    const Case cases[] = {
+        {"copy", A::copy, N::copy, {root + "Out/b.txt", root + "Out/a.txt"}, "sub", {"a.txt", "b.txt"}},
+        {"extract", A::uncompressOnly, N::copy, {zip}, "empty", {"packed.txt"}},
+        {"compress", A::copy, N::compress, {root + "Out/a.txt"}, "third", {"a.zip"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setWays(c.archives, c.others, N::copy);
+        const QPersistentModelIndex row = pane.m_model->indexForItem(itemNamed(pane, c.row));
+        ASSERT_TRUE(row.isValid());
+        ASSERT_FALSE(pane.m_ctrlArchiveTable->isExpanded(row));
+        EXPECT_TRUE(drop(c.dropped, c.row).first);
+        QStringList made;
+        for (const QString& name : c.made)
+            made << shown + u'/' + c.row + u'/' + name;
+        EXPECT_TRUE(waitFor([&] { return pane.selectedFilePaths() == made; }, 20000))
+            << pane.selectedFilePaths().join(u',').toStdString();
+        EXPECT_TRUE(pane.m_ctrlArchiveTable->isExpanded(row));
+    }
+}
+
 TEST_F(ArchiveDrop, AskOpensTheChoicePanelWhoseOkRunsTheChoiceOnce)
 {
     setWays(ArchiveFileDragWay::askMe, NorArchiveFileDragWay::askMe, NorArchiveFileDragWay::askMe);
@@ -516,6 +558,8 @@ TEST_F(ArchiveDrop, ADropBetweenTwoRowsGoesToTheRowBelowTheLine)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
+        // A drop into a closed folder opens it; below an open folder's row the line is inside it.
+        pane.m_ctrlArchiveTable->collapseAll();
         const QRect rect = rowRect(QString::fromLatin1(c.row));
         ASSERT_TRUE(rect.isValid());
         const QPoint at(rect.left() + 10, c.topEdge ? rect.top() + 1 : rect.bottom() - 1);

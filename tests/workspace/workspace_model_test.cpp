@@ -148,8 +148,9 @@ TEST_F(WorkspaceModelTest, SortKeysOrderTheRowsBothWays)
         EXPECT_EQ(childNames(model, root()), c.expected);
     }
 
-    // Sorting the workspace orders its folders and the rows read below them where they are: rows keep
-    // their indexes, and nothing is read from disk again.
+    // Sorting the workspace orders its folders at once (rows keep their indexes) and reads the folders
+    // below them again in the new order: a folder made since comes in at its place, and the rows that
+    // stay keep their items.
     model.setFolderOrder(SortBy::name, SortWay::ascend);
     model.setTree(workspaceTree({folder.root + "/only_files/m1", folder.root + "/only_files"}));
     const QPersistentModelIndex second = model.index(1, 0);
@@ -158,10 +159,10 @@ TEST_F(WorkspaceModelTest, SortKeysOrderTheRowsBothWays)
     ASSERT_EQ(m2.data().toString(), "m2");
     makeDir(folder.root + "/only_files/m0");
     model.sortFolders(SortBy::name, SortWay::descend);
-    EXPECT_TRUE(model.isIdle());
     EXPECT_EQ(childNames(model, {}), (QStringList{"only_files", "m1"}));
     EXPECT_EQ(second.row(), 0) << "the row's index followed it";
-    EXPECT_EQ(childNames(model, second), (QStringList{"m3", "m2", "m1", "a.zip"}));
+    ASSERT_TRUE(settle(model));
+    EXPECT_EQ(childNames(model, second), (QStringList{"m3", "m2", "m1", "m0", "a.zip"}));
     EXPECT_EQ(m2.row(), 1);
     EXPECT_EQ(m2.parent(), QModelIndex(second));
 
@@ -201,6 +202,23 @@ TEST(WorkspaceModelProbe, TheArrowOfAnUnprobedFolderIsAskedOffTheGuiThread)
     EXPECT_TRUE(model.hasChildren(model.index(0, 0)));
     ASSERT_TRUE(settle(model));
     EXPECT_TRUE(model.hasChildren(model.index(0, 0)));
+}
+
+// A workspace folder never read is asked again for its arrow by a sort: it may hold something now.
+TEST(WorkspaceModelProbe, ASortAsksAnUnreadWorkspaceFolderAgain)
+{
+    SampleFolder folder;
+    WorkspaceModel model;
+    model.setTree(workspaceTree({folder.root + "/only_files"}));
+    model.hasChildren(model.index(0, 0));
+    ASSERT_TRUE(settle(model));
+    ASSERT_FALSE(model.hasChildren(model.index(0, 0)));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    makeDir(folder.root + "/only_files/inner");
+    model.sortFolders(SortBy::name, SortWay::descend);
+    ASSERT_TRUE(settle(model));
+    EXPECT_TRUE(model.hasChildren(model.index(0, 0)));
+    EXPECT_EQ(changed.count(), 1) << "the row is redrawn with its arrow";
 }
 
 TEST(WorkspaceDateAdded, IsTheBirthTimeWhereKeptElseTheChangeTime)

@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QTreeView>
 
 #include <optional>
 
@@ -265,6 +266,47 @@ TEST_F(WorkspacePaneTest, ASortKeyKeepsTheDirectionAndADirectionKeepsTheKey)
         EXPECT_EQ(model().folderSortBy(), c.by);
         EXPECT_EQ(model().folderSortWay(), c.way);
     }
+}
+
+// A sort lists the folders read so far again from disk in the new order: what was made since shows and
+// what went goes, open folders stay open, the selected row stays selected, and a closed folder shows an
+// arrow once it holds something.
+TEST_F(WorkspacePaneTest, ASortReadsTheFoldersAgainInTheNewOrderKeepingWhatIsOpen)
+{
+    startWith({folder.root});
+    QTreeView* view = pane.m_ctrlWorkspaceTable;
+    const QPersistentModelIndex root = rootRow(0);
+    view->expand(root);
+    ASSERT_TRUE(settle(model()));
+    const QPersistentModelIndex aDir = childRow(root, "a_dir");
+    view->expand(aDir);
+    // Read and found empty, then left closed; and never read, its probe finding nothing.
+    const QPersistentModelIndex onlyFiles = childRow(root, "only_files");
+    ASSERT_TRUE(readFolder(model(), onlyFiles));
+    const QPersistentModelIndex emptyDir = childRow(root, "d.zip");
+    model().hasChildren(emptyDir);
+    ASSERT_TRUE(settle(model()));
+    ASSERT_FALSE(model().hasChildren(onlyFiles));
+    ASSERT_FALSE(model().hasChildren(emptyDir));
+    select({aDir});
+
+    makeDir(folder.root + "/n_new");
+    makeFile(folder.root + "/f_new.zip");
+    ASSERT_TRUE(QFile::remove(folder.root + "/e.7z"));
+    makeDir(folder.root + "/a_dir/a_sub");
+    makeDir(folder.root + "/only_files/inner");
+    makeDir(folder.root + "/d.zip/inner");
+    pane.sortWorkspace(SortBy::name, SortWay::descend);
+    ASSERT_TRUE(settle(model()));
+
+    EXPECT_EQ(childNames(model(), root), (QStringList{"only_files", "n_new", "link_to_a", "hidden_only", "f_new.zip",
+                                                      "d.zip", "b.zip", "a_dir"}));
+    EXPECT_EQ(childNames(model(), aDir), (QStringList{"sub", "a_sub"}));
+    EXPECT_TRUE(view->isExpanded(root));
+    EXPECT_TRUE(view->isExpanded(aDir));
+    EXPECT_EQ(view->selectionModel()->selectedRows(), QModelIndexList{aDir});
+    EXPECT_TRUE(model().hasChildren(onlyFiles));
+    EXPECT_TRUE(model().hasChildren(emptyDir));
 }
 
 TEST_F(WorkspacePaneTest, TrashMovesNothingUnlessEveryRowMayGoAndNoneIsAWorkspaceFolder)
