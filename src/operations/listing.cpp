@@ -69,6 +69,12 @@ void readOpenedArchive(TestOutcome& found)
 AppResultCode zipTestArchiveFile(const UncompressFileInfo& info, TestOutcome& found)
 {
     found.sProblems = ItemProblems();
+    // Refused at once, as Extract refuses it, before the engine or the lzip tool could wait on it.
+    if (refuseNotRegularFile(info.strArchiveFilePath)) {
+        readOpenedArchive(found);
+        found.sProblems = engineItemProblems();
+        return AppResultCode::E_FAILED;
+    }
     bool lzipTested = false;
     ItemProblems lzipProblems;
     if (isLzipRoute(info.strArchiveFilePath)) {

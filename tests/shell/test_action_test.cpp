@@ -26,6 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 #include <vector>
 
@@ -396,4 +399,38 @@ TEST(TupleOfInt8sToString, BytesUpToTheFirstZero)
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(TupleOfInt8sToString(c.bytes), c.text);
     }
+}
+
+using NotRegularFile = brambole::test::ProgressSheetFixture;
+
+// Test of a named pipe nobody writes to ends at once, told as a failure in the words Extract uses,
+// and the next job runs.
+TEST_F(NotRegularFile, ATestedPipeEndsAtOnceAndTheNextJobRuns)
+{
+    const QString dir = QString::fromStdString(brambole::test::makeScratchDir("testaction-pipe"));
+    const QString pipe = dir + "/pipe1";
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    globalTestArchiveFile(&window, pipe);
+    if (!QTest::qWaitFor([] { return !ZipManager::share().isWork(); }, 5000)) {
+        // A writer that comes and goes sets the waiting open free, so that the failure ends the test.
+        const int writer = ::open(pipe.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        const bool ended = QTest::qWaitFor([] { return !ZipManager::share().isWork(); }, 60000);
+        FAIL() << "the test of the pipe waited on it" << (ended ? "" : ", and still waits");
+    }
+    ItemProblemsAlert* failed = waitForProblemsAlert(window);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->title(), "pipe1");
+    EXPECT_EQ(failed->lines(), QStringList{"Not a regular file"});
+    failed->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const QString archive = makeZip(dir, QStringLiteral("after.zip"));
+    ASSERT_FALSE(archive.isEmpty());
+    globalTestArchiveFile(&window, archive);
+    QMessageBox* report = waitForAlert(window);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->informativeText(), localizedString("msg.itIsOK"));
+    report->close();
 }
