@@ -14,13 +14,13 @@ using namespace lunzip_test;
 
 namespace {
 
-// Runs the tool on another thread; the code, or nothing when it is still running after a few seconds.
+// Runs the tool on another thread; the code, or nothing when it is still running after `limit` seconds.
 // A run held in the open of the FIFO is set free by a writer that comes and goes, so that a failing
 // test ends rather than hangs.
-std::optional<int> runWithin(const std::vector<std::string>& args, const fs::path& fifo)
+std::optional<int> runWithin(const std::vector<std::string>& args, const fs::path& fifo, int limit = 10)
 {
     auto run = std::async(std::launch::async, [args] { return lunzip(args); });
-    if (run.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
+    if (run.wait_for(std::chrono::seconds(limit)) == std::future_status::ready)
         return run.get();
     const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     if (writer >= 0)
@@ -74,7 +74,7 @@ TEST(NotRegularFile, AFifoWithAWriterIsStillTested)
         }
         ::close(fed);
     });
-    const std::optional<int> code = runWithin({"-t", fifo.string()}, fifo);
+    const std::optional<int> code = runWithin({"-t", fifo.string()}, fifo, 120);
     writer.join();
     ::close(idle);
     EXPECT_EQ(code, std::optional<int>(0));

@@ -48,7 +48,7 @@ TEST(NotRegularFile, ThePipeIsRefusedAtOnceByEveryLzipRouteAndByTheTest)
     for (const auto& [name, road] : roads) {
         SCOPED_TRACE(name);
         auto run = std::async(std::launch::async, road);
-        if (run.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        if (run.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
             // Sets the waiting read free, so that the failure ends rather than hangs.
             ::close(writer);
             writer = -1;

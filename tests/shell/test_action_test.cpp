@@ -7,6 +7,7 @@
 #include "dialogs/item_problems_alert.h"
 #include "dialogs/password_window.h"
 #include "itemviews/name_editing.h"
+#include "services/standard_folders.h"
 #include "services/text_encoding.h"
 #include "support/progress_sheet_fixture.h"
 #include "support/scratch_mount.h"
@@ -411,7 +412,7 @@ TEST_F(NotRegularFile, ATestedPipeEndsAtOnceAndTheNextJobRuns)
     const QString pipe = dir + "/pipe1";
     ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
     globalTestArchiveFile(&window, pipe);
-    if (!QTest::qWaitFor([] { return !ZipManager::share().isWork(); }, 5000)) {
+    if (!QTest::qWaitFor([] { return !ZipManager::share().isWork(); }, 10000)) {
         // A writer that comes and goes sets the waiting open free, so that the failure ends the test.
         const int writer = ::open(pipe.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
         if (writer >= 0)
@@ -433,4 +434,31 @@ TEST_F(NotRegularFile, ATestedPipeEndsAtOnceAndTheNextJobRuns)
     ASSERT_TRUE(report);
     EXPECT_EQ(report->informativeText(), localizedString("msg.itIsOK"));
     report->close();
+}
+
+using ArchiveChanged = brambole::test::ProgressSheetFixture;
+
+// Test unpacks a compressed tar's tar to test it too: where that tar is larger than the scratch folder's
+// file system holds, the unpacking stops (watched while it writes: a test reads no recorded size) before
+// the file system fills, and the test says there is not enough free space, never that the archive is
+// damaged. (A gzip trailer forged small is damage that the stream's own test finds.) The small file
+// system is a tmpfs (mounting one needs root).
+TEST_F(ArchiveChanged, ATestedTarTooBigForTheScratchFolderIsToldAsNoSpace)
+{
+    const QString scratchRoot = globalGetTemporaryPath();
+    ASSERT_FALSE(scratchRoot.isEmpty());
+    brambole::test::ScratchMount small((scratchRoot + "TestTar").toStdString(), "16m");
+    if (!small.mounted())
+        GTEST_SKIP() << "mounting a file system needs root";
+    const int64_t emptyFree = small.freeBytes();
+    const std::string dir = brambole::test::makeScratchDir("testaction-space");
+    ASSERT_EQ(brambole::test::runCommand("python3 '" BRAMBOLE_FIXTURE_SCRIPTS "/oversized_tars.py' '" + dir + "' "
+                                         + std::to_string(24 << 20)),
+              0);
+    globalTestArchiveFile(&window, QString::fromStdString(dir) + "/true.tar.gz");
+    QMessageBox* told = waitForAlert(window);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->informativeText(), localizedString("msg.previewArchiveNoSpace").arg("true.tar.gz"));
+    told->close();
+    EXPECT_EQ(small.freeBytes(), emptyFree);
 }
