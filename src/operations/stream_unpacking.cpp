@@ -29,10 +29,10 @@ constexpr qint64 kMiB = qint64(1) << 20;
 class FreeSpaceWatch {
 public:
     FreeSpaceWatch(const QString& folder, qint64 margin)
-        : m_folder(services::fs::nativePath(folder)), m_margin(margin)
+        : m_folder(services::fs::nativePath(folder)), m_margin(margin), m_previous(g_pZipCancelCheckCallback.load())
     {
         active().store(this);
-        m_previous = g_pZipCancelCheckCallback.exchange(&check);
+        g_pZipCancelCheckCallback.store(&check);
     }
     ~FreeSpaceWatch()
     {
@@ -78,7 +78,7 @@ private:
 
     const QByteArray m_folder;
     const qint64 m_margin;
-    ZipCancelCheckCallback m_previous = nullptr;
+    const ZipCancelCheckCallback m_previous;
     std::atomic<bool> m_ranOut{false};
 };
 
