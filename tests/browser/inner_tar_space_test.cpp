@@ -1,6 +1,7 @@
 // A compressed tar whose tar does not fit in the scratch folder's file system: the browser says there is
 // not enough free space (never that the archive is damaged), the file system is never filled, and
-// nothing of the tar stays. The small file system is a tmpfs mounted where the browser unpacks; where
+// nothing of the tar stays; whether the stream records the tar's size truly, too small (a gzip over
+// 4 GiB keeps it modulo 4 GiB) or not at all (bzip2). The small file system is a tmpfs mounted where the browser unpacks; where
 // this process may not mount one, the tests skip.
 
 #include "browser/operations_backend.h"
@@ -70,7 +71,7 @@ TEST(ArchiveChanged, ACompressedTarTooBigForTheScratchFolderIsRefusedWithoutFill
     const QString full = QString::fromLocal8Bit(std::strerror(ENOSPC));
 
     ToldHost host;
-    for (const char* name : {"true.tar.gz", "lying.tar.gz"}) {
+    for (const char* name : {"true.tar.gz", "lying.tar.gz", "unsized.tar.bz2"}) {
         SCOPED_TRACE(name);
         host.told.clear();
         ArchiveViewController pane;
