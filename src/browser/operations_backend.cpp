@@ -28,7 +28,7 @@ namespace {
 
 // A failed open posts the listing's failure notice and is told in the window with its reason. Giving
 // up at the password window ends the open the same way; the window then says that no password was
-// given, rather than that the archive is damaged.
+// given, rather than that the archive is damaged, and a compressed tar whose tar found no room says so.
 void tellOpenFailed(const QString& strArchivePath, AppResultCode code, const ItemProblems& problems)
 {
     const bool gaveUp = code == AppResultCode::E_USER_CANCEL;
@@ -39,6 +39,11 @@ void tellOpenFailed(const QString& strArchivePath, AppResultCode code, const Ite
     const QString name = globalGetNameOfFilePath(strArchivePath);
     if (gaveUp) {
         host->showMessage(localizedString(QStringLiteral("msg.openArchiveNoPassword")).arg(name));
+        return;
+    }
+    // The tar inside a compressed tar did not fit in the scratch folder: the archive is sound.
+    if (code == AppResultCode::E_HDD_FULL) {
+        host->showMessage(localizedString(QStringLiteral("msg.previewArchiveNoSpace")).arg(name));
         return;
     }
     const QString text = archiveOpenFailureText(strArchivePath, code == AppResultCode::E_NOT_ARCHIVE);

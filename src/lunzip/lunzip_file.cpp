@@ -68,8 +68,10 @@ std::string set_d_outname(const LunzipRun& run, const std::string& name, std::st
 // writing to standard output, as lzip has it.
 int open_instream(const std::string& name, bool streamsAllowed, const Reporter& reporter, struct stat& st)
 {
-    // O_NONBLOCK where a FIFO is refused anyway: opening it must not wait for a writer.
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (streamsAllowed ? 0 : O_NONBLOCK));
+    // Never waits in the open: a FIFO opened without O_NONBLOCK waits for a writer that may never come,
+    // beyond the reach of a cancel. A FIFO that is read goes back to blocking reads, which end when its
+    // writers are gone (none at all: at once, as an empty input).
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0 || ::fstat(fd, &st) != 0) {
         reporter.fileError("Can't open input file", errno);
         if (fd >= 0)
@@ -77,8 +79,14 @@ int open_instream(const std::string& name, bool streamsAllowed, const Reporter& 
         return -1;
     }
     const bool stream = S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
-    if (S_ISREG(st.st_mode) || (stream && streamsAllowed))
-        return fd;
+    if (S_ISREG(st.st_mode) || (stream && streamsAllowed)) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+            return fd;
+        reporter.fileError("Can't open input file", errno);
+        ::close(fd);
+        return -1;
+    }
     reporter.tool("Input file '" + name + "' is not a regular file" +
                   (stream ? ",\n        and '--stdout' was not specified" : "") + ".");
     ::close(fd);

@@ -1,6 +1,7 @@
 #include "operations/engine_problems.h"
 
 #include "engine/zip_engine.h"
+#include "services/file_queries.h"
 
 ItemProblems engineItemProblems()
 {
@@ -43,4 +44,14 @@ void clearEngineProgress()
 {
     g_sZipResult.dwCompletedSize.store(0, std::memory_order_relaxed);
     g_sZipResult.dwTotalSize.store(0, std::memory_order_relaxed);
+}
+
+bool refuseNotRegularFile(const QString& strPath)
+{
+    if (!globalIsLocalPath(strPath) || globalIsRegularFile(strPath))
+        return false;
+    ZipBeginCommand();
+    ZipNoteItemProblem({}, "Not a regular file");
+    g_sZipResult.iResult.store(ZIP_RESULT_FAILED, std::memory_order_relaxed);
+    return true;
 }

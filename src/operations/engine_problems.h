@@ -22,3 +22,10 @@ QString engineFailureReason();
 // Forgets what the last engine command counted, so that the progress sheet shows nothing done until
 // the next command counts (engine worker, between commands).
 void clearEngineProgress();
+
+// Refuses a path where something other than a regular file is (a pipe, a socket, a device), as the
+// engine's listing refuses it: opening one can wait for a writer without end, or read without end. The
+// refusal stands in the record of a command that ran no further ("Not a regular file", a problem of
+// the archive itself), so the callers tell it as any failure the engine told. False, and nothing done,
+// for a regular file or a path where nothing is (the command says what is missing).
+bool refuseNotRegularFile(const QString& strPath);

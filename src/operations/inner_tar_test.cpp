@@ -5,6 +5,7 @@
 #include "operations/engine_commands.h"
 #include "operations/engine_problems.h"
 #include "operations/inner_tar_listing.h"
+#include "operations/stream_unpacking.h"
 #include "services/file_removal.h"
 #include "services/folder_entries.h"
 #include "services/free_names.h"
@@ -27,7 +28,9 @@ void takeFailure(TestOutcome& outcome, AppResultCode code)
 {
     outcome.iResultCode = code;
     outcome.sWarnings.clear();
-    outcome.sProblems = code == AppResultCode::E_USER_CANCEL ? ItemProblems() : engineItemProblems();
+    outcome.sProblems = code == AppResultCode::E_USER_CANCEL || code == AppResultCode::E_HDD_FULL
+                            ? ItemProblems()
+                            : engineItemProblems();
 }
 
 }  // namespace
@@ -52,8 +55,8 @@ void testInnerTar(const UncompressFileInfo& sFileInfo, TestOutcome& outcome)
     stream.strStorePath = folder;
     // An lzip stream that the lzip tool read whatever its name ("payload.bin") is unpacked by the tool.
     const bool lzipTool = outcome.strArchiveType == QLatin1String("lz");
-    const AppResultCode unpacked = lzipTool ? ZipManager::uncompressLZipArchiveFile(stream)
-                                            : ZipManager::uncompressArchiveFile(stream);
+    // Within the free space, as a pane unpacks it: a sound archive is not failed for want of room.
+    const AppResultCode unpacked = unpackStreamWithinFreeSpace(stream, 0, {}, lzipTool);
     const QString found = unpacked == AppResultCode::SUCCESS ? globalOnlyRegularFileInDirectory(folder) : QString();
     if (unpacked != AppResultCode::SUCCESS) {
         takeFailure(outcome, unpacked);

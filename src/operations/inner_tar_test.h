@@ -11,7 +11,7 @@
 // Runs on the engine worker after a test of `sFileInfo` that passed. When the archive is a
 // compressed stream whose one entry is a tar, the stream is unpacked into a private scratch folder
 // (removed again) and the tar is tested; its warnings join the outcome's, and its failure, or the
-// failure to unpack, becomes the outcome's. A stream that holds no tar, or one that is no archive at
-// all (the extraction keeps it as the file it is), leaves the outcome as it was. The archive's type
-// and split flag stay those of the archive itself.
+// failure to unpack, becomes the outcome's (E_HDD_FULL when the tar found no room: stream_unpacking.h).
+// A stream that holds no tar, or one that is no archive at all (the extraction keeps it as the file it
+// is), leaves the outcome as it was. The archive's type and split flag stay those of the archive itself.
 void testInnerTar(const UncompressFileInfo& sFileInfo, TestOutcome& outcome);

@@ -17,6 +17,7 @@
 #include "operations/operation_host.h"
 #include "operations/password_store.h"
 #include "operations/refused_passwords.h"
+#include "operations/stream_unpacking.h"
 #include "platform/password_prompt.h"
 #include "platform/progress_sheet.h"
 #include "services/file_removal.h"
@@ -68,6 +69,12 @@ void readOpenedArchive(TestOutcome& found)
 AppResultCode zipTestArchiveFile(const UncompressFileInfo& info, TestOutcome& found)
 {
     found.sProblems = ItemProblems();
+    // Refused at once, as Extract refuses it, before the engine or the lzip tool could wait on it.
+    if (refuseNotRegularFile(info.strArchiveFilePath)) {
+        readOpenedArchive(found);
+        found.sProblems = engineItemProblems();
+        return AppResultCode::E_FAILED;
+    }
     bool lzipTested = false;
     ItemProblems lzipProblems;
     if (isLzipRoute(info.strArchiveFilePath)) {
@@ -107,7 +114,8 @@ AppResultCode zipTestArchiveFile(const UncompressFileInfo& info, TestOutcome& fo
 // A compressed tar lists as the tar inside it: the stream is unpacked into a new folder under the
 // private scratch root, and the listing reads the one file found there. The folder stays for the
 // caller, who extracts items from that tar later; it is removed again when unpacking fails.
-AppResultCode unpackInnerTar(const UncompressFileInfo& info, QString& tarPath)
+// `recordedSize` is the size the compressed file records for the tar (see stream_unpacking.h).
+AppResultCode unpackInnerTar(const UncompressFileInfo& info, qint64 recordedSize, QString& tarPath)
 {
     tarPath.clear();
     const QString scratch = globalGetTemporaryPath();
@@ -120,7 +128,7 @@ AppResultCode unpackInnerTar(const UncompressFileInfo& info, QString& tarPath)
     UncompressFileInfo inner = info;
     inner.strStorePath = folder;
     inner.sSpecifyFiles.clear();
-    const AppResultCode code = ZipManager::uncompressArchiveFile(inner);
+    const AppResultCode code = unpackStreamWithinFreeSpace(inner, recordedSize);
     const QString found = code == AppResultCode::SUCCESS ? globalOnlyRegularFileInDirectory(folder) : QString();
     if (found.isEmpty()) {
         globalRemoveItem(folder);
@@ -242,8 +250,8 @@ bool ZipManager::executeListOperate(const UncompressFileInfo& sFileInfo, Archive
                 return code;
             };
             QString unpacked;
-            how.unpack = [&unpacked, outcome](const FileInfo&, QString& tarPath) {
-                const AppResultCode code = unpackInnerTar(outcome->sFileInfo, unpacked);
+            how.unpack = [&unpacked, outcome](const FileInfo& entry, QString& tarPath) {
+                const AppResultCode code = unpackInnerTar(outcome->sFileInfo, entry.m_dwSize, unpacked);
                 tarPath = unpacked;
                 return code;
             };

@@ -3,6 +3,7 @@
 #include "engine/zip_engine.h"
 #include "lunzip/lunzip.h"
 #include "operations/engine_commands.h"
+#include "operations/engine_problems.h"
 #include "operations/zip_manager.h"
 #include "services/engine_arguments.h"
 
@@ -17,7 +18,7 @@ QString lzipListEntryName(const QString& archivePath)
 AppResultCode zipViewLZipArchiveFile(const UncompressFileInfo& info)
 {
     const ZipListArchiveCallback handler = g_pZipListArchiveCallback.load();
-    if (!handler)
+    if (!handler || refuseNotRegularFile(info.strArchiveFilePath))
         return AppResultCode::E_FAILED;
     const QFileInfo file(info.strArchiveFilePath);
     const qint64 size = file.isFile() ? file.size() : 0;
@@ -29,12 +30,17 @@ AppResultCode zipViewLZipArchiveFile(const UncompressFileInfo& info)
 
 AppResultCode zipTestLZipArchiveFile(const UncompressFileInfo& info)
 {
+    // The tool reads a stream when testing, as lzip does: from the application, never.
+    if (refuseNotRegularFile(info.strArchiveFilePath))
+        return AppResultCode::E_FAILED;
     return ZipManager::share().executeLunzipCommand(buildLunzipTestCommand(info.strArchiveFilePath));
 }
 
 AppResultCode ZipManager::uncompressLZipArchiveFile(const UncompressFileInfo& sFileInfo)
 {
     // The whole file is always extracted; a password and chosen entries do not apply.
+    if (refuseNotRegularFile(sFileInfo.strArchiveFilePath))
+        return AppResultCode::E_FAILED;
     return share().executeLunzipCommand(
         buildLunzipExtractCommand(sFileInfo.strArchiveFilePath, sFileInfo.strStorePath));
 }

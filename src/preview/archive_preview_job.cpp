@@ -4,6 +4,7 @@
 #include "operations/engine_callbacks.h"
 #include "operations/inner_tar_listing.h"
 #include "operations/password_store.h"
+#include "operations/stream_unpacking.h"
 #include "operations/zip_manager.h"
 #include "services/dispatch.h"
 #include "services/file_queries.h"
@@ -11,8 +12,6 @@
 #include "services/folder_entries.h"
 #include "services/path_strings.h"
 #include "services/standard_folders.h"
-
-#include <QStorageInfo>
 
 #include <algorithm>
 #include <utility>
@@ -58,17 +57,10 @@ AppResultCode unpackIntoScratch(const QString& strArchivePath, qint64 dwInnerSiz
     globalRemoveItem(scratch.strFolder);
     if (!globalCreateDirectory(scratch.strFolder))
         return AppResultCode::E_FAILED;
-    // The recorded size may be missing or, for gzip, taken modulo 4 GiB: never trust it below the
-    // compressed size.
-    const qint64 needed = std::max(dwInnerSize, globalGetFileSize(strArchivePath));
-    const qint64 available = scratch.freeBytes ? scratch.freeBytes(scratch.strFolder) : -1;
-    if (available >= 0 && available < needed)
-        return AppResultCode::E_HDD_FULL;
-
     UncompressFileInfo request;
     request.strArchiveFilePath = strArchivePath;
     request.strStorePath = scratch.strFolder;
-    const AppResultCode code = ZipManager::uncompressArchiveFile(request);
+    const AppResultCode code = unpackStreamWithinFreeSpace(request, dwInnerSize, scratch.freeBytes);
     if (code != AppResultCode::SUCCESS)
         // Nothing in a compressed stream asks for a password: a failure to unpack is a damage.
         return code == AppResultCode::E_PASSWORD ? AppResultCode::E_FAILED : code;
@@ -91,10 +83,7 @@ ArchivePreviewScratch defaultArchivePreviewScratch()
     const QString root = globalGetTemporaryPath();
     if (!root.isEmpty())
         scratch.strFolder = root + QStringLiteral("PreviewTar");
-    scratch.freeBytes = [](const QString& strPath) -> qint64 {
-        const QStorageInfo storage(strPath);
-        return storage.isValid() ? storage.bytesAvailable() : -1;
-    };
+    scratch.freeBytes = [](const QString& strPath) { return globalGetDiskSpace(strPath).available; };
     return scratch;
 }
 

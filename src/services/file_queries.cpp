@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 using platform::AccessQuery;
@@ -69,6 +70,23 @@ bool globalIsFileExists(const QString& strPath)
 bool globalIsPathExist(const QString& strPath)
 {
     return exists(strPath);
+}
+
+bool globalIsRegularFile(const QString& strPath)
+{
+    struct stat st;
+    return statFollowing(strPath, &st) && S_ISREG(st.st_mode);
+}
+
+DiskSpace globalGetDiskSpace(const QString& strPath)
+{
+    DiskSpace space;
+    struct statvfs fs;
+    if (strPath.isEmpty() || ::statvfs(nativePath(strPath).constData(), &fs) != 0)
+        return space;
+    space.available = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+    space.total = qint64(fs.f_blocks) * qint64(fs.f_frsize);
+    return space;
 }
 
 qint64 globalGetFileSize(const QString& strFilePath)

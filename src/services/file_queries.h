@@ -14,6 +14,10 @@ bool globalIsLocalDirectoryPath(const QString& strPath);
 // True when the path names an existing item that is not a folder.
 bool globalIsLocalFilePath(const QString& strPath);
 
+// True when the path names a regular file (a link to one included). A pipe, a socket or a device is
+// none: opening one for reading can wait for a writer, or read without end.
+bool globalIsRegularFile(const QString& strPath);
+
 // True when anything exists at the path.
 bool globalIsLocalPath(const QString& strPath);
 bool globalIsFileExists(const QString& strPath);
@@ -41,3 +45,11 @@ bool globalIsTheSamePath(const QString& strSrcPath, const QString& strDstPath);
 // True when both folder paths name the same folder: a trailing "/" is ignored on each, and the rest is
 // the same-path test above (exact, not a collator's ordering). False when either is empty.
 bool globalIsSameDirectory(const QString& strSrcPath, const QString& strDstPath);
+
+// The room on the file system that holds a path, in bytes: what an unprivileged program may still
+// write, and the size of the whole file system. Both -1 when the file system cannot be asked.
+struct DiskSpace {
+    qint64 available = -1;
+    qint64 total = -1;
+};
+DiskSpace globalGetDiskSpace(const QString& strPath);

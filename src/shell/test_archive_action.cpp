@@ -52,6 +52,12 @@ void reportTest(const QPointer<QWidget>& window, const QString& strFilePath, con
     case AppResultCode::E_NOT_ARCHIVE:
         globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.notCompressFileAlert")));
         break;
+    case AppResultCode::E_HDD_FULL:
+        // The tar inside a compressed tar found no room to be unpacked and tested: nothing says it is damaged.
+        popupPromptInfoSheetModal(window, globalGetNameOfFilePath(strFilePath),
+                                  localizedString(QStringLiteral("msg.previewArchiveNoSpace"))
+                                      .arg(globalGetNameOfFilePath(strFilePath)));
+        break;
     default: {
         // E_PASSWORD comes back only when the same password failed the same way twice.
         QString message = localizedString(outcome.iResultCode == AppResultCode::E_PASSWORD

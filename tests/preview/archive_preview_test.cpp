@@ -1,6 +1,7 @@
 // The archive table of the preview pane with the real engine, on archives made at test time by the
 // reference 7z command and python3.
 
+#include "engine/zip_engine.h"
 #include "itemviews/outline_model.h"
 #include "operations/engine_callbacks.h"
 #include "operations/operation_host.h"
@@ -10,6 +11,7 @@
 #include "preview/preview_controller.h"
 #include "preview/viewer_area.h"
 #include "support/reference_7z.h"
+#include "support/scratch_mount.h"
 #include "support/scripted_password_prompt.h"
 #include "preview_fixtures.h"
 
@@ -20,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 using namespace preview_test;
 using brambole::test::reference7z;
@@ -416,4 +420,39 @@ TEST_F(ArchivePreviewTest, Screenshots)
         QTest::qWait(500);
         EXPECT_TRUE(pane.screen()->grabWindow(pane.winId()).save(shots + QStringLiteral("/preview-%1.png").arg(QLatin1String(name))));
     }
+}
+
+namespace {
+
+class ArchiveChanged : public ArchivePreviewTest {};
+
+}  // namespace
+
+// A gzip whose trailer records far less than its tar holds passes the check made before unpacking; the
+// free space watched while the tar is written stops it before the file system fills, and the table
+// says there is not enough free space. The small file system is a tmpfs (mounting one needs root).
+TEST_F(ArchiveChanged, ATarLargerThanItsGzipRecordsStopsBeforeTheScratchFolderFills)
+{
+    brambole::test::ScratchMount small((dir + "/small").toStdString(), "16m");
+    if (!small.mounted())
+        GTEST_SKIP() << "mounting a file system needs root";
+    const int64_t emptyFree = small.freeBytes();
+    ASSERT_EQ(brambole::test::runCommand("python3 '" BRAMBOLE_FIXTURE_SCRIPTS "/oversized_tars.py' '" +
+                                         dir.toStdString() + "' " + std::to_string(24 << 20)),
+              0);
+    ArchiveTableOrder order;
+    ArchivePreviewTable table(order);
+    ArchivePreviewScratch scratch = defaultArchivePreviewScratch();
+    scratch.strFolder = dir + "/small/scratch";
+    table.setScratch(scratch);
+    EXPECT_EQ(list(table, dir + "/lying.tar.gz"), ArchivePreviewStatus::noSpace);
+    EXPECT_EQ(table.noticeText(), localizedString("msg.previewArchiveNoSpace").arg("lying.tar.gz"));
+    EXPECT_EQ(table.model()->rowCount(), 0);
+    // Stopped before a write was refused, and nothing of it stays.
+    const std::string full = std::strerror(ENOSPC);
+    EXPECT_EQ(ZipCommandErrorText().find(full), std::string::npos) << ZipCommandErrorText();
+    for (const ZipItemProblem& problem : ZipCommandItemProblems().items)
+        EXPECT_EQ(problem.reason.find(full), std::string::npos) << problem.reason;
+    EXPECT_FALSE(QFileInfo::exists(scratch.strFolder));
+    EXPECT_EQ(small.freeBytes(), emptyFree);
 }

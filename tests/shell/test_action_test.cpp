@@ -7,6 +7,7 @@
 #include "dialogs/item_problems_alert.h"
 #include "dialogs/password_window.h"
 #include "itemviews/name_editing.h"
+#include "services/standard_folders.h"
 #include "services/text_encoding.h"
 #include "support/progress_sheet_fixture.h"
 #include "support/scratch_mount.h"
@@ -26,6 +27,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 #include <vector>
 
@@ -396,4 +400,65 @@ TEST(TupleOfInt8sToString, BytesUpToTheFirstZero)
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(TupleOfInt8sToString(c.bytes), c.text);
     }
+}
+
+using NotRegularFile = brambole::test::ProgressSheetFixture;
+
+// Test of a named pipe nobody writes to ends at once, told as a failure in the words Extract uses,
+// and the next job runs.
+TEST_F(NotRegularFile, ATestedPipeEndsAtOnceAndTheNextJobRuns)
+{
+    const QString dir = QString::fromStdString(brambole::test::makeScratchDir("testaction-pipe"));
+    const QString pipe = dir + "/pipe1";
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    globalTestArchiveFile(&window, pipe);
+    if (!QTest::qWaitFor([] { return !ZipManager::share().isWork(); }, 10000)) {
+        // A writer that comes and goes sets the waiting open free, so that the failure ends the test.
+        const int writer = ::open(pipe.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        const bool ended = QTest::qWaitFor([] { return !ZipManager::share().isWork(); }, 60000);
+        FAIL() << "the test of the pipe waited on it" << (ended ? "" : ", and still waits");
+    }
+    ItemProblemsAlert* failed = waitForProblemsAlert(window);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->title(), "pipe1");
+    EXPECT_EQ(failed->lines(), QStringList{"Not a regular file"});
+    failed->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const QString archive = makeZip(dir, QStringLiteral("after.zip"));
+    ASSERT_FALSE(archive.isEmpty());
+    globalTestArchiveFile(&window, archive);
+    QMessageBox* report = waitForAlert(window);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->informativeText(), localizedString("msg.itIsOK"));
+    report->close();
+}
+
+using ArchiveChanged = brambole::test::ProgressSheetFixture;
+
+// Test unpacks a compressed tar's tar to test it too: where that tar is larger than the scratch folder's
+// file system holds, the unpacking stops (watched while it writes: a test reads no recorded size) before
+// the file system fills, and the test says there is not enough free space, never that the archive is
+// damaged. (A gzip trailer forged small is damage that the stream's own test finds.) The small file
+// system is a tmpfs (mounting one needs root).
+TEST_F(ArchiveChanged, ATestedTarTooBigForTheScratchFolderIsToldAsNoSpace)
+{
+    const QString scratchRoot = globalGetTemporaryPath();
+    ASSERT_FALSE(scratchRoot.isEmpty());
+    brambole::test::ScratchMount small((scratchRoot + "TestTar").toStdString(), "16m");
+    if (!small.mounted())
+        GTEST_SKIP() << "mounting a file system needs root";
+    const int64_t emptyFree = small.freeBytes();
+    const std::string dir = brambole::test::makeScratchDir("testaction-space");
+    ASSERT_EQ(brambole::test::runCommand("python3 '" BRAMBOLE_FIXTURE_SCRIPTS "/oversized_tars.py' '" + dir + "' "
+                                         + std::to_string(24 << 20)),
+              0);
+    globalTestArchiveFile(&window, QString::fromStdString(dir) + "/true.tar.gz");
+    QMessageBox* told = waitForAlert(window);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->informativeText(), localizedString("msg.previewArchiveNoSpace").arg("true.tar.gz"));
+    told->close();
+    EXPECT_EQ(small.freeBytes(), emptyFree);
 }
