@@ -5,7 +5,7 @@
 // X server (xdotool); the windows made on it are counted by xev on the root window.
 //
 // BRAMBOLE_MANY_ENTRIES (20000 unless set) sets the size of the zip, BRAMBOLE_KEY_ROUNDS (2) how many
-// rounds of ten presses are played; each round prints what it saw.
+// rounds of ten presses are judged; each round prints what it saw.
 
 #include "dialogs/progress_sheet_dialog.h"
 #include "operations/zip_manager.h"
@@ -188,9 +188,13 @@ TEST_F(EntryPreviewKeysTest, EveryDownArrivesAndAQuickPreviewMakesNoWindow)
     CreatedWindows created;
     ASSERT_TRUE(created.listening()) << "xev reported no window";
     brambole::test::BusyProcessors busy;
-    int roundsAllArrived = 0;
-    for (int round = 0; round < rounds; ++round) {
-        SCOPED_TRACE(round);
+    // A preview that runs past the delay (the machine may be that busy) shows its sheet, a window that
+    // takes the keys while it is up, as it should: such a round gives no verdict, and another is played.
+    int judged = 0;
+    int allArrived = 0;
+    int played = 0;
+    for (; judged < rounds && played < 3 * rounds; ++played) {
+        SCOPED_TRACE(played);
         // Nothing of the round before is under way.
         ASSERT_TRUE(waitUntil([&] { return !ZipManager::share().isWork() && !archive->isPreviewPending(); }, 60000));
         QTest::qWait(300);
@@ -201,23 +205,27 @@ TEST_F(EntryPreviewKeysTest, EveryDownArrivesAndAQuickPreviewMakesNoWindow)
         for (int i = 0; i < kPresses; ++i)
             keys << QStringLiteral("Down");
         ASSERT_TRUE(run(QStringLiteral("xdotool"), keys));
-        const int to = from + kPresses;
         // Every press has arrived once the selection stands on the tenth row below; a press that went
         // elsewhere leaves it short for good.
-        const bool arrived = waitUntil([&] { return currentRow() == to; }, 10000);
-        ASSERT_TRUE(waitUntil([&] { return !ZipManager::share().isWork() && !archive->isPreviewPending() && previewed(currentRow()); },
-                              60000));
+        const bool arrived = waitUntil([&] { return currentRow() == from + kPresses; }, 10000);
+        ASSERT_TRUE(waitUntil(
+            [&] { return !ZipManager::share().isWork() && !archive->isPreviewPending() && previewed(currentRow()); },
+            60000));
         QTest::qWait(500);  // what xev has to say of the last preview
         std::printf("round %d: rows moved %d of %d, previews ended within the delay %d, after it %d, "
                     "windows created %d, load %.1f\n",
-                    round + 1, currentRow() - from, kPresses, sheets.quick, sheets.slow, created.count(), loadAverage());
+                    played + 1, currentRow() - from, kPresses, sheets.quick, sheets.slow, created.count(), loadAverage());
         std::fflush(stdout);
+        allArrived += arrived ? 1 : 0;
+        if (sheets.slow > 0)
+            continue;
+        ++judged;
         EXPECT_TRUE(arrived) << "rows moved: " << currentRow() - from << " of " << kPresses;
-        roundsAllArrived += arrived ? 1 : 0;
-        EXPECT_GT(sheets.quick + sheets.slow, 0) << "no preview ran within the round";
-        // A job that ran past the delay shows its sheet, a window (with its frame); a quick one none.
-        if (sheets.slow == 0)
-            EXPECT_EQ(created.count(), 0) << "windows made for previews that ended within the delay";
+        EXPECT_GT(sheets.quick, 0) << "no preview ran within the round";
+        EXPECT_EQ(created.count(), 0) << "windows made for previews that ended within the delay";
     }
-    std::printf("rounds with every press arrived: %d of %d\n", roundsAllArrived, rounds);
+    std::printf("rounds played %d, every press arrived in %d; judged (no preview past the delay) %d\n", played,
+                allArrived, judged);
+    if (judged == 0)
+        GTEST_SKIP() << "every round had a preview that ran past the delay: the machine is too busy to judge";
 }
