@@ -151,19 +151,27 @@ void ArchiveViewController::ShowLocalDirectoryContent(const QString& strDirPath,
     m_loading = true;
     const SortBy by = m_iSortBy;
     const SortWay way = m_iSortWay;
-    const ProgressToken sheet = globalPopupProgressBar(globalGetNameOfFilePath(strDirPath),
-                                                       localizedString(QStringLiteral("msg.loading")), false);
+    // A folder shown while a job's sheet is still to come (or up) goes without a sheet of its own: put in
+    // that sheet's place, it would leave the job running with no sheet and no Cancel.
+    const ProgressToken sheet = isSheetJobUnderWay()
+                                    ? ProgressToken(0)
+                                    : globalPopupProgressBar(globalGetNameOfFilePath(strDirPath),
+                                                             localizedString(QStringLiteral("msg.loading")), false);
+    const auto feed = [sheet](std::uint32_t percent) {
+        if (sheet != 0)
+            globalUpgradeProgressBar(percent);
+    };
     QPointer<ArchiveViewController> self(this);
-    backgroundTask([self, generation, strDirPath, strNeedSelectPath, by, way, sheet] {
-        globalUpgradeProgressBar(10);
+    backgroundTask([self, generation, strDirPath, strNeedSelectPath, by, way, sheet, feed] {
+        feed(10);
         auto listing = std::make_shared<ProbedFolderListing>(contentsOfDirectoryWithProbes(
-            strDirPath, by, way, [shown = 10](qsizetype done, qsizetype count) mutable {
+            strDirPath, by, way, [shown = 10, feed](qsizetype done, qsizetype count) mutable {
                 // A big folder moves the sheet some eighty times, not once per entry.
                 const int value = int(done * 80 / count) + 10;
                 if (value != shown)
-                    globalUpgradeProgressBar(std::uint32_t(shown = value));
+                    feed(std::uint32_t(shown = value));
             }));
-        globalUpgradeProgressBar(100);
+        feed(100);
         mainTaskAsync([self, generation, strDirPath, strNeedSelectPath, listing, sheet] {
             globalHideProgressBar(sheet);
             if (!self || self->m_loadGeneration != generation)

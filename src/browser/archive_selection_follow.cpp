@@ -5,6 +5,7 @@
 
 #include "operations/declined_passwords.h"
 #include "operations/zip_manager.h"
+#include "platform/progress_sheet.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -86,6 +87,11 @@ bool ArchiveViewController::isPreviewPending() const
     return m_previewSettle->isActive() || m_bPreviewAfterMenu;
 }
 
+bool ArchiveViewController::isSheetJobUnderWay()
+{
+    return ZipManager::share().isWork() && platform::currentProgressSheet();
+}
+
 bool ArchiveViewController::previewMustWait() const
 {
     // A right click selects its row and opens the menu at once, and the preview comes due while the menu
@@ -123,6 +129,12 @@ void ArchiveViewController::previewSelection()
         m_bPreviewShown = false;
         m_sPreviewedItem.reset();
         m_strPreviewedPath.clear();
+        return;
+    }
+    // The entry before this one may still be extracting for the preview (rows moved with the keys while
+    // it ran): the engine would turn this one away with an alert. It comes once that job is done.
+    if (isSheetJobUnderWay()) {
+        m_previewSettle->start();
         return;
     }
     if (previewMustWait()) {

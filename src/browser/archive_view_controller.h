@@ -341,6 +341,10 @@ private:
     // Whether a preview that came due must wait: while the context menu is open, and after it, while what
     // was chosen from it is under way.
     bool previewMustWait() const;
+    // A job that shows a progress sheet holds the engine. Its sheet waits a moment before it comes up and
+    // leaves the keys and clicks to the window meanwhile; what would have waited behind the sheet waits
+    // for the job instead.
+    static bool isSheetJobUnderWay();
 
     QuickLookWindow* m_quickLook = nullptr;
     QLabel* m_ctrlFolderNotice = nullptr;

@@ -102,12 +102,27 @@ void ProgressSheetDialog::clickCancelButton()
     dismissViewController();
 }
 
+ProgressSheetDialogPresenter::ProgressSheetDialogPresenter(QWidget* window) : m_window(window)
+{
+    m_showDelay.setSingleShot(true);
+    m_showDelay.setInterval(kShowDelayMs);
+    QObject::connect(&m_showDelay, &QTimer::timeout, &m_lifetime, [this] { showWaitingSheet(); });
+}
+
 void ProgressSheetDialogPresenter::present(const std::shared_ptr<GlobalProgressBarController>& sheet)
+{
+    // What the job stores meanwhile stays in its controller, which the dialog shows from its first draw.
+    m_waiting = sheet;
+    m_showDelay.start();
+}
+
+void ProgressSheetDialogPresenter::showWaitingSheet()
 {
     // Not over an alert or a question that is up: the sheet would block it, and the keys with it. The
     // window waits for that answer anyway; the sheet comes once it is given, if its job still runs.
-    m_waiting = sheet;
-    const std::weak_ptr<GlobalProgressBarController> weak = sheet;
+    const std::weak_ptr<GlobalProgressBarController> weak = m_waiting;
+    if (weak.expired())
+        return;
     afterAnsweringDialogs(&m_lifetime, [this, weak] {
         const std::shared_ptr<GlobalProgressBarController> waiting = weak.lock();
         if (!waiting || m_waiting.lock() != waiting)
@@ -121,8 +136,11 @@ void ProgressSheetDialogPresenter::present(const std::shared_ptr<GlobalProgressB
 
 void ProgressSheetDialogPresenter::dismiss(const std::shared_ptr<GlobalProgressBarController>& sheet)
 {
-    if (m_waiting.lock() == sheet)
+    // A job that ends within the delay leaves no window behind: none was made.
+    if (m_waiting.lock() == sheet) {
         m_waiting.reset();
+        m_showDelay.stop();
+    }
     QPointer<ProgressSheetDialog> dialog = m_dialogs.take(sheet->token());
     if (dialog)
         dialog->dismissViewController();

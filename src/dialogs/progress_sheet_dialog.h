@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
@@ -50,22 +51,31 @@ private:
     QTimer* m_sTimer;
 };
 
-// Shows each sheet as a window-modal dialog on the given window; while an alert or a question is up, once
-// it has been answered.
+// Shows each sheet as a window-modal dialog on the given window, once its job has run for a moment; while
+// an alert or a question is up, once it has been answered.
 class ProgressSheetDialogPresenter : public platform::ProgressSheetPresenter {
 public:
-    explicit ProgressSheetDialogPresenter(QWidget* window) : m_window(window) {}
+    // How long a job runs before its sheet comes up. Most jobs (the preview of an entry, a listing) end
+    // sooner: they put up no window at all, which would take the keys and clicks meant for the main window
+    // while it is up (and, on a busy machine, before it is even on screen).
+    static constexpr int kShowDelayMs = 500;
+
+    explicit ProgressSheetDialogPresenter(QWidget* window);
 
     void present(const std::shared_ptr<GlobalProgressBarController>& sheet) override;
     void dismiss(const std::shared_ptr<GlobalProgressBarController>& sheet) override;
 
-    // The dialog that shows the sheet with this token, if it is still up.
+    // The dialog that shows the sheet with this token, if it is up.
     ProgressSheetDialog* dialogFor(ProgressToken token) const;
 
 private:
+    void showWaitingSheet();
+
     QPointer<QWidget> m_window;
     QHash<ProgressToken, QPointer<ProgressSheetDialog>> m_dialogs;
-    // The sheet that waits for an answer before it shows; the wait ends with the presenter.
+    // The sheet that waits for its delay, then for an answer, before it shows; the wait ends with the
+    // presenter.
     std::weak_ptr<GlobalProgressBarController> m_waiting;
     QObject m_lifetime;
+    QTimer m_showDelay;
 };

@@ -60,7 +60,8 @@ private:
 };
 
 // The GUI side that shows a sheet on the main window; installed by the application at start-up.
-// Both calls run on the GUI thread.
+// Both calls run on the GUI thread. A sheet may come on screen some time after it is presented; one
+// dismissed before then never does.
 class ProgressSheetPresenter {
 public:
     virtual ~ProgressSheetPresenter() = default;

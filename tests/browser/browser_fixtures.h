@@ -201,4 +201,13 @@ inline QString scratch(const char* hint)
     return QString::fromStdString(brambole::test::makeScratchDir(hint));
 }
 
+// The pane's top-level row with this name; invalid when there is none.
+inline QModelIndex topRowNamed(const ArchiveViewController& pane, const QString& name)
+{
+    for (int r = 0; r < pane.m_model->rowCount(); ++r)
+        if (pane.m_model->data(pane.m_model->index(r, 0)).toString() == name)
+            return pane.m_model->index(r, 0);
+    return {};
+}
+
 }  // namespace browser_test

@@ -10,6 +10,7 @@
 #include "shell/window_fixture.h"
 #include "shell/window_operation_host.h"
 #include "support/recording_opener.h"
+#include "support/busy_processors.h"
 #include "support/reference_7z.h"
 
 #include <QApplication>
@@ -20,40 +21,12 @@
 
 #include <xcb/xcb.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cstdlib>
-#include <thread>
-#include <vector>
 
 namespace {
 
+using brambole::test::BusyProcessors;
 using window_test::WindowTest;
-
-// One busy loop per processor for as long as it lives: on a loaded machine the window manager and the
-// event loop interleave as they do on a user's busy desktop.
-class BusyProcessors {
-public:
-    BusyProcessors()
-    {
-        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
-            m_loops.emplace_back([this] {
-                volatile unsigned long spin = 0;
-                while (!m_stop.load(std::memory_order_relaxed))
-                    spin = spin + 1;
-            });
-    }
-    ~BusyProcessors()
-    {
-        m_stop = true;
-        for (std::thread& loop : m_loops)
-            loop.join();
-    }
-
-private:
-    std::atomic_bool m_stop{false};
-    std::vector<std::thread> m_loops;
-};
 
 // The window's sheets and alerts as the application shows them, for as long as it lives.
 struct WindowDialogs {

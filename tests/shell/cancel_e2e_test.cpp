@@ -70,7 +70,7 @@ TEST_F(CancelEndToEndTest, CancelInTheSheetStopsARealExtraction)
         frame, [&] { result = int(ZipManager::share().executeCommand(buildExtractCommand(info))); },
         [&] { finished = true; }));
     ASSERT_TRUE(job.isWork());
-    ProgressSheetDialog* sheet = presenter.dialogFor(platform::currentProgressSheet()->token());
+    ProgressSheetDialog* sheet = shownSheet(platform::currentProgressSheet()->token());
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return hold.held(); }, 60000)) << "the extraction made no progress";
 

@@ -50,7 +50,8 @@ TEST_F(ProgressTimerTest, RunningJobFeedsItsPercentageIntoTheSheet)
         EXPECT_EQ(currentProgressSheet()->snapshot().value, r.fed);
     }
     // And the sheet shows it on its next redraw.
-    ProgressSheetDialog* sheet = presenter.dialogFor(token);
+    ProgressSheetDialog* sheet = shownSheet(token);
+    ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->progressBar()->value() == 90; }, 5000));
     job.working = false;
     globalHideProgressBar(token);
@@ -61,6 +62,8 @@ TEST_F(ProgressTimerTest, CancelReachesTheEngineOnTheNextTick)
     job.working = true;
     job.percent = 40;
     const ProgressToken token = globalPopupProgressBar(QStringLiteral("big.7z"), QStringLiteral("Extracting"));
+    ProgressSheetDialog* sheet = shownSheet(token);
+    ASSERT_NE(sheet, nullptr);
     // A worker that runs until the engine's cancel flag stops it, then hides its own sheet.
     std::atomic<bool> hidden{false};
     std::thread worker([&] {
@@ -74,7 +77,7 @@ TEST_F(ProgressTimerTest, CancelReachesTheEngineOnTheNextTick)
     });
     timer.timerHandle();
     EXPECT_EQ(job.cancelCalls, 0);
-    QTest::mouseClick(presenter.dialogFor(token)->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
     timer.timerHandle();  // one tick after the click
     EXPECT_EQ(job.cancelCalls, 1);
     EXPECT_TRUE(job.engineCancel);
@@ -94,7 +97,9 @@ TEST_F(ProgressTimerTest, TheRunningTimerForwardsTheCancelByItself)
     job.working = true;
     const ProgressToken token = globalPopupProgressBar(QStringLiteral("big.7z"), QStringLiteral("Extracting"));
     timer.start();
-    QTest::mouseClick(presenter.dialogFor(token)->cancelButton(), Qt::LeftButton);
+    ProgressSheetDialog* sheet = shownSheet(token);
+    ASSERT_NE(sheet, nullptr);
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return job.engineCancel.load(); }, 10000));
     job.working = false;
     globalHideProgressBar(token);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -25,6 +26,18 @@ protected:
         platform::setProgressSheetPresenter(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // The dialog of the sheet once it is up: a sheet comes only after its job has run for a moment.
+    ProgressSheetDialog* shownSheet(ProgressToken token)
+    {
+        (void)QTest::qWaitFor(
+            [&] {
+                const ProgressSheetDialog* dialog = presenter.dialogFor(token);
+                return dialog && dialog->isVisible();
+            },
+            10000);
+        return presenter.dialogFor(token);
+    }
+
     QWidget window;
     ProgressSheetDialogPresenter presenter{&window};
 };
