@@ -28,8 +28,17 @@ void ArchiveViewController::uncompressChooseFileFromArchiveTable(const QString& 
         uncompressChooseAsCustom(strStorePath, false);
         return;
     }
+    // The inner tar of a compressed tar that changed since it was listed is refused, and that is told;
+    // the pane then shows the archive as it is now.
+    const bool stale = !m_sViewContentInfo.getTempTarPath().isEmpty() && shownArchiveChanged();
     ::uncompressChooseFileFromArchiveTable(chosen, strStorePath, getCurrentArchiveFilePath(),
                                            m_sViewContentInfo.getTempTarPath());
+    if (stale) {
+        QStringList paths;
+        for (const FileInfoPtr& info : chosen)
+            paths << info->m_strFilePath;
+        listChangedArchiveAgain(paths);
+    }
 }
 
 void ArchiveViewController::uncompressChooseAsCustom(const QString& strStorePath, bool bIsGrantAccess)
