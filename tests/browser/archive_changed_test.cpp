@@ -6,6 +6,7 @@
 #include "browser/operations_backend.h"
 #include "browser/view_content_info.h"
 #include "browser_fixtures.h"
+#include "itemviews/path_control.h"
 #include "model/settings_records.h"
 #include "model/strings.h"
 #include "operations/extract_chosen_items.h"
@@ -239,4 +240,28 @@ TEST(ArchiveChanged, ACompressedTarCutShortIsNotServedFromItsOldInnerTar)
     EXPECT_TRUE(QDir(chosen).isEmpty());
     // The inner tar of the archive as it was is gone: the pane read the archive again.
     EXPECT_FALSE(QFileInfo::exists(innerTar));
+}
+
+// An archive removed after an entry was previewed: the next look at that entry says that the archive is
+// missing, and the pane goes back to the folder it lay in, rather than show the copy of what was there.
+TEST(ArchiveChanged, ARemovedArchiveIsToldAtTheNextLook)
+{
+    const QString root = scratch("removed") + u'/';
+    ASSERT_TRUE(pack(root + "Docs/arc.zip", {{"a.txt", "one"}, {"b.txt", "bee"}}));
+    ShownArchive shown(root, "Docs/arc.zip");
+    ASSERT_TRUE(shown.opened);
+    EXPECT_EQ(shown.preview("a.txt"), "one");
+    EXPECT_EQ(shown.preview("b.txt"), "bee");
+    ASSERT_TRUE(QFile::remove(root + "Docs/arc.zip"));
+
+    shown.previewed.clear();
+    shown.pane.m_ctrlArchiveTable->selectionModel()->setCurrentIndex(
+        shown.pane.m_model->indexForItem(shown.entry("a.txt")), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    shown.pane.clickArchiveTable();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAlert(shown.pane) != nullptr; }, 10000));
+    EXPECT_EQ(alertText(*visibleAlert(shown.pane)), archiveOpenFailureText(root + "Docs/arc.zip", false));
+    visibleAlert(shown.pane)->close();
+    EXPECT_TRUE(shown.previewed.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.pane.isLoading(); }, 10000));
+    EXPECT_EQ(shown.pane.m_ctrlPathControl->stringValue(), "Docs");
 }
