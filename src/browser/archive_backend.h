@@ -2,6 +2,7 @@
 
 #include "model/operation_requests.h"
 #include "model/zip_tree.h"
+#include "operations/archive_identity.h"
 #include "operations/archive_open_failure.h"
 
 #include <QString>
@@ -18,6 +19,8 @@ struct ArchiveListing {
     ZipTreePtr sTree = std::make_shared<ZipTree>();
     // The inner tar that a compressed tar was unpacked into; empty for other archives.
     QString strTempTarPath;
+    // The archive as it stood before it was read: the rows, and every copy made for them, are of it.
+    ArchiveIdentity sIdentity;
 };
 
 class BrowserArchiveBackend {

@@ -91,6 +91,7 @@ void ArchiveViewController::initViewContentInfo(const QString& strRootPath, cons
     m_sViewContentInfo.setTempTarPath({});
     m_sViewContentInfo.iContentSources = iContentSources;
     // New content: the copies extracted for the previous one go.
+    m_sViewContentInfo.sArchiveIdentity = {};
     m_sViewContentInfo.strTempViewRootPath.clear();
     if (!g_strTempViewPath().isEmpty())
         globalDeleteAllInDirectory(g_strTempViewPath());
@@ -107,6 +108,7 @@ void ArchiveViewController::updateViewContentInfo(const QString& strRootPath, co
     // Copies extracted from one archive must never stand in for entries of another with the same path.
     if (otherContent) {
         browserArchiveBackend().archiveLeft();
+        m_sViewContentInfo.sArchiveIdentity = {};
         m_sViewContentInfo.strTempViewRootPath.clear();
         if (!g_strTempViewPath().isEmpty())
             globalDeleteAllInDirectory(g_strTempViewPath());
@@ -205,6 +207,8 @@ void ArchiveViewController::ShowArchiveFileContent(const QString& strFilePath)
 {
     if (strFilePath.isEmpty())
         return;
+    // Whatever was read of the archive before (Refresh lists it again) may no longer be what it holds.
+    dropArchiveCopies();
     const QString first = browserArchiveBackend().initialVolumeFile(strFilePath);
     clearupTable();
     setTableTree(createNewTableTree(TreeType::LocalArchiveFile));
@@ -278,6 +282,7 @@ void ArchiveViewController::showListedArchive(quint64 generation, ArchiveListing
     }
     if (!listing.strTempTarPath.isEmpty())
         m_sViewContentInfo.setTempTarPath(listing.strTempTarPath);
+    m_sViewContentInfo.sArchiveIdentity = listing.sIdentity;
     ZipTreePtr tree = createNewTableTree(TreeType::LocalArchiveFile);
     if (listing.bSuccess && listing.sTree) {
         tree = listing.sTree;

@@ -45,6 +45,14 @@ void ArchiveViewController::openExtractedEntry(const QString& strPath)
 
 void ArchiveViewController::extractForViewing(const QList<FileInfoPtr>& sFileInfos, std::function<void()> then)
 {
+    // Entries of an archive that changed since it was listed are read once it is listed again.
+    if (shownArchiveChanged()) {
+        QStringList paths;
+        for (const FileInfoPtr& info : sFileInfos)
+            paths << info->m_strFilePath;
+        listChangedArchiveAgain(paths);
+        return;
+    }
     const QString archive = getCurrentArchiveFilePath();
     if (archive.isEmpty() || g_strTempViewPath().isEmpty())
         return;
@@ -78,7 +86,7 @@ QString ArchiveViewController::extractedCopyPath(const FileInfo& sFileInfo) cons
 bool ArchiveViewController::hasExtractedCopy(const FileInfo& sFileInfo) const
 {
     const QString copy = extractedCopyPath(sFileInfo);
-    return !copy.isEmpty() && globalIsPathExist(copy);
+    return !copy.isEmpty() && globalIsPathExist(copy) && !shownArchiveChanged();
 }
 
 void ArchiveViewController::clickArchiveTable()

@@ -157,6 +157,17 @@ public:
     // Sorts the shown rows as a header click would.
     void sortInOrder(SortBy by, SortWay way) { applySort(by, way); }
 
+    // ---- the shown archive's copies (archive_copies.cpp) ------------------------------------------------
+    // Whether the shown archive changed on disk since it was listed: the rows, the entries extracted for
+    // viewing and the inner tar are then of an archive that is no longer there.
+    bool shownArchiveChanged() const;
+    // Forgets every copy made of the shown archive: the entries extracted for viewing and the inner tar.
+    void dropArchiveCopies();
+    // The shown archive changed: its copies go and it is listed again (or the pane says that it can no
+    // longer be opened). The entries at these archive paths are then selected where the new listing has
+    // them, and the preview follows.
+    void listChangedArchiveAgain(const QStringList& sEntryPaths);
+
     // ---- the preview and the toolbar follow the selection (archive_selection_follow.cpp) -------------
     // However the selection changed (keys, mouse, navigation, a rename, rows removed), the toolbar learns
     // of it at once when it acts on this pane, and the preview shows the selected row once the selection

@@ -28,8 +28,19 @@ void ArchiveViewController::uncompressChooseFileFromArchiveTable(const QString& 
         uncompressChooseAsCustom(strStorePath, false);
         return;
     }
-    ::uncompressChooseFileFromArchiveTable(chosen, strStorePath, getCurrentArchiveFilePath(),
-                                           m_sViewContentInfo.getTempTarPath());
+    // The inner tar of a compressed tar that changed since it was listed is refused, and that is told
+    // (an archive that is gone is told once, as the pane lists it again); the pane then shows the
+    // archive as it is now.
+    const bool stale = !m_sViewContentInfo.getTempTarPath().isEmpty() && shownArchiveChanged();
+    const QString archive = getCurrentArchiveFilePath();
+    if (!stale || !archive.isEmpty())
+        ::uncompressChooseFileFromArchiveTable(chosen, strStorePath, archive, m_sViewContentInfo.getTempTarPath());
+    if (stale) {
+        QStringList paths;
+        for (const FileInfoPtr& info : chosen)
+            paths << info->m_strFilePath;
+        listChangedArchiveAgain(paths);
+    }
 }
 
 void ArchiveViewController::uncompressChooseAsCustom(const QString& strStorePath, bool bIsGrantAccess)

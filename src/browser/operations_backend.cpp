@@ -66,6 +66,7 @@ bool OperationsArchiveBackend::listArchive(const QString& strArchivePath, const 
             ArchiveListing listing;
             listing.bSuccess = outcome.iResultCode == AppResultCode::SUCCESS;
             listing.strTempTarPath = outcome.strTempTarPath;
+            listing.sIdentity = outcome.sIdentity;
             if (listing.bSuccess && outcome.sTree)
                 listing.sTree = outcome.sTree;
             else

@@ -35,6 +35,7 @@ void ViewContentInfo::clearup()
     strContentPath.clear();
     strTempViewRootPath.clear();
     strTempTarPath.clear();
+    sArchiveIdentity = {};
     iContentSources = ContentSources::unknow;
 }
 
@@ -42,6 +43,7 @@ void removeTempTar(const QString& strPath)
 {
     if (strPath.isEmpty())
         return;
+    forgetInnerTar(strPath);
     // Each listing unpacks its inner tar into a folder of its own under the tar scratch folder: that
     // folder goes with it. A tar anywhere else is only ever a file of ours, never its folder.
     const QString folder = globalGetParentDirectoryPath(strPath);

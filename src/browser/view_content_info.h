@@ -1,5 +1,7 @@
 #pragma once
 
+#include "operations/archive_identity.h"
+
 #include <QString>
 
 // Where the shown content came from.
@@ -16,6 +18,9 @@ public:
     QString strTempViewRootPath;
     // The inner tar of a shown compressed tar.
     QString strTempTarPath;
+    // The shown archive as it stood when it was listed: what the rows, the inner tar and every copy
+    // extracted for viewing belong to. Empty while no archive is shown.
+    ArchiveIdentity sArchiveIdentity;
 
     // True when the content path is an existing archive file.
     bool isArchiveFile() const;

@@ -5,6 +5,7 @@
 #include "engine/password_state.h"
 #include "engine/text_convert.h"
 #include "engine/zip_engine.h"
+#include "posix/file_identity.h"
 
 #include <sys/stat.h>
 
@@ -29,32 +30,11 @@ constexpr std::chrono::milliseconds kDefaultSettled{100};
 constexpr std::chrono::milliseconds kCoarseSettled{2000};
 constexpr std::chrono::milliseconds kDefaultIdle{30000};
 
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec mtime{};
-    timespec ctime{};
-
-    bool operator==(const FileIdentity& other) const
-    {
-        return device == other.device && inode == other.inode && size == other.size &&
-               mtime.tv_sec == other.mtime.tv_sec && mtime.tv_nsec == other.mtime.tv_nsec &&
-               ctime.tv_sec == other.ctime.tv_sec && ctime.tv_nsec == other.ctime.tv_nsec;
-    }
-};
+using posix::FileIdentity;
 
 bool identityOf(const std::string& path, FileIdentity& identity)
 {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    identity.device = st.st_dev;
-    identity.inode = st.st_ino;
-    identity.size = st.st_size;
-    identity.mtime = st.st_mtim;
-    identity.ctime = st.st_ctim;
-    return true;
+    return posix::fileIdentityOf(path.c_str(), identity);
 }
 
 // The formats whose handlers read the whole directory when they open and keep nothing of what a later

@@ -2,6 +2,8 @@
 
 #include "model/operation_requests.h"
 #include "model/operation_results.h"
+#include "model/strings.h"
+#include "operations/archive_identity.h"
 #include "operations/destination_rule.h"
 #include "operations/entry_paths.h"
 #include "operations/extract_launchers.h"
@@ -199,9 +201,10 @@ QString getCurrentRealNeedUncompressArchiveFile(const QString& strShownArchivePa
 {
     if (strShownArchivePath.isEmpty())
         return QString();
-    // A compressed single file ("notes.txt.gz") is listed as itself and keeps no inner tar.
+    // A compressed single file ("notes.txt.gz") is listed as itself and keeps no inner tar. An inner tar
+    // stands for its archive only while the archive is the file it was unpacked from.
     if (ZipManager::isTarCompressFilePackage(strShownArchivePath) && !strTempTarPath.isEmpty())
-        return strTempTarPath;
+        return isInnerTarCurrent(strTempTarPath) ? strTempTarPath : QString();
     return strShownArchivePath;
 }
 
@@ -220,6 +223,14 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
     UncompressFileInfo request;
     globalAnalyseExtractFileItem(sSelectFiles, request.sSpecifyFiles);
     request.strArchiveFilePath = getCurrentRealNeedUncompressArchiveFile(strShownArchivePath, strTempTarPath);
+    if (request.strArchiveFilePath.isEmpty()) {
+        // The rows and the inner tar are of the archive as it was: its items now are not known here.
+        ZipManager::share().UncompressOverOperate(strShownArchivePath, QString(), AppResultCode::E_FAILED, false, {},
+                                                  localizedString(QStringLiteral("msg.archiveChangedSinceShown")));
+        if (finished)
+            finished({});
+        return true;
+    }
     request.strStorePath = strStorePath;
     request.bNeedPassword = false;
     request.bEnableNotify = false;

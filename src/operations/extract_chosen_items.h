@@ -42,7 +42,8 @@ qint64 getChooseFileTotalSize(const QList<FileInfoPtr>& sSelectFiles);
 
 // The file the chosen rows come from: the shown archive, or for a compressed tar the inner tar that
 // the browser extracted when it listed it (its rows are that tar's entries). A compressed single file
-// that holds no tar has no inner tar and is its own source. Empty without an archive.
+// that holds no tar has no inner tar and is its own source. Empty without an archive, and when the
+// archive changed since its inner tar was unpacked (isInnerTarCurrent).
 QString getCurrentRealNeedUncompressArchiveFile(const QString& strShownArchivePath, const QString& strTempTarPath);
 
 // Extracts the chosen rows of the shown archive into the destination (GUI thread). Nothing happens for
@@ -52,6 +53,8 @@ QString getCurrentRealNeedUncompressArchiveFile(const QString& strShownArchivePa
 // are). The one chosen entry that is the archive's one top-level item is extracted in place, under its
 // own name: the user's item of that name is moved aside then, and that is told as a whole extraction
 // tells it (a notification that carries the extract sound, or the sound and the window).
+// The inner tar of a compressed tar that changed since it was unpacked is not read: that is told as a
+// failure.
 // The links among the chosen items are placed last, each judged where it lands, as a whole extraction
 // places its links (see staged_links.h): one that leads out there is left out, and that fails it too.
 // An item that cannot be moved out of the extraction root makes it a failure: the root is kept, under

@@ -6,6 +6,7 @@
 #include "engine/zip_engine.h"
 #include "model/strings.h"
 #include "model/zip_tree.h"
+#include "operations/archive_identity.h"
 #include "operations/archive_kinds.h"
 #include "operations/declined_passwords.h"
 #include "operations/engine_callbacks.h"
@@ -256,7 +257,10 @@ bool ZipManager::executeListOperate(const UncompressFileInfo& sFileInfo, Archive
                 return code;
             };
             UncompressFileInfo request = outcome->sFileInfo;
+            // Taken before the archive is read: a change while it is read shows as a change afterwards.
+            outcome->sIdentity = ArchiveIdentity::of(request.strArchiveFilePath);
             const AppResultCode code = listArchiveOrInnerTar(request, how, outcome->strTempTarPath);
+            noteInnerTarSource(outcome->strTempTarPath, outcome->sIdentity);
             // The tar stays for the items extracted from it later; one that was not listed goes.
             if (!unpacked.isEmpty() && outcome->strTempTarPath.isEmpty())
                 globalRemoveItem(globalGetParentDirectoryPath(unpacked));

@@ -14,6 +14,7 @@
 #include "model/operation_requests.h"
 #include "model/operation_results.h"
 #include "model/zip_operate.h"
+#include "operations/archive_identity.h"
 #include "platform/progress_sheet.h"
 
 class OperationHost;
@@ -35,6 +36,8 @@ struct ListOutcome {
     // scratch root and listed in its place; the caller keeps it to extract items from and removes its
     // folder when done. Empty for other archives.
     QString strTempTarPath;
+    // The archive as it stood before it was read: what the rows, and every copy made for them, belong to.
+    ArchiveIdentity sIdentity;
     // Why a listing failed (the archive's own errors), when the engine said.
     ItemProblems sProblems;
 };

@@ -4,6 +4,8 @@
 #include "browser/archive_view_controller.h"
 #include "model/strings.h"
 #include "model/zip_tree.h"
+#include "operations/operation_host.h"
+#include "operations/zip_manager.h"
 #include "services/file_kind.h"
 #include "services/local_file_attributes.h"
 #include "services/standard_folders.h"
@@ -209,5 +211,15 @@ inline QModelIndex topRowNamed(const ArchiveViewController& pane, const QString&
             return pane.m_model->index(r, 0);
     return {};
 }
+
+// What the operations tell the window while this lives: each message, in order.
+struct TellingHost : OperationHost {
+    TellingHost() { ZipManager::share().setHost(this); }
+    ~TellingHost() override { ZipManager::share().setHost(nullptr); }
+    void revealFiles(const QStringList&) override {}
+    void showMessage(const QString& text) override { told << text; }
+    void showItemProblems(const QString&, const QString& message, const QStringList&, bool) override { told << message; }
+    QStringList told;
+};
 
 }  // namespace browser_test

@@ -15,15 +15,6 @@ using namespace browser_test;
 
 namespace {
 
-struct TellingHost : OperationHost {
-    TellingHost() { ZipManager::share().setHost(this); }
-    ~TellingHost() override { ZipManager::share().setHost(nullptr); }
-    void revealFiles(const QStringList&) override {}
-    void showMessage(const QString& text) override { told << text; }
-    void showItemProblems(const QString&, const QString& message, const QStringList&, bool) override { told << message; }
-    QStringList told;
-};
-
 QString reason(const char* key, const QString& name)
 {
     return localizedString(QString::fromLatin1(key)).arg(name);

@@ -1,0 +1,108 @@
+#include "operations/archive_identity.h"
+
+#include "model/number_characters.h"
+#include "services/path_strings.h"
+
+#include <QFile>
+#include <QHash>
+
+#include <mutex>
+
+namespace {
+
+bool identityOf(const QString& path, posix::FileIdentity& identity)
+{
+    return posix::fileIdentityOf(QFile::encodeName(path).constData(), identity);
+}
+
+bool existsAsAnything(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+QString volumeName(const QString& setName, unsigned number)
+{
+    return setName + QStringLiteral(".%1").arg(number, 3, 10, QLatin1Char('0'));
+}
+
+struct InnerTars {
+    std::mutex mutex;
+    QHash<QString, ArchiveIdentity> sources;
+};
+
+InnerTars& innerTars()
+{
+    static InnerTars tars;
+    return tars;
+}
+
+}  // namespace
+
+ArchiveIdentity ArchiveIdentity::of(const QString& strArchivePath)
+{
+    ArchiveIdentity identity;
+    posix::FileIdentity file;
+    if (strArchivePath.isEmpty() || !identityOf(strArchivePath, file))
+        return identity;
+    // A set is read from its first volume on, as far as the numbers run without a gap; a numbered file
+    // outside such a set is an archive of its own.
+    if (isVolumeNumber(lastExtensionNoDot(strArchivePath))) {
+        const QString setName = nameNoLastExtension(strArchivePath);
+        ArchiveIdentity set;
+        bool member = false;
+        unsigned number = 1;
+        posix::FileIdentity volume;
+        for (;; ++number) {
+            const QString name = volumeName(setName, number);
+            if (!identityOf(name, volume))
+                break;
+            member = member || name == strArchivePath;
+            set.m_files.emplace_back(name, volume);
+        }
+        set.m_strAbsent = volumeName(setName, number);
+        if (member)
+            return set;
+    }
+    identity.m_files.emplace_back(strArchivePath, file);
+    return identity;
+}
+
+bool ArchiveIdentity::isCurrent() const
+{
+    if (m_files.empty())
+        return false;
+    for (const auto& [path, identity] : m_files) {
+        posix::FileIdentity now;
+        if (!identityOf(path, now) || now != identity)
+            return false;
+    }
+    return m_strAbsent.isEmpty() || !existsAsAnything(m_strAbsent);
+}
+
+void noteInnerTarSource(const QString& strTarPath, const ArchiveIdentity& source)
+{
+    if (strTarPath.isEmpty())
+        return;
+    InnerTars& tars = innerTars();
+    std::lock_guard lock(tars.mutex);
+    tars.sources.insert(strTarPath, source);
+}
+
+void forgetInnerTar(const QString& strTarPath)
+{
+    InnerTars& tars = innerTars();
+    std::lock_guard lock(tars.mutex);
+    tars.sources.remove(strTarPath);
+}
+
+bool isInnerTarCurrent(const QString& strTarPath)
+{
+    ArchiveIdentity source;
+    {
+        InnerTars& tars = innerTars();
+        std::lock_guard lock(tars.mutex);
+        source = tars.sources.value(strTarPath);
+    }
+    return source.isCurrent();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// Which archive a copy belongs to. The browser keeps copies of what it read from the archive it shows
+// (entries extracted for viewing, the inner tar of a compressed tar) and uses them again instead of
+// reading the archive anew; a copy may stand in for the archive only while the archive is the file it
+// was when the copy was made. That is told as the engine tells whether its kept archive may be taken
+// again (posix/file_identity.h): every file of the archive, each volume of a numbered set included,
+// with its device, inode, size and both times, and the next volume number still missing. Checking
+// costs one stat call per file.
+
+#include "posix/file_identity.h"
+
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+class ArchiveIdentity {
+public:
+    // The archive at the path as it stands now: for a volume of a numbered set (".001", ".002", ...)
+    // every volume of the set. Empty when the path names no regular file.
+    static ArchiveIdentity of(const QString& strArchivePath);
+
+    bool isEmpty() const { return m_files.empty(); }
+    // The first file: the archive, or the first volume of its set.
+    QString path() const { return m_files.empty() ? QString() : m_files.front().first; }
+    // Whether every file is still the one it was, and no further volume has appeared since. An empty
+    // identity is never current: a copy whose archive is unknown is not to be trusted.
+    bool isCurrent() const;
+
+private:
+    std::vector<std::pair<QString, posix::FileIdentity>> m_files;
+    QString m_strAbsent;
+};
+
+// Inner tars unpacked from compressed tars, each with the compressed archive it came from as it was
+// before it was unpacked. Any thread.
+void noteInnerTarSource(const QString& strTarPath, const ArchiveIdentity& source);
+void forgetInnerTar(const QString& strTarPath);
+// Whether the inner tar may still stand in for its compressed archive: it was noted, and that archive
+// has not changed since.
+bool isInnerTarCurrent(const QString& strTarPath);
