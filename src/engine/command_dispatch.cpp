@@ -157,8 +157,10 @@ int Main2(int argc, char** argv)
     }
 
     // A command that writes archives may write the one kept open: it goes first, with its descriptors.
-    if (options.group == CommandGroup::Update)
+    if (options.group == CommandGroup::Update) {
         releaseKeptArchive();
+        awaitReleases(false);
+    }
 
     CommandContext context{options, registry, {}, {}};
     resolveTypes(context);

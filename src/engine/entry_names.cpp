@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -378,19 +379,31 @@ void registerArchiveNames(IInArchive* archive, IInStream* stream, const std::str
     names.formatName = formatName;
 }
 
+namespace {
+
+// The names of a large archive take a while to free: that is done after the lock, which a command
+// reading names on another thread may be waiting for.
+template <typename Which>
+void forgetArchivesWhere(Which which)
+{
+    std::vector<std::unique_ptr<ArchiveNames>> gone;
+    std::lock_guard lock(g_mutex);
+    const auto kept = std::stable_partition(g_archives.begin(), g_archives.end(),
+                                            [&which](const auto& names) { return !which(*names); });
+    std::move(kept, g_archives.end(), std::back_inserter(gone));
+    g_archives.erase(kept, g_archives.end());
+}
+
+}  // namespace
+
 void forgetArchiveNames(IInArchive* archive)
 {
-    std::lock_guard lock(g_mutex);
-    g_archives.erase(std::remove_if(g_archives.begin(), g_archives.end(),
-                                    [archive](const auto& names) { return names->archive == archive; }),
-                     g_archives.end());
+    forgetArchivesWhere([archive](const ArchiveNames& names) { return names.archive == archive; });
 }
 
 void forgetAllArchiveNames()
 {
-    std::lock_guard lock(g_mutex);
-    g_archives.erase(std::remove_if(g_archives.begin(), g_archives.end(), [](const auto& names) { return !names->pinned; }),
-                     g_archives.end());
+    forgetArchivesWhere([](const ArchiveNames& names) { return !names.pinned; });
 }
 
 void pinArchiveNames(IInArchive* archive, bool pinned)

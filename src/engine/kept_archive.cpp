@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <ctime>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -112,16 +113,30 @@ std::atomic<std::chrono::milliseconds> g_settled{kDefaultSettled};
 std::atomic<uint64_t> g_reuses{0};
 std::atomic<std::chrono::milliseconds> g_idle{kDefaultIdle};
 
-// The store: the one kept chain, and the thread that releases it once it has rested long enough.
+// The store: the one kept chain, and the thread that lets archives go. Closing the handler of a large
+// archive frees its whole directory, millions of small blocks: that never happens on the thread that
+// lets the archive go (the GUI thread may), and never beside another large release, which would fight
+// it for the allocator's locks. So every archive let go of, and what the application lets go of with it
+// (ZipReleaseInBackground), is freed on this one thread, one after the other.
 struct Store {
+    using Job = std::pair<void (*)(void*), void*>;
+
     std::mutex mutex;
     std::condition_variable wake;
+    // Told whenever the release thread has finished something.
+    std::condition_variable finished;
     std::unique_ptr<KeptRecord> kept;
     bool keeping = false;
     bool stopping = false;
     // Counts releases: a command that took the archive before a release must not put it back after.
     uint64_t generation = 0;
-    std::thread reaper;
+    // Archives let go of, closed before anything else the thread has to do: a command waits for them.
+    std::deque<std::unique_ptr<KeptRecord>> leaving;
+    std::deque<Job> jobs;
+    // Taken off the queues and not yet done.
+    int closing = 0;
+    int running = 0;
+    std::thread thread;
 
     ~Store()
     {
@@ -130,16 +145,66 @@ struct Store {
             stopping = true;
         }
         wake.notify_all();
-        if (reaper.joinable())
-            reaper.join();
+        // The thread finishes what it was given before it ends.
+        if (thread.joinable())
+            thread.join();
         // Closed here only if nobody released it before the process ended.
         kept.reset();
     }
 
-    void reap()
+    // Called with the lock held. False once the process is ending and the thread is gone or going.
+    bool startThread()
+    {
+        if (stopping)
+            return false;
+        if (!thread.joinable())
+            thread = std::thread([this] { run(); });
+        return true;
+    }
+
+    // Called with the lock held; the record is closed on the release thread.
+    void letGo(std::unique_ptr<KeptRecord> record, std::unique_lock<std::mutex>& lock)
+    {
+        if (!record)
+            return;
+        if (!startThread()) {
+            lock.unlock();
+            record.reset();
+            lock.lock();
+            return;
+        }
+        leaving.push_back(std::move(record));
+        wake.notify_all();
+    }
+
+    void run()
     {
         std::unique_lock lock(mutex);
-        while (!stopping) {
+        for (;;) {
+            if (!leaving.empty() || !jobs.empty()) {
+                std::unique_ptr<KeptRecord> record;
+                Job job{nullptr, nullptr};
+                if (!leaving.empty()) {
+                    record = std::move(leaving.front());
+                    leaving.pop_front();
+                } else {
+                    job = jobs.front();
+                    jobs.pop_front();
+                }
+                int& count = record ? closing : running;
+                ++count;
+                lock.unlock();
+                if (record)
+                    record.reset();
+                else
+                    job.first(job.second);
+                lock.lock();
+                --count;
+                finished.notify_all();
+                continue;
+            }
+            if (stopping)
+                return;
             if (!kept) {
                 wake.wait(lock);
                 continue;
@@ -149,19 +214,17 @@ struct Store {
                 wake.wait_until(lock, due);
                 continue;
             }
-            std::unique_ptr<KeptRecord> idle = std::move(kept);
             ++generation;
-            lock.unlock();
-            idle.reset();
-            lock.lock();
+            leaving.push_back(std::move(kept));
         }
     }
 
-    std::unique_ptr<KeptRecord> takeAll()
+    // Hands the kept archive to the release thread.
+    void releaseKept()
     {
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
         ++generation;
-        return std::move(kept);
+        letGo(std::move(kept), lock);
     }
 };
 
@@ -209,12 +272,12 @@ ArchiveOpening::~ArchiveOpening()
         if (s.keeping && !s.kept && s.generation == m_generation) {
             m_record->lastUse = Clock::now();
             m_record->pinNames(true);
-            s.kept = std::move(m_record);
-            if (!s.reaper.joinable())
-                s.reaper = std::thread([&s] { s.reap(); });
-            lock.unlock();
-            s.wake.notify_all();
-            return;
+            if (s.startThread()) {
+                s.kept = std::move(m_record);
+                lock.unlock();
+                s.wake.notify_all();
+                return;
+            }
         }
     }
     m_record.reset();
@@ -244,7 +307,10 @@ HRESULT ArchiveOpening::open(const std::string& path, const OpenOptions& options
     Store& s = store();
     std::unique_ptr<KeptRecord> kept;
     {
-        std::lock_guard lock(s.mutex);
+        // An archive let go of is closed before another opens: two large directories are never held
+        // at once, nor read in beside one being freed.
+        std::unique_lock lock(s.mutex);
+        s.finished.wait(lock, [&s] { return s.leaving.empty() && s.closing == 0; });
         m_generation = s.generation;
         kept = std::move(s.kept);
     }
@@ -308,7 +374,16 @@ bool keepingArchives()
 
 void releaseKeptArchive()
 {
-    std::unique_ptr<KeptRecord> kept = store().takeAll();
+    store().releaseKept();
+}
+
+void awaitReleases(bool jobsToo)
+{
+    Store& s = store();
+    std::unique_lock lock(s.mutex);
+    s.finished.wait(lock, [&s, jobsToo] {
+        return s.leaving.empty() && s.closing == 0 && (!jobsToo || (s.jobs.empty() && s.running == 0));
+    });
 }
 
 bool hasKeptArchive()
@@ -341,20 +416,37 @@ extern "C" {
 void ZipSetKeepArchivesOpen(int32_t keep)
 {
     brambole::engine::Store& s = brambole::engine::store();
-    std::unique_ptr<brambole::engine::KeptRecord> kept;
-    {
-        std::lock_guard lock(s.mutex);
-        s.keeping = keep != 0;
-        if (!s.keeping) {
-            ++s.generation;
-            kept = std::move(s.kept);
-        }
+    std::unique_lock lock(s.mutex);
+    s.keeping = keep != 0;
+    if (!s.keeping) {
+        ++s.generation;
+        s.letGo(std::move(s.kept), lock);
     }
 }
 
 void ZipReleaseKeptArchive(void)
 {
     brambole::engine::releaseKeptArchive();
+}
+
+void ZipReleaseInBackground(void (*release)(void* context), void* context)
+{
+    if (!release)
+        return;
+    brambole::engine::Store& s = brambole::engine::store();
+    std::unique_lock lock(s.mutex);
+    if (!s.startThread()) {
+        lock.unlock();
+        release(context);
+        return;
+    }
+    s.jobs.emplace_back(release, context);
+    s.wake.notify_all();
+}
+
+void ZipWaitForReleases(void)
+{
+    brambole::engine::awaitReleases(true);
 }
 
 }  // extern "C"

@@ -17,7 +17,8 @@
 //
 // Keeping is off unless the process turns it on (a command-line run opens one archive and ends). The
 // archive kept is released by ZipReleaseKeptArchive, when keeping is turned off, before any command
-// that writes archives, and after it has rested unused for a while.
+// that writes archives, and after it has rested unused for a while. Whoever lets it go, it is closed on
+// the engine's release thread, and no command opens an archive before it is closed.
 
 #include "engine/open_chain.h"
 
@@ -63,8 +64,12 @@ private:
 
 // The process's rule (ZipSetKeepArchivesOpen): whether archives are kept at all.
 bool keepingArchives();
-// Releases the kept archive now, on the calling thread; a command using it meanwhile does not keep it.
+// Lets the kept archive go: it is closed on the release thread (ZipReleaseInBackground), and the caller
+// goes on at once. A command using it meanwhile does not keep it.
 void releaseKeptArchive();
+// Waits until every archive let go of is closed; with `jobsToo`, until the application's releases
+// handed over before are done as well. Never from the release thread itself.
+void awaitReleases(bool jobsToo);
 // Whether an archive is kept now, and how many times one was taken again (tests).
 bool hasKeptArchive();
 uint64_t keptArchiveReuses();

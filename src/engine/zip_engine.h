@@ -115,9 +115,19 @@ int32_t Test7Zip(void);
 // command on the same archive, which then skips opening it again (kept_archive.h says when it may).
 // Off at start; turning it off releases what is kept.
 void ZipSetKeepArchivesOpen(int32_t keep);
-// Closes the archive kept open, if any, on the calling thread; callable from any thread. A command
-// that uses it meanwhile closes it when it ends.
+// Lets the archive kept open go, if any, and returns at once; callable from any thread. Closing the
+// handler of a large archive frees its whole directory: that happens on the engine's release thread,
+// and a command that opens an archive afterwards waits until it is done. A command that uses the archive
+// meanwhile closes it when it ends. Turning keeping off lets it go the same way.
 void ZipReleaseKeptArchive(void);
+
+// Runs release(context) once on the engine's release thread, after the archives let go of before, and
+// returns at once: the application frees what it built of a large listing there, so that freeing it and
+// closing the archive neither hold the calling thread nor meet in the allocator. `release` must not call
+// the engine. At the process's end, what is still queued runs before the release thread ends.
+void ZipReleaseInBackground(void (*release)(void* context), void* context);
+// Waits until the release thread has done everything handed to it so far. Not from a release itself.
+void ZipWaitForReleases(void);
 
 }  // extern "C"
 

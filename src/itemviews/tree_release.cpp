@@ -1,5 +1,7 @@
 #include "itemviews/tree_release.h"
 
+#include "model/background_release.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -60,7 +62,13 @@ void releaseItemsInPieces(TreeItemPtr item)
     if (!item)
         return;
     // Without an event loop (or when someone else holds it) it goes the ordinary way.
-    if (item.use_count() > 1 || !QCoreApplication::instance() || item->m_sChildItems.empty())
+    if (item.use_count() > 1 || item->m_sChildItems.empty())
+        return;
+    if (hasBackgroundRelease()) {
+        releaseInBackground(std::move(item));
+        return;
+    }
+    if (!QCoreApplication::instance())
         return;
     Pending& p = pending();
     p.items.push_back(std::move(item));
@@ -80,5 +88,5 @@ void releaseTreeInPieces(ZipTreePtr tree)
 
 bool isReleasingTrees()
 {
-    return !pending().items.empty();
+    return !pending().items.empty() || isReleasingInBackground();
 }

@@ -1,6 +1,7 @@
 #include "model/tree_item.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -18,6 +19,9 @@ void clearSubtrees(std::vector<TreeItemPtr> items)
     }
 }
 
+// The items being let go of on this thread, while an item's destructor frees its subtree.
+thread_local std::vector<TreeItemPtr>* t_dying = nullptr;
+
 }  // namespace
 
 TreeItem::TreeItem(FileInfoPtr sItemData)
@@ -27,19 +31,26 @@ TreeItem::TreeItem(FileInfoPtr sItemData)
 
 TreeItem::~TreeItem()
 {
-    // The default destructor would release a deep chain recursively, one stack frame per level.
-    // Children that only this item holds are taken apart here instead; children that someone
-    // else also holds keep their subtree.
-    std::vector<TreeItemPtr> pending = m_sChildItems.take();
-    while (!pending.empty()) {
-        TreeItemPtr item = std::move(pending.back());
-        pending.pop_back();
-        if (item.use_count() == 1) {
-            for (auto& child : item->m_sChildItems)
-                pending.push_back(std::move(child));
-            item->m_sChildItems.clear();
-        }
+    if (m_sChildItems.empty())
+        return;
+    // The default destructor would release a deep chain recursively, one stack frame per level. Here
+    // the first dying item of a thread lets go of the items below it one by one, and every item that
+    // dies meanwhile hands its children to that loop instead. Only a dying item's own list is touched:
+    // a child that someone else still holds keeps its subtree, and no thread ever changes an item
+    // that another thread may reach (a tree may be freed off the thread that holds some of its items).
+    std::vector<TreeItemPtr> children = m_sChildItems.take();
+    if (t_dying) {
+        t_dying->insert(t_dying->end(), std::make_move_iterator(children.begin()),
+                        std::make_move_iterator(children.end()));
+        return;
     }
+    t_dying = &children;
+    while (!children.empty()) {
+        TreeItemPtr item = std::move(children.back());
+        children.pop_back();
+        item.reset();
+    }
+    t_dying = nullptr;
 }
 
 TreeItemPtr addChildItem(const TreeItemPtr& sParentItem, const TreeItemPtr& sItem)

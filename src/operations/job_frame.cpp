@@ -79,12 +79,13 @@ bool ZipManager::runJob(const JobFrame& frame, std::function<void()> work, std::
 void ZipManager::waitForWorker()
 {
     m_pEngineQueue->waitForDone();
+    ZipWaitForReleases();
 }
 
 void ZipManager::releaseKeptArchive()
 {
-    // Behind any command already queued, on the engine's own thread: closing a handler of a large
-    // archive frees its whole directory, which is no work for the GUI thread.
+    // Behind any command already queued, which may still read it; the engine closes it on its release
+    // thread.
     m_pEngineQueue->start([] { ZipReleaseKeptArchive(); });
 }
 
@@ -95,6 +96,8 @@ void ZipManager::shutdown()
         userCancelWork();
     m_pEngineQueue->waitForDone();
     ZipSetKeepArchivesOpen(0);
+    // Nothing is left being freed on the release thread when the process ends.
+    ZipWaitForReleases();
     g_sFilePasswordDictionary().wipe();
 }
 

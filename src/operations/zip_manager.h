@@ -229,9 +229,9 @@ public:
     // behind the commands already queued and returns at once.
     void releaseKeptArchive();
     // For quitting: cancels a running job, waits for the worker, closes the archive the engine kept
-    // and wipes remembered passwords.
+    // and whatever else its release thread has to free, and wipes remembered passwords.
     void shutdown();
-    // Waits until the worker is idle (tests).
+    // Waits until the worker is idle and the release thread has freed what it was given (tests).
     void waitForWorker();
 
 private:

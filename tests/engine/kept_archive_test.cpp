@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -282,4 +284,48 @@ TEST_F(KeptArchive, NothingIsHeldOnceReleased)
         EXPECT_TRUE(becomesTrue([&] { return !hasKeptArchive() && descriptorsOn(zip) == 0; }));
         ZipSetKeepArchivesOpen(1);
     }
+}
+
+// Letting the kept archive go never closes it on the caller's thread (the GUI thread lets it go): it is
+// closed on the release thread, one release after another, and a command that opens an archive waits
+// until it is closed, so that two directories are never held or freed beside each other.
+TEST_F(KeptArchive, ClosedOnTheReleaseThreadBeforeTheNextCommandOpens)
+{
+    const fs::path a = dir / "a.zip";
+    const fs::path b = dir / "b.zip";
+    writeZip(a, {{"x.txt", "from a"}});
+    writeZip(b, {{"x.txt", "from b"}});
+    letSettle();
+    ASSERT_EQ(runEngineList({"l", "--", a.string()}).result, ZIP_RESULT_SUCCESS);
+    ASSERT_EQ(descriptorsOn(a), 1);
+
+    // An earlier release keeps the release thread busy until the gate opens.
+    struct Gate {
+        std::promise<void> started;
+        std::promise<void> open;
+        std::future<void> opened = open.get_future();
+    } gate;
+    std::future<void> started = gate.started.get_future();
+    ZipReleaseInBackground(
+        [](void* context) {
+            auto* g = static_cast<Gate*>(context);
+            g->started.set_value();
+            g->opened.wait();
+        },
+        &gate);
+    ASSERT_EQ(started.wait_for(10s), std::future_status::ready);
+    ZipReleaseKeptArchive();
+    EXPECT_FALSE(hasKeptArchive());
+    EXPECT_EQ(descriptorsOn(a), 1);
+
+    std::atomic<int32_t> listed{-1};
+    std::thread next([&] { listed = runEngineList({"l", "--", b.string()}).result; });
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(listed.load(), -1);
+    gate.open.set_value();
+    next.join();
+    EXPECT_EQ(listed.load(), ZIP_RESULT_SUCCESS);
+    EXPECT_EQ(descriptorsOn(a), 0);
+    EXPECT_EQ(descriptorsOn(b), 1);
+    ZipWaitForReleases();
 }
