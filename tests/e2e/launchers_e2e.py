@@ -266,9 +266,21 @@ class Session:
         subprocess.run(["xdotool", "type", "--delay", "10", path], env=self.env, check=True)
         subprocess.run(["xdotool", "key", "Return"], env=self.env, check=True)
 
+    def window_size(self, window_id):
+        done = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window_id], env=self.env,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        fields = dict(line.split("=", 1) for line in done.stdout.split() if "=" in line)
+        return int(fields.get("WIDTH", 0)), int(fields.get("HEIGHT", 0))
+
+    def password_window_up(self):
+        """A window beside the main one that is no progress sheet: the sheet is a single line high, and it
+        waits behind a question that is up, so it may or may not be there too."""
+        sizes = sorted((self.window_size(w) for w in self.visible_windows()), key=lambda s: s[0] * s[1])
+        return len(sizes) >= 2 and any(height > 60 for _, height in sizes[:-1])
+
     def answer_password(self, password):
-        # The password window comes up over the main window and the progress sheet, and takes the focus.
-        wait_for("the password window", lambda: len(self.visible_windows()) >= 3)
+        # The password window comes up over the main window, and takes the focus.
+        wait_for("the password window", self.password_window_up)
         time.sleep(0.3)
         subprocess.run(["xdotool", "type", "--delay", "20", password], env=self.env, check=True)
         subprocess.run(["xdotool", "key", "Return"], env=self.env, check=True)

@@ -13,6 +13,7 @@
 #include "window_fixture.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QPointer>
 
@@ -92,6 +93,8 @@ TEST_F(FinishedJobBarTest, AFinishedJobLeavesTheBarAsTheUserSetIt)
             alert->close();
             ASSERT_TRUE(waitUntil([&] { return !alert || !alert->isVisible(); }, 5000));
         }
+        // The next case extracts beside no result of this one (a result that took a free name says so).
+        QDir(path(QStringLiteral("entries"))).removeRecursively();
     }
 
     ZipManager::share().setHost(nullptr);
