@@ -49,9 +49,10 @@ void ArchiveViewController::imageProcessArchiveContent()
     if (!shown || shown->isEmpty())
         return;
     extractForViewing(missing, [this, ready, missing]() mutable {
+        // An entry that is gone from an archive listed again meanwhile has no copy.
         for (const FileInfoPtr& info : missing)
-            if (const QString copy = extractedCopyPath(*info); !copy.isEmpty())
-                ready << copy;
+            if (hasExtractedCopy(*info))
+                ready << extractedCopyPath(*info);
         // A second after the extraction ended: its progress sheet has gone from the window by then.
         QTimer::singleShot(1000, this, [this, ready] { archiveImageProcessCheck(ready); });
     });

@@ -13,6 +13,7 @@
 #include "operations/operation_host.h"
 #include "operations/operations_startup.h"
 #include "operations/zip_manager.h"
+#include "preview/quick_look_window.h"
 #include "support/reference_7z.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +199,51 @@ TEST(ArchiveChanged, SwappedNamesShowTheNewEntryUnderTheName)
         EXPECT_FALSE(shown.entry("b.txt"));
         EXPECT_EQ(shown.preview("c.txt"), "four");
     }
+}
+
+// Quick Look and the image tool asked for an entry previewed before the archive was replaced: the pane
+// lists the archive again and then does what was asked, with the entry as the archive holds it now.
+TEST(ArchiveChanged, WhatWasAskedOfAnEntryIsDoneWithTheArchiveNow)
+{
+    const QString root = scratch("asked") + u'/';
+    ASSERT_TRUE(pack(root + "arc.zip", {{"a.png", "one"}, {"b.png", "bee"}}));
+    ShownArchive shown(root, "arc.zip");
+    ASSERT_TRUE(shown.opened);
+    EXPECT_EQ(shown.preview("a.png"), "one");
+    const auto replace = [&](const QByteArray& a) {
+        return pack(root + "next.zip", {{"a.png", a}, {"b.png", "bee"}})
+               && shell("mv -f '" + root + "next.zip' '" + root + "arc.zip'") == 0;
+    };
+    const auto contentOf = [](const QString& path) {
+        QFile copy(path);
+        return copy.open(QIODevice::ReadOnly) ? copy.readAll() : QByteArray("<no copy>");
+    };
+    const auto selectA = [&] {
+        shown.pane.m_ctrlArchiveTable->selectionModel()->setCurrentIndex(
+            shown.pane.m_model->indexForItem(shown.entry("a.png")),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+
+    ASSERT_TRUE(replace("two"));
+    selectA();
+    QSignalSpy images(&shown.pane, &ArchiveViewController::imageProcessWindowRequested);
+    shown.pane.imageProcessAtMenu();
+    ASSERT_TRUE(images.count() > 0 || images.wait(60000)) << "the image tool never came";
+    ASSERT_TRUE(waitIdle());
+    const QStringList handed = images.last().at(0).toStringList();
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(contentOf(handed.first()), "two");
+    EXPECT_EQ(shown.previewed.isEmpty() ? QByteArray() : contentOf(shown.previewed.last()), "two");
+
+    ASSERT_TRUE(replace("three"));
+    selectA();
+    shown.pane.quickLookArchiveFileAtMenu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.pane.quickLookWindow() && shown.pane.quickLookWindow()->isVisible(); },
+                                60000))
+        << "Quick Look never came";
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(contentOf(shown.pane.quickLookWindow()->shownPath()), "three");
+    shown.pane.quickLookWindow()->hide();
 }
 
 // A compressed tar cut short after it was opened: neither a drag out nor Extract Chosen Items hands out
