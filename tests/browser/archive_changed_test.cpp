@@ -6,6 +6,7 @@
 #include "browser/operations_backend.h"
 #include "browser/view_content_info.h"
 #include "browser_fixtures.h"
+#include "dragdrop/drag_out_data.h"
 #include "itemviews/path_control.h"
 #include "model/settings_records.h"
 #include "model/strings.h"
@@ -286,6 +287,39 @@ TEST(ArchiveChanged, ACompressedTarCutShortIsNotServedFromItsOldInnerTar)
     EXPECT_TRUE(QDir(chosen).isEmpty());
     // The inner tar of the archive as it was is gone: the pane read the archive again.
     EXPECT_FALSE(QFileInfo::exists(innerTar));
+}
+
+// A compressed tar replaced after it was listed: a drag of its rows does not begin from the tar unpacked
+// before; the pane lists the archive again, and the entry dragged from there is the new one.
+TEST(ArchiveChanged, ADragOutOfAReplacedCompressedTarTakesTheArchiveNow)
+{
+    const QString root = scratch("dragged") + u'/';
+    ASSERT_TRUE(pack(root + "k.tar.gz", {{"a.txt", "alpha"}, {"b.txt", "bravo"}}));
+    ShownArchive shown(root, "k.tar.gz");
+    ASSERT_TRUE(shown.opened);
+    EXPECT_EQ(shown.preview("a.txt"), "alpha");
+    ASSERT_TRUE(pack(root + "next.tar.gz", {{"a.txt", "aleph"}, {"b.txt", "bravo"}}));
+    ASSERT_EQ(shell("mv -f '" + root + "next.tar.gz' '" + root + "k.tar.gz'"), 0);
+
+    QSignalSpy listed(&shown.pane, &ArchiveViewController::contentLoaded);
+    std::unique_ptr<ArchiveDragMimeData> data(globalDragDataForSelection(&shown.pane));
+    EXPECT_FALSE(data) << "a drag out of the tar of the archive as it was";
+    ASSERT_TRUE(listed.count() > 0 || listed.wait(60000));
+    ASSERT_TRUE(waitIdle());
+
+    data.reset(globalDragDataForSelection(&shown.pane));
+    ASSERT_TRUE(data);
+    const QString folder = root + "drop";
+    QDir().mkpath(folder);
+    QStringList made{"<not finished>"};
+    ASSERT_TRUE(extractFileItemFromArchiveFile(data->plan().sEntries, folder, data->plan().strArchive,
+                                               data->plan().strTempTar, [&](const QStringList& paths) { made = paths; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made != QStringList{"<not finished>"}; }, 60000));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(made.size(), 1);
+    QFile file(made.first());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "aleph");
 }
 
 // An archive removed after an entry was previewed: the next look at that entry says that the archive is
