@@ -40,7 +40,8 @@ TreeItemPtr findEntry(const TreeItemPtr& root, const QString& strEntryPath)
 
 }  // namespace
 
-void ArchiveViewController::listChangedArchiveAgain(const QStringList& sEntryPaths)
+void ArchiveViewController::listChangedArchiveAgain(const QStringList& sEntryPaths,
+                                                    std::function<void(const QList<FileInfoPtr>&)> redo)
 {
     const QString archive = m_sViewContentInfo.strContentPath;
     const TreeItemPtr shownItem = m_sCurShowTreeItem.lock();
@@ -57,23 +58,28 @@ void ArchiveViewController::listChangedArchiveAgain(const QStringList& sEntryPat
     const quint64 generation = m_loadGeneration;
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = connect(this, &ArchiveViewController::contentLoaded, this,
-                          [this, connection, generation, shownFolder, sEntryPaths](bool bSuccess) {
+                          [this, connection, generation, shownFolder, sEntryPaths, redo](bool bSuccess) {
         disconnect(*connection);
         if (!bSuccess || m_loadGeneration != generation || !m_sTableTree)
             return;
         if (!shownFolder.isEmpty())
             showTreeItemContent(shownFolder);
         QList<TreeItemPtr> found;
+        QList<FileInfoPtr> entries;
         for (const QString& path : sEntryPaths) {
             const TreeItemPtr item = findEntry(m_sTableTree->getRootItem(), path);
-            if (!item)
+            if (!item || !item->getItemData())
                 continue;
             for (TreeItemPtr above = item->getParentItem(); above; above = above->getParentItem())
                 if (const QModelIndex index = m_model->indexForItem(above); index.isValid())
                     m_ctrlArchiveTable->expand(index);
             found << item;
+            entries << item->getItemData();
         }
         globalSelectTableRow(found);
-        previewSelection();
+        if (redo && !entries.isEmpty())
+            redo(entries);
+        else
+            previewSelection();
     });
 }

@@ -177,5 +177,17 @@ void ArchiveViewController::movePromptViewPosition()
 
 ArchiveDragMimeData* globalDragDataForSelection(ArchiveViewController* pane)
 {
-    return pane ? globalOutlineView(pane, pane->m_ctrlArchiveTable, pane->selectedTreeItems()) : nullptr;
+    if (!pane)
+        return nullptr;
+    // Entries of a compressed tar come out of the tar its listing unpacked. When the archive changed since,
+    // no drag begins from those rows: the pane lists the archive again, and they are dragged from there.
+    if (!pane->shownTempTarPath().isEmpty() && pane->shownArchiveChanged()) {
+        QStringList paths;
+        for (const TreeItemPtr& item : pane->selectedTreeItems())
+            if (item && item->getItemData())
+                paths << item->getItemData()->m_strFilePath;
+        pane->listChangedArchiveAgain(paths);
+        return nullptr;
+    }
+    return globalOutlineView(pane, pane->m_ctrlArchiveTable, pane->selectedTreeItems());
 }

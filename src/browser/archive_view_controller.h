@@ -165,8 +165,10 @@ public:
     void dropArchiveCopies();
     // The shown archive changed: its copies go and it is listed again (or the pane says that it can no
     // longer be opened). The entries at these archive paths are then selected where the new listing has
-    // them, and the preview follows.
-    void listChangedArchiveAgain(const QStringList& sEntryPaths);
+    // them, and the preview follows; or, with `redo`, what was asked of them is done with the entries
+    // found (none found: the preview follows).
+    void listChangedArchiveAgain(const QStringList& sEntryPaths,
+                                 std::function<void(const QList<FileInfoPtr>&)> redo = {});
 
     // ---- the preview and the toolbar follow the selection (archive_selection_follow.cpp) -------------
     // However the selection changed (keys, mouse, navigation, a rename, rows removed), the toolbar learns

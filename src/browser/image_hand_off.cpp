@@ -5,6 +5,7 @@
 #include "browser/archive_view_controller.h"
 
 #include "itemviews/selection_paths.h"
+#include "services/file_queries.h"
 
 #include <QTimer>
 
@@ -35,9 +36,12 @@ void ArchiveViewController::imageProcessArchiveContent()
         return;
     QStringList ready;
     QList<FileInfoPtr> missing;
+    // The archive is looked at once for all the images, not once for each (a stat call per volume).
+    const bool fresh = !shownArchiveChanged();
     for (const FileInfoPtr& info : chosen) {
-        if (hasExtractedCopy(*info))
-            ready << extractedCopyPath(*info);
+        const QString copy = fresh ? extractedCopyPath(*info) : QString();
+        if (!copy.isEmpty() && globalIsPathExist(copy))
+            ready << copy;
         else
             missing << info;
     }
@@ -49,8 +53,9 @@ void ArchiveViewController::imageProcessArchiveContent()
     if (!shown || shown->isEmpty())
         return;
     extractForViewing(missing, [this, ready, missing]() mutable {
+        // An entry that is gone from an archive listed again meanwhile has no copy.
         for (const FileInfoPtr& info : missing)
-            if (const QString copy = extractedCopyPath(*info); !copy.isEmpty())
+            if (const QString copy = extractedCopyPath(*info); !copy.isEmpty() && globalIsPathExist(copy))
                 ready << copy;
         // A second after the extraction ended: its progress sheet has gone from the window by then.
         QTimer::singleShot(1000, this, [this, ready] { archiveImageProcessCheck(ready); });

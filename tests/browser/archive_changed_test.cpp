@@ -6,6 +6,7 @@
 #include "browser/operations_backend.h"
 #include "browser/view_content_info.h"
 #include "browser_fixtures.h"
+#include "dragdrop/drag_out_data.h"
 #include "itemviews/path_control.h"
 #include "model/settings_records.h"
 #include "model/strings.h"
@@ -13,6 +14,7 @@
 #include "operations/operation_host.h"
 #include "operations/operations_startup.h"
 #include "operations/zip_manager.h"
+#include "preview/quick_look_window.h"
 #include "support/reference_7z.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +202,51 @@ TEST(ArchiveChanged, SwappedNamesShowTheNewEntryUnderTheName)
     }
 }
 
+// Quick Look and the image tool asked for an entry previewed before the archive was replaced: the pane
+// lists the archive again and then does what was asked, with the entry as the archive holds it now.
+TEST(ArchiveChanged, WhatWasAskedOfAnEntryIsDoneWithTheArchiveNow)
+{
+    const QString root = scratch("asked") + u'/';
+    ASSERT_TRUE(pack(root + "arc.zip", {{"a.png", "one"}, {"b.png", "bee"}}));
+    ShownArchive shown(root, "arc.zip");
+    ASSERT_TRUE(shown.opened);
+    EXPECT_EQ(shown.preview("a.png"), "one");
+    const auto replace = [&](const QByteArray& a) {
+        return pack(root + "next.zip", {{"a.png", a}, {"b.png", "bee"}})
+               && shell("mv -f '" + root + "next.zip' '" + root + "arc.zip'") == 0;
+    };
+    const auto contentOf = [](const QString& path) {
+        QFile copy(path);
+        return copy.open(QIODevice::ReadOnly) ? copy.readAll() : QByteArray("<no copy>");
+    };
+    const auto selectA = [&] {
+        shown.pane.m_ctrlArchiveTable->selectionModel()->setCurrentIndex(
+            shown.pane.m_model->indexForItem(shown.entry("a.png")),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+
+    ASSERT_TRUE(replace("two"));
+    selectA();
+    QSignalSpy images(&shown.pane, &ArchiveViewController::imageProcessWindowRequested);
+    shown.pane.imageProcessAtMenu();
+    ASSERT_TRUE(images.count() > 0 || images.wait(60000)) << "the image tool never came";
+    ASSERT_TRUE(waitIdle());
+    const QStringList handed = images.last().at(0).toStringList();
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(contentOf(handed.first()), "two");
+    EXPECT_EQ(shown.previewed.isEmpty() ? QByteArray() : contentOf(shown.previewed.last()), "two");
+
+    ASSERT_TRUE(replace("three"));
+    selectA();
+    shown.pane.quickLookArchiveFileAtMenu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.pane.quickLookWindow() && shown.pane.quickLookWindow()->isVisible(); },
+                                60000))
+        << "Quick Look never came";
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(contentOf(shown.pane.quickLookWindow()->shownPath()), "three");
+    shown.pane.quickLookWindow()->hide();
+}
+
 // A compressed tar cut short after it was opened: neither a drag out nor Extract Chosen Items hands out
 // the entries of the inner tar unpacked from it before; each says that it failed.
 TEST(ArchiveChanged, ACompressedTarCutShortIsNotServedFromItsOldInnerTar)
@@ -240,6 +287,39 @@ TEST(ArchiveChanged, ACompressedTarCutShortIsNotServedFromItsOldInnerTar)
     EXPECT_TRUE(QDir(chosen).isEmpty());
     // The inner tar of the archive as it was is gone: the pane read the archive again.
     EXPECT_FALSE(QFileInfo::exists(innerTar));
+}
+
+// A compressed tar replaced after it was listed: a drag of its rows does not begin from the tar unpacked
+// before; the pane lists the archive again, and the entry dragged from there is the new one.
+TEST(ArchiveChanged, ADragOutOfAReplacedCompressedTarTakesTheArchiveNow)
+{
+    const QString root = scratch("dragged") + u'/';
+    ASSERT_TRUE(pack(root + "k.tar.gz", {{"a.txt", "alpha"}, {"b.txt", "bravo"}}));
+    ShownArchive shown(root, "k.tar.gz");
+    ASSERT_TRUE(shown.opened);
+    EXPECT_EQ(shown.preview("a.txt"), "alpha");
+    ASSERT_TRUE(pack(root + "next.tar.gz", {{"a.txt", "aleph"}, {"b.txt", "bravo"}}));
+    ASSERT_EQ(shell("mv -f '" + root + "next.tar.gz' '" + root + "k.tar.gz'"), 0);
+
+    QSignalSpy listed(&shown.pane, &ArchiveViewController::contentLoaded);
+    std::unique_ptr<ArchiveDragMimeData> data(globalDragDataForSelection(&shown.pane));
+    EXPECT_FALSE(data) << "a drag out of the tar of the archive as it was";
+    ASSERT_TRUE(listed.count() > 0 || listed.wait(60000));
+    ASSERT_TRUE(waitIdle());
+
+    data.reset(globalDragDataForSelection(&shown.pane));
+    ASSERT_TRUE(data);
+    const QString folder = root + "drop";
+    QDir().mkpath(folder);
+    QStringList made{"<not finished>"};
+    ASSERT_TRUE(extractFileItemFromArchiveFile(data->plan().sEntries, folder, data->plan().strArchive,
+                                               data->plan().strTempTar, [&](const QStringList& paths) { made = paths; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made != QStringList{"<not finished>"}; }, 60000));
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(made.size(), 1);
+    QFile file(made.first());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "aleph");
 }
 
 // An archive removed after an entry was previewed: the next look at that entry says that the archive is
