@@ -2,10 +2,13 @@
 
 #include "itemviews/tree_item_model.h"
 #include "itemviews/tree_release.h"
+#include "services/dispatch.h"
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -32,6 +35,13 @@ struct TreeItemModel::RowMerge {
     std::vector<char> isNew;
     size_t next = 0;
     std::function<void()> done;
+    // While `matching`, the rows shown when the merge began (`shown`) are looked up among `rows` by
+    // path (`freshAt`), `matched` of them so far, a piece per turn: a large folder read again would
+    // hold the GUI thread otherwise. Rows are taken out, ordered and put in only once all are matched.
+    bool matching = false;
+    std::vector<TreeItemPtr> shown;
+    size_t matched = 0;
+    QHash<QString, size_t> freshAt;
 };
 
 TreeItemModel::TreeItemModel(QObject* parent) : QAbstractItemModel(parent) {}
@@ -66,33 +76,86 @@ void TreeItemModel::mergeChildRows(const TreeItemPtr& parent, std::vector<TreeIt
     QModelIndex at;
     if (!locateItem(parent, at))
         return;
-    TreeItemList& children = parent->m_sChildItems;
+    auto merge = std::make_shared<RowMerge>();
+    merge->parent = parent;
+    merge->key = parent.get();
+    merge->isNew.assign(fresh.size(), 1);
     // A folder read for the first time has no rows to keep: its paths need no table.
-    QHash<QString, size_t> freshAt;
-    if (!children.empty())
-        freshAt = indexed ? std::move(*indexed) : indexRowPaths(fresh);
-    std::vector<char> isNew(fresh.size(), 1);
+    if (!parent->m_sChildItems.empty()) {
+        merge->matching = true;
+        merge->freshAt = indexed ? std::move(*indexed) : indexRowPaths(fresh);
+        merge->shown.assign(parent->m_sChildItems.begin(), parent->m_sChildItems.end());
+    }
+    merge->rows = std::move(fresh);
+    merge->done = std::move(done);
+    m_merges.push_back(merge);
+    // The first rows are matched and go in at once, the rest on later turns.
+    QElapsedTimer clock;
+    clock.start();
+    if (advanceMerge(merge, clock))
+        finishMerge(merge);
+    else
+        scheduleMerges();
+}
 
+bool TreeItemModel::advanceMerge(const std::shared_ptr<RowMerge>& merge, const QElapsedTimer& clock)
+{
+    if (merge->matching) {
+        if (!matchShownRows(*merge, clock))
+            return false;
+        settleShownRows(*merge);
+    }
+    while (insertNextRun(*merge) && clock.nsecsElapsed() < kTurnNs) {
+    }
+    return merge->next >= merge->rows.size();
+}
+
+bool TreeItemModel::matchShownRows(RowMerge& merge, const QElapsedTimer& clock)
+{
     // A row that is still there (same path, same kind) keeps its item, and with it its selection, its
     // expansion and the rows read below it; it takes the new details.
-    std::vector<char> keep(children.size(), 0);
-    for (size_t r = 0; r < children.size(); ++r) {
-        const TreeItemPtr& old = children[r];
+    while (merge.matched < merge.shown.size()) {
+        if (merge.matched % 256 == 0 && merge.matched > 0 && clock.nsecsElapsed() >= kTurnNs)
+            return false;
+        const TreeItemPtr& old = merge.shown[merge.matched++];
         FileInfo* info = old ? old->getItemData().get() : nullptr;
         if (!info)
             continue;
-        const auto it = freshAt.constFind(info->m_strFilePath);
-        if (it == freshAt.constEnd() || !isNew[*it])
+        const auto it = merge.freshAt.constFind(info->m_strFilePath);
+        if (it == merge.freshAt.constEnd() || !merge.isNew[*it])
             continue;
-        const FileInfoPtr& now = fresh[*it]->getItemData();
+        const FileInfoPtr& now = merge.rows[*it]->getItemData();
         if (!now || now->m_iType != info->m_iType)
             continue;
         *info = *now;
-        takeOverItem(old.get(), fresh[*it].get());
-        fresh[*it] = old;
-        isNew[*it] = 0;
-        keep[r] = 1;
+        takeOverItem(old.get(), merge.rows[*it].get());
+        merge.rows[*it] = old;
+        merge.isNew[*it] = 0;
     }
+    merge.matching = false;
+    merge.shown.clear();
+    // Freeing the table of a large folder's paths takes longer than the matching: a worker does it.
+    (void)QtConcurrent::run(workerPool(), [paths = std::move(merge.freshAt)]() mutable { paths.clear(); });
+    return true;
+}
+
+void TreeItemModel::settleShownRows(RowMerge& merge)
+{
+    const TreeItemPtr parent = merge.parent.lock();
+    QModelIndex at;
+    if (!parent || !locateItem(parent, at)) {
+        merge.next = merge.rows.size();
+        return;
+    }
+    TreeItemList& children = parent->m_sChildItems;
+    // The rows kept are those matched that are still shown: one taken out meanwhile stays out.
+    QSet<const TreeItem*> matched;
+    for (size_t i = 0; i < merge.rows.size(); ++i)
+        if (!merge.isNew[i])
+            matched.insert(merge.rows[i].get());
+    std::vector<char> keep(children.size(), 0);
+    for (size_t r = 0; r < children.size(); ++r)
+        keep[r] = matched.contains(children[r].get()) ? 1 : 0;
 
     // The rows that are gone, a run at a time from the end.
     for (qsizetype r = qsizetype(children.size()) - 1; r >= 0;) {
@@ -118,11 +181,14 @@ void TreeItemModel::mergeChildRows(const TreeItemPtr& parent, std::vector<TreeIt
     }
 
     // The rows that stay take the new order among themselves.
+    QSet<const TreeItem*> still;
+    for (size_t r = 0; r < children.size(); ++r)
+        still.insert(children[r].get());
     std::vector<TreeItemPtr> kept;
-    kept.reserve(fresh.size());
-    for (size_t i = 0; i < fresh.size(); ++i)
-        if (!isNew[i])
-            kept.push_back(fresh[i]);
+    kept.reserve(children.size());
+    for (size_t i = 0; i < merge.rows.size(); ++i)
+        if (!merge.isNew[i] && still.contains(merge.rows[i].get()))
+            kept.push_back(merge.rows[i]);
     bool inOrder = kept.size() == children.size();
     for (size_t i = 0; inOrder && i < kept.size(); ++i)
         inOrder = children[i] == kept[i];
@@ -134,23 +200,6 @@ void TreeItemModel::mergeChildRows(const TreeItemPtr& parent, std::vector<TreeIt
     }
     if (!kept.empty())
         emit dataChanged(index(0, 0, at), index(int(kept.size()) - 1, columnCount(at) - 1, at));
-
-    auto merge = std::make_shared<RowMerge>();
-    merge->parent = parent;
-    merge->key = parent.get();
-    merge->rows = std::move(fresh);
-    merge->isNew = std::move(isNew);
-    merge->done = std::move(done);
-    m_merges.push_back(merge);
-    // The first rows go in at once, the rest on later turns.
-    QElapsedTimer clock;
-    clock.start();
-    while (insertNextRun(*merge) && clock.nsecsElapsed() < kTurnNs) {
-    }
-    if (merge->next >= merge->rows.size())
-        finishMerge(merge);
-    else
-        scheduleMerges();
 }
 
 bool TreeItemModel::insertNextRun(RowMerge& merge)
@@ -219,9 +268,7 @@ void TreeItemModel::scheduleMerges()
         clock.start();
         while (!m_merges.empty() && clock.nsecsElapsed() < kTurnNs) {
             const std::shared_ptr<RowMerge> merge = m_merges.front();
-            while (insertNextRun(*merge) && clock.nsecsElapsed() < kTurnNs) {
-            }
-            if (merge->next >= merge->rows.size())
+            if (advanceMerge(merge, clock))
                 finishMerge(merge);
         }
         scheduleMerges();

@@ -4,6 +4,7 @@
 #include "model/tree_item_rows.h"
 
 #include <QAbstractItemModel>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 
@@ -68,9 +69,9 @@ protected:
     // Brings the rows under `parent` (a row or the top item) in line with `fresh`, a new read of the same
     // folder in display order, without a reset: rows whose path is gone are taken out, rows that stay
     // (same path, same kind) keep their item, and with it their selection, expansion and the rows below
-    // them, and take the new details and order; new rows go in at their places, a run of at most a
-    // thousand per step, on as many turns of the event loop as they need, so that no step holds the GUI
-    // thread long. `done` runs once every row is in. A newer merge under the same parent drops what is
+    // them, and take the new details and order; the rows shown are looked up in the new read, and new
+    // rows go in at their places (a run of at most a thousand per step), on as many turns of the event
+    // loop as they need, so that no step holds the GUI thread long. `done` runs once every row is in. A newer merge under the same parent drops what is
     // left of an older one; a reset must drop them all (dropMerges).
     // `freshAt`, when given, is indexRowPaths of `fresh`, made where the rows were read so that the GUI
     // thread does not hash every path of a large folder.
@@ -84,6 +85,13 @@ protected:
 
 private:
     struct RowMerge;
+    // Matches, settles and puts in rows of the merge until the turn's share of time is used; true once
+    // every row is in.
+    bool advanceMerge(const std::shared_ptr<RowMerge>& merge, const QElapsedTimer& clock);
+    // Looks the rows shown up among the new read, a piece at a time; true once all are matched.
+    bool matchShownRows(RowMerge& merge, const QElapsedTimer& clock);
+    // Takes out the rows shown that are gone and puts those that stay in the new order.
+    void settleShownRows(RowMerge& merge);
     bool insertNextRun(RowMerge& merge);
     void finishMerge(const std::shared_ptr<RowMerge>& merge);
     void scheduleMerges();
