@@ -3,6 +3,7 @@
 
 #include "browser/archive_view_controller.h"
 
+#include "itemviews/tree_release.h"
 #include "operations/declined_passwords.h"
 #include "operations/zip_manager.h"
 #include "platform/progress_sheet.h"
@@ -77,9 +78,12 @@ void ArchiveViewController::reportSelectedRows()
 
 void ArchiveViewController::tellToolbar(const QList<TreeItemPtr>& rows)
 {
-    m_reportedRows = rows;
+    QList<TreeItemPtr> before = std::exchange(m_reportedRows, rows);
     if (m_hooks.rowSelectionChanged)
         m_hooks.rowSelectionChanged(rows);
+    // Once the archive is closed, the rows told before may be all that holds a folder of it: its
+    // subtree, a million entries maybe, is freed off the GUI thread once the toolbar lets go of it too.
+    releaseRowsInPieces(std::move(before));
 }
 
 bool ArchiveViewController::isPreviewPending() const

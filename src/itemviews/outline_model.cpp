@@ -128,6 +128,16 @@ OutlineModel::OutlineModel(QObject* parent) : TreeItemModel(parent)
     connect(this, &QAbstractItemModel::layoutChanged, this, changed);
 }
 
+OutlineModel::~OutlineModel()
+{
+    // A pane closed on a listing of half a million entries would free it here, on the GUI thread. What
+    // else holds items of the tree lets go first, so that the whole tree goes in one piece.
+    m_sortJob.reset();
+    dropMerges();
+    m_showItem.reset();
+    releaseTreeInPieces(std::move(m_tree));
+}
+
 void OutlineModel::takeOverItem(const TreeItem* kept, const TreeItem* fresh)
 {
     // The new read's answer for the arrow is the latest: an older probe still under way is dropped.

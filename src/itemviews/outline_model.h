@@ -48,6 +48,8 @@ public:
     static constexpr int columnCount_ = 5;
 
     explicit OutlineModel(QObject* parent = nullptr);
+    // The tree shown is freed off the GUI thread (tree_release.h).
+    ~OutlineModel() override;
 
     // Shows the tree's `showItem` (null: its root) at the top level.
     void setTree(const ZipTreePtr& tree, const TreeItemPtr& showItem = nullptr);

@@ -78,6 +78,15 @@ void releaseItemsInPieces(TreeItemPtr item)
     }
 }
 
+void releaseRowsInPieces(QList<TreeItemPtr> rows)
+{
+    auto holder = std::make_shared<TreeItem>();
+    for (TreeItemPtr& row : rows)
+        if (row.use_count() == 1)
+            holder->m_sChildItems.push_back(std::move(row));
+    releaseItemsInPieces(std::move(holder));
+}
+
 void releaseTreeInPieces(ZipTreePtr tree)
 {
     if (!tree || tree.use_count() > 1)

@@ -17,9 +17,9 @@ void releaseItem(void* context)
 
 }  // namespace
 
-void setBackgroundRelease(BackgroundRelease release)
+BackgroundRelease setBackgroundRelease(BackgroundRelease release)
 {
-    g_release.store(release);
+    return g_release.exchange(release);
 }
 
 bool hasBackgroundRelease()

@@ -8,7 +8,8 @@
 // threads into one arena makes each wait for the other's locks). The operations layer names the engine's
 // release thread, on which the archive a listing came from is closed too, one after the other.
 using BackgroundRelease = void (*)(void (*release)(void* context), void* context);
-void setBackgroundRelease(BackgroundRelease release);
+// Gives the one named before.
+BackgroundRelease setBackgroundRelease(BackgroundRelease release);
 bool hasBackgroundRelease();
 
 // Hands the item and its subtree over to that thread (none installed: it is let go of here). Whatever

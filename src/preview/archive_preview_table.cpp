@@ -113,10 +113,9 @@ void ArchivePreviewTable::previewlocalArchiveFile(const QString& strFilePath, bo
 
 void ArchivePreviewTable::clearupTable()
 {
-    const ZipTreePtr tree = m_model->tree();
-    if (tree)
-        tree->deleteAllItems();
-    m_model->setTree(tree);
+    // A new empty tree rather than emptying the shown one: the rows leave the view before they are freed,
+    // and the model frees them off the GUI thread.
+    m_model->setTree(createNewTableTree(TreeType::LocalArchiveFile));
 }
 
 void ArchivePreviewTable::onlyRefreshTable()
