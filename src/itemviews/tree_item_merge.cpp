@@ -169,15 +169,20 @@ void TreeItemModel::settleShownRows(RowMerge& merge)
         const qsizetype first = r + 1;
         beginRemoveRows(at, int(first), int(last));
         std::vector<TreeItemPtr> list = children.take();
+        std::vector<TreeItemPtr> gone;
         for (qsizetype k = first; k <= last; ++k) {
             forgetDescendants(list[size_t(k)].get());
             forgetItem(list[size_t(k)].get());
-            releaseItemsInPieces(std::move(list[size_t(k)]));
+            gone.push_back(std::move(list[size_t(k)]));
         }
         list.erase(list.begin() + first, list.begin() + last + 1);
         children.assign(std::move(list));
         m_rowCache.forgetParent(parent.get());
         endRemoveRows();
+        // Let go of only once the views have heard of the removal: the release may run on another thread,
+        // and nothing that still holds an index of these rows may find them freed.
+        for (TreeItemPtr& item : gone)
+            releaseItemsInPieces(std::move(item));
     }
 
     // The rows that stay take the new order among themselves.
