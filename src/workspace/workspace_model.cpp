@@ -169,8 +169,7 @@ void WorkspaceModel::getAllChildDirectoryAndArchiveFile(const TreeItemPtr& folde
             sortRowsWithProbes(result.rows, result.hasChildren);
             pathIndex.reset();
         }
-        deliver(weak, ticket, std::move(result.rows), std::move(result.hasChildren), result.error,
-                std::move(pathIndex));
+        deliver(current, std::move(result.rows), std::move(result.hasChildren), result.error, std::move(pathIndex));
     });
     watcher->setFuture(QtConcurrent::run(workerPool(), [path, by, way] {
         WorkspaceListing listing = global_GetAllChildDirectoryAndArchiveFile(path, by, way);
@@ -186,13 +185,9 @@ void WorkspaceModel::getAllChildDirectoryAndArchiveFile(const TreeItemPtr& folde
     }));
 }
 
-void WorkspaceModel::deliver(const std::weak_ptr<TreeItem>& weak, quint64 ticket, std::vector<TreeItemPtr> rows,
-                             std::vector<char> hasChildren, const QString& error,
-                             std::optional<QHash<QString, size_t>> pathIndex)
+void WorkspaceModel::deliver(const TreeItemPtr& folder, std::vector<TreeItemPtr> rows, std::vector<char> hasChildren,
+                             const QString& error, std::optional<QHash<QString, size_t>> pathIndex)
 {
-    const TreeItemPtr folder = weak.lock();
-    if (!folder || m_reading.value(folder.get()) != ticket)
-        return;
     m_reading.remove(folder.get());
     const QModelIndex index = indexForItem(folder);
     if (!index.isValid())
