@@ -20,8 +20,9 @@ struct ReadResult {
     // that lays out new rows asks every one of them at once.
     std::vector<char> hasChildren;
     QString error;
-    // The rows' paths indexed for the merge, made on the worker too.
-    QHash<QString, size_t> pathIndex;
+    // The rows' paths indexed for the merge with the rows shown, made on the worker too; none for a
+    // folder that showed no rows, which has nothing to merge with.
+    std::optional<QHash<QString, size_t>> pathIndex;
 };
 
 }  // namespace
@@ -152,6 +153,7 @@ void WorkspaceModel::getAllChildDirectoryAndArchiveFile(const TreeItemPtr& folde
     const QString path = folder->getItemData()->m_strFilePath;
     const SortBy by = m_sortBy;
     const SortWay way = m_sortWay;
+    const bool merging = !folder->m_sChildItems.empty();
     // The read runs on the pool; the watcher belongs to the model, so a read that ends after the model
     // is gone is never delivered.
     auto* watcher = new QFutureWatcher<ReadResult>(this);
@@ -171,7 +173,7 @@ void WorkspaceModel::getAllChildDirectoryAndArchiveFile(const TreeItemPtr& folde
         }
         deliver(current, std::move(result.rows), std::move(result.hasChildren), result.error, std::move(pathIndex));
     });
-    watcher->setFuture(QtConcurrent::run(workerPool(), [path, by, way] {
+    watcher->setFuture(QtConcurrent::run(workerPool(), [path, by, way, merging] {
         WorkspaceListing listing = global_GetAllChildDirectoryAndArchiveFile(path, by, way);
         std::vector<char> probes;
         probes.reserve(listing.sItems.size());
@@ -180,7 +182,9 @@ void WorkspaceModel::getAllChildDirectoryAndArchiveFile(const TreeItemPtr& folde
             probes.push_back(info.m_iType == OperateFileType::LocalDirectory
                              && globalHasSubDirectoryOrArchiveFileInDirPath(info.m_strFilePath));
         }
-        QHash<QString, size_t> paths = indexRowPaths(listing.sItems);
+        std::optional<QHash<QString, size_t>> paths;
+        if (merging)
+            paths = indexRowPaths(listing.sItems);
         return ReadResult{std::move(listing.sItems), std::move(probes), listing.strError, std::move(paths)};
     }));
 }
