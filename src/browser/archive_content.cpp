@@ -16,7 +16,6 @@
 #include "services/access_verification.h"
 #include "services/dispatch.h"
 #include "services/file_queries.h"
-#include "services/file_removal.h"
 #include "services/local_file_attributes.h"
 #include "services/path_strings.h"
 
@@ -88,13 +87,9 @@ void ArchiveViewController::initViewContentInfo(const QString& strRootPath, cons
     m_sViewContentInfo.strRootPath = strRootPath;
     m_sViewContentInfo.strSubPath = strSubPath;
     m_sViewContentInfo.strContentPath = strContentPath;
-    m_sViewContentInfo.setTempTarPath({});
     m_sViewContentInfo.iContentSources = iContentSources;
-    // New content: the copies extracted for the previous one go.
-    m_sViewContentInfo.sArchiveIdentity = {};
-    m_sViewContentInfo.strTempViewRootPath.clear();
-    if (!g_strTempViewPath().isEmpty())
-        globalDeleteAllInDirectory(g_strTempViewPath());
+    // New content: the copies made for the previous one go.
+    dropArchiveCopies();
 }
 
 void ArchiveViewController::updateViewContentInfo(const QString& strRootPath, const QString& strSubPath,
@@ -108,10 +103,7 @@ void ArchiveViewController::updateViewContentInfo(const QString& strRootPath, co
     // Copies extracted from one archive must never stand in for entries of another with the same path.
     if (otherContent) {
         browserArchiveBackend().archiveLeft();
-        m_sViewContentInfo.sArchiveIdentity = {};
-        m_sViewContentInfo.strTempViewRootPath.clear();
-        if (!g_strTempViewPath().isEmpty())
-            globalDeleteAllInDirectory(g_strTempViewPath());
+        dropArchiveCopies();
     }
 }
 

@@ -5,7 +5,6 @@
 #include "browser/result_rows.h"
 #include "itemviews/row_removal.h"
 #include "services/file_queries.h"
-#include "services/local_file_attributes.h"
 #include "services/path_strings.h"
 
 QWidget* ArchiveViewController::dropPanelAnchor()
@@ -27,7 +26,8 @@ void ArchiveViewController::insertResultRows(const TreeItemPtr& sDropItem, const
 {
     // Dropped on a folder row that is not open: the results that went into that folder are shown by
     // reading it again and opening it, with them selected. An open folder, the shown folder and a file's
-    // row take the rows in place.
+    // row take the rows in place. The folder's read (on a worker) makes the rows: the records handed on
+    // only name the rows to select, and the disk is not asked about them here.
     QList<ResultInfo> inPlace = results;
     const FileInfoPtr dropped = sDropItem && !isShownFolderItem(sDropItem) ? sDropItem->getItemData() : nullptr;
     const QModelIndex row = dropped ? m_model->indexForItem(sDropItem) : QModelIndex();
@@ -42,7 +42,6 @@ void ArchiveViewController::insertResultRows(const TreeItemPtr& sDropItem, const
             }
             auto made = std::make_shared<FileInfo>();
             made->m_strFilePath = result.strDstPath;
-            globalGetLocalFileAttribute(*made);
             inside << made;
         }
         if (!inside.isEmpty())

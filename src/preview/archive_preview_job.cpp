@@ -7,7 +7,6 @@
 #include "operations/stream_unpacking.h"
 #include "operations/zip_manager.h"
 #include "services/dispatch.h"
-#include "services/file_queries.h"
 #include "services/file_removal.h"
 #include "services/folder_entries.h"
 #include "services/path_strings.h"
@@ -83,7 +82,6 @@ ArchivePreviewScratch defaultArchivePreviewScratch()
     const QString root = globalGetTemporaryPath();
     if (!root.isEmpty())
         scratch.strFolder = root + QStringLiteral("PreviewTar");
-    scratch.freeBytes = [](const QString& strPath) { return globalGetDiskSpace(strPath).available; };
     return scratch;
 }
 

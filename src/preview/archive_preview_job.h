@@ -38,12 +38,13 @@ struct ArchivePreviewOutcome {
 struct ArchivePreviewScratch {
     // The folder the inner tar goes into; removed and made again for each unpacking, empty afterwards.
     QString strFolder;
-    // Free bytes on the file system that holds a path; negative when unknown.
+    // Free bytes on the file system that holds a path; negative when unknown. Empty: the file system is
+    // asked (stream_unpacking.h).
     std::function<qint64(const QString& strPath)> freeBytes;
 };
 
-// The preview's scratch folder under the application's private temporary folder, with the real
-// free-space query.
+// The preview's scratch folder under the application's private temporary folder; its free space is the
+// file system's own.
 ArchivePreviewScratch defaultArchivePreviewScratch();
 
 // The whole listing, on the engine worker inside a job. A password remembered for the archive is tried

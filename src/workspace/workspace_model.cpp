@@ -20,8 +20,9 @@ struct ReadResult {
     // that lays out new rows asks every one of them at once.
     std::vector<char> hasChildren;
     QString error;
-    // The rows' paths indexed for the merge, made on the worker too.
-    QHash<QString, size_t> pathIndex;
+    // The rows' paths indexed for the merge with the rows shown, made on the worker too; none for a
+    // folder that showed no rows, which has nothing to merge with.
+    std::optional<QHash<QString, size_t>> pathIndex;
 };
 
 }  // namespace
@@ -152,6 +153,7 @@ void WorkspaceModel::getAllChildDirectoryAndArchiveFile(const TreeItemPtr& folde
     const QString path = folder->getItemData()->m_strFilePath;
     const SortBy by = m_sortBy;
     const SortWay way = m_sortWay;
+    const bool merging = !folder->m_sChildItems.empty();
     // The read runs on the pool; the watcher belongs to the model, so a read that ends after the model
     // is gone is never delivered.
     auto* watcher = new QFutureWatcher<ReadResult>(this);
@@ -169,10 +171,9 @@ void WorkspaceModel::getAllChildDirectoryAndArchiveFile(const TreeItemPtr& folde
             sortRowsWithProbes(result.rows, result.hasChildren);
             pathIndex.reset();
         }
-        deliver(weak, ticket, std::move(result.rows), std::move(result.hasChildren), result.error,
-                std::move(pathIndex));
+        deliver(current, std::move(result.rows), std::move(result.hasChildren), result.error, std::move(pathIndex));
     });
-    watcher->setFuture(QtConcurrent::run(workerPool(), [path, by, way] {
+    watcher->setFuture(QtConcurrent::run(workerPool(), [path, by, way, merging] {
         WorkspaceListing listing = global_GetAllChildDirectoryAndArchiveFile(path, by, way);
         std::vector<char> probes;
         probes.reserve(listing.sItems.size());
@@ -181,18 +182,16 @@ void WorkspaceModel::getAllChildDirectoryAndArchiveFile(const TreeItemPtr& folde
             probes.push_back(info.m_iType == OperateFileType::LocalDirectory
                              && globalHasSubDirectoryOrArchiveFileInDirPath(info.m_strFilePath));
         }
-        QHash<QString, size_t> paths = indexRowPaths(listing.sItems);
+        std::optional<QHash<QString, size_t>> paths;
+        if (merging)
+            paths = indexRowPaths(listing.sItems);
         return ReadResult{std::move(listing.sItems), std::move(probes), listing.strError, std::move(paths)};
     }));
 }
 
-void WorkspaceModel::deliver(const std::weak_ptr<TreeItem>& weak, quint64 ticket, std::vector<TreeItemPtr> rows,
-                             std::vector<char> hasChildren, const QString& error,
-                             std::optional<QHash<QString, size_t>> pathIndex)
+void WorkspaceModel::deliver(const TreeItemPtr& folder, std::vector<TreeItemPtr> rows, std::vector<char> hasChildren,
+                             const QString& error, std::optional<QHash<QString, size_t>> pathIndex)
 {
-    const TreeItemPtr folder = weak.lock();
-    if (!folder || m_reading.value(folder.get()) != ticket)
-        return;
     m_reading.remove(folder.get());
     const QModelIndex index = indexForItem(folder);
     if (!index.isValid())

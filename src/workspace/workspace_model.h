@@ -91,9 +91,10 @@ private:
     // Puts rows just read into the current order, each row's probe answer going with it.
     void sortRowsWithProbes(std::vector<TreeItemPtr>& rows, std::vector<char>& hasChildren) const;
     void dropChildren(const QModelIndex& index, TreeItem* item);
-    void deliver(const std::weak_ptr<TreeItem>& weak, quint64 ticket, std::vector<TreeItemPtr> rows,
-                 std::vector<char> hasChildren, const QString& error,
-                 std::optional<QHash<QString, size_t>> pathIndex = std::nullopt);
+    // The rows of the folder's latest read (a read that a newer one or a refresh overtook never comes
+    // here), merged into what it shows.
+    void deliver(const TreeItemPtr& folder, std::vector<TreeItemPtr> rows, std::vector<char> hasChildren,
+                 const QString& error, std::optional<QHash<QString, size_t>> pathIndex = std::nullopt);
 
     ZipTreePtr m_tree;
     SortBy m_sortBy = SortBy::kind;

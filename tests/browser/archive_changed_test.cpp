@@ -64,6 +64,19 @@ bool pack(const QString& archive, const Entries& entries)
     return code == 0;
 }
 
+// Another program's save: the entries packed beside the archive, then renamed over it.
+bool replaceByRename(const QString& archive, const Entries& entries)
+{
+    const QString next = QFileInfo(archive).path() + "/next-" + QFileInfo(archive).fileName();
+    return pack(next, entries) && shell("mv -f '" + next + "' '" + archive + "'") == 0;
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no copy>");
+}
+
 struct FileStamp {
     ino_t inode = 0;
     off_t size = 0;
@@ -107,20 +120,27 @@ struct ShownArchive {
         return item;
     }
 
-    // Clicks the entry's row and reads what the preview was given for it.
-    QByteArray preview(const QString& strPath)
+    // Makes the entry's row the selection, as a click on it does; false without that row.
+    bool select(const QString& strPath)
     {
         const TreeItemPtr item = entry(strPath);
         if (!item)
-            return "<no row>";
-        previewed.clear();
+            return false;
         pane.m_ctrlArchiveTable->selectionModel()->setCurrentIndex(
             pane.m_model->indexForItem(item), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        return true;
+    }
+
+    // Clicks the entry's row and reads what the preview was given for it.
+    QByteArray preview(const QString& strPath)
+    {
+        previewed.clear();
+        if (!select(strPath))
+            return "<no row>";
         pane.clickArchiveTable();
         if (!QTest::qWaitFor([&] { return !previewed.isEmpty(); }, 60000) || !waitIdle())
             return "<not shown>";
-        QFile copy(previewed.last());
-        return copy.open(QIODevice::ReadOnly) ? copy.readAll() : QByteArray("<no copy>");
+        return contentOf(previewed.last());
     }
 
     OperationsArchiveBackend backend;
@@ -149,10 +169,10 @@ TEST(ArchiveChanged, AnEntryPreviewedBeforeIsReadFromTheArchiveNow)
             EXPECT_EQ(shown.preview("a.txt"), "one");
             EXPECT_EQ(shown.preview("b.txt"), "bee");
 
-            const QString next = root + "next-" + name;
-            ASSERT_TRUE(pack(next, after));
-            const FileStamp old = stampOf(archive);
             if (inPlace) {
+                const QString next = root + "next-" + name;
+                ASSERT_TRUE(pack(next, after));
+                const FileStamp old = stampOf(archive);
                 ASSERT_EQ(stampOf(next).size, old.size);
                 ASSERT_EQ(shell("touch -r '" + archive + "' '" + root + "stamp' && cat '" + next + "' > '" + archive
                                 + "' && touch -r '" + root + "stamp' '" + archive + "'"),
@@ -163,7 +183,7 @@ TEST(ArchiveChanged, AnEntryPreviewedBeforeIsReadFromTheArchiveNow)
                 ASSERT_EQ(now.mtime.tv_sec, old.mtime.tv_sec);
                 ASSERT_EQ(now.mtime.tv_nsec, old.mtime.tv_nsec);
             } else {
-                ASSERT_EQ(shell("mv -f '" + next + "' '" + archive + "'"), 0);
+                ASSERT_TRUE(replaceByRename(archive, after));
             }
             EXPECT_EQ(shown.preview("a.txt"), "bee");
             EXPECT_EQ(shown.preview("b.txt"), "one");
@@ -211,22 +231,9 @@ TEST(ArchiveChanged, WhatWasAskedOfAnEntryIsDoneWithTheArchiveNow)
     ShownArchive shown(root, "arc.zip");
     ASSERT_TRUE(shown.opened);
     EXPECT_EQ(shown.preview("a.png"), "one");
-    const auto replace = [&](const QByteArray& a) {
-        return pack(root + "next.zip", {{"a.png", a}, {"b.png", "bee"}})
-               && shell("mv -f '" + root + "next.zip' '" + root + "arc.zip'") == 0;
-    };
-    const auto contentOf = [](const QString& path) {
-        QFile copy(path);
-        return copy.open(QIODevice::ReadOnly) ? copy.readAll() : QByteArray("<no copy>");
-    };
-    const auto selectA = [&] {
-        shown.pane.m_ctrlArchiveTable->selectionModel()->setCurrentIndex(
-            shown.pane.m_model->indexForItem(shown.entry("a.png")),
-            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    };
 
-    ASSERT_TRUE(replace("two"));
-    selectA();
+    ASSERT_TRUE(replaceByRename(root + "arc.zip", {{"a.png", "two"}, {"b.png", "bee"}}));
+    ASSERT_TRUE(shown.select("a.png"));
     QSignalSpy images(&shown.pane, &ArchiveViewController::imageProcessWindowRequested);
     shown.pane.imageProcessAtMenu();
     ASSERT_TRUE(images.count() > 0 || images.wait(60000)) << "the image tool never came";
@@ -236,8 +243,8 @@ TEST(ArchiveChanged, WhatWasAskedOfAnEntryIsDoneWithTheArchiveNow)
     EXPECT_EQ(contentOf(handed.first()), "two");
     EXPECT_EQ(shown.previewed.isEmpty() ? QByteArray() : contentOf(shown.previewed.last()), "two");
 
-    ASSERT_TRUE(replace("three"));
-    selectA();
+    ASSERT_TRUE(replaceByRename(root + "arc.zip", {{"a.png", "three"}, {"b.png", "bee"}}));
+    ASSERT_TRUE(shown.select("a.png"));
     shown.pane.quickLookArchiveFileAtMenu();
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.pane.quickLookWindow() && shown.pane.quickLookWindow()->isVisible(); },
                                 60000))
@@ -278,8 +285,7 @@ TEST(ArchiveChanged, ACompressedTarCutShortIsNotServedFromItsOldInnerTar)
     const QString chosen = root + "chosen";
     QDir().mkpath(chosen);
     host.told.clear();
-    shown.pane.m_ctrlArchiveTable->selectionModel()->setCurrentIndex(
-        shown.pane.m_model->indexForItem(shown.entry("a.txt")), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_TRUE(shown.select("a.txt"));
     shown.pane.uncompressChooseFileFromArchiveTable(chosen);
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.told.join(u'\n').contains(changed); }, 60000));
     ASSERT_TRUE(waitIdle());
@@ -298,8 +304,7 @@ TEST(ArchiveChanged, ADragOutOfAReplacedCompressedTarTakesTheArchiveNow)
     ShownArchive shown(root, "k.tar.gz");
     ASSERT_TRUE(shown.opened);
     EXPECT_EQ(shown.preview("a.txt"), "alpha");
-    ASSERT_TRUE(pack(root + "next.tar.gz", {{"a.txt", "aleph"}, {"b.txt", "bravo"}}));
-    ASSERT_EQ(shell("mv -f '" + root + "next.tar.gz' '" + root + "k.tar.gz'"), 0);
+    ASSERT_TRUE(replaceByRename(root + "k.tar.gz", {{"a.txt", "aleph"}, {"b.txt", "bravo"}}));
 
     QSignalSpy listed(&shown.pane, &ArchiveViewController::contentLoaded);
     std::unique_ptr<ArchiveDragMimeData> data(globalDragDataForSelection(&shown.pane));
@@ -317,9 +322,7 @@ TEST(ArchiveChanged, ADragOutOfAReplacedCompressedTarTakesTheArchiveNow)
     ASSERT_TRUE(QTest::qWaitFor([&] { return made != QStringList{"<not finished>"}; }, 60000));
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(made.size(), 1);
-    QFile file(made.first());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), "aleph");
+    EXPECT_EQ(contentOf(made.first()), "aleph");
 }
 
 // An archive removed after an entry was previewed: the next look at that entry says that the archive is
@@ -335,8 +338,7 @@ TEST(ArchiveChanged, ARemovedArchiveIsToldAtTheNextLook)
     ASSERT_TRUE(QFile::remove(root + "Docs/arc.zip"));
 
     shown.previewed.clear();
-    shown.pane.m_ctrlArchiveTable->selectionModel()->setCurrentIndex(
-        shown.pane.m_model->indexForItem(shown.entry("a.txt")), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_TRUE(shown.select("a.txt"));
     shown.pane.clickArchiveTable();
     ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAlert(shown.pane) != nullptr; }, 10000));
     EXPECT_EQ(alertText(*visibleAlert(shown.pane)), archiveOpenFailureText(root + "Docs/arc.zip", false));

@@ -8,7 +8,6 @@
 #include "engine/zip_engine.h"
 #include "model/settings_records.h"
 #include "model/strings.h"
-#include "operations/operation_host.h"
 #include "operations/operations_startup.h"
 #include "operations/zip_manager.h"
 #include "browser_fixtures.h"
@@ -36,18 +35,6 @@ QStringList filesUnder(const QString& folder)
     return files;
 }
 
-struct ToldHost : OperationHost {
-    ToldHost() { ZipManager::share().setHost(this); }
-    ~ToldHost() override { ZipManager::share().setHost(nullptr); }
-    void revealFiles(const QStringList&) override {}
-    void showMessage(const QString& text) override { told << text; }
-    void showItemProblems(const QString&, const QString& message, const QStringList& lines, bool) override
-    {
-        told << (QStringList{message} + lines).join(" | ");
-    }
-    QStringList told;
-};
-
 }  // namespace
 
 TEST(ArchiveChanged, ACompressedTarTooBigForTheScratchFolderIsRefusedWithoutFillingIt)
@@ -70,7 +57,7 @@ TEST(ArchiveChanged, ACompressedTarTooBigForTheScratchFolderIsRefusedWithoutFill
               0);
     const QString full = QString::fromLocal8Bit(std::strerror(ENOSPC));
 
-    ToldHost host;
+    TellingHost host;
     for (const char* name : {"true.tar.gz", "lying.tar.gz", "unsized.tar.bz2"}) {
         SCOPED_TRACE(name);
         host.told.clear();

@@ -417,8 +417,9 @@ TEST(ChosenItems, TheUsersNamesakeMovedAsideIsToldAsAWholeExtractionTellsIt)
         EXPECT_EQ(readAll(dest + "/real.txt"), "archive real\n");
         const QStringList names = c.namesake ? QStringList{"real 2.txt", "real.txt"} : QStringList{"real.txt"};
         EXPECT_EQ(opstest::namesIn(dest), names);
-        if (c.namesake)
+        if (c.namesake) {
             EXPECT_EQ(readAll(dest + "/real 2.txt"), "mine\n");
+        }
         EXPECT_EQ(job.host.reveals, QList<QStringList>{{dest + "/real.txt"}});
         EXPECT_EQ(job.notifications.shown, c.notified ? QStringList{"mixed.7z: " + told} : QStringList{});
         ASSERT_EQ(job.host.problemAlerts.size(), c.alert ? 1 : 0);

@@ -49,8 +49,9 @@ TEST(ArchiveTableRelease, RowsLetGoOfAreFreedOnTheReleaseThread)
         ASSERT_EQ(table->model()->rowCount(), 1) << c.name;
 
         c.letGo(table);
-        if (table)
+        if (table) {
             EXPECT_EQ(table->model()->rowCount(), 0) << c.name;
+        }
         EXPECT_FALSE(leaf.expired()) << c.name << ": freed on the GUI thread";
         EXPECT_EQ(KeptReleases::handed(), 1u) << c.name;
         KeptReleases::runHanded();

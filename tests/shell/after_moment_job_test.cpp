@@ -2,10 +2,8 @@
 // preview, its sheet not up yet) waits for that job and then runs, with what was selected at the click;
 // it does not meet the refusal meant for a job the user can see.
 
-#include "model/settings_records.h"
 #include "operations/extract_launchers.h"
 #include "shell/toolbar_launchers.h"
-#include "shell/window_operation_host.h"
 #include "support/held_job.h"
 #include "support/shown_dialogs.h"
 #include "window_fixture.h"
@@ -17,16 +15,13 @@ namespace {
 
 using brambole::test::HeldJob;
 using brambole::test::shownDialog;
-using AfterMomentJobTest = window_test::WindowTest;
+using AfterMomentJobTest = window_test::HostedWindowTest;
 
 TEST_F(AfterMomentJobTest, AnExtractionAskedMeanwhileWaitsForTheJobAndRuns)
 {
-    const GlobalConfig saved = _G_;
     _G_.sUncompressConfig.iSaveWay = SaveWay::sameToSource;
     _G_.sUncompressConfig.bShowInFinder = false;
     _G_.sGeneralConfig.bSuccessNotify = false;
-    WindowOperationHost host(&window);
-    ZipManager::share().setHost(&host);
     const ToolbarLaunchers launchers = toolbarLaunchers();
     toolbarLaunchers().uncompressAsDefault = &globalUncompressAsDefault;
     ASSERT_TRUE(showFolder());
@@ -50,9 +45,7 @@ TEST_F(AfterMomentJobTest, AnExtractionAskedMeanwhileWaitsForTheJobAndRuns)
         ADD_FAILURE() << "an alert came: " << alert->windowTitle().toStdString();
         alert->close();
     }
-    ZipManager::share().setHost(nullptr);
     toolbarLaunchers() = launchers;
-    _G_ = saved;
 }
 
 }  // namespace

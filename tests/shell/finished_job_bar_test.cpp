@@ -21,7 +21,7 @@
 namespace {
 
 using brambole::test::shownDialog;
-using FinishedJobBarTest = window_test::WindowTest;
+using FinishedJobBarTest = window_test::HostedWindowTest;
 
 using brambole::test::RecordedNotifications;
 
@@ -39,12 +39,9 @@ QStringList barTexts(WindowStatusBar* bar)
 
 TEST_F(FinishedJobBarTest, AFinishedJobLeavesTheBarAsTheUserSetIt)
 {
-    const GlobalConfig saved = _G_;
     _G_.sUncompressConfig.iSaveWay = SaveWay::sameToSource;
     _G_.sUncompressConfig.bShowInFinder = false;
     _G_.sGeneralConfig.bSuccessNotify = true;
-    WindowOperationHost host(&window);
-    ZipManager::share().setHost(&host);
     RecordedNotifications notifications;
     window_test::writeFile(path(QStringLiteral("broken.zip")), "plain text, not a zip");
     ASSERT_TRUE(showFolder());
@@ -96,9 +93,6 @@ TEST_F(FinishedJobBarTest, AFinishedJobLeavesTheBarAsTheUserSetIt)
         // The next case extracts beside no result of this one (a result that took a free name says so).
         QDir(path(QStringLiteral("entries"))).removeRecursively();
     }
-
-    ZipManager::share().setHost(nullptr);
-    _G_ = saved;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "browser/operations_backend.h"
 #include "itemviews/path_control.h"
 #include "model/memory_settings_store.h"
+#include "model/settings_records.h"
 #include "model/settings_keys.h"
 #include "operations/operations_startup.h"
 #include "operations/zip_manager.h"
@@ -19,6 +20,7 @@
 #include "shell/main_window.h"
 #include "shell/selection_hooks.h"
 #include "shell/selection_state.h"
+#include "shell/window_operation_host.h"
 #include "support/test_env.h"
 #include "support/wait_until.h"
 #include "workspace/workspace_roots.h"
@@ -165,6 +167,25 @@ struct WindowTest : testing::Test {
     }
     QAction* item(const char* name) const { return window.menuItems()->action(QLatin1String(name)); }
     QString path(const QString& name) const { return folder + u'/' + name; }
+};
+
+// The window whose jobs tell what they tell through its own operation host, as the application's do.
+// The host goes and the settings are put back after the test, however it ended.
+struct HostedWindowTest : WindowTest {
+    const GlobalConfig saved = _G_;
+    WindowOperationHost host{&window};
+
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        ZipManager::share().setHost(&host);
+    }
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        ZipManager::share().setHost(nullptr);
+        _G_ = saved;
+    }
 };
 
 }  // namespace window_test
