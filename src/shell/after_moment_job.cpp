@@ -26,15 +26,25 @@ bool sheetOnScreen()
     return false;
 }
 
-}  // namespace
-
-void runAfterMomentJob(QObject* context, std::function<void()> act)
+void waitForMomentJob(QObject* context, std::function<void()> act)
 {
-    ZipManager& manager = ZipManager::share();
-    if (!manager.isWork() || sheetOnScreen()) {
+    // Once waiting, the action waits on, also when the job outlasts the delay and its sheet comes up: it
+    // was chosen with nothing on screen. A Cancel in that sheet ends the job, and the action then runs.
+    if (!ZipManager::share().isWork()) {
         act();
         return;
     }
     QTimer::singleShot(kLookAgainMs, context,
-                       [context, act = std::move(act)]() mutable { runAfterMomentJob(context, std::move(act)); });
+                       [context, act = std::move(act)]() mutable { waitForMomentJob(context, std::move(act)); });
+}
+
+}  // namespace
+
+void runAfterMomentJob(QObject* context, std::function<void()> act)
+{
+    if (!ZipManager::share().isWork() || sheetOnScreen()) {
+        act();
+        return;
+    }
+    waitForMomentJob(context, std::move(act));
 }

@@ -2,6 +2,7 @@
 // preview, its sheet not up yet) waits for that job and then runs, with what was selected at the click;
 // it does not meet the refusal meant for a job the user can see.
 
+#include "dialogs/progress_sheet_dialog.h"
 #include "operations/extract_launchers.h"
 #include "shell/toolbar_launchers.h"
 #include "support/held_job.h"
@@ -9,23 +10,63 @@
 #include "window_fixture.h"
 
 #include <QFileInfo>
-#include <QPointer>
+#include <QMessageBox>
 
 namespace {
 
 using brambole::test::HeldJob;
 using brambole::test::shownDialog;
-using AfterMomentJobTest = window_test::HostedWindowTest;
+using brambole::test::shownDialogs;
+
+// The folder with entries.zip shown and chosen, the toolbar's default extraction next to the archive,
+// nothing revealed or notified.
+class AfterMomentJobTest : public window_test::HostedWindowTest {
+protected:
+    void SetUp() override
+    {
+        HostedWindowTest::SetUp();
+        m_launchers = toolbarLaunchers();
+        _G_.sUncompressConfig.iSaveWay = SaveWay::sameToSource;
+        _G_.sUncompressConfig.bShowInFinder = false;
+        _G_.sGeneralConfig.bSuccessNotify = false;
+        toolbarLaunchers().uncompressAsDefault = &globalUncompressAsDefault;
+        ASSERT_TRUE(showFolder());
+        select({QStringLiteral("entries.zip")});
+    }
+    void TearDown() override
+    {
+        // A test's own sheet presenter is gone with the test.
+        platform::setProgressSheetPresenter(nullptr);
+        toolbarLaunchers() = m_launchers;
+        HostedWindowTest::TearDown();
+    }
+    // No alert is up; any that is, is told and closed.
+    void expectNoAlert(const char* when)
+    {
+        for (QMessageBox* alert : shownDialogs<QMessageBox>(&window)) {
+            ADD_FAILURE() << "an alert came " << when << ": " << alert->text().toStdString() << " "
+                          << alert->informativeText().toStdString();
+            alert->close();
+        }
+    }
+    // The extraction asked for ran once the job ended, and told nothing.
+    void expectExtractedAfterTheJob()
+    {
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return QFileInfo::exists(path(QStringLiteral("entries/top.txt"))) && !ZipManager::share().isWork();
+            },
+            10000));
+        QTest::qWait(100);
+        expectNoAlert("after the extraction");
+    }
+
+private:
+    ToolbarLaunchers m_launchers;
+};
 
 TEST_F(AfterMomentJobTest, AnExtractionAskedMeanwhileWaitsForTheJobAndRuns)
 {
-    _G_.sUncompressConfig.iSaveWay = SaveWay::sameToSource;
-    _G_.sUncompressConfig.bShowInFinder = false;
-    _G_.sGeneralConfig.bSuccessNotify = false;
-    const ToolbarLaunchers launchers = toolbarLaunchers();
-    toolbarLaunchers().uncompressAsDefault = &globalUncompressAsDefault;
-    ASSERT_TRUE(showFolder());
-    select({QStringLiteral("entries.zip")});
     {
         HeldJob job;
         ASSERT_TRUE(job.started);
@@ -37,15 +78,32 @@ TEST_F(AfterMomentJobTest, AnExtractionAskedMeanwhileWaitsForTheJobAndRuns)
         EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("entries"))));
         ASSERT_TRUE(job.end());
     }
-    EXPECT_TRUE(waitUntil([&] {
-        return QFileInfo::exists(path(QStringLiteral("entries/top.txt"))) && !ZipManager::share().isWork();
-    }));
-    QTest::qWait(100);
-    if (QPointer<QDialog> alert = shownDialog(&window)) {
-        ADD_FAILURE() << "an alert came: " << alert->windowTitle().toStdString();
-        alert->close();
+    expectExtractedAfterTheJob();
+}
+
+// The job of a moment outlasts the delay and its sheet comes up while the action waits: the action was
+// chosen with nothing on screen, so it keeps waiting behind that sheet and runs once the job ends, rather
+// than meeting the refusal over the sheet and being dropped.
+TEST_F(AfterMomentJobTest, AnActionAskedBeforeTheSheetCameStillWaitsOnceItIsUp)
+{
+    ProgressSheetDialogPresenter sheets(&window);
+    platform::setProgressSheetPresenter(&sheets);
+    {
+        HeldJob job;
+        ASSERT_TRUE(job.started);
+        window.uncompresAsDefaultMain();
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const ProgressSheetDialog* sheet = sheets.dialogFor(job.token);
+                return sheet && sheet->isVisible();
+            },
+            10000));
+        QTest::qWait(200);
+        expectNoAlert("over the sheet");
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("entries"))));
+        EXPECT_TRUE(job.end());
     }
-    toolbarLaunchers() = launchers;
+    expectExtractedAfterTheJob();
 }
 
 }  // namespace
