@@ -79,7 +79,9 @@ std::optional<std::string> reparseLinkTarget(std::string_view buffer)
     std::wstring path = utf16Name(body, nameOffset, nameLength / 2);
     if (path.empty())
         return std::nullopt;
-    const bool relative = tag == kTagSymbolicLink && (flags & kSymbolicLinkRelative);
+    // Relative is the flags word being exactly that flag, as the reference command reads it: any other
+    // bit set makes the target absolute.
+    const bool relative = tag == kTagSymbolicLink && flags == kSymbolicLinkRelative;
     if (!relative) {
         // "\??\C:\dir", "\??\UNC\server\share": the prefix of the system's own name space, then the
         // drive or the share, none of which names anything here.
