@@ -1,5 +1,6 @@
 #include "engine/reparse_link.h"
 
+#include "engine/little_endian.h"
 #include "engine/text_convert.h"
 
 namespace brambole::engine {
@@ -12,16 +13,6 @@ constexpr uint32_t kTagMountPoint = 0xA0000003;
 constexpr uint32_t kSymbolicLinkRelative = 1;
 constexpr size_t kHeaderSize = 8;
 constexpr size_t kNamesHeaderSize = 8;
-
-uint32_t le16(std::string_view data, size_t at)
-{
-    return static_cast<uint8_t>(data[at]) | static_cast<uint32_t>(static_cast<uint8_t>(data[at + 1])) << 8;
-}
-
-uint32_t le32(std::string_view data, size_t at)
-{
-    return le16(data, at) | le16(data, at + 2) << 16;
-}
 
 // `units` UTF-16LE units from `at`, up to the first zero unit.
 std::wstring utf16Name(std::string_view data, size_t at, size_t units)
@@ -88,7 +79,9 @@ std::optional<std::string> reparseLinkTarget(std::string_view buffer)
     std::wstring path = utf16Name(body, nameOffset, nameLength / 2);
     if (path.empty())
         return std::nullopt;
-    const bool relative = tag == kTagSymbolicLink && (flags & kSymbolicLinkRelative);
+    // Relative is the flags word being exactly that flag, as the reference command reads it: any other
+    // bit set makes the target absolute.
+    const bool relative = tag == kTagSymbolicLink && flags == kSymbolicLinkRelative;
     if (!relative) {
         // "\??\C:\dir", "\??\UNC\server\share": the prefix of the system's own name space, then the
         // drive or the share, none of which names anything here.

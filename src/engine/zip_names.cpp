@@ -1,6 +1,7 @@
 #include "engine/zip_names.h"
 
 #include "engine/crc32.h"
+#include "engine/little_endian.h"
 #include "engine/stream_reads.h"
 #include "engine/text_convert.h"
 #include "engine/plugin/property_ids.h"
@@ -16,16 +17,6 @@ namespace {
 constexpr uint32_t kLocalHeaderSignature = 0x04034B50;
 constexpr size_t kLocalHeaderSize = 30;
 constexpr uint16_t kUnicodePathField = 0x7075;
-
-uint16_t le16(const unsigned char* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-uint32_t le32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // The local header's name and extra field of the item that starts at offset.
 bool readLocalHeader(IInStream* stream, UInt64 offset, std::string& name, std::string& extra)

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,13 +65,29 @@ std::string set_d_outname(const LunzipRun& run, const std::string& name, std::st
     return outName;
 }
 
+// Waits for the first writer of a FIFO opened before one came, as a blocking open would, but at the
+// pace of the cancel checks: a writer that never comes holds the run only until a cancel or a signal.
+// False when cancelled.
+bool await_writer(int fd)
+{
+    constexpr int kCheckMs = 100;
+    pollfd wait{fd, POLLIN, 0};
+    while (!ZipIsNeedCancelProcess()) {
+        // No event while no writer has come since the open; data, or a writer come and gone, ends it.
+        const int ready = ::poll(&wait, 1, kCheckMs);
+        if (ready > 0 || (ready < 0 && errno != EINTR))
+            return true;
+    }
+    return false;
+}
+
 // Opens a named input; -1 after telling why. Devices, pipes and sockets are read only when testing or
 // writing to standard output, as lzip has it.
 int open_instream(const std::string& name, bool streamsAllowed, const Reporter& reporter, struct stat& st)
 {
     // Never waits in the open: a FIFO opened without O_NONBLOCK waits for a writer that may never come,
-    // beyond the reach of a cancel. A FIFO that is read goes back to blocking reads, which end when its
-    // writers are gone (none at all: at once, as an empty input).
+    // beyond the reach of a cancel. A FIFO that is read waits for its writer between cancel checks, then
+    // goes back to blocking reads, which end when its writers are gone.
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0 || ::fstat(fd, &st) != 0) {
         reporter.fileError("Can't open input file", errno);
@@ -80,6 +97,10 @@ int open_instream(const std::string& name, bool streamsAllowed, const Reporter& 
     }
     const bool stream = S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
     if (S_ISREG(st.st_mode) || (stream && streamsAllowed)) {
+        if (S_ISFIFO(st.st_mode) && !await_writer(fd)) {
+            ::close(fd);
+            return -1;
+        }
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
             return fd;

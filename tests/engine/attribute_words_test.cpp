@@ -244,6 +244,7 @@ TEST(AttributeWords, ReparsePointsAreLinks)
         {"junction.7z", "", false, 12, plain, false},
         {"junction.7z", "-snld20", false, 0, plain + "rp l <O>/target\n", true},
         {"through.7z", "", true, 12, plain + "ulink l ../elsewhere\n", false},
+        {"flags.7z", "-snld20", false, 0, plain + "rp l <O>/f_plain\n", true},
         {"text.7z", "", false, 12, plain + "rp f 644 7\n", true},
         {"short.7z", "", false, 12, plain + "rp f 644 42\n", true},
         {"big.7z", "", false, 0, plain + "rp f 644 5048\n", true},

@@ -1,8 +1,11 @@
-// A named input that is no regular file never holds the lzip tool in its open: a FIFO without a writer
-// ends the run at once, whatever the mode, while a FIFO that a writer feeds is still read when testing.
+// A named input that is no regular file never holds the lzip tool beyond the reach of a cancel: a FIFO
+// that the mode refuses is refused at once, one that it reads waits for its writer between cancel checks.
 
 #include "lunzip_fixture.h"
+#include "support/act_at_check.h"
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <future>
@@ -29,35 +32,81 @@ std::optional<int> runWithin(const std::vector<std::string>& args, const fs::pat
     return std::nullopt;
 }
 
+// The lzip file of some mixed data, made in `dir`.
+std::string packedData(const fs::path& dir)
+{
+    writeFile(dir / "data", mixedData(1000));
+    return lunzip({(dir / "data").string()}) == 0 ? readFile(dir / "data.lzip") : std::string();
+}
+
+bool writeAll(int fd, const std::string& data)
+{
+    for (std::size_t done = 0; done < data.size();) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
 }  // namespace
 
-TEST(NotRegularFile, AFifoWithoutAWriterEndsTheLzipToolAtOnce)
+// A FIFO that the mode refuses is refused at once; one that it reads is waited for, as a blocking open
+// would wait, but only until a cancel (the application's, or a signal's).
+TEST(NotRegularFile, AFifoWithoutAWriterHoldsTheLzipToolOnlyUntilACancel)
 {
     const fs::path dir = brambole::test::makeScratchDir("lunzip-fifo");
     const fs::path fifo = dir / "pipe.lz";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     fs::create_directory(dir / "out");
-    const std::vector<std::vector<std::string>> runs = {
-        {"-t", fifo.string()},
-        {"-d", "-o", (dir / "out").string(), fifo.string()},
-        {"-c", "-d", fifo.string()},
-    };
-    for (const auto& args : runs) {
+    const std::optional<int> refused = runWithin({"-d", "-o", (dir / "out").string(), fifo.string()}, fifo);
+    ASSERT_TRUE(refused.has_value()) << "the tool waited in the open of a FIFO it refuses";
+    EXPECT_NE(*refused, 0);
+    const std::vector<std::vector<std::string>> reading = {{"-t", fifo.string()},
+                                                           {"-c", "-d", "-o", (dir / "out").string(), fifo.string()}};
+    for (const auto& args : reading) {
         SCOPED_TRACE(args.front());
-        const std::optional<int> code = runWithin(args, fifo);
-        ASSERT_TRUE(code.has_value()) << "the tool waited in the open of the FIFO";
-        EXPECT_NE(*code, 0);
+        std::atomic<bool> due{false};
+        brambole::test::CancelAtCheck cancel([&due] { return due.load(); });
+        auto run = std::async(std::launch::async, [args] { return lunzip(args); });
+        EXPECT_EQ(run.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+            << "the tool gave up on the FIFO before its writer could come";
+        due = true;
+        ASSERT_EQ(run.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the cancel did not end the wait";
+        EXPECT_TRUE(cancel.fired());
+        EXPECT_EQ(run.get(), 1);
     }
     EXPECT_TRUE(namesIn(dir / "out").empty());
+}
+
+// The usual order of a pipeline: the reader starts, its writer comes a moment later; every byte is read.
+TEST(NotRegularFile, AFifoWhoseWriterComesLaterIsTestedWhole)
+{
+    const fs::path dir = brambole::test::makeScratchDir("lunzip-fifo-late");
+    const std::string packed = packedData(dir);
+    const fs::path fifo = dir / "pipe.lz";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto run = std::async(std::launch::async, [&fifo] { return lunzip({"-t", fifo.string()}); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The writer opens once the tool has the FIFO open for reading (before, there is no reader), unless
+    // the tool has ended already.
+    int fed = -1;
+    while ((fed = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
+           run.wait_for(std::chrono::milliseconds(10)) == std::future_status::timeout) {
+    }
+    ASSERT_GE(fed, 0) << "the tool ended before its writer came: " << run.get();
+    ASSERT_EQ(::fcntl(fed, F_SETFL, 0), 0);
+    EXPECT_TRUE(writeAll(fed, packed));
+    ::close(fed);
+    EXPECT_EQ(run.get(), 0);
 }
 
 // A FIFO with its writer in place is read as a stream, as lzip reads one when testing.
 TEST(NotRegularFile, AFifoWithAWriterIsStillTested)
 {
     const fs::path dir = brambole::test::makeScratchDir("lunzip-fifo-fed");
-    writeFile(dir / "data", mixedData(1000));
-    ASSERT_EQ(lunzip({(dir / "data").string()}), 0);
-    const std::string packed = readFile(dir / "data.lzip");
+    const std::string packed = packedData(dir);
     const fs::path fifo = dir / "pipe.lz";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // A reader of the test's own lets the writer open and write before the tool comes; it reads nothing.
@@ -66,12 +115,7 @@ TEST(NotRegularFile, AFifoWithAWriterIsStillTested)
     const int fed = ::open(fifo.c_str(), O_WRONLY);
     ASSERT_GE(fed, 0);
     std::thread writer([&] {
-        for (std::size_t done = 0; done < packed.size();) {
-            const ssize_t n = ::write(fed, packed.data() + done, packed.size() - done);
-            if (n <= 0)
-                break;
-            done += std::size_t(n);
-        }
+        writeAll(fed, packed);
         ::close(fed);
     });
     const std::optional<int> code = runWithin({"-t", fifo.string()}, fifo, 120);
