@@ -113,12 +113,26 @@ bool ExtractWriter::meetsWaitingLinkOnTheWay(const std::vector<std::string>& com
         if (i > 0)
             key += '/';
         key += comps[i];
-        if (!pendingLinks_.count(key) && !waitingLinks_.count(key))
+        std::vector<size_t> waiting;
+        if (auto it = pendingLinks_.find(key); it != pendingLinks_.end())
+            waiting.push_back(it->second);
+        else if (auto all = waitingLinks_.find(key); all != waitingLinks_.end())
+            waiting = all->second;
+        if (waiting.empty())
             continue;
         // Whatever stands there already (the user's, or this run's from before the link) is what the
         // link meets at the end, under the overwrite mode, as it always was.
         struct stat st;
         if (lookup(std::vector<std::string>(comps.begin(), comps.begin() + static_cast<std::ptrdiff_t>(i) + 1), st))
+            continue;
+        // A link that is refused leaves its place empty: the item goes there as it would have.
+        const std::string saved = lastError_;
+        const bool linkStands = std::any_of(waiting.begin(), waiting.end(), [&](size_t index) {
+            LinkError refusal;
+            return makeLink(links_[index], refusal, false);
+        });
+        lastError_ = saved;
+        if (!linkStands)
             continue;
         if (i + 1 == comps.size())
             fail("Can not create folder " + key + ": " + errnoText(EEXIST));

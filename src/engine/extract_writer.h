@@ -97,7 +97,7 @@ std::string autoRenamedName(const std::string& name, const std::function<bool(co
 //   that kept the name; a symbolic link keeps its target text as stored, as the reference command
 //   does. A link to a folder that holds it (".", "..", the destination) is refused too. An item whose
 //   path goes through the place of a link that waits for the end, where nothing stands yet, fails
-//   as it would meet the link there in the archive's order. Once all are placed, every link made is
+//   as it would meet the link there in the archive's order (a link refused leaves its place free). Once all are placed, every link made is
 //   checked again (a later link may have changed
 //   what an earlier one passes through) and removed when it now leads out;
 // - folder modes and times are applied at the very end, each folder after everything inside it, so
@@ -211,8 +211,8 @@ private:
     static DeferredLink deferredLink(const ExtractItem& item, std::vector<std::string> comps);
     void deferLink(DeferredLink link);
     // Whether the folders made of the first `count` components take the place of a link this run
-    // keeps for the end, where nothing stands yet: in archive order the link would be there, and the
-    // item would go through it or onto it. Such an item fails (lastError says why), as it would meet
+    // keeps for the end, where nothing stands yet and which its target does not refuse: in archive
+    // order the link would be there, and the item would go through it or onto it. Such an item fails (lastError says why), as it would meet
     // that link; the link is made at the end. Nothing of this run made later in the archive's order
     // thus stands where a link goes, to be taken by the overwrite mode for the user's.
     bool meetsWaitingLinkOnTheWay(const std::vector<std::string>& comps, size_t count);
