@@ -10,15 +10,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-namespace {
-
-QByteArray contentOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-}  // namespace
+using opstest::contentOf;
 
 TEST(SplitZipEndToEnd, OpenedExtractedAndTestedWithoutAWarning)
 {
