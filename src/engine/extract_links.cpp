@@ -104,6 +104,45 @@ bool ExtractWriter::meetWaitingLinks(int parent, std::vector<std::string>& comps
     return true;
 }
 
+bool ExtractWriter::meetsWaitingLinkOnTheWay(const std::vector<std::string>& comps, size_t count)
+{
+    if (pendingLinks_.empty() && waitingLinks_.empty())
+        return false;
+    std::string key;
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            key += '/';
+        key += comps[i];
+        std::vector<size_t> waiting;
+        if (auto it = pendingLinks_.find(key); it != pendingLinks_.end())
+            waiting.push_back(it->second);
+        else if (auto all = waitingLinks_.find(key); all != waitingLinks_.end())
+            waiting = all->second;
+        if (waiting.empty())
+            continue;
+        // Whatever stands there already (the user's, or this run's from before the link) is what the
+        // link meets at the end, under the overwrite mode, as it always was.
+        struct stat st;
+        if (lookup(std::vector<std::string>(comps.begin(), comps.begin() + static_cast<std::ptrdiff_t>(i) + 1), st))
+            continue;
+        // A link that is refused leaves its place empty: the item goes there as it would have.
+        const std::string saved = lastError_;
+        const bool linkStands = std::any_of(waiting.begin(), waiting.end(), [&](size_t index) {
+            LinkError refusal;
+            return makeLink(links_[index], refusal, false);
+        });
+        lastError_ = saved;
+        if (!linkStands)
+            continue;
+        if (i + 1 == comps.size())
+            fail("Can not create folder " + key + ": " + errnoText(EEXIST));
+        else
+            fail("Refusing to write through a link or a file: " + key + " : " + joinComps(comps, comps.size()));
+        return true;
+    }
+    return false;
+}
+
 void ExtractWriter::dropPendingLink(const std::vector<std::string>& comps)
 {
     if (pendingLinks_.empty())
@@ -166,14 +205,21 @@ bool ExtractWriter::resolvesInside(std::vector<std::string>& cur, std::string_vi
     return true;
 }
 
-bool ExtractWriter::linkStaysInside(const DeferredLink& link, std::string_view target)
+std::optional<LinkError> ExtractWriter::refusedTarget(const std::vector<std::string>& comps, std::string_view target,
+                                                     std::vector<std::string>* followed)
 {
-    // An item written by its absolute path is below no folder of the output folder's.
-    if (outputWriter_)
-        return false;
-    std::vector<std::string> cur(link.comps.begin(), link.comps.end() - 1);
+    const std::string path = shownPath(comps);
+    std::vector<std::string> resolved(comps.begin(), comps.end() - 1);
     int budget = kLinkBudget;
-    return resolvesInside(cur, target, budget, 0);
+    // An item written by its absolute path is below no folder of the output folder's.
+    if (outputWriter_ || !resolvesInside(resolved, target, budget, 0, followed))
+        return linkLeadsOut(path, target);
+    // The destination itself, the link's own folder or one on the way to it: the link holds itself
+    // (self -> ., d/up -> ..), an endless path, which the reference command refuses too.
+    if (resolved.size() < comps.size() && std::equal(resolved.begin(), resolved.end(), comps.begin()))
+        return LinkError{"Link points to a folder that holds it: " + path,
+                         "Dangerous link path was ignored : " + path + " : " + std::string(target), path};
+    return std::nullopt;
 }
 
 std::string ExtractWriter::shownPath(const std::vector<std::string>& comps) const
@@ -252,10 +298,15 @@ bool ExtractWriter::makeLink(const DeferredLink& link, LinkError& error, bool pl
             std::string text(kMaxLinkData, '\0');
             const ssize_t n = ::readlinkat(targetParent.get(), target.back().c_str(), text.data(), text.size());
             const std::string_view shownText(text.data(), static_cast<size_t>(std::max<ssize_t>(n, 0)));
-            if (n <= 0 || static_cast<size_t>(n) >= text.size() ||
-                (!linksMayLeadOut_ && !linkStaysInside(link, shownText))) {
+            if (n <= 0 || static_cast<size_t>(n) >= text.size()) {
                 error = linkLeadsOut(path, shownText);
                 return false;
+            }
+            if (!linksMayLeadOut_) {
+                if (std::optional<LinkError> refused = refusedTarget(link.comps, shownText)) {
+                    error = std::move(*refused);
+                    return false;
+                }
             }
         }
         if (!place)
@@ -296,9 +347,11 @@ bool ExtractWriter::makeLink(const DeferredLink& link, LinkError& error, bool pl
         error = {"Unusable link target: " + path, {}, {}};
         return false;
     }
-    if (!linksMayLeadOut_ && !linkStaysInside(link, target)) {
-        error = linkLeadsOut(path, target);
-        return false;
+    if (!linksMayLeadOut_) {
+        if (std::optional<LinkError> refused = refusedTarget(link.comps, target)) {
+            error = std::move(*refused);
+            return false;
+        }
     }
     if (!place)
         return true;
@@ -430,11 +483,11 @@ std::vector<LinkError> ExtractWriter::removeLinksLeadingOut()
                 continue;
             }
             target.resize(static_cast<size_t>(n));
-            std::vector<std::string> folder(comps.begin(), comps.end() - 1);
-            int budget = kLinkBudget;
             followed.clear();
-            if (n > 0 && static_cast<size_t>(n) < kMaxLinkData &&
-                resolvesInside(folder, target, budget, 0, &followed)) {
+            std::optional<LinkError> refused = n > 0 && static_cast<size_t>(n) < kMaxLinkData
+                                                   ? refusedTarget(comps, target, &followed)
+                                                   : linkLeadsOut(shownPath(comps), target);
+            if (!refused) {
                 for (const std::string& path : followed)
                     dependents[path].push_back(index);
                 continue;
@@ -444,7 +497,7 @@ std::vector<LinkError> ExtractWriter::removeLinksLeadingOut()
             if (parent >= 0)
                 ::unlinkat(parent, comps.back().c_str(), 0);
             const std::string path = joinComps(comps, comps.size());
-            removed.push_back(linkLeadsOut(shownPath(comps), target));
+            removed.push_back(std::move(*refused));
             gone[index] = true;
             if (auto it = dependents.find(path); it != dependents.end()) {
                 for (size_t dependent : it->second)

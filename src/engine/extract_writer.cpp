@@ -240,6 +240,8 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
     if (item.isDir) {
         if (comps.empty())
             return Begin::Ok;  // the destination itself
+        if (meetsWaitingLinkOnTheWay(comps, comps.size()))
+            return Begin::Failed;
         if (openDir(comps, comps.size(), true) < 0)
             return Begin::Failed;
         // So that the user can list and remove what was extracted (a folder stored as 000 becomes
@@ -252,6 +254,8 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
         fail("Unusable item name: " + item.path);
         return Begin::Failed;
     }
+    if (meetsWaitingLinkOnTheWay(comps, comps.size() - 1))
+        return Begin::Failed;
     const int parent = openDir(comps, comps.size() - 1, true);
     if (parent < 0)
         return Begin::Failed;

@@ -95,7 +95,10 @@ std::string autoRenamedName(const std::string& name, const std::function<bool(co
 //   destination (following the links already there); others are item errors. A hard link names
 //   the file this extraction wrote, under the free name it took (RenameNew), never an existing file
 //   that kept the name; a symbolic link keeps its target text as stored, as the reference command
-//   does. Once all are placed, every link made is checked again (a later link may have changed
+//   does. A link to a folder that holds it (".", "..", the destination) is refused too. An item whose
+//   path goes through the place of a link that waits for the end, where nothing stands yet, fails
+//   as it would meet the link there in the archive's order (a link refused leaves its place free). Once all are placed, every link made is
+//   checked again (a later link may have changed
 //   what an earlier one passes through) and removed when it now leads out;
 // - folder modes and times are applied at the very end, each folder after everything inside it, so
 //   that writing files does not disturb the folder times; the owner always keeps reading, writing and
@@ -207,6 +210,12 @@ private:
     // A link for `item` at `comps`, with what the question shows of it and the times it gets.
     static DeferredLink deferredLink(const ExtractItem& item, std::vector<std::string> comps);
     void deferLink(DeferredLink link);
+    // Whether the folders made of the first `count` components take the place of a link this run
+    // keeps for the end, where nothing stands yet and which its target does not refuse: in archive
+    // order the link would be there, and the item would go through it or onto it. Such an item fails (lastError says why), as it would meet
+    // that link; the link is made at the end. Nothing of this run made later in the archive's order
+    // thus stands where a link goes, to be taken by the overwrite mode for the user's.
+    bool meetsWaitingLinkOnTheWay(const std::vector<std::string>& comps, size_t count);
     // Replace: a link still waiting for the end at this path is dropped, the later item winning.
     void dropPendingLink(const std::vector<std::string>& comps);
     // Skip and the rename modes: a file whose name a link waiting for the end took earlier in the
@@ -237,8 +246,12 @@ private:
     // `followed`, when given, receives the path of every link the walk followed.
     bool resolvesInside(std::vector<std::string>& cur, std::string_view target, int& budget, int depth,
                         std::vector<std::string>* followed = nullptr);
-    // Whether a link placed where `link` goes, with this target text, resolves inside the destination.
-    bool linkStaysInside(const DeferredLink& link, std::string_view target);
+    // Why a symbolic link at `comps` with this target text is refused: it leads out of the
+    // destination, or to a folder that holds the link (the destination, the link's own folder or one
+    // on the way to it); nothing when it resolves to another place inside. `followed` as for
+    // resolvesInside.
+    std::optional<LinkError> refusedTarget(const std::vector<std::string>& comps, std::string_view target,
+                                           std::vector<std::string>* followed = nullptr);
     // Without `place`, only whether the link would be refused (the same error), nothing made.
     bool makeLink(const DeferredLink& link, LinkError& error, bool place = true);
     // A path below the destination as the link errors show it: from the root for a writer of

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace brambole::engine {
 
@@ -88,6 +89,13 @@ bool namesFirstVolume(const std::wstring& name)
     }
     return text.size() > 3 && text.compare(text.size() - 2, 2, "aa") == 0 &&
            (text[text.size() - 3] == '.' || text[text.size() - 3] == '_');
+}
+
+// Whether an extension names a part of a split zip other than the last: "z01", "z02", ... The zip
+// handler finds the whole set from any of them.
+bool namesZipPart(const std::string& ext)
+{
+    return ext.size() >= 3 && ext[0] == 'z' && ext.find_first_not_of("0123456789", 1) == std::string::npos;
 }
 
 // Executable formats: a self-extracting file opens as one, with the archive as a tail after it.
@@ -259,6 +267,7 @@ HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstri
     std::vector<int> buckets[4];
     std::vector<int> refusedStart;  // searching formats whose signature test refuses the stream's start
     bool extensionNamesAFormat = false;
+    const int zipPartFormat = outer && namesZipPart(ext) ? registry.findFormat("zip") : -1;
     for (size_t i = 0; i < formats.size(); ++i) {
         const FormatInfo& format = formats[i];
         const int index = static_cast<int>(i);
@@ -267,7 +276,7 @@ HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstri
             excluded = excluded || x == index;
         if (excluded || (forcedType >= 0 && forcedType != index))
             continue;
-        const bool extensionMatch = !ext.empty() && format.hasExtension(ext);
+        const bool extensionMatch = !ext.empty() && (format.hasExtension(ext) || index == zipPartFormat);
         extensionNamesAFormat = extensionNamesAFormat || extensionMatch;
         if (forcedType >= 0) {
             buckets[0].push_back(index);
@@ -332,7 +341,7 @@ HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstri
         }
         // A format the -t types name is the one the stream had to be: its failure is the answer,
         // whatever it says.
-        if (result == S_FALSE && (outer || forcedType >= 0) && m_failedOpen.formatIndex < 0) {
+        if (result == S_FALSE && m_failedOpen.formatIndex < 0) {
             ArchiveLevel failed;
             failed.archive = archive;
             readOpenProblems(failed, std::nullopt);
@@ -462,7 +471,11 @@ HRESULT ArchiveLink::open(const std::string& path, const OpenOptions& options, O
     HRESULT status = openLevel(ComPtr<IInStream>(file.get()), m_fileName, outerType, true, options, callback, outer);
     if (status != S_OK)
         return status;
-    m_openedWithOffset = (outer.offset > 0 || !outer.signatureAtStart) &&
+    // A volume of a set its handler joins itself (a split zip's last part, a middle one) starts in
+    // the middle of the set's data: no signature is to be had there, and that says nothing of data
+    // before the archive.
+    const bool ownVolume = !outer.signatureAtStart && isVolumeArchive(outer.archive.get());
+    m_openedWithOffset = (outer.offset > 0 || (!outer.signatureAtStart && !ownVolume)) &&
                          options.registry->formats()[outer.formatIndex].hasExtension(extensionOf(m_fileName));
     m_levels.push_back(std::move(outer));
 
@@ -499,6 +512,9 @@ HRESULT ArchiveLink::open(const std::string& path, const OpenOptions& options, O
         const size_t depth = m_levels.size();
         const int type = depth < options.types.size() ? options.types[depth] : -1;
         ArchiveLevel level;
+        // What the inner level's formats say when none opens it; what the outer level's said stays
+        // when the outer level stands on its own.
+        ArchiveLevel outerFailure = std::exchange(m_failedOpen, ArchiveLevel());
         status = openLevel(inner, name, type, false, options, callback, level);
         if (status == E_ABORT)
             return E_ABORT;
@@ -511,15 +527,25 @@ HRESULT ArchiveLink::open(const std::string& path, const OpenOptions& options, O
         if (status != S_OK) {
             // A volume set whose joined data should be an archive of a named format (vol.7z) but
             // does not open as one is missing a volume or has a damaged one: that is a failure, not
-            // a file to hand out as it stands.
+            // a file to hand out as it stands. It is told as that format's failure, with what its
+            // handler said (a missing or cut volume: "Unexpected end of archive").
             const int named = joinedFormatThatFailed(options, name);
             if (depth == 1 && named >= 0 && equalsIgnoreAsciiCase(m_levels[0].formatName, "Split")) {
+                ArchiveLevel failed = std::move(m_failedOpen);
                 close();
-                m_nonOpenFormat = named;
+                if (failed.formatIndex != named) {
+                    failed = ArchiveLevel();
+                    failed.formatIndex = named;
+                    failed.formatName = options.registry->formats()[static_cast<size_t>(named)].name;
+                }
+                failed.path = name;
+                m_failedOpen = std::move(failed);
                 return S_FALSE;
             }
+            m_failedOpen = std::move(outerFailure);
             break;  // the outer level stands on its own
         }
+        m_failedOpen = std::move(outerFailure);
         m_levels.push_back(std::move(level));
     }
     return S_OK;

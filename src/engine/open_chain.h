@@ -77,7 +77,8 @@ public:
     int nonOpenFormatBeforeOffset() const { return m_nonOpenFormatBeforeOffset; }
     // After a failed open: the format that took the file for its own and still did not open it (its
     // handler asked for the password, or reported errors other than "Is not archive"), or the format a
-    // -t type named for it, with what the handler said of it, and the inner item's path when it was
+    // -t type named for it, or the format the name of a volume set's joined data names (vol.7z), with
+    // what the handler said of it, and the inner item's path when it was
     // an inner level (empty for the file itself); formatIndex -1 when none did.
     const ArchiveLevel& failedOpen() const { return m_failedOpen; }
     // The file is named for the format that opened it, but that archive does not start at the file's

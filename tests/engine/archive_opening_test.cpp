@@ -81,7 +81,7 @@ TEST(ArchiveOpening, SplitSetsOpenAsSets)
 }
 
 // A set with a volume missing or cut short fails its test and its extraction, as with the
-// reference, and writes no joined data.
+// reference, says the archive ends early, and writes no joined data.
 TEST(ArchiveOpening, BrokenVolumeSetsFail)
 {
     const fs::path dir = sampleFolder("broken-sets");
@@ -106,6 +106,12 @@ TEST(ArchiveOpening, BrokenVolumeSetsFail)
                       0);
             const std::string first = (set / (base + ".001")).string();
             EXPECT_EQ(reference("t " + shellQuote(first)), 2);
+            // Told as the reference tells it: the joined data ends before its archive does.
+            for (const std::string& program : {kReference, brambole::test::kBrambole7z}) {
+                const std::string said =
+                    brambole::test::runCapturing(program + " t " + shellQuote(first) + " </dev/null", set, true).second;
+                EXPECT_NE(said.find("Unexpected end of archive"), std::string::npos) << program << "\n" << said;
+            }
             EXPECT_EQ(runEngineList({"t", "--", first}).result, ZIP_RESULT_FAILED);
             EXPECT_EQ(runEngineList({"l", "--", first}).result, ZIP_RESULT_FAILED);
             const fs::path out = set / "out";

@@ -219,8 +219,8 @@ TEST(ExtractSwitches, NothingIsWrittenThroughALink)
 
     EXPECT_EQ(run("x ../escape.tar -snld20 -oo"), 12);
     EXPECT_TRUE(fs::is_empty(scratch / "outside"));
-    // Links are made last: the items below it had made esc a folder, so the link was not made.
-    EXPECT_EQ(snapshot(work / "o"), "esc\nesc/evil.txt = evil\nesc/evil2 -> x\n");
+    // The items below the link meet it as in the archive's order: they are refused, the link is made.
+    EXPECT_EQ(snapshot(work / "o"), "esc -> ../outside\n");
 
     EXPECT_EQ(run("x abslink.tar -spf -oo"), 12);
     EXPECT_TRUE(fs::is_empty(scratch / "elsewhere"));

@@ -111,9 +111,10 @@ TEST(ExtractWriter, HostileItemsStayInsideTheDestination)
                      {"tmp/brambole-writer-test"}});
     cases.push_back({"link chain out", {symlinkItem("l1", "l2"), symlinkItem("l2", "../outside")}, {}});
     cases.push_back({"chain through a folder link",
-                     {fileItem("d/keep"), symlinkItem("up", "d/.."), symlinkItem("d2", "up/..")},
+                     {fileItem("d/keep"), symlinkItem("up", "d"), symlinkItem("d2", "up/../..")},
                      {"d/keep", "up"}});
-    cases.push_back({"dot link made later", {symlinkItem("a", "b/.."), symlinkItem("b", ".")}, {"b"}});
+    // b holds itself and is refused too.
+    cases.push_back({"dot link made later", {symlinkItem("a", "b/.."), symlinkItem("b", ".")}, {}});
     cases.push_back({"switch-like names", {fileItem("-spf"), fileItem("@list"), fileItem("*")},
                      {"-spf", "@list", "*"}});
 
@@ -180,7 +181,9 @@ TEST(ExtractWriter, RefusedLinksAreItemErrors)
     ASSERT_TRUE(w.open(error));
     put(w, symlinkItem("abs", "/etc"));
     put(w, symlinkItem("up", "../outside"));
-    put(w, symlinkItem("fine", "."));
+    put(w, symlinkItem("fine", "a"));
+    // A folder that holds the link: the destination itself.
+    put(w, symlinkItem("self", "."));
     // A target no link can hold (a tar header may carry one of any length): refused before it is
     // walked, which took time in the square of its length.
     std::string huge;
@@ -194,11 +197,12 @@ TEST(ExtractWriter, RefusedLinksAreItemErrors)
     dir.path = "a/b";
     dir.isDir = true;
     put(w, dir);
-    put(w, symlinkItem("a/b/s", "../.."));
+    put(w, symlinkItem("a/b/s", "../../c"));
     put(w, hardLinkItem("h", "a/b/s"));
     put(w, hardLinkItem("a/b/t", "a/b/s"));
     w.finish();
-    EXPECT_EQ(w.finishErrors().size(), 5u);
+    EXPECT_EQ(w.finishErrors().size(), 6u);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(box.dest / "self")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(box.dest / "zero")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(box.dest / "h")));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(box.dest / "a/b/t")));
@@ -321,18 +325,18 @@ TEST(ExtractWriter, LinksLeadingOutAfterAReplacementAreRemovedInOrder)
     const Case cases[] = {
         {{{"a", "p"}, {"p", "s/../.."}}, {"s"}, 2},
         {{{"p", "s/../.."}, {"a", "p"}}, {"s", "a"}, 1},
-        {{{"q", "d1"}, {"c", "q/d2/../.."}, {"a", "p"}, {"p", "s/../.."}, {"e", "c/d1"}}, {"s", "q", "c", "e"}, 2},
+        {{{"q", "d1"}, {"c", "q/d2/d3/../.."}, {"a", "p"}, {"p", "s/../.."}, {"e", "c/d2"}}, {"s", "q", "c", "e"}, 2},
     };
     for (const Case& c : cases) {
         Sandbox box;
-        fs::create_directories(box.dest / "d1/d2");
-        fs::create_symlink("d1/d2", box.dest / "s");
+        fs::create_directories(box.dest / "d1/d2/d3");
+        fs::create_symlink("d1/d2/d3", box.dest / "s");
         ExtractWriter w(box.dest.string(), ExistingFiles::Replace);
         std::string error;
         ASSERT_TRUE(w.open(error));
         for (const auto& [name, target] : c.links)
             put(w, symlinkItem(name, target));
-        put(w, symlinkItem("s", "."));
+        put(w, symlinkItem("s", "d1"));
         w.finish();
         EXPECT_EQ(w.finishErrors().size(), c.removed);
         std::vector<std::string> kept;

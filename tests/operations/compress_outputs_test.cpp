@@ -6,18 +6,9 @@
 #include "ops_fixtures.h"
 #include "ops_fixtures_jobs.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 
-namespace {
-
-QByteArray contentOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-}  // namespace
+using opstest::contentOf;
 
 // Files that appear at the archive's names while the job runs belong to someone else: they are kept
 // as they are, and the archive, written aside meanwhile, takes the next free name (a volume set moves

@@ -31,6 +31,12 @@ QStringList namesIn(const QString& folder)
     return names;
 }
 
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
 int reference7z(const QStringList& args)
 {
     return brambole::test::reference7z(args);

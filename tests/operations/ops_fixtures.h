@@ -14,6 +14,8 @@ QString scratchDir(const char* hint = "ops");
 QString writeFile(const QString& path, const QByteArray& content = "x");
 // The names in a folder, sorted; hidden ones included.
 QStringList namesIn(const QString& folder);
+// A file's bytes, or "<missing>" when it cannot be read.
+QByteArray contentOf(const QString& path);
 // Runs the reference 7z command with the arguments; its exit status.
 int reference7z(const QStringList& args);
 // The entry paths of an archive as the reference 7z command lists them (-slt), sorted; `password`
