@@ -300,10 +300,16 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
         };
         // A job that wrote none of the chosen entries made nothing to move: nothing is left in the
         // destination, and the entries are named (see entriesNotExtracted).
+        // After a success, the engine's own words on an entry it left out say more than a guess.
+        auto notExtracted = [&](const QStringList& missing) {
+            if (failed || missing.isEmpty())
+                return ItemProblems();
+            return outcome.sProblems.isEmpty() ? entriesNotExtracted(missing) : outcome.sProblems;
+        };
         auto nothingExtracted = [&](const QStringList& missing) {
             if (isRemovableRoot(root, strStorePath) && existsAsItem(root))
                 globalDeleteDirectory(root);
-            fail(failed ? ItemProblems() : entriesNotExtracted(missing), {}, QString());
+            fail(notExtracted(missing), {}, QString());
         };
         if (entries.size() == 1 && !multilevel) {
             // The one chosen entry is the archive's one top-level item, extracted in place as the root
@@ -366,7 +372,7 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
             if (failed && keptAs != own)
                 notes << keptBesideNamesakeNote(own, keptAs);
         }
-        ItemProblems problems = failed ? ItemProblems() : entriesNotExtracted(missing);
+        ItemProblems problems = notExtracted(missing);
         if (error != 0) {
             if (!bAnnounce) {
                 // The destination is a folder of the road's own that the user never sees: nothing is
