@@ -462,3 +462,19 @@ TEST_F(ArchiveChanged, ATestedTarTooBigForTheScratchFolderIsToldAsNoSpace)
     told->close();
     EXPECT_EQ(small.freeBytes(), emptyFree);
 }
+
+// A pipe is no file to test: the report says that, and nothing about damage.
+using ShownArchiveRoads = brambole::test::ProgressSheetFixture;
+TEST_F(ShownArchiveRoads, APipeTestedIsToldAsNotARegularFile)
+{
+    const QString dir = QString::fromStdString(brambole::test::makeScratchDir("testaction-pipe"));
+    const QString pipe = dir + "/k.zip";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    globalTestArchiveFile(&window, pipe);
+    QMessageBox* report = waitForAlert(window);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->text(), "k.zip");
+    EXPECT_EQ(report->informativeText(), localizedString("msg.testNotRegular").arg("k.zip"));
+    EXPECT_TRUE(window.findChildren<ItemProblemsAlert*>().isEmpty());
+    report->close();
+}
