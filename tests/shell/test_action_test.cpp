@@ -404,8 +404,7 @@ TEST(TupleOfInt8sToString, BytesUpToTheFirstZero)
 
 using NotRegularFile = brambole::test::ProgressSheetFixture;
 
-// Test of a named pipe nobody writes to ends at once, told as a failure in the words Extract uses,
-// and the next job runs.
+// Test of a named pipe nobody writes to ends at once, told as no file to test, and the next job runs.
 TEST_F(NotRegularFile, ATestedPipeEndsAtOnceAndTheNextJobRuns)
 {
     const QString dir = QString::fromStdString(brambole::test::makeScratchDir("testaction-pipe"));
@@ -420,11 +419,10 @@ TEST_F(NotRegularFile, ATestedPipeEndsAtOnceAndTheNextJobRuns)
         const bool ended = QTest::qWaitFor([] { return !ZipManager::share().isWork(); }, 60000);
         FAIL() << "the test of the pipe waited on it" << (ended ? "" : ", and still waits");
     }
-    ItemProblemsAlert* failed = waitForProblemsAlert(window);
-    ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->title(), "pipe1");
-    EXPECT_EQ(failed->lines(), QStringList{"Not a regular file"});
-    failed->close();
+    QMessageBox* told = waitForAlert(window);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->text(), "pipe1");
+    told->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     const QString archive = makeZip(dir, QStringLiteral("after.zip"));
