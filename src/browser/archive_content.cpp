@@ -301,8 +301,11 @@ void ArchiveViewController::leaveUnopenedArchive()
     } else if (fromList) {
         clickGoUpButton();
     } else {
-        // The folder that holds it, with no row selected: the toolbar offers nothing for the file.
+        // The folder that holds it, with no row selected: the toolbar offers nothing for the file. It
+        // still shows the row that was opened; the toolbar of another pane's selection is left alone.
         showLocalFileContent(withoutTrailingSlash(globalGetParentDirectoryPath(m_sViewContentInfo.strContentPath)), {});
+        if (m_hooks.selectionChanged && (!m_hooks.ownsToolbarSelection || m_hooks.ownsToolbarSelection()))
+            m_hooks.selectionChanged({});
     }
 }
 

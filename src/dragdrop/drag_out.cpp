@@ -6,6 +6,7 @@
 #include "dragdrop/drop_pane.h"
 #include "model/strings.h"
 #include "operations/extract_chosen_items.h"
+#include "operations/operation_host.h"
 #include "operations/zip_manager.h"
 #include "services/file_queries.h"
 
@@ -136,6 +137,15 @@ Qt::DropAction runDrag(QWidget* source, ArchiveDragMimeData* data)
     return action;
 }
 
+// A drag that cannot begin says why, once: rows of an archive that the pane can no longer read from
+// (it went, or is no archive now) have nothing to be extracted from.
+void tellDragNotBegun(const DragOutPlan& plan)
+{
+    OperationHost* host = ZipManager::share().host();
+    if (host && !plan.sEntries.isEmpty() && plan.strArchive.isEmpty())
+        host->showMessage(localizedString(QStringLiteral("msg.dragNoArchive")));
+}
+
 // Splits paths into archives and the rest, in order; an empty path goes to neither.
 void separateFiles(const QStringList& sTotalFiles, QStringList& sArchiveFiles, QStringList& sNotArchiveFiles)
 {
@@ -259,8 +269,10 @@ ArchiveDragMimeData* globalOutlineView(DropPane* pane, const QAbstractItemView* 
         };
     }
     DragOutPlan plan = globalDragOutPlan(request, _G_.sDragDropConfig.sAppToOutside);
-    if (plan.iWay == DragExecution::none)
+    if (plan.iWay == DragExecution::none) {
+        tellDragNotBegun(plan);
         return nullptr;
+    }
     auto* data = new ArchiveDragMimeData(std::move(request), std::move(plan));
     if (!data->plan().sEntries.isEmpty()) {
         // Folders of the archive hold more than their rows tell: their items count for "large".

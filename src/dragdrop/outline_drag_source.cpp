@@ -26,6 +26,7 @@ bool OutlineDragSource::eventFilter(QObject* watched, QEvent* event)
         if (m_replaying)
             return false;
         auto* mouse = static_cast<QMouseEvent*>(event);
+        m_dragTried = false;
         const QModelIndex index = m_view->indexAt(mouse->position().toPoint());
         m_armed = mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::NoModifier && index.isValid();
         m_pressAt = mouse->position().toPoint();
@@ -38,6 +39,7 @@ bool OutlineDragSource::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseButtonRelease: {
         m_armed = false;
+        m_dragTried = false;
         // No drag came of the press: the outline gets it now, just before the release, as a click.
         if (std::unique_ptr<QMouseEvent> press = std::move(m_heldPress)) {
             m_replaying = true;
@@ -53,6 +55,11 @@ bool OutlineDragSource::eventFilter(QObject* watched, QEvent* event)
         m_heldPress.reset();
         return false;
     case QEvent::MouseMove: {
+        // After a drag that could not begin (or ended while the button is still down) the outline would
+        // take the moving pointer for a band from where the press was, over rows that may have been
+        // listed again meanwhile, and select them all.
+        if (m_dragTried)
+            return static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
         if (!m_armed)
             return false;
         auto* mouse = static_cast<QMouseEvent*>(event);
@@ -60,6 +67,7 @@ bool OutlineDragSource::eventFilter(QObject* watched, QEvent* event)
             return true;
         m_armed = false;
         m_heldPress.reset();
+        m_dragTried = true;
         if (ArchiveDragMimeData* data = m_makeData ? m_makeData() : nullptr)
             globalOutlineView(m_view, data);
         return true;

@@ -36,6 +36,8 @@ private:
     // The press held back from the outline while a drag may start.
     std::unique_ptr<QMouseEvent> m_heldPress;
     bool m_replaying = false;
+    // A drag was tried from this press (begun or not): the button still held moves nothing on the outline.
+    bool m_dragTried = false;
 };
 
 // The workspace pane's outline, once it exists. Its drags are never dropped on the archive pane.

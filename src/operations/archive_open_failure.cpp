@@ -1,6 +1,7 @@
 #include "operations/archive_open_failure.h"
 
 #include "model/strings.h"
+#include "services/file_queries.h"
 #include "services/path_strings.h"
 
 #include <QFileInfo>
@@ -8,9 +9,11 @@
 QString archiveOpenFailureText(const QString& strArchivePath, bool bNotArchive)
 {
     const QFileInfo file(strArchivePath);
-    const char* key = !file.exists()  ? "msg.openArchiveMissing"
-                      : file.isDir()  ? "msg.openArchiveIsFolder"
-                      : bNotArchive   ? "msg.openArchiveNotArchive"
-                                      : "msg.openArchiveDamaged";
+    // A pipe, a socket or a device is never read as an archive, so nothing about its content is known.
+    const char* key = !file.exists()                      ? "msg.openArchiveMissing"
+                      : file.isDir()                      ? "msg.openArchiveIsFolder"
+                      : !globalIsRegularFile(strArchivePath) ? "msg.openArchiveNotRegular"
+                      : bNotArchive                       ? "msg.openArchiveNotArchive"
+                                                          : "msg.openArchiveDamaged";
     return localizedString(QString::fromLatin1(key)).arg(globalGetNameOfFilePath(strArchivePath));
 }

@@ -13,6 +13,7 @@
 #include "operations/zip_manager.h"
 #include "services/file_queries.h"
 #include "services/file_removal.h"
+#include "services/file_system_calls.h"
 #include "services/free_names.h"
 #include "services/path_strings.h"
 #include "services/standard_folders.h"
@@ -115,6 +116,16 @@ std::vector<StagedLink> linksOfChosenItems(std::vector<StagedLink> taken, const 
         links.push_back(std::move(link));
     }
     return links;
+}
+
+// The chosen entries that a job which succeeded did not write: the archive no longer holds them (the
+// rows were read from it before it changed).
+ItemProblems entriesNotExtracted(const QStringList& entries)
+{
+    ItemProblems problems;
+    for (const QString& entry : entries)
+        problems.append(ItemProblem{entry, localizedString(QStringLiteral("msg.entryNotInArchive")), false});
+    return problems;
 }
 
 }  // namespace
@@ -287,9 +298,26 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
             if (finished)
                 finished({});
         };
+        // A job that wrote none of the chosen entries made nothing to move: nothing is left in the
+        // destination, and the entries are named (see entriesNotExtracted).
+        // After a success, the engine's own words on an entry it left out say more than a guess.
+        auto notExtracted = [&](const QStringList& missing) {
+            if (failed || missing.isEmpty())
+                return ItemProblems();
+            return outcome.sProblems.isEmpty() ? entriesNotExtracted(missing) : outcome.sProblems;
+        };
+        auto nothingExtracted = [&](const QStringList& missing) {
+            if (isRemovableRoot(root, strStorePath) && existsAsItem(root))
+                globalDeleteDirectory(root);
+            fail(notExtracted(missing), {}, QString());
+        };
         if (entries.size() == 1 && !multilevel) {
             // The one chosen entry is the archive's one top-level item, extracted in place as the root
             // (under a free name beside the user's namesake after a failure).
+            if (!existsAsItem(root)) {
+                nothingExtracted(entries);
+                return;
+            }
             if (failed) {
                 fail(ItemProblems(), {}, root);
                 return;
@@ -315,11 +343,19 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
         QStringList linkItems;
         const std::vector<StagedLink> links = linksOfChosenItems(std::move(taken), chosen, linkItems);
         QStringList toMove;
+        QStringList missing;
         for (qsizetype i = 0; i < entries.size(); ++i) {
-            // After a failure, a chosen item the engine never wrote is not there to be moved.
-            if (!linkItems.contains(chosen[i].join(u'/')) &&
-                (!failed || chosen[i].isEmpty() || existsAsItem(confinedEntryPath(root, chosen[i]))))
+            if (linkItems.contains(chosen[i].join(u'/')))
+                continue;
+            // A chosen item the engine never wrote is not there to be moved.
+            if (chosen[i].isEmpty() ? existsAsItem(root) : existsAsItem(confinedEntryPath(root, chosen[i])))
                 toMove << entries[i];
+            else
+                missing << entries[i];
+        }
+        if (toMove.isEmpty() && linkItems.isEmpty()) {
+            nothingExtracted(missing);
+            return;
         }
         QStringList newPaths;
         QHash<QString, QString> movedAs;
@@ -336,8 +372,22 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
             if (failed && keptAs != own)
                 notes << keptBesideNamesakeNote(own, keptAs);
         }
-        ItemProblems problems;
+        ItemProblems problems = notExtracted(missing);
         if (error != 0) {
+            if (!bAnnounce) {
+                // The destination is a folder of the road's own that the user never sees: nothing is
+                // kept there, and the items that could not be moved are named.
+                for (const QString& entry : toMove)
+                    if (!movedAs.contains(componentsBelowRoot(entry, multilevel).join(u'/')))
+                        problems.append(ItemProblem{entry,
+                                                    localizedString(QStringLiteral("msg.notMovedItem")) + u' ' +
+                                                        services::fs::errorText(error),
+                                                    false});
+                if (isRemovableRoot(root, strStorePath))
+                    globalDeleteDirectory(root);
+                fail(problems, notes, QString());
+                return;
+            }
             // What could not be moved stays, with the root, in sight; the extraction is a failure, which
             // says where.
             plan.strKeptPath = keepRoot(root, strStorePath, strShownArchivePath);
@@ -353,8 +403,13 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
             if (plan.publishedAs.contains(item))
                 newPaths << plan.publishedAs.value(item);
         }
-        if (!placed || failed) {
-            fail(problems, notes, failed && !newPaths.isEmpty() ? strStorePath : QString());
+        if (!placed || failed || !missing.isEmpty()) {
+            // Reveal what did arrive: the user looks for it beside the entries named as not extracted.
+            if (!failed && placed && bAnnounce)
+                revealPaths(newPaths);
+            // Only a destination the user sees keeps anything.
+            fail(problems, notes,
+                 (failed || !missing.isEmpty()) && bAnnounce && !newPaths.isEmpty() ? strStorePath : QString());
             return;
         }
         announce(newPaths, outcome.strNote);

@@ -7,11 +7,13 @@
 #include "model/strings.h"
 #include "operations/launcher_services.h"
 #include "operations/test_report.h"
+#include "services/file_queries.h"
 #include "services/path_strings.h"
 #include "services/dispatch.h"
 #include "services/renaming.h"
 
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <cerrno>
@@ -34,6 +36,15 @@ void renameToTypeExtension(QPointer<QWidget> window, const QString& path, const 
 // A test changes nothing, so every report of it is informational, a failed one too.
 void reportTest(const QPointer<QWidget>& window, const QString& strFilePath, const TestOutcome& outcome)
 {
+    // A pipe, a socket or a device is refused before anything is read: nothing says it is damaged.
+    const bool ran = outcome.iResultCode == AppResultCode::SUCCESS || outcome.iResultCode == AppResultCode::E_USER_CANCEL;
+    const QFileInfo file(strFilePath);
+    if (!ran && file.exists() && !file.isDir() && !globalIsRegularFile(strFilePath)) {
+        popupPromptInfoSheetModal(window, globalGetNameOfFilePath(strFilePath),
+                                  localizedString(QStringLiteral("msg.testNotRegular"))
+                                      .arg(globalGetNameOfFilePath(strFilePath)));
+        return;
+    }
     switch (outcome.iResultCode) {
     case AppResultCode::SUCCESS:
         if (!outcome.sWarnings.isEmpty()) {

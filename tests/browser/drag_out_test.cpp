@@ -17,6 +17,7 @@
 
 #include <QDrag>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QUrl>
@@ -646,4 +647,56 @@ TEST(DragOutRows, AFolderRowStandsForItsDirectChildren)
     QList<TreeItemPtr> items{f};
     globalConvertTableItem({nullptr, g, bare}, items);
     EXPECT_EQ(items, (QList<TreeItemPtr>{g, bare}));
+}
+
+// Rows of an archive that went after it was shown: pressed and dragged, they cannot be extracted. The
+// window says so once, no drag begins, and the button held on over the other rows selects none of them
+// (the outline would take the moving pointer for a band from the pressed row).
+TEST(ShownArchiveRoads, ADragThatCannotBeginIsToldOnceAndTheHeldButtonSelectsNothing)
+{
+    initOperations();
+    TellingHost host;
+    OperationsArchiveBackend backend;
+    setBrowserArchiveBackend(&backend);
+    int drags = 0;
+    setDragExecutor([&](QDrag&, Qt::DropActions, Qt::DropAction) {
+        ++drags;
+        return Qt::IgnoreAction;
+    });
+    const QString root = scratch("drag-gone") + u'/';
+    for (const char* name : {"alpha.txt", "bravo.txt", "charlie.txt"})
+        writeFile(root + "src/" + name, name);
+    ASSERT_TRUE(makeZip(root + "k.zip", root + "src", {"alpha.txt", "bravo.txt", "charlie.txt"}));
+    ArchiveViewController pane;
+    pane.resize(800, 600);
+    pane.show();
+    pane.m_iSortBy = SortBy::name;
+    pane.showLocalFileContent(root + "k.zip");
+    ASSERT_TRUE(waitLoaded(pane));
+    ASSERT_TRUE(QFile::remove(root + "k.zip"));
+
+    QWidget* viewport = pane.m_ctrlArchiveTable->viewport();
+    auto rowCentre = [&](const char* name) {
+        return pane.m_ctrlArchiveTable->visualRect(topRowNamed(pane, name)).center();
+    };
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    const QPoint alpha = rowCentre("alpha.txt");
+    const QPoint charlie = rowCentre("charlie.txt");
+    send(QEvent::MouseButtonPress, alpha, Qt::LeftButton);
+    for (int step = 1; step <= 6; ++step)
+        send(QEvent::MouseMove, alpha + (charlie - alpha) * step / 6 + QPoint(step, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, charlie, Qt::NoButton);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(drags, 0);
+    EXPECT_EQ(host.told, QStringList{localizedString("msg.dragNoArchive")});
+    QStringList selected;
+    for (const QModelIndex& index : pane.m_ctrlArchiveTable->selectionModel()->selectedRows())
+        selected << index.data().toString();
+    EXPECT_EQ(selected, QStringList{"alpha.txt"});
+    setDragExecutor(nullptr);
+    setBrowserArchiveBackend(nullptr);
 }

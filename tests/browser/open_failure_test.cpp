@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include <sys/stat.h>
+
 using namespace browser_test;
 
 namespace {
@@ -183,4 +187,64 @@ TEST(OpenFailure, AnOpenWarningIsToldAndTheItemsReadAreShown)
         }
         removeTempTar(shown.strTempTarPath);
     }
+}
+
+// Double-clicked in its folder, a file that does not open is told for what it is (a pipe is no file, a
+// cut 7z is damaged). A pipe is refused before the pane leaves its folder, so its row stays selected; the
+// 7z is left for its folder with nothing selected, and the toolbar is told so rather than still offering
+// the file that failed.
+TEST(ShownArchiveRoads, AFailedOpenIsToldForWhatTheFileIsAndTheToolbarFollowsTheEmptySelection)
+{
+    initOperations();
+    TellingHost host;
+    const QString root = scratch("openfail-roads") + u'/';
+    const QString docs = root + "Docs";
+    writeFile(root + "src/a.txt", QByteArray(4096, 'a'));
+    ASSERT_EQ(brambole::test::reference7z({"a", "-bd", "-t7z", "-mx0", root + "whole.7z", root + "src/a.txt"}), 0);
+    QFile whole(root + "whole.7z");
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    writeFile(docs + "/t.7z", whole.read(whole.size() / 2));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(docs + "/p.zip").constData(), 0600), 0);
+    OperationsArchiveBackend backend;
+    setBrowserArchiveBackend(&backend);
+    ArchiveViewController pane;
+    pane.resize(800, 600);
+    std::optional<QList<TreeItemPtr>> toolbar;
+    pane.m_hooks.selectionChanged = [&](const QList<TreeItemPtr>& items) { toolbar = items; };
+    pane.autoJudgeShowContent(root, "Docs", OperateFileType::LocalDirectory, ContentSources::workspace);
+    ASSERT_TRUE(waitLoaded(pane));
+
+    struct Case {
+        const char* name;
+        const char* key;
+        bool left;  // the folder was listed again, with no row selected
+    };
+    const Case cases[] = {
+        {"p.zip", "msg.openArchiveNotRegular", false},
+        {"t.7z", "msg.openArchiveDamaged", true},
+    };
+    for (const auto& [name, key, left] : cases) {
+        SCOPED_TRACE(name);
+        host.told.clear();
+        const QModelIndex index = topRowNamed(pane, name);
+        ASSERT_TRUE(index.isValid());
+        pane.m_ctrlArchiveTable->selectionModel()->setCurrentIndex(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        toolbar.reset();
+        pane.doubleClickArchiveTable();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAlert(pane) || !host.told.isEmpty(); }, 30000));
+        const QString told = host.told.isEmpty() ? alertText(*visibleAlert(pane)) : host.told.first();
+        EXPECT_EQ(told, reason(key, name));
+        if (QMessageBox* alert = visibleAlert(pane))
+            alert->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.isLoading() && !ZipManager::share().isWork(); }, 30000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pane.m_ctrlPathControl->stringValue(), "Docs");
+        if (!left)
+            continue;
+        EXPECT_TRUE(pane.m_ctrlArchiveTable->selectionModel()->selectedRows().isEmpty());
+        ASSERT_TRUE(toolbar.has_value());
+        EXPECT_TRUE(toolbar->isEmpty());
+    }
+    setBrowserArchiveBackend(nullptr);
 }

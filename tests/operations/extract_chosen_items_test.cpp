@@ -469,3 +469,76 @@ TEST(ChosenItems, ACancelledExtractionIsToldAsACancelAndLeavesNothing)
     EXPECT_EQ(opstest::namesIn(dest), QStringList{"mine.txt"});
     EXPECT_EQ(readAll(dest + "/mine.txt"), "mine\n");
 }
+
+// Rows still shown of entries the archive no longer holds (deleted, renamed): the job writes none of
+// them. Nothing is left in the destination, no alert says items are kept anywhere, and the alert names
+// each entry that was not extracted; what did arrive is revealed.
+TEST(ShownArchiveRoads, ChosenEntriesTheArchiveNoLongerHoldsLeaveNothingAndAreNamed)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("chosen-gone");
+    for (const char* name : {"alpha.txt", "bravo.txt", "charlie.txt"})
+        opstest::writeFile(dir + "/src/" + name, QByteArray(name) + "\n");
+    const auto src = [&](const char* name) { return dir + "/src/" + name; };
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-tzip", dir + "/k.zip", src("alpha.txt"), src("bravo.txt"),
+                                    src("charlie.txt")}),
+              0);
+    ASSERT_EQ(opstest::reference7z({"d", "-bd", dir + "/k.zip", "bravo.txt"}), 0);
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-t7z", dir + "/k.7z", src("alpha.txt"), src("bravo.txt"),
+                                    src("charlie.txt")}),
+              0);
+    ASSERT_EQ(opstest::reference7z({"rn", "-bd", dir + "/k.7z", "alpha.txt", "zulu.txt"}), 0);
+    ASSERT_EQ(opstest::reference7z({"a", "-bd", "-t7z", dir + "/one.7z", src("alpha.txt")}), 0);
+    ASSERT_EQ(opstest::reference7z({"rn", "-bd", dir + "/one.7z", "alpha.txt", "zulu.txt"}), 0);
+    const QString notHeld = localizedString("msg.entryNotInArchive");
+
+    struct Case {
+        const char* name;
+        const char* archive;
+        QList<FileInfoPtr> rows;
+        bool announce;  // false: the drag's road, into a folder the user never sees
+        QStringList arrived;
+        QStringList named;
+    };
+    const QList<Case> cases = {
+        {"a deleted zip entry", "k.zip", {row("bravo.txt", false)}, true, {}, {"bravo.txt"}},
+        {"a deleted zip entry dragged", "k.zip", {row("bravo.txt", false)}, false, {}, {"bravo.txt"}},
+        {"a renamed 7z entry", "k.7z", {row("alpha.txt", false)}, true, {}, {"alpha.txt"}},
+        {"a renamed 7z entry dragged", "k.7z", {row("alpha.txt", false)}, false, {}, {"alpha.txt"}},
+        {"the archive's one item renamed", "one.7z", {row("alpha.txt", false)}, true, {}, {"alpha.txt"}},
+        {"one entry still held, one deleted", "k.zip", {row("alpha.txt", false), row("bravo.txt", false)}, true,
+         {"alpha.txt"}, {"bravo.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dest = opstest::scratchDir("chosen-gone-out");
+        opstest::writeFile(dest + "/mine.txt", "mine\n");
+        job.host.problemAlerts.clear();
+        job.host.reveals.clear();
+        job.notifications.shown.clear();
+        bool done = false;
+        ASSERT_TRUE(uncompressChooseFileFromArchiveTable(
+            c.rows, dest, dir + "/" + c.archive, QString(), [&](const QStringList&) { done = true; }, c.announce));
+        ASSERT_TRUE(opstest::waitUntil([&] { return done && !ZipManager::share().isWork(); }));
+        ASSERT_TRUE(opstest::waitUntil([&] { return !job.host.problemAlerts.isEmpty(); }, 5000));
+        QCoreApplication::processEvents();
+
+        QStringList names = QStringList{"mine.txt"} + c.arrived;
+        names.sort();
+        EXPECT_EQ(opstest::namesIn(dest), names);
+        ASSERT_EQ(job.host.problemAlerts.size(), 1);
+        const auto& alert = job.host.problemAlerts[0];
+        EXPECT_EQ(alert.title, c.archive);
+        EXPECT_TRUE(alert.failed);
+        QStringList lines;
+        for (const QString& entry : c.named)
+            lines << entry + ": " + notHeld;
+        EXPECT_EQ(alert.lines, lines);
+        EXPECT_FALSE(alert.message.contains(localizedString("msg.extractKeptFolder").arg(QString()).trimmed()));
+        EXPECT_FALSE(alert.message.contains(dest));
+        QList<QStringList> revealed;
+        for (const QString& name : c.arrived)
+            revealed << QStringList{dest + "/" + name};
+        EXPECT_EQ(job.host.reveals, revealed);
+    }
+}

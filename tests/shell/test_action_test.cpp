@@ -404,8 +404,7 @@ TEST(TupleOfInt8sToString, BytesUpToTheFirstZero)
 
 using NotRegularFile = brambole::test::ProgressSheetFixture;
 
-// Test of a named pipe nobody writes to ends at once, told as a failure in the words Extract uses,
-// and the next job runs.
+// Test of a named pipe nobody writes to ends at once, told as no file to test, and the next job runs.
 TEST_F(NotRegularFile, ATestedPipeEndsAtOnceAndTheNextJobRuns)
 {
     const QString dir = QString::fromStdString(brambole::test::makeScratchDir("testaction-pipe"));
@@ -420,11 +419,10 @@ TEST_F(NotRegularFile, ATestedPipeEndsAtOnceAndTheNextJobRuns)
         const bool ended = QTest::qWaitFor([] { return !ZipManager::share().isWork(); }, 60000);
         FAIL() << "the test of the pipe waited on it" << (ended ? "" : ", and still waits");
     }
-    ItemProblemsAlert* failed = waitForProblemsAlert(window);
-    ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->title(), "pipe1");
-    EXPECT_EQ(failed->lines(), QStringList{"Not a regular file"});
-    failed->close();
+    QMessageBox* told = waitForAlert(window);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->text(), "pipe1");
+    told->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     const QString archive = makeZip(dir, QStringLiteral("after.zip"));
@@ -461,4 +459,20 @@ TEST_F(ArchiveChanged, ATestedTarTooBigForTheScratchFolderIsToldAsNoSpace)
     EXPECT_EQ(told->informativeText(), localizedString("msg.previewArchiveNoSpace").arg("true.tar.gz"));
     told->close();
     EXPECT_EQ(small.freeBytes(), emptyFree);
+}
+
+// A pipe is no file to test: the report says that, and nothing about damage.
+using ShownArchiveRoads = brambole::test::ProgressSheetFixture;
+TEST_F(ShownArchiveRoads, APipeTestedIsToldAsNotARegularFile)
+{
+    const QString dir = QString::fromStdString(brambole::test::makeScratchDir("testaction-pipe"));
+    const QString pipe = dir + "/k.zip";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    globalTestArchiveFile(&window, pipe);
+    QMessageBox* report = waitForAlert(window);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->text(), "k.zip");
+    EXPECT_EQ(report->informativeText(), localizedString("msg.testNotRegular").arg("k.zip"));
+    EXPECT_TRUE(window.findChildren<ItemProblemsAlert*>().isEmpty());
+    report->close();
 }
