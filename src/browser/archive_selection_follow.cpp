@@ -194,6 +194,9 @@ void ArchiveViewController::previewSelection()
             clickArchiveFileContent(info, false);
         return;
     }
+    // A folder of an archive that changed is shown from the archive listed again.
+    if (info->m_iType == OperateFileType::ArchiveSubDir && !shownArchiveGate({info}))
+        return;
     if (m_hooks.previewFile)
         m_hooks.previewFile(info->m_strFilePath, info->m_iType, item, !askingEnded);
 }

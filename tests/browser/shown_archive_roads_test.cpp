@@ -87,6 +87,26 @@ TEST(ShownArchiveRoads, ARowClickedAgainShowsTheArchiveNow)
         ASSERT_TRUE(rewriteInPlace(root + "k.zip", {{"alpha.txt", "TWO"}, {"bravo.txt", "bee"}}));
         EXPECT_EQ(shown.preview("alpha.txt"), "TWO");
     }
+    {
+        // A folder of the archive: the preview is given its row of the archive listed again.
+        const auto packFolder = [&](const char* names) {
+            return shell("cd '" + root + "' && rm -rf d next.zip && mkdir d && touch " + names
+                         + " && zip -qr next.zip d && mv -f next.zip f.zip");
+        };
+        ASSERT_EQ(packFolder("d/x.txt"), 0);
+        ShownArchive shown(root, "f.zip");
+        ASSERT_TRUE(shown.opened);
+        TreeItemPtr given;
+        shown.pane.m_hooks.previewFile = [&](const QString& p, OperateFileType, const TreeItemPtr& item, bool) {
+            shown.previewed << p;
+            given = item;
+        };
+        EXPECT_NE(shown.preview("d"), "<not shown>");
+        ASSERT_EQ(packFolder("d/x.txt d/y.txt"), 0);
+        EXPECT_NE(shown.preview("d"), "<not shown>");
+        ASSERT_TRUE(given);
+        EXPECT_EQ(given->getChildItemCount(), 2);
+    }
 
     ASSERT_TRUE(pack(root + "G/k.7z", {{"alpha.txt", "ONE"}, {"bravo.txt", "bee"}}));
     ShownArchive folder(root, "G", OperateFileType::LocalDirectory);
