@@ -5,7 +5,10 @@
 
 #include "browser/archive_view_controller.h"
 
+#include "dialogs/alerts.h"
+#include "model/strings.h"
 #include "services/file_removal.h"
+#include "services/path_strings.h"
 
 bool ArchiveViewController::shownArchiveChanged() const
 {
@@ -40,25 +43,33 @@ TreeItemPtr findEntry(const TreeItemPtr& root, const QString& strEntryPath)
 
 }  // namespace
 
-void ArchiveViewController::listChangedArchiveAgain(const QStringList& sEntryPaths,
-                                                    std::function<void(const QList<FileInfoPtr>&)> redo)
+bool ArchiveViewController::shownArchiveGate(const QList<FileInfoPtr>& sEntries,
+                                            std::function<void(const QList<FileInfoPtr>&)> road)
 {
+    if (!shownArchiveChanged())
+        return true;
+    QStringList sEntryPaths;
+    for (const FileInfoPtr& info : sEntries)
+        if (info)
+            sEntryPaths << info->m_strFilePath;
     const QString archive = m_sViewContentInfo.strContentPath;
     const TreeItemPtr shownItem = m_sCurShowTreeItem.lock();
     const QString shownFolder = shownItem && shownItem->getItemData() ? shownItem->getItemData()->m_strFilePath : QString();
     dropArchiveCopies();
+    // Gone, or no longer an archive: said once, by name, and the pane goes back to where it lay. A file
+    // that no longer lists is told by its listing, which leaves it the same way.
     if (!isArchive(archive)) {
         tellUnopenedArchive(archive);
         leaveUnopenedArchive();
-        return;
+        return false;
     }
     showLocalFileContent(archive, {});
     // Once the archive is listed, the pane stands where it stood and the entries asked for are selected
-    // where they still are; the preview follows the selection, reading them from the archive on disk.
+    // where they still are.
     const quint64 generation = m_loadGeneration;
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = connect(this, &ArchiveViewController::contentLoaded, this,
-                          [this, connection, generation, shownFolder, sEntryPaths, redo](bool bSuccess) {
+                          [this, connection, generation, shownFolder, sEntryPaths, archive, road](bool bSuccess) {
         disconnect(*connection);
         if (!bSuccess || m_loadGeneration != generation || !m_sTableTree)
             return;
@@ -66,10 +77,13 @@ void ArchiveViewController::listChangedArchiveAgain(const QStringList& sEntryPat
             showTreeItemContent(shownFolder);
         QList<TreeItemPtr> found;
         QList<FileInfoPtr> entries;
+        QStringList gone;
         for (const QString& path : sEntryPaths) {
             const TreeItemPtr item = findEntry(m_sTableTree->getRootItem(), path);
-            if (!item || !item->getItemData())
+            if (!item || !item->getItemData()) {
+                gone << path;
                 continue;
+            }
             for (TreeItemPtr above = item->getParentItem(); above; above = above->getParentItem())
                 if (const QModelIndex index = m_model->indexForItem(above); index.isValid())
                     m_ctrlArchiveTable->expand(index);
@@ -77,9 +91,48 @@ void ArchiveViewController::listChangedArchiveAgain(const QStringList& sEntryPat
             entries << item->getItemData();
         }
         globalSelectTableRow(found);
-        if (redo && !entries.isEmpty())
-            redo(entries);
+        // What was asked of an entry the archive no longer holds is not done with the others either:
+        // the user chose them together.
+        if (!gone.isEmpty()) {
+            globalPopupAlertMessageInSheetModal(
+                window(), localizedString(QStringLiteral("msg.entriesGoneFromArchive"))
+                              .arg(globalGetNameOfFilePath(archive), gone.join(QStringLiteral("”, “"))));
+            return;
+        }
+        if (road && !entries.isEmpty())
+            road(entries);
         else
             previewSelection();
+    });
+    return false;
+}
+
+bool ArchiveViewController::previewedRowIsCurrent(const FileInfo& sFileInfo) const
+{
+    switch (sFileInfo.m_iType) {
+    case OperateFileType::ArchiveSubFile:
+    case OperateFileType::ArchiveSubDir:
+        return !shownArchiveChanged();
+    case OperateFileType::LocalArchiveFile:
+        return m_sPreviewedArchive.isCurrent();
+    default:
+        return true;
+    }
+}
+
+bool ArchiveViewController::mayHandOutPreviewedFile(const QString& strPath, std::function<void(const QString&)> again)
+{
+    const TreeItemPtr item = m_bPreviewShown ? m_sPreviewedItem.lock() : nullptr;
+    const FileInfoPtr info = item ? item->getItemData() : nullptr;
+    // Only the copy of the entry the preview shows stands for the archive; any other file is itself.
+    if (!info || info->m_iType != OperateFileType::ArchiveSubFile || extractedCopyPath(*info) != strPath)
+        return true;
+    return shownArchiveGate({info}, [this, again](const QList<FileInfoPtr>& found) {
+        const FileInfoPtr entry = found.first();
+        extractForViewing(found, [this, entry, again] {
+            previewSelection();
+            if (const QString copy = extractedCopyPath(*entry); !copy.isEmpty() && again)
+                again(copy);
+        });
     });
 }

@@ -48,18 +48,13 @@ void ArchiveViewController::extractForViewing(const QList<FileInfoPtr>& sFileInf
     // Entries of an archive that changed since it was listed are read once it is listed again, and what
     // was asked of them (opened, looked at, handed to the image tool) is done with those copies; the
     // preview, which showed the old ones, follows from them too.
-    if (shownArchiveChanged()) {
-        QStringList paths;
-        for (const FileInfoPtr& info : sFileInfos)
-            paths << info->m_strFilePath;
-        listChangedArchiveAgain(paths, [this, then](const QList<FileInfoPtr>& found) {
+    if (!shownArchiveGate(sFileInfos, [this, then](const QList<FileInfoPtr>& found) {
             extractForViewing(found, [this, then] {
                 then();
                 previewSelection();
             });
-        });
+        }))
         return;
-    }
     const QString archive = getCurrentArchiveFilePath();
     if (archive.isEmpty() || g_strTempViewPath().isEmpty())
         return;

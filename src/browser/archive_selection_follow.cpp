@@ -174,11 +174,14 @@ void ArchiveViewController::previewSelection()
         m_strPreviewedPath.clear();
         return;
     }
-    if (m_bPreviewShown && m_sPreviewedItem.lock() == item && m_strPreviewedPath == info->m_strFilePath)
+    if (m_bPreviewShown && m_sPreviewedItem.lock() == item && m_strPreviewedPath == info->m_strFilePath
+        && previewedRowIsCurrent(*info))
         return;
     m_bPreviewShown = true;
     m_sPreviewedItem = item;
     m_strPreviewedPath = info->m_strFilePath;
+    m_sPreviewedArchive = info->m_iType == OperateFileType::LocalArchiveFile ? ArchiveIdentity::of(info->m_strFilePath)
+                                                                             : ArchiveIdentity();
     // The user cancelled the password window of what was chosen from the menu while this preview waited:
     // the same window at once would read as a Cancel that did not work. The preview then shows what it
     // shows after its own window is cancelled.
@@ -191,6 +194,9 @@ void ArchiveViewController::previewSelection()
             clickArchiveFileContent(info, false);
         return;
     }
+    // A folder of an archive that changed is shown from the archive listed again.
+    if (info->m_iType == OperateFileType::ArchiveSubDir && !shownArchiveGate({info}))
+        return;
     if (m_hooks.previewFile)
         m_hooks.previewFile(info->m_strFilePath, info->m_iType, item, !askingEnded);
 }

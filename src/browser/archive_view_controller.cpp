@@ -179,15 +179,13 @@ ArchiveDragMimeData* globalDragDataForSelection(ArchiveViewController* pane)
 {
     if (!pane)
         return nullptr;
-    // Entries of a compressed tar come out of the tar its listing unpacked. When the archive changed since,
-    // no drag begins from those rows: the pane lists the archive again, and they are dragged from there.
-    if (!pane->shownTempTarPath().isEmpty() && pane->shownArchiveChanged()) {
-        QStringList paths;
-        for (const TreeItemPtr& item : pane->selectedTreeItems())
-            if (item && item->getItemData())
-                paths << item->getItemData()->m_strFilePath;
-        pane->listChangedArchiveAgain(paths);
+    // When the archive changed since it was listed, no drag begins from rows of the archive as it was:
+    // the pane lists it again, and they are dragged from there.
+    QList<FileInfoPtr> entries;
+    for (const TreeItemPtr& item : pane->selectedTreeItems())
+        if (item && item->getItemData())
+            entries << item->getItemData();
+    if (!pane->shownArchiveGate(entries))
         return nullptr;
-    }
     return globalOutlineView(pane, pane->m_ctrlArchiveTable, pane->selectedTreeItems());
 }

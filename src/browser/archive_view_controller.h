@@ -163,12 +163,22 @@ public:
     bool shownArchiveChanged() const;
     // Forgets every copy made of the shown archive: the entries extracted for viewing and the inner tar.
     void dropArchiveCopies();
-    // The shown archive changed: its copies go and it is listed again (or the pane says that it can no
-    // longer be opened). The entries at these archive paths are then selected where the new listing has
-    // them, and the preview follows; or, with `redo`, what was asked of them is done with the entries
-    // found (none found: the preview follows).
-    void listChangedArchiveAgain(const QStringList& sEntryPaths,
-                                 std::function<void(const QList<FileInfoPtr>&)> redo = {});
+    // The gate in front of every road that acts on rows of the shown archive (a preview, Quick Look and
+    // View, the double-click's open, Extract Chosen Items, a drag out, a copy handed out by the preview):
+    // the archive on disk is looked at first. True when it is the archive that was listed: the road goes
+    // on now with `sEntries`. Otherwise false, and the archive is listed again: where it is gone or no
+    // longer opens, the listing says so once and the pane leaves it; where an entry asked for is no
+    // longer in it, that is told once and nothing else is done; else `road` runs with the entries of the
+    // new listing at the same paths (the preview follows the selection when `road` is empty).
+    bool shownArchiveGate(const QList<FileInfoPtr>& sEntries,
+                          std::function<void(const QList<FileInfoPtr>&)> road = {});
+    // Whether the row the preview shows still stands for what is on disk: an entry of an unchanged
+    // archive, an archive row whose file is the one the preview listed, or any other row.
+    bool previewedRowIsCurrent(const FileInfo& sFileInfo) const;
+    // The preview is about to hand out the file it shows (Share, Email, Open with). True when it may;
+    // false when that file is a copy of an entry of an archive that changed: the archive is listed again
+    // through the gate, and `again` runs with the entry's new copy once it is extracted.
+    bool mayHandOutPreviewedFile(const QString& strPath, std::function<void(const QString&)> again);
 
     // ---- the preview and the toolbar follow the selection (archive_selection_follow.cpp) -------------
     // However the selection changed (keys, mouse, navigation, a rename, rows removed), the toolbar learns
@@ -375,6 +385,8 @@ private:
     std::weak_ptr<TreeItem> m_sPreviewedItem;
     QString m_strPreviewedPath;
     bool m_bPreviewShown = false;
+    // The file of the archive row the preview shows as a table, as it was when the preview was asked.
+    ArchiveIdentity m_sPreviewedArchive;
     // A left button went down on the space around the rows and is not up yet: a selection it empties
     // does not empty the preview.
     bool m_bEmptySpacePress = false;

@@ -28,19 +28,14 @@ void ArchiveViewController::uncompressChooseFileFromArchiveTable(const QString& 
         uncompressChooseAsCustom(strStorePath, false);
         return;
     }
-    // The inner tar of a compressed tar that changed since it was listed is refused, and that is told
-    // (an archive that is gone is told once, as the pane lists it again); the pane then shows the
-    // archive as it is now.
-    const bool stale = !m_sViewContentInfo.getTempTarPath().isEmpty() && shownArchiveChanged();
-    const QString archive = getCurrentArchiveFilePath();
-    if (!stale || !archive.isEmpty())
-        ::uncompressChooseFileFromArchiveTable(chosen, strStorePath, archive, m_sViewContentInfo.getTempTarPath());
-    if (stale) {
-        QStringList paths;
-        for (const FileInfoPtr& info : chosen)
-            paths << info->m_strFilePath;
-        listChangedArchiveAgain(paths);
-    }
+    // Rows of an archive that changed since it was listed are extracted, once it is listed again, from
+    // the archive as it is now (they are selected there again).
+    if (!shownArchiveGate(chosen, [this, strStorePath](const QList<FileInfoPtr>&) {
+            uncompressChooseFileFromArchiveTable(strStorePath);
+        }))
+        return;
+    ::uncompressChooseFileFromArchiveTable(chosen, strStorePath, getCurrentArchiveFilePath(),
+                                           m_sViewContentInfo.getTempTarPath());
 }
 
 void ArchiveViewController::uncompressChooseAsCustom(const QString& strStorePath, bool bIsGrantAccess)
@@ -71,6 +66,12 @@ void ArchiveViewController::uncompressChooseAsDefault()
 
 void ArchiveViewController::extractChosenItems(ChosenExtractTo where)
 {
+    // The archive is looked at before a folder is chosen for it: one that is gone or changed is listed
+    // again first (and the folder it would go to is known again).
+    QList<FileInfoPtr> chosen;
+    globalGetUserSelectFileInfoFromTable(chosen);
+    if (!shownArchiveGate(chosen, [this, where](const QList<FileInfoPtr>&) { extractChosenItems(where); }))
+        return;
     switch (where) {
     case ChosenExtractTo::defaultFolder:
         uncompressChooseAsDefault();

@@ -317,6 +317,7 @@ HRESULT ArchiveOpening::open(const std::string& path, const OpenOptions& options
     if (kept && sameOpening(*kept, path, options, passwordDefined, password) && kept->unchanged()) {
         m_record = std::move(kept);
         m_reused = true;
+        ZipNoteOpenedFiles({m_record->link.volumePaths(), m_record->absent});
         g_reuses.fetch_add(1, std::memory_order_relaxed);
         if (m_record->passwordAsked)
             callback.notePasswordAsked();
@@ -332,6 +333,9 @@ HRESULT ArchiveOpening::open(const std::string& path, const OpenOptions& options
     timespec openStart{};
     ::clock_gettime(CLOCK_REALTIME, &openStart);
     const HRESULT status = record.link.open(path, options, callback);
+    record.absent = callback.missingVolumePaths();
+    if (status == S_OK)
+        ZipNoteOpenedFiles({record.link.volumePaths(), record.absent});
     if (status != S_OK || !identified)
         return status;
     record.path = path;
@@ -349,7 +353,6 @@ HRESULT ArchiveOpening::open(const std::string& path, const OpenOptions& options
     for (const ArchiveLevel& level : record.link.levels())
         if (!keepsItsDirectory(level.formatName) || level.errorFlags != 0 || !level.errorMessage.empty())
             record.keepable = false;
-    record.absent = callback.missingVolumePaths();
     record.files.emplace_back(path, identity);
     const std::vector<std::string>& volumes = record.link.volumePaths();
     for (size_t i = 1; i < volumes.size() && record.keepable; ++i) {

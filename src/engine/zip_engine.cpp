@@ -23,6 +23,7 @@ std::mutex g_problemsMutex;
 ZipItemProblems g_problems;
 std::string g_commandError;
 std::vector<std::string> g_warnings;
+ZipOpenedFiles g_opened;
 
 }  // namespace
 
@@ -65,6 +66,18 @@ std::vector<std::string> ZipCommandWarnings()
     return g_warnings;
 }
 
+void ZipNoteOpenedFiles(ZipOpenedFiles files)
+{
+    std::lock_guard lock(g_problemsMutex);
+    g_opened = std::move(files);
+}
+
+ZipOpenedFiles ZipCommandOpenedFiles()
+{
+    std::lock_guard lock(g_problemsMutex);
+    return g_opened;
+}
+
 void ZipBeginCommand()
 {
     g_bCancelZipProcess.store(false, std::memory_order_relaxed);
@@ -81,6 +94,7 @@ void ZipBeginCommand()
         g_problems = {};
         g_commandError.clear();
         g_warnings.clear();
+        g_opened = {};
     }
     brambole::engine::forgetAllArchiveNames();
     brambole::engine::forgetHookPassword();

@@ -166,6 +166,17 @@ void ZipNoteCommandError(std::string_view text);
 void ZipNoteCommandWarning(std::string_view text);
 std::vector<std::string> ZipCommandWarnings();
 
+// The files the command that runs or ran last opened for the archive it read last: the archive file,
+// then every further volume the plug-in asked for and got (".z01" of a split zip, ".part2.rar", ".002");
+// and the volumes it asked for that were not there, whose coming would change the set. Cleared with the
+// result record.
+struct ZipOpenedFiles {
+    std::vector<std::string> files;
+    std::vector<std::string> absent;
+};
+void ZipNoteOpenedFiles(ZipOpenedFiles files);
+ZipOpenedFiles ZipCommandOpenedFiles();
+
 // A password of any length, for a command-line tool that reads it from its input: the hook puts the text
 // it read (UTF-8, every byte as read, the line end left out) into `password` and returns true; false
 // when nothing could be read. A text holding a zero byte is refused, never cut there.

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
+
 #include <mutex>
 
 namespace {
@@ -60,7 +62,7 @@ ArchiveIdentity ArchiveIdentity::of(const QString& strArchivePath)
             member = member || name == strArchivePath;
             set.m_files.emplace_back(name, volume);
         }
-        set.m_strAbsent = volumeName(setName, number);
+        set.m_sAbsent << volumeName(setName, number);
         if (member)
             return set;
     }
@@ -77,7 +79,29 @@ bool ArchiveIdentity::isCurrent() const
         if (!identityOf(path, now) || now != identity)
             return false;
     }
-    return m_strAbsent.isEmpty() || !existsAsAnything(m_strAbsent);
+    for (const QString& absent : m_sAbsent)
+        if (existsAsAnything(absent))
+            return false;
+    return true;
+}
+
+void ArchiveIdentity::coverOpenedFiles(const QStringList& sFiles, const QStringList& sAbsent)
+{
+    if (m_files.empty())
+        return;
+    for (const QString& path : sFiles) {
+        const bool known = std::any_of(m_files.begin(), m_files.end(), [&](const auto& file) { return file.first == path; });
+        posix::FileIdentity identity;
+        if (known)
+            continue;
+        // A volume gone already is no part of the archive as it was read: the identity never matches.
+        if (!identityOf(path, identity))
+            identity = {};
+        m_files.emplace_back(path, identity);
+    }
+    for (const QString& path : sAbsent)
+        if (!m_sAbsent.contains(path))
+            m_sAbsent << path;
 }
 
 void noteInnerTarSource(const QString& strTarPath, const ArchiveIdentity& source)

@@ -11,6 +11,7 @@
 #include "posix/file_identity.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 #include <vector>
@@ -21,6 +22,11 @@ public:
     // every volume of the set. Empty when the path names no regular file.
     static ArchiveIdentity of(const QString& strArchivePath);
 
+    // Takes in the files the engine opened for the archive (the volumes a split zip or a RAR set read
+    // beside the one named, which no name tells) and the volumes it looked for in vain: files not known
+    // yet are looked at now.
+    void coverOpenedFiles(const QStringList& sFiles, const QStringList& sAbsent);
+
     bool isEmpty() const { return m_files.empty(); }
     // The first file: the archive, or the first volume of its set.
     QString path() const { return m_files.empty() ? QString() : m_files.front().first; }
@@ -30,7 +36,7 @@ public:
 
 private:
     std::vector<std::pair<QString, posix::FileIdentity>> m_files;
-    QString m_strAbsent;
+    QStringList m_sAbsent;
 };
 
 // Inner tars unpacked from compressed tars, each with the compressed archive it came from as it was

@@ -298,7 +298,22 @@ void PreviewController::clickShareButton()
 {
     if (m_strCurFilePath.isEmpty() || !globalIsPathExist(m_strCurFilePath))
         return;
-    const QStringList paths{m_strCurFilePath};
+    // A copy read out of an archive is handed out only while the archive is the one it was read from;
+    // otherwise the menu comes for the copy read from the archive as it is now.
+    QPointer<PreviewController> self(this);
+    if (mayHandOut && !mayHandOut(m_strCurFilePath, [self](const QString& copy) {
+            if (self)
+                self->popupShareMenu(copy);
+        }))
+        return;
+    popupShareMenu(m_strCurFilePath);
+}
+
+void PreviewController::popupShareMenu(const QString& strPath)
+{
+    if (strPath.isEmpty() || !globalIsPathExist(strPath))
+        return;
+    const QStringList paths{strPath};
     QList<QUrl> urls;
     globalConvertToURL(paths, urls);
     m_ctrlShareMenu->clear();

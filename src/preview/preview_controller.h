@@ -54,6 +54,9 @@ public:
     // The share button's menu: the share services for the file shown last, below the button. Nothing
     // when no file is shown or it no longer exists.
     void clickShareButton();
+    // Asked before the file shown is handed out (Share, Email, Open with): true when it may be now. False
+    // when it is to be read again first; `again` then runs with the fresh file. Empty: always.
+    std::function<bool(const QString& strPath, std::function<void(const QString&)> again)> mayHandOut;
     QMenu* shareMenu() const { return m_ctrlShareMenu; }
 
 signals:
@@ -69,6 +72,8 @@ private:
     // archive folder's values come from its tree item.
     void ShowPreviewFileInfo(const QString& strPath, OperateFileType iFileType, const TreeItemPtr& sTreeItem);
     void showOrHideAssociateContrl(bool bHidden);
+    // The share services for the file, in the menu below the share button.
+    void popupShareMenu(const QString& strPath);
     // The viewers' rectangle: the bottom line's width, from 3 pixels below that line to 3 above the
     // pane's bottom. No lower bound: a pane too short for it gives the viewers no height.
     QRect getShowRect() const;

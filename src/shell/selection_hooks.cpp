@@ -82,6 +82,12 @@ void connectArchivePaneToPreview(ArchiveViewController* pane, MainViewController
         if (previewGuard)
             previewGuard->clearup();
     };
+    // A copy of an entry goes out only from the archive as it is on disk.
+    const QPointer<ArchiveViewController> paneGuard(pane);
+    if (preview)
+        preview->mayHandOut = [paneGuard](const QString& strPath, std::function<void(const QString&)> again) {
+            return !paneGuard || paneGuard->mayHandOutPreviewedFile(strPath, std::move(again));
+        };
     // An archive the user opens does not wait for, nor get refused by, the preview's listing.
     pane->m_hooks.makeWayForOpen = [](std::function<void()> then) { return stopArchivePreviewJob(std::move(then)); };
 }

@@ -3,153 +3,18 @@
 // place and set its time back, between two looks at the same entry: what is shown and handed out is then
 // the archive on disk now, never a copy of the one it replaced.
 
-#include "browser/operations_backend.h"
-#include "browser/view_content_info.h"
-#include "browser_fixtures.h"
 #include "dragdrop/drag_out_data.h"
 #include "itemviews/path_control.h"
 #include "model/settings_records.h"
 #include "model/strings.h"
 #include "operations/extract_chosen_items.h"
 #include "operations/operation_host.h"
-#include "operations/operations_startup.h"
-#include "operations/zip_manager.h"
 #include "preview/quick_look_window.h"
-#include "support/reference_7z.h"
+#include "shown_archive.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 using namespace browser_test;
-
-namespace {
-
-bool waitIdle()
-{
-    for (int i = 0; i < 6000 && ZipManager::share().isWork(); ++i)
-        QTest::qWait(10);
-    return !ZipManager::share().isWork();
-}
-
-int shell(const QString& line)
-{
-    return brambole::test::runCommand(line.toStdString());
-}
-
-using Entries = QList<std::pair<QString, QByteArray>>;
-
-// Packs the entries, top level, into the archive (its kind by its extension). The files carry one fixed
-// time, so that two packings of entries of the same sizes come out the same size.
-bool pack(const QString& archive, const Entries& entries)
-{
-    const QString src = archive + ".src";
-    QStringList files;
-    for (const auto& [name, data] : entries) {
-        writeFile(src + u'/' + name, data);
-        files << src + u'/' + name;
-    }
-    if (shell("touch -d @1000000000 '" + files.join("' '") + "'") != 0)
-        return false;
-    int code = -1;
-    if (archive.endsWith(".zip"))
-        code = brambole::test::reference7z(QStringList{"a", "-bd", "-tzip", "-mx0", archive} + files);
-    else if (archive.endsWith(".7z"))
-        code = brambole::test::reference7z(QStringList{"a", "-bd", "-t7z", "-mx0", "-mhc=off", archive} + files);
-    else
-        code = shell("tar -C '" + src + "' --owner=0 --group=0 --numeric-owner -cf - "
-                     + QStringList(files).replaceInStrings(src + u'/', QString()).join(u' ') + " | gzip -n > '"
-                     + archive + "'");
-    QDir(src).removeRecursively();
-    return code == 0;
-}
-
-// Another program's save: the entries packed beside the archive, then renamed over it.
-bool replaceByRename(const QString& archive, const Entries& entries)
-{
-    const QString next = QFileInfo(archive).path() + "/next-" + QFileInfo(archive).fileName();
-    return pack(next, entries) && shell("mv -f '" + next + "' '" + archive + "'") == 0;
-}
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no copy>");
-}
-
-struct FileStamp {
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec mtime{};
-};
-
-FileStamp stampOf(const QString& path)
-{
-    struct stat st {};
-    ::stat(QFile::encodeName(path).constData(), &st);
-    return {st.st_ino, st.st_size, st.st_mtim};
-}
-
-// The pane on an archive, through the operations manager, with the preview shown.
-struct ShownArchive {
-    explicit ShownArchive(const QString& strRoot, const QString& strName)
-    {
-        initOperations();
-        setBrowserArchiveBackend(&backend);
-        pane.m_hooks.isPreviewCollapsed = [] { return false; };
-        pane.m_hooks.previewFile = [this](const QString& p, OperateFileType, const TreeItemPtr&, bool) { previewed << p; };
-        QSignalSpy spy(&pane, &ArchiveViewController::contentLoaded);
-        pane.autoJudgeShowContent(strRoot, strName, OperateFileType::LocalArchiveFile, ContentSources::workspace);
-        opened = (spy.count() > 0 || spy.wait(60000)) && spy.last().at(0).toBool() && waitIdle();
-    }
-    ~ShownArchive()
-    {
-        pane.closeContentView();
-        waitIdle();
-        setBrowserArchiveBackend(nullptr);
-    }
-
-    TreeItemPtr entry(const QString& strPath) const
-    {
-        TreeItemPtr item = pane.m_sTableTree ? pane.m_sTableTree->getRootItem() : nullptr;
-        QString path;
-        for (const QString& component : strPath.split(u'/')) {
-            path = path.isEmpty() ? component : path + u'/' + component;
-            item = ArchiveViewController::findItemInTable(item, path);
-        }
-        return item;
-    }
-
-    // Makes the entry's row the selection, as a click on it does; false without that row.
-    bool select(const QString& strPath)
-    {
-        const TreeItemPtr item = entry(strPath);
-        if (!item)
-            return false;
-        pane.m_ctrlArchiveTable->selectionModel()->setCurrentIndex(
-            pane.m_model->indexForItem(item), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        return true;
-    }
-
-    // Clicks the entry's row and reads what the preview was given for it.
-    QByteArray preview(const QString& strPath)
-    {
-        previewed.clear();
-        if (!select(strPath))
-            return "<no row>";
-        pane.clickArchiveTable();
-        if (!QTest::qWaitFor([&] { return !previewed.isEmpty(); }, 60000) || !waitIdle())
-            return "<not shown>";
-        return contentOf(previewed.last());
-    }
-
-    OperationsArchiveBackend backend;
-    ArchiveViewController pane;
-    QStringList previewed;
-    bool opened = false;
-};
-
-}  // namespace
 
 // A zip, a 7z and a compressed tar, replaced by a rename or rewritten in place with their size and time
 // kept: the entry previewed before is read again from the archive now (its content swapped with its
@@ -170,18 +35,7 @@ TEST(ArchiveChanged, AnEntryPreviewedBeforeIsReadFromTheArchiveNow)
             EXPECT_EQ(shown.preview("b.txt"), "bee");
 
             if (inPlace) {
-                const QString next = root + "next-" + name;
-                ASSERT_TRUE(pack(next, after));
-                const FileStamp old = stampOf(archive);
-                ASSERT_EQ(stampOf(next).size, old.size);
-                ASSERT_EQ(shell("touch -r '" + archive + "' '" + root + "stamp' && cat '" + next + "' > '" + archive
-                                + "' && touch -r '" + root + "stamp' '" + archive + "'"),
-                          0);
-                const FileStamp now = stampOf(archive);
-                ASSERT_EQ(now.inode, old.inode);
-                ASSERT_EQ(now.size, old.size);
-                ASSERT_EQ(now.mtime.tv_sec, old.mtime.tv_sec);
-                ASSERT_EQ(now.mtime.tv_nsec, old.mtime.tv_nsec);
+                ASSERT_TRUE(rewriteInPlace(archive, after));
             } else {
                 ASSERT_TRUE(replaceByRename(archive, after));
             }
@@ -254,8 +108,8 @@ TEST(ArchiveChanged, WhatWasAskedOfAnEntryIsDoneWithTheArchiveNow)
     shown.pane.quickLookWindow()->hide();
 }
 
-// A compressed tar cut short after it was opened: neither a drag out nor Extract Chosen Items hands out
-// the entries of the inner tar unpacked from it before; each says that it failed.
+// A compressed tar cut short after its rows were taken for a drag out: the extraction does not hand out
+// the entries of the inner tar unpacked from it before, and says that it failed.
 TEST(ArchiveChanged, ACompressedTarCutShortIsNotServedFromItsOldInnerTar)
 {
     TellingHost host;
@@ -282,17 +136,8 @@ TEST(ArchiveChanged, ACompressedTarCutShortIsNotServedFromItsOldInnerTar)
     EXPECT_TRUE(host.told.last().contains(changed)) << host.told.last().toStdString();
     EXPECT_TRUE(QDir(dragged).isEmpty());
 
-    const QString chosen = root + "chosen";
-    QDir().mkpath(chosen);
-    host.told.clear();
-    ASSERT_TRUE(shown.select("a.txt"));
-    shown.pane.uncompressChooseFileFromArchiveTable(chosen);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.told.join(u'\n').contains(changed); }, 60000));
-    ASSERT_TRUE(waitIdle());
-    QTest::qWait(50);
-    EXPECT_TRUE(QDir(chosen).isEmpty());
-    // The inner tar of the archive as it was is gone: the pane read the archive again.
-    EXPECT_FALSE(QFileInfo::exists(innerTar));
+    // Extract Chosen Items from the pane looks at the archive before anything else, and is told by its
+    // listing (ShownArchiveRoads).
 }
 
 // A compressed tar replaced after it was listed: a drag of its rows does not begin from the tar unpacked
