@@ -82,6 +82,10 @@ void connectArchivePaneToPreview(ArchiveViewController* pane, MainViewController
         if (previewGuard)
             previewGuard->clearup();
     };
+    pane->m_hooks.previewNotice = [previewGuard](const QString& strPath, const QString& strText) {
+        if (previewGuard)
+            previewGuard->showNotice(strPath, strText);
+    };
     // An archive the user opens does not wait for, nor get refused by, the preview's listing.
     pane->m_hooks.makeWayForOpen = [](std::function<void()> then) { return stopArchivePreviewJob(std::move(then)); };
 }

@@ -131,7 +131,7 @@ public:
         return true;
     }
 
-    bool extractEntries(const UncompressFileInfo& request, std::function<void(bool, const QString&)> done) override
+    bool extractEntries(const UncompressFileInfo& request, std::function<void(AppResultCode, const QString&)> done) override
     {
         ++extractions;
         extractRequests.append(request);
@@ -143,7 +143,7 @@ public:
                 f.write("entry");
         }
         const QString store = request.strStorePath;
-        mainTaskAsync([done, store] { done(true, store); });
+        mainTaskAsync([done, store] { done(AppResultCode::SUCCESS, store); });
         return true;
     }
 };
