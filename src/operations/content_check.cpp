@@ -74,7 +74,7 @@ void CheckArchiveFile::checkExtractFileContent(const char* pFileName, int32_t iT
                                 ? std::numeric_limits<qint64>::max()
                                 : m_dwRecordedBytes + dwSize;
     // A whole listing goes on for the sizes once the rule knows all it needs.
-    if (m_sSuperChildItems.size() > 2)
+    if (m_bListWhole && m_sSuperChildItems.size() > 2)
         return;
 
     const TopOfPath top = topOfPath(pFileName);

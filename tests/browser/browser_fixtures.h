@@ -16,6 +16,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QApplication>
@@ -196,6 +197,16 @@ inline QMessageBox* visibleAlert(QWidget& pane)
 inline QString alertText(const QMessageBox& alert)
 {
     return alert.informativeText().isEmpty() ? alert.text() : alert.informativeText();
+}
+
+// The files under a folder, at any depth.
+inline QStringList filesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
 }
 
 inline QString scratch(const char* hint)

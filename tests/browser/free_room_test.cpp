@@ -42,15 +42,6 @@ int shell(const QString& line)
     return brambole::test::runCommand(line.toStdString());
 }
 
-QStringList filesUnder(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    return files;
-}
-
 // A zip of "zeros.bin", `zeros` bytes of zeros that deflate to a few kilobytes, and "small.txt".
 bool makeZerosZip(const QString& path, qint64 zeros)
 {
