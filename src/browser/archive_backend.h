@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/app_result_code.h"
 #include "model/operation_requests.h"
 #include "model/zip_tree.h"
 #include "operations/archive_identity.h"
@@ -38,10 +39,11 @@ public:
     virtual bool listArchive(const QString& strArchivePath, const QString& strSheetTitle,
                              std::function<void(ArchiveListing)> done) = 0;
 
-    // Extracts the request's entries; `done` runs once on the GUI thread with the success and the folder
-    // under which the entries were written at their archive paths. False when refused.
+    // Extracts the request's entries; `done` runs once on the GUI thread with the outcome (E_HDD_FULL:
+    // the copies found no room) and the folder under which the entries were written at their archive
+    // paths. False when refused.
     virtual bool extractEntries(const UncompressFileInfo& request,
-                                std::function<void(bool bSuccess, const QString& strStorePath)> done) = 0;
+                                std::function<void(AppResultCode iCode, const QString& strStorePath)> done) = 0;
 
     // The pane no longer shows the archive it showed: whatever was kept open to read it goes.
     virtual void archiveLeft() {}

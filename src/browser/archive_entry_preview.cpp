@@ -4,6 +4,8 @@
 #include "browser/archive_view_controller.h"
 
 #include "browser/archive_backend.h"
+#include "dialogs/alerts.h"
+#include "model/strings.h"
 #include "preview/quick_look_window.h"
 #include "services/file_kind.h"
 #include "services/file_opening.h"
@@ -14,6 +16,8 @@
 
 #include <QDir>
 #include <QTimer>
+
+#include <algorithm>
 
 QString confinedEntryPath(const QString& strFolder, const QString& strEntryPath)
 {
@@ -43,16 +47,20 @@ void ArchiveViewController::openExtractedEntry(const QString& strPath)
     globalOpenLocalFile(strPath);
 }
 
-void ArchiveViewController::extractForViewing(const QList<FileInfoPtr>& sFileInfos, std::function<void()> then)
+void ArchiveViewController::extractForViewing(const QList<FileInfoPtr>& sFileInfos, std::function<void()> then,
+                                              std::function<void(AppResultCode)> failed)
 {
     // Entries of an archive that changed since it was listed are read once it is listed again, and what
     // was asked of them (opened, looked at, handed to the image tool) is done with those copies; the
     // preview, which showed the old ones, follows from them too.
-    if (!shownArchiveGate(sFileInfos, [this, then](const QList<FileInfoPtr>& found) {
-            extractForViewing(found, [this, then] {
-                then();
-                previewSelection();
-            });
+    if (!shownArchiveGate(sFileInfos, [this, then, failed](const QList<FileInfoPtr>& found) {
+            extractForViewing(
+                found,
+                [this, then] {
+                    then();
+                    previewSelection();
+                },
+                failed);
         }))
         return;
     const QString archive = getCurrentArchiveFilePath();
@@ -67,17 +75,36 @@ void ArchiveViewController::extractForViewing(const QList<FileInfoPtr>& sFileInf
     request.strStorePath = g_strTempViewPath();
     request.bEnableNotify = false;
     request.bFixStoreName = true;
-    for (const FileInfoPtr& info : sFileInfos)
+    // The copies are the program's own, in the cache: checked against its room by the sizes the
+    // archive records for them.
+    request.dwScratchBytes = 0;
+    for (const FileInfoPtr& info : sFileInfos) {
         request.sSpecifyFiles << info->m_strFilePath;
+        request.dwScratchBytes += std::max<qint64>(info->m_dwSize, 0);
+    }
     globalCreateDirectory(g_strTempViewPath());
     const quint64 generation = m_loadGeneration;
     QPointer<ArchiveViewController> self(this);
-    browserArchiveBackend().extractEntries(request, [self, generation, then](bool ok, const QString& store) {
-        if (!self || !ok || self->m_loadGeneration != generation)
-            return;
-        self->m_sViewContentInfo.strTempViewRootPath = store;
-        then();
-    });
+    const bool started = browserArchiveBackend().extractEntries(
+        request, [self, generation, then, failed](AppResultCode code, const QString& store) {
+            if (!self || self->m_loadGeneration != generation)
+                return;
+            if (code != AppResultCode::SUCCESS) {
+                if (failed)
+                    failed(code);
+                return;
+            }
+            self->m_sViewContentInfo.strTempViewRootPath = store;
+            then();
+        });
+    if (!started && failed)
+        failed(AppResultCode::E_FAILED);
+}
+
+void ArchiveViewController::tellNoRoomFor(const QString& strPath)
+{
+    globalPopupAlertMessageInSheetModal(
+        window(), localizedString(QStringLiteral("msg.previewArchiveNoSpace")).arg(globalGetNameOfFilePath(strPath)));
 }
 
 QString ArchiveViewController::extractedCopyPath(const FileInfo& sFileInfo) const
@@ -125,10 +152,26 @@ void ArchiveViewController::clickArchiveFileContent(const FileInfoPtr& sFileInfo
         show(extractedCopyPath(*sFileInfo));
         return;
     }
-    extractForViewing({sFileInfo}, [this, sFileInfo, show] {
-        if (const QString copy = extractedCopyPath(*sFileInfo); !copy.isEmpty())
-            show(copy);
-    });
+    extractForViewing(
+        {sFileInfo},
+        [this, sFileInfo, show] {
+            if (const QString copy = extractedCopyPath(*sFileInfo); !copy.isEmpty())
+                show(copy);
+        },
+        [this, sFileInfo, bUsePreviewPannel](AppResultCode code) {
+            const bool previewed = !bUsePreviewPannel && isPreviewedEntry(*sFileInfo);
+            // The preview never showed the row: the next look at it tries again.
+            if (previewed)
+                m_bPreviewShown = false;
+            if (code != AppResultCode::E_HDD_FULL)
+                return;
+            if (bUsePreviewPannel)
+                tellNoRoomFor(sFileInfo->m_strFilePath);
+            else if (previewed && m_hooks.previewNotice)
+                m_hooks.previewNotice(sFileInfo->m_strFilePath,
+                                      localizedString(QStringLiteral("msg.previewEntryNoSpace"))
+                                          .arg(globalGetNameOfFilePath(sFileInfo->m_strFilePath)));
+        });
 }
 
 QString ArchiveViewController::quickLookPath() const

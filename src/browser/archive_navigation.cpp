@@ -358,10 +358,16 @@ void ArchiveViewController::doubleClickArchiveFileContent(const FileInfoPtr& sFi
         openExtractedEntry(extractedCopyPath(*sFileInfo));
         return;
     }
-    extractForViewing({sFileInfo}, [this, sFileInfo] {
-        if (const QString copy = extractedCopyPath(*sFileInfo); !copy.isEmpty())
-            openExtractedEntry(copy);
-    });
+    extractForViewing(
+        {sFileInfo},
+        [this, sFileInfo] {
+            if (const QString copy = extractedCopyPath(*sFileInfo); !copy.isEmpty())
+                openExtractedEntry(copy);
+        },
+        [this, sFileInfo](AppResultCode code) {
+            if (code == AppResultCode::E_HDD_FULL)
+                tellNoRoomFor(sFileInfo->m_strFilePath);
+        });
 }
 
 void ArchiveViewController::closeContentView()

@@ -354,9 +354,14 @@ private:
     // The line above the outline that says a folder could not be read, and why; an empty path hides it.
     void showFolderNotice(const QString& strDirPath, const QString& strError);
     void openExtractedEntry(const QString& strPath);
-    // Extracts entries of the shown archive into the copy folder; `then` runs once they are there (the
-    // copy folder's root is set by then), not after a failure or when the pane moved on meanwhile.
-    void extractForViewing(const QList<FileInfoPtr>& sFileInfos, std::function<void()> then);
+    // Extracts entries of the shown archive into the copy folder, within the room of its disk; `then`
+    // runs once they are there (the copy folder's root is set by then). After a failure `failed` runs
+    // instead with its code (E_HDD_FULL: no room; nothing of the copies stays); neither runs when the
+    // pane moved on meanwhile.
+    void extractForViewing(const QList<FileInfoPtr>& sFileInfos, std::function<void()> then,
+                           std::function<void(AppResultCode)> failed = {});
+    // One alert that the entry at strPath found no room to be copied for an open or a look.
+    void tellNoRoomFor(const QString& strPath);
     void imageProcessArchiveContent();
     void popupImageProcessWindow(const QStringList& sImageFiles);
     QString quickLookPath() const;

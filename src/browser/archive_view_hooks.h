@@ -17,6 +17,8 @@ struct ArchiveViewHooks {
     std::function<void(const QString& strPath, OperateFileType iType, const TreeItemPtr& sItem, bool bAskPassword)>
         previewFile;
     std::function<void()> clearPreview;
+    // Says in the preview pane, in place of the entry at strPath, why it is not shown.
+    std::function<void(const QString& strPath, const QString& strText)> previewNotice;
     // The pane chose what the toolbar acts on without selecting rows (a chosen-file list as it opens);
     // an empty list for nothing. Rows the pane selects itself reach the toolbar as the user's do.
     std::function<void(const QList<TreeItemPtr>& sItems)> selectionChanged;

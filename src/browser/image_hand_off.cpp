@@ -52,14 +52,20 @@ void ArchiveViewController::imageProcessArchiveContent()
     const std::optional<QString> shown = getLocalPathInPathControl();
     if (!shown || shown->isEmpty())
         return;
-    extractForViewing(missing, [this, ready, missing]() mutable {
-        // An entry that is gone from an archive listed again meanwhile has no copy.
-        for (const FileInfoPtr& info : missing)
-            if (const QString copy = extractedCopyPath(*info); !copy.isEmpty() && globalIsPathExist(copy))
-                ready << copy;
-        // A second after the extraction ended: its progress sheet has gone from the window by then.
-        QTimer::singleShot(1000, this, [this, ready] { archiveImageProcessCheck(ready); });
-    });
+    extractForViewing(
+        missing,
+        [this, ready, missing]() mutable {
+            // An entry that is gone from an archive listed again meanwhile has no copy.
+            for (const FileInfoPtr& info : missing)
+                if (const QString copy = extractedCopyPath(*info); !copy.isEmpty() && globalIsPathExist(copy))
+                    ready << copy;
+            // A second after the extraction ended: its progress sheet has gone from the window by then.
+            QTimer::singleShot(1000, this, [this, ready] { archiveImageProcessCheck(ready); });
+        },
+        [this, missing](AppResultCode code) {
+            if (code == AppResultCode::E_HDD_FULL)
+                tellNoRoomFor(missing.first()->m_strFilePath);
+        });
 }
 
 void ArchiveViewController::archiveImageProcessCheck(const QStringList& sFiles)

@@ -77,16 +77,16 @@ bool OperationsArchiveBackend::listArchive(const QString& strArchivePath, const 
 }
 
 bool OperationsArchiveBackend::extractEntries(const UncompressFileInfo& request,
-                                              std::function<void(bool, const QString&)> done)
+                                              std::function<void(AppResultCode, const QString&)> done)
 {
     return ZipManager::share().executeUncompressOperate(
         {request}, false, [done](const std::shared_ptr<UncompressResult>& result) {
             if (!result || result->sFileStates.empty() || !result->sFileStates.front()) {
-                done(false, {});
+                done(AppResultCode::E_FAILED, {});
                 return;
             }
             const auto& state = *result->sFileStates.front();
-            done(state.iResultCode == AppResultCode::SUCCESS, state.strStorePath);
+            done(state.iResultCode, state.strStorePath);
         });
 }
 

@@ -5,9 +5,11 @@
 #include "dragdrop/drag_folders.h"
 #include "model/operation_results.h"
 #include "model/settings_records.h"
+#include "model/strings.h"
 #include "operations/compress_launchers.h"
 #include "operations/extract_chosen_items.h"
 #include "operations/launcher_services.h"
+#include "operations/operation_host.h"
 #include "operations/operation_results.h"
 #include "operations/zip_manager.h"
 #include "services/file_queries.h"
@@ -26,6 +28,13 @@ LargeDragLimits g_limits;
 // what failed; only a success stays unannounced (its files are the receiver's).
 void tellNotExtracted(const ArchiveFileInfo& state)
 {
+    // The staging found no room in the cache: nothing failed in the archive, and the drag is told so once.
+    if (state.iResultCode == AppResultCode::E_HDD_FULL) {
+        if (OperationHost* host = ZipManager::share().host())
+            host->showMessage(localizedString(QStringLiteral("msg.previewArchiveNoSpace"))
+                                  .arg(globalGetNameOfFilePath(state.strArchivePath)));
+        return;
+    }
     ZipManager::share().UncompressOverOperate(state.strArchivePath, QString(), state.iResultCode, false,
                                               state.sProblems, state.strNote);
 }
@@ -78,9 +87,12 @@ bool uncompressFilesForDragToOutside(const QStringList& sSrcFiles, const QString
 {
     if (sSrcFiles.isEmpty() || strDragDstPath.isEmpty())
         return false;
-    // The files are the receiver's: the private folder is neither announced nor revealed.
-    return launcherServices().executeUncompressOperate(globalWholeArchiveRequests(sSrcFiles, strDragDstPath, false),
-                                                       true, std::move(done));
+    // The files are the receiver's: the private folder is neither announced nor revealed. It lies in the
+    // cache, so the staging is a copy of the program's own, held to the room there.
+    QList<UncompressFileInfo> requests = globalWholeArchiveRequests(sSrcFiles, strDragDstPath, false);
+    for (UncompressFileInfo& request : requests)
+        request.dwScratchBytes = 0;
+    return launcherServices().executeUncompressOperate(requests, true, std::move(done));
 }
 
 bool extractFileItemFromArchiveFile(const QList<FileInfoPtr>& sDragFiles, const QString& strStorePath,

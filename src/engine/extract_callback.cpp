@@ -1,6 +1,7 @@
 #include "engine/extract_callback.h"
 
 #include "engine/console.h"
+#include "engine/zip_engine.h"
 #include "engine/item_properties.h"
 #include "engine/open_callback.h"
 #include "engine/password_state.h"
@@ -61,6 +62,8 @@ public:
     {
         if (processed)
             *processed = 0;
+        if (size && ZipIsWriteRefused(size))
+            return E_ABORT;
         if (size && !m_writer.write(data, size)) {
             // The system's reason (a full disk above all) goes back through the handler.
             const int err = m_writer.lastWriteErrno();

@@ -16,6 +16,7 @@ std::atomic<ZipConvertStringCallback> g_pZipConvertStringCallback{nullptr};
 std::atomic<ZipAutoConvertStringCallback> g_pZipAutoConvertStringCallback{nullptr};
 std::atomic<ZipAutoConvertArchiveCallback> g_pZipAutoConvertArchiveCallback{nullptr};
 std::atomic<ZipCancelCheckCallback> g_pZipCancelCheckCallback{nullptr};
+std::atomic<ZipOutputWriteCallback> g_pZipOutputWriteCallback{nullptr};
 
 namespace {
 
@@ -133,6 +134,15 @@ int32_t ZipIsNeedCancelProcess(void)
 {
     if (const ZipCancelCheckCallback hook = g_pZipCancelCheckCallback.load())
         hook();
+    return g_bCancelZipProcess.load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+int32_t ZipIsWriteRefused(uint64_t size)
+{
+    const ZipOutputWriteCallback hook = g_pZipOutputWriteCallback.load();
+    if (!hook)
+        return 0;
+    hook(size);
     return g_bCancelZipProcess.load(std::memory_order_relaxed) ? 1 : 0;
 }
 

@@ -96,6 +96,12 @@ typedef bool (*ZipAutoConvertArchiveCallback)(const char* pNames, int32_t iNames
 // command would miss on a loaded machine.
 typedef void (*ZipCancelCheckCallback)(void);
 
+// Asked on the writing thread before the engine or the lzip tool writes `size` bytes of an item's data
+// to a file; a hook that sets the cancel flag (ZipSetCancelProcess) stops the command before those
+// bytes reach the disk. The application watches the room left on its scratch disk through it: a check
+// between writes would come too late when one write is larger than what is left.
+typedef void (*ZipOutputWriteCallback)(uint64_t size);
+
 // Runs one command (argv[0] "7z", then the command, its switches, "--", the archive and names) on the
 // calling thread and returns a ZipResultCode. The strings must be writable: the characters after
 // "-p" of a password switch are overwritten with "*" in place.
@@ -107,6 +113,10 @@ void ZipSetCancelProcess(void);
 // 1 when the cancel flag is set, else 0. Every cancel check of the engine and of the lzip tool goes
 // through here, and asks the cancel check hook first when one is set.
 int32_t ZipIsNeedCancelProcess(void);
+
+// Asks the output write hook, if any, about `size` bytes about to be written: 1 when the command is to
+// stop before writing them (the cancel flag is set), else 0.
+int32_t ZipIsWriteRefused(uint64_t size);
 
 // Always 1.
 int32_t Test7Zip(void);
@@ -202,3 +212,5 @@ extern std::atomic<ZipAutoConvertStringCallback> g_pZipAutoConvertStringCallback
 extern std::atomic<ZipAutoConvertArchiveCallback> g_pZipAutoConvertArchiveCallback;
 // Called from any thread that checks the flag: the engine's, the lzip tool's and the plug-in's workers.
 extern std::atomic<ZipCancelCheckCallback> g_pZipCancelCheckCallback;
+// Called from any thread that writes an item's data.
+extern std::atomic<ZipOutputWriteCallback> g_pZipOutputWriteCallback;

@@ -205,6 +205,8 @@ int FileDecoder::decodeStream(lzma_stream& stream, std::uint64_t from, std::uint
         stream.avail_out = kOutBufferSize;
         const lzma_ret ret = lzma_code(&stream, inputEnded ? LZMA_FINISH : LZMA_RUN);
         const std::size_t decoded = kOutBufferSize - stream.avail_out;
+        if (m_sink && decoded && ZipIsWriteRefused(decoded))
+            return userCancel();
         if (!emit(m_out.get(), decoded))
             return ioFailed(m_reporter, "Can't write output file");
         if (crc)

@@ -43,6 +43,11 @@ struct UncompressFileInfo {
     // under strStorePath; true: the archive's folder name is appended to strStorePath as is.
     bool bFixStoreName = false;
     QStringList sSpecifyFiles;  // entries to extract; empty means the whole archive
+    // A copy the program makes for itself in its scratch space (a preview's, an open's, a drag's
+    // staging): checked against the room and watched while it is written (scratch_room.h). Negative
+    // for the user's own extraction, which is not; else the bytes the archive records for the chosen
+    // entries, 0 when they are not known (a whole archive's are read from its listing).
+    qint64 dwScratchBytes = -1;
 };
 
 enum class UncompressOperate : qint64 { extractFile = 0 };

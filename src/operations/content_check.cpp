@@ -50,6 +50,7 @@ void CheckArchiveFile::clearUp()
     m_sSuperChildItems.clear();
     m_iFileCount = 0;
     m_bStoppedListing = false;
+    m_dwRecordedBytes = 0;
 }
 
 bool CheckArchiveFile::findInSuperChildItems(const QString& strFindPath) const
@@ -60,7 +61,7 @@ bool CheckArchiveFile::findInSuperChildItems(const QString& strFindPath) const
     return false;
 }
 
-void CheckArchiveFile::checkExtractFileContent(const char* pFileName, int32_t iType)
+void CheckArchiveFile::checkExtractFileContent(const char* pFileName, int32_t iType, int64_t dwSize)
 {
     // A deleted entry of a 7z update writes nothing: counted, it would name a result that the
     // extraction never makes (or the user's own item of that name).
@@ -68,6 +69,13 @@ void CheckArchiveFile::checkExtractFileContent(const char* pFileName, int32_t iT
         return;
     if (m_iFileCount < std::numeric_limits<int32_t>::max())
         ++m_iFileCount;
+    if ((iType & kZipListFile) != 0 && dwSize > 0)
+        m_dwRecordedBytes = dwSize > std::numeric_limits<qint64>::max() - m_dwRecordedBytes
+                                ? std::numeric_limits<qint64>::max()
+                                : m_dwRecordedBytes + dwSize;
+    // A whole listing goes on for the sizes once the rule knows all it needs.
+    if (m_bListWhole && m_sSuperChildItems.size() > 2)
+        return;
 
     const TopOfPath top = topOfPath(pFileName);
     // An entry that names no item ("", ".", "/") makes nothing on disk and adds no item.
@@ -86,7 +94,7 @@ void CheckArchiveFile::checkExtractFileContent(const char* pFileName, int32_t iT
         m_sSuperChildItems.append({topName, fullPath, isFolder});
     }
 
-    if (m_sSuperChildItems.size() > 2) {
+    if (m_sSuperChildItems.size() > 2 && !m_bListWhole) {
         // Enough is known: the listing stops at the engine's next check.
         m_bStoppedListing = true;
         ZipSetCancelProcess();
@@ -146,7 +154,7 @@ CheckArchiveFile& checkArchiveFileInstance()
 }
 
 extern "C" void globalCheckExtractFileContentCallback(const char* pFileName, const char*, const char*,
-                                                      int32_t iType, int64_t, int64_t)
+                                                      int32_t iType, int64_t dwSize, int64_t)
 {
-    g_sCheckArchiveFile.checkExtractFileContent(pFileName, iType);
+    g_sCheckArchiveFile.checkExtractFileContent(pFileName, iType, dwSize);
 }

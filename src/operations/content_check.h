@@ -40,7 +40,7 @@ public:
     // One listed entry (UTF-8 path, or null; the engine's list kind: folder, file, either of them
     // marked anti). Once a third distinct top-level item is known the listing is stopped through the
     // engine's cancel flag. An anti-item is passed over: the extraction writes nothing for it.
-    void checkExtractFileContent(const char* pFileName, int32_t iType);
+    void checkExtractFileContent(const char* pFileName, int32_t iType, int64_t dwSize = 0);
 
     // More than one top-level item. A pair of one item and one hidden top-level file counts as the
     // item alone: the hidden file is forgotten (of two hidden files the first). Ask it before
@@ -55,6 +55,13 @@ public:
     QString getSingleContentFileFullPath() const;
 
     int32_t getFileCount() const { return m_iFileCount; }
+    // The sizes the listing's files record, added up (saturating); the whole archive's only when the
+    // listing went to its end (listWhole).
+    qint64 recordedBytes() const { return m_dwRecordedBytes; }
+    // Whether the listings that follow go on past the third top-level item, to add up every file's
+    // size (a copy of the program's own is checked against the room by it). Kept by clearUp.
+    void listWhole(bool bWhole) { m_bListWhole = bWhole; }
+
     // Whether this check stopped the listing itself (a third top-level item), as opposed to a cancel
     // from the user.
     bool hasStoppedListing() const { return m_bStoppedListing; }
@@ -72,6 +79,8 @@ private:
     int32_t m_iFileCount = 0;
     QList<ArchiveItemInfo> m_sSuperChildItems;
     bool m_bStoppedListing = false;
+    bool m_bListWhole = false;
+    qint64 m_dwRecordedBytes = 0;
 };
 
 // The one check object of the run.

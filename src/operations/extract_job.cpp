@@ -14,6 +14,7 @@
 #include "operations/entry_paths.h"
 #include "operations/password_store.h"
 #include "operations/refused_passwords.h"
+#include "operations/scratch_room.h"
 #include "operations/staged_links.h"
 #include "operations/zip_manager.h"
 #include "platform/password_prompt.h"
@@ -52,6 +53,16 @@ void removeCreated(QStringList& created)
     created.clear();
 }
 
+// What a copy of the program's own needs on its disk: the chosen entries' recorded sizes, or the
+// whole archive's as its listing (the content check) added them up.
+qint64 scratchBytesOf(const UncompressFileInfo& request)
+{
+    if (!request.sSpecifyFiles.isEmpty())
+        return request.dwScratchBytes;
+    return std::max(request.dwScratchBytes,
+                    believableRecordedSize(request.strArchiveFilePath, g_sCheckArchiveFile.recordedBytes()));
+}
+
 // Runs the engine until it accepts the password or the user gives up. E_PASSWORD when the same
 // password failed the same way twice: the password is wrong, or the archive is damaged.
 AppResultCode extractWithPasswords(const UncompressFileInfo& request, const QString& archivePath, const QString& into,
@@ -62,7 +73,9 @@ AppResultCode extractWithPasswords(const UncompressFileInfo& request, const QStr
         run.strStorePath = into;
         run.bNeedPassword = needPassword;
         run.strPassword = password;
-        const AppResultCode code = ZipManager::uncompressArchiveFile(run);
+        const auto extract = [&run] { return ZipManager::uncompressArchiveFile(run); };
+        const AppResultCode code = request.dwScratchBytes < 0 ? extract()
+                                   : writeWithinScratchRoom(into, scratchBytesOf(request), extract);
         wipeString(run.strPassword);
         if (code != AppResultCode::E_PASSWORD)
             return code;
@@ -111,7 +124,9 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
 
     while (true) {
         DestinationPlan plan;
+        check.listWhole(request.dwScratchBytes >= 0 && request.sSpecifyFiles.isEmpty());
         code = checkArchiveFileContent(check, request, plan, archivePath);
+        check.listWhole(false);
         if (code != AppResultCode::SUCCESS && code != AppResultCode::E_USER_CANCEL && firstPass)
             out.problems.append(engineItemProblems());
         if (code != AppResultCode::SUCCESS) {
@@ -145,6 +160,20 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
         // archive is published then, and the job says it was cancelled.
         if (manager.isUserCancelWork())
             code = AppResultCode::E_USER_CANCEL;
+        // A copy of the program's own that found no room leaves nothing behind, neither a staged half
+        // nor a cut copy in place that a later look would take for the entry; and no item is failed.
+        if (code == AppResultCode::E_HDD_FULL && request.dwScratchBytes >= 0) {
+            for (const QString& entry : request.sSpecifyFiles)
+                if (const QString copy = confinedEntryPath(plan.strExtractInto, safeEntryComponents(entry));
+                    !copy.isEmpty())
+                    globalRemoveItem(copy);
+            out.createdPaths << plan.createdPaths;
+            removeCreated(out.createdPaths);
+            globalRemoveItem(out.strTempTarPath);
+            out.strTempTarPath.clear();
+            out.strRootPath.clear();
+            break;
+        }
         if (code != AppResultCode::E_USER_CANCEL)
             out.problems.append(engineItemProblems());
         // A success that may have lost items on the way (a damaged header): told, not hidden. Only a

@@ -2,6 +2,7 @@
 
 #include "engine/zip_engine.h"
 #include "operations/archive_kinds.h"
+#include "operations/content_check.h"
 #include "operations/engine_commands.h"
 #include "operations/engine_problems.h"
 #include "operations/inner_tar_listing.h"
@@ -55,8 +56,15 @@ void testInnerTar(const UncompressFileInfo& sFileInfo, TestOutcome& outcome)
     stream.strStorePath = folder;
     // An lzip stream that the lzip tool read whatever its name ("payload.bin") is unpacked by the tool.
     const bool lzipTool = outcome.strArchiveType == QLatin1String("lz");
-    // Within the free space, as a pane unpacks it: a sound archive is not failed for want of room.
-    const AppResultCode unpacked = unpackStreamWithinFreeSpace(stream, 0, {}, lzipTool);
+    // Within the free space, as a pane unpacks it: a sound archive is not failed for want of room. The
+    // size the stream records for its tar is read from a listing, as the pane's is.
+    CheckArchiveFile& check = g_sCheckArchiveFile;
+    check.listWhole(true);
+    UncompressFileInfo listed = stream;
+    const qint64 recorded = check.checkArchiveFile(listed) == AppResultCode::SUCCESS ? check.recordedBytes() : 0;
+    check.listWhole(false);
+    check.clearUp();
+    const AppResultCode unpacked = unpackStreamWithinFreeSpace(stream, recorded, {}, lzipTool);
     const QString found = unpacked == AppResultCode::SUCCESS ? globalOnlyRegularFileInDirectory(folder) : QString();
     if (unpacked != AppResultCode::SUCCESS) {
         takeFailure(outcome, unpacked);

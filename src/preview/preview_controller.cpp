@@ -157,6 +157,13 @@ void PreviewController::clearup()
         label->clear();
 }
 
+void PreviewController::showNotice(const QString& strPath, const QString& text)
+{
+    clearup();
+    m_ctrlFileNameLabel->setText(globalGetNameOfFilePath(strPath));
+    m_viewers->showNotice(text);
+}
+
 void PreviewController::ShowPreviewFileInfo(const QString& strPath, OperateFileType iFileType,
                                             const TreeItemPtr& sTreeItem)
 {

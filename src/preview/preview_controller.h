@@ -39,6 +39,9 @@ public:
                      bool bAskPassword = true);
     // Back to the empty pane. The path last shown stays the one the share button offers.
     void clearup();
+    // Says why the entry at strPath is not shown, under its name (an entry that found no room to be
+    // copied for the preview).
+    void showNotice(const QString& strPath, const QString& text);
 
     const QString& currentFilePath() const { return m_strCurFilePath; }
     ViewerArea* viewerArea() const { return m_viewers; }

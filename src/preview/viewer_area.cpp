@@ -92,6 +92,13 @@ void ViewerArea::clear()
     takeDown();
 }
 
+void ViewerArea::showNotice(const QString& text)
+{
+    clear();
+    showMessage(QString(), text, false);
+    m_viewer = PreviewViewer::message;
+}
+
 QPlainTextEdit* ViewerArea::textView() const { return m_text; }
 QLabel* ViewerArea::cutNote() const { return m_cutNote; }
 QLabel* ViewerArea::textNotice() const { return m_notice; }

@@ -39,6 +39,8 @@ public:
     void showFile(const QString& strPath, OperateFileType iType, bool bAskPassword = true);
     // Takes the viewer down (a medium is stopped first) and forgets any pending request.
     void clear();
+    // Says in place of a viewer why nothing is shown (the message viewer, as for a file it cannot show).
+    void showNotice(const QString& text);
 
     // What the worker read for a request.
     struct Loaded;

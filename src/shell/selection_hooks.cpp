@@ -82,6 +82,10 @@ void connectArchivePaneToPreview(ArchiveViewController* pane, MainViewController
         if (previewGuard)
             previewGuard->clearup();
     };
+    pane->m_hooks.previewNotice = [previewGuard](const QString& strPath, const QString& strText) {
+        if (previewGuard)
+            previewGuard->showNotice(strPath, strText);
+    };
     // A copy of an entry goes out only from the archive as it is on disk.
     const QPointer<ArchiveViewController> paneGuard(pane);
     if (preview)

@@ -16,6 +16,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QApplication>
@@ -131,7 +132,7 @@ public:
         return true;
     }
 
-    bool extractEntries(const UncompressFileInfo& request, std::function<void(bool, const QString&)> done) override
+    bool extractEntries(const UncompressFileInfo& request, std::function<void(AppResultCode, const QString&)> done) override
     {
         ++extractions;
         extractRequests.append(request);
@@ -143,7 +144,7 @@ public:
                 f.write("entry");
         }
         const QString store = request.strStorePath;
-        mainTaskAsync([done, store] { done(true, store); });
+        mainTaskAsync([done, store] { done(AppResultCode::SUCCESS, store); });
         return true;
     }
 };
@@ -196,6 +197,16 @@ inline QMessageBox* visibleAlert(QWidget& pane)
 inline QString alertText(const QMessageBox& alert)
 {
     return alert.informativeText().isEmpty() ? alert.text() : alert.informativeText();
+}
+
+// The files under a folder, at any depth.
+inline QStringList filesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
 }
 
 inline QString scratch(const char* hint)

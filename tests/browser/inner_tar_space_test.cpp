@@ -25,16 +25,6 @@ namespace {
 
 constexpr qint64 kMiB = qint64(1) << 20;
 
-// The files under a folder, at any depth.
-QStringList filesUnder(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    return files;
-}
-
 }  // namespace
 
 TEST(ArchiveChanged, ACompressedTarTooBigForTheScratchFolderIsRefusedWithoutFillingIt)

@@ -1,0 +1,164 @@
+#include "operations/scratch_room.h"
+
+#include "engine/zip_engine.h"
+#include "operations/engine_problems.h"
+#include "services/file_queries.h"
+#include "services/file_system_calls.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <sys/statvfs.h>
+#include <thread>
+
+namespace {
+
+constexpr qint64 kMiB = qint64(1) << 20;
+
+// Watches the free space of one file system while a command writes into it: before every write of an
+// item's data (the engine's and the lzip tool's), and stops the command there when the write would
+// leave less than the margin free. Asked before the bytes go out, the check holds whatever the size of
+// one write (an xz stream is written 3 MiB at a time, more than the margin of a small disk) and however
+// loaded the machine is; a watching thread, or a check between writes, might come after the disk is full.
+//
+// One at a time in the process (one engine command runs at a time).
+class FreeSpaceWatch {
+public:
+    FreeSpaceWatch(const QString& folder, qint64 margin)
+        : m_folder(services::fs::nativePath(folder)), m_margin(margin)
+    {
+        active().store(this);
+        g_pZipOutputWriteCallback.store(&check);
+    }
+    ~FreeSpaceWatch()
+    {
+        g_pZipOutputWriteCallback.store(nullptr);
+        active().store(nullptr);
+        // A check of a plug-in worker thread may still be in this object.
+        while (checking().load() != 0)
+            std::this_thread::yield();
+    }
+    FreeSpaceWatch(const FreeSpaceWatch&) = delete;
+    FreeSpaceWatch& operator=(const FreeSpaceWatch&) = delete;
+
+    bool ranOut() const { return m_ranOut.load(); }
+
+private:
+    static std::atomic<FreeSpaceWatch*>& active()
+    {
+        static std::atomic<FreeSpaceWatch*> watch{nullptr};
+        return watch;
+    }
+    static std::atomic<int>& checking()
+    {
+        static std::atomic<int> count{0};
+        return count;
+    }
+    static void check(uint64_t size)
+    {
+        checking().fetch_add(1);
+        if (FreeSpaceWatch* self = active().load()) {
+            struct statvfs fs;
+            if (self->m_ranOut.load()
+                || (::statvfs(self->m_folder.constData(), &fs) == 0
+                    && qint64(fs.f_bavail) * qint64(fs.f_frsize) - qint64(std::min<uint64_t>(size, INT64_MAX / 2))
+                           < self->m_margin)) {
+                self->m_ranOut.store(true);
+                ZipSetCancelProcess();
+            }
+        }
+        checking().fetch_sub(1);
+    }
+
+    const QByteArray m_folder;
+    const qint64 m_margin;
+    std::atomic<bool> m_ranOut{false};
+};
+
+// Whether the command that just ended failed on a full disk, by the system's own words in its reasons.
+bool engineFoundDiskFull()
+{
+    const QString full = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    if (engineFailureReason().contains(full))
+        return true;
+    const QStringList lines = engineItemProblems().lines();
+    return std::any_of(lines.cbegin(), lines.cend(), [&full](const QString& line) { return line.contains(full); });
+}
+
+// How many times its own size a sound stream of the format that `head` begins can unpack to at most;
+// 0 for a file that is no single stream with a recorded size.
+//
+// Deflate (gzip) codes at best a 258-byte match in two bits, about 1032 to 1: 256 MiB of zeros makes
+// 260 kB. LZMA (xz, lzma, lzip) codes a repeated 273-byte match in about 14 binary decisions, each of
+// which costs at least 0.022 bits however sure the model is: about 7,000 to 1, as 256 MiB of zeros
+// makes 38 kB with lzip -9 and 39 kB with xz -9; the bound doubles that for the headers of tiny files.
+// bzip2 and the others record no size that the engine reads before unpacking.
+qint64 largestRatio(const QByteArray& head)
+{
+    if (head.startsWith("\x1f\x8b"))
+        return 1032;
+    if (head.startsWith(QByteArray("\xfd" "7zXZ\0", 6)) || head.startsWith("LZIP") || head.startsWith("\x5d\x00"))
+        return 16384;
+    return 0;
+}
+
+bool isSingleStream(const QByteArray& head)
+{
+    return largestRatio(head) > 0 || head.startsWith("BZh") || head.startsWith("\x28\xb5\x2f\xfd")
+        || head.startsWith("\x1f\x9d");
+}
+
+}  // namespace
+
+qint64 scratchSpaceMargin(qint64 totalBytes)
+{
+    if (totalBytes < 0)
+        return 0;
+    return std::clamp(totalBytes / 20, kMiB, 256 * kMiB);
+}
+
+qint64 believableRecordedSize(const QString& strArchivePath, qint64 recordedSize)
+{
+    if (recordedSize <= 0)
+        return 0;
+    QFile file(strArchivePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return recordedSize;
+    const QByteArray head = file.read(6);
+    if (!isSingleStream(head))
+        return recordedSize;
+    const qint64 ratio = largestRatio(head);
+    const qint64 packed = file.size();
+    // Beyond the bound the size field is not the stream's: only the watch while writing bounds it.
+    if (ratio == 0 || packed <= 0 || recordedSize / ratio > packed)
+        return 0;
+    return recordedSize;
+}
+
+AppResultCode writeWithinScratchRoom(const QString& strFolder, qint64 neededBytes,
+                                     const std::function<AppResultCode()>& write, const FreeBytesQuery& freeBytes)
+{
+    const DiskSpace space = globalGetDiskSpace(strFolder);
+    const qint64 margin = scratchSpaceMargin(space.total);
+    const qint64 available = freeBytes ? freeBytes(strFolder) : space.available;
+    if (available >= 0 && available - margin < std::max<qint64>(neededBytes, 0))
+        return AppResultCode::E_HDD_FULL;
+
+    AppResultCode code;
+    bool ranOut = false;
+    if (space.total >= 0) {
+        const FreeSpaceWatch watch(strFolder, margin);
+        code = write();
+        ranOut = watch.ranOut();
+    } else {
+        code = write();
+    }
+    // A command that ended as the watch stopped it is whole all the same.
+    if (code != AppResultCode::SUCCESS && (ranOut || (code == AppResultCode::E_FAILED && engineFoundDiskFull())))
+        return AppResultCode::E_HDD_FULL;
+    return code;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "model/app_result_code.h"
+
+#include <QString>
+
+#include <functional>
+
+// The room the program's own copies take on the disk of its scratch folders: an entry's copy for the
+// preview, an open, Quick Look or Share, a dragged archive's staging, the tar inside a compressed tar.
+// That disk is shared with every other program of the user, and a few hundred kilobytes of an archive
+// can hold gigabytes: such a copy must never fill it. What the user extracts or compresses into a
+// folder of their own is not such a copy and is not held to this.
+
+// The free space a copy leaves to the others on a file system of `totalBytes`: a twentieth of it, at
+// least 1 MiB and at most 256 MiB. 0 when the size is unknown (negative).
+qint64 scratchSpaceMargin(qint64 totalBytes);
+
+// Free bytes on the file system that holds a path; negative when unknown.
+using FreeBytesQuery = std::function<qint64(const QString& strPath)>;
+
+// The size an archive records for its content, as far as it can be believed before anything is
+// unpacked: `recordedSize` for an archive of items, whose directory records each one; for a single
+// compressed stream only when no sound stream of its kind could be that large for the file's size
+// (a cut gzip's size field is the garbage its last four bytes read as), else 0 (unknown).
+qint64 believableRecordedSize(const QString& strArchivePath, qint64 recordedSize);
+
+// Runs `write`, an engine or lzip command on the engine worker that writes into `strFolder`, as a copy
+// of the program's own. Refused up front (E_HDD_FULL, nothing run) when `neededBytes` (what the archive
+// records for what is copied; 0 when unknown) does not fit beside the margin; then watched while it
+// writes, so that it stops before any one write would leave less than the margin free. A command that
+// was stopped so, or failed on a full disk all the same (another program wrote meanwhile), ends
+// E_HDD_FULL: a sound archive is not called damaged for want of room. What it wrote is the caller's to
+// remove. `freeBytes`, when given, answers the first check in place of the file system (tests); the
+// watch always asks the file system.
+AppResultCode writeWithinScratchRoom(const QString& strFolder, qint64 neededBytes,
+                                     const std::function<AppResultCode()>& write, const FreeBytesQuery& freeBytes = {});
