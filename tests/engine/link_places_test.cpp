@@ -97,12 +97,11 @@ TEST(LinkPlaces, AnItemBelowALinkOfTheRunMeetsTheLink)
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(archive) + (row.userFile ? " over the user's sub/x.txt " : " ") + row.switches +
                          " " + row.answers);
-            const Outcome ours = extract(kBrambole7z, dir / archive, dir / "ours/out", row.userFile ? "sub/x.txt" : "",
-                                         row.switches,
-                                         row.answers);
-            const Outcome theirs = extract(kReference, dir / archive, dir / "theirs/out", row.userFile ? "sub/x.txt" : "",
-                                           row.switches,
-                                           row.answers);
+            const std::string userFile = row.userFile ? "sub/x.txt" : "";
+            const Outcome ours =
+                extract(kBrambole7z, dir / archive, dir / "ours/out", userFile, row.switches, row.answers);
+            const Outcome theirs =
+                extract(kReference, dir / archive, dir / "theirs/out", userFile, row.switches, row.answers);
             EXPECT_EQ(ours.exit, theirs.exit) << ours.output;
             EXPECT_EQ(ours.tree, theirs.tree) << ours.output;
             if (std::string(row.answers) == "q\n") {
