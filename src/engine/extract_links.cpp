@@ -121,9 +121,12 @@ bool ExtractWriter::meetsWaitingLinkOnTheWay(const std::vector<std::string>& com
         if (waiting.empty())
             continue;
         // Whatever stands there already (the user's, or this run's from before the link) is what the
-        // link meets at the end, under the overwrite mode, as it always was.
+        // link meets at the end, under the overwrite mode, as it always was. RenameExisting moves it
+        // aside for the link, which then stands there as where nothing stood: an item through it
+        // would be moved aside too, as the user's.
         struct stat st;
-        if (lookup(std::vector<std::string>(comps.begin(), comps.begin() + static_cast<std::ptrdiff_t>(i) + 1), st))
+        if (overwrite_ != ExistingFiles::RenameExisting &&
+            lookup(std::vector<std::string>(comps.begin(), comps.begin() + static_cast<std::ptrdiff_t>(i) + 1), st))
             continue;
         // A link that is refused leaves its place empty: the item goes there as it would have.
         const std::string saved = lastError_;

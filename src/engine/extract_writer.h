@@ -96,10 +96,11 @@ std::string autoRenamedName(const std::string& name, const std::function<bool(co
 //   the file this extraction wrote, under the free name it took (RenameNew), never an existing file
 //   that kept the name; a symbolic link keeps its target text as stored, as the reference command
 //   does. A link to a folder that holds it (".", "..", the destination) is refused too. An item whose
-//   path goes through the place of a link that waits for the end, where nothing stands yet, fails
-//   as it would meet the link there in the archive's order (a link refused leaves its place free). Once all are placed, every link made is
-//   checked again (a later link may have changed
-//   what an earlier one passes through) and removed when it now leads out;
+//   path goes through the place of a link that waits for the end, where nothing stands yet or what
+//   stands is moved aside for the link (RenameExisting), fails as it would meet the link there in
+//   the archive's order (a link refused leaves its place free). Once all are placed, every link
+//   made is checked again (a later link may have changed what an earlier one passes through) and
+//   removed when it now leads out;
 // - folder modes and times are applied at the very end, each folder after everything inside it, so
 //   that writing files does not disturb the folder times; the owner always keeps reading, writing and
 //   searching a folder.
@@ -211,10 +212,11 @@ private:
     static DeferredLink deferredLink(const ExtractItem& item, std::vector<std::string> comps);
     void deferLink(DeferredLink link);
     // Whether the folders made of the first `count` components take the place of a link this run
-    // keeps for the end, where nothing stands yet and which its target does not refuse: in archive
-    // order the link would be there, and the item would go through it or onto it. Such an item fails (lastError says why), as it would meet
-    // that link; the link is made at the end. Nothing of this run made later in the archive's order
-    // thus stands where a link goes, to be taken by the overwrite mode for the user's.
+    // keeps for the end, where nothing stands yet (or what stands is to be moved aside for it,
+    // RenameExisting) and which its target does not refuse: in archive order the link would be
+    // there, and the item would go through it or onto it. Such an item fails (lastError says why),
+    // as it would meet that link; the link is made at the end. Nothing of this run made later in the
+    // archive's order thus stands where a link goes, to be taken by the overwrite mode for the user's.
     bool meetsWaitingLinkOnTheWay(const std::vector<std::string>& comps, size_t count);
     // Replace: a link still waiting for the end at this path is dropped, the later item winning.
     void dropPendingLink(const std::vector<std::string>& comps);

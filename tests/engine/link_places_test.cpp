@@ -33,16 +33,16 @@ struct Outcome {
     std::string tree;
 };
 
-// `program` extracting `archive` into a fresh `out` (the user's sub/x.txt there first when `userFile`),
+// `program` extracting `archive` into a fresh `out` (the user's file `userFile` there first, unless empty),
 // with `switches` and `answers` on standard input.
-Outcome extract(const std::string& program, const fs::path& archive, const fs::path& out, bool userFile,
+Outcome extract(const std::string& program, const fs::path& archive, const fs::path& out, const std::string& userFile,
                 const std::string& switches, const std::string& answers)
 {
     fs::remove_all(out);
     fs::create_directories(out);
-    if (userFile) {
-        fs::create_directories(out / "sub");
-        brambole::test::writeFile(out / "sub/x.txt", "mine\n");
+    if (!userFile.empty()) {
+        fs::create_directories((out / userFile).parent_path());
+        brambole::test::writeFile(out / userFile, "mine\n");
     }
     const fs::path input = out.parent_path() / "answers.txt";
     brambole::test::writeFile(input, answers);
@@ -97,10 +97,11 @@ TEST(LinkPlaces, AnItemBelowALinkOfTheRunMeetsTheLink)
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(archive) + (row.userFile ? " over the user's sub/x.txt " : " ") + row.switches +
                          " " + row.answers);
-            const Outcome ours = extract(kBrambole7z, dir / archive, dir / "ours/out", row.userFile, row.switches,
-                                         row.answers);
-            const Outcome theirs = extract(kReference, dir / archive, dir / "theirs/out", row.userFile, row.switches,
-                                           row.answers);
+            const std::string userFile = row.userFile ? "sub/x.txt" : "";
+            const Outcome ours =
+                extract(kBrambole7z, dir / archive, dir / "ours/out", userFile, row.switches, row.answers);
+            const Outcome theirs =
+                extract(kReference, dir / archive, dir / "theirs/out", userFile, row.switches, row.answers);
             EXPECT_EQ(ours.exit, theirs.exit) << ours.output;
             EXPECT_EQ(ours.tree, theirs.tree) << ours.output;
             if (std::string(row.answers) == "q\n") {
@@ -112,6 +113,34 @@ TEST(LinkPlaces, AnItemBelowALinkOfTheRunMeetsTheLink)
             EXPECT_NE(ours.output.find("lnk/y.txt"), std::string::npos) << ours.output;
             EXPECT_EQ(ours.output.find("Everything is Ok"), std::string::npos) << ours.output;
         }
+    }
+}
+
+// -aot moves what stands where a link goes aside for the link: the user's folder lnk, or the one this
+// run made for an item before the link. An item after the link goes through the link there and fails;
+// it is not written into that folder and moved aside with it as the user's.
+TEST(LinkPlaces, AnItemBelowALinkMeetsItWhereRenameExistingMovedAFolderAside)
+{
+    const fs::path dir = brambole::test::makeScratchDir("link-places-aside");
+    ASSERT_EQ(runCommand(kFixtures + "/link_tar.py " + shellQuote(dir / "link-then-file.tar") +
+                         " sub:dir: lnk:sym:sub lnk/y.txt:file:y"),
+              0);
+    ASSERT_EQ(runCommand(kFixtures + "/link_tar.py " + shellQuote(dir / "folder-then-link.tar") +
+                         " sub:dir: lnk/a.txt:file:a lnk:sym:sub lnk/y.txt:file:y"),
+              0);
+    const struct {
+        const char* archive;
+        const char* userFile;
+    } rows[] = {{"link-then-file.tar", "lnk/mine.txt"}, {"folder-then-link.tar", ""}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.archive);
+        const Outcome ours = extract(kBrambole7z, dir / row.archive, dir / "ours/out", row.userFile, "-aot", "");
+        const Outcome theirs = extract(kReference, dir / row.archive, dir / "theirs/out", row.userFile, "-aot", "");
+        EXPECT_EQ(ours.exit, theirs.exit) << ours.output;
+        EXPECT_EQ(ours.tree, theirs.tree) << ours.output;
+        EXPECT_EQ(ours.exit, 12);
+        EXPECT_NE(ours.tree.find("lnk -> sub\n"), std::string::npos) << ours.tree;
+        EXPECT_EQ(ours.tree.find("y.txt"), std::string::npos) << ours.tree;
     }
 }
 
@@ -129,8 +158,8 @@ TEST(LinkPlaces, ALinkToAFolderThatHoldsItIsRefused)
               0);
     const std::set<std::string> loops = {"self", "dot", "d/up", "d/back", "d/here", "d/loop"};
     {
-        const Outcome ours = extract(kBrambole7z, dir / "loops.tar", dir / "ours/out", false, "-y", "");
-        const Outcome theirs = extract(kReference, dir / "loops.tar", dir / "theirs/out", false, "-y", "");
+        const Outcome ours = extract(kBrambole7z, dir / "loops.tar", dir / "ours/out", "", "-y", "");
+        const Outcome theirs = extract(kReference, dir / "loops.tar", dir / "theirs/out", "", "-y", "");
         EXPECT_EQ(ours.exit, 12);
         EXPECT_EQ(theirs.exit, 12);
         EXPECT_EQ(refusedLinks(ours.output), loops) << ours.output;
@@ -140,14 +169,14 @@ TEST(LinkPlaces, ALinkToAFolderThatHoldsItIsRefused)
     }
     for (const char* archive : {"loops.tar", "self.7z"}) {
         SCOPED_TRACE(archive);
-        const Outcome ours = extract(kBrambole7z, dir / archive, dir / "ours/out", false, "-y -snld20", "");
-        const Outcome theirs = extract(kReference, dir / archive, dir / "theirs/out", false, "-y -snld20", "");
+        const Outcome ours = extract(kBrambole7z, dir / archive, dir / "ours/out", "", "-y -snld20", "");
+        const Outcome theirs = extract(kReference, dir / archive, dir / "theirs/out", "", "-y -snld20", "");
         EXPECT_EQ(ours.exit, 0) << ours.output;
         EXPECT_EQ(theirs.exit, 0);
         EXPECT_EQ(ours.tree, theirs.tree);
     }
-    const Outcome ours = extract(kBrambole7z, dir / "self.7z", dir / "ours/out", false, "-y", "");
-    const Outcome theirs = extract(kReference, dir / "self.7z", dir / "theirs/out", false, "-y", "");
+    const Outcome ours = extract(kBrambole7z, dir / "self.7z", dir / "ours/out", "", "-y", "");
+    const Outcome theirs = extract(kReference, dir / "self.7z", dir / "theirs/out", "", "-y", "");
     EXPECT_EQ(ours.exit, 12);
     EXPECT_EQ(theirs.exit, 12);
     EXPECT_EQ(refusedLinks(ours.output), std::set<std::string>{"self"});
