@@ -3,6 +3,7 @@
 
 #include "browser/archive_view_controller.h"
 
+#include "dialogs/dialog_focus.h"
 #include "itemviews/tree_release.h"
 #include "operations/declined_passwords.h"
 #include "operations/zip_manager.h"
@@ -99,8 +100,9 @@ bool ArchiveViewController::isSheetJobUnderWay()
 bool ArchiveViewController::previewMustWait() const
 {
     // A right click selects its row and opens the menu at once, and the preview comes due while the menu
-    // is up. Shown then, an archive's listing sheet or its password window would take the menu away.
-    if (m_ctrlArchiveMenu && m_ctrlArchiveMenu->isVisible())
+    // is up; a click on a row followed at once by a toolbar's menu or the menu bar's does the same. Shown
+    // then, an archive's listing sheet or its password window would take the menu away.
+    if ((m_ctrlArchiveMenu && m_ctrlArchiveMenu->isVisible()) || isMenuOpen())
         return true;
     if (!m_bPreviewAfterMenu)
         return false;
@@ -143,8 +145,8 @@ void ArchiveViewController::previewSelection()
     }
     if (previewMustWait()) {
         holdPreviewForMenu();
-        // The menu's closing brings the preview back; what was chosen from it ends without telling the
-        // pane, so it is looked at again after a while.
+        // The context menu's closing brings the preview back; another menu's does not tell the pane, and
+        // what was chosen from a menu ends without telling it, so it is looked at again after a while.
         if (!m_ctrlArchiveMenu || !m_ctrlArchiveMenu->isVisible())
             m_previewSettle->start();
         return;

@@ -366,8 +366,8 @@ private:
     void popupImageProcessWindow(const QStringList& sImageFiles);
     QString quickLookPath() const;
     bool isArchive(const QString& path) const;
-    // Whether a preview that came due must wait: while the context menu is open, and after it, while what
-    // was chosen from it is under way.
+    // Whether a preview that came due must wait: while the context menu or any other menu is open, and
+    // after it, while what was chosen from it is under way.
     bool previewMustWait() const;
     // A job that shows a progress sheet holds the engine. Its sheet waits a moment before it comes up and
     // leaves the keys and clicks to the window meanwhile; what would have waited behind the sheet waits
@@ -377,10 +377,10 @@ private:
     QuickLookWindow* m_quickLook = nullptr;
     QLabel* m_ctrlFolderNotice = nullptr;
     QTimer* m_previewSettle = nullptr;
-    // Holds the preview that came due while the context menu was open: it waits for the menu to close and
-    // for what was chosen from it to be done with (see previewMustWait).
+    // Holds the preview that came due while a menu was open: it waits for the menu to close and for what
+    // was chosen from it to be done with (see previewMustWait).
     void holdPreviewForMenu();
-    // A preview came due while the context menu was open (see holdPreviewForMenu).
+    // A preview came due while a menu was open (see holdPreviewForMenu).
     bool m_bPreviewAfterMenu = false;
     // When the preview began to wait: a password window that the user cancelled since for the archive it
     // shows ended the asking for it, and the preview does not ask again.

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QList>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 
@@ -70,4 +71,9 @@ void afterAnsweringDialogs(QObject* context, std::function<void()> then)
     }
     static AnswerWaiters* waiters = new AnswerWaiters(qApp);
     waiters->add(context ? context : qApp, std::move(then));
+}
+
+bool isMenuOpen()
+{
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
 }

@@ -16,3 +16,9 @@ bool isAnsweringDialogShown();
 // Runs `then` once no dialog that waits for an answer is on screen: at once when none is, else right after
 // the last one is dismissed. Dropped when `context` goes first.
 void afterAnsweringDialogs(QObject* context, std::function<void()> then);
+
+// True while a menu is open (a toolbar button's, the menu bar's, a pane's context menu). A window that
+// comes up then takes the menu away from under the pointer, and with it the choice the user is about
+// to make: what only asks or shows (a job's password window, its progress sheet, a preview) waits for
+// the menu to close.
+bool isMenuOpen();

@@ -1,17 +1,20 @@
 #include "dialogs/password_window.h"
 
 #include "dialogs/alerts.h"
+#include "dialogs/dialog_focus.h"
 #include "dialogs/sheet_placement.h"
 #include "model/strings.h"
 #include "services/dispatch.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -208,12 +211,39 @@ bool PasswordWindow::PopupInputPasswordWindow(QString& strPassword, const QStrin
     return true;
 }
 
+namespace {
+
+// How often a question that waits for a menu looks again: well below what a user notices.
+constexpr int kMenuLookAgainMs = 25;
+
+// Turns the event loop until no menu is open (or the application quits). The question comes after the
+// menu: over it, it would take the menu away and the click meant for one of its items with it. What
+// the user chooses there meanwhile waits for this question's job to end (runAfterMomentJob) and runs
+// once it has been answered.
+void waitForOpenMenu()
+{
+    if (!isMenuOpen())
+        return;
+    QEventLoop loop;
+    QTimer look;
+    look.setInterval(kMenuLookAgainMs);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&loop] {
+        if (!isMenuOpen() || isApplicationQuitting())
+            loop.quit();
+    });
+    look.start();
+    loop.exec();
+}
+
+}  // namespace
+
 bool PasswordWindowPrompt::askPassword(QString& password, const QString& message)
 {
     password.clear();
     bool confirmed = false;
     // Not run at all (false) once the application quits.
     mainTaskSync([&] {
+        waitForOpenMenu();
         if (!isApplicationQuitting())
             confirmed = PasswordWindow::PopupInputPasswordWindow(password, message);
     });

@@ -76,8 +76,9 @@ private:
 };
 
 // The password prompt that background jobs call: hands the question to the GUI thread, blocks the
-// worker until the window is answered. While the application quits every request is cancelled
-// (the shell marks the quit with setApplicationQuitting before it waits for a job).
+// worker until the window is answered. While a menu is open the window waits for it to close. While
+// the application quits every request is cancelled (the shell marks the quit with
+// setApplicationQuitting before it waits for a job).
 class PasswordWindowPrompt : public platform::PasswordPrompt {
 public:
     bool askPassword(QString& password, const QString& message) override;

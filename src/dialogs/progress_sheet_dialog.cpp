@@ -123,6 +123,11 @@ void ProgressSheetDialogPresenter::showWaitingSheet()
     const std::weak_ptr<GlobalProgressBarController> weak = m_waiting;
     if (weak.expired())
         return;
+    // Nor over an open menu, which it would take away with the user's choice: it looks again later.
+    if (isMenuOpen()) {
+        m_showDelay.start();
+        return;
+    }
     afterAnsweringDialogs(&m_lifetime, [this, weak] {
         const std::shared_ptr<GlobalProgressBarController> waiting = weak.lock();
         if (!waiting || m_waiting.lock() != waiting)

@@ -19,9 +19,6 @@
 #include "services/path_strings.h"
 #include "services/standard_folders.h"
 
-#include <QFileInfo>
-
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -41,12 +38,18 @@ QString writtenArchivePath(const QString& archivePath, bool volumes)
     return volumes ? archivePath + QStringLiteral(".001") : archivePath;
 }
 
-// Whether nothing at all is at the path, not even a dangling link: nothing of such a source can go
-// into an archive.
-bool isMissing(const QString& path)
+// Why nothing of the sources can go into an archive, one line per source; empty when something of one
+// of them can. The engine would write an archive of nothing and call that a success.
+QString reasonsNothingArchivable(const QStringList& sources)
 {
-    const QFileInfo info(path);
-    return !info.exists() && !info.isSymLink();
+    QStringList reasons;
+    for (const QString& source : sources) {
+        const QString reason = reasonNothingArchivable(source);
+        if (reason.isEmpty())
+            return {};
+        reasons << reason;
+    }
+    return reasons.join(u'\n');
 }
 
 // The sources that the engine command that just ended left out, wholly or in part (it could not read
@@ -183,12 +186,12 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
     if (info.bSingleFile) {
         const QString folder = destinationFolder(info, info.sSourcePaths.first());
         const QString archivePath = freeArchivePath(folder, info.strStoreName, volumes);
-        if (std::all_of(info.sSourcePaths.begin(), info.sSourcePaths.end(), isMissing)) {
+        if (const QString reasons = reasonsNothingArchivable(info.sSourcePaths); !reasons.isEmpty()) {
             // Nothing to put in: an empty archive is no success.
             failed(info.sSourcePaths);
             result.add(info.sSourcePaths, QString(), AppResultCode::E_FAILED);
             executeCompressOverOperate(info.sSourcePaths, archivePath, AppResultCode::E_FAILED, false,
-                                       info.bIsCompress);
+                                       info.bIsCompress, reasons);
             return;
         }
         QStringList inputs = info.sSourcePaths;
@@ -224,12 +227,12 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
             const QString name = globalGetNameOfFilePath(source) + fileExtension(info.iFormat);
             const QString folder = destinationFolder(info, source);
             const QString archivePath = freeArchivePath(folder, name, volumes);
-            if (isMissing(source)) {
+            if (const QString reason = reasonNothingArchivable(source); !reason.isEmpty()) {
                 // Nothing to put in: no archive, a failure of its own, and the next source.
                 failed({source});
                 result.add({source}, QString(), AppResultCode::E_FAILED);
                 executeCompressOverOperate({source}, archivePath, AppResultCode::E_FAILED, false,
-                                           info.bIsCompress);
+                                           info.bIsCompress, reason);
                 continue;
             }
             QString input = source;

@@ -49,8 +49,8 @@ QString getCurrentRealNeedUncompressArchiveFile(const QString& strShownArchivePa
 // Extracts the chosen rows of the shown archive into the destination (GUI thread). Nothing happens for
 // no rows or no destination. `finished` (optional) receives the new paths on the GUI thread once the
 // items are in place (empty after a failure). Returns false when another job holds the engine.
-// The new items are revealed whatever the settings say (a reveal that fails is told as the user's own
-// are). The one chosen entry that is the archive's one top-level item is extracted in place, under its
+// The new items are revealed whatever the settings say (a reveal that fails is told once in the run,
+// naming no setting). The one chosen entry that is the archive's one top-level item is extracted in place, under its
 // own name: the user's item of that name is moved aside then, and that is told as a whole extraction
 // tells it (a notification that carries the extract sound, or the sound and the window).
 // The inner tar of a compressed tar that changed since it was unpacked is not read: that is told as a

@@ -19,8 +19,8 @@ public:
     virtual void revealFiles(const QStringList& paths) = 0;
 
     // The same for what an action of the user's brings whatever the settings say (the chosen items of
-    // an archive, revealed once they are out): a reveal that fails is told as the user's own are, not
-    // with the setting that governs the job results' reveals.
+    // an archive, revealed once they are out): a reveal that fails is told once in the run, as a job
+    // result's is, but not with the setting that governs the job results' reveals.
     virtual void revealRequestedFiles(const QStringList& paths) { revealFiles(paths); }
 
     // A plain-text message to the user: a refused job, a warning about sources that did not go into

@@ -22,6 +22,7 @@ void ZipManager::executeCompressOverOperate(const QStringList& strSourceFilePath
         const bool failed = iResultCode != AppResultCode::SUCCESS && iResultCode != AppResultCode::E_USER_CANCEL;
         OperationHost* host = ZipManager::share().host();
         if (host && failed && !strReason.isEmpty())
-            host->showItemProblems(globalGetNameOfFilePath(strArchiveFilePath), plan.message, {strReason}, true);
+            host->showItemProblems(globalGetNameOfFilePath(strArchiveFilePath), plan.message,
+                                   strReason.split(u'\n', Qt::SkipEmptyParts), true);
     });
 }

@@ -1,9 +1,15 @@
 #include "operations/source_check.h"
 
+#include "model/item_problems.h"
+#include "model/strings.h"
 #include "platform/access_query.h"
+#include "services/path_strings.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -49,4 +55,21 @@ QStringList sourcesNotFullyReadable(const QStringList& sources)
             incomplete << source;
     }
     return incomplete;
+}
+
+QString reasonNothingArchivable(const QString& source)
+{
+    const QFileInfo item(source);
+    QString reason;
+    if (!item.exists() && !item.isSymLink())
+        reason = QString::fromLocal8Bit(std::strerror(ENOENT));
+    else if (item.isSymLink() || item.isDir())
+        return {};
+    else if (!item.isFile())
+        reason = localizedString(QStringLiteral("msg.sourceHoldsNoContent"));
+    else if (!platform::accessQuery().allows(source, AccessQuery::MayRead))
+        reason = QString::fromLocal8Bit(std::strerror(EACCES));
+    else
+        return {};
+    return ItemProblem{globalGetNameOfFilePath(source), reason}.line();
 }

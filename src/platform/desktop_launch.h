@@ -12,10 +12,12 @@
 
 namespace platform {
 
-// Who wanted the desktop to act: the user, there and then (an open, Show in File Manager), or the
-// settings, for the result of every job (a reveal when a job ends). The window tells their failures
-// differently: the user's act each time, the settings' once, with how to turn it off.
-enum class DesktopAct { userAsked, jobResult };
+// Who wanted the desktop to act: the user, there and then (an open, Show in File Manager); the
+// settings, for the result of every job (a reveal when a job ends); or an action of the user's that
+// shows its result whatever the settings say (the chosen items of an archive, once extracted). The
+// window tells their failures differently: the user's act each time; a result's once in the run, as
+// the settings' with how to turn it off, as an action's naming nothing (no setting governs it).
+enum class DesktopAct { userAsked, jobResult, actionResult };
 
 // Starts the program (a name looked up on PATH, or a path) with the arguments; false when it could not
 // be started. `failure`, when given, is told (tellDesktopFailure, with `act`) when the program cannot be

@@ -10,8 +10,9 @@ namespace {
 
 // Marks the alert that gathers the desktop's failures.
 constexpr char kDesktopFailures[] = "desktopFailures";
-// Marks a window whose job results could not be shown once already.
+// Mark a window whose job results, or whose actions' results, could not be shown once already.
 constexpr char kResultRevealFailureTold[] = "resultRevealFailureTold";
+constexpr char kActionResultRevealFailureTold[] = "actionResultRevealFailureTold";
 
 // The setting as its pane labels it, and where the panes are.
 QString howToStopRevealing()
@@ -29,11 +30,14 @@ void tellDesktopFailureOverWindow(QWidget* window, const QString& sentence, plat
     if (!window || sentence.isEmpty())
         return;
     QWidget* top = window->window();
-    if (act == platform::DesktopAct::jobResult) {
-        if (top->property(kResultRevealFailureTold).toBool())
+    if (act != platform::DesktopAct::userAsked) {
+        const bool bySettings = act == platform::DesktopAct::jobResult;
+        const char* told = bySettings ? kResultRevealFailureTold : kActionResultRevealFailureTold;
+        if (top->property(told).toBool())
             return;
-        top->setProperty(kResultRevealFailureTold, true);
-        QMessageBox* alert = popupPromptInfoSheetModal(top, QString(), sentence + u'\n' + howToStopRevealing());
+        top->setProperty(told, true);
+        QMessageBox* alert = popupPromptInfoSheetModal(
+            top, QString(), bySettings ? sentence + u'\n' + howToStopRevealing() : sentence);
         setAlertKind(alert, AlertKind::warning);
         markAsTellingOnly(alert);
         return;

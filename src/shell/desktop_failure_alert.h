@@ -16,7 +16,9 @@ class QWidget;
 //
 // A job's result that the settings had shown (DesktopAct::jobResult) is told once in the window's life,
 // as a warning that names the setting that turns these reveals off: with no file manager on the
-// desktop every job would otherwise end in the same alert. Later ones stay quiet.
+// desktop every job would otherwise end in the same alert. Later ones stay quiet. The result of an
+// action that shows it whatever the settings say (DesktopAct::actionResult) is told the same way, once,
+// naming no setting.
 //
 // Neither alert waits for an answer (answerAwaited is false for it): work handed over from another
 // start meanwhile goes ahead.

@@ -13,8 +13,10 @@ void WindowOperationHost::revealFiles(const QStringList& paths)
 
 void WindowOperationHost::revealRequestedFiles(const QStringList& paths)
 {
-    // No setting turns these off: a failure names none, and is told each time.
-    globalShowInFinder(paths, platform::DesktopAct::userAsked);
+    // No setting turns these off: a failure names none. Told once in the run like a job's result: with
+    // no file manager every extraction of chosen items would end in the same alert, long after it, over
+    // what the user does by then.
+    globalShowInFinder(paths, platform::DesktopAct::actionResult);
 }
 
 void WindowOperationHost::showMessage(const QString& text)

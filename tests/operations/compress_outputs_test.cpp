@@ -2,11 +2,16 @@
 // sources that are there.
 
 #include "compress_fixtures.h"
+#include "model/settings_records.h"
+#include "model/strings.h"
 #include "operations/zip_manager.h"
+#include "services/app_sound.h"
 #include "ops_fixtures.h"
 #include "ops_fixtures_jobs.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using opstest::contentOf;
 
@@ -87,6 +92,56 @@ TEST(CompressOutputs, MissingSources)
     ASSERT_EQ(job.host.messages.size(), 1);
     EXPECT_TRUE(job.host.messages[0].contains("nothing-here"));
     EXPECT_FALSE(job.host.messages[0].contains("alpha.txt")) << job.host.messages[0].toStdString();
+}
+
+// A pipe holds nothing an archive can store: compressed alone, in either mode and with or without a
+// temporary tar, it makes no archive (not an empty one), and the failure is told once, with the pipe
+// and why; no success is announced, no sound plays.
+TEST(CompressOutputs, APipeAloneIsAFailure)
+{
+    struct Case {
+        const char* name;
+        bool singleFile;
+        CompressFormat format;
+    };
+    const Case cases[] = {
+        {"one archive", true, CompressFormat::zip},
+        {"one archive through a tar", true, CompressFormat::gzip},
+        {"one archive per source", false, CompressFormat::_7z},
+    };
+    opstest::JobTest job;
+    opstest::RecordedSounds sounds;
+    const GlobalConfig saved = _G_;
+    _G_.sGeneralConfig.bSuccessNotify = true;
+    _G_.sGeneralConfig.bFailNotify = true;
+    _G_.sCompressConfig.iAudioIndex = APPSound::defaultSoundIndex;
+    const QString pipe = opstest::scratchDir("pipe") + "/fifo";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        job.notifications.shown.clear();
+        job.host.problemAlerts.clear();
+        job.host.messages.clear();
+        sounds.played.clear();
+        const QString out = opstest::scratchDir("out");
+        CompressFileInfo info = opstest::compressRequest({pipe}, c.format, out);
+        info.bSingleFile = c.singleFile;
+        const auto result = job.compress(info);
+        ASSERT_TRUE(result);
+        ASSERT_EQ(result->sFileStates.size(), 1u);
+        EXPECT_EQ(result->sFileStates[0].iResultCode, AppResultCode::E_FAILED);
+        EXPECT_TRUE(opstest::namesIn(out).isEmpty()) << opstest::namesIn(out).join(", ").toStdString();
+        ASSERT_EQ(job.notifications.shown.size(), 1) << job.notifications.shown.join("\n").toStdString();
+        EXPECT_TRUE(job.notifications.shown[0].endsWith(localizedString(QStringLiteral("msg.compressFail"))))
+            << job.notifications.shown[0].toStdString();
+        EXPECT_TRUE(sounds.played.isEmpty());
+        ASSERT_EQ(job.host.problemAlerts.size(), 1);
+        EXPECT_TRUE(job.host.problemAlerts[0].failed);
+        ASSERT_EQ(job.host.problemAlerts[0].lines.size(), 1);
+        EXPECT_TRUE(job.host.problemAlerts[0].lines[0].startsWith("fifo: ")) << job.host.problemAlerts[0].lines[0].toStdString();
+        EXPECT_TRUE(job.host.messages.isEmpty()) << job.host.messages.join("\n").toStdString();
+    }
+    _G_ = saved;
 }
 
 // An archive written into one of its own sources (or a folder inside one) is written in place, beside

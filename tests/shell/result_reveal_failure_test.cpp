@@ -111,9 +111,10 @@ TEST_F(ResultRevealFailure, ToldOnceAsAWarningThatNamesTheSettingAndHoldsNothing
 }
 
 // The chosen items of an archive are revealed whatever the settings say, so a failure to show them
-// names no setting: it is told as the user's own reveals are, each time, and leaves the job results'
-// one warning, with its setting, to come.
-TEST_F(ResultRevealFailure, ChosenItemsThatCannotBeShownAreToldWithoutTheSetting)
+// names no setting. It is told as a job's result is: once in the run, as a warning, as soon as the
+// opener has failed; the extractions after it stay quiet rather than each bringing the same alert late
+// over what the user does next. The job results' one warning, with its setting, is still to come.
+TEST_F(ResultRevealFailure, ChosenItemsThatCannotBeShownAreToldOnceWithoutTheSetting)
 {
     initOperations();
     FakeXdgOpen opener(3);
@@ -141,20 +142,23 @@ TEST_F(ResultRevealFailure, ChosenItemsThatCannotBeShownAreToldWithoutTheSetting
     row->m_strFilePath = QStringLiteral("real.txt");
     row->m_iType = OperateFileType::ArchiveSubFile;
 
-    for (int run = 0; run < 2; ++run) {
+    for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
         const QString dest = dir + QStringLiteral("/out") + QString::number(run);
         ASSERT_TRUE(QDir().mkpath(dest));
         bool done = false;
         ASSERT_TRUE(uncompressChooseFileFromArchiveTable({row}, dest, archive, QString(),
                                                          [&](const QStringList&) { done = true; }));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done && !alertsUp().isEmpty(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done && opener.opened().size() == run + 1; }, 60000));
+        if (run > 0) {
+            QTest::qWait(300);  // time for an alert too many
+            EXPECT_TRUE(alertsUp().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !alertsUp().isEmpty(); }, 5000));
         QPointer<QMessageBox> alert = alertsUp().first();
-        const QString told = alert->informativeText();
-        EXPECT_TRUE(told.startsWith(notShown(dest + QStringLiteral("/real.txt")))) << told.toStdString();
-        EXPECT_FALSE(told.contains(localizedString(QStringLiteral("msg.settingsShowInFileManager"))))
-            << told.toStdString();
-        EXPECT_EQ(alert->property(kAlertKindProperty).toString(), alertIconName(AlertKind::error));
+        EXPECT_EQ(alert->informativeText(), notShown(dest + QStringLiteral("/real.txt")));
+        EXPECT_EQ(alert->property(kAlertKindProperty).toString(), alertIconName(AlertKind::warning));
         alert->close();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !alert || !alert->isVisible(); }, 5000));
     }
