@@ -9,6 +9,7 @@
 #include "ops_fixtures.h"
 #include "ops_fixtures_jobs.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
