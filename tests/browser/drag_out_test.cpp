@@ -650,7 +650,7 @@ TEST(DragOutRows, AFolderRowStandsForItsDirectChildren)
 }
 
 // Rows of an archive that went after it was shown: pressed and dragged, they cannot be extracted. The
-// window says so once, no drag begins, and the button held on over the other rows selects none of them
+// window says so once, by the archive's name, no drag begins, and the button held on over the other rows selects none of them
 // (the outline would take the moving pointer for a band from the pressed row).
 TEST(ShownArchiveRoads, ADragThatCannotBeginIsToldOnceAndTheHeldButtonSelectsNothing)
 {
@@ -692,11 +692,16 @@ TEST(ShownArchiveRoads, ADragThatCannotBeginIsToldOnceAndTheHeldButtonSelectsNot
     QCoreApplication::processEvents();
 
     EXPECT_EQ(drags, 0);
-    EXPECT_EQ(host.told, QStringList{localizedString("msg.dragNoArchive")});
-    QStringList selected;
-    for (const QModelIndex& index : pane.m_ctrlArchiveTable->selectionModel()->selectedRows())
-        selected << index.data().toString();
-    EXPECT_EQ(selected, QStringList{"alpha.txt"});
+    // One alert names the archive (the pane leaves it), not a second word from the drag beside it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.isLoading() && visibleAlert(pane); }, 10000));
+    QStringList said = host.told;
+    while (QMessageBox* alert = visibleAlert(pane)) {
+        said << alertText(*alert);
+        alert->close();
+    }
+    ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said.first().contains("k.zip")) << said.first().toStdString();
+    EXPECT_TRUE(pane.m_ctrlArchiveTable->selectionModel()->selectedRows().isEmpty());
     setDragExecutor(nullptr);
     setBrowserArchiveBackend(nullptr);
 }
