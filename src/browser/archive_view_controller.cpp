@@ -5,13 +5,16 @@
 #include "browser/archive_backend.h"
 #include "browser/archive_drop_target.h"
 #include "browser/prompt_view.h"
+#include "dialogs/alerts.h"
 #include "dragdrop/drag_out.h"
 #include "dragdrop/file_drag_view.h"
 #include "dragdrop/outline_drag_source.h"
 #include "itemviews/name_editing.h"
 #include "itemviews/outline_columns.h"
 #include "itemviews/path_control.h"
+#include "model/strings.h"
 #include "preview/quick_look_window.h"
+#include "services/path_strings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -185,7 +188,14 @@ ArchiveDragMimeData* globalDragDataForSelection(ArchiveViewController* pane)
     for (const TreeItemPtr& item : pane->selectedTreeItems())
         if (item && item->getItemData())
             entries << item->getItemData();
-    if (!pane->shownArchiveGate(entries))
+    // The drag cannot go on by itself once the archive is listed again: the user is told why nothing was
+    // dragged, and drags the rows selected again in the listing.
+    const QString archive = globalGetNameOfFilePath(pane->m_sViewContentInfo.strContentPath);
+    if (!pane->shownArchiveGate(entries, [pane, archive](const QList<FileInfoPtr>&) {
+            globalPopupAlertMessageInSheetModal(
+                pane->window(), localizedString(QStringLiteral("msg.dragArchiveChanged")).arg(archive));
+            pane->previewSelection();
+        }))
         return nullptr;
     return globalOutlineView(pane, pane->m_ctrlArchiveTable, pane->selectedTreeItems());
 }

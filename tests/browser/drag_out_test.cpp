@@ -650,8 +650,8 @@ TEST(DragOutRows, AFolderRowStandsForItsDirectChildren)
 }
 
 // Rows of an archive that went after it was shown: pressed and dragged, they cannot be extracted. The
-// window says so once, naming the archive, no drag begins, and the button held on over the other rows
-// selects none of them (the outline would take the moving pointer for a band from the pressed row).
+// window says so once, by the archive's name, no drag begins, and the button held on over the other rows selects none of them
+// (the outline would take the moving pointer for a band from the pressed row).
 TEST(ShownArchiveRoads, ADragThatCannotBeginIsToldOnceAndTheHeldButtonSelectsNothing)
 {
     initOperations();
@@ -692,14 +692,8 @@ TEST(ShownArchiveRoads, ADragThatCannotBeginIsToldOnceAndTheHeldButtonSelectsNot
     QCoreApplication::processEvents();
 
     EXPECT_EQ(drags, 0);
-    QStringList selected;
-    for (const QModelIndex& index : pane.m_ctrlArchiveTable->selectionModel()->selectedRows())
-        selected << index.data().toString();
-    EXPECT_TRUE(selected.isEmpty() || selected == QStringList{"alpha.txt"}) << selected.join(u',').toStdString();
-    // What is said comes up as the pane leaves the archive for its folder.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.isLoading() && (visibleAlert(pane) || !host.told.isEmpty()); },
-                                10000));
-    QTest::qWait(100);
+    // One alert names the archive (the pane leaves it), not a second word from the drag beside it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.isLoading() && visibleAlert(pane); }, 10000));
     QStringList said = host.told;
     while (QMessageBox* alert = visibleAlert(pane)) {
         said << alertText(*alert);
@@ -707,7 +701,7 @@ TEST(ShownArchiveRoads, ADragThatCannotBeginIsToldOnceAndTheHeldButtonSelectsNot
     }
     ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
     EXPECT_TRUE(said.first().contains("k.zip")) << said.first().toStdString();
-    EXPECT_EQ(drags, 0);
+    EXPECT_TRUE(pane.m_ctrlArchiveTable->selectionModel()->selectedRows().isEmpty());
     setDragExecutor(nullptr);
     setBrowserArchiveBackend(nullptr);
 }

@@ -223,6 +223,26 @@ TEST(ShownArchiveRoads, ExtractChosenItemsOfAReplacedArchiveTakesItAsItIsNow)
     EXPECT_TRUE(host.told.isEmpty()) << host.told.join(u'\n').toStdString();
 }
 
+// A drag out of a compressed tar replaced after it was shown cannot carry the rows of the archive as it
+// was: it does not begin, says why once, and the row is selected again in the archive as it is now.
+TEST(ShownArchiveRoads, ADragOfAReplacedArchiveSaysWhyItDidNotBegin)
+{
+    TellingHost host;
+    const QString root = scratch("drag-replaced") + u'/';
+    ASSERT_TRUE(pack(root + "k.tar.gz", {{"alpha.txt", "ONE"}, {"bravo.txt", "bee"}}));
+    ShownArchive shown(root, "k.tar.gz");
+    ASSERT_TRUE(shown.opened);
+    ASSERT_TRUE(shown.select("alpha.txt"));
+    ASSERT_TRUE(replaceByRename(root + "k.tar.gz", {{"alpha.txt", "TWO"}, {"bravo.txt", "bee"}}));
+
+    EXPECT_FALSE(take(Road::dragOut, shown));
+    EXPECT_EQ(saidOnce(shown, host), QStringList{localizedString("msg.dragArchiveChanged").arg("k.tar.gz")});
+    QStringList selected;
+    for (const TreeItemPtr& item : shown.pane.selectedTreeItems())
+        selected << item->getItemData()->m_strFilePath;
+    EXPECT_EQ(selected, QStringList{"alpha.txt"});
+}
+
 // The preview's Share button after the archive was rewritten in place hands out the entry as the archive
 // holds it now, not the copy read before.
 TEST(ShownArchiveRoads, ShareHandsOutTheEntryAsTheArchiveHoldsItNow)
