@@ -196,6 +196,36 @@ TEST(FreeRoom, ADraggedArchiveBiggerThanTheRoomIsRefusedAndNotStaged)
     EXPECT_EQ(room.mount.freeBytes(), room.emptyFree);
 }
 
+// An entry of the shown archive dragged out is staged in the same folder of the cache before the receiver
+// takes it: refused by the size its row records, told once, and nothing staged.
+TEST(FreeRoom, ADraggedEntryBiggerThanTheRoomIsRefusedAndNotStaged)
+{
+    initOperations();
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    SmallRoom room(cache + "/drags", "8m,mode=0700");
+    SKIP_UNLESS_MOUNTED(room);
+    const QString root = scratch("free-room-drag-entry") + u'/';
+    ASSERT_TRUE(makeZerosZip(root + "zeros.zip", 16 * kMiB));
+
+    TellingHost host;
+    auto row = std::make_shared<FileInfo>();
+    row->m_iType = OperateFileType::ArchiveSubFile;
+    row->m_strFilePath = "zeros.bin";
+    row->m_dwSize = 16 * kMiB;
+    DragOutPlan plan;
+    plan.iWay = DragExecution::extract;
+    plan.strArchive = root + "zeros.zip";
+    plan.sEntries = {row};
+    ArchiveDragMimeData data(DragOutRequest{}, plan);
+    EXPECT_FALSE(data.prepare());
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(50);
+    EXPECT_EQ(host.told, QStringList{localizedString("msg.previewArchiveNoSpace").arg("zeros.bin")});
+    expectNoWriteRefused();
+    EXPECT_EQ(filesUnder(room.path), QStringList());
+    EXPECT_EQ(room.mount.freeBytes(), room.emptyFree);
+}
+
 // A ".tar.xz" of 64 MiB of zeros (its index records that size) is tested on an 8 MiB cache: the tar inside
 // is refused by its recorded size, and unpacked with no size known it is stopped by the watch before any
 // write (xz writes megabytes at a time) meets a full disk; either way it is told as no room, never as
