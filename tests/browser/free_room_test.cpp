@@ -171,6 +171,32 @@ TEST(FreeRoom, AnEntryBiggerThanTheRoomIsRefusedWhereTheUserLooksAndShownOnceThe
     EXPECT_EQ(shown.notices.size(), 1);
 }
 
+// The preview's copy handed out (Share, Open With) after the archive changed on disk is taken again from
+// the archive as it is now: an entry grown past the room is refused and told in one alert, not handed out.
+TEST(FreeRoom, AHandedOutCopyOfAChangedArchiveBiggerThanTheRoomIsTold)
+{
+    initOperations();
+    SmallRoom room(g_strTempViewPath(), "8m");
+    SKIP_UNLESS_MOUNTED(room);
+    const QString root = scratch("free-room-hand-out") + u'/';
+    ASSERT_TRUE(makeZerosZip(root + "zeros.zip", 16));
+    ShownArchive shown(root, "zeros.zip");
+    ASSERT_TRUE(shown.opened);
+    ASSERT_TRUE(shown.click("zeros.bin"));
+    ASSERT_EQ(shown.previewed.size(), 1);
+
+    QTest::qWait(1100);
+    ASSERT_TRUE(makeZerosZip(root + "zeros.zip", 16 * kMiB));
+    QStringList handedOut;
+    EXPECT_FALSE(shown.pane.mayHandOutPreviewedFile(shown.previewed.last(),
+                                                    [&](const QString& copy) { handedOut << copy; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAlert(shown.pane) != nullptr; }, 60000));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(alertText(*visibleAlert(shown.pane)), localizedString("msg.previewArchiveNoSpace").arg("zeros.bin"));
+    EXPECT_EQ(handedOut, QStringList());
+    expectNoWriteRefused();
+}
+
 // An archive dragged out to be extracted for the receiver is staged in the cache: 16 MiB of zeros on an
 // 8 MiB cache are refused, told once (as no room, never as a failed extraction), and nothing is staged.
 TEST(FreeRoom, ADraggedArchiveBiggerThanTheRoomIsRefusedAndNotStaged)
