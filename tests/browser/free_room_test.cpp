@@ -79,6 +79,21 @@ struct SmallRoom {
     qint64 emptyFree = -1;
 };
 
+// A drag that extracts for its receiver into a small cache: refused before it began, told once by the
+// name of what did not fit (never as a failed extraction), and nothing of it staged.
+void expectDragRefusedAndNotStaged(const DragOutPlan& plan, const QString& strName, const SmallRoom& room)
+{
+    TellingHost host;
+    ArchiveDragMimeData data(DragOutRequest{}, plan);
+    EXPECT_FALSE(data.prepare());
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(50);
+    EXPECT_EQ(host.told, QStringList{localizedString("msg.previewArchiveNoSpace").arg(strName)});
+    expectNoWriteRefused();
+    EXPECT_EQ(filesUnder(room.path), QStringList());
+    EXPECT_EQ(room.mount.freeBytes(), room.emptyFree);
+}
+
 #define SKIP_UNLESS_MOUNTED(room)                                                                                       \
     if (!(room).mount.mounted())                                                                                       \
     GTEST_SKIP() << "mounting a file system needs root"
@@ -208,18 +223,10 @@ TEST(FreeRoom, ADraggedArchiveBiggerThanTheRoomIsRefusedAndNotStaged)
     const QString root = scratch("free-room-drag") + u'/';
     ASSERT_TRUE(makeZerosZip(root + "zeros.zip", 16 * kMiB));
 
-    TellingHost host;
     DragOutPlan plan;
     plan.iWay = DragExecution::extract;
     plan.sSources = {root + "zeros.zip"};
-    ArchiveDragMimeData data(DragOutRequest{}, plan);
-    EXPECT_FALSE(data.prepare());
-    ASSERT_TRUE(waitIdle());
-    QTest::qWait(50);
-    EXPECT_EQ(host.told, QStringList{localizedString("msg.previewArchiveNoSpace").arg("zeros.zip")});
-    expectNoWriteRefused();
-    EXPECT_EQ(filesUnder(room.path), QStringList());
-    EXPECT_EQ(room.mount.freeBytes(), room.emptyFree);
+    expectDragRefusedAndNotStaged(plan, "zeros.zip", room);
 }
 
 // An entry of the shown archive dragged out is staged in the same folder of the cache before the receiver
@@ -233,7 +240,6 @@ TEST(FreeRoom, ADraggedEntryBiggerThanTheRoomIsRefusedAndNotStaged)
     const QString root = scratch("free-room-drag-entry") + u'/';
     ASSERT_TRUE(makeZerosZip(root + "zeros.zip", 16 * kMiB));
 
-    TellingHost host;
     auto row = std::make_shared<FileInfo>();
     row->m_iType = OperateFileType::ArchiveSubFile;
     row->m_strFilePath = "zeros.bin";
@@ -242,14 +248,7 @@ TEST(FreeRoom, ADraggedEntryBiggerThanTheRoomIsRefusedAndNotStaged)
     plan.iWay = DragExecution::extract;
     plan.strArchive = root + "zeros.zip";
     plan.sEntries = {row};
-    ArchiveDragMimeData data(DragOutRequest{}, plan);
-    EXPECT_FALSE(data.prepare());
-    ASSERT_TRUE(waitIdle());
-    QTest::qWait(50);
-    EXPECT_EQ(host.told, QStringList{localizedString("msg.previewArchiveNoSpace").arg("zeros.bin")});
-    expectNoWriteRefused();
-    EXPECT_EQ(filesUnder(room.path), QStringList());
-    EXPECT_EQ(room.mount.freeBytes(), room.emptyFree);
+    expectDragRefusedAndNotStaged(plan, "zeros.bin", room);
 }
 
 // A ".tar.xz" of 64 MiB of zeros (its index records that size) is tested on an 8 MiB cache: the tar inside
