@@ -129,10 +129,16 @@ bool ArchiveViewController::mayHandOutPreviewedFile(const QString& strPath, std:
         return true;
     return shownArchiveGate({info}, [this, again](const QList<FileInfoPtr>& found) {
         const FileInfoPtr entry = found.first();
-        extractForViewing(found, [this, entry, again] {
-            previewSelection();
-            if (const QString copy = extractedCopyPath(*entry); !copy.isEmpty() && again)
-                again(copy);
-        });
+        extractForViewing(
+            found,
+            [this, entry, again] {
+                previewSelection();
+                if (const QString copy = extractedCopyPath(*entry); !copy.isEmpty() && again)
+                    again(copy);
+            },
+            [this, entry](AppResultCode code) {
+                if (code == AppResultCode::E_HDD_FULL)
+                    tellNoRoomFor(entry->m_strFilePath);
+            });
     });
 }

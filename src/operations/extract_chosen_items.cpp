@@ -128,6 +128,14 @@ ItemProblems entriesNotExtracted(const QStringList& entries)
     return problems;
 }
 
+// The chosen items (or the archive, `strPath`) could not be staged for want of room in the cache.
+void tellNoRoomToStage(const QString& strPath)
+{
+    if (OperationHost* host = ZipManager::share().host())
+        host->showMessage(localizedString(QStringLiteral("msg.previewArchiveNoSpace"))
+                              .arg(globalGetNameOfFilePath(strPath)));
+}
+
 }  // namespace
 
 void globalAnalyseExtractFileItem(const QList<FileInfoPtr>& sInFiles, QStringList& sOutFiles)
@@ -245,6 +253,11 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
     request.strStorePath = strStorePath;
     request.bNeedPassword = false;
     request.bEnableNotify = false;
+    // A drag out stages the items in a private folder of the cache before the receiver takes them: a
+    // copy of the program's own, held to the room there by the sizes the rows record. The user's own
+    // folder is not held to it.
+    if (!bAnnounce)
+        request.dwScratchBytes = getChooseFileTotalSize(sSelectFiles);
 
     const QStringList entries = request.sSpecifyFiles;
     // `note`: what the extraction did besides (the user's item of the one entry's name moved aside), told
@@ -274,6 +287,13 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
                 globalDeleteDirectory(root);
             if (!scratch.isEmpty())
                 globalDeleteAllInDirectory(scratch);
+            // A staging that found no room: the archive is sound, and the drag is told so once.
+            if (code == AppResultCode::E_HDD_FULL) {
+                tellNoRoomToStage(entries.size() == 1 ? entries.first() : strShownArchivePath);
+                if (finished)
+                    finished({});
+                return;
+            }
             // A cancel stays a cancel; the failing items are named as a whole extraction names them.
             ZipManager::share().UncompressOverOperate(strShownArchivePath, QString(),
                                                       code == AppResultCode::E_USER_CANCEL ? code : AppResultCode::E_FAILED,

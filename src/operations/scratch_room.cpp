@@ -5,6 +5,7 @@
 #include "services/file_queries.h"
 #include "services/file_system_calls.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -112,6 +113,20 @@ bool isSingleStream(const QByteArray& head)
         || head.startsWith("\x1f\x9d");
 }
 
+// The folder a copy goes into is often made by the copy itself (an entry's folders in the archive): its
+// room is that of the nearest folder above it that is there, on the same file system.
+QString existingFolderOf(const QString& strFolder)
+{
+    QString folder = QDir::cleanPath(strFolder);
+    while (!folder.isEmpty() && !QFileInfo::exists(folder)) {
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    return folder;
+}
+
 }  // namespace
 
 qint64 scratchSpaceMargin(qint64 totalBytes)
@@ -142,7 +157,8 @@ qint64 believableRecordedSize(const QString& strArchivePath, qint64 recordedSize
 AppResultCode writeWithinScratchRoom(const QString& strFolder, qint64 neededBytes,
                                      const std::function<AppResultCode()>& write, const FreeBytesQuery& freeBytes)
 {
-    const DiskSpace space = globalGetDiskSpace(strFolder);
+    const QString existing = existingFolderOf(strFolder);
+    const DiskSpace space = globalGetDiskSpace(existing);
     const qint64 margin = scratchSpaceMargin(space.total);
     const qint64 available = freeBytes ? freeBytes(strFolder) : space.available;
     if (available >= 0 && available - margin < std::max<qint64>(neededBytes, 0))
@@ -151,7 +167,7 @@ AppResultCode writeWithinScratchRoom(const QString& strFolder, qint64 neededByte
     AppResultCode code;
     bool ranOut = false;
     if (space.total >= 0) {
-        const FreeSpaceWatch watch(strFolder, margin);
+        const FreeSpaceWatch watch(existing, margin);
         code = write();
         ranOut = watch.ranOut();
     } else {

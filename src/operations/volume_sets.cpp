@@ -28,6 +28,21 @@ bool isInludeInArchiveVolumeFile(const QList<UncompressFileInfo>& takenSets, con
     });
 }
 
+// A split zip ('zip -s') is 'x.z01', 'x.z02', ... and last 'x.zip'; the engine reads the whole set from
+// any of its parts. The set's '.zip' when the path is one of its parts (the '.zip' itself with a '.z01'
+// beside it, or a '.zNN' with its '.zip' beside it); else empty.
+QString splitZipOf(const QString& strPath)
+{
+    const QString last = lastExtensionNoDot(strPath);
+    const QString setName = nameNoLastExtension(strPath);
+    if (last == QLatin1String("zip"))
+        return globalIsLocalFilePath(setName + QStringLiteral(".z01")) ? strPath : QString();
+    const bool part = last.size() >= 3 && last.front() == u'z'
+                      && std::all_of(last.begin() + 1, last.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const QString zip = setName + QStringLiteral(".zip");
+    return part && globalIsLocalFilePath(zip) ? zip : QString();
+}
+
 }  // namespace
 
 bool ZipManager::analyseArchiveVolumeInfo(const QString& strArchiveFile, bool& bIsVolumeFile,
@@ -103,7 +118,18 @@ void ZipManager::analyseUncompressFileAboutVolumeFile(const QList<UncompressFile
     });
 
     QList<UncompressFileInfo> takenSets;
+    QStringList takenZips;
     for (const UncompressFileInfo& request : sorted) {
+        // A split zip is extracted once, from its '.zip', however many of its parts were chosen.
+        if (const QString zip = splitZipOf(request.strArchiveFilePath); !zip.isEmpty()) {
+            if (takenZips.contains(zip))
+                continue;
+            takenZips << zip;
+            UncompressFileInfo reduced = request;
+            reduced.strArchiveFilePath = zip;
+            sDstUncompressFiles.append(reduced);
+            continue;
+        }
         if (!isVolumeNumber(lastExtensionNoDot(request.strArchiveFilePath))) {
             sDstUncompressFiles.append(request);
             continue;

@@ -79,6 +79,21 @@ struct SmallRoom {
     qint64 emptyFree = -1;
 };
 
+// A drag that extracts for its receiver into a small cache: refused before it began, told once by the
+// name of what did not fit (never as a failed extraction), and nothing of it staged.
+void expectDragRefusedAndNotStaged(const DragOutPlan& plan, const QString& strName, const SmallRoom& room)
+{
+    TellingHost host;
+    ArchiveDragMimeData data(DragOutRequest{}, plan);
+    EXPECT_FALSE(data.prepare());
+    ASSERT_TRUE(waitIdle());
+    QTest::qWait(50);
+    EXPECT_EQ(host.told, QStringList{localizedString("msg.previewArchiveNoSpace").arg(strName)});
+    expectNoWriteRefused();
+    EXPECT_EQ(filesUnder(room.path), QStringList());
+    EXPECT_EQ(room.mount.freeBytes(), room.emptyFree);
+}
+
 #define SKIP_UNLESS_MOUNTED(room)                                                                                       \
     if (!(room).mount.mounted())                                                                                       \
     GTEST_SKIP() << "mounting a file system needs root"
@@ -171,6 +186,32 @@ TEST(FreeRoom, AnEntryBiggerThanTheRoomIsRefusedWhereTheUserLooksAndShownOnceThe
     EXPECT_EQ(shown.notices.size(), 1);
 }
 
+// The preview's copy handed out (Share, Open With) after the archive changed on disk is taken again from
+// the archive as it is now: an entry grown past the room is refused and told in one alert, not handed out.
+TEST(FreeRoom, AHandedOutCopyOfAChangedArchiveBiggerThanTheRoomIsTold)
+{
+    initOperations();
+    SmallRoom room(g_strTempViewPath(), "8m");
+    SKIP_UNLESS_MOUNTED(room);
+    const QString root = scratch("free-room-hand-out") + u'/';
+    ASSERT_TRUE(makeZerosZip(root + "zeros.zip", 16));
+    ShownArchive shown(root, "zeros.zip");
+    ASSERT_TRUE(shown.opened);
+    ASSERT_TRUE(shown.click("zeros.bin"));
+    ASSERT_EQ(shown.previewed.size(), 1);
+
+    QTest::qWait(1100);
+    ASSERT_TRUE(makeZerosZip(root + "zeros.zip", 16 * kMiB));
+    QStringList handedOut;
+    EXPECT_FALSE(shown.pane.mayHandOutPreviewedFile(shown.previewed.last(),
+                                                    [&](const QString& copy) { handedOut << copy; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAlert(shown.pane) != nullptr; }, 60000));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(alertText(*visibleAlert(shown.pane)), localizedString("msg.previewArchiveNoSpace").arg("zeros.bin"));
+    EXPECT_EQ(handedOut, QStringList());
+    expectNoWriteRefused();
+}
+
 // An archive dragged out to be extracted for the receiver is staged in the cache: 16 MiB of zeros on an
 // 8 MiB cache are refused, told once (as no room, never as a failed extraction), and nothing is staged.
 TEST(FreeRoom, ADraggedArchiveBiggerThanTheRoomIsRefusedAndNotStaged)
@@ -182,18 +223,32 @@ TEST(FreeRoom, ADraggedArchiveBiggerThanTheRoomIsRefusedAndNotStaged)
     const QString root = scratch("free-room-drag") + u'/';
     ASSERT_TRUE(makeZerosZip(root + "zeros.zip", 16 * kMiB));
 
-    TellingHost host;
     DragOutPlan plan;
     plan.iWay = DragExecution::extract;
     plan.sSources = {root + "zeros.zip"};
-    ArchiveDragMimeData data(DragOutRequest{}, plan);
-    EXPECT_FALSE(data.prepare());
-    ASSERT_TRUE(waitIdle());
-    QTest::qWait(50);
-    EXPECT_EQ(host.told, QStringList{localizedString("msg.previewArchiveNoSpace").arg("zeros.zip")});
-    expectNoWriteRefused();
-    EXPECT_EQ(filesUnder(room.path), QStringList());
-    EXPECT_EQ(room.mount.freeBytes(), room.emptyFree);
+    expectDragRefusedAndNotStaged(plan, "zeros.zip", room);
+}
+
+// An entry of the shown archive dragged out is staged in the same folder of the cache before the receiver
+// takes it: refused by the size its row records, told once, and nothing staged.
+TEST(FreeRoom, ADraggedEntryBiggerThanTheRoomIsRefusedAndNotStaged)
+{
+    initOperations();
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    SmallRoom room(cache + "/drags", "8m,mode=0700");
+    SKIP_UNLESS_MOUNTED(room);
+    const QString root = scratch("free-room-drag-entry") + u'/';
+    ASSERT_TRUE(makeZerosZip(root + "zeros.zip", 16 * kMiB));
+
+    auto row = std::make_shared<FileInfo>();
+    row->m_iType = OperateFileType::ArchiveSubFile;
+    row->m_strFilePath = "zeros.bin";
+    row->m_dwSize = 16 * kMiB;
+    DragOutPlan plan;
+    plan.iWay = DragExecution::extract;
+    plan.strArchive = root + "zeros.zip";
+    plan.sEntries = {row};
+    expectDragRefusedAndNotStaged(plan, "zeros.bin", room);
 }
 
 // A ".tar.xz" of 64 MiB of zeros (its index records that size) is tested on an 8 MiB cache: the tar inside

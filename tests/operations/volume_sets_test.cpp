@@ -70,7 +70,7 @@ TEST(VolumeSets, ReductionTable)
 {
     const QString dir = opstest::scratchDir("volumes");
     for (const char* n : {"x.7z.001", "x.7z.002", "x.7z.003", "a.7z.001", "b.7z.001", "g.7z.001", "g.7z.003",
-                          "X.7Z.002", "c.zip", "d.zip"})
+                          "X.7Z.002", "c.zip", "d.zip", "sp.zip", "sp.z01", "sp.z02"})
         opstest::writeFile(dir + "/" + n);
     struct Case {
         const char* name;
@@ -85,6 +85,9 @@ TEST(VolumeSets, ReductionTable)
         // Names differing in case are different files and different sets on Linux.
         {"sets are matched exactly", {"X.7Z.002", "x.7z.003"}, {"x.7z.001", "X.7Z.002"}},
         {"nothing chosen", {}, {}},
+        // A split zip is read whole from any part: extracted once, from its ".zip".
+        {"all parts of a split zip", {"sp.z01", "sp.zip", "sp.z02"}, {"sp.zip"}},
+        {"only a part of a split zip", {"sp.z02"}, {"sp.zip"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
