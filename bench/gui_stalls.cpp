@@ -282,6 +282,14 @@ int runPreview(const QString& path)
     StallProbe probe;
     bool listed = false;
     QObject::connect(&table, &ArchivePreviewTable::listingFinished, [&] { listed = true; });
+    // In the window the panes have painted their rows' icons long before a first preview, which loads Qt's
+    // image plug-ins once a process (about 30 ms of dlopen): that first paint is paid on a small archive.
+    if (qEnvironmentVariableIsSet("BENCH_FIRST_ARCHIVE")) {
+        table.previewlocalArchiveFile(qEnvironmentVariable("BENCH_FIRST_ARCHIVE"));
+        turnUntil([&] { return listed && idle(table.model()); }, 600000);
+        listed = false;
+        settle(300);
+    }
     bool ok = probe.run("preview_list_500000_entries", [&] { table.previewlocalArchiveFile(path); },
                         [&] { return listed && idle(table.model()); });
     // The header clicks: each column ascending, then the name descending.

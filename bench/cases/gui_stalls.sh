@@ -37,13 +37,13 @@ PY
 "$tool" layout "$dir/subfolders" 2>"$errors"
 "$tool" expand "$dir/files" 2>"$errors"
 "$tool" chosen "$dir/files/big" 2>"$errors"
-python3 "$(dirname "$0")/../many_entries_zip.py" "$dir/half.zip" 500000
-"$tool" preview "$dir/half.zip" 2>"$errors"
-rm -f "$dir/half.zip"
-python3 "$(dirname "$0")/../many_entries_zip.py" "$dir/million.zip" 1000000
 python3 -c 'import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w") as z:
     for i in range(10):
         z.writestr("docs/note%d.txt" % i, b"")' "$dir/first.zip"
+python3 "$(dirname "$0")/../many_entries_zip.py" "$dir/half.zip" 500000
+BENCH_FIRST_ARCHIVE="$dir/first.zip" "$tool" preview "$dir/half.zip" 2>"$errors"
+rm -f "$dir/half.zip"
+python3 "$(dirname "$0")/../many_entries_zip.py" "$dir/million.zip" 1000000
 BENCH_FIRST_ARCHIVE="$dir/first.zip" "$tool" open "$dir/million.zip" 2>"$errors"
 rm -rf "$dir"
