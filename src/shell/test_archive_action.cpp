@@ -55,7 +55,7 @@ void reportTest(const QPointer<QWidget>& window, const QString& strFilePath, con
                                   outcome.sWarnings, AlertKind::information);
             break;
         }
-        showTestReport(window, strFilePath, outcome.strArchiveType);
+        showTestReport(window, strFilePath, outcome.strArchiveType, outcome.bIsVolumeSet);
         break;
     case AppResultCode::E_USER_CANCEL:
         // The user stopped it, in the progress sheet or the password window: nothing to tell.
@@ -90,9 +90,12 @@ void reportTest(const QPointer<QWidget>& window, const QString& strFilePath, con
 
 }  // namespace
 
-QMessageBox* showTestReport(QWidget* sWindow, const QString& strFilePath, const QString& strArchiveType)
+QMessageBox* showTestReport(QWidget* sWindow, const QString& strFilePath, const QString& strArchiveType,
+                            bool bIsVolumeSet)
 {
-    const bool fits = isArchiveExtensionFitting(strFilePath, strArchiveType);
+    // A part of a set ('x.z02', 'x.r00', 'x.tar.gz.aa') carries the name its set gives it: another name
+    // would part it from the set, which is then read no more.
+    const bool fits = bIsVolumeSet || isArchiveExtensionFitting(strFilePath, strArchiveType);
     const QString typeExtension = getZipArchiveTypeExtension(strArchiveType);
     auto* alert = new AlertEx(sWindow);
     setAlertKind(alert, AlertKind::information);
