@@ -44,6 +44,8 @@ bool isLzipRoute(const QString& path)
 AppResultCode zipViewArchiveFile(const UncompressFileInfo& info)
 {
     ListingTreeScope::restart();
+    if (refuseUnreadableFile(info.strArchiveFilePath))
+        return AppResultCode::E_FAILED;
     if (isLzipRoute(info.strArchiveFilePath))
         return zipViewLZipArchiveFile(info);
     const AppResultCode code = ZipManager::share().executeCommand(buildListCommand(info));
@@ -72,7 +74,7 @@ AppResultCode zipTestArchiveFile(const UncompressFileInfo& info, TestOutcome& fo
 {
     found.sProblems = ItemProblems();
     // Refused at once, as Extract refuses it, before the engine or the lzip tool could wait on it.
-    if (refuseNotRegularFile(info.strArchiveFilePath)) {
+    if (refuseNotRegularFile(info.strArchiveFilePath) || refuseUnreadableFile(info.strArchiveFilePath)) {
         readOpenedArchive(found);
         found.sProblems = engineItemProblems();
         return AppResultCode::E_FAILED;

@@ -45,6 +45,13 @@ void reportTest(const QPointer<QWidget>& window, const QString& strFilePath, con
                                       .arg(globalGetNameOfFilePath(strFilePath)));
         return;
     }
+    // Nothing could be read of it: nothing says whether it is an archive, or a damaged one.
+    if (!ran && globalIsUnreadableFile(strFilePath)) {
+        popupPromptInfoSheetModal(window, globalGetNameOfFilePath(strFilePath),
+                                  localizedString(QStringLiteral("msg.testNoPermission"))
+                                      .arg(globalGetNameOfFilePath(strFilePath)));
+        return;
+    }
     switch (outcome.iResultCode) {
     case AppResultCode::SUCCESS:
         if (!outcome.sWarnings.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "model/strings.h"
 #include "operations/launcher_services.h"
 #include "operations/zip_manager.h"
+#include "platform/access_query.h"
 #include "platform/password_prompt.h"
 #include "shell/test_archive_action.h"
 #include "dialogs/alert_kinds.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMessageBox>
@@ -238,6 +240,31 @@ TEST_F(TestAction, APartOfAVolumeSetIsNeverOfferedAnotherName)
         report->close();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !report || !report->isVisible(); }, 5000));
     }
+}
+
+// An archive the user may not read: its Test says so, not that it is no archive or a damaged one.
+TEST_F(TestAction, AnUnreadableArchiveIsToldPermissionDenied)
+{
+    const QString dir = QString::fromStdString(brambole::test::makeScratchDir("testaction-unreadable"));
+    const QString archive = makeZip(dir, QStringLiteral("locked.zip"));
+    ASSERT_FALSE(archive.isEmpty());
+    // Root reads any file: the access query answers as the kernel does for a file of mode 000.
+    struct DenyReading : platform::AccessQuery {
+        QString path;
+        bool allows(const QString& asked, int rights) override
+        {
+            return !(asked == path && (rights & MayRead)) && QFileInfo::exists(asked);
+        }
+    } deny;
+    deny.path = archive;
+    platform::setAccessQuery(&deny);
+    globalTestArchiveFile(&window, archive);
+    QMessageBox* report = waitForAlert(window);
+    platform::setAccessQuery(nullptr);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->text(), "locked.zip");
+    EXPECT_EQ(report->informativeText(), "The test could not be run: “locked.zip” may not be read (permission denied).");
+    report->close();
 }
 
 // An archive the plug-in opens with a warning is not "all right": the report says what the engine said.
