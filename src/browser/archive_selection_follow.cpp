@@ -133,6 +133,10 @@ void ArchiveViewController::previewSelection()
     m_previewSettle->stop();
     if (!m_hooks.isPreviewCollapsed || m_hooks.isPreviewCollapsed()) {
         // Nothing is extracted for a pane out of sight; opened again, it shows the selection afresh.
+        // What it showed goes now: a copy of an entry of an archive left is removed with the archive's
+        // copies, and the pane would offer it to share.
+        if (m_bPreviewShown && m_hooks.clearPreview)
+            m_hooks.clearPreview();
         m_bPreviewAfterMenu = false;
         m_bRowsRemovedFromList = false;
         m_bPreviewShown = false;
