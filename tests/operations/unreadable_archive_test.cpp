@@ -5,28 +5,9 @@
 #include "operations/archive_open_failure.h"
 #include "ops_fixtures.h"
 #include "ops_fixtures_jobs.h"
-#include "platform/access_query.h"
+#include "support/deny_reading.h"
 
-#include <QFileInfo>
 #include <gtest/gtest.h>
-
-namespace {
-
-// Denies reading one path, as the kernel denies a file of mode 000 to its owner; the rest as it is.
-class DenyReading : public platform::AccessQuery {
-public:
-    explicit DenyReading(QString path) : m_path(std::move(path)) { platform::setAccessQuery(this); }
-    ~DenyReading() override { platform::setAccessQuery(nullptr); }
-    bool allows(const QString& path, int rights) override
-    {
-        return !(path == m_path && (rights & MayRead)) && QFileInfo::exists(path);
-    }
-
-private:
-    QString m_path;
-};
-
-}  // namespace
 
 TEST(UnreadableArchive, IsToldPermissionDeniedOnOpenTestAndExtract)
 {
@@ -35,7 +16,7 @@ TEST(UnreadableArchive, IsToldPermissionDeniedOnOpenTestAndExtract)
     opstest::writeFile(dir + "/inside.txt", "inside\n");
     ASSERT_EQ(opstest::reference7z({"a", "-bd", "--", dir + "/sound.7z", dir + "/inside.txt"}), 0);
     const QString archive = dir + "/sound.7z";
-    DenyReading deny(archive);
+    const brambole::test::DenyReading deny(archive);
 
     const ListOutcome listed = job.list(archive);
     EXPECT_EQ(listed.iResultCode, AppResultCode::E_FAILED);

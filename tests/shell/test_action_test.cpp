@@ -1,7 +1,6 @@
 #include "model/strings.h"
 #include "operations/launcher_services.h"
 #include "operations/zip_manager.h"
-#include "platform/access_query.h"
 #include "platform/password_prompt.h"
 #include "shell/test_archive_action.h"
 #include "dialogs/alert_kinds.h"
@@ -10,6 +9,7 @@
 #include "itemviews/name_editing.h"
 #include "services/standard_folders.h"
 #include "services/text_encoding.h"
+#include "support/deny_reading.h"
 #include "support/progress_sheet_fixture.h"
 #include "support/scratch_mount.h"
 #include "support/test_env.h"
@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMessageBox>
@@ -249,18 +248,11 @@ TEST_F(TestAction, AnUnreadableArchiveIsToldPermissionDenied)
     const QString archive = makeZip(dir, QStringLiteral("locked.zip"));
     ASSERT_FALSE(archive.isEmpty());
     // Root reads any file: the access query answers as the kernel does for a file of mode 000.
-    struct DenyReading : platform::AccessQuery {
-        QString path;
-        bool allows(const QString& asked, int rights) override
-        {
-            return !(asked == path && (rights & MayRead)) && QFileInfo::exists(asked);
-        }
-    } deny;
-    deny.path = archive;
-    platform::setAccessQuery(&deny);
-    globalTestArchiveFile(&window, archive);
-    QMessageBox* report = waitForAlert(window);
-    platform::setAccessQuery(nullptr);
+    QMessageBox* report = [&] {
+        const brambole::test::DenyReading deny(archive);
+        globalTestArchiveFile(&window, archive);
+        return waitForAlert(window);
+    }();
     ASSERT_TRUE(report);
     EXPECT_EQ(report->text(), "locked.zip");
     EXPECT_EQ(report->informativeText(), "The test could not be run: “locked.zip” may not be read (permission denied).");
