@@ -71,8 +71,10 @@ void ArchiveViewController::reportSelectedRows()
     if (m_loading)
         return;
     const QList<TreeItemPtr> rows = selectedTreeItems();
-    // The toolbar heard of these rows already (a click tells it at once).
-    if (owns && rows == m_reportedRows)
+    // The toolbar heard of these rows already (a click tells it at once). No rows, told inside an
+    // archive, stood for that archive: once the pane has gone elsewhere (up to a folder or a list)
+    // they are told again, for what it shows now.
+    if (owns && rows == m_reportedRows && (!rows.isEmpty() || m_reportedPlace == getLocalPathInPathControl()))
         return;
     tellToolbar(rows);
 }
@@ -80,6 +82,7 @@ void ArchiveViewController::reportSelectedRows()
 void ArchiveViewController::tellToolbar(const QList<TreeItemPtr>& rows)
 {
     QList<TreeItemPtr> before = std::exchange(m_reportedRows, rows);
+    m_reportedPlace = rows.isEmpty() ? getLocalPathInPathControl() : std::nullopt;
     if (m_hooks.rowSelectionChanged)
         m_hooks.rowSelectionChanged(rows);
     // Once the archive is closed, the rows told before may be all that holds a folder of it: its
@@ -130,6 +133,10 @@ void ArchiveViewController::previewSelection()
     m_previewSettle->stop();
     if (!m_hooks.isPreviewCollapsed || m_hooks.isPreviewCollapsed()) {
         // Nothing is extracted for a pane out of sight; opened again, it shows the selection afresh.
+        // What it showed goes now: a copy of an entry of an archive left is removed with the archive's
+        // copies, and the pane would offer it to share.
+        if (m_bPreviewShown && m_hooks.clearPreview)
+            m_hooks.clearPreview();
         m_bPreviewAfterMenu = false;
         m_bRowsRemovedFromList = false;
         m_bPreviewShown = false;

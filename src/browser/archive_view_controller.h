@@ -334,6 +334,8 @@ private:
     // Tells the toolbar the rows it acts on, and keeps them to tell it of changes only.
     void tellToolbar(const QList<TreeItemPtr>& rows);
     QList<TreeItemPtr> m_reportedRows;
+    // Where the pane stood when it told no rows: no rows stand for the archive it browses, if any.
+    std::optional<QString> m_reportedPlace;
     void applySort(SortBy by, SortWay way);
     // Puts the header's sort indicator on the pane's order (none for an order without a column).
     void showSortOrder();

@@ -162,10 +162,16 @@ bool globalEditTableItemText(ZipOutlineView* sOutlineView, const TreeItemPtr& sE
         return false;
     }
     const QString oldPath = info->m_strFilePath;
-    // Empty text, or nothing but an extension (".md", ".gitignore"): the old name comes back. Taken as a
-    // name it would hide the item, which then drops out of the pane at its next read.
-    if (globalIsNeedRestoreDefaultText(strNewText)) {
+    // Empty text: the old name comes back.
+    if (strNewText.isEmpty()) {
         restoreEditTableItemText(sOutlineView, sEditItem);
+        return false;
+    }
+    // Nothing but an extension (".md", ".gitignore"): taken as a name it would hide the item, which then
+    // drops out of the pane at its next read. Refused, and the user is told why, not left to wonder
+    // where the typed name went.
+    if (globalIsNeedRestoreDefaultText(strNewText)) {
+        refuse(sOutlineView, sEditItem, localizedString(QStringLiteral("msg.nameOnlyExtension")));
         return false;
     }
     if (globalGetNameOfFilePath(oldPath) == strNewText)

@@ -13,6 +13,7 @@ QString archiveOpenFailureText(const QString& strArchivePath, bool bNotArchive)
     const char* key = !file.exists()                      ? "msg.openArchiveMissing"
                       : file.isDir()                      ? "msg.openArchiveIsFolder"
                       : !globalIsRegularFile(strArchivePath) ? "msg.openArchiveNotRegular"
+                      : globalIsUnreadableFile(strArchivePath) ? "msg.openArchiveNoPermission"
                       : bNotArchive                       ? "msg.openArchiveNotArchive"
                                                           : "msg.openArchiveDamaged";
     return localizedString(QString::fromLatin1(key)).arg(globalGetNameOfFilePath(strArchivePath));

@@ -55,3 +55,13 @@ bool refuseNotRegularFile(const QString& strPath)
     g_sZipResult.iResult.store(ZIP_RESULT_FAILED, std::memory_order_relaxed);
     return true;
 }
+
+bool refuseUnreadableFile(const QString& strPath)
+{
+    if (!globalIsUnreadableFile(strPath))
+        return false;
+    ZipBeginCommand();
+    ZipNoteItemProblem({}, "Permission denied");
+    g_sZipResult.iResult.store(ZIP_RESULT_FAILED, std::memory_order_relaxed);
+    return true;
+}

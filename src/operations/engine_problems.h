@@ -29,3 +29,8 @@ void clearEngineProgress();
 // the archive itself), so the callers tell it as any failure the engine told. False, and nothing done,
 // for a regular file or a path where nothing is (the command says what is missing).
 bool refuseNotRegularFile(const QString& strPath);
+
+// Refuses a regular file the user may not read, with the reason the engine gives when its open is denied
+// ("Permission denied", a problem of the archive itself), before anything tries to read it: what cannot
+// be read is neither damaged nor "no archive". False, and nothing done, for any other path.
+bool refuseUnreadableFile(const QString& strPath);

@@ -44,6 +44,8 @@ bool isLzipRoute(const QString& path)
 AppResultCode zipViewArchiveFile(const UncompressFileInfo& info)
 {
     ListingTreeScope::restart();
+    if (refuseUnreadableFile(info.strArchiveFilePath))
+        return AppResultCode::E_FAILED;
     if (isLzipRoute(info.strArchiveFilePath))
         return zipViewLZipArchiveFile(info);
     const AppResultCode code = ZipManager::share().executeCommand(buildListCommand(info));
@@ -61,6 +63,7 @@ void readOpenedArchive(TestOutcome& found)
 {
     found.strArchiveType = TupleOfInt8sToString(g_sZipResult.szArchiveType);
     found.bIsSplitArchive = g_sZipResult.iSplitArchive != 0;
+    found.bIsVolumeSet = g_sZipResult.iVolumeNum != 0;
 }
 
 // One test attempt. The lzip tool gives a second opinion on files the engine rejects (and the engine
@@ -71,7 +74,7 @@ AppResultCode zipTestArchiveFile(const UncompressFileInfo& info, TestOutcome& fo
 {
     found.sProblems = ItemProblems();
     // Refused at once, as Extract refuses it, before the engine or the lzip tool could wait on it.
-    if (refuseNotRegularFile(info.strArchiveFilePath)) {
+    if (refuseNotRegularFile(info.strArchiveFilePath) || refuseUnreadableFile(info.strArchiveFilePath)) {
         readOpenedArchive(found);
         found.sProblems = engineItemProblems();
         return AppResultCode::E_FAILED;
@@ -307,12 +310,15 @@ bool ZipManager::executeTestOperate(const UncompressFileInfo& sFileInfo, TestCom
     frame.strTitle = globalGetNameOfFilePath(sFileInfo.strArchiveFilePath);
     frame.strMessage = localizedString(QStringLiteral("msg.testingFile"));
 
-    // A later volume of a set is tested as the whole set, which the engine reads from its first volume.
+    // A later volume of a set is tested as the whole set, which the engine reads from its first volume
+    // (a RAR set from its first, a split zip from its '.zip').
     UncompressFileInfo request = sFileInfo;
     bool isVolume = false;
     QString firstVolume;
     if (analyseArchiveVolumeInfo(sFileInfo.strArchiveFilePath, isVolume, firstVolume) && !firstVolume.isEmpty())
         request.strArchiveFilePath = firstVolume;
+    else if (const QString first = firstPartOfNamedSet(sFileInfo.strArchiveFilePath); !first.isEmpty())
+        request.strArchiveFilePath = first;
 
     auto outcome = std::make_shared<TestOutcome>();
     return runJob(

@@ -1,6 +1,8 @@
 // Volume sets: 'photos.7z.001', 'photos.7z.002', ... share one set name and differ in a numbered last
 // extension. The engine reads a whole set from its first volume, so every set is opened once, from
-// '.001', however many of its volumes were chosen.
+// '.001', however many of its volumes were chosen. Sets that a format's handler names in its own way
+// (a split zip, a RAR set) and the parts 'split' cuts are opened once too, from the part they are read
+// from.
 
 #include "operations/zip_manager.h"
 
@@ -8,8 +10,10 @@
 #include "services/path_strings.h"
 
 #include <QCollator>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -28,22 +32,126 @@ bool isInludeInArchiveVolumeFile(const QList<UncompressFileInfo>& takenSets, con
     });
 }
 
-// A split zip ('zip -s') is 'x.z01', 'x.z02', ... and last 'x.zip'; the engine reads the whole set from
-// any of its parts. The set's '.zip' when the path is one of its parts (the '.zip' itself with a '.z01'
-// beside it, or a '.zNN' with its '.zip' beside it); else empty.
-QString splitZipOf(const QString& strPath)
+bool isAsciiNumber(QStringView text)
 {
-    const QString last = lastExtensionNoDot(strPath);
-    const QString setName = nameNoLastExtension(strPath);
-    if (last == QLatin1String("zip"))
-        return globalIsLocalFilePath(setName + QStringLiteral(".z01")) ? strPath : QString();
-    const bool part = last.size() >= 3 && last.front() == u'z'
-                      && std::all_of(last.begin() + 1, last.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    const QString zip = setName + QStringLiteral(".zip");
-    return part && globalIsLocalFilePath(zip) ? zip : QString();
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// Whether every part from `first` up to, not including, `number` exists. Counted upward, so that it stops
+// at the first one missing whatever number the name carries.
+bool partsBelowExist(qulonglong first, qulonglong number, const std::function<QString(qulonglong)>& partName)
+{
+    for (qulonglong n = first; n < number; ++n)
+        if (!globalIsLocalFilePath(partName(n)))
+            return false;
+    return true;
+}
+
+QString withNumber(qulonglong number, int width)
+{
+    return QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0'));
+}
+
+// A split zip ('zip -s') is 'x.z01', 'x.z02', ... and last 'x.zip'; the zip handler reads the whole set
+// from any of its parts, naming the others in the case of the first letter of the extension it was given
+// ('X.Z01' goes with 'X.ZIP').
+QString splitZipOf(const QString& strPath, const QString& last, const QString& setName)
+{
+    if (last.size() < 3 || (last.front() != u'z' && last.front() != u'Z'))
+        return {};
+    const bool upper = last.front() == u'Z';
+    if (last.compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0)
+        return globalIsLocalFilePath(setName + (upper ? QStringLiteral(".Z01") : QStringLiteral(".z01"))) ? strPath
+                                                                                                       : QString();
+    if (!isAsciiNumber(QStringView(last).sliced(1)))
+        return {};
+    const QString zip = setName + (upper ? QStringLiteral(".ZIP") : QStringLiteral(".zip"));
+    return globalIsLocalFilePath(zip) ? zip : QString();
+}
+
+// A RAR set in the old naming: 'x.rar', then 'x.r00', 'x.r01', ... The RAR handler reads on from the
+// volume it is given, never back, so a set is read from its '.rar'.
+QString oldRarSetOf(const QString& strPath, const QString& last, const QString& setName)
+{
+    if (last.size() != 3 || (last.front() != u'r' && last.front() != u'R'))
+        return {};
+    if (last.compare(QLatin1String("rar"), Qt::CaseInsensitive) == 0)
+        return globalIsLocalFilePath(setName + QStringLiteral(".r00")) || globalIsLocalFilePath(setName + QStringLiteral(".R00"))
+                   ? strPath
+                   : QString();
+    const QStringView digits = QStringView(last).sliced(1);
+    if (!isAsciiNumber(digits))
+        return {};
+    QString first;
+    for (const QString& rar : {setName + QStringLiteral(".rar"), setName + QStringLiteral(".RAR")})
+        if (first.isEmpty() && globalIsLocalFilePath(rar))
+            first = rar;
+    const QString letter = last.first(1);
+    const auto partName = [&](qulonglong n) { return setName + u'.' + letter + withNumber(n, 2); };
+    return !first.isEmpty() && partsBelowExist(0, digits.toULongLong(), partName) ? first : QString();
+}
+
+// A RAR set in the new naming: 'x.part1.rar', 'x.part2.rar', ... (as many digits in each name as the
+// set's last volume needs: 'x.part01.rar' in a set of ten). Read from its first volume, as above.
+QString newRarSetOf(const QString& strPath, const QString& last, const QString& setName)
+{
+    if (last.compare(QLatin1String("rar"), Qt::CaseInsensitive) != 0)
+        return {};
+    static const QRegularExpression part(QStringLiteral("^(.*\\.part)([0-9]+)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = part.match(setName);
+    if (!match.hasMatch())
+        return {};
+    const QString before = match.captured(1);
+    const QString digits = match.captured(2);
+    const int width = int(digits.size());
+    const auto partName = [&](qulonglong n) { return before + withNumber(n, width) + u'.' + last; };
+    bool ok = false;
+    const qulonglong number = digits.toULongLong(&ok);
+    if (!ok || number == 0)
+        return {};
+    if (number == 1)
+        return globalIsLocalFilePath(partName(2)) ? strPath : QString();
+    return partsBelowExist(1, number, partName) ? partName(1) : QString();
+}
+
+// A file cut by 'split': 'x.aa', 'x.ab', ... (or 'x_aa', ...), read whole from its first part as the
+// reference command reads it.
+QString letterSetOf(const QString& strPath)
+{
+    const qsizetype size = strPath.size();
+    if (size < 4 || (strPath[size - 3] != u'.' && strPath[size - 3] != u'_') || strPath[size - 4] == u'/')
+        return {};
+    const QChar high = strPath[size - 2];
+    const QChar low = strPath[size - 1];
+    const bool lower = high >= u'a' && high <= u'z' && low >= u'a' && low <= u'z';
+    const bool upper = high >= u'A' && high <= u'Z' && low >= u'A' && low <= u'Z';
+    if (!lower && !upper)
+        return {};
+    const QChar a = lower ? u'a' : u'A';
+    const QString stem = strPath.first(size - 2);
+    const auto partName = [&](qulonglong n) {
+        return stem + QChar(a.unicode() + char16_t(n / 26)) + QChar(a.unicode() + char16_t(n % 26));
+    };
+    const qulonglong number = qulonglong(high.unicode() - a.unicode()) * 26 + (low.unicode() - a.unicode());
+    if (number == 0)
+        return globalIsLocalFilePath(partName(1)) ? strPath : QString();
+    return partsBelowExist(0, number, partName) ? partName(0) : QString();
 }
 
 }  // namespace
+
+QString ZipManager::firstPartOfNamedSet(const QString& strPath)
+{
+    if (strPath.isEmpty() || !globalIsLocalFilePath(strPath))
+        return {};
+    const QString last = lastExtensionNoDot(strPath);
+    const QString setName = nameNoLastExtension(strPath);
+    for (auto* setOf : {&splitZipOf, &oldRarSetOf, &newRarSetOf})
+        if (QString first = (*setOf)(strPath, last, setName); !first.isEmpty())
+            return first;
+    return letterSetOf(strPath);
+}
 
 bool ZipManager::analyseArchiveVolumeInfo(const QString& strArchiveFile, bool& bIsVolumeFile,
                                           QString& strInitialVolumeFile)
@@ -118,15 +226,16 @@ void ZipManager::analyseUncompressFileAboutVolumeFile(const QList<UncompressFile
     });
 
     QList<UncompressFileInfo> takenSets;
-    QStringList takenZips;
+    QStringList takenFirstParts;
     for (const UncompressFileInfo& request : sorted) {
-        // A split zip is extracted once, from its '.zip', however many of its parts were chosen.
-        if (const QString zip = splitZipOf(request.strArchiveFilePath); !zip.isEmpty()) {
-            if (takenZips.contains(zip))
+        // A set its handler names itself (a split zip, a RAR set, the parts 'split' cuts) is extracted
+        // once, from the part it is read from, however many of its parts were chosen.
+        if (const QString first = firstPartOfNamedSet(request.strArchiveFilePath); !first.isEmpty()) {
+            if (takenFirstParts.contains(first))
                 continue;
-            takenZips << zip;
+            takenFirstParts << first;
             UncompressFileInfo reduced = request;
-            reduced.strArchiveFilePath = zip;
+            reduced.strArchiveFilePath = first;
             sDstUncompressFiles.append(reduced);
             continue;
         }

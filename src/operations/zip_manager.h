@@ -49,6 +49,9 @@ struct TestOutcome {
     // empty when nothing could be opened.
     QString strArchiveType;
     bool bIsSplitArchive = false;
+    // The engine opened a set of volumes (a split set, a split zip, a RAR set), whatever part was given:
+    // each part is named as its set names it.
+    bool bIsVolumeSet = false;
     // The items that failed the test, with the reasons, and the archive's own errors.
     ItemProblems sProblems;
     // What the archive warned of as it was opened ("Headers Error") in a test that passed: items may
@@ -185,6 +188,11 @@ public:
                                          QString& strInitialVolumeFile);
     // The set name + ".001"; empty for an empty path.
     static QString getArchiveStartVolumeFile(const QString& strArchiveVolumeFile);
+    // The part a set named by its own handler's scheme is read from, when the existing file is a part of
+    // one and every part before it exists: the '.zip' of a split zip's 'x.z02' (case as 'X.Z02' gives
+    // it: 'X.ZIP'), 'x.rar' of 'x.r01', 'x.part1.rar' of 'x.part3.rar', 'x.aa' of 'x.ac'; the path
+    // itself when it is that part and the next part exists. Empty otherwise.
+    static QString firstPartOfNamedSet(const QString& strPath);
     // Reduces extract requests so that every volume set is extracted once, from its first volume.
     void analyseUncompressFileAboutVolumeFile(const QList<UncompressFileInfo>& sInitialUncompressFiles,
                                               QList<UncompressFileInfo>& sDstUncompressFiles) const;

@@ -23,11 +23,11 @@ DesktopFailureTeller g_teller;
 // Polled rather than told by SIGCHLD, which Qt's own process handling takes.
 constexpr int kReapIntervalMs = 100;
 
-void watchUntilEnded(pid_t pid, const QString& failure, DesktopAct act)
+void watchUntilEnded(pid_t pid, const QString& failure, DesktopAct act, const std::function<void()>& ended)
 {
     auto* timer = new QTimer(QCoreApplication::instance());
     timer->setInterval(kReapIntervalMs);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, pid, failure, act] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, pid, failure, act, ended] {
         int status = 0;
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == 0 || (done < 0 && errno == EINTR))
@@ -36,13 +36,16 @@ void watchUntilEnded(pid_t pid, const QString& failure, DesktopAct act)
         timer->deleteLater();
         if (!failure.isEmpty() && !(done == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0))
             tellDesktopFailure(failure, act);
+        if (ended)
+            ended();
     });
     timer->start();
 }
 
 }  // namespace
 
-bool startQuietly(const QString& program, const QStringList& arguments, const QString& failure, DesktopAct act)
+bool startQuietly(const QString& program, const QStringList& arguments, const QString& failure, DesktopAct act,
+                  std::function<void()> ended)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
@@ -80,11 +83,15 @@ bool startQuietly(const QString& program, const QStringList& arguments, const QS
         posix_spawn_file_actions_destroy(&actions);
     }
     // Told and watched on the GUI thread, whichever thread started the program.
-    QMetaObject::invokeMethod(app, [started, pid, failure, act] {
-        if (started)
-            watchUntilEnded(pid, failure, act);
-        else if (!failure.isEmpty())
+    QMetaObject::invokeMethod(app, [started, pid, failure, act, ended = std::move(ended)] {
+        if (started) {
+            watchUntilEnded(pid, failure, act, ended);
+            return;
+        }
+        if (!failure.isEmpty())
             tellDesktopFailure(failure, act);
+        if (ended)
+            ended();
     });
     return started;
 }

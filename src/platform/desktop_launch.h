@@ -22,8 +22,10 @@ enum class DesktopAct { userAsked, jobResult, actionResult };
 // Starts the program (a name looked up on PATH, or a path) with the arguments; false when it could not
 // be started. `failure`, when given, is told (tellDesktopFailure, with `act`) when the program cannot be
 // started or ends with a status other than 0 while Brambole runs. The program is reaped either way.
+// `ended`, when given, is called on the GUI thread once the program has ended (after its failure was
+// told), or at once when it could not be started.
 bool startQuietly(const QString& program, const QStringList& arguments, const QString& failure = {},
-                  DesktopAct act = DesktopAct::userAsked);
+                  DesktopAct act = DesktopAct::userAsked, std::function<void()> ended = {});
 
 // Where a reveal or an open that the desktop could not do is told: the window installs an alert over
 // itself; without a teller it is told nowhere. GUI thread.

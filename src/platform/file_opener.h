@@ -9,7 +9,9 @@ class FileOpener {
 public:
     virtual ~FileOpener() = default;
 
-    // True when the desktop accepted the request; what the other application does is its own.
+    // True when the desktop accepted the request; what the other application does is its own. GUI
+    // thread. While the desktop still works at an earlier request for the same file, no second one is
+    // made (true: that one stands for this one too).
     virtual bool openFile(const QString& path) = 0;
 };
 

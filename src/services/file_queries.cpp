@@ -78,6 +78,11 @@ bool globalIsRegularFile(const QString& strPath)
     return statFollowing(strPath, &st) && S_ISREG(st.st_mode);
 }
 
+bool globalIsUnreadableFile(const QString& strPath)
+{
+    return globalIsRegularFile(strPath) && !platform::accessQuery().allows(strPath, AccessQuery::MayRead);
+}
+
 DiskSpace globalGetDiskSpace(const QString& strPath)
 {
     DiskSpace space;

@@ -18,6 +18,10 @@ bool globalIsLocalFilePath(const QString& strPath);
 // none: opening one for reading can wait for a writer, or read without end.
 bool globalIsRegularFile(const QString& strPath);
 
+// True when the path names a regular file that the user may not read (its mode denies it): no archive
+// in it can be opened, whatever it holds.
+bool globalIsUnreadableFile(const QString& strPath);
+
 // True when anything exists at the path.
 bool globalIsLocalPath(const QString& strPath);
 bool globalIsFileExists(const QString& strPath);

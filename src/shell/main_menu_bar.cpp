@@ -185,6 +185,8 @@ void MainMenuBar::attachOutlineKeys(QWidget* outline)
         // Only the outline itself: a name being typed in it keeps its keys.
         auto* shortcut = new QShortcut(it.key(), outline, nullptr, nullptr, Qt::WidgetShortcut);
         QAction* action = it.value();
+        // One press opens once: held down, the key would hand the file to the desktop at every repeat.
+        shortcut->setAutoRepeat(action != m_outlineKeys.value(QKeySequence(Qt::Key_Return)));
         connect(shortcut, &QShortcut::activated, this, [this, action] {
             updateStates();
             if (action->isEnabled())

@@ -26,6 +26,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QLayout>
 #include <QMenu>
 #include <QTimer>
 #include <QToolBar>
@@ -124,7 +125,11 @@ MainWindowController::MainWindowController(MainViewController* mainView, QWidget
                 tellDesktopFailureOverWindow(window, sentence, act);
         });
 
-    resize(1100, 680);
+    // The window opens around its view at the view's own first size: the bars above and below it
+    // (menu bar, toolbar, status line) are laid out first, and the window adds what they take.
+    const QSize view = m_mainView->size();
+    layout()->activate();
+    resize(view + size() - m_mainView->size());
     initCtrl();
     initData();
 }

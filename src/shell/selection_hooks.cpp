@@ -92,6 +92,12 @@ void connectArchivePaneToPreview(ArchiveViewController* pane, MainViewController
         preview->mayHandOut = [paneGuard](const QString& strPath, std::function<void(const QString&)> again) {
             return !paneGuard || paneGuard->mayHandOutPreviewedFile(strPath, std::move(again));
         };
+    // Opened again, the preview shows what is selected now: out of sight it followed nothing.
+    if (view)
+        QObject::connect(view, &MainViewController::sidebarStateChanged, pane, [paneGuard](int segment, bool shown) {
+            if (paneGuard && segment == 1 && shown)
+                paneGuard->previewSelection();
+        });
     // An archive the user opens does not wait for, nor get refused by, the preview's listing.
     pane->m_hooks.makeWayForOpen = [](std::function<void()> then) { return stopArchivePreviewJob(std::move(then)); };
 }

@@ -45,6 +45,13 @@ void reportTest(const QPointer<QWidget>& window, const QString& strFilePath, con
                                       .arg(globalGetNameOfFilePath(strFilePath)));
         return;
     }
+    // Nothing could be read of it: nothing says whether it is an archive, or a damaged one.
+    if (!ran && globalIsUnreadableFile(strFilePath)) {
+        popupPromptInfoSheetModal(window, globalGetNameOfFilePath(strFilePath),
+                                  localizedString(QStringLiteral("msg.testNoPermission"))
+                                      .arg(globalGetNameOfFilePath(strFilePath)));
+        return;
+    }
     switch (outcome.iResultCode) {
     case AppResultCode::SUCCESS:
         if (!outcome.sWarnings.isEmpty()) {
@@ -55,7 +62,7 @@ void reportTest(const QPointer<QWidget>& window, const QString& strFilePath, con
                                   outcome.sWarnings, AlertKind::information);
             break;
         }
-        showTestReport(window, strFilePath, outcome.strArchiveType);
+        showTestReport(window, strFilePath, outcome.strArchiveType, outcome.bIsVolumeSet);
         break;
     case AppResultCode::E_USER_CANCEL:
         // The user stopped it, in the progress sheet or the password window: nothing to tell.
@@ -90,9 +97,12 @@ void reportTest(const QPointer<QWidget>& window, const QString& strFilePath, con
 
 }  // namespace
 
-QMessageBox* showTestReport(QWidget* sWindow, const QString& strFilePath, const QString& strArchiveType)
+QMessageBox* showTestReport(QWidget* sWindow, const QString& strFilePath, const QString& strArchiveType,
+                            bool bIsVolumeSet)
 {
-    const bool fits = isArchiveExtensionFitting(strFilePath, strArchiveType);
+    // A part of a set ('x.z02', 'x.r00', 'x.tar.gz.aa') carries the name its set gives it: another name
+    // would part it from the set, which is then read no more.
+    const bool fits = bIsVolumeSet || isArchiveExtensionFitting(strFilePath, strArchiveType);
     const QString typeExtension = getZipArchiveTypeExtension(strArchiveType);
     auto* alert = new AlertEx(sWindow);
     setAlertKind(alert, AlertKind::information);

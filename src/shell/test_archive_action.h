@@ -18,6 +18,8 @@ class QWidget;
 void globalTestArchiveFile(QWidget* sWindow, const QString& strFilePath);
 
 // The report sheet of a good test (shown by the action; public for tests): "msg.itIsOK" with one
-// button, or "msg.itIsOKNoExtension" with the offer of the extension as a second button.
-QMessageBox* showTestReport(QWidget* sWindow, const QString& strFilePath, const QString& strArchiveType);
+// button, or "msg.itIsOKNoExtension" with the offer of the extension as a second button. A part of a
+// volume set (bIsVolumeSet: the engine opened a set) is never offered another name.
+QMessageBox* showTestReport(QWidget* sWindow, const QString& strFilePath, const QString& strArchiveType,
+                            bool bIsVolumeSet);
 

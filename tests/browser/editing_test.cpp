@@ -274,13 +274,13 @@ TEST_F(Editing, RenameOutcomes)
     };
     const QString tooLong(300, u'n');
     const Case cases[] = {
-        // Empty text, or nothing but an extension (its own or another): the old name stays, since a
-        // dot-name would hide the file.
+        // Empty text: the old name stays. Nothing but an extension (its own or another) is refused, and
+        // said why: a dot-name would hide the file.
         {"empty text", "note.txt", "", false, nullptr},
-        {"only the extension", "note.txt", ".txt", false, nullptr},
-        {"only another extension", "note.txt", ".md", false, nullptr},
-        {"a dot-file name", "note.txt", ".gitignore", false, nullptr},
-        {"a compound extension alone", "note.txt", ".tar.gz", false, nullptr},
+        {"only the extension", "note.txt", ".txt", false, "msg.nameOnlyExtension"},
+        {"only another extension", "note.txt", ".md", false, "msg.nameOnlyExtension"},
+        {"a dot-file name", "note.txt", ".gitignore", false, "msg.nameOnlyExtension"},
+        {"a compound extension alone", "note.txt", ".tar.gz", false, "msg.nameOnlyExtension"},
         {"unchanged", "note.txt", "note.txt", false, nullptr},
         {"taken", "note.txt", "taken.txt", false, "msg.nameIsToken1"},
         {"a slash", "note.txt", "x/y.txt", false, "msg.nameNotAllowed"},
@@ -289,7 +289,7 @@ TEST_F(Editing, RenameOutcomes)
         {"new name", "note.txt", "plan.txt", true, nullptr},
         {"case only", "plan.txt", "Plan.txt", true, nullptr},
         {"to an archive name", "Plan.txt", "plan.zip", true, nullptr},
-        {"an extension alone, from an archive", "plan.zip", ".md", false, nullptr},
+        {"an extension alone, from an archive", "plan.zip", ".md", false, "msg.nameOnlyExtension"},
         {"a name with a leading dot and more", "plan.zip", ".plan.md", true, nullptr},
         {"and back to a plain name", ".plan.md", "plan.zip", true, nullptr},
     };

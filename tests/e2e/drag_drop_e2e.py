@@ -36,7 +36,7 @@ from launchers_e2e import Session, fail, screenshot, wait_for, write
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "support"))
 from scratch_tree import remove_tree  # noqa: E402
 
-# The program's window is 1100 pixels wide at the left of a 1280x800 screen; the peers sit beside it.
+# The program's window is 800 pixels wide at the left of a 1280x800 screen; the peers sit beside it.
 TARGET_GEOMETRY = (1120, 60, 150, 300)
 SOURCE_GEOMETRY = (1120, 420, 150, 200)
 
@@ -149,9 +149,10 @@ class Window:
                              stdout=subprocess.PIPE, check=True, text=True).stdout
         geo = dict(line.split("=", 1) for line in out.split())
         self.x, self.y, self.w, self.h = (int(geo[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
-        # The workspace pane is the left fifth; the archive pane takes the middle, below the toolbar.
-        self.workspace = (self.x + 6, self.x + self.w * 18 // 100)
-        self.archive = (self.x + self.w * 25 // 100, self.x + self.w * 90 // 100)
+        # The workspace pane opens 220 wide at the left; the archive pane takes the rest, below the toolbar
+        # (the preview is hidden at start).
+        self.workspace = (self.x + 6, self.x + 200)
+        self.archive = (self.x + 240, self.x + self.w - 40)
         self.rows_top, self.rows_bottom = self.y + 60, self.y + self.h - 40
 
     def empty_spot(self, pane):

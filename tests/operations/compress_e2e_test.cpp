@@ -8,9 +8,9 @@
 #include "operations/zip_manager.h"
 #include "ops_fixtures.h"
 #include "ops_fixtures_jobs.h"
-#include "platform/access_query.h"
 #include "services/path_strings.h"
 #include "services/standard_folders.h"
+#include "support/deny_reading.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -259,33 +259,16 @@ TEST(CompressEndToEnd, ASecondJobIsRefusedAndTheFirstFinishesUntouched)
     EXPECT_EQ(opstest::reference7z({"t", "-bd", "--", out + "/Archive.zip"}), 0);
 }
 
-namespace {
-
-// Denies reading one path, as a file of another user would be; the rest as the kernel says.
-class DenyReading : public platform::AccessQuery {
-public:
-    explicit DenyReading(QString path) : m_path(std::move(path)) {}
-    bool allows(const QString& path, int rights) override
-    {
-        return !(path == m_path && (rights & MayRead)) && QFileInfo::exists(path);
-    }
-
-private:
-    QString m_path;
-};
-
-}  // namespace
-
 TEST(CompressEndToEnd, OnlySourcesThatWentInCompletelyCountAsArchived)
 {
     opstest::JobTest job;
     const QString dir = opstest::scratchDir("partial");
     const QString src = makeSources(dir);
-    DenyReading deny(src + "/beta/deeper/x.bin");
-    platform::setAccessQuery(&deny);
-    auto result =
-        job.compress(compressRequest({src + "/alpha.txt", src + "/beta"}, CompressFormat::zip, dir, "Both.zip"));
-    platform::setAccessQuery(nullptr);
+    auto result = [&] {
+        const brambole::test::DenyReading deny(src + "/beta/deeper/x.bin");
+        return job.compress(
+            compressRequest({src + "/alpha.txt", src + "/beta"}, CompressFormat::zip, dir, "Both.zip"));
+    }();
     ASSERT_TRUE(result);
     ASSERT_EQ(result->sFileStates.size(), 1u);
     EXPECT_EQ(result->sFileStates[0].iResultCode, AppResultCode::SUCCESS);

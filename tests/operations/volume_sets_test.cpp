@@ -70,7 +70,9 @@ TEST(VolumeSets, ReductionTable)
 {
     const QString dir = opstest::scratchDir("volumes");
     for (const char* n : {"x.7z.001", "x.7z.002", "x.7z.003", "a.7z.001", "b.7z.001", "g.7z.001", "g.7z.003",
-                          "X.7Z.002", "c.zip", "d.zip", "sp.zip", "sp.z01", "sp.z02"})
+                          "X.7Z.002", "c.zip", "d.zip", "sp.zip", "sp.z01", "sp.z02", "ZT.ZIP", "ZT.Z01", "ZT.Z02",
+                          "nr.part0001.rar", "nr.part0002.rar", "nr.part0003.rar", "gap.part1.rar", "gap.part3.rar",
+                          "or.rar", "or.r00", "or.r01", "OR.RAR", "OR.r00", "tg.tar.gz.aa", "tg.tar.gz.ab", "tg.tar.gz.ac"})
         opstest::writeFile(dir + "/" + n);
     struct Case {
         const char* name;
@@ -88,6 +90,15 @@ TEST(VolumeSets, ReductionTable)
         // A split zip is read whole from any part: extracted once, from its ".zip".
         {"all parts of a split zip", {"sp.z01", "sp.zip", "sp.z02"}, {"sp.zip"}},
         {"only a part of a split zip", {"sp.z02"}, {"sp.zip"}},
+        // The zip handler names the parts in the case of the extension it is given.
+        {"an upper-case split zip", {"ZT.Z01", "ZT.ZIP", "ZT.Z02"}, {"ZT.ZIP"}},
+        // The RAR handler reads on from the volume it is given, never back: a set is read from its first.
+        {"a RAR set, new naming", {"nr.part0002.rar", "nr.part0001.rar", "nr.part0003.rar"}, {"nr.part0001.rar"}},
+        {"a later RAR volume alone", {"nr.part0003.rar"}, {"nr.part0001.rar"}},
+        {"a RAR gap: each passes through", {"gap.part1.rar", "gap.part3.rar"}, {"gap.part3.rar", "gap.part1.rar"}},
+        {"a RAR set, old naming", {"or.r01", "or.rar", "or.r00"}, {"or.rar"}},
+        {"old naming after an upper-case first volume", {"OR.r00", "OR.RAR"}, {"OR.RAR"}},
+        {"parts cut by split", {"tg.tar.gz.ac", "tg.tar.gz.aa", "tg.tar.gz.ab"}, {"tg.tar.gz.aa"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -154,6 +154,35 @@ TEST(FileRevealerTest, WhatTheOpenerCannotDoIsToldAndItWritesNowhere)
     setDesktopFailureTeller({});
 }
 
+// The same file asked for again and again (a key held down, an act repeated) while the desktop's opener
+// still works at it: one opener runs for it, and its failure is told once. Another file is a request of
+// its own; once the opener has ended, the file is opened anew.
+TEST(FileRevealerTest, OneOpenerAtATimeForAFile)
+{
+    QStringList told;
+    setDesktopFailureTeller([&](const QString& sentence, DesktopAct) { told << sentence; });
+    FakeXdgOpen opener(3, true);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(fileOpener().openFile(QStringLiteral("/a/x.bin")));
+    EXPECT_TRUE(fileOpener().openFile(QStringLiteral("/a/y.bin")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opener.opened().size() >= 2; }, 10000));
+    QTest::qWait(300);  // time for an opener too many
+    QStringList opened = opener.opened();
+    opened.sort();
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("/a/x.bin"), QStringLiteral("/a/y.bin")}));
+    EXPECT_TRUE(told.isEmpty());
+    opener.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.size() >= 2; }, 10000));
+    QTest::qWait(300);
+    told.sort();
+    EXPECT_EQ(told, (QStringList{QStringLiteral("\u201c/a/x.bin\u201d could not be opened: no application opened it."),
+                                 QStringLiteral("\u201c/a/y.bin\u201d could not be opened: no application opened it.")}));
+    EXPECT_TRUE(fileOpener().openFile(QStringLiteral("/a/x.bin")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opener.opened().size() >= 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.size() >= 3; }, 10000));
+    setDesktopFailureTeller({});
+}
+
 }  // namespace
 
 #include "file_revealer_test.moc"

@@ -7,7 +7,9 @@
 #include "services/dispatch.h"
 #include "settings/config_view_controller.h"
 #include "shell/main_view.h"
+#include "model/settings_records.h"
 #include "shell/main_window.h"
+#include "shell/window_status_bar.h"
 #include "shell/update_checker.h"
 
 #include <QApplication>
@@ -116,6 +118,23 @@ TEST_F(MainWindowTest, ToolbarButtonsAtStart)
     window.enableUncompressButton(true);
     EXPECT_TRUE(window.toolbarButton(MainToolbarPos::test)->isEnabled());
     EXPECT_TRUE(window.toolbarButton(MainToolbarPos::uncompress)->isEnabled());
+}
+
+// The first window opens around a view of 798 x 550, whatever its bars take above and below it.
+TEST(MainWindowStartTest, TheFirstViewIs798By550)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    const bool saved = _G_.sGeneralConfig.bShowStatusBar;
+    for (const bool statusLine : {false, true}) {
+        SCOPED_TRACE(statusLine ? "with the status line" : "without the status line");
+        _G_.sGeneralConfig.bShowStatusBar = statusLine;
+        MainWindowController window;
+        window.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.mainViewController()->size(), QSize(798, 550));
+        EXPECT_EQ(window.statusLine()->isVisible(), statusLine);
+    }
+    _G_.sGeneralConfig.bShowStatusBar = saved;
 }
 
 // A toolbar position is made from a raw value only where one exists; any other number gives none.

@@ -9,6 +9,7 @@
 #include "itemviews/name_editing.h"
 #include "services/standard_folders.h"
 #include "services/text_encoding.h"
+#include "support/deny_reading.h"
 #include "support/progress_sheet_fixture.h"
 #include "support/scratch_mount.h"
 #include "support/test_env.h"
@@ -215,6 +216,47 @@ TEST_F(TestAction, AFailedVolumeSetSaysToCheckItsVolumes)
     EXPECT_EQ(failed->title(), "set.7z.001");
     EXPECT_TRUE(failed->message().startsWith(localizedString("msg.testFailCheckSplit"))) << failed->message().toStdString();
     failed->close();
+}
+
+// A part of a volume set carries the name its set gives it: a good Test of it offers no other name (the
+// offered ".tgz" would have taken the part out of its set, which then ends early).
+TEST_F(TestAction, APartOfAVolumeSetIsNeverOfferedAnotherName)
+{
+    const QString dir = QString::fromStdString(brambole::test::makeScratchDir("testaction-parts"));
+    ASSERT_EQ(brambole::test::runCommand("cd '" + dir.toStdString() +
+                                         "' && head -c 200000 /dev/urandom > noise.bin && zip -q -s 64k split.zip "
+                                         "noise.bin && '" BRAMBOLE_REFERENCE_7Z "' a -bd -ttar tg.tar noise.bin >/dev/null"
+                                         " && gzip -n tg.tar && split -b 70000 tg.tar.gz tg.tar.gz."),
+              0);
+    for (const QString name : {"split.z02", "split.z01", "tg.tar.gz.aa", "tg.tar.gz.ab"}) {
+        SCOPED_TRACE(name.toStdString());
+        globalTestArchiveFile(&window, dir + u'/' + name);
+        QPointer<QMessageBox> report = waitForAlert(window);
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->text(), name);
+        EXPECT_EQ(report->informativeText(), localizedString("msg.itIsOK"));
+        EXPECT_EQ(buttonTexts(report), QStringList{"OK"});
+        report->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !report || !report->isVisible(); }, 5000));
+    }
+}
+
+// An archive the user may not read: its Test says so, not that it is no archive or a damaged one.
+TEST_F(TestAction, AnUnreadableArchiveIsToldPermissionDenied)
+{
+    const QString dir = QString::fromStdString(brambole::test::makeScratchDir("testaction-unreadable"));
+    const QString archive = makeZip(dir, QStringLiteral("locked.zip"));
+    ASSERT_FALSE(archive.isEmpty());
+    // Root reads any file: the access query answers as the kernel does for a file of mode 000.
+    QMessageBox* report = [&] {
+        const brambole::test::DenyReading deny(archive);
+        globalTestArchiveFile(&window, archive);
+        return waitForAlert(window);
+    }();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->text(), "locked.zip");
+    EXPECT_EQ(report->informativeText(), "The test could not be run: “locked.zip” may not be read (permission denied).");
+    report->close();
 }
 
 // An archive the plug-in opens with a warning is not "all right": the report says what the engine said.

@@ -714,6 +714,10 @@ TEST_F(WindowSelectionTest, CollapsingAFolderDeselectsTheRowsItHides)
 
 TEST_F(WindowSelectionTest, CollapsedSidePaneIsDraggedOpenAgain)
 {
+    // Wide enough for the workspace dragged open, the browser's minimum and a preview 300 wide beside
+    // them (the first window's view, 798 wide, is not).
+    window.resize(1100, 680);
+    QCoreApplication::processEvents();
     MainViewController* view = window.mainViewController();
     SplitView* split = view->splitView();
     // The workspace collapsed by dragging its divider to the edge.

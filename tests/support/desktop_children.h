@@ -19,19 +19,22 @@
 namespace brambole::test {
 
 // First on PATH while it lives: notes each path it is given, says something on both its outputs as the
-// real one does while it looks for a program, and ends with the status it was made with.
+// real one does while it looks for a program, and ends with the status it was made with; a held one
+// ends only once released (as the real one waits on a slow desktop, or on the program it started).
 class FakeXdgOpen {
 public:
-    explicit FakeXdgOpen(int status)
+    explicit FakeXdgOpen(int status, bool held = false)
         : m_folder(QString::fromStdString(makeScratchDir("xdg-open"))), m_path(qgetenv("PATH"))
     {
         QFile script(m_folder + QStringLiteral("/xdg-open"));
         script.open(QIODevice::WriteOnly);
         script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1/opened'\n"
                                     "echo 'xdg-open: no method available for opening it'\n"
-                                    "echo 'xdg-open: looking for a browser' >&2\nexit %2\n")
+                                    "echo 'xdg-open: looking for a browser' >&2\n%3exit %2\n")
                          .arg(m_folder)
                          .arg(status)
+                         .arg(held ? QStringLiteral("while [ ! -e '%1/released' ]; do sleep 0.05; done\n").arg(m_folder)
+                                   : QString())
                          .toUtf8());
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -40,6 +43,13 @@ public:
     ~FakeXdgOpen() { qputenv("PATH", m_path); }
     FakeXdgOpen(const FakeXdgOpen&) = delete;
     FakeXdgOpen& operator=(const FakeXdgOpen&) = delete;
+
+    // A held opener ends now.
+    void release() const
+    {
+        QFile mark(m_folder + QStringLiteral("/released"));
+        mark.open(QIODevice::WriteOnly);
+    }
 
     QStringList opened() const
     {
