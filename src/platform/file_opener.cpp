@@ -4,7 +4,8 @@
 #include "platform/desktop_launch.h"
 #include "platform/replaceable.h"
 
-#include <QSet>
+#include <QElapsedTimer>
+#include <QHash>
 
 namespace platform {
 namespace {
@@ -15,20 +16,35 @@ public:
     {
         if (path.isEmpty())
             return false;
-        // The desktop is still at an earlier request for this very file (xdg-open asking for its type,
-        // looking for an application, or waiting on the one it started): that one opens it, or its
-        // failure is told. A key held down, or the same act repeated, starts no second opener beside it.
-        if (m_opening.contains(path))
+        // The desktop is still at a request for this very file made a moment ago (xdg-open asking for its
+        // type, looking for an application): that one opens it, or its failure is told, so a key held down
+        // or an act told twice starts no second opener beside it. Past that moment a request is the user's
+        // own again: where xdg-open waits for the application it started (a desktop it does not know), the
+        // file is open and asked for once more, and that application is handed it again.
+        const qint64 now = m_clock.elapsed();
+        const auto earlier = m_opening.constFind(path);
+        if (earlier != m_opening.constEnd() && now - earlier.value() < kSameRequestMs)
             return true;
-        m_opening.insert(path);
+        m_opening.insert(path, now);
         return startQuietly(QStringLiteral("xdg-open"), {path},
                             localizedString(QStringLiteral("msg.openFailed")).arg(path), DesktopAct::userAsked,
-                            [this, path] { m_opening.remove(path); });
+                            [this, path, now] {
+                                const auto it = m_opening.constFind(path);
+                                if (it != m_opening.constEnd() && it.value() == now)
+                                    m_opening.remove(path);
+                            });
     }
 
 private:
-    // The files whose opener still runs. GUI thread: the opener is asked there, and told there of an end.
-    QSet<QString> m_opening;
+    static constexpr qint64 kSameRequestMs = 2000;
+    // When the latest opener still running for each file started. GUI thread: the opener is asked there,
+    // and told there of an end.
+    QHash<QString, qint64> m_opening;
+    QElapsedTimer m_clock = [] {
+        QElapsedTimer clock;
+        clock.start();
+        return clock;
+    }();
 };
 
 DesktopFileOpener g_desktopOpener;

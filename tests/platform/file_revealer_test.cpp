@@ -157,7 +157,7 @@ TEST(FileRevealerTest, WhatTheOpenerCannotDoIsToldAndItWritesNowhere)
 // The same file asked for again and again (a key held down, an act repeated) while the desktop's opener
 // still works at it: one opener runs for it, and its failure is told once. Another file is a request of
 // its own; once the opener has ended, the file is opened anew.
-TEST(FileRevealerTest, OneOpenerAtATimeForAFile)
+TEST(FileRevealerTest, AFileAskedForAgainAtOnceGetsNoSecondOpener)
 {
     QStringList told;
     setDesktopFailureTeller([&](const QString& sentence, DesktopAct) { told << sentence; });
@@ -171,15 +171,21 @@ TEST(FileRevealerTest, OneOpenerAtATimeForAFile)
     opened.sort();
     EXPECT_EQ(opened, (QStringList{QStringLiteral("/a/x.bin"), QStringLiteral("/a/y.bin")}));
     EXPECT_TRUE(told.isEmpty());
+    // An opener that still runs a while later is waiting on the application it started: a request then
+    // is the user's again, and is handed on.
+    QTest::qWait(2100);
+    EXPECT_TRUE(fileOpener().openFile(QStringLiteral("/a/x.bin")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opener.opened().size() >= 3; }, 10000));
     opener.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return told.size() >= 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.size() >= 3; }, 10000));
     QTest::qWait(300);
     told.sort();
     EXPECT_EQ(told, (QStringList{QStringLiteral("\u201c/a/x.bin\u201d could not be opened: no application opened it."),
+                                 QStringLiteral("\u201c/a/x.bin\u201d could not be opened: no application opened it."),
                                  QStringLiteral("\u201c/a/y.bin\u201d could not be opened: no application opened it.")}));
     EXPECT_TRUE(fileOpener().openFile(QStringLiteral("/a/x.bin")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opener.opened().size() >= 3; }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return told.size() >= 3; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opener.opened().size() >= 4; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.size() >= 4; }, 10000));
     setDesktopFailureTeller({});
 }
 
