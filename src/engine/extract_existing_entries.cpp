@@ -199,6 +199,8 @@ std::optional<ExistingFiles> ExtractWriter::answerFor(const std::string& path, c
         stopped_ = true;
         return std::nullopt;
     }
+    // No item takes a free name any more.
+    ownNames_.clear();
     return overwrite_;
 }
 

@@ -55,6 +55,21 @@ void ExtractWriter::deferLink(DeferredLink link)
     links_.push_back(std::move(link));
 }
 
+std::optional<std::string> ExtractWriter::targetNameNow(const std::string& target) const
+{
+    // The targets are items below the output folder, also for a link written by its absolute path.
+    const ExtractWriter& targets = outputWriter_ ? *outputWriter_ : *this;
+    const std::vector<std::string> comps = safeComponents(target);
+    if (comps.empty())
+        return std::nullopt;
+    const std::string key = joinComps(comps, comps.size());
+    if (auto it = targets.writtenNames_.find(key); it != targets.writtenNames_.end())
+        return it->second;
+    if (targets.ownNames_.count(key))
+        return comps.back();
+    return std::nullopt;
+}
+
 std::string ExtractWriter::freeNameBeside(int parent, const std::vector<std::string>& comps)
 {
     const std::string parentKey = joinComps(comps, comps.size() - 1);
@@ -286,14 +301,19 @@ bool ExtractWriter::makeLink(const DeferredLink& link, LinkError& error, bool pl
         ExtractWriter& targets = outputWriter_ ? *outputWriter_ : *this;
         const std::string targetPath = joinComps(target, target.size());
         const std::string shownTarget = absoluteFolder(targets.destination_) + '/' + targetPath;
-        // The item this extraction wrote under another name (RenameNew), never the user's file
-        // that kept the name.
-        if (auto it = targets.writtenNames_.find(targetPath); it != targets.writtenNames_.end()) {
-            if (it->second.empty()) {
+        // The item this extraction wrote under its target's name when the link was met; for a target
+        // not written then, the one written under another name since (RenameNew), never the user's
+        // file that kept the name.
+        std::optional<std::string> written = link.targetName;
+        if (!written)
+            if (auto it = targets.writtenNames_.find(targetPath); it != targets.writtenNames_.end())
+                written = it->second;
+        if (written) {
+            if (written->empty()) {
                 error = hardLinkNotMade("Hard link target is missing: " + path, path, shownTarget, ENOENT);
                 return false;
             }
-            target.back() = it->second;
+            target.back() = *written;
         }
         const int targetFolder = targets.openDir(target, target.size() - 1, false);
         // A copy of its own: opening the link's folder next may trim the cache.

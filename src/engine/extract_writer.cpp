@@ -269,6 +269,8 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
         DeferredLink link = deferredLink(item, std::move(comps));
         link.hard = !item.hardLinkTarget.empty();
         link.target = link.hard ? item.hardLinkTarget : item.symlinkTarget;
+        if (link.hard)
+            link.targetName = targetNameNow(link.target);
         deferLink(std::move(link));
         return Begin::Ok;
     }
@@ -335,6 +337,8 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
         return Begin::Failed;
     }
     noteWrittenName(itemKey, ownName, name);
+    if (name == ownName && mayRenameNew())
+        ownNames_.insert(itemKey);
     current_.fd.reset(fd);
     current_.active = true;
     return Begin::Ok;
@@ -507,6 +511,7 @@ void ExtractWriter::finish()
     }
     links_.clear();
     waitingLinks_.clear();
+    ownNames_.clear();
     if (!linksMayLeadOut_)
         for (LinkError& error : removeLinksLeadingOut())
             finishErrors_.push_back(std::move(error));

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace brambole::engine {
@@ -96,8 +97,10 @@ std::string autoRenamedName(const std::string& name, const std::function<bool(co
 //   item never takes a link's place: it fails in every mode, and the items below it with it;
 // - links are created last, after every file, and only when their target resolves inside the
 //   destination (following the links already there); others are item errors. A hard link names
-//   the file this extraction wrote, under the free name it took (RenameNew), never an existing file
-//   that kept the name; a symbolic link keeps its target text as stored, as the reference command
+//   the file this extraction wrote under its target's name, where it stood when the link was met
+//   (the first of two items of a name, whichever takes a free name later under RenameNew); a target
+//   not written yet then is the file this extraction writes under the free name it takes, never an
+//   existing file that kept the name. A symbolic link keeps its target text as stored, as the reference command
 //   does. A link to a folder that holds it (".", "..", the destination) is refused too. An item whose
 //   path goes through the place of a link that waits for the end, where nothing stands yet or what
 //   stands is moved aside for the link (RenameExisting), fails as it would meet the link there in
@@ -177,6 +180,9 @@ private:
         bool dropped = false;
         std::string target;
         bool hard = false;
+        // A hard link: the name its target was written under when the link was met, "" when it could
+        // not be written; nothing when the target was not written yet (settled at the end).
+        std::optional<std::string> targetName;
         // Shown by the overwrite question, with the time.
         bool hasSize = false;
         uint64_t size = 0;
@@ -216,6 +222,9 @@ private:
     // A link for `item` at `comps`, with what the question shows of it and the times it gets.
     static DeferredLink deferredLink(const ExtractItem& item, std::vector<std::string> comps);
     void deferLink(DeferredLink link);
+    // A hard link's target as it stands when the link is met: the name this run wrote it under ("" when
+    // it could not be written), or nothing when this run has not written it (yet).
+    std::optional<std::string> targetNameNow(const std::string& target) const;
     // Whether the folders made of the first `count` components take the place of a link this run
     // keeps for the end, where nothing stands yet (or what stands is to be moved aside for it,
     // RenameExisting) and which its target does not refuse: in archive order the link would be
@@ -249,6 +258,12 @@ private:
                                            const OverwriteEntry& incoming);
     // The path the question shows for an entry at `path` below the destination.
     std::string shownExistingPath(const std::string& path) const;
+    // Whether items may still take free names (RenameNew, or Ask, whose answer may choose it): only then
+    // can a hard link's target have moved to another name by the end.
+    bool mayRenameNew() const
+    {
+        return overwrite_ == ExistingFiles::RenameNew || overwrite_ == ExistingFiles::Ask;
+    }
     // RenameExisting: the user's entry moved aside to `aside` gets its own name back, once the new
     // entry this writer made at `name` (`madeNew`) that could not be completed is gone.
     static void putBack(int parent, const std::string& aside, const std::string& name, bool madeNew);
@@ -325,6 +340,9 @@ private:
     // Item path (plain components joined) -> the name it was written under, for the items that
     // took another name than their own.
     std::unordered_map<std::string, std::string> writtenNames_;
+    // While items may take free names: the item paths of the files written under their own names, so
+    // that a hard link met after one names it, not a later item of its name that takes a free name.
+    std::unordered_set<std::string> ownNames_;
     bool finished_ = false;
     FolderAttributes folders_;
     std::string lastError_;

@@ -214,6 +214,42 @@ TEST(LinkPlaces, AFileOfALinksNameMeetsTheLink)
     }
 }
 
+// A hard link names what stood at its target's name when it was met: a.txt, h -> a.txt, then a.txt again.
+// -aou and the answer u give the second a.txt the name a_1.txt and leave h with the first, as the
+// reference and tar do; the other modes and answers match the reference too (the later a.txt wins under
+// -y and -aot, whose h is made at the end).
+TEST(LinkPlaces, AHardLinkNamesWhatStoodAtItsTargetsName)
+{
+    const fs::path dir = brambole::test::makeScratchDir("hard-link-targets");
+    ASSERT_EQ(runCommand(kFixtures + "/link_tar.py " + shellQuote(dir / "twice.tar") +
+                         " a.txt:file:first h:hard:a.txt a.txt:file:second"),
+              0);
+    const struct {
+        const char* command;
+        const char* answers;
+        const char* h;
+    } rows[] = {
+        {"x -aou", "", "first"}, {"x", "u\n", "first"}, {"x -aos", "", "first"},  {"x", "n\n", "first"},
+        {"x -y", "", "second"},  {"x", "y\n", "second"}, {"x -aot", "", "second"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.command) + " " + row.answers);
+        const Outcome ours = extract(kBrambole7z, dir / "twice.tar", dir / "ours/out", "", row.command, row.answers);
+        const Outcome theirs = extract(kReference, dir / "twice.tar", dir / "theirs/out", "", row.command, row.answers);
+        EXPECT_EQ(ours.exit, 0) << ours.output;
+        EXPECT_EQ(theirs.exit, 0) << theirs.output;
+        EXPECT_EQ(ours.tree, theirs.tree) << ours.output;
+        EXPECT_EQ(brambole::test::readWholeFile(dir / "ours/out/h"), row.h);
+        // h is another name of the file that holds it, not a copy.
+        for (const char* name : {"a.txt", "a_1.txt"}) {
+            const fs::path file = dir / "ours/out" / name;
+            if (fs::exists(file) && brambole::test::readWholeFile(file) == row.h) {
+                EXPECT_TRUE(fs::equivalent(dir / "ours/out/h", file)) << name;
+            }
+        }
+    }
+}
+
 // -aot moves what stands where a link goes aside for the link: the user's folder lnk, or the one this
 // run made for an item before the link. An item after the link goes through the link there and fails;
 // it is not written into that folder and moved aside with it as the user's.
