@@ -98,15 +98,15 @@ std::string autoRenamedName(const std::string& name, const std::function<bool(co
 // - links are created last, after every file, and only when their target resolves inside the
 //   destination (following the links already there); others are item errors. A hard link names
 //   the file this extraction wrote under its target's name, where it stood when the link was met
-//   (the first of two items of a name, whichever takes a free name later under RenameNew); a target
-//   not written yet then is the file this extraction writes under the free name it takes, never an
-//   existing file that kept the name. A symbolic link keeps its target text as stored, as the reference command
-//   does. A link to a folder that holds it (".", "..", the destination) is refused too. An item whose
-//   path goes through the place of a link that waits for the end, where nothing stands yet or what
-//   stands is moved aside for the link (RenameExisting), fails as it would meet the link there in
-//   the archive's order (a link refused leaves its place free). Once all are placed, every link
-//   made is checked again (a later link may have changed what an earlier one passes through) and
-//   removed when it now leads out;
+//   (under RenameNew the first of two items of that name, not the later one that takes a free
+//   name); a target not written yet then is the file this extraction writes under the free name it
+//   takes, never an existing file that kept the name. A symbolic link keeps its target text as stored, as the
+//   reference command does. A link to a folder that holds it (".", "..", the destination) is
+//   refused too. An item whose path goes through the place of a link that waits for the end, where
+//   nothing stands yet or what stands is moved aside for the link (RenameExisting), fails as it
+//   would meet the link there in the archive's order (a link refused leaves its place free). Once
+//   all are placed, every link made is checked again (a later link may have changed what an earlier
+//   one passes through) and removed when it now leads out;
 // - folder modes and times are applied at the very end, each folder after everything inside it, so
 //   that writing files does not disturb the folder times; the owner always keeps reading, writing and
 //   searching a folder.

@@ -173,8 +173,9 @@ TEST(LinkPlaces, AFileOfALinksNameMeetsTheLink)
     brambole::test::writeFile(source / "sub/x.txt", "x");
     brambole::test::writeFile(source / "zfile", "L");
     fs::create_symlink("sub/x.txt", source / "lnk");
-    ASSERT_EQ(runCommand("cd " + shellQuote(source) + " && " + kReference + " a -snl ../unix-link-then-file.7z sub lnk " +
-                         "zfile >/dev/null && " + kReference + " rn ../unix-link-then-file.7z zfile lnk >/dev/null"),
+    const std::string made = shellQuote(dir / "unix-link-then-file.7z");
+    ASSERT_EQ(runCommand("cd " + shellQuote(source) + " && " + kReference + " a -snl " + made +
+                         " sub lnk zfile >/dev/null && " + kReference + " rn " + made + " zfile lnk >/dev/null"),
               0);
     const struct {
         const char* command;
