@@ -57,6 +57,14 @@ Outcome extract(const std::string& program, const fs::path& archive, const fs::p
     return outcome;
 }
 
+// This engine and the reference running `command` on `archive` of `dir`, each in a fresh folder of it.
+std::pair<Outcome, Outcome> beside(const fs::path& dir, const std::string& archive, const std::string& userFile,
+                                   const std::string& command, const std::string& answers = "")
+{
+    return {extract(kBrambole7z, dir / archive, dir / "ours/out", userFile, command, answers),
+            extract(kReference, dir / archive, dir / "theirs/out", userFile, command, answers)};
+}
+
 // The links named by "Dangerous link path was ignored" lines.
 std::set<std::string> refusedLinks(const std::string& output)
 {
@@ -118,10 +126,7 @@ TEST(LinkPlaces, AnItemBelowALinkOfTheRunMeetsTheLink)
             SCOPED_TRACE(std::string(archive.archive) + (row.userFile ? " over the user's sub/x.txt " : " ") +
                          row.command + " " + row.answers);
             const std::string userFile = row.userFile ? "sub/x.txt" : "";
-            const Outcome ours =
-                extract(kBrambole7z, dir / archive.archive, dir / "ours/out", userFile, row.command, row.answers);
-            const Outcome theirs =
-                extract(kReference, dir / archive.archive, dir / "theirs/out", userFile, row.command, row.answers);
+            const auto [ours, theirs] = beside(dir, archive.archive, userFile, row.command, row.answers);
             EXPECT_EQ(ours.exit, theirs.exit) << ours.output;
             EXPECT_EQ(ours.tree, theirs.tree) << ours.output;
             if (std::string(row.answers) == "q\n") {
@@ -139,8 +144,7 @@ TEST(LinkPlaces, AnItemBelowALinkOfTheRunMeetsTheLink)
         if (!folderItem)
             continue;
         SCOPED_TRACE(std::string(archive.archive) + " e -y");
-        const Outcome ours = extract(kBrambole7z, dir / archive.archive, dir / "ours/out", "", "e -y", "");
-        const Outcome theirs = extract(kReference, dir / archive.archive, dir / "theirs/out", "", "e -y", "");
+        const auto [ours, theirs] = beside(dir, archive.archive, "", "e -y");
         EXPECT_EQ(ours.exit, theirs.exit) << ours.output;
         EXPECT_EQ(ours.tree, theirs.tree) << ours.output;
         EXPECT_EQ(ours.exit, 12);
@@ -192,8 +196,7 @@ TEST(LinkPlaces, AFileOfALinksNameMeetsTheLink)
         ASSERT_EQ(kept.exit, 0) << kept.output;
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(archive) + " " + row.command + " " + row.answers);
-            const Outcome ours = extract(kBrambole7z, dir / archive, dir / "ours/out", "", row.command, row.answers);
-            const Outcome theirs = extract(kReference, dir / archive, dir / "theirs/out", "", row.command, row.answers);
+            const auto [ours, theirs] = beside(dir, archive, "", row.command, row.answers);
             if (std::string(row.command) == "x -aot") {
                 EXPECT_EQ(ours.exit, 12) << ours.output;
                 EXPECT_EQ(theirs.exit, 12) << theirs.output;
@@ -235,8 +238,7 @@ TEST(LinkPlaces, AHardLinkNamesWhatStoodAtItsTargetsName)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.command) + " " + row.answers);
-        const Outcome ours = extract(kBrambole7z, dir / "twice.tar", dir / "ours/out", "", row.command, row.answers);
-        const Outcome theirs = extract(kReference, dir / "twice.tar", dir / "theirs/out", "", row.command, row.answers);
+        const auto [ours, theirs] = beside(dir, "twice.tar", "", row.command, row.answers);
         EXPECT_EQ(ours.exit, 0) << ours.output;
         EXPECT_EQ(theirs.exit, 0) << theirs.output;
         EXPECT_EQ(ours.tree, theirs.tree) << ours.output;
@@ -269,8 +271,7 @@ TEST(LinkPlaces, AnItemBelowALinkMeetsItWhereRenameExistingMovedAFolderAside)
     } rows[] = {{"link-then-file.tar", "lnk/mine.txt"}, {"folder-then-link.tar", ""}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.archive);
-        const Outcome ours = extract(kBrambole7z, dir / row.archive, dir / "ours/out", row.userFile, "x -aot", "");
-        const Outcome theirs = extract(kReference, dir / row.archive, dir / "theirs/out", row.userFile, "x -aot", "");
+        const auto [ours, theirs] = beside(dir, row.archive, row.userFile, "x -aot");
         EXPECT_EQ(ours.exit, theirs.exit) << ours.output;
         EXPECT_EQ(ours.tree, theirs.tree) << ours.output;
         EXPECT_EQ(ours.exit, 12);
@@ -293,8 +294,7 @@ TEST(LinkPlaces, ALinkToAFolderThatHoldsItIsRefused)
               0);
     const std::set<std::string> loops = {"self", "dot", "d/up", "d/back", "d/here", "d/loop"};
     {
-        const Outcome ours = extract(kBrambole7z, dir / "loops.tar", dir / "ours/out", "", "x -y", "");
-        const Outcome theirs = extract(kReference, dir / "loops.tar", dir / "theirs/out", "", "x -y", "");
+        const auto [ours, theirs] = beside(dir, "loops.tar", "", "x -y");
         EXPECT_EQ(ours.exit, 12);
         EXPECT_EQ(theirs.exit, 12);
         EXPECT_EQ(refusedLinks(ours.output), loops) << ours.output;
@@ -304,14 +304,12 @@ TEST(LinkPlaces, ALinkToAFolderThatHoldsItIsRefused)
     }
     for (const char* archive : {"loops.tar", "self.7z"}) {
         SCOPED_TRACE(archive);
-        const Outcome ours = extract(kBrambole7z, dir / archive, dir / "ours/out", "", "x -y -snld20", "");
-        const Outcome theirs = extract(kReference, dir / archive, dir / "theirs/out", "", "x -y -snld20", "");
+        const auto [ours, theirs] = beside(dir, archive, "", "x -y -snld20");
         EXPECT_EQ(ours.exit, 0) << ours.output;
         EXPECT_EQ(theirs.exit, 0);
         EXPECT_EQ(ours.tree, theirs.tree);
     }
-    const Outcome ours = extract(kBrambole7z, dir / "self.7z", dir / "ours/out", "", "x -y", "");
-    const Outcome theirs = extract(kReference, dir / "self.7z", dir / "theirs/out", "", "x -y", "");
+    const auto [ours, theirs] = beside(dir, "self.7z", "", "x -y");
     EXPECT_EQ(ours.exit, 12);
     EXPECT_EQ(theirs.exit, 12);
     EXPECT_EQ(refusedLinks(ours.output), std::set<std::string>{"self"});
