@@ -21,8 +21,10 @@ ExtractWriter::Begin ExtractWriter::remove(const ExtractItem& item)
     const std::vector<std::string> comps = safeComponents(item.path);
     if (comps.empty())
         return Begin::Ok;  // the destination itself stays
-    if (laterItemReplaces())
-        dropPendingLink(comps);
+    // A link of its name met earlier is deleted with it under Replace and Ask (no question: it is no
+    // entry of the user's); the other modes leave it to be made.
+    if (overwrite_ == ExistingFiles::Replace || overwrite_ == ExistingFiles::Ask)
+        dropWaitingLinks(comps);
     // Only folders that are there already, reached without passing a link: the reference command
     // deletes through a link to a folder elsewhere, which would let an archive delete files outside
     // the destination.

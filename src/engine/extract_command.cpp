@@ -351,11 +351,15 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
                 return rarItemDecodedHere(archive, index, context.registry);
             });
         // Quit, or no answer to read: the command ends, as a break or with the reason. What was
-        // extracted before stays; the item the question was about was not touched.
+        // extracted before stays, the links met before the question too; the item the question was
+        // about was not touched.
         const auto stopped = [&] {
             if (!(writer && writer->stopped()) && !(absoluteWriter && absoluteWriter->stopped()))
                 return false;
             callback->abortInFlight();
+            for (ExtractWriter* w : {writer.get(), absoluteWriter.get()})
+                if (w)
+                    w->finish();
             if (!question.failure().empty())
                 throw ErrorText{question.failure()};
             return true;

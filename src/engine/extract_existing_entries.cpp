@@ -149,18 +149,8 @@ std::optional<ExistingFiles> ExtractWriter::modeForExisting(int parent, const st
 {
     if (overwrite_ != ExistingFiles::Ask)
         return overwrite_;
-    if (!question_)
-        return ExistingFiles::Refuse;
-    // An item begun again (a RAR item the plug-in could not decode, read again by the second reader)
-    // is not asked about twice: the answer for a name holds for the rest of the extraction.
-    if (auto it = answered_.find(path); it != answered_.end())
-        return it->second;
-    // Shown as the reference command shows it: the destination as given, then the item's place.
     OverwriteEntry existing;
-    std::string folder = destination_;
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    existing.path = folder.empty() ? path : folder == "/" ? "/" + path : folder + "/" + path;
+    existing.path = shownExistingPath(path);
     struct stat st;
     if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         existing.hasSize = true;
@@ -168,6 +158,29 @@ std::optional<ExistingFiles> ExtractWriter::modeForExisting(int parent, const st
         existing.hasMTime = true;
         existing.mtime = st.st_mtim;
     }
+    return answerFor(path, existing, incoming);
+}
+
+std::string ExtractWriter::shownExistingPath(const std::string& path) const
+{
+    // Shown as the reference command shows it: the destination as given, then the item's place.
+    std::string folder = destination_;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder.empty() ? path : folder == "/" ? "/" + path : folder + "/" + path;
+}
+
+std::optional<ExistingFiles> ExtractWriter::answerFor(const std::string& path, const OverwriteEntry& existing,
+                                                      const OverwriteEntry& incoming)
+{
+    if (overwrite_ != ExistingFiles::Ask)
+        return overwrite_;
+    if (!question_)
+        return ExistingFiles::Refuse;
+    // An item begun again (a RAR item the plug-in could not decode, read again by the second reader)
+    // is not asked about twice: the answer for a name holds for the rest of the extraction.
+    if (auto it = answered_.find(path); it != answered_.end())
+        return it->second;
     switch (question_->ask(existing, incoming)) {
     case OverwriteAnswer::Yes:
         return answered_[path] = ExistingFiles::Replace;
@@ -175,18 +188,20 @@ std::optional<ExistingFiles> ExtractWriter::modeForExisting(int parent, const st
         return answered_[path] = ExistingFiles::Skip;
     case OverwriteAnswer::YesToAll:
         overwrite_ = ExistingFiles::Replace;
-        return overwrite_;
+        break;
     case OverwriteAnswer::SkipAll:
         overwrite_ = ExistingFiles::Skip;
-        return overwrite_;
+        break;
     case OverwriteAnswer::AutoRenameAll:
         overwrite_ = ExistingFiles::RenameNew;
         return overwrite_;
     case OverwriteAnswer::Quit:
-        break;
+        stopped_ = true;
+        return std::nullopt;
     }
-    stopped_ = true;
-    return std::nullopt;
+    // No item takes a free name any more.
+    ownNames_.clear();
+    return overwrite_;
 }
 
 }  // namespace brambole::engine

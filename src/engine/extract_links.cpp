@@ -49,19 +49,25 @@ ExtractWriter::DeferredLink ExtractWriter::deferredLink(const ExtractItem& item,
 
 void ExtractWriter::deferLink(DeferredLink link)
 {
-    if (laterItemReplaces())
-        pendingLinks_[joinComps(link.comps, link.comps.size())] = links_.size();
-    else if (overwrite_ != ExistingFiles::Refuse) {
-        // RenameNew: a later link of a waiting link's name takes a free name now, as in archive order.
-        if (overwrite_ == ExistingFiles::RenameNew && waitingLinks_.count(joinComps(link.comps, link.comps.size()))) {
-            const int parent = openDir(link.comps, link.comps.size() - 1, false);
-            std::string freeName = parent < 0 ? std::string() : freeNameBeside(parent, link.comps);
-            if (!freeName.empty())
-                link.comps.back() = std::move(freeName);
-        }
+    // Refuse: a later item of its name is written, and the link meets it as an existing entry.
+    if (overwrite_ != ExistingFiles::Refuse)
         waitingLinks_[joinComps(link.comps, link.comps.size())].push_back(links_.size());
-    }
     links_.push_back(std::move(link));
+}
+
+std::optional<std::string> ExtractWriter::targetNameNow(const std::string& target) const
+{
+    // The targets are items below the output folder, also for a link written by its absolute path.
+    const ExtractWriter& targets = outputWriter_ ? *outputWriter_ : *this;
+    const std::vector<std::string> comps = safeComponents(target);
+    if (comps.empty())
+        return std::nullopt;
+    const std::string key = joinComps(comps, comps.size());
+    if (auto it = targets.writtenNames_.find(key); it != targets.writtenNames_.end())
+        return it->second;
+    if (targets.ownNames_.count(key))
+        return comps.back();
+    return std::nullopt;
 }
 
 std::string ExtractWriter::freeNameBeside(int parent, const std::vector<std::string>& comps)
@@ -75,51 +81,68 @@ std::string ExtractWriter::freeNameBeside(int parent, const std::vector<std::str
     });
 }
 
-bool ExtractWriter::meetWaitingLinks(int parent, std::vector<std::string>& comps)
+ExtractWriter::Begin ExtractWriter::meetWaitingLinks(int parent, std::vector<std::string>& comps,
+                                                     const OverwriteEntry& incoming)
 {
     if (waitingLinks_.empty())
-        return true;
-    auto it = waitingLinks_.find(joinComps(comps, comps.size()));
+        return Begin::Ok;
+    const std::string key = joinComps(comps, comps.size());
+    auto it = waitingLinks_.find(key);
     if (it == waitingLinks_.end())
-        return true;
-    if (overwrite_ == ExistingFiles::Skip)
-        return false;
-    if (overwrite_ == ExistingFiles::RenameNew) {
+        return Begin::Ok;
+    std::optional<ExistingFiles> mode = overwrite_;
+    if (overwrite_ == ExistingFiles::Ask) {
+        // Asked about the link as it will stand, the latest of its name.
+        const DeferredLink& link = links_[it->second.back()];
+        OverwriteEntry existing;
+        existing.path = shownExistingPath(key);
+        existing.hasSize = link.hasSize;
+        existing.size = link.size;
+        existing.hasMTime = link.hasMTime && !link.mtimeOfArchive;
+        existing.mtime = link.mtime;
+        mode = answerFor(key, existing, incoming);
+        if (!mode)
+            return Begin::Stopped;
+    }
+    switch (*mode) {
+    case ExistingFiles::Replace:
+    case ExistingFiles::Ask:
+        dropWaitingLinks(comps);
+        return Begin::Ok;
+    case ExistingFiles::Skip:
+        return Begin::Skipped;
+    case ExistingFiles::RenameNew: {
         std::string freeName = freeNameBeside(parent, comps);
-        if (!freeName.empty())
-            comps.back() = std::move(freeName);
-        return true;
+        if (freeName.empty()) {
+            fail("Can not find a free name for " + incoming.path);
+            return Begin::Failed;
+        }
+        comps.back() = std::move(freeName);
+        return Begin::Ok;
     }
-    // RenameExisting: each link goes to a free name of its own, the earlier first.
-    const std::vector<size_t> indices = std::move(it->second);
-    waitingLinks_.erase(it);
-    for (size_t index : indices) {
-        std::vector<std::string>& linkComps = links_[index].comps;
-        std::string freeName = freeNameBeside(parent, linkComps);
-        if (freeName.empty())
-            continue;
-        linkComps.back() = std::move(freeName);
-        waitingLinks_[joinComps(linkComps, linkComps.size())].push_back(index);
+    case ExistingFiles::RenameExisting:
+        fail("Can not rename the existing " + incoming.path + ": it was extracted from this archive");
+        return Begin::Failed;
+    case ExistingFiles::Refuse:
+        break;
     }
-    return true;
+    fail("File already exists: " + incoming.path);
+    return Begin::Failed;
 }
 
 bool ExtractWriter::meetsWaitingLinkOnTheWay(const std::vector<std::string>& comps, size_t count)
 {
-    if (pendingLinks_.empty() && waitingLinks_.empty())
+    if (waitingLinks_.empty())
         return false;
     std::string key;
     for (size_t i = 0; i < count; ++i) {
         if (i > 0)
             key += '/';
         key += comps[i];
-        std::vector<size_t> waiting;
-        if (auto it = pendingLinks_.find(key); it != pendingLinks_.end())
-            waiting.push_back(it->second);
-        else if (auto all = waitingLinks_.find(key); all != waitingLinks_.end())
-            waiting = all->second;
-        if (waiting.empty())
+        const auto all = waitingLinks_.find(key);
+        if (all == waitingLinks_.end())
             continue;
+        const std::vector<size_t>& waiting = all->second;
         // Whatever stands there already (the user's, or this run's from before the link) is what the
         // link meets at the end, under the overwrite mode, as it always was. RenameExisting moves it
         // aside for the link, which then stands there as where nothing stood: an item through it
@@ -146,13 +169,14 @@ bool ExtractWriter::meetsWaitingLinkOnTheWay(const std::vector<std::string>& com
     return false;
 }
 
-void ExtractWriter::dropPendingLink(const std::vector<std::string>& comps)
+void ExtractWriter::dropWaitingLinks(const std::vector<std::string>& comps)
 {
-    if (pendingLinks_.empty())
+    if (waitingLinks_.empty())
         return;
-    if (auto it = pendingLinks_.find(joinComps(comps, comps.size())); it != pendingLinks_.end()) {
-        links_[it->second].dropped = true;
-        pendingLinks_.erase(it);
+    if (auto it = waitingLinks_.find(joinComps(comps, comps.size())); it != waitingLinks_.end()) {
+        for (size_t index : it->second)
+            links_[index].dropped = true;
+        waitingLinks_.erase(it);
     }
 }
 
@@ -277,14 +301,19 @@ bool ExtractWriter::makeLink(const DeferredLink& link, LinkError& error, bool pl
         ExtractWriter& targets = outputWriter_ ? *outputWriter_ : *this;
         const std::string targetPath = joinComps(target, target.size());
         const std::string shownTarget = absoluteFolder(targets.destination_) + '/' + targetPath;
-        // The item this extraction wrote under another name (RenameNew), never the user's file
-        // that kept the name.
-        if (auto it = targets.writtenNames_.find(targetPath); it != targets.writtenNames_.end()) {
-            if (it->second.empty()) {
+        // The item this extraction wrote under its target's name when the link was met; for a target
+        // not written then, the one written under another name since (RenameNew), never the user's
+        // file that kept the name.
+        std::optional<std::string> written = link.targetName;
+        if (!written)
+            if (auto it = targets.writtenNames_.find(targetPath); it != targets.writtenNames_.end())
+                written = it->second;
+        if (written) {
+            if (written->empty()) {
                 error = hardLinkNotMade("Hard link target is missing: " + path, path, shownTarget, ENOENT);
                 return false;
             }
-            target.back() = it->second;
+            target.back() = *written;
         }
         const int targetFolder = targets.openDir(target, target.size() - 1, false);
         // A copy of its own: opening the link's folder next may trim the cache.

@@ -234,12 +234,11 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
     lastError_.clear();
     std::vector<std::string> comps = safeComponents(item.path);
 
-    if (laterItemReplaces())
-        dropPendingLink(comps);
-
     if (item.isDir) {
         if (comps.empty())
             return Begin::Ok;  // the destination itself
+        // A link of its name met earlier stands there in the archive's order, whatever the mode: the
+        // folder fails, and the items below it with it, rather than the link being lost unseen.
         if (meetsWaitingLinkOnTheWay(comps, comps.size()))
             return Begin::Failed;
         if (openDir(comps, comps.size(), true) < 0)
@@ -260,10 +259,18 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
     if (parent < 0)
         return Begin::Failed;
 
+    // The item's own path: RenameNew changes the last component to a free one.
+    const std::string itemKey = joinComps(comps, comps.size());
+    const std::string ownName = comps.back();
+    if (const Begin met = meetWaitingLinks(parent, comps, incomingEntry(item)); met != Begin::Ok)
+        return met;
+
     if (!item.hardLinkTarget.empty() || (item.isSymlink && !item.symlinkTargetInData)) {
         DeferredLink link = deferredLink(item, std::move(comps));
         link.hard = !item.hardLinkTarget.empty();
         link.target = link.hard ? item.hardLinkTarget : item.symlinkTarget;
+        if (link.hard)
+            link.targetName = targetNameNow(link.target);
         deferLink(std::move(link));
         return Begin::Ok;
     }
@@ -277,13 +284,6 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
         return Begin::Ok;
     }
 
-    // The item's own path: RenameNew changes `name`, the last component, to a free one.
-    const std::string itemKey = joinComps(current_.comps, current_.comps.size());
-    const std::string ownName = current_.comps.back();
-    if (!meetWaitingLinks(parent, current_.comps)) {
-        current_ = Current{};
-        return Begin::Skipped;
-    }
     std::string& name = current_.comps.back();
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     int fd = ::openat(parent, name.c_str(), flags, 0666);
@@ -337,6 +337,8 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
         return Begin::Failed;
     }
     noteWrittenName(itemKey, ownName, name);
+    if (name == ownName && mayRenameNew())
+        ownNames_.insert(itemKey);
     current_.fd.reset(fd);
     current_.active = true;
     return Begin::Ok;
@@ -486,12 +488,20 @@ void ExtractWriter::putBack(int parent, const std::string& aside, const std::str
 
 void ExtractWriter::finish()
 {
+    if (finished_)
+        return;
+    finished_ = true;
     if (current_.active)
         end();
     if (!root_)
         return;
+    // Stopped by the question: the links met before it are made where nothing stands, as that item and
+    // those before it were written; no question is asked any more.
+    const bool stoppedBefore = stopped_;
+    if (stoppedBefore)
+        overwrite_ = ExistingFiles::Skip;
     for (const DeferredLink& link : links_) {
-        if (stopped_)
+        if (stopped_ && !stoppedBefore)
             break;
         // A later item of its name took the place of a dropped link; one that would have been
         // refused is still told, so that a refused link never goes unseen.
@@ -500,8 +510,8 @@ void ExtractWriter::finish()
             finishErrors_.push_back(std::move(error));
     }
     links_.clear();
-    pendingLinks_.clear();
     waitingLinks_.clear();
+    ownNames_.clear();
     if (!linksMayLeadOut_)
         for (LinkError& error : removeLinksLeadingOut())
             finishErrors_.push_back(std::move(error));

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace brambole::engine {
@@ -88,19 +89,24 @@ std::string autoRenamedName(const std::string& name, const std::function<bool(co
 //   the old entry as it was (a link is replaced, never followed);
 // - under Ask, the answer to the overwrite question settles an existing entry as Replace, Skip or
 //   RenameNew would, so the user's entry is never lost whatever is answered;
-// - under Replace (and Ask), the later of two items of the same name wins, as with tar: a link that
-//   waits for the end is dropped when a later item takes its name (and still reported when it would
-//   have been refused);
+// - under Replace, the later of two items of the same name wins, as with tar: a link that waits for
+//   the end is dropped when a later file or link takes its name (and still reported when it would
+//   have been refused). In the other modes a later item of its name meets the link as it would in
+//   the archive's order: it is skipped, takes a free name, or under Ask the question settles it;
+//   RenameExisting never moves the run's own link aside as the user's, so that item fails. A folder
+//   item never takes a link's place: it fails in every mode, and the items below it with it;
 // - links are created last, after every file, and only when their target resolves inside the
 //   destination (following the links already there); others are item errors. A hard link names
-//   the file this extraction wrote, under the free name it took (RenameNew), never an existing file
-//   that kept the name; a symbolic link keeps its target text as stored, as the reference command
-//   does. A link to a folder that holds it (".", "..", the destination) is refused too. An item whose
-//   path goes through the place of a link that waits for the end, where nothing stands yet or what
-//   stands is moved aside for the link (RenameExisting), fails as it would meet the link there in
-//   the archive's order (a link refused leaves its place free). Once all are placed, every link
-//   made is checked again (a later link may have changed what an earlier one passes through) and
-//   removed when it now leads out;
+//   the file this extraction wrote under its target's name, where it stood when the link was met
+//   (under RenameNew the first of two items of that name, not the later one that takes a free
+//   name); a target not written yet then is the file this extraction writes under the free name it
+//   takes, never an existing file that kept the name. A symbolic link keeps its target text as stored, as the
+//   reference command does. A link to a folder that holds it (".", "..", the destination) is
+//   refused too. An item whose path goes through the place of a link that waits for the end, where
+//   nothing stands yet or what stands is moved aside for the link (RenameExisting), fails as it
+//   would meet the link there in the archive's order (a link refused leaves its place free). Once
+//   all are placed, every link made is checked again (a later link may have changed what an earlier
+//   one passes through) and removed when it now leads out;
 // - folder modes and times are applied at the very end, each folder after everything inside it, so
 //   that writing files does not disturb the folder times; the owner always keeps reading, writing and
 //   searching a folder.
@@ -148,7 +154,7 @@ public:
     Begin remove(const ExtractItem& item);
     // Drops the item in flight: its partial file is removed (cancel).
     void abort();
-    // Creates the deferred links, then applies folder modes and times.
+    // Creates the deferred links, then applies folder modes and times; once, later calls do nothing.
     void finish();
 
     const std::string& lastError() const { return lastError_; }
@@ -159,7 +165,9 @@ public:
     bool inFlight() const { return current_.active; }
     // The mode for existing entries now: Ask turns into another mode once answered for all.
     ExistingFiles existingFiles() const { return overwrite_; }
-    // Whether the overwrite question stopped the extraction (then finish() placed no further link).
+    // Whether the overwrite question stopped the extraction. finish() then still makes the links met
+    // before the question, where nothing stands (no question is asked any more); a question asked by
+    // finish() itself stops the links after it.
     bool stopped() const { return stopped_; }
 
     // The plain components of an archive path: "", "." and ".." dropped.
@@ -172,6 +180,9 @@ private:
         bool dropped = false;
         std::string target;
         bool hard = false;
+        // A hard link: the name its target was written under when the link was met, "" when it could
+        // not be written; nothing when the target was not written yet (settled at the end).
+        std::optional<std::string> targetName;
         // Shown by the overwrite question, with the time.
         bool hasSize = false;
         uint64_t size = 0;
@@ -211,6 +222,9 @@ private:
     // A link for `item` at `comps`, with what the question shows of it and the times it gets.
     static DeferredLink deferredLink(const ExtractItem& item, std::vector<std::string> comps);
     void deferLink(DeferredLink link);
+    // A hard link's target as it stands when the link is met: the name this run wrote it under ("" when
+    // it could not be written), or nothing when this run has not written it (yet).
+    std::optional<std::string> targetNameNow(const std::string& target) const;
     // Whether the folders made of the first `count` components take the place of a link this run
     // keeps for the end, where nothing stands yet (or what stands is to be moved aside for it,
     // RenameExisting) and which its target does not refuse: in archive order the link would be
@@ -218,12 +232,14 @@ private:
     // as it would meet that link; the link is made at the end. Nothing of this run made later in the
     // archive's order thus stands where a link goes, to be taken by the overwrite mode for the user's.
     bool meetsWaitingLinkOnTheWay(const std::vector<std::string>& comps, size_t count);
-    // Replace: a link still waiting for the end at this path is dropped, the later item winning.
-    void dropPendingLink(const std::vector<std::string>& comps);
-    // Skip and the rename modes: a file whose name a link waiting for the end took earlier in the
-    // archive meets that link as the modes would in archive order. False: the file is skipped;
-    // RenameNew changes the last component to a free name; RenameExisting moves the links aside.
-    bool meetWaitingLinks(int parent, std::vector<std::string>& comps);
+    // The links still waiting for the end at this path are dropped, the later item winning.
+    void dropWaitingLinks(const std::vector<std::string>& comps);
+    // A file or link whose name a link waiting for the end took earlier in the archive meets that link
+    // as the mode (under Ask, the question's answer) would meet it there in archive order: Replace
+    // drops the link, Skip skips the item, RenameNew changes the last component to a free name.
+    // RenameExisting and Refuse fail the item (lastError says why): the link is this run's, not the
+    // user's entry to be moved aside.
+    Begin meetWaitingLinks(int parent, std::vector<std::string>& comps, const OverwriteEntry& incoming);
     // The first "name_N.ext" beside `comps` taken neither on disk nor by a waiting link, or "".
     std::string freeNameBeside(int parent, const std::vector<std::string>& comps);
     // Settles an existing entry at `name` by the rename modes: the new item's name (changed for
@@ -236,10 +252,17 @@ private:
     // becomes the mode). Nothing when the answer stops the extraction.
     std::optional<ExistingFiles> modeForExisting(int parent, const std::string& name, const std::string& path,
                                                  const OverwriteEntry& incoming);
-    // Replace, and Ask (which may replace): the later of two items of the same name wins.
-    bool laterItemReplaces() const
+    // The question about `existing` at `path`, under Ask: the answer for this path or for all (which
+    // becomes the mode); Refuse without a question; nothing when the answer stops the extraction.
+    std::optional<ExistingFiles> answerFor(const std::string& path, const OverwriteEntry& existing,
+                                           const OverwriteEntry& incoming);
+    // The path the question shows for an entry at `path` below the destination.
+    std::string shownExistingPath(const std::string& path) const;
+    // Whether items may still take free names (RenameNew, or Ask, whose answer may choose it): only then
+    // can a hard link's target have moved to another name by the end.
+    bool mayRenameNew() const
     {
-        return overwrite_ == ExistingFiles::Replace || overwrite_ == ExistingFiles::Ask;
+        return overwrite_ == ExistingFiles::RenameNew || overwrite_ == ExistingFiles::Ask;
     }
     // RenameExisting: the user's entry moved aside to `aside` gets its own name back, once the new
     // entry this writer made at `name` (`madeNew`) that could not be completed is gone.
@@ -305,9 +328,8 @@ private:
     size_t dirCacheBytes_ = 0;
     Current current_;
     std::vector<DeferredLink> links_;
-    // Item path (plain components joined) -> its waiting link in links_.
-    std::unordered_map<std::string, size_t> pendingLinks_;
-    // Skip and the rename modes: item path -> the links waiting for the end at that path.
+    // Every mode but Refuse: item path (plain components joined) -> the links in links_ waiting for the
+    // end at that path.
     std::unordered_map<std::string, std::vector<size_t>> waitingLinks_;
     std::vector<std::vector<std::string>> placedLinks_;
     struct LinkTimes {
@@ -318,6 +340,10 @@ private:
     // Item path (plain components joined) -> the name it was written under, for the items that
     // took another name than their own.
     std::unordered_map<std::string, std::string> writtenNames_;
+    // While items may take free names: the item paths of the files written under their own names, so
+    // that a hard link met after one names it, not a later item of its name that takes a free name.
+    std::unordered_set<std::string> ownNames_;
+    bool finished_ = false;
     FolderAttributes folders_;
     std::string lastError_;
     int lastWriteErrno_ = 0;

@@ -545,20 +545,28 @@ TEST(ExtractWriter, FolderAttributesOfDeepChainsAndBranches)
     ::close(dest);
 }
 
-// A link and then a file of the same name: the modes meet them in archive order although the link is
-// made at the end. "-aos" keeps the first item, "-aou" renames the later one, "-aot" moves the earlier
-// one aside; a second link of the name waits aside too.
+// A link, a second link and then a file of the same name: the modes meet them in archive order
+// although the links are made at the end. "-y" lets the later item win, "-aos" keeps the first item,
+// "-aou" renames the later ones; "-aot" moves no link of this run aside as the user's entry, so the
+// later items fail.
 TEST(ExtractWriter, SameNameLinkAndFileInArchiveOrder)
 {
+    using Begin = ExtractWriter::Begin;
     struct Case {
         ExistingFiles mode;
+        Begin secondLink;
+        Begin file;
         // Name -> a link's target or a file's content.
         std::vector<std::pair<std::string, std::string>> result;
     };
     const Case cases[] = {
-        {ExistingFiles::Skip, {{"a.txt", "a"}, {"y", "-> a.txt"}}},
-        {ExistingFiles::RenameNew, {{"a.txt", "a"}, {"y", "-> a.txt"}, {"y_1", "-> a.txt"}, {"y_2", "file y"}}},
-        {ExistingFiles::RenameExisting, {{"a.txt", "a"}, {"y", "file y"}, {"y_1", "-> a.txt"}, {"y_2", "-> a.txt"}}},
+        {ExistingFiles::Replace, Begin::Ok, Begin::Ok, {{"a.txt", "a"}, {"y", "file y"}}},
+        {ExistingFiles::Skip, Begin::Skipped, Begin::Skipped, {{"a.txt", "a"}, {"y", "-> a.txt"}}},
+        {ExistingFiles::RenameNew,
+         Begin::Ok,
+         Begin::Ok,
+         {{"a.txt", "a"}, {"y", "-> a.txt"}, {"y_1", "-> a.txt"}, {"y_2", "file y"}}},
+        {ExistingFiles::RenameExisting, Begin::Failed, Begin::Failed, {{"a.txt", "a"}, {"y", "-> a.txt"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.mode));
@@ -567,10 +575,9 @@ TEST(ExtractWriter, SameNameLinkAndFileInArchiveOrder)
         std::string error;
         ASSERT_TRUE(w.open(error));
         put(w, fileItem("a.txt"), "a");
-        put(w, symlinkItem("y", "a.txt"));
-        if (c.mode != ExistingFiles::Skip)
-            put(w, symlinkItem("y", "a.txt"));
-        put(w, fileItem("y"), "file y");
+        EXPECT_EQ(put(w, symlinkItem("y", "a.txt")), Begin::Ok);
+        EXPECT_EQ(put(w, symlinkItem("y", "a.txt")), c.secondLink);
+        EXPECT_EQ(put(w, fileItem("y"), "file y"), c.file);
         w.finish();
         EXPECT_TRUE(w.finishErrors().empty());
         std::vector<std::pair<std::string, std::string>> found;

@@ -33,10 +33,10 @@ struct Outcome {
     std::string tree;
 };
 
-// `program` extracting `archive` into a fresh `out` (the user's file `userFile` there first, unless empty),
-// with `switches` and `answers` on standard input.
+// `program` running `command` ("x -y", "e -aos") on `archive` in a fresh `out` (the user's file `userFile`
+// there first, unless empty), with `answers` on standard input.
 Outcome extract(const std::string& program, const fs::path& archive, const fs::path& out, const std::string& userFile,
-                const std::string& switches, const std::string& answers)
+                const std::string& command, const std::string& answers)
 {
     fs::remove_all(out);
     fs::create_directories(out);
@@ -48,13 +48,21 @@ Outcome extract(const std::string& program, const fs::path& archive, const fs::p
     brambole::test::writeFile(input, answers);
     Outcome outcome;
     std::tie(outcome.exit, outcome.output) =
-        runCapturing("cd " + shellQuote(out) + " && " + program + " x " + switches + " " + shellQuote(archive) + " <" +
+        runCapturing("cd " + shellQuote(out) + " && " + program + " " + command + " " + shellQuote(archive) + " <" +
                          shellQuote(input),
                      out.parent_path(), true);
     if (program == kReference && outcome.exit == 2)
         outcome.exit = 12;
     outcome.tree = snapshot(out);
     return outcome;
+}
+
+// This engine and the reference running `command` on `archive` of `dir`, each in a fresh folder of it.
+std::pair<Outcome, Outcome> beside(const fs::path& dir, const std::string& archive, const std::string& userFile,
+                                   const std::string& command, const std::string& answers = "")
+{
+    return {extract(kBrambole7z, dir / archive, dir / "ours/out", userFile, command, answers),
+            extract(kReference, dir / archive, dir / "theirs/out", userFile, command, answers)};
 }
 
 // The links named by "Dangerous link path was ignored" lines.
@@ -73,10 +81,13 @@ std::set<std::string> refusedLinks(const std::string& output)
 
 }  // namespace
 
-// sub/, sub/x.txt, lnk -> sub, lnk/y.txt, as a tar and as a 7z whose lnk is a reparse-point link: in the
-// archive's order lnk/y.txt would be written through the link, so it is refused and the link is made,
-// in every mode and whatever the question is answered about the user's sub/x.txt (Quit stops there).
-// The same files, exit and refusal as the reference's.
+// An item below a link the archive made earlier: sub/, sub/x.txt, lnk -> sub, lnk/y.txt, and a folder
+// item of the link's own name, sub/, sub/x.txt, d -> sub, d/, d/f.txt; as tars and as 7z archives whose
+// link is a reparse-point link or a Unix one. In the archive's order lnk/y.txt would be written through
+// the link and d/ would meet it: they are refused and the link is made, in every mode, with -snld20,
+// whatever the question is answered about the user's sub/x.txt (Quit stops there), and with "e" (the
+// folder item meets the link, f.txt is written beside it). The same files, exit and refusal as the
+// reference's.
 TEST(LinkPlaces, AnItemBelowALinkOfTheRunMeetsTheLink)
 {
     const fs::path dir = brambole::test::makeScratchDir("link-places");
@@ -84,24 +95,38 @@ TEST(LinkPlaces, AnItemBelowALinkOfTheRunMeetsTheLink)
     ASSERT_EQ(runCommand(kFixtures + "/link_tar.py " + shellQuote(dir / "link-then-file.tar") +
                          " sub:dir: sub/x.txt:file:x lnk:sym:sub lnk/y.txt:file:y"),
               0);
+    ASSERT_EQ(runCommand(kFixtures + "/link_tar.py " + shellQuote(dir / "link-then-folder.tar") +
+                         " sub:dir: sub/x.txt:file:x d:sym:sub d:dir: d/f.txt:file:f"),
+              0);
     const struct {
         bool userFile;
-        const char* switches;
+        const char* command;
         const char* answers;
     } rows[] = {
-        {false, "-y", ""},  {false, "-aos", ""}, {false, "-aou", ""}, {false, "-aot", ""}, {false, "", ""},
-        {true, "-y", ""},   {true, "-aos", ""},  {true, "-aou", ""},  {true, "-aot", ""},  {true, "", "y\n"},
-        {true, "", "n\n"},  {true, "", "a\n"},   {true, "", "s\n"},   {true, "", "u\n"},   {true, "", "q\n"},
+        {false, "x -y", ""},          {false, "x -aoa", ""}, {false, "x -aos", ""}, {false, "x -aou", ""},
+        {false, "x -aot", ""},        {false, "x", ""},      {false, "x -y -snld20", ""},
+        {true, "x -y", ""},           {true, "x -aos", ""},  {true, "x -aou", ""},  {true, "x -aot", ""},
+        {true, "x", "y\n"},           {true, "x", "n\n"},    {true, "x", "a\n"},    {true, "x", "s\n"},
+        {true, "x", "u\n"},           {true, "x", "q\n"},
     };
-    for (const char* archive : {"link-then-file.tar", "link-then-file.7z"}) {
+    const struct {
+        const char* archive;
+        const char* link;
+        const char* refused;  // the item below the link the refusal names
+    } archives[] = {
+        {"link-then-file.tar", "lnk -> sub\n", "lnk/y.txt"},
+        {"link-then-file.7z", "lnk -> sub\n", "lnk/y.txt"},
+        {"link-then-folder.tar", "d -> sub\n", "d/f.txt"},
+        {"link-then-folder.7z", "d -> sub\n", "d/f.txt"},
+        {"unix-link-then-folder.7z", "d -> sub\n", "d/f.txt"},
+    };
+    for (const auto& archive : archives) {
+        const bool folderItem = std::string(archive.link).front() == 'd';
         for (const auto& row : rows) {
-            SCOPED_TRACE(std::string(archive) + (row.userFile ? " over the user's sub/x.txt " : " ") + row.switches +
-                         " " + row.answers);
+            SCOPED_TRACE(std::string(archive.archive) + (row.userFile ? " over the user's sub/x.txt " : " ") +
+                         row.command + " " + row.answers);
             const std::string userFile = row.userFile ? "sub/x.txt" : "";
-            const Outcome ours =
-                extract(kBrambole7z, dir / archive, dir / "ours/out", userFile, row.switches, row.answers);
-            const Outcome theirs =
-                extract(kReference, dir / archive, dir / "theirs/out", userFile, row.switches, row.answers);
+            const auto [ours, theirs] = beside(dir, archive.archive, userFile, row.command, row.answers);
             EXPECT_EQ(ours.exit, theirs.exit) << ours.output;
             EXPECT_EQ(ours.tree, theirs.tree) << ours.output;
             if (std::string(row.answers) == "q\n") {
@@ -109,9 +134,121 @@ TEST(LinkPlaces, AnItemBelowALinkOfTheRunMeetsTheLink)
                 continue;
             }
             EXPECT_EQ(ours.exit, 12);
-            EXPECT_NE(ours.tree.find("lnk -> sub\n"), std::string::npos) << ours.tree;
-            EXPECT_NE(ours.output.find("lnk/y.txt"), std::string::npos) << ours.output;
+            EXPECT_NE(ours.tree.find(archive.link), std::string::npos) << ours.tree;
+            EXPECT_NE(ours.output.find(archive.refused), std::string::npos) << ours.output;
             EXPECT_EQ(ours.output.find("Everything is Ok"), std::string::npos) << ours.output;
+            if (folderItem) {
+                EXPECT_NE(ours.output.find("Can not create folder d: "), std::string::npos) << ours.output;
+            }
+        }
+        if (!folderItem)
+            continue;
+        SCOPED_TRACE(std::string(archive.archive) + " e -y");
+        const auto [ours, theirs] = beside(dir, archive.archive, "", "e -y");
+        EXPECT_EQ(ours.exit, theirs.exit) << ours.output;
+        EXPECT_EQ(ours.tree, theirs.tree) << ours.output;
+        EXPECT_EQ(ours.exit, 12);
+        EXPECT_NE(ours.tree.find("d -> sub\n"), std::string::npos) << ours.tree;
+        EXPECT_NE(ours.tree.find("f.txt = f"), std::string::npos) << ours.tree;
+    }
+}
+
+// A link, then a file of its name: sub/x.txt, lnk -> sub/x.txt (or sub), then a file lnk, as a tar, as a
+// 7z of the reference's with a Unix link and as one whose link is a reparse point; and a hard link
+// b.txt -> a.txt, then a file b.txt. The modes and the answers meet the link as in the archive's order,
+// as the reference does: -aos, n and s keep the link, -aou and u give the file a free name, q quits.
+// "-y", "-aoa", y and a let the later item win (the reference ends that with an error about the link it
+// cannot make, after the same tree). -aot moves no link of this run aside as the user's entry: the file
+// is the item that fails, the link is kept.
+TEST(LinkPlaces, AFileOfALinksNameMeetsTheLink)
+{
+    const fs::path dir = brambole::test::makeScratchDir("link-names");
+    ASSERT_EQ(runCommand(kFixtures + "/reparse_link_archives.py " + shellQuote(dir)), 0);
+    ASSERT_EQ(runCommand(kFixtures + "/link_tar.py " + shellQuote(dir / "link-then-file.tar") +
+                         " sub:dir: sub/x.txt:file:x lnk:sym:sub/x.txt lnk:file:L"),
+              0);
+    ASSERT_EQ(runCommand(kFixtures + "/link_tar.py " + shellQuote(dir / "hard-link-then-file.tar") +
+                         " a.txt:file:A b.txt:hard:a.txt b.txt:file:B"),
+              0);
+    // The reference's update puts the folders first, then the files in its own order; the rename gives the
+    // second file the link's name after it.
+    const fs::path source = dir / "src";
+    fs::create_directories(source / "sub");
+    brambole::test::writeFile(source / "sub/x.txt", "x");
+    brambole::test::writeFile(source / "zfile", "L");
+    fs::create_symlink("sub/x.txt", source / "lnk");
+    const std::string made = shellQuote(dir / "unix-link-then-file.7z");
+    ASSERT_EQ(runCommand("cd " + shellQuote(source) + " && " + kReference + " a -snl " + made +
+                         " sub lnk zfile >/dev/null && " + kReference + " rn " + made + " zfile lnk >/dev/null"),
+              0);
+    const struct {
+        const char* command;
+        const char* answers;
+        bool laterWins;
+    } rows[] = {
+        {"x -y", "", true},  {"x -aoa", "", true}, {"x -aos", "", false}, {"x -aou", "", false},
+        {"x -aot", "", false}, {"x", "y\n", true},  {"x", "a\n", true},    {"x", "n\n", false},
+        {"x", "s\n", false},   {"x", "u\n", false}, {"x", "q\n", false},
+    };
+    for (const char* archive :
+         {"link-then-file.tar", "unix-link-then-file.7z", "link-then-same-file.7z", "hard-link-then-file.tar"}) {
+        const Outcome kept = extract(kReference, dir / archive, dir / "theirs/out", "", "x -aos", "");
+        ASSERT_EQ(kept.exit, 0) << kept.output;
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(archive) + " " + row.command + " " + row.answers);
+            const auto [ours, theirs] = beside(dir, archive, "", row.command, row.answers);
+            if (std::string(row.command) == "x -aot") {
+                EXPECT_EQ(ours.exit, 12) << ours.output;
+                EXPECT_EQ(theirs.exit, 12) << theirs.output;
+                EXPECT_EQ(ours.tree, kept.tree) << ours.output;
+                EXPECT_EQ(ours.output.find("Everything is Ok"), std::string::npos) << ours.output;
+                continue;
+            }
+            EXPECT_EQ(ours.tree, theirs.tree) << ours.output;
+            if (row.laterWins) {
+                EXPECT_EQ(ours.exit, 0) << ours.output;
+                EXPECT_EQ(theirs.exit, 12) << theirs.output;
+            } else {
+                EXPECT_EQ(ours.exit, theirs.exit) << ours.output;
+            }
+            if (std::string(row.answers) == "q\n") {
+                EXPECT_EQ(ours.exit, 255);
+            }
+        }
+    }
+}
+
+// A hard link names what stood at its target's name when it was met: a.txt, h -> a.txt, then a.txt again.
+// -aou and the answer u give the second a.txt the name a_1.txt and leave h with the first, as the
+// reference and tar do; the other modes and answers match the reference too (the later a.txt wins under
+// -y and -aot, whose h is made at the end).
+TEST(LinkPlaces, AHardLinkNamesWhatStoodAtItsTargetsName)
+{
+    const fs::path dir = brambole::test::makeScratchDir("hard-link-targets");
+    ASSERT_EQ(runCommand(kFixtures + "/link_tar.py " + shellQuote(dir / "twice.tar") +
+                         " a.txt:file:first h:hard:a.txt a.txt:file:second"),
+              0);
+    const struct {
+        const char* command;
+        const char* answers;
+        const char* h;
+    } rows[] = {
+        {"x -aou", "", "first"}, {"x", "u\n", "first"}, {"x -aos", "", "first"},  {"x", "n\n", "first"},
+        {"x -y", "", "second"},  {"x", "y\n", "second"}, {"x -aot", "", "second"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.command) + " " + row.answers);
+        const auto [ours, theirs] = beside(dir, "twice.tar", "", row.command, row.answers);
+        EXPECT_EQ(ours.exit, 0) << ours.output;
+        EXPECT_EQ(theirs.exit, 0) << theirs.output;
+        EXPECT_EQ(ours.tree, theirs.tree) << ours.output;
+        EXPECT_EQ(brambole::test::readWholeFile(dir / "ours/out/h"), row.h);
+        // h is another name of the file that holds it, not a copy.
+        for (const char* name : {"a.txt", "a_1.txt"}) {
+            const fs::path file = dir / "ours/out" / name;
+            if (fs::exists(file) && brambole::test::readWholeFile(file) == row.h) {
+                EXPECT_TRUE(fs::equivalent(dir / "ours/out/h", file)) << name;
+            }
         }
     }
 }
@@ -134,8 +271,7 @@ TEST(LinkPlaces, AnItemBelowALinkMeetsItWhereRenameExistingMovedAFolderAside)
     } rows[] = {{"link-then-file.tar", "lnk/mine.txt"}, {"folder-then-link.tar", ""}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.archive);
-        const Outcome ours = extract(kBrambole7z, dir / row.archive, dir / "ours/out", row.userFile, "-aot", "");
-        const Outcome theirs = extract(kReference, dir / row.archive, dir / "theirs/out", row.userFile, "-aot", "");
+        const auto [ours, theirs] = beside(dir, row.archive, row.userFile, "x -aot");
         EXPECT_EQ(ours.exit, theirs.exit) << ours.output;
         EXPECT_EQ(ours.tree, theirs.tree) << ours.output;
         EXPECT_EQ(ours.exit, 12);
@@ -158,8 +294,7 @@ TEST(LinkPlaces, ALinkToAFolderThatHoldsItIsRefused)
               0);
     const std::set<std::string> loops = {"self", "dot", "d/up", "d/back", "d/here", "d/loop"};
     {
-        const Outcome ours = extract(kBrambole7z, dir / "loops.tar", dir / "ours/out", "", "-y", "");
-        const Outcome theirs = extract(kReference, dir / "loops.tar", dir / "theirs/out", "", "-y", "");
+        const auto [ours, theirs] = beside(dir, "loops.tar", "", "x -y");
         EXPECT_EQ(ours.exit, 12);
         EXPECT_EQ(theirs.exit, 12);
         EXPECT_EQ(refusedLinks(ours.output), loops) << ours.output;
@@ -169,14 +304,12 @@ TEST(LinkPlaces, ALinkToAFolderThatHoldsItIsRefused)
     }
     for (const char* archive : {"loops.tar", "self.7z"}) {
         SCOPED_TRACE(archive);
-        const Outcome ours = extract(kBrambole7z, dir / archive, dir / "ours/out", "", "-y -snld20", "");
-        const Outcome theirs = extract(kReference, dir / archive, dir / "theirs/out", "", "-y -snld20", "");
+        const auto [ours, theirs] = beside(dir, archive, "", "x -y -snld20");
         EXPECT_EQ(ours.exit, 0) << ours.output;
         EXPECT_EQ(theirs.exit, 0);
         EXPECT_EQ(ours.tree, theirs.tree);
     }
-    const Outcome ours = extract(kBrambole7z, dir / "self.7z", dir / "ours/out", "", "-y", "");
-    const Outcome theirs = extract(kReference, dir / "self.7z", dir / "theirs/out", "", "-y", "");
+    const auto [ours, theirs] = beside(dir, "self.7z", "", "x -y");
     EXPECT_EQ(ours.exit, 12);
     EXPECT_EQ(theirs.exit, 12);
     EXPECT_EQ(refusedLinks(ours.output), std::set<std::string>{"self"});

@@ -179,6 +179,33 @@ TEST_F(ItemProblemsEndToEnd, ALinkPointingOutIsListedAsLeftOut)
     EXPECT_TRUE(alert.lines.front().contains("top/escape"));
 }
 
+// A tar with a link and then a folder item of its name (sub/, d -> sub, d/, d/f.txt): the folder meets
+// the link as in the archive's order, under the -y the window extracts with too. The link is kept, and
+// the window says the extraction failed, naming the folder and the file that would have gone through the
+// link.
+TEST_F(ItemProblemsEndToEnd, AFolderItemOfALinksNameFailsTheExtraction)
+{
+    const QString dir = opstest::scratchDir("link-folder");
+    const QString tar = dir + "/linked.tar";
+    ASSERT_EQ(brambole::test::runCommand(std::string(BRAMBOLE_FIXTURE_SCRIPTS) + "/link_tar.py '" +
+                                         tar.toStdString() + "' sub:dir: d:sym:sub d:dir: d/f.txt:file:f"),
+              0);
+    const QString dest = dir + "/dest";
+    QDir().mkpath(dest);
+    const auto result = extract(request(tar, dest));
+    ASSERT_TRUE(result);
+    const ArchiveFileInfo& entry = *result->sFileStates.front();
+    EXPECT_EQ(entry.iResultCode, AppResultCode::E_FAILED);
+    EXPECT_EQ(QFileInfo(entry.strStorePath + "/d").symLinkTarget(), entry.strStorePath + "/sub");
+    EXPECT_FALSE(QFileInfo::exists(entry.strStorePath + "/sub/f.txt"));
+    ASSERT_EQ(job.host.problemAlerts.size(), 1);
+    const auto& alert = job.host.problemAlerts.front();
+    EXPECT_TRUE(alert.failed);
+    EXPECT_TRUE(alert.message.startsWith(localizedString("msg.extractFail"))) << alert.message.toStdString();
+    const QString lines = alert.lines.join(u'\n');
+    EXPECT_TRUE(lines.contains("d/f.txt")) << lines.toStdString();
+}
+
 // The test of a damaged archive names its failing items and the archive's own error.
 TEST_F(ItemProblemsEndToEnd, TheTestOfADamagedArchiveNamesItsFailingItems)
 {
