@@ -158,13 +158,14 @@ TEST(FreeRoom, AnEntryBiggerThanTheRoomIsRefusedWhereTheUserLooksAndShownOnceThe
     ASSERT_TRUE(shown.click("small.txt"));
     ASSERT_EQ(shown.previewed.size(), 1);
     EXPECT_EQ(QFileInfo(shown.previewed.last()).size(), 5);
-    const qint64 free = room.mount.freeBytes();
 
     ASSERT_TRUE(shown.click("zeros.bin"));
     EXPECT_EQ(shown.notices, QStringList{localizedString("msg.previewEntryNoSpace").arg("zeros.bin")});
     EXPECT_EQ(shown.previewed.size(), 1);
     expectNoWriteRefused();
-    EXPECT_EQ(room.mount.freeBytes(), free);
+    // Nothing of the refused copy was written, and the small entry's copy, no longer shown, gave way.
+    const qint64 free = room.mount.freeBytes();
+    EXPECT_EQ(free, room.emptyFree);
 
     shown.pane.doubleClickArchiveFileContent(shown.entry("zeros.bin")->getItemData());
     ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAlert(shown.pane) != nullptr; }, 60000));
