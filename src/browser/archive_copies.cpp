@@ -165,12 +165,19 @@ void ArchiveViewController::previewedArchiveListed(const QString& strPath, const
 
 bool ArchiveViewController::mayHandOutPreviewedFile(const QString& strPath, std::function<void(const QString&)> again)
 {
-    const TreeItemPtr item = m_bPreviewShown ? m_sPreviewedItem.lock() : nullptr;
-    const FileInfoPtr info = item ? item->getItemData() : nullptr;
-    // Only the copy of the entry the preview shows stands for the archive; any other file is itself.
-    if (!info || info->m_iType != OperateFileType::ArchiveSubFile || extractedCopyPath(*info) != strPath)
+    // Only a copy made for viewing stands for an entry; any other file is itself.
+    const QString copies = g_strTempViewPath();
+    if (copies.isEmpty() || !strPath.startsWith(copies + u'/'))
         return true;
-    if (hasExtractedCopy(*info))
+    // The entry the preview shows: after a listing since (the archive changed), the row of its path.
+    TreeItemPtr item = m_bPreviewShown ? m_sPreviewedItem.lock() : nullptr;
+    if (!item && m_bPreviewShown && m_sTableTree)
+        item = findEntry(m_sTableTree->getRootItem(), m_strPreviewedPath);
+    const FileInfoPtr info = item ? item->getItemData() : nullptr;
+    // A copy that stands for no entry shown now is not handed out.
+    if (!info || info->m_iType != OperateFileType::ArchiveSubFile)
+        return false;
+    if (extractedCopyPath(*info) == strPath && hasExtractedCopy(*info))
         return true;
     // The archive changed, or the copy is not there whole: the entry is read again (from the archive
     // listed again, where it changed) and handed out once it is whole.
