@@ -10,7 +10,7 @@ public:
     bool isTarCompressFilePackage(const QString&) const override { return false; }
     QString initialVolumeFile(const QString&) const override { return {}; }
     bool listArchive(const QString&, const QString&, std::function<void(ArchiveListing)>) override { return false; }
-    bool extractEntries(const UncompressFileInfo&, std::function<void(AppResultCode, const QString&)>) override
+    bool extractEntries(const UncompressFileInfo&, std::function<void(const EntryExtraction&)>) override
     {
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/app_result_code.h"
+#include "model/item_problems.h"
 #include "model/operation_requests.h"
 #include "model/zip_tree.h"
 #include "operations/archive_identity.h"
@@ -24,6 +25,17 @@ struct ArchiveListing {
     ArchiveIdentity sIdentity;
 };
 
+// What an extraction of entries came to.
+struct EntryExtraction {
+    AppResultCode iResultCode = AppResultCode::E_FAILED;
+    // The folder under which the entries were written at their archive paths; empty after a failure.
+    QString strStorePath;
+    // What failed, in the engine's words (an entry's CRC, the archive's data), and what the job says
+    // besides (a password refused twice).
+    ItemProblems sProblems;
+    QString strNote;
+};
+
 class BrowserArchiveBackend {
 public:
     virtual ~BrowserArchiveBackend() = default;
@@ -40,10 +52,9 @@ public:
                              std::function<void(ArchiveListing)> done) = 0;
 
     // Extracts the request's entries; `done` runs once on the GUI thread with the outcome (E_HDD_FULL:
-    // the copies found no room) and the folder under which the entries were written at their archive
-    // paths. False when refused.
+    // the copies found no room). False when refused (the operations manager says why).
     virtual bool extractEntries(const UncompressFileInfo& request,
-                                std::function<void(AppResultCode iCode, const QString& strStorePath)> done) = 0;
+                                std::function<void(const EntryExtraction& outcome)> done) = 0;
 
     // The pane no longer shows the archive it showed: whatever was kept open to read it goes.
     virtual void archiveLeft() {}

@@ -7,6 +7,8 @@
 
 #include "dialogs/alerts.h"
 #include "model/strings.h"
+#include "preview/quick_look_window.h"
+#include "services/file_queries.h"
 #include "services/file_removal.h"
 #include "services/path_strings.h"
 
@@ -19,10 +21,36 @@ bool ArchiveViewController::shownArchiveChanged() const
 void ArchiveViewController::dropArchiveCopies()
 {
     m_sViewContentInfo.strTempViewRootPath.clear();
+    m_sViewContentInfo.sWholeCopies.clear();
     if (!g_strTempViewPath().isEmpty())
         globalDeleteAllInDirectory(g_strTempViewPath());
     m_sViewContentInfo.setTempTarPath({});
     m_sViewContentInfo.sArchiveIdentity = {};
+}
+
+bool ArchiveViewController::isWholeCopy(const QString& strPath) const
+{
+    return !strPath.isEmpty() && m_sViewContentInfo.sWholeCopies.contains(strPath) && globalIsPathExist(strPath);
+}
+
+void ArchiveViewController::letGoOfUnshownCopies()
+{
+    QSet<QString> kept;
+    const TreeItemPtr previewed = m_bPreviewShown ? m_sPreviewedItem.lock() : nullptr;
+    if (const FileInfoPtr info = previewed ? previewed->getItemData() : nullptr;
+        info && info->m_iType == OperateFileType::ArchiveSubFile)
+        kept << extractedCopyPath(*info);
+    if (m_quickLook && m_quickLook->isVisible())
+        kept << m_quickLook->shownPath();
+    QSet<QString>& copies = m_sViewContentInfo.sWholeCopies;
+    for (auto it = copies.begin(); it != copies.end();) {
+        if (kept.contains(*it)) {
+            ++it;
+            continue;
+        }
+        globalRemoveItem(*it);
+        it = copies.erase(it);
+    }
 }
 
 namespace {
@@ -64,6 +92,7 @@ bool ArchiveViewController::shownArchiveGate(const QList<FileInfoPtr>& sEntries,
         return false;
     }
     showLocalFileContent(archive, {});
+    m_changedArchiveListing = m_loadGeneration;
     // Once the archive is listed, the pane stands where it stood and the entries asked for are selected
     // where they still are.
     const quint64 generation = m_loadGeneration;
@@ -107,6 +136,11 @@ bool ArchiveViewController::shownArchiveGate(const QList<FileInfoPtr>& sEntries,
     return false;
 }
 
+bool ArchiveViewController::isListingChangedArchive() const
+{
+    return m_loading && m_changedArchiveListing == m_loadGeneration;
+}
+
 bool ArchiveViewController::previewedRowIsCurrent(const FileInfo& sFileInfo) const
 {
     switch (sFileInfo.m_iType) {
@@ -120,14 +154,34 @@ bool ArchiveViewController::previewedRowIsCurrent(const FileInfo& sFileInfo) con
     }
 }
 
-bool ArchiveViewController::mayHandOutPreviewedFile(const QString& strPath, std::function<void(const QString&)> again)
+void ArchiveViewController::previewedArchiveListed(const QString& strPath, const ArchiveIdentity& sIdentity)
 {
     const TreeItemPtr item = m_bPreviewShown ? m_sPreviewedItem.lock() : nullptr;
     const FileInfoPtr info = item ? item->getItemData() : nullptr;
-    // Only the copy of the entry the preview shows stands for the archive; any other file is itself.
-    if (!info || info->m_iType != OperateFileType::ArchiveSubFile || extractedCopyPath(*info) != strPath)
+    if (info && info->m_iType == OperateFileType::LocalArchiveFile && info->m_strFilePath == strPath
+        && m_strPreviewedPath == strPath)
+        m_sPreviewedArchive = sIdentity;
+}
+
+bool ArchiveViewController::mayHandOutPreviewedFile(const QString& strPath, std::function<void(const QString&)> again)
+{
+    // Only a copy made for viewing stands for an entry; any other file is itself.
+    const QString copies = g_strTempViewPath();
+    if (copies.isEmpty() || !strPath.startsWith(copies + u'/'))
         return true;
-    return shownArchiveGate({info}, [this, again](const QList<FileInfoPtr>& found) {
+    // The entry the preview shows: after a listing since (the archive changed), the row of its path.
+    TreeItemPtr item = m_bPreviewShown ? m_sPreviewedItem.lock() : nullptr;
+    if (!item && m_bPreviewShown && m_sTableTree)
+        item = findEntry(m_sTableTree->getRootItem(), m_strPreviewedPath);
+    const FileInfoPtr info = item ? item->getItemData() : nullptr;
+    // A copy that stands for no entry shown now is not handed out.
+    if (!info || info->m_iType != OperateFileType::ArchiveSubFile)
+        return false;
+    if (extractedCopyPath(*info) == strPath && hasExtractedCopy(*info))
+        return true;
+    // The archive changed, or the copy is not there whole: the entry is read again (from the archive
+    // listed again, where it changed) and handed out once it is whole.
+    auto road = [this, again](const QList<FileInfoPtr>& found) {
         const FileInfoPtr entry = found.first();
         extractForViewing(
             found,
@@ -136,9 +190,9 @@ bool ArchiveViewController::mayHandOutPreviewedFile(const QString& strPath, std:
                 if (const QString copy = extractedCopyPath(*entry); !copy.isEmpty() && again)
                     again(copy);
             },
-            [this, entry](AppResultCode code) {
-                if (code == AppResultCode::E_HDD_FULL)
-                    tellNoRoomFor(entry->m_strFilePath);
-            });
-    });
+            [this, entry](const EntryExtraction& outcome) { tellCopyFailed(*entry, outcome); });
+    };
+    if (shownArchiveGate({info}, road))
+        road({info});
+    return false;
 }

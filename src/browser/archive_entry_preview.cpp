@@ -6,6 +6,7 @@
 #include "browser/archive_backend.h"
 #include "dialogs/alerts.h"
 #include "model/strings.h"
+#include "operations/scratch_room.h"
 #include "preview/quick_look_window.h"
 #include "services/file_kind.h"
 #include "services/file_opening.h"
@@ -48,7 +49,7 @@ void ArchiveViewController::openExtractedEntry(const QString& strPath)
 }
 
 void ArchiveViewController::extractForViewing(const QList<FileInfoPtr>& sFileInfos, std::function<void()> then,
-                                              std::function<void(AppResultCode)> failed)
+                                              std::function<void(const EntryExtraction&)> failed)
 {
     // Entries of an archive that changed since it was listed are read once it is listed again, and what
     // was asked of them (opened, looked at, handed to the image tool) is done with those copies; the
@@ -75,36 +76,99 @@ void ArchiveViewController::extractForViewing(const QList<FileInfoPtr>& sFileInf
     request.strStorePath = g_strTempViewPath();
     request.bEnableNotify = false;
     request.bFixStoreName = true;
+    request.bViewingCopy = true;
     // The copies are the program's own, in the cache: checked against its room by the sizes the
     // archive records for them.
     request.dwScratchBytes = 0;
     for (const FileInfoPtr& info : sFileInfos) {
         request.sSpecifyFiles << info->m_strFilePath;
         request.dwScratchBytes += std::max<qint64>(info->m_dwSize, 0);
+        // Asked again: what was there of it is no longer known to be whole.
+        m_sViewContentInfo.sWholeCopies.remove(extractedCopyPath(*info));
     }
     globalCreateDirectory(g_strTempViewPath());
+    // Copies of entries no longer shown would take the room from this one: they give way.
+    if (!fitsScratchRoom(g_strTempViewPath(), request.dwScratchBytes))
+        letGoOfUnshownCopies();
     const quint64 generation = m_loadGeneration;
     QPointer<ArchiveViewController> self(this);
     const bool started = browserArchiveBackend().extractEntries(
-        request, [self, generation, then, failed](AppResultCode code, const QString& store) {
+        request, [self, generation, sFileInfos, then, failed](const EntryExtraction& outcome) {
             if (!self || self->m_loadGeneration != generation)
                 return;
-            if (code != AppResultCode::SUCCESS) {
+            if (outcome.iResultCode != AppResultCode::SUCCESS) {
                 if (failed)
-                    failed(code);
+                    failed(outcome);
                 return;
             }
-            self->m_sViewContentInfo.strTempViewRootPath = store;
+            ViewContentInfo& content = self->m_sViewContentInfo;
+            content.strTempViewRootPath = outcome.strStorePath;
+            for (const FileInfoPtr& info : sFileInfos)
+                if (const QString copy = self->extractedCopyPath(*info); !copy.isEmpty() && globalIsPathExist(copy))
+                    content.sWholeCopies.insert(copy);
             then();
         });
-    if (!started && failed)
-        failed(AppResultCode::E_FAILED);
+    // Refused: the operations manager said why.
+    if (!started && failed) {
+        EntryExtraction refused;
+        refused.iResultCode = AppResultCode::E_USER_CANCEL;
+        failed(refused);
+    }
 }
 
 void ArchiveViewController::tellNoRoomFor(const QString& strPath)
 {
     globalPopupAlertMessageInSheetModal(
         window(), localizedString(QStringLiteral("msg.previewArchiveNoSpace")).arg(globalGetNameOfFilePath(strPath)));
+}
+
+QString ArchiveViewController::unreadableEntryText(const FileInfo& sEntry, const EntryExtraction& outcome) const
+{
+    // The engine names the entry whose data failed; else what it said failed (the archive's data, a
+    // method it cannot decode), then what the job says (a password refused twice).
+    QString reason;
+    for (const ItemProblem& problem : outcome.sProblems.items())
+        if (problem.strName == sEntry.m_strFilePath && !problem.strReason.isEmpty()) {
+            reason = problem.strReason;
+            break;
+        }
+    if (reason.isEmpty() && !outcome.sProblems.lines().isEmpty())
+        reason = outcome.sProblems.lines().first();
+    if (reason.isEmpty())
+        reason = outcome.strNote;
+    if (reason.isEmpty())
+        reason = localizedString(QStringLiteral("msg.analyzeFileFail"));
+    return localizedString(QStringLiteral("msg.entryUnreadable")).arg(globalGetNameOfFilePath(sEntry.m_strFilePath), reason);
+}
+
+void ArchiveViewController::tellCopyFailed(const FileInfo& sEntry, const EntryExtraction& outcome)
+{
+    if (outcome.iResultCode == AppResultCode::E_USER_CANCEL)
+        return;
+    if (outcome.iResultCode == AppResultCode::E_HDD_FULL) {
+        tellNoRoomFor(sEntry.m_strFilePath);
+        return;
+    }
+    globalPopupAlertMessageInSheetModal(window(), unreadableEntryText(sEntry, outcome));
+}
+
+void ArchiveViewController::tellPreviewCopyFailed(const FileInfo& sEntry, const EntryExtraction& outcome)
+{
+    // The preview never showed the row: the next look at it tries again.
+    m_bPreviewShown = false;
+    // Nothing of another entry, nor of this one as it was before, stays beside the row.
+    if (outcome.iResultCode == AppResultCode::E_USER_CANCEL) {
+        if (m_hooks.clearPreview)
+            m_hooks.clearPreview();
+        return;
+    }
+    if (!m_hooks.previewNotice)
+        return;
+    const QString text = outcome.iResultCode == AppResultCode::E_HDD_FULL
+                             ? localizedString(QStringLiteral("msg.previewEntryNoSpace"))
+                                   .arg(globalGetNameOfFilePath(sEntry.m_strFilePath))
+                             : unreadableEntryText(sEntry, outcome);
+    m_hooks.previewNotice(sEntry.m_strFilePath, text);
 }
 
 QString ArchiveViewController::extractedCopyPath(const FileInfo& sFileInfo) const
@@ -114,8 +178,7 @@ QString ArchiveViewController::extractedCopyPath(const FileInfo& sFileInfo) cons
 
 bool ArchiveViewController::hasExtractedCopy(const FileInfo& sFileInfo) const
 {
-    const QString copy = extractedCopyPath(sFileInfo);
-    return !copy.isEmpty() && globalIsPathExist(copy) && !shownArchiveChanged();
+    return isWholeCopy(extractedCopyPath(sFileInfo)) && !shownArchiveChanged();
 }
 
 void ArchiveViewController::clickArchiveTable()
@@ -158,19 +221,11 @@ void ArchiveViewController::clickArchiveFileContent(const FileInfoPtr& sFileInfo
             if (const QString copy = extractedCopyPath(*sFileInfo); !copy.isEmpty())
                 show(copy);
         },
-        [this, sFileInfo, bUsePreviewPannel](AppResultCode code) {
-            const bool previewed = !bUsePreviewPannel && isPreviewedEntry(*sFileInfo);
-            // The preview never showed the row: the next look at it tries again.
-            if (previewed)
-                m_bPreviewShown = false;
-            if (code != AppResultCode::E_HDD_FULL)
-                return;
+        [this, sFileInfo, bUsePreviewPannel](const EntryExtraction& outcome) {
             if (bUsePreviewPannel)
-                tellNoRoomFor(sFileInfo->m_strFilePath);
-            else if (previewed && m_hooks.previewNotice)
-                m_hooks.previewNotice(sFileInfo->m_strFilePath,
-                                      localizedString(QStringLiteral("msg.previewEntryNoSpace"))
-                                          .arg(globalGetNameOfFilePath(sFileInfo->m_strFilePath)));
+                tellCopyFailed(*sFileInfo, outcome);
+            else if (isPreviewedEntry(*sFileInfo))
+                tellPreviewCopyFailed(*sFileInfo, outcome);
         });
 }
 
@@ -183,6 +238,10 @@ QString ArchiveViewController::quickLookPath() const
     const FileInfoPtr& first = selection.first();
     if (first->m_iType == OperateFileType::ArchiveSubFile)
         return hasExtractedCopy(*first) ? extractedCopyPath(*first) : QString();
+    // A folder of an archive has no local path: its path inside the archive would name a folder of the
+    // program's working folder.
+    if (first->m_iType == OperateFileType::ArchiveSubDir)
+        return {};
     return first->m_strFilePath;
 }
 
@@ -234,6 +293,8 @@ void ArchiveViewController::quickLookSelection()
         return;
     if (selection.first()->m_iType == OperateFileType::ArchiveSubFile)
         quickLookArchiveFileAtMenu();
-    else
+    // A folder of an archive is nothing quick look can show (nothing of it is extracted): the window
+    // only closes.
+    else if (selection.first()->m_iType != OperateFileType::ArchiveSubDir || (m_quickLook && m_quickLook->isVisible()))
         showFileInPreviewPanel();
 }

@@ -364,10 +364,7 @@ void ArchiveViewController::doubleClickArchiveFileContent(const FileInfoPtr& sFi
             if (const QString copy = extractedCopyPath(*sFileInfo); !copy.isEmpty())
                 openExtractedEntry(copy);
         },
-        [this, sFileInfo](AppResultCode code) {
-            if (code == AppResultCode::E_HDD_FULL)
-                tellNoRoomFor(sFileInfo->m_strFilePath);
-        });
+        [this, sFileInfo](const EntryExtraction& outcome) { tellCopyFailed(*sFileInfo, outcome); });
 }
 
 void ArchiveViewController::closeContentView()

@@ -201,6 +201,9 @@ void ArchiveViewController::previewSelection()
     if (entry) {
         if (!askingEnded || hasExtractedCopy(*info))
             clickArchiveFileContent(info, false);
+        else if (m_hooks.clearPreview)
+            // Not read: nothing of another entry stays beside the row.
+            m_hooks.clearPreview();
         return;
     }
     // A folder of an archive that changed is shown from the archive listed again.

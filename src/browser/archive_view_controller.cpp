@@ -6,6 +6,7 @@
 #include "browser/archive_drop_target.h"
 #include "browser/prompt_view.h"
 #include "dialogs/alerts.h"
+#include "dragdrop/drag_folders.h"
 #include "dragdrop/drag_out.h"
 #include "dragdrop/file_drag_view.h"
 #include "dragdrop/outline_drag_source.h"
@@ -13,6 +14,8 @@
 #include "itemviews/outline_columns.h"
 #include "itemviews/path_control.h"
 #include "model/strings.h"
+#include "operations/extract_chosen_items.h"
+#include "operations/scratch_room.h"
 #include "preview/quick_look_window.h"
 #include "services/path_strings.h"
 
@@ -182,6 +185,23 @@ ArchiveDragMimeData* globalDragDataForSelection(ArchiveViewController* pane)
 {
     if (!pane)
         return nullptr;
+    const QString archive = globalGetNameOfFilePath(pane->m_sViewContentInfo.strContentPath);
+    const auto tellNotDragged = [pane, archive] {
+        globalPopupAlertMessageInSheetModal(pane->window(),
+                                            localizedString(QStringLiteral("msg.dragArchiveChanged")).arg(archive));
+    };
+    // The press on a row not selected yet selected it, and the preview found the archive changed: the
+    // rows are being listed again, and the row pressed is gone. Said once they are in.
+    if (pane->isListingChangedArchive()) {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(pane, &ArchiveViewController::contentLoaded, pane,
+                                       [connection, tellNotDragged](bool bSuccess) {
+                                           QObject::disconnect(*connection);
+                                           if (bSuccess)
+                                               tellNotDragged();
+                                       });
+        return nullptr;
+    }
     // When the archive changed since it was listed, no drag begins from rows of the archive as it was:
     // the pane lists it again, and they are dragged from there.
     QList<FileInfoPtr> entries;
@@ -190,12 +210,16 @@ ArchiveDragMimeData* globalDragDataForSelection(ArchiveViewController* pane)
             entries << item->getItemData();
     // The drag cannot go on by itself once the archive is listed again: the user is told why nothing was
     // dragged, and drags the rows selected again in the listing.
-    const QString archive = globalGetNameOfFilePath(pane->m_sViewContentInfo.strContentPath);
-    if (!pane->shownArchiveGate(entries, [pane, archive](const QList<FileInfoPtr>&) {
-            globalPopupAlertMessageInSheetModal(
-                pane->window(), localizedString(QStringLiteral("msg.dragArchiveChanged")).arg(archive));
+    if (!pane->shownArchiveGate(entries, [pane, tellNotDragged](const QList<FileInfoPtr>&) {
+            tellNotDragged();
             pane->previewSelection();
         }))
         return nullptr;
+    // Entries are staged in the cache for the receiver: the copies for viewing of entries no longer
+    // shown give way where they would take that room.
+    const bool archiveEntries = !entries.isEmpty() && (entries.first()->m_iType == OperateFileType::ArchiveSubFile
+                                                       || entries.first()->m_iType == OperateFileType::ArchiveSubDir);
+    if (archiveEntries && !fitsScratchRoom(drag_folders::root(), getChooseFileTotalSize(entries)))
+        pane->letGoOfUnshownCopies();
     return globalOutlineView(pane, pane->m_ctrlArchiveTable, pane->selectedTreeItems());
 }

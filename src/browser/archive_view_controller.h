@@ -148,6 +148,7 @@ public:
     // The local path of an entry's extracted copy: under strTempViewRootPath, confined to it. Empty when
     // nothing was extracted yet or the entry's path would leave the folder.
     QString extractedCopyPath(const FileInfo& sFileInfo) const;
+    // The entry has a copy that its extraction made whole, and the archive is still the one it came from.
     bool hasExtractedCopy(const FileInfo& sFileInfo) const;
     QuickLookWindow* quickLookWindow() const { return m_quickLook; }
     void showFileInPreviewPanel();
@@ -172,13 +173,25 @@ public:
     // new listing at the same paths (the preview follows the selection when `road` is empty).
     bool shownArchiveGate(const QList<FileInfoPtr>& sEntries,
                           std::function<void(const QList<FileInfoPtr>&)> road = {});
+    // The gate found the shown archive changed and it is being listed again now: the rows that were on
+    // screen are gone.
+    bool isListingChangedArchive() const;
     // Whether the row the preview shows still stands for what is on disk: an entry of an unchanged
-    // archive, an archive row whose file is the one the preview listed, or any other row.
+    // archive, an archive row whose files are the ones the preview listed, or any other row.
     bool previewedRowIsCurrent(const FileInfo& sFileInfo) const;
+    // The preview listed the archive of the row it shows: every file it was read from counts (the parts
+    // of a split zip or a RAR set, which its name does not tell).
+    void previewedArchiveListed(const QString& strPath, const ArchiveIdentity& sIdentity);
     // The preview is about to hand out the file it shows (Share, Email, Open with). True when it may;
-    // false when that file is a copy of an entry of an archive that changed: the archive is listed again
-    // through the gate, and `again` runs with the entry's new copy once it is extracted.
+    // false when that file is a copy of an entry that is not whole now (the archive changed, or the copy
+    // went): the archive is listed again through the gate where it changed, and `again` runs with the
+    // entry's new copy once it is extracted (a failure is told in one alert instead).
     bool mayHandOutPreviewedFile(const QString& strPath, std::function<void(const QString&)> again);
+    // Whether the file is a copy for viewing that its extraction made whole, and is still there.
+    bool isWholeCopy(const QString& strPath) const;
+    // The copies for viewing the window can spare go: all but those of the entry the preview shows and
+    // of what the quick look window shows. For a copy that would not fit beside them.
+    void letGoOfUnshownCopies();
 
     // ---- the preview and the toolbar follow the selection (archive_selection_follow.cpp) -------------
     // However the selection changed (keys, mouse, navigation, a rename, rows removed), the toolbar learns
@@ -356,14 +369,23 @@ private:
     // The line above the outline that says a folder could not be read, and why; an empty path hides it.
     void showFolderNotice(const QString& strDirPath, const QString& strError);
     void openExtractedEntry(const QString& strPath);
-    // Extracts entries of the shown archive into the copy folder, within the room of its disk; `then`
-    // runs once they are there (the copy folder's root is set by then). After a failure `failed` runs
-    // instead with its code (E_HDD_FULL: no room; nothing of the copies stays); neither runs when the
-    // pane moved on meanwhile.
+    // Extracts entries of the shown archive into the copy folder, within the room of its disk (the copies
+    // not shown give way first where they would take it); `then` runs once they are there, whole (the
+    // copy folder's root is set by then). After a failure nothing of the asked entries stays and `failed`
+    // runs instead with the outcome (E_HDD_FULL: no room; E_USER_CANCEL: cancelled, or refused with the
+    // manager's own message); neither runs when the pane moved on meanwhile.
     void extractForViewing(const QList<FileInfoPtr>& sFileInfos, std::function<void()> then,
-                           std::function<void(AppResultCode)> failed = {});
+                           std::function<void(const EntryExtraction&)> failed = {});
     // One alert that the entry at strPath found no room to be copied for an open or a look.
     void tellNoRoomFor(const QString& strPath);
+    // "“beta.txt” could not be read: CRC Failed": the engine's words for the entry, or for what failed.
+    QString unreadableEntryText(const FileInfo& sEntry, const EntryExtraction& outcome) const;
+    // Says once why an entry asked for an open, a look or a hand-out was not copied: no room, or the
+    // engine's reason, in one alert; a cancel says nothing.
+    void tellCopyFailed(const FileInfo& sEntry, const EntryExtraction& outcome);
+    // The same for the entry the preview follows, said in the preview pane in place of the entry; after
+    // a cancel the pane is emptied. The row is tried again when it is clicked again.
+    void tellPreviewCopyFailed(const FileInfo& sEntry, const EntryExtraction& outcome);
     void imageProcessArchiveContent();
     void popupImageProcessWindow(const QStringList& sImageFiles);
     QString quickLookPath() const;
@@ -405,6 +427,8 @@ private:
     QString m_strUserSelectFolder;
     // Bumped by every load and by clearing: a listing that finishes for an older number is dropped.
     quint64 m_loadGeneration = 0;
+    // The load that lists the shown archive again after the gate found it changed.
+    quint64 m_changedArchiveListing = 0;
     bool m_loading = false;
 };
 

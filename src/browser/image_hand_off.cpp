@@ -9,6 +9,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 void ArchiveViewController::imageProcessAtMenu()
 {
     if (window() && window()->isFullScreen())
@@ -40,7 +42,7 @@ void ArchiveViewController::imageProcessArchiveContent()
     const bool fresh = !shownArchiveChanged();
     for (const FileInfoPtr& info : chosen) {
         const QString copy = fresh ? extractedCopyPath(*info) : QString();
-        if (!copy.isEmpty() && globalIsPathExist(copy))
+        if (isWholeCopy(copy))
             ready << copy;
         else
             missing << info;
@@ -57,14 +59,19 @@ void ArchiveViewController::imageProcessArchiveContent()
         [this, ready, missing]() mutable {
             // An entry that is gone from an archive listed again meanwhile has no copy.
             for (const FileInfoPtr& info : missing)
-                if (const QString copy = extractedCopyPath(*info); !copy.isEmpty() && globalIsPathExist(copy))
+                if (const QString copy = extractedCopyPath(*info); isWholeCopy(copy))
                     ready << copy;
             // A second after the extraction ended: its progress sheet has gone from the window by then.
             QTimer::singleShot(1000, this, [this, ready] { archiveImageProcessCheck(ready); });
         },
-        [this, missing](AppResultCode code) {
-            if (code == AppResultCode::E_HDD_FULL)
-                tellNoRoomFor(missing.first()->m_strFilePath);
+        [this, missing](const EntryExtraction& outcome) {
+            // Told by the entry the engine names, where it names one of them.
+            const auto named = std::find_if(missing.cbegin(), missing.cend(), [&outcome](const FileInfoPtr& info) {
+                const QList<ItemProblem>& problems = outcome.sProblems.items();
+                return std::any_of(problems.cbegin(), problems.cend(),
+                                   [&info](const ItemProblem& problem) { return problem.strName == info->m_strFilePath; });
+            });
+            tellCopyFailed(**(named != missing.cend() ? named : missing.cbegin()), outcome);
         });
 }
 

@@ -77,16 +77,19 @@ bool OperationsArchiveBackend::listArchive(const QString& strArchivePath, const 
 }
 
 bool OperationsArchiveBackend::extractEntries(const UncompressFileInfo& request,
-                                              std::function<void(AppResultCode, const QString&)> done)
+                                              std::function<void(const EntryExtraction&)> done)
 {
     return ZipManager::share().executeUncompressOperate(
         {request}, false, [done](const std::shared_ptr<UncompressResult>& result) {
-            if (!result || result->sFileStates.empty() || !result->sFileStates.front()) {
-                done(AppResultCode::E_FAILED, {});
-                return;
+            EntryExtraction outcome;
+            if (result && !result->sFileStates.empty() && result->sFileStates.front()) {
+                const auto& state = *result->sFileStates.front();
+                outcome.iResultCode = state.iResultCode;
+                outcome.strStorePath = state.strStorePath;
+                outcome.sProblems = state.sProblems;
+                outcome.strNote = state.strNote;
             }
-            const auto& state = *result->sFileStates.front();
-            done(state.iResultCode, state.strStorePath);
+            done(outcome);
         });
 }
 

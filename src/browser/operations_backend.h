@@ -13,6 +13,6 @@ public:
     bool listArchive(const QString& strArchivePath, const QString& strSheetTitle,
                      std::function<void(ArchiveListing)> done) override;
     bool extractEntries(const UncompressFileInfo& request,
-                        std::function<void(AppResultCode iCode, const QString& strStorePath)> done) override;
+                        std::function<void(const EntryExtraction& outcome)> done) override;
     void archiveLeft() override;
 };

@@ -34,6 +34,7 @@ void ViewContentInfo::clearup()
     strSubPath.clear();
     strContentPath.clear();
     strTempViewRootPath.clear();
+    sWholeCopies.clear();
     strTempTarPath.clear();
     sArchiveIdentity = {};
     iContentSources = ContentSources::unknow;

@@ -2,6 +2,7 @@
 
 #include "operations/archive_identity.h"
 
+#include <QSet>
 #include <QString>
 
 // Where the shown content came from.
@@ -16,6 +17,8 @@ public:
     ContentSources iContentSources = ContentSources::unknow;
     // The folder under which the shown archive's entries were last extracted for viewing.
     QString strTempViewRootPath;
+    // The copies extracted for viewing whose extraction succeeded: only these stand for their entries.
+    QSet<QString> sWholeCopies;
     // The inner tar of a shown compressed tar.
     QString strTempTarPath;
     // The shown archive as it stood when it was listed: what the rows, the inner tar and every copy

@@ -250,6 +250,8 @@ bool ArchiveDragMimeData::dragTableItemsFromAppToOutside(
     info.strStoreName = globalDragOutArchiveName(plan.sSources, info.iFormat);
     // The archive is the receiver's: the private folder it is made in is neither announced nor revealed.
     info.bEnableNotify = false;
+    // That folder lies in the cache: the archive is a copy of the program's own, held to the room there.
+    info.dwScratchBytes = 0;
     return launcherServices().executeCompressOperate(info, [this, done](std::shared_ptr<CompressResult> r) {
         m_compressed = r;
         QStringList made;

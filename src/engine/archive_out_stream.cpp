@@ -1,5 +1,7 @@
 #include "engine/archive_out_stream.h"
 
+#include "engine/zip_engine.h"
+
 #include <cerrno>
 
 namespace brambole::engine {
@@ -10,6 +12,9 @@ HRESULT ArchiveOutStream::Write(const void* data, UInt32 size, UInt32* processed
 {
     if (processed)
         *processed = 0;
+    // An archive the application makes in its scratch space is watched as extracted data is.
+    if (size && ZipIsWriteRefused(size))
+        return E_ABORT;
     if (!m_output.write(data, size, m_error))
         return hresultFromErrno(errno);
     if (processed)

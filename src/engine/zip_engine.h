@@ -97,7 +97,7 @@ typedef bool (*ZipAutoConvertArchiveCallback)(const char* pNames, int32_t iNames
 typedef void (*ZipCancelCheckCallback)(void);
 
 // Asked on the writing thread before the engine or the lzip tool writes `size` bytes of an item's data
-// to a file; a hook that sets the cancel flag (ZipSetCancelProcess) stops the command before those
+// to a file, or of an archive it makes; a hook that sets the cancel flag (ZipSetCancelProcess) stops the command before those
 // bytes reach the disk. The application watches the room left on its scratch disk through it: a check
 // between writes would come too late when one write is larger than what is left.
 typedef void (*ZipOutputWriteCallback)(uint64_t size);

@@ -30,6 +30,11 @@ struct CompressFileInfo {
     // false: a written archive is neither announced nor revealed (a scratch copy that a drag hands to
     // its receiver); a failure is still told.
     bool bEnableNotify = true;
+    // An archive the program makes for itself in its scratch space (a drag's, for its receiver): held to
+    // the room there and watched while it is written, its temporary tar too (scratch_room.h); one that
+    // found no room is told so, by its name, not as a failure. Negative for the user's own archives;
+    // else the bytes needed beside the margin, 0 when not known before it is written.
+    qint64 dwScratchBytes = -1;
 };
 
 // An extract, list or test request.
@@ -48,6 +53,10 @@ struct UncompressFileInfo {
     // for the user's own extraction, which is not; else the bytes the archive records for the chosen
     // entries, 0 when they are not known (a whole archive's are read from its listing).
     qint64 dwScratchBytes = -1;
+    // A copy the window makes to show or hand out the chosen entries (the preview, an open, Quick Look,
+    // Share, the image hand-off): whole or nothing. An extraction that does not succeed, for whatever
+    // reason, keeps nothing of them, so that no part of an entry is ever taken for the entry.
+    bool bViewingCopy = false;
 };
 
 enum class UncompressOperate : qint64 { extractFile = 0 };

@@ -1,5 +1,6 @@
 #include "operations/archive_identity.h"
 
+#include "engine/zip_engine.h"
 #include "model/number_characters.h"
 #include "services/path_strings.h"
 
@@ -102,6 +103,18 @@ void ArchiveIdentity::coverOpenedFiles(const QStringList& sFiles, const QStringL
     for (const QString& path : sAbsent)
         if (!m_sAbsent.contains(path))
             m_sAbsent << path;
+}
+
+void coverFilesOpenedByLastCommand(ArchiveIdentity& identity)
+{
+    const ZipOpenedFiles opened = ZipCommandOpenedFiles();
+    QStringList files;
+    QStringList absent;
+    for (const std::string& file : opened.files)
+        files << QFile::decodeName(QByteArray::fromStdString(file));
+    for (const std::string& file : opened.absent)
+        absent << QFile::decodeName(QByteArray::fromStdString(file));
+    identity.coverOpenedFiles(files, absent);
 }
 
 void noteInnerTarSource(const QString& strTarPath, const ArchiveIdentity& source)

@@ -39,6 +39,10 @@ private:
     QStringList m_sAbsent;
 };
 
+// Takes in the files the last engine command opened for the archive and those it looked for in vain
+// (coverOpenedFiles), right after a listing of it (engine worker).
+void coverFilesOpenedByLastCommand(ArchiveIdentity& identity);
+
 // Inner tars unpacked from compressed tars, each with the compressed archive it came from as it was
 // before it was unpacked. Any thread.
 void noteInnerTarSource(const QString& strTarPath, const ArchiveIdentity& source);

@@ -12,6 +12,7 @@
 #include "operations/engine_commands.h"
 #include "operations/engine_problems.h"
 #include "operations/operation_host.h"
+#include "operations/scratch_room.h"
 #include "operations/source_check.h"
 #include "services/dispatch.h"
 #include "services/file_removal.h"
@@ -95,7 +96,10 @@ WrittenArchive writeArchive(const CompressFileInfo& info, const QString& folder,
         out.reason = notPlacedReason(folder, error);
         return out;
     }
-    out.code = ZipManager::share().executeCommand(buildAddCommand(info, staging.writePath(name, volumes), inputs));
+    const auto add = [&] {
+        return ZipManager::share().executeCommand(buildAddCommand(info, staging.writePath(name, volumes), inputs));
+    };
+    out.code = info.dwScratchBytes < 0 ? add() : writeWithinScratchRoom(folder, info.dwScratchBytes, add);
     if (out.code != AppResultCode::SUCCESS) {
         if (out.code != AppResultCode::E_USER_CANCEL)
             out.reason = staging.shownAsDestination(engineFailureReason());
@@ -111,6 +115,17 @@ WrittenArchive writeArchive(const CompressFileInfo& info, const QString& folder,
     }
     out.path = writtenArchivePath(placed, volumes);
     return out;
+}
+
+// An archive of the program's own that found no room in its scratch space: the sources are sound, and
+// that is said once, by the archive's name.
+void tellNoRoomFor(const QString& strArchiveName)
+{
+    const QString text = localizedString(QStringLiteral("msg.scratchArchiveNoSpace")).arg(strArchiveName);
+    mainTaskAsync([text] {
+        if (OperationHost* host = ZipManager::share().host())
+            host->showMessage(text);
+    });
 }
 
 }  // namespace
@@ -197,12 +212,18 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
         QStringList inputs = info.sSourcePaths;
         QString tarPath;
         if (needTar) {
-            const AppResultCode tarResult = packageToTemporaryTar(info.sSourcePaths, info.strStoreName, tarPath);
+            const auto tar = [&] { return packageToTemporaryTar(info.sSourcePaths, info.strStoreName, tarPath); };
+            const AppResultCode tarResult =
+                info.dwScratchBytes < 0 ? tar() : writeWithinScratchRoom(globalGetTemporaryPath(), info.dwScratchBytes, tar);
             if (tarResult != AppResultCode::SUCCESS) {
                 failed(info.sSourcePaths);
                 result.add(info.sSourcePaths, QString(), tarResult);
-                executeCompressOverOperate(info.sSourcePaths, archivePath, tarResult, false, info.bIsCompress,
-                                           tarResult == AppResultCode::E_USER_CANCEL ? QString() : engineFailureReason());
+                if (tarResult == AppResultCode::E_HDD_FULL && info.dwScratchBytes >= 0)
+                    tellNoRoomFor(info.strStoreName);
+                else
+                    executeCompressOverOperate(info.sSourcePaths, archivePath, tarResult, false, info.bIsCompress,
+                                               tarResult == AppResultCode::E_USER_CANCEL ? QString()
+                                                                                         : engineFailureReason());
                 return;
             }
             noteLeftOut(info.sSourcePaths);
@@ -217,7 +238,9 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
             failed(info.sSourcePaths);
         result.add(code == AppResultCode::SUCCESS ? archivedOf(info.sSourcePaths) : info.sSourcePaths, out.path,
                    code);
-        if (code != AppResultCode::SUCCESS || info.bEnableNotify)
+        if (code == AppResultCode::E_HDD_FULL && info.dwScratchBytes >= 0)
+            tellNoRoomFor(info.strStoreName);
+        else if (code != AppResultCode::SUCCESS || info.bEnableNotify)
             executeCompressOverOperate(info.sSourcePaths, out.path, code, reveal, info.bIsCompress, out.reason);
     } else {
         QStringList written;

@@ -128,6 +128,15 @@ ItemProblems entriesNotExtracted(const QStringList& entries)
     return problems;
 }
 
+// Entries a drag carried that the archive no longer holds when they are dropped (it changed during the
+// drag): said as the browser says it of an archive it finds changed.
+void tellEntriesGone(const QString& strArchivePath, const QStringList& sEntries)
+{
+    if (OperationHost* host = ZipManager::share().host())
+        host->showMessage(localizedString(QStringLiteral("msg.entriesGoneFromArchive"))
+                              .arg(globalGetNameOfFilePath(strArchivePath), sEntries.join(QStringLiteral("”, “"))));
+}
+
 // The chosen items (or the archive, `strPath`) could not be staged for want of room in the cache.
 void tellNoRoomToStage(const QString& strPath)
 {
@@ -326,7 +335,21 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
                 return ItemProblems();
             return outcome.sProblems.isEmpty() ? entriesNotExtracted(missing) : outcome.sProblems;
         };
+        // A drag hands over the entries it carried, all or none: those the archive no longer holds are
+        // told, and the others are not handed over without them.
+        auto draggedEntriesGone = [&](const QStringList& missing) {
+            if (bAnnounce || failed || missing.isEmpty())
+                return false;
+            if (isRemovableRoot(root, strStorePath) && existsAsItem(root))
+                globalDeleteDirectory(root);
+            tellEntriesGone(strShownArchivePath, missing);
+            if (finished)
+                finished({});
+            return true;
+        };
         auto nothingExtracted = [&](const QStringList& missing) {
+            if (draggedEntriesGone(missing))
+                return;
             if (isRemovableRoot(root, strStorePath) && existsAsItem(root))
                 globalDeleteDirectory(root);
             fail(notExtracted(missing), {}, QString());
@@ -373,6 +396,8 @@ bool uncompressChooseFileFromArchiveTable(const QList<FileInfoPtr>& sSelectFiles
             else
                 missing << entries[i];
         }
+        if (draggedEntriesGone(missing))
+            return;
         if (toMove.isEmpty() && linkItems.isEmpty()) {
             nothingExtracted(missing);
             return;

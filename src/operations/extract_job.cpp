@@ -162,7 +162,13 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
             code = AppResultCode::E_USER_CANCEL;
         // A copy of the program's own that found no room leaves nothing behind, neither a staged half
         // nor a cut copy in place that a later look would take for the entry; and no item is failed.
-        if (code == AppResultCode::E_HDD_FULL && request.dwScratchBytes >= 0) {
+        // A copy for viewing that failed in any way (a damaged entry, a wrong password, a cancel) is
+        // gone as well: the window shows or hands out an entry whole or not at all.
+        const bool noRoom = code == AppResultCode::E_HDD_FULL && request.dwScratchBytes >= 0;
+        if (noRoom || (code != AppResultCode::SUCCESS && request.bViewingCopy)) {
+            // The engine's words on what failed stay, for the window to tell.
+            if (!noRoom && code != AppResultCode::E_USER_CANCEL)
+                out.problems.append(engineItemProblems());
             for (const QString& entry : request.sSpecifyFiles)
                 if (const QString copy = confinedEntryPath(plan.strExtractInto, safeEntryComponents(entry));
                     !copy.isEmpty())

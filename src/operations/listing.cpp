@@ -247,16 +247,8 @@ bool ZipManager::executeListOperate(const UncompressFileInfo& sFileInfo, Archive
                 globalSetArchiveFileCallback(iCallbackType);
                 const AppResultCode code = listArchiveFile(request);
                 // The archive is every file the engine opened for it, not only the ones its name tells.
-                if (request.strArchiveFilePath == outcome->sFileInfo.strArchiveFilePath) {
-                    const ZipOpenedFiles opened = ZipCommandOpenedFiles();
-                    QStringList files;
-                    QStringList absent;
-                    for (const std::string& file : opened.files)
-                        files << QFile::decodeName(QByteArray::fromStdString(file));
-                    for (const std::string& file : opened.absent)
-                        absent << QFile::decodeName(QByteArray::fromStdString(file));
-                    outcome->sIdentity.coverOpenedFiles(files, absent);
-                }
+                if (request.strArchiveFilePath == outcome->sFileInfo.strArchiveFilePath)
+                    coverFilesOpenedByLastCommand(outcome->sIdentity);
                 // The warnings of every listing shown: a compressed tar's stream and the tar in it.
                 if (code == AppResultCode::SUCCESS)
                     for (const QString& warning : engineWarnings())

@@ -91,17 +91,17 @@ bool engineFoundDiskFull()
 }
 
 // How many times its own size a sound stream of the format that `head` begins can unpack to at most;
-// 0 for a file that is no single stream with a recorded size.
+// 0 for a file that is no single stream with a size to believe.
 //
-// Deflate (gzip) codes at best a 258-byte match in two bits, about 1032 to 1: 256 MiB of zeros makes
-// 260 kB. LZMA (xz, lzma, lzip) codes a repeated 273-byte match in about 14 binary decisions, each of
-// which costs at least 0.022 bits however sure the model is: about 7,000 to 1, as 256 MiB of zeros
-// makes 38 kB with lzip -9 and 39 kB with xz -9; the bound doubles that for the headers of tiny files.
+// LZMA (xz, lzma, lzip) codes a repeated 273-byte match in about 14 binary decisions, each of which
+// costs at least 0.022 bits however sure the model is: about 7,000 to 1, as 256 MiB of zeros makes
+// 38 kB with lzip -9 and 39 kB with xz -9; the bound doubles that for the headers of tiny files.
+// gzip records its size in its last four bytes, and a cut gzip's are whatever deflated data the cut left
+// there: below any bound they may read as a size that does not fit, and a damaged file would be told
+// short of room. Its size is never believed before it is unpacked; the watch alone bounds it.
 // bzip2 and the others record no size that the engine reads before unpacking.
 qint64 largestRatio(const QByteArray& head)
 {
-    if (head.startsWith("\x1f\x8b"))
-        return 1032;
     if (head.startsWith(QByteArray("\xfd" "7zXZ\0", 6)) || head.startsWith("LZIP") || head.startsWith("\x5d\x00"))
         return 16384;
     return 0;
@@ -109,8 +109,8 @@ qint64 largestRatio(const QByteArray& head)
 
 bool isSingleStream(const QByteArray& head)
 {
-    return largestRatio(head) > 0 || head.startsWith("BZh") || head.startsWith("\x28\xb5\x2f\xfd")
-        || head.startsWith("\x1f\x9d");
+    return largestRatio(head) > 0 || head.startsWith("\x1f\x8b") || head.startsWith("BZh")
+        || head.startsWith("\x28\xb5\x2f\xfd") || head.startsWith("\x1f\x9d");
 }
 
 // The folder a copy goes into is often made by the copy itself (an entry's folders in the archive): its
@@ -154,14 +154,28 @@ qint64 believableRecordedSize(const QString& strArchivePath, qint64 recordedSize
     return recordedSize;
 }
 
+namespace {
+
+bool fitsBeside(qint64 available, qint64 margin, qint64 neededBytes)
+{
+    return available < 0 || available - margin >= std::max<qint64>(neededBytes, 0);
+}
+
+}  // namespace
+
+bool fitsScratchRoom(const QString& strFolder, qint64 neededBytes)
+{
+    const DiskSpace space = globalGetDiskSpace(existingFolderOf(strFolder));
+    return fitsBeside(space.available, scratchSpaceMargin(space.total), neededBytes);
+}
+
 AppResultCode writeWithinScratchRoom(const QString& strFolder, qint64 neededBytes,
                                      const std::function<AppResultCode()>& write, const FreeBytesQuery& freeBytes)
 {
     const QString existing = existingFolderOf(strFolder);
     const DiskSpace space = globalGetDiskSpace(existing);
     const qint64 margin = scratchSpaceMargin(space.total);
-    const qint64 available = freeBytes ? freeBytes(strFolder) : space.available;
-    if (available >= 0 && available - margin < std::max<qint64>(neededBytes, 0))
+    if (!fitsBeside(freeBytes ? freeBytes(strFolder) : space.available, margin, neededBytes))
         return AppResultCode::E_HDD_FULL;
 
     AppResultCode code;

@@ -21,9 +21,14 @@ using FreeBytesQuery = std::function<qint64(const QString& strPath)>;
 
 // The size an archive records for its content, as far as it can be believed before anything is
 // unpacked: `recordedSize` for an archive of items, whose directory records each one; for a single
-// compressed stream only when no sound stream of its kind could be that large for the file's size
-// (a cut gzip's size field is the garbage its last four bytes read as), else 0 (unknown).
+// compressed stream only when no sound stream of its kind could be that large for the file's size, and
+// never a gzip's (its size field is its last four bytes, garbage in a cut file); else 0 (unknown).
 qint64 believableRecordedSize(const QString& strArchivePath, qint64 recordedSize);
+
+// Whether a copy of `neededBytes` would be let into the folder now, as writeWithinScratchRoom judges it
+// before it runs the command (a stat of the file system; any thread). A caller that keeps copies of
+// its own there lets go of those it can spare first when it would not.
+bool fitsScratchRoom(const QString& strFolder, qint64 neededBytes);
 
 // Runs `write`, an engine or lzip command on the engine worker that writes into `strFolder`, as a copy
 // of the program's own. Refused up front (E_HDD_FULL, nothing run) when `neededBytes` (what the archive

@@ -13,8 +13,8 @@
 // Unpacks `request.strArchiveFilePath` into `request.strStorePath`, an empty folder that the caller made
 // and removes again, on the engine worker, as a copy of the program's own (scratch_room.h).
 // `recordedSize` is the size the archive records for its stream. It is checked first, never below the
-// compressed file's own size, when it is believable for that size; but gzip records it modulo 4 GiB
-// (and a cut gzip's field is garbage), xz or bzip2 may record none, so the free space is also watched
+// compressed file's own size, when it is believable (believableRecordedSize: never a gzip's, whose field
+// a cut turns to garbage); xz or bzip2 may record none, so the free space is also watched
 // while the stream is written. E_HDD_FULL when it did not fit; a stream that ended in damage before the
 // room ran out is damaged. `freeBytes` as in writeWithinScratchRoom. `bLzipTool`: an lzip stream, which
 // the lzip tool unpacks whatever its name.

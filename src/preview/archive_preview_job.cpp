@@ -92,8 +92,15 @@ ArchivePreviewOutcome listArchiveForPreview(const QString& strFilePath, const Ar
     if (strFilePath.isEmpty())
         return outcome;
     ListingTreeScope scope(outcome.sTree.get());
+    // Taken before the archive is read: a change while it is read shows as a change afterwards.
+    outcome.sIdentity = ArchiveIdentity::of(strFilePath);
     InnerTarListing how;
-    how.list = [bAskPassword](UncompressFileInfo& request) { return listForPreview(request, bAskPassword); };
+    how.list = [bAskPassword, &strFilePath, &outcome](UncompressFileInfo& request) {
+        const AppResultCode code = listForPreview(request, bAskPassword);
+        if (request.strArchiveFilePath == strFilePath)
+            coverFilesOpenedByLastCommand(outcome.sIdentity);
+        return code;
+    };
     bool unpacked = false;
     how.unpack = [&strFilePath, &scratch, &unpacked](const FileInfo& entry, QString& strInnerPath) {
         unpacked = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/zip_tree.h"
+#include "operations/archive_identity.h"
 
 #include <QString>
 
@@ -32,6 +33,9 @@ struct ArchivePreviewOutcome {
     ArchivePreviewStatus iStatus = ArchivePreviewStatus::unreadable;
     // The rows; empty unless the status is `ok`. Never null.
     ZipTreePtr sTree = createNewTableTree(TreeType::LocalArchiveFile);
+    // The archive as it stood before it was read, with every file the engine opened for it (the parts
+    // of a split zip or a RAR set): what the rows are of.
+    ArchiveIdentity sIdentity;
 };
 
 // Where a preview listing may unpack, and how much room there is (tests replace both).

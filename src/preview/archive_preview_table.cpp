@@ -140,12 +140,14 @@ void ArchivePreviewTable::finish(const QString& strFilePath, ArchivePreviewOutco
         const SortWay way = m_order.iSortWay;
         const ZipTreePtr tree = outcome.sTree;
         auto* watcher = new QFutureWatcher<void>(this);
-        connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, generation, tree, by, way] {
+        connect(watcher, &QFutureWatcher<void>::finished, this,
+                [this, watcher, generation, tree, by, way, identity = outcome.sIdentity] {
             watcher->deleteLater();
             if (generation != m_generation)
                 return;
             m_listing = false;
             m_status = ArchivePreviewStatus::ok;
+            m_sIdentity = identity;
             if (by != m_order.iSortBy || way != m_order.iSortWay)
                 globalSortAllTreeItem(tree->getRootItem(), m_order.iSortBy, m_order.iSortWay, false);
             m_model->setTree(tree);

@@ -42,6 +42,8 @@ public:
     // How the last listing ended; none before one has ended.
     std::optional<ArchivePreviewStatus> status() const { return m_status; }
     QString noticeText() const;
+    // The archive the last listing that succeeded read (see ArchivePreviewOutcome::sIdentity).
+    const ArchiveIdentity& listedIdentity() const { return m_sIdentity; }
     OutlineModel* model() const { return m_model; }
     QTreeView* table() const { return m_table; }
 
@@ -64,6 +66,7 @@ private:
     // Bumped by every listing: a sort that ends for an older one is dropped.
     quint64 m_generation = 0;
     std::optional<ArchivePreviewStatus> m_status;
+    ArchiveIdentity m_sIdentity;
     QLabel* m_notice;
     QTreeView* m_table;
     OutlineModel* m_model;

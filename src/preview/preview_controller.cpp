@@ -16,6 +16,7 @@
 #include "services/path_strings.h"
 #include "services/size_text.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -96,6 +97,7 @@ PreviewController::PreviewController(QWidget* parent)
         if (viewer == PreviewViewer::audiovisual)
             setMoreInfo(localizedString(QStringLiteral("msg.previewPending")));
     });
+    connect(m_viewers, &ViewerArea::archiveListed, this, &PreviewController::archiveListed);
     connect(m_viewers, &ViewerArea::mediaInfoReady, this, [this](double seconds, std::optional<QSize> picture) {
         setMoreInfo(mediaInfoLine(seconds, picture));
         emit moreInfoReady(m_ctrlMoreInfoLabel->text());
@@ -142,6 +144,8 @@ void PreviewController::previewFile(const QString& strPath, OperateFileType iOpe
     ShowPreviewFileInfo(strPath, iOperateFileType, sTreeItem);
     showFileMoreInfo(strPath, iOperateFileType, sTreeItem);
     showOrHideAssociateContrl(false);
+    // A folder of an archive has only its path inside the archive: no file to hand out.
+    m_ctrlShareButton->setEnabled(iOperateFileType != OperateFileType::ArchiveSubDir);
     m_strCurFilePath = strPath;
     m_viewers->showFile(strPath, iOperateFileType, bAskPassword);
 }
@@ -301,9 +305,20 @@ QString PreviewController::modifiedText() const { return m_ctrlDateModifiedLabel
 QString PreviewController::moreInfoText() const { return m_ctrlMoreInfoLabel->text(); }
 bool PreviewController::associateControlsHidden() const { return m_ctrlShareButton->isHidden(); }
 
+namespace {
+
+// Only a file on disk is handed out: a path inside an archive (a folder of it) is relative, and would
+// name a file of the program's working folder.
+bool isLocalFile(const QString& strPath)
+{
+    return !strPath.isEmpty() && QDir::isAbsolutePath(strPath) && globalIsPathExist(strPath);
+}
+
+}  // namespace
+
 void PreviewController::clickShareButton()
 {
-    if (m_strCurFilePath.isEmpty() || !globalIsPathExist(m_strCurFilePath))
+    if (!isLocalFile(m_strCurFilePath))
         return;
     // A copy read out of an archive is handed out only while the archive is the one it was read from;
     // otherwise the menu comes for the copy read from the archive as it is now.
@@ -318,16 +333,23 @@ void PreviewController::clickShareButton()
 
 void PreviewController::popupShareMenu(const QString& strPath)
 {
-    if (strPath.isEmpty() || !globalIsPathExist(strPath))
+    if (!isLocalFile(strPath))
         return;
     const QStringList paths{strPath};
     QList<QUrl> urls;
     globalConvertToURL(paths, urls);
     m_ctrlShareMenu->clear();
+    QPointer<PreviewController> self(this);
     for (const ShareService& service : globalShareServicesForItems(urls)) {
         // Titles come from desktop entries: shown as they stand, "&" included.
         QAction* action = m_ctrlShareMenu->addAction(service.icon, QString(service.strTitle).replace(u'&', QStringLiteral("&&")));
-        connect(action, &QAction::triggered, this, [paths, service] { globalShare(paths, service); });
+        // The archive may change while the menu is open: the copy is looked at when the item is chosen.
+        connect(action, &QAction::triggered, this, [self, paths, service] {
+            if (self && self->mayHandOut
+                && !self->mayHandOut(paths.first(), [service](const QString& copy) { globalShare({copy}, service); }))
+                return;
+            globalShare(paths, service);
+        });
     }
     if (!m_ctrlShareMenu->isEmpty())
         m_ctrlShareMenu->popup(m_ctrlShareButton->mapToGlobal(QPoint(0, m_ctrlShareButton->height())));

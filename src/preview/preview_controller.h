@@ -2,6 +2,7 @@
 
 #include "model/file_info.h"
 #include "model/tree_item.h"
+#include "operations/archive_identity.h"
 #include "preview/preview_dispatch.h"
 
 #include <QPointer>
@@ -65,6 +66,8 @@ public:
 signals:
     // The more-information line got its final text (after "…" where it was computed on a worker).
     void moreInfoReady(const QString& text);
+    // An archive shown as a table was listed: the files its rows were read from (a split zip's parts too).
+    void archiveListed(const QString& strPath, const ArchiveIdentity& sIdentity);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

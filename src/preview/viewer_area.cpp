@@ -416,6 +416,11 @@ void ViewerArea::present(const QString& strPath, Loaded loaded, bool bAskPasswor
         break;
     case PreviewViewer::archiveTable:
         m_archive = new ArchivePreviewTable(m_archiveOrder, this);
+        connect(m_archive, &ArchivePreviewTable::listingFinished, this,
+                [this, table = m_archive, strPath](ArchivePreviewStatus status) {
+                    if (table && status == ArchivePreviewStatus::ok)
+                        emit archiveListed(strPath, table->listedIdentity());
+                });
         m_archive->previewlocalArchiveFile(strPath, bAskPassword);
         place(m_archive);
         m_viewer = PreviewViewer::archiveTable;

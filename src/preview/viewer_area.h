@@ -72,6 +72,8 @@ signals:
     void mediaInfoReady(double durationSeconds, std::optional<QSize> pictureSize);
     // The text viewer holds the whole text.
     void textComplete();
+    // The archive table listed the archive at strPath: these are the files its rows were read from.
+    void archiveListed(const QString& strPath, const ArchiveIdentity& sIdentity);
 
 private:
     void present(const QString& strPath, Loaded loaded, bool bAskPassword);

@@ -88,10 +88,13 @@ void connectArchivePaneToPreview(ArchiveViewController* pane, MainViewController
     };
     // A copy of an entry goes out only from the archive as it is on disk.
     const QPointer<ArchiveViewController> paneGuard(pane);
-    if (preview)
+    if (preview) {
         preview->mayHandOut = [paneGuard](const QString& strPath, std::function<void(const QString&)> again) {
             return !paneGuard || paneGuard->mayHandOutPreviewedFile(strPath, std::move(again));
         };
+        // An archive's table stands for every file it was read from.
+        QObject::connect(preview, &PreviewController::archiveListed, pane, &ArchiveViewController::previewedArchiveListed);
+    }
     // Opened again, the preview shows what is selected now: out of sight it followed nothing.
     if (view)
         QObject::connect(view, &MainViewController::sidebarStateChanged, pane, [paneGuard](int segment, bool shown) {

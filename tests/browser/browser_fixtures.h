@@ -132,7 +132,7 @@ public:
         return true;
     }
 
-    bool extractEntries(const UncompressFileInfo& request, std::function<void(AppResultCode, const QString&)> done) override
+    bool extractEntries(const UncompressFileInfo& request, std::function<void(const EntryExtraction&)> done) override
     {
         ++extractions;
         extractRequests.append(request);
@@ -143,8 +143,10 @@ public:
             if (f.open(QIODevice::WriteOnly))
                 f.write("entry");
         }
-        const QString store = request.strStorePath;
-        mainTaskAsync([done, store] { done(AppResultCode::SUCCESS, store); });
+        EntryExtraction outcome;
+        outcome.iResultCode = AppResultCode::SUCCESS;
+        outcome.strStorePath = request.strStorePath;
+        mainTaskAsync([done, outcome] { done(outcome); });
         return true;
     }
 };

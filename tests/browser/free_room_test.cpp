@@ -9,6 +9,8 @@
 #include "browser_fixtures.h"
 #include "dragdrop/drag_out_data.h"
 #include "engine/zip_engine.h"
+#include "model/compress_format.h"
+#include "model/settings_records.h"
 #include "model/strings.h"
 #include "operations/archive_open_failure.h"
 #include "operations/inner_tar_test.h"
@@ -79,16 +81,17 @@ struct SmallRoom {
     qint64 emptyFree = -1;
 };
 
-// A drag that extracts for its receiver into a small cache: refused before it began, told once by the
-// name of what did not fit (never as a failed extraction), and nothing of it staged.
-void expectDragRefusedAndNotStaged(const DragOutPlan& plan, const QString& strName, const SmallRoom& room)
+// A drag that makes files for its receiver in a small cache: refused before it began, told once by the
+// name of what did not fit (never as a failed extraction or compression), and nothing of it staged.
+void expectDragRefusedAndNotStaged(const DragOutPlan& plan, const QString& strName, const SmallRoom& room,
+                                   const char* key = "msg.previewArchiveNoSpace")
 {
     TellingHost host;
     ArchiveDragMimeData data(DragOutRequest{}, plan);
     EXPECT_FALSE(data.prepare());
     ASSERT_TRUE(waitIdle());
     QTest::qWait(50);
-    EXPECT_EQ(host.told, QStringList{localizedString("msg.previewArchiveNoSpace").arg(strName)});
+    EXPECT_EQ(host.told, QStringList{localizedString(key).arg(strName)});
     expectNoWriteRefused();
     EXPECT_EQ(filesUnder(room.path), QStringList());
     EXPECT_EQ(room.mount.freeBytes(), room.emptyFree);
@@ -158,13 +161,14 @@ TEST(FreeRoom, AnEntryBiggerThanTheRoomIsRefusedWhereTheUserLooksAndShownOnceThe
     ASSERT_TRUE(shown.click("small.txt"));
     ASSERT_EQ(shown.previewed.size(), 1);
     EXPECT_EQ(QFileInfo(shown.previewed.last()).size(), 5);
-    const qint64 free = room.mount.freeBytes();
 
     ASSERT_TRUE(shown.click("zeros.bin"));
     EXPECT_EQ(shown.notices, QStringList{localizedString("msg.previewEntryNoSpace").arg("zeros.bin")});
     EXPECT_EQ(shown.previewed.size(), 1);
     expectNoWriteRefused();
-    EXPECT_EQ(room.mount.freeBytes(), free);
+    // Nothing of the refused copy was written, and the small entry's copy, no longer shown, gave way.
+    const qint64 free = room.mount.freeBytes();
+    EXPECT_EQ(free, room.emptyFree);
 
     shown.pane.doubleClickArchiveFileContent(shown.entry("zeros.bin")->getItemData());
     ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAlert(shown.pane) != nullptr; }, 60000));
@@ -249,6 +253,31 @@ TEST(FreeRoom, ADraggedEntryBiggerThanTheRoomIsRefusedAndNotStaged)
     plan.strArchive = root + "zeros.zip";
     plan.sEntries = {row};
     expectDragRefusedAndNotStaged(plan, "zeros.bin", room);
+}
+
+// Files dragged out to be compressed for the receiver are made into an archive in the same folder of the
+// cache: 16 MiB that do not compress, on an 8 MiB cache, are stopped before the disk is full, told once
+// as no room for the archive, and nothing is staged; a ".tar.gz" way's tar too.
+TEST(FreeRoom, FilesDraggedOutToBeCompressedBiggerThanTheRoomAreRefusedAndNotStaged)
+{
+    initOperations();
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    SmallRoom room(cache + "/drags", "8m,mode=0700");
+    SKIP_UNLESS_MOUNTED(room);
+    const QString root = scratch("free-room-compress") + u'/';
+    ASSERT_EQ(shell("mkdir -p '" + root + "noise' && head -c 16777216 /dev/urandom > '" + root + "noise/noise.bin'"), 0);
+
+    const CompressFormat before = _G_.sCompressConfig.iFormat;
+    for (const CompressFormat format : {CompressFormat::zip, CompressFormat::gzip}) {
+        SCOPED_TRACE(fileExtension(format).toStdString());
+        _G_.sCompressConfig.iFormat = format;
+        DragOutPlan plan;
+        plan.iWay = DragExecution::compress;
+        plan.sSources = {root + "noise"};
+        expectDragRefusedAndNotStaged(plan, globalDragOutArchiveName(plan.sSources, format), room,
+                                      "msg.scratchArchiveNoSpace");
+    }
+    _G_.sCompressConfig.iFormat = before;
 }
 
 // A ".tar.xz" of 64 MiB of zeros (its index records that size) is tested on an 8 MiB cache: the tar inside

@@ -8,6 +8,8 @@
 #include "browser_fixtures.h"
 #include "operations/operations_startup.h"
 #include "operations/zip_manager.h"
+#include "preview/preview_controller.h"
+#include "shell/selection_hooks.h"
 #include "support/reference_7z.h"
 
 #include <sys/stat.h>
@@ -107,6 +109,7 @@ struct ShownArchive {
         setBrowserArchiveBackend(&backend);
         pane.m_hooks.isPreviewCollapsed = [] { return false; };
         pane.m_hooks.previewFile = [this](const QString& p, OperateFileType, const TreeItemPtr&, bool) { previewed << p; };
+        pane.m_hooks.previewNotice = [this](const QString&, const QString& text) { notices << text; };
         QSignalSpy spy(&pane, &ArchiveViewController::contentLoaded);
         pane.autoJudgeShowContent(strRoot, strName, iType, ContentSources::workspace);
         opened = (spy.count() > 0 || spy.wait(60000)) && spy.last().at(0).toBool() && waitIdle();
@@ -152,9 +155,38 @@ struct ShownArchive {
         return contentOf(previewed.last());
     }
 
+    // Clicks the entry's row and waits until the preview was given something or told why not.
+    bool click(const QString& strPath)
+    {
+        const qsizetype before = previewed.size() + notices.size();
+        if (!select(strPath))
+            return false;
+        pane.clickArchiveTable();
+        return QTest::qWaitFor([&] { return previewed.size() + notices.size() > before; }, 60000) && waitIdle();
+    }
+
+    // Shows the pane's preview in a preview pane of its own, as the window connects them.
+    void connectPreview(PreviewController& preview)
+    {
+        preview.resize(400, 500);
+        preview.show();
+        connectArchivePaneToPreview(&pane, nullptr, &preview);
+        pane.m_hooks.isPreviewCollapsed = [] { return false; };
+        pane.m_hooks.previewFile = [this, &preview](const QString& p, OperateFileType type, const TreeItemPtr& item,
+                                                    bool ask) {
+            previewed << p;
+            preview.previewFile(p, type, item, ask);
+        };
+        pane.m_hooks.previewNotice = [this, &preview](const QString& p, const QString& text) {
+            notices << text;
+            preview.showNotice(p, text);
+        };
+    }
+
     OperationsArchiveBackend backend;
     ArchiveViewController pane;
     QStringList previewed;
+    QStringList notices;
     bool opened = false;
 };
 

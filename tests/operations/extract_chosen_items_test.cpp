@@ -472,7 +472,8 @@ TEST(ChosenItems, ACancelledExtractionIsToldAsACancelAndLeavesNothing)
 
 // Rows still shown of entries the archive no longer holds (deleted, renamed): the job writes none of
 // them. Nothing is left in the destination, no alert says items are kept anywhere, and the alert names
-// each entry that was not extracted; what did arrive is revealed.
+// each entry that was not extracted; what did arrive is revealed. A drag's (the archive changed during
+// the drag) is said as the browser says it of an archive it finds changed, and hands nothing over.
 TEST(ShownArchiveRoads, ChosenEntriesTheArchiveNoLongerHoldsLeaveNothingAndAreNamed)
 {
     opstest::JobTest job;
@@ -520,6 +521,15 @@ TEST(ShownArchiveRoads, ChosenEntriesTheArchiveNoLongerHoldsLeaveNothingAndAreNa
         ASSERT_TRUE(uncompressChooseFileFromArchiveTable(
             c.rows, dest, dir + "/" + c.archive, QString(), [&](const QStringList&) { done = true; }, c.announce));
         ASSERT_TRUE(opstest::waitUntil([&] { return done && !ZipManager::share().isWork(); }));
+        if (!c.announce) {
+            QCoreApplication::processEvents();
+            EXPECT_EQ(opstest::namesIn(dest), QStringList{"mine.txt"});
+            EXPECT_EQ(job.host.messages, QStringList{localizedString("msg.entriesGoneFromArchive")
+                                                         .arg(c.archive, c.named.join(QStringLiteral("”, “")))});
+            EXPECT_TRUE(job.host.problemAlerts.isEmpty());
+            job.host.messages.clear();
+            continue;
+        }
         ASSERT_TRUE(opstest::waitUntil([&] { return !job.host.problemAlerts.isEmpty(); }, 5000));
         QCoreApplication::processEvents();
 
