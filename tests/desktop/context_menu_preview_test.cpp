@@ -14,6 +14,8 @@
 #include "itemviews/outline_view.h"
 #include "model/settings_records.h"
 #include "model/strings.h"
+#include "operations/extract_launchers.h"
+#include "operations/launcher_services.h"
 #include "preview/archive_preview_job.h"
 #include "preview/archive_preview_table.h"
 #include "preview/viewer_area.h"
@@ -473,11 +475,35 @@ TEST_F(ContextMenuPreviewTest, AToolbarActionChosenWhileThePreviewAsksRunsAfterT
         }
     } endGate{gated, prompt};
     int askedAtLaunch = 0;
-    toolbarLaunchers().uncompressAsDefault = [&](const QStringList& paths) {
+    // The toolbar's own launcher, which waits for the preview's listing itself; the extraction it starts
+    // is recorded instead of run.
+    struct RecordedExtractions : LauncherServices {
+        std::function<void(const QList<UncompressFileInfo>&)> started;
+        bool executeUncompressOperate(const QList<UncompressFileInfo>& infos, bool, UncompressCompletion) override
+        {
+            started(infos);
+            return true;
+        }
+    } extractions;
+    extractions.started = [&](const QList<UncompressFileInfo>& infos) {
+        QStringList paths;
+        for (const UncompressFileInfo& info : infos)
+            paths << info.strArchiveFilePath;
         launched << paths;
         launchedWhileListing = launchedWhileListing || isArchivePreviewJobRunning();
         askedAtLaunch = gated.asked.load();
     };
+    struct PutBackServices {
+        ~PutBackServices() { setLauncherServices(nullptr); }
+    } putBackServices;
+    setLauncherServices(&extractions);
+    const SaveWay savedWay = _G_.sUncompressConfig.iSaveWay;
+    struct PutBackWay {
+        SaveWay way;
+        ~PutBackWay() { _G_.sUncompressConfig.iSaveWay = way; }
+    } putBackWay{savedWay};
+    _G_.sUncompressConfig.iSaveWay = SaveWay::sameToSource;
+    toolbarLaunchers().uncompressAsDefault = &globalUncompressAsDefault;
     // The menu as a click on the toolbar's Extract opens it, under the button.
     auto openMenu = [&] {
         window.clickUncompressButton();

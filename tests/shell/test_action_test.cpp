@@ -348,6 +348,7 @@ TEST_F(TestAction, RefusedWhileAJobRuns)
 {
     struct Busy : LauncherServices {
         bool isWork() const override { return true; }
+        bool isWorkOnScreen() const override { return true; }
         void tellBusy() override { ++told; }
         bool executeTestOperate(const UncompressFileInfo&, TestCompletion) override
         {
