@@ -215,8 +215,9 @@ public:
 
     // Extracts the archives one after the other (volume sets once, from their first volume), each into
     // the place the content check chooses. Returns false when refused (the completion is not called
-    // then); an empty list calls the completion with an empty result without a sheet. The completion runs on the GUI thread after every notice of the job. bDeleteTempFile:
-    // the inner tar of an archive that holds only a tar is deleted after its second pass.
+    // then); an empty list calls the completion with an empty result without a sheet. The completion
+    // runs on the GUI thread after every notice of the job. bDeleteTempFile: the inner tar of an archive
+    // that holds only a tar is deleted after its second pass.
     bool executeUncompressOperate(const QList<UncompressFileInfo>& sFileInfos, bool bDeleteTempFile,
                                   UncompressCompletion completionHandler);
     // One engine (or lzip tool) extraction of the request into its strStorePath (engine worker only).

@@ -476,33 +476,25 @@ TEST_F(ContextMenuPreviewTest, AToolbarActionChosenWhileThePreviewAsksRunsAfterT
     } endGate{gated, prompt};
     int askedAtLaunch = 0;
     // The toolbar's own launcher, which waits for the preview's listing itself; the extraction it starts
-    // is recorded instead of run.
+    // (next to the archive, as the settings say by default) is recorded instead of run.
     struct RecordedExtractions : LauncherServices {
-        std::function<void(const QList<UncompressFileInfo>&)> started;
+        std::function<void(const QStringList&)> started;
+        RecordedExtractions() { setLauncherServices(this); }
+        ~RecordedExtractions() override { setLauncherServices(nullptr); }
         bool executeUncompressOperate(const QList<UncompressFileInfo>& infos, bool, UncompressCompletion) override
         {
-            started(infos);
+            QStringList paths;
+            for (const UncompressFileInfo& info : infos)
+                paths << info.strArchiveFilePath;
+            started(paths);
             return true;
         }
     } extractions;
-    extractions.started = [&](const QList<UncompressFileInfo>& infos) {
-        QStringList paths;
-        for (const UncompressFileInfo& info : infos)
-            paths << info.strArchiveFilePath;
+    extractions.started = [&](const QStringList& paths) {
         launched << paths;
         launchedWhileListing = launchedWhileListing || isArchivePreviewJobRunning();
         askedAtLaunch = gated.asked.load();
     };
-    struct PutBackServices {
-        ~PutBackServices() { setLauncherServices(nullptr); }
-    } putBackServices;
-    setLauncherServices(&extractions);
-    const SaveWay savedWay = _G_.sUncompressConfig.iSaveWay;
-    struct PutBackWay {
-        SaveWay way;
-        ~PutBackWay() { _G_.sUncompressConfig.iSaveWay = way; }
-    } putBackWay{savedWay};
-    _G_.sUncompressConfig.iSaveWay = SaveWay::sameToSource;
     toolbarLaunchers().uncompressAsDefault = &globalUncompressAsDefault;
     // The menu as a click on the toolbar's Extract opens it, under the button.
     auto openMenu = [&] {

@@ -103,10 +103,11 @@ protected:
         window_test::writeFile(path(QStringLiteral("plain/small.txt")), "small");
         window_test::writeFile(path(QStringLiteral("hidden/inside.txt")), "inside");
         ASSERT_EQ(brambole::test::reference7z({"a", "-t7z", "-p" + kPassword, path(QStringLiteral("locked.7z")),
-                                               path(QStringLiteral("plain/big.txt")), path(QStringLiteral("plain/small.txt"))}),
+                                               path(QStringLiteral("plain/big.txt")),
+                                               path(QStringLiteral("plain/small.txt"))}),
                   0);
-        ASSERT_EQ(brambole::test::reference7z({"a", "-t7z", "-mhe=on", "-p" + kPassword, path(QStringLiteral("secret.7z")),
-                                               path(QStringLiteral("hidden/inside.txt"))}),
+        ASSERT_EQ(brambole::test::reference7z({"a", "-t7z", "-mhe=on", "-p" + kPassword,
+                                               path(QStringLiteral("secret.7z")), path(QStringLiteral("hidden/inside.txt"))}),
                   0);
         openPreview();
         ASSERT_TRUE(showFolder());
