@@ -12,6 +12,7 @@
 #include "itemviews/path_control.h"
 #include "itemviews/tree_sorting.h"
 #include "model/strings.h"
+#include "operations/launcher_services.h"
 #include "platform/progress_sheet.h"
 #include "services/access_verification.h"
 #include "services/dispatch.h"
@@ -250,6 +251,7 @@ void ArchiveViewController::ShowArchiveFileContent(const QString& strFilePath)
             return;
         if (!browserArchiveBackend().listArchive(first, title, done)) {
             self->m_loading = false;
+            self->leaveRefusedArchive();
             emit self->contentLoaded(false);
         }
     };
@@ -283,6 +285,17 @@ void ArchiveViewController::showListedArchive(quint64 generation, ArchiveListing
     m_sTableTree = tree;
     onlyRefreshTable();
     emit contentLoaded(listing.bSuccess);
+}
+
+void ArchiveViewController::leaveRefusedArchive()
+{
+    // The archive is sound, and can be opened once the job is done: back at a chosen-file list, even of
+    // that one archive, its row is there to be opened again.
+    if (m_sViewContentInfo.iContentSources == ContentSources::userSelect
+        && m_sUserSelectFileTree.getRootItem()->getChildItemCount() > 0)
+        clickGoUpButton();
+    else
+        leaveUnopenedArchive();
 }
 
 void ArchiveViewController::tellUnopenedArchive(const QString& strFilePath)
@@ -346,6 +359,13 @@ void ArchiveViewController::showUserSelectRows(const QStringList& sFilePaths, Co
     m_loading = false;
     const QString first = QDir::cleanPath(sFilePaths.first());
     const QString folder = globalGetParentDirectoryPath(first);
+    // One archive is opened as soon as it is the list: while a job the user sees holds the engine it
+    // could not be read, and the pane keeps what it shows (the refusal is told).
+    const bool oneArchive = sFilePaths.size() == 1 && isArchive(first);
+    if (oneArchive && refuseWhileBusy()) {
+        emit contentLoaded(false);
+        return;
+    }
     showArchiveTable(iContentSources);
     // The table lets go of the previous list's rows before they are deleted.
     clearupTable();
@@ -373,7 +393,7 @@ void ArchiveViewController::showUserSelectRows(const QStringList& sFilePaths, Co
     const QList<TreeItemPtr> all(tree->getRootItem()->m_sChildItems.begin(), tree->getRootItem()->m_sChildItems.end());
     if (m_hooks.selectionChanged)
         m_hooks.selectionChanged(all);
-    if (sFilePaths.size() == 1 && isArchive(first)) {
+    if (oneArchive) {
         showLocalFileContentForUserSources(first, {});
         return;
     }

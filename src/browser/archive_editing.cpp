@@ -8,6 +8,7 @@
 #include "itemviews/outline_order.h"
 #include "itemviews/row_lookup.h"
 #include "itemviews/selection_paths.h"
+#include "operations/launcher_services.h"
 #include "platform/file_revealer.h"
 #include "services/file_queries.h"
 #include "services/free_names.h"
@@ -249,6 +250,10 @@ void ArchiveViewController::refreshAtMenu()
 {
     const std::optional<QString> shown = getLocalPathInPathControl();
     if (!shown || shown->isEmpty())
+        return;
+    // An archive is read again by the engine: while a job the user sees holds it, the refusal is told
+    // and the rows shown stay as they are.
+    if (isArchive(*shown) && refuseWhileBusy())
         return;
     const TreeItemPtr item = firstSelectedItem(*this);
     if (!item) {

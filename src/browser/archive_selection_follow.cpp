@@ -6,6 +6,7 @@
 #include "dialogs/dialog_focus.h"
 #include "itemviews/tree_release.h"
 #include "operations/declined_passwords.h"
+#include "operations/password_store.h"
 #include "operations/zip_manager.h"
 #include "platform/progress_sheet.h"
 
@@ -145,8 +146,11 @@ void ArchiveViewController::previewSelection()
         return;
     }
     // The entry before this one may still be extracting for the preview (rows moved with the keys while
-    // it ran): the engine would turn this one away with an alert. It comes once that job is done.
+    // it ran), or what the user chose at once after the click (Test) runs: this one comes once that job
+    // is done, held back as behind a menu's command, so that the answers given to that job's password
+    // window count for it.
     if (isSheetJobUnderWay()) {
+        holdPreviewForMenu();
         m_previewSettle->start();
         return;
     }
@@ -209,6 +213,15 @@ void ArchiveViewController::previewSelection()
     // A folder of an archive that changed is shown from the archive listed again.
     if (info->m_iType == OperateFileType::ArchiveSubDir && !shownArchiveGate({info}))
         return;
+    // A test of this archive chosen while the preview waited passed with the password the user gave it:
+    // the preview's listing offers it rather than ask again over the test's report.
+    if (held && info->m_iType == OperateFileType::LocalArchiveFile) {
+        const QString first = browserArchiveBackend().initialVolumeFile(info->m_strFilePath);
+        QString given = g_sDeclinedPasswords().takeTestedSince(first, m_previewHeldSince);
+        if (!given.isEmpty())
+            g_sFilePasswordDictionary().remember(first, given);
+        wipeString(given);
+    }
     if (m_hooks.previewFile)
         m_hooks.previewFile(info->m_strFilePath, info->m_iType, item, !askingEnded);
 }

@@ -361,8 +361,15 @@ private:
     // folder or list it was opened from, or, when the archive itself was the content, to the empty drop
     // zone. The reason was told already.
     void leaveUnopenedArchive();
+    // The archive's listing was refused (a job the user sees holds the engine; that was told): the pane
+    // goes back to where the archive was opened from rather than stay empty.
+    void leaveRefusedArchive();
     // Tells why a file the pane was asked to open as an archive is none (gone, a folder, another kind).
     void tellUnopenedArchive(const QString& strFilePath);
+    // The entries chosen at the click, extracted into the folder when it may be written, else into one
+    // asked for in the panel; both wait for a job of a moment with those entries (extract_chosen.cpp).
+    void extractEntriesInto(const QList<FileInfoPtr>& chosen, const QString& strStorePath);
+    void askFolderForEntries(const QList<FileInfoPtr>& chosen, const QString& strStorePath, bool bIsGrantAccess);
     // Shows the chosen files' rows, read and ordered on a worker.
     void showUserSelectRows(const QStringList& sFilePaths, ContentSources iContentSources,
                             const std::vector<TreeItemPtr>& rows);
@@ -401,13 +408,15 @@ private:
     QuickLookWindow* m_quickLook = nullptr;
     QLabel* m_ctrlFolderNotice = nullptr;
     QTimer* m_previewSettle = nullptr;
-    // Holds the preview that came due while a menu was open: it waits for the menu to close and for what
-    // was chosen from it to be done with (see previewMustWait).
+    // Holds the preview that came due while a menu was open, or while a job with a sheet ran: it waits
+    // for the menu to close and for what was chosen from it (or that job) to be done with (see
+    // previewMustWait).
     void holdPreviewForMenu();
-    // A preview came due while a menu was open (see holdPreviewForMenu).
+    // A preview came due while a menu was open or a job ran (see holdPreviewForMenu).
     bool m_bPreviewAfterMenu = false;
     // When the preview began to wait: a password window that the user cancelled since for the archive it
-    // shows ended the asking for it, and the preview does not ask again.
+    // shows ended the asking for it, and the preview does not ask again; a password a test of it passed
+    // with since is the one its listing offers.
     quint64 m_previewHeldSince = 0;
     bool m_reportPending = false;
     // What the preview shows from this pane: the row and the path it had then.

@@ -17,21 +17,31 @@ QString ArchiveViewController::getCurrentRealNeedUncompressArchiveFile() const
 
 void ArchiveViewController::uncompressChooseFileFromArchiveTable(const QString& strStorePath)
 {
-    if (strStorePath.isEmpty())
-        return;
     // In outline order: a folder chosen with entries inside it is requested once, as the folder.
     QList<FileInfoPtr> chosen;
     globalGetUserSelectFileInfoFromTable(chosen);
-    if (chosen.isEmpty() || refuseWhileBusy())
+    extractEntriesInto(chosen, strStorePath);
+}
+
+void ArchiveViewController::extractEntriesInto(const QList<FileInfoPtr>& chosen, const QString& strStorePath)
+{
+    if (strStorePath.isEmpty() || chosen.isEmpty())
+        return;
+    // Behind a job of a moment the entries chosen at the click are extracted once it has ended.
+    const QPointer<ArchiveViewController> self(this);
+    if (refuseWhileBusy([self, chosen, strStorePath] {
+            if (self)
+                self->extractEntriesInto(chosen, strStorePath);
+        }))
         return;
     if (!launcherServices().checkAccess(strStorePath)) {
-        uncompressChooseAsCustom(strStorePath, false);
+        askFolderForEntries(chosen, strStorePath, false);
         return;
     }
     // Rows of an archive that changed since it was listed are extracted, once it is listed again, from
-    // the archive as it is now (they are selected there again).
-    if (!shownArchiveGate(chosen, [this, strStorePath](const QList<FileInfoPtr>&) {
-            uncompressChooseFileFromArchiveTable(strStorePath);
+    // the archive as it is now.
+    if (!shownArchiveGate(chosen, [this, strStorePath](const QList<FileInfoPtr>& found) {
+            extractEntriesInto(found, strStorePath);
         }))
         return;
     ::uncompressChooseFileFromArchiveTable(chosen, strStorePath, getCurrentArchiveFilePath(),
@@ -40,19 +50,30 @@ void ArchiveViewController::uncompressChooseFileFromArchiveTable(const QString& 
 
 void ArchiveViewController::uncompressChooseAsCustom(const QString& strStorePath, bool bIsGrantAccess)
 {
-    if (refuseWhileBusy())
+    QList<FileInfoPtr> chosen;
+    globalGetUserSelectFileInfoFromTable(chosen);
+    askFolderForEntries(chosen, strStorePath, bIsGrantAccess);
+}
+
+void ArchiveViewController::askFolderForEntries(const QList<FileInfoPtr>& chosen, const QString& strStorePath,
+                                               bool bIsGrantAccess)
+{
+    const QPointer<ArchiveViewController> self(this);
+    if (refuseWhileBusy([self, chosen, strStorePath, bIsGrantAccess] {
+            if (self)
+                self->askFolderForEntries(chosen, strStorePath, bIsGrantAccess);
+        }))
         return;
     FolderPanelRequest request;
     request.sViewController = this;
     request.strDefaultDirPath = strStorePath;
     request.strPrompt = localizedString(bIsGrantAccess ? QStringLiteral("msg.grantPermission") : QStringLiteral("msg.extract"));
-    QPointer<ArchiveViewController> self(this);
-    launcherServices().chooseFolder(request, [self](const QString& folder) {
+    launcherServices().chooseFolder(request, [self, chosen](const QString& folder) {
         // The panel has checked that the folder may be written.
         _G_.sUserLastSelect.strUncompressStorePath = folder;
         globalSaveUserLastSelect();
         if (self)
-            self->uncompressChooseFileFromArchiveTable(folder);
+            self->extractEntriesInto(chosen, folder);
     });
 }
 

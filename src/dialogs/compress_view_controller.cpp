@@ -385,9 +385,10 @@ void CompressViewController::clickOKButton()
     default: globalPopupAlertMessageInSheetModal(this, check.strAlertText); return;
     }
     m_sCompressFilePaths = check.request.sSourcePaths;
-    if (ZipManager::share().isWork()) {
+    if (ZipManager::share().isWorkOnScreen()) {
         // One job at a time: this one is not lost, the dialog stays for another try. Told here, over
-        // the dialog, in the words of every refusal; the manager is not asked, so it tells nothing.
+        // the dialog, in the words of every refusal; the manager is not asked, so it tells nothing. A job
+        // of a moment (out of sight) is not in the way: the compression waits for it.
         globalPopupAlertMessageInSheetModal(this, msg("msg.operationIsRunning"));
         return;
     }

@@ -218,7 +218,7 @@ constexpr int kMenuLookAgainMs = 25;
 
 // Turns the event loop until no menu is open (or the application quits). The question comes after the
 // menu: over it, it would take the menu away and the click meant for one of its items with it. What
-// the user chooses there meanwhile waits for this question's job to end (runAfterMomentJob) and runs
+// the user chooses there meanwhile waits for this question's job to end (ZipManager::afterWork) and runs
 // once it has been answered.
 void waitForOpenMenu()
 {

@@ -77,6 +77,18 @@ void ProgressSheetDialog::timerHandle()
     m_ctrlTitleLabel->setText(s.title);
 }
 
+void ProgressSheetDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    m_controller->setOnScreen(true);
+}
+
+void ProgressSheetDialog::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    m_controller->setOnScreen(false);
+}
+
 void ProgressSheetDialog::updateIndicatorToMax()
 {
     if (!m_controller->isUserCancel())

@@ -42,6 +42,11 @@ public:
 public slots:
     void reject() override;  // Escape or the window's close button: Cancel when offered, else nothing
 
+protected:
+    // The controller learns whether the user sees the job (see GlobalProgressBarController::isOnScreen).
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     std::shared_ptr<GlobalProgressBarController> m_controller;
     QLabel* m_ctrlTitleLabel;

@@ -63,7 +63,11 @@ void globalCompressUseParameter(const QStringList& sSelectFiles, SaveWay iStoreW
                                 const QString& strStoreName, CompressFormat iCompressFormat,
                                 CompressModel iCompressModel, bool bIsCompress)
 {
-    if (refuseWhileBusy() || sSelectFiles.isEmpty())
+    if (refuseWhileBusy([=] {
+            globalCompressUseParameter(sSelectFiles, iStoreWay, strStorePath, strStoreName, iCompressFormat,
+                                       iCompressModel, bIsCompress);
+        })
+        || sSelectFiles.isEmpty())
         return;
     const QString folder =
         iStoreWay == SaveWay::sameToSource ? globalGetParentDirectoryPath(sSelectFiles.first()) : strStorePath;
@@ -105,7 +109,11 @@ void globalCompressAsAskMe(const QStringList& sSelectFiles, CompressFormat iComp
                            CompressModel iCompressModel, bool bIsCompress, const QString& strDefaultSavePath,
                            bool bIsGrantAccess, const QString& strStoreName)
 {
-    if (refuseWhileBusy() || sSelectFiles.isEmpty())
+    if (refuseWhileBusy([=] {
+            globalCompressAsAskMe(sSelectFiles, iCompressFormat, iCompressModel, bIsCompress, strDefaultSavePath,
+                                  bIsGrantAccess, strStoreName);
+        })
+        || sSelectFiles.isEmpty())
         return;
     const QString name =
         strStoreName.isEmpty()
@@ -125,7 +133,7 @@ void globalCompressAsAskMe(const QStringList& sSelectFiles, CompressFormat iComp
 
 void globalCompressAsDefault(const QStringList& sSelectFiles)
 {
-    if (refuseWhileBusy() || sSelectFiles.isEmpty())
+    if (refuseWhileBusy([sSelectFiles] { globalCompressAsDefault(sSelectFiles); }) || sSelectFiles.isEmpty())
         return;
     const CompressConfig config = _G_.sCompressConfig;
     if (config.iSaveWay == SaveWay::askMe)
@@ -137,7 +145,7 @@ void globalCompressAsDefault(const QStringList& sSelectFiles)
 
 void globalPackageAsDefault(const QStringList& sSelectFiles)
 {
-    if (refuseWhileBusy() || sSelectFiles.isEmpty())
+    if (refuseWhileBusy([sSelectFiles] { globalPackageAsDefault(sSelectFiles); }) || sSelectFiles.isEmpty())
         return;
     const PackageConfig config = _G_.sPackageConfig;
     if (config.iSaveWay == SaveWay::askMe)
@@ -148,7 +156,7 @@ void globalPackageAsDefault(const QStringList& sSelectFiles)
 
 void globalCompressAsDesktop(const QStringList& sSelectFiles)
 {
-    if (refuseWhileBusy() || sSelectFiles.isEmpty())
+    if (refuseWhileBusy([sSelectFiles] { globalCompressAsDesktop(sSelectFiles); }) || sSelectFiles.isEmpty())
         return;
     globalCompressUseParameter(sSelectFiles, SaveWay::custom, globalGetDesktopPath(), QString(),
                                _G_.sCompressConfig.iFormat, _G_.sCompressConfig.iModel, true);
@@ -156,7 +164,7 @@ void globalCompressAsDesktop(const QStringList& sSelectFiles)
 
 void globalPackageAsDesktop(const QStringList& sSelectFiles)
 {
-    if (refuseWhileBusy() || sSelectFiles.isEmpty())
+    if (refuseWhileBusy([sSelectFiles] { globalPackageAsDesktop(sSelectFiles); }) || sSelectFiles.isEmpty())
         return;
     globalPackageUseParameter(sSelectFiles, SaveWay::custom, globalGetDesktopPath(), QString());
 }
@@ -168,7 +176,11 @@ void setCompressDialogOpener(CompressDialogOpener opener)
 
 void globalCompressAsCustom(QWidget* sViewController, const QStringList& sSelectFiles, CompressViewSetModel iModel)
 {
-    if (refuseWhileBusy() || sSelectFiles.isEmpty())
+    // The view is a pane or the main view of the window, which live for the whole run.
+    if (refuseWhileBusy([sViewController, sSelectFiles, iModel] {
+            globalCompressAsCustom(sViewController, sSelectFiles, iModel);
+        })
+        || sSelectFiles.isEmpty())
         return;
     if (g_dialogOpener)
         g_dialogOpener(sViewController, sSelectFiles, iModel);

@@ -73,7 +73,7 @@ void globalPlayUncompressNotifySound()
 
 void globalUncompressAsDefault(const QStringList& sSelectFiles)
 {
-    if (refuseWhileBusy() || sSelectFiles.isEmpty())
+    if (refuseWhileBusy([sSelectFiles] { globalUncompressAsDefault(sSelectFiles); }) || sSelectFiles.isEmpty())
         return;
     const UncompressConfig config = _G_.sUncompressConfig;
     if (config.iSaveWay == SaveWay::askMe) {
@@ -97,7 +97,7 @@ void globalUncompressAsDefault(const QStringList& sSelectFiles)
 
 void globalUncompressHere(const QStringList& sSelectFiles)
 {
-    if (refuseWhileBusy() || sSelectFiles.isEmpty())
+    if (refuseWhileBusy([sSelectFiles] { globalUncompressHere(sSelectFiles); }) || sSelectFiles.isEmpty())
         return;
     const std::optional<QString> folder = sharedParentFolder(sSelectFiles);
     if (folder && !launcherServices().checkAccess(*folder)) {
@@ -112,7 +112,7 @@ void globalUncompressHere(const QStringList& sSelectFiles)
 
 void globalUncompressAsDesktop(const QStringList& sSelectFiles)
 {
-    if (refuseWhileBusy() || sSelectFiles.isEmpty())
+    if (refuseWhileBusy([sSelectFiles] { globalUncompressAsDesktop(sSelectFiles); }) || sSelectFiles.isEmpty())
         return;
     const QString desktop = globalGetDesktopPath();
     if (!launcherServices().checkAccess(desktop)) {
@@ -125,14 +125,19 @@ void globalUncompressAsDesktop(const QStringList& sSelectFiles)
 void globalUncompressAsCustom(QWidget* sViewController, const QStringList& sSelectFiles,
                               const QString& strDefaultDirPath, bool bIsGrantAccess)
 {
-    if (refuseWhileBusy() || sSelectFiles.isEmpty())
+    // The view is a pane or the main view of the window, which live for the whole run.
+    if (refuseWhileBusy([sViewController, sSelectFiles, strDefaultDirPath, bIsGrantAccess] {
+            globalUncompressAsCustom(sViewController, sSelectFiles, strDefaultDirPath, bIsGrantAccess);
+        })
+        || sSelectFiles.isEmpty())
         return;
     FolderPanelRequest panel;
     panel.sViewController = sViewController;
     panel.strDefaultDirPath = strDefaultDirPath;
     panel.strPrompt = localizedString(bIsGrantAccess ? QStringLiteral("msg.grantPermission") : QStringLiteral("msg.extract"));
     launcherServices().chooseFolder(panel, [sSelectFiles](const QString& folder) {
-        // A job may have started while the panel was up.
+        // A job may have started while the panel was up: one the user sees refuses the folder chosen,
+        // one of a moment is waited for by the extraction.
         if (refuseWhileBusy())
             return;
         _G_.sUserLastSelect.strUncompressStorePath = folder;

@@ -1,10 +1,12 @@
-// The frame every job shares: accepted on the GUI thread only while the engine is free, run on the
-// one engine worker, ended on the GUI thread.
+// The frame every job shares: accepted on the GUI thread once the engine is free (what is asked for
+// behind a job out of the user's sight waits for it), run on the one engine worker, ended on the GUI
+// thread.
 
 #include "operations/zip_manager.h"
 
 #include "engine/zip_engine.h"
 #include "model/strings.h"
+#include "operations/declined_passwords.h"
 #include "operations/engine_problems.h"
 #include "operations/operation_host.h"
 #include "operations/password_store.h"
@@ -44,9 +46,49 @@ void ZipManager::stopWork()
     m_bIsWork.store(false);
 }
 
+bool ZipManager::isWorkOnScreen() const
+{
+    if (!isWork())
+        return false;
+    const std::shared_ptr<GlobalProgressBarController> sheet = platform::currentProgressSheet();
+    return sheet && sheet->isOnScreen();
+}
+
+void ZipManager::afterWork(std::function<void()> act)
+{
+    if (!isWork()) {
+        act();
+        return;
+    }
+    m_waitingActs.push_back(std::move(act));
+}
+
+void ZipManager::runWaitingActs()
+{
+    if (m_bQuitting.load() || isApplicationQuitting()) {
+        m_waitingActs.clear();
+        return;
+    }
+    // One after the other while the engine stays free: a job that one starts holds the rest back until
+    // its own end.
+    while (!m_waitingActs.empty() && !isWork()) {
+        std::function<void()> act = std::move(m_waitingActs.front());
+        m_waitingActs.pop_front();
+        act();
+    }
+}
+
 bool ZipManager::runJob(const JobFrame& frame, std::function<void()> work, std::function<void()> finished)
 {
     if (!claimEngine()) {
+        // The user cannot know of a job of a moment, and asked for this one: it waits and then runs,
+        // with the request as it stands now.
+        if (!m_bQuitting.load() && !isApplicationQuitting() && !isWorkOnScreen()) {
+            afterWork([this, frame, work = std::move(work), finished = std::move(finished)]() mutable {
+                runJob(frame, std::move(work), std::move(finished));
+            });
+            return true;
+        }
         // A second job never runs beside the first, and it leaves the first one's state alone.
         const QString text = localizedString(QStringLiteral("msg.operationIsRunning"));
         if (m_pHost)
@@ -71,6 +113,7 @@ bool ZipManager::runJob(const JobFrame& frame, std::function<void()> work, std::
             stopWork();
             if (token != 0)
                 globalHideProgressBar(token);
+            runWaitingActs();
         });
     });
     return true;
@@ -92,6 +135,7 @@ void ZipManager::releaseKeptArchive()
 void ZipManager::shutdown()
 {
     m_bQuitting.store(true);
+    m_waitingActs.clear();
     if (isWork())
         userCancelWork();
     m_pEngineQueue->waitForDone();
@@ -99,5 +143,6 @@ void ZipManager::shutdown()
     // Nothing is left being freed on the release thread when the process ends.
     ZipWaitForReleases();
     g_sFilePasswordDictionary().wipe();
+    g_sDeclinedPasswords().wipe();
 }
 

@@ -27,6 +27,16 @@ bool LauncherServices::isWork() const
     return ZipManager::share().isWork();
 }
 
+bool LauncherServices::isWorkOnScreen() const
+{
+    return ZipManager::share().isWorkOnScreen();
+}
+
+void LauncherServices::afterWork(std::function<void()> act)
+{
+    ZipManager::share().afterWork(std::move(act));
+}
+
 bool LauncherServices::executeUncompressOperate(const QList<UncompressFileInfo>& sFileInfos, bool bDeleteTempFile,
                                                 UncompressCompletion completionHandler)
 {
@@ -76,11 +86,17 @@ void setLauncherServices(LauncherServices* services)
     g_services = services;
 }
 
-bool refuseWhileBusy()
+bool refuseWhileBusy(std::function<void()> again)
 {
     LauncherServices& services = launcherServices();
     if (!services.isWork())
         return false;
-    services.tellBusy();
+    if (services.isWorkOnScreen()) {
+        services.tellBusy();
+        return true;
+    }
+    if (!again)
+        return false;
+    services.afterWork(std::move(again));
     return true;
 }

@@ -42,6 +42,10 @@ public:
 
     // ---- the operations manager ----
     virtual bool isWork() const;
+    // A job holds the engine and the user sees it (see ZipManager::isWorkOnScreen).
+    virtual bool isWorkOnScreen() const;
+    // Runs `act` once the job that holds the engine has ended (see ZipManager::afterWork).
+    virtual void afterWork(std::function<void()> act);
     virtual bool executeUncompressOperate(const QList<UncompressFileInfo>& sFileInfos, bool bDeleteTempFile,
                                           UncompressCompletion completionHandler);
     virtual bool executeCompressOperate(const CompressFileInfo& sCompressInfo, CompressCompletion completionHandler);
@@ -59,6 +63,10 @@ public:
 LauncherServices& launcherServices();
 void setLauncherServices(LauncherServices* services);
 
-// The busy rule every entry point follows: true (and the user told) when a job runs, so the caller
-// stops before it shows a panel or builds a request.
-bool refuseWhileBusy();
+// The busy rule every entry point follows, before it shows a panel or builds a request. While a job the
+// user sees holds the engine (its progress sheet is on screen) the request is refused: true, and the
+// user told. While a job out of sight holds it (one of a moment: an entry read for the preview, a
+// listing that asks a password), nothing is refused: with `again` (the entry point itself, with what
+// was chosen at the click) true is returned and `again` runs once that job has ended; without it
+// false, and the job the caller then asks for waits for that one (ZipManager::runJob).
+bool refuseWhileBusy(std::function<void()> again = {});

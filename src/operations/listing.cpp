@@ -216,6 +216,10 @@ AppResultCode ZipManager::executeTestArchiveFile(UncompressFileInfo sFileInfo, T
     RefusedPasswords refused;
     while (true) {
         const AppResultCode code = zipTestArchiveFile(sFileInfo, found);
+        // The password the user gave the test is kept for no later listing, but a preview of the archive
+        // that waited for the test takes it (see DeclinedPasswords).
+        if (code == AppResultCode::SUCCESS && sFileInfo.bNeedPassword)
+            g_sDeclinedPasswords().noteTested(sFileInfo.strArchiveFilePath, sFileInfo.strPassword);
         if (code != AppResultCode::E_PASSWORD || refusedTheSameWay(sFileInfo, refused))
             return code;
         if (!askAgain(sFileInfo))

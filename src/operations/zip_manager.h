@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -67,10 +68,12 @@ using UncompressCompletion = std::function<void(std::shared_ptr<UncompressResult
 // The operations manager: turns requests into engine and lzip commands and runs them, one job at a
 // time, on its own single engine worker thread.
 //
-// A job is accepted on the GUI thread only while no other job holds the engine; a request made while
-// one runs is refused (the host shows a message and the call returns false), never run beside it.
-// The accepted job owns the engine until its end has been handed back to the GUI thread, and only it
-// clears the busy state.
+// A job is accepted on the GUI thread only while no other job holds the engine, and never runs beside
+// one. A request made while a job the user sees holds it (its progress sheet is on screen) is refused:
+// the host shows a message and the call returns false. One made while the job is out of the user's
+// sight (a job of a moment, whose sheet has not come up yet, or which asks a question) waits for that
+// job and starts once it has ended. The job that holds the engine owns it until its end has been
+// handed back to the GUI thread, and only it clears the busy state.
 //
 // Within a job the frame is always: on the GUI thread reset the state and show the progress sheet;
 // on the worker mark the kind of work and run the commands one after another; back on the GUI thread
@@ -86,6 +89,15 @@ public:
 
     // True from the moment a job is accepted until its end has run on the GUI thread.
     bool isWork() const;
+    // A job holds the engine and the user sees it: its progress sheet is on screen. A job of a moment
+    // is out of sight: its sheet waits a moment before it comes up, and waits for a question (a
+    // password) to be answered; the window takes keys and clicks meanwhile.
+    bool isWorkOnScreen() const;
+    // GUI thread. Runs `act` once no job holds the engine: at once when none does, else right after the
+    // end of the job that holds it, before anything else can take the engine, in the order asked. A
+    // job that `act` starts is waited for in turn by the acts after it. Dropped when the application
+    // quits first.
+    void afterWork(std::function<void()> act);
     ZipOperate currentOperate() const;
     QDateTime getStartWorkTime() const;
     bool isUserCancelWork() const;
@@ -109,9 +121,9 @@ public:
 
     // ---- jobs (GUI thread) ------------------------------------------------------------------------------
 
-    // Writes archives. Returns false when another job holds the engine (nothing else happens then:
-    // the completion is not called). Otherwise the completion runs exactly once on the GUI thread,
-    // after every notice of the job.
+    // Writes archives. Returns false when refused (nothing else happens then: the completion is not
+    // called). Otherwise the completion runs exactly once on the GUI thread, after every notice of the
+    // job.
     bool executeCompressOperate(const CompressFileInfo& sCompressInfo, CompressCompletion completionHandler);
 
     // Lists an archive into a private tree on the worker, with the handler of `iCallbackType`
@@ -129,7 +141,9 @@ public:
 
     // The frame every job shares, for jobs defined elsewhere (extraction). `work` runs on the engine
     // worker; `finished` then runs on the GUI thread, before the manager turns idle and the sheet is
-    // hidden. Returns false, and runs neither, when another job holds the engine.
+    // hidden. Returns false, and runs neither, when refused: another job holds the engine and its sheet
+    // is on screen, or the application quits. Behind a job out of sight the job waits (see afterWork)
+    // and true is returned.
     struct JobFrame {
         ZipOperate iOperate = ZipOperate::none;
         bool bShowProgress = true;
@@ -208,10 +222,10 @@ public:
     // ---- extraction (extract_job.cpp, extract_notices.cpp) -------------------------------------------
 
     // Extracts the archives one after the other (volume sets once, from their first volume), each into
-    // the place the content check chooses. Returns false when another job holds the engine (the
-    // completion is not called then); an empty list calls the completion with an empty result without
-    // a sheet. The completion runs on the GUI thread after every notice of the job. bDeleteTempFile:
-    // the inner tar of an archive that holds only a tar is deleted after its second pass.
+    // the place the content check chooses. Returns false when refused (the completion is not called
+    // then); an empty list calls the completion with an empty result without a sheet. The completion
+    // runs on the GUI thread after every notice of the job. bDeleteTempFile: the inner tar of an archive
+    // that holds only a tar is deleted after its second pass.
     bool executeUncompressOperate(const QList<UncompressFileInfo>& sFileInfos, bool bDeleteTempFile,
                                   UncompressCompletion completionHandler);
     // One engine (or lzip tool) extraction of the request into its strStorePath (engine worker only).
@@ -252,6 +266,8 @@ private:
     void readyToWork();
     void startWork(ZipOperate iOperate);
     void stopWork();
+    // Runs what waits for the engine, once a job's end has made it free (see afterWork).
+    void runWaitingActs();
     void runCompressJob(const CompressFileInfo& info, bool reveal, CompressResult& result);
     AppResultCode packageToTemporaryTar(const QStringList& sSourceFiles, const QString& strCompressStoreName,
                                         QString& strTarFilePath);
@@ -264,6 +280,8 @@ private:
     QDateTime m_dwStartWorkTick;
     OperationHost* m_pHost = nullptr;
     std::unique_ptr<QThreadPool> m_pEngineQueue;
+    // What waits for the engine (GUI thread only).
+    std::deque<std::function<void()>> m_waitingActs;
 };
 
 // The extraction scratch folder ("TempUncompress" under the private temporary folder), made and emptied

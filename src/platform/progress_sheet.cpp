@@ -74,6 +74,18 @@ bool GlobalProgressBarController::isUserCancel() const
     return m_bUserCancel;
 }
 
+void GlobalProgressBarController::setOnScreen(bool bOnScreen)
+{
+    QMutexLocker lock(&m_mutex);
+    m_bOnScreen = bOnScreen;
+}
+
+bool GlobalProgressBarController::isOnScreen() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_bOnScreen;
+}
+
 GlobalProgressBarController::Snapshot GlobalProgressBarController::snapshot() const
 {
     QMutexLocker lock(&m_mutex);

@@ -41,6 +41,11 @@ public:
     void cancel();
     bool isUserCancel() const;
 
+    // Set by the view while it is on screen. Until then (the sheet waits a moment, or for a question to
+    // be answered) the user does not see the job, and what the user asks for meanwhile waits for it.
+    void setOnScreen(bool bOnScreen);
+    bool isOnScreen() const;
+
     struct Snapshot {
         std::uint32_t value = 0;
         QString title;
@@ -57,6 +62,7 @@ private:
     QString m_strMessage;
     bool m_bSupportCancel = true;
     bool m_bUserCancel = false;
+    bool m_bOnScreen = false;
 };
 
 // The GUI side that shows a sheet on the main window; installed by the application at start-up.

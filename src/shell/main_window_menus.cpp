@@ -6,7 +6,6 @@
 #include "model/strings.h"
 #include "operations/extract_launchers.h"
 #include "services/standard_folders.h"
-#include "shell/after_moment_job.h"
 #include "shell/main_view.h"
 #include "shell/main_window.h"
 #include "shell/selection_state.h"
@@ -109,22 +108,22 @@ std::optional<QStringList> MainWindowController::selectedPaths() const
 
 namespace {
 
-// The paths are taken at the click: what the user chose then is what the launcher gets, even where it
-// waits for a job of a moment first.
-void launch(QObject* context, const ToolbarLaunchers::Paths& launcher, const std::optional<QStringList>& paths)
+// The paths are taken at the click: what the user chose then is what the launcher gets, also where it
+// waits for a job of a moment first (the launchers wait themselves).
+void launch(const ToolbarLaunchers::Paths& launcher, const std::optional<QStringList>& paths)
 {
     if (paths && launcher)
-        runAfterMomentJob(context, [launcher, paths = *paths] { launcher(paths); });
+        launcher(*paths);
 }
 
 }  // namespace
 
-void MainWindowController::compressAsDefaultMain() { launch(this, toolbarLaunchers().compressAsDefault, selectedPaths()); }
-void MainWindowController::compressAsDesktopMain() { launch(this, toolbarLaunchers().compressAsDesktop, selectedPaths()); }
-void MainWindowController::packageAsDefaultMain() { launch(this, toolbarLaunchers().packageAsDefault, selectedPaths()); }
-void MainWindowController::packageAsDesktopMain() { launch(this, toolbarLaunchers().packageAsDesktop, selectedPaths()); }
-void MainWindowController::uncompresAsDefaultMain() { launch(this, toolbarLaunchers().uncompressAsDefault, selectedPaths()); }
-void MainWindowController::uncompresAsDesktopMain() { launch(this, toolbarLaunchers().uncompressAsDesktop, selectedPaths()); }
+void MainWindowController::compressAsDefaultMain() { launch(toolbarLaunchers().compressAsDefault, selectedPaths()); }
+void MainWindowController::compressAsDesktopMain() { launch(toolbarLaunchers().compressAsDesktop, selectedPaths()); }
+void MainWindowController::packageAsDefaultMain() { launch(toolbarLaunchers().packageAsDefault, selectedPaths()); }
+void MainWindowController::packageAsDesktopMain() { launch(toolbarLaunchers().packageAsDesktop, selectedPaths()); }
+void MainWindowController::uncompresAsDefaultMain() { launch(toolbarLaunchers().uncompressAsDefault, selectedPaths()); }
+void MainWindowController::uncompresAsDesktopMain() { launch(toolbarLaunchers().uncompressAsDesktop, selectedPaths()); }
 
 void MainWindowController::compressAsCustomMain()
 {
@@ -152,7 +151,7 @@ void MainWindowController::clickTestButton()
     // The path is taken now: a later change of selection does not change what is tested.
     const std::optional<QStringList> paths = selectedPaths();
     if (paths && !paths->isEmpty() && toolbarLaunchers().testArchive)
-        runAfterMomentJob(this, [this, path = paths->first()] { toolbarLaunchers().testArchive(this, path); });
+        toolbarLaunchers().testArchive(this, paths->first());
 }
 
 void MainWindowController::openFileMain()

@@ -136,11 +136,11 @@ QMessageBox* showTestReport(QWidget* sWindow, const QString& strFilePath, const 
 
 void globalTestArchiveFile(QWidget* sWindow, const QString& strFilePath)
 {
-    if (refuseWhileBusy() || strFilePath.isEmpty())
+    QPointer<QWidget> window(sWindow);
+    if (refuseWhileBusy([window, strFilePath] { globalTestArchiveFile(window, strFilePath); }) || strFilePath.isEmpty())
         return;
     UncompressFileInfo request;
     request.strArchiveFilePath = strFilePath;
-    QPointer<QWidget> window(sWindow);
     launcherServices().executeTestOperate(request, [window, strFilePath](const TestOutcome& outcome) {
         // The report comes after the progress sheet has gone (the job hides it right after this).
         mainTaskAsync([window, strFilePath, outcome] {

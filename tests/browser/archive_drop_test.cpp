@@ -336,8 +336,10 @@ TEST_F(ArchiveDrop, CopyAndMoveRunOnTheWorkerUnderTheProgressSheet)
     setWays(ArchiveFileDragWay::copy, NorArchiveFileDragWay::copy, NorArchiveFileDragWay::copy);
     EXPECT_TRUE(processDragFromOutsideToApp(pane, pane.m_model->showItem(), {root + "Out/a.txt", root + "Out/dir"},
                                             _G_.sDragDropConfig));
-    // The call returns with the job running; while it runs no second job starts.
+    // The call returns with the job running; while it runs, its sheet up, no second job starts.
     EXPECT_TRUE(ZipManager::share().isWork());
+    ASSERT_NE(platform::currentProgressSheet(), nullptr);
+    platform::currentProgressSheet()->setOnScreen(true);
     EXPECT_FALSE(processDragFromOutsideToApp(pane, pane.m_model->showItem(), {root + "Out/b.txt"}, _G_.sDragDropConfig));
     ASSERT_TRUE(settle());
     EXPECT_EQ(sheets.messages, QStringList{localizedString("msg.copyingFiles")});

@@ -14,6 +14,8 @@
 #include "itemviews/outline_view.h"
 #include "model/settings_records.h"
 #include "model/strings.h"
+#include "operations/extract_launchers.h"
+#include "operations/launcher_services.h"
 #include "preview/archive_preview_job.h"
 #include "preview/archive_preview_table.h"
 #include "preview/viewer_area.h"
@@ -473,11 +475,27 @@ TEST_F(ContextMenuPreviewTest, AToolbarActionChosenWhileThePreviewAsksRunsAfterT
         }
     } endGate{gated, prompt};
     int askedAtLaunch = 0;
-    toolbarLaunchers().uncompressAsDefault = [&](const QStringList& paths) {
+    // The toolbar's own launcher, which waits for the preview's listing itself; the extraction it starts
+    // (next to the archive, as the settings say by default) is recorded instead of run.
+    struct RecordedExtractions : LauncherServices {
+        std::function<void(const QStringList&)> started;
+        RecordedExtractions() { setLauncherServices(this); }
+        ~RecordedExtractions() override { setLauncherServices(nullptr); }
+        bool executeUncompressOperate(const QList<UncompressFileInfo>& infos, bool, UncompressCompletion) override
+        {
+            QStringList paths;
+            for (const UncompressFileInfo& info : infos)
+                paths << info.strArchiveFilePath;
+            started(paths);
+            return true;
+        }
+    } extractions;
+    extractions.started = [&](const QStringList& paths) {
         launched << paths;
         launchedWhileListing = launchedWhileListing || isArchivePreviewJobRunning();
         askedAtLaunch = gated.asked.load();
     };
+    toolbarLaunchers().uncompressAsDefault = &globalUncompressAsDefault;
     // The menu as a click on the toolbar's Extract opens it, under the button.
     auto openMenu = [&] {
         window.clickUncompressButton();

@@ -6,6 +6,7 @@
 #include "operations/operation_host.h"
 #include "operations/operations_startup.h"
 #include "operations/zip_manager.h"
+#include "platform/progress_sheet.h"
 #include "support/test_env.h"
 
 #include <QApplication>
@@ -505,8 +506,9 @@ TEST_F(CompressDialogTest, ARefusedConfirmTellsAndStaysAndRemembersTheFolder)
     d->close();
 }
 
-// A confirm while another job holds the engine: one alert, on the dialog, in the words every refusal
-// uses; the window behind says nothing more, and the dialog stays for another try.
+// A confirm while another job the user sees holds the engine (its sheet is on screen): one alert, on the
+// dialog, in the words every refusal uses; the window behind says nothing more, and the dialog stays for
+// another try.
 TEST_F(CompressDialogTest, AConfirmWhileAJobRunsIsRefusedOnce)
 {
     struct Host : OperationHost {
@@ -517,9 +519,10 @@ TEST_F(CompressDialogTest, AConfirmWhileAJobRunsIsRefusedOnce)
     ZipManager::share().setHost(&host);
     auto release = std::make_shared<std::atomic_bool>(false);
     ZipManager::JobFrame frame;
-    frame.bShowProgress = false;
     ASSERT_TRUE(ZipManager::share().runJob(
         frame, [release] { (void)QTest::qWaitFor([release] { return release->load(); }, 120000); }, {}));
+    ASSERT_NE(platform::currentProgressSheet(), nullptr);
+    platform::currentProgressSheet()->setOnScreen(true);
 
     auto* d = open(CompressViewSetModel::compress, {root + "report.pdf"});
     d->m_ctrlFileName->setText("out");
@@ -538,6 +541,29 @@ TEST_F(CompressDialogTest, AConfirmWhileAJobRunsIsRefusedOnce)
     EXPECT_TRUE(QTest::qWaitFor([] { return !ZipManager::share().isWork(); }, 60000));
     ZipManager::share().setHost(nullptr);
     EXPECT_FALSE(QFileInfo::exists(root + "out.zip"));
+}
+
+// Behind a job of a moment (its sheet not up: the user cannot know of it) the confirm is not refused: the
+// dialog closes, and the compression runs once that job has ended.
+TEST_F(CompressDialogTest, AConfirmBehindAJobOfAMomentWaitsForIt)
+{
+    std::optional<CompressResult> result;
+    CompressViewController::setResultHandler([&](const std::shared_ptr<CompressResult>& r, bool) { result = *r; });
+    auto release = std::make_shared<std::atomic_bool>(false);
+    ASSERT_TRUE(ZipManager::share().runJob(
+        {}, [release] { (void)QTest::qWaitFor([release] { return release->load(); }, 120000); }, {}));
+    auto* d = open(CompressViewSetModel::compress, {root + "report.pdf"});
+    QPointer<CompressViewController> guard(d);
+    d->m_ctrlFileName->setText("out");
+    d->m_ctrlCompressButton->click();
+    EXPECT_EQ(alertOn(&window), nullptr);
+    EXPECT_TRUE(!guard || !guard->isVisible());
+    QTest::qWait(200);
+    EXPECT_FALSE(QFileInfo::exists(root + "out.zip")) << "run beside the job";
+    *release = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 30000));
+    EXPECT_TRUE(QFileInfo(root + "out.zip").isFile());
+    CompressViewController::setResultHandler({});
 }
 
 TEST_F(CompressDialogTest, AConfirmStartsTheOperationAndCloses)

@@ -8,6 +8,7 @@
 #include "operations/zip_manager.h"
 #include "ops_fixtures.h"
 #include "ops_fixtures_jobs.h"
+#include "platform/progress_sheet.h"
 #include "services/path_strings.h"
 #include "services/standard_folders.h"
 #include "support/deny_reading.h"
@@ -231,6 +232,7 @@ TEST(CompressEndToEnd, CancelLeavesNoArchive)
     }
 }
 
+// While a job the user sees (its sheet on screen) holds the engine.
 TEST(CompressEndToEnd, ASecondJobIsRefusedAndTheFirstFinishesUntouched)
 {
     opstest::JobTest job;
@@ -241,6 +243,8 @@ TEST(CompressEndToEnd, ASecondJobIsRefusedAndTheFirstFinishesUntouched)
     info.iModel = CompressModel::fastest;
     std::shared_ptr<CompressResult> first;
     ASSERT_TRUE(ZipManager::share().executeCompressOperate(info, [&](auto r) { first = r; }));
+    ASSERT_NE(platform::currentProgressSheet(), nullptr);
+    platform::currentProgressSheet()->setOnScreen(true);
 
     bool secondCalled = false;
     CompressFileInfo other = compressRequest({big}, CompressFormat::_7z, out, "Other.7z");
@@ -257,6 +261,44 @@ TEST(CompressEndToEnd, ASecondJobIsRefusedAndTheFirstFinishesUntouched)
     EXPECT_EQ(first->sFileStates[0].iResultCode, AppResultCode::SUCCESS);
     EXPECT_EQ(opstest::namesIn(out), (QStringList{"Archive.zip"}));
     EXPECT_EQ(opstest::reference7z({"t", "-bd", "--", out + "/Archive.zip"}), 0);
+}
+
+// Behind a job of a moment (its sheet not up yet: the user cannot know of it) what is asked meanwhile is
+// not refused: each job waits, untouched by the first, and they run one after the other in the order
+// asked, each ending before the next begins.
+TEST(CompressEndToEnd, JobsAskedBehindAJobOfAMomentRunAfterItInTurn)
+{
+    opstest::JobTest job;
+    const QString dir = opstest::scratchDir("waiting");
+    const QString big = bigIncompressibleFile(dir);
+    const QString out = opstest::scratchDir("out");
+    CompressFileInfo info = compressRequest({big}, CompressFormat::zip, out);
+    info.iModel = CompressModel::fastest;
+    QStringList ended;
+    bool overlapped = false;
+    ASSERT_TRUE(ZipManager::share().executeCompressOperate(info, [&](auto) { ended << "Archive.zip"; }));
+    CompressFileInfo other = compressRequest({big}, CompressFormat::_7z, out, "Other.7z");
+    ASSERT_TRUE(ZipManager::share().executeCompressOperate(other, [&](auto r) {
+        overlapped = overlapped || ended != QStringList{"Archive.zip"};
+        ended << (r->sFileStates.size() == 1 ? r->sFileStates[0].strDstPath : QString());
+    }));
+    UncompressFileInfo listing;
+    listing.strArchiveFilePath = out + "/Other.7z";
+    ListOutcome listed;
+    ASSERT_TRUE(ZipManager::share().executeListOperate(listing, ArchiveCallbackType::main, [&](const ListOutcome& o) {
+        listed = o;
+        ended << "listing";
+    }));
+    EXPECT_TRUE(job.host.messages.isEmpty()) << job.host.messages.join("\n").toStdString();
+
+    ASSERT_TRUE(opstest::waitUntil([&] { return ended.size() == 3 && !ZipManager::share().isWork(); }, 300000));
+    EXPECT_FALSE(overlapped);
+    EXPECT_EQ(ended, (QStringList{"Archive.zip", out + "/Other.7z", "listing"}));
+    EXPECT_EQ(listed.iResultCode, AppResultCode::SUCCESS);
+    EXPECT_EQ(opstest::namesIn(out), (QStringList{"Archive.zip", "Other.7z"}));
+    EXPECT_EQ(opstest::reference7z({"t", "-bd", "--", out + "/Archive.zip"}), 0);
+    EXPECT_EQ(opstest::reference7z({"t", "-bd", "--", out + "/Other.7z"}), 0);
+    EXPECT_TRUE(job.host.messages.isEmpty());
 }
 
 TEST(CompressEndToEnd, OnlySourcesThatWentInCompletelyCountAsArchived)

@@ -21,6 +21,8 @@ public:
     ~FakeLaunchers() override { setLauncherServices(nullptr); }
 
     bool isWork() const override { return busy; }
+    bool isWorkOnScreen() const override { return busy && busyOnScreen; }
+    void afterWork(std::function<void()> act) override { waiting.append(std::move(act)); }
     bool executeUncompressOperate(const QList<UncompressFileInfo>& infos, bool deleteTemp,
                                   UncompressCompletion done) override
     {
@@ -56,6 +58,8 @@ public:
     }
 
     bool busy = false;
+    bool busyOnScreen = true;  // the busy job's sheet is up: the user sees it
+    QList<std::function<void()>> waiting;  // what waits for the busy job to end
     bool jobStartsWhilePanelIsUp = false;
     QStringList denied;
     std::optional<QString> answer;  // the folder the user picks in the next panel; none: cancelled
@@ -348,6 +352,9 @@ TEST_F(Launchers, AccessPanelOfTheCoreBuilderKeepsTheGivenNameAndTheRoutesPrompt
     }
 }
 
+// A job the user sees (its sheet is up) refuses every entry point, and the user is told; behind a job of
+// a moment, out of sight, the entry point waits instead and runs once it has ended, with the paths chosen
+// at the click.
 TEST_F(Launchers, EveryEntryPointRefusesWhileAJobRunsAndTellsTheUser)
 {
     const QStringList paths{QStringLiteral("/a/x.zip")};
@@ -375,8 +382,35 @@ TEST_F(Launchers, EveryEntryPointRefusesWhileAJobRunsAndTellsTheUser)
         EXPECT_TRUE(f.panels.isEmpty());
         EXPECT_TRUE(f.extracts.isEmpty());
         EXPECT_TRUE(f.compresses.isEmpty());
+        EXPECT_TRUE(f.waiting.isEmpty());
     }
     EXPECT_EQ(opened, 0);
+
+    for (const auto& [name, launch] : entries) {
+        SCOPED_TRACE(std::string(name) + ", out of sight");
+        FakeLaunchers f;
+        f.busy = true;
+        f.busyOnScreen = false;
+        f.answer = QStringLiteral("/picked");
+        const int openedBefore = opened;
+        launch();
+        EXPECT_EQ(f.toldBusy, 0);
+        EXPECT_TRUE(f.panels.isEmpty());
+        EXPECT_TRUE(f.extracts.isEmpty());
+        EXPECT_TRUE(f.compresses.isEmpty());
+        EXPECT_EQ(opened, openedBefore);
+        ASSERT_EQ(f.waiting.size(), 1);
+        f.busy = false;
+        f.waiting.takeFirst()();
+        EXPECT_EQ(f.toldBusy, 0);
+        if (!f.extracts.isEmpty())
+            EXPECT_EQ(f.extracts.first().first().strArchiveFilePath, paths.first());
+        else if (!f.compresses.isEmpty())
+            EXPECT_EQ(f.compresses.first().sSourcePaths, paths);
+        else
+            EXPECT_EQ(opened, openedBefore + 1) << "nothing ran once the job had ended";
+        EXPECT_TRUE(f.waiting.isEmpty());
+    }
 
     // A job that started while the panel was up: the confirmed panel is told too, not dropped silently.
     FakeLaunchers f;

@@ -153,12 +153,16 @@ int main(int argc, char* argv[])
     _G_.sUserLastSelect.strCompressStorePath = root;
     globalCompressAsCustom(&window, {root + QStringLiteral("/report.txt")}, CompressViewSetModel::compress);
     QTest::qWait(600);
-    ZipManager::JobFrame frame;
-    frame.bShowProgress = false;
-    ZipManager::share().runJob(frame, [release] {
+    // A job the user sees, as its sheet would be on screen (behind one of a moment the confirm waits
+    // instead); the sheet itself is not put up over the dialog.
+    platform::setProgressSheetPresenter(nullptr);
+    ZipManager::share().runJob({}, [release] {
         while (!release->load())
             QThread::msleep(20);
     }, {});
+    if (const auto sheet = platform::currentProgressSheet())
+        sheet->setOnScreen(true);
+    platform::setProgressSheetPresenter(&sheets);
     CompressViewController* dialog = window.findChild<CompressViewController*>();
     if (dialog)
         dialog->m_ctrlCompressButton->click();

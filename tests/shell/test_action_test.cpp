@@ -390,6 +390,7 @@ TEST_F(TestAction, RefusedWhileAJobRuns)
 {
     struct Busy : LauncherServices {
         bool isWork() const override { return true; }
+        bool isWorkOnScreen() const override { return true; }
         void tellBusy() override { ++told; }
         bool executeTestOperate(const UncompressFileInfo&, TestCompletion) override
         {
