@@ -188,7 +188,9 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
             g_ErrStream << "ERROR: " << path << '\n';
             writeOpenFailure(g_ErrStream, path, link, passwordAsked, context.registry);
             // Standard input opens only with a type whose handler reads a stream once: say why not.
-            if (!passwordAsked && openStatus != S_FALSE && openStatus != S_OK) {
+            if (!passwordAsked && writeVolumeFailure(g_ErrStream)) {
+                // The set is there, and one of its volumes could not be opened: that is why.
+            } else if (!passwordAsked && openStatus != S_FALSE && openStatus != S_OK) {
                 g_ErrStream << statusMessage(openStatus) << '\n';
                 ZipNoteItemProblem({}, statusMessage(openStatus));
             }
@@ -403,11 +405,15 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
             if (ExtractWriter* failed = failedWriter())
                 callback->addItemError({}, failed->lastError());
             callback->abortInFlight();
-            const std::string reason = status == E_FAIL && !options.passwordDefined && !passwordGivenByHook() &&
-                                                   callback->passwordWasAsked()
+            // A volume that could not be read again (its permission taken away, the file replaced)
+            // is named with its reason: the archive itself is not at fault.
+            const std::string volume = volumeFailureText();
+            const std::string reason = !volume.empty() ? volume
+                                       : status == E_FAIL && !options.passwordDefined && !passwordGivenByHook() &&
+                                                 callback->passwordWasAsked()
                                            ? std::string(kPasswordNeededText)
                                            : statusMessage(status);
-            g_ErrStream << "ERROR: " << path << " : " << reason << '\n';
+            g_ErrStream << "ERROR: " << (volume.empty() ? path + " : " : std::string()) << escapeControls(reason) << '\n';
             ZipNoteItemProblem({}, reason);
             archiveError = true;
         }

@@ -307,7 +307,8 @@ HRESULT ListArchives_callback(const CommandContext& context, const std::vector<s
                 writeOpenFailure(g_ErrStream, path, link, passwordAsked, context.registry);
             } else {
                 lastError = status;
-                const std::string reason = std::string("opening : ") + statusMessage(status);
+                const std::string volume = volumeFailureText();
+                const std::string reason = "opening : " + (volume.empty() ? statusMessage(status) : volume);
                 g_ErrStream << reason;
                 ZipNoteItemProblem({}, reason);
             }
