@@ -414,7 +414,10 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
                                            ? std::string(kPasswordNeededText)
                                            : statusMessage(status);
             g_ErrStream << "ERROR: " << (volume.empty() ? path + " : " : std::string()) << escapeControls(reason) << '\n';
-            ZipNoteItemProblem({}, reason);
+            if (volume.empty())
+                ZipNoteItemProblem({}, reason);
+            else
+                noteVolumeFailureProblem();
             archiveError = true;
         }
         for (ExtractWriter* w : {writer.get(), absoluteWriter.get()}) {

@@ -309,8 +309,11 @@ HRESULT ListArchives_callback(const CommandContext& context, const std::vector<s
                 lastError = status;
                 const std::string volume = volumeFailureText();
                 const std::string reason = "opening : " + (volume.empty() ? statusMessage(status) : volume);
-                g_ErrStream << reason;
-                ZipNoteItemProblem({}, reason);
+                g_ErrStream << escapeControls(reason);
+                if (volume.empty())
+                    ZipNoteItemProblem({}, reason);
+                else
+                    noteVolumeFailureProblem();
             }
             g_ErrStream << '\n';
             g_ErrStream.flush();

@@ -176,8 +176,15 @@ bool writeVolumeFailure(ConsoleStream& out)
     if (text.empty())
         return false;
     out << escapeControls(text) << '\n';
-    ZipNoteItemProblem({}, text);
+    noteVolumeFailureProblem();
     return true;
+}
+
+void noteVolumeFailureProblem()
+{
+    const VolumeFailure failure = volumeFailure();
+    if (!failure.path.empty())
+        ZipNoteItemProblem(failure.path, failure.reason);
 }
 
 }  // namespace brambole::engine

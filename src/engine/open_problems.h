@@ -49,5 +49,7 @@ void writeOpenFailure(ConsoleStream& out, const std::string& path, const Archive
 bool writeVolumeFailure(ConsoleStream& out);
 // The same as one text, "PATH : REASON"; empty when no volume failed.
 std::string volumeFailureText();
+// Notes the volume that failed as a problem of the command, named by its path, with its reason.
+void noteVolumeFailureProblem();
 
 }  // namespace brambole::engine

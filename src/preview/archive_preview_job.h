@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/zip_tree.h"
+#include "operations/engine_problems.h"
 
 #include <QString>
 
@@ -32,6 +33,8 @@ struct ArchivePreviewOutcome {
     ArchivePreviewStatus iStatus = ArchivePreviewStatus::unreadable;
     // The rows; empty unless the status is `ok`. Never null.
     ZipTreePtr sTree = createNewTableTree(TreeType::LocalArchiveFile);
+    // A volume of the set that is there and could not be opened, when that is why nothing was listed.
+    UnreadableVolume sUnreadableVolume;
 };
 
 // Where a preview listing may unpack, and how much room there is (tests replace both).
