@@ -17,6 +17,7 @@
 #include "engine/name_filter.h"
 #include "engine/open_chain.h"
 #include "engine/open_problems.h"
+#include "engine/plugin/volume_streams.h"
 #include "engine/overwrite_question.h"
 #include "engine/password_state.h"
 #include "engine/plugin/property_ids.h"
@@ -168,6 +169,8 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
         openCallback->setArchivePath(path);
         openCallback->setSeveralArchives(several);
         ArchiveOpening opening;
+        // A volume that failed belongs to the archive it was read for, not to the next one.
+        plugin::forgetVolumeFailure();
         const HRESULT openStatus = options.stdInMode ? opening.openStandardInput(openOptions)
                                                      : opening.open(path, openOptions, *openCallback,
                                                                     options.passwordDefined, password);

@@ -11,6 +11,7 @@
 #include "engine/open_callback.h"
 #include "engine/open_chain.h"
 #include "engine/open_problems.h"
+#include "engine/plugin/volume_streams.h"
 #include "engine/text_convert.h"
 #include "engine/plugin/property_ids.h"
 #include "engine/plugin/variant.h"
@@ -291,6 +292,8 @@ HRESULT ListArchives_callback(const CommandContext& context, const std::vector<s
         auto callback = makeComObject<OpenCallback>(options.passwordDefined, password);
         callback->setSeveralArchives(paths.size() > 1);
         ArchiveOpening opening;
+        // A volume that failed belongs to the archive it was read for, not to the next one.
+        plugin::forgetVolumeFailure();
         const HRESULT status = options.stdInMode
                                    ? opening.openStandardInput(openOptions)
                                    : opening.open(path, openOptions, *callback, options.passwordDefined, password);

@@ -144,9 +144,10 @@ HRESULT OpenCallback::GetStream(const wchar_t* name, IInStream** stream)
     int err = 0;
     auto file = VolumeInStream::open(path, err);
     if (!file) {
-        // Only a volume that is not there is missing: one that is there and cannot be opened (no
-        // permission, a FIFO, an I/O error) fails the opening with its own reason, which is told.
-        if (err == ENOENT || err == ENOTDIR || err == ENAMETOOLONG) {
+        // Only a volume that is not there (or a folder in its place) is missing: one that is there and
+        // cannot be opened (no permission, a FIFO, an I/O error) fails the opening with its own reason,
+        // which is told.
+        if (err == ENOENT || err == ENOTDIR || err == ENAMETOOLONG || err == EISDIR) {
             m_missingVolumePaths.push_back(path);
             return S_FALSE;
         }

@@ -188,9 +188,9 @@ void ZipNoteOpenedFiles(ZipOpenedFiles files);
 ZipOpenedFiles ZipCommandOpenedFiles();
 
 // The first volume of a set that the command that runs or ran last found there but could not open, or
-// could not read again (its path, and the reason in the system's words: "Permission denied"); an
-// empty path when none. Such a set is neither missing a volume nor damaged. Cleared with the result
-// record.
+// could not read again, for the archive it read last (its path, and the reason in the system's words:
+// "Permission denied"); an empty path when none. Such a set is neither missing a volume nor damaged.
+// Cleared with the result record.
 struct ZipVolumeFailure {
     std::string path;
     std::string reason;

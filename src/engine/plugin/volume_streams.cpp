@@ -215,9 +215,10 @@ ComPtr<VolumeInStream> VolumeInStream::open(const std::string& path, int& err)
         err = errno;
         return {};
     }
-    // A FIFO, a socket or a device is refused before an open or a read of it could wait for ever.
+    // A folder is no volume, as nothing is; a FIFO, a socket or a device is refused before an open or a
+    // read of it could wait for ever.
     if (!S_ISREG(st.st_mode)) {
-        err = kVolumeNotRegular;
+        err = S_ISDIR(st.st_mode) ? EISDIR : kVolumeNotRegular;
         return {};
     }
     const int fd = pool().open(path, err);

@@ -28,7 +28,8 @@ std::string volumeErrorText(int err);
 class VolumeInStream final : public ComObject<IInStream, IStreamGetSize> {
 public:
     // Opens the volume at path, a regular file, and notes which file it is. On failure returns an empty
-    // pointer and sets err (ENOENT: nothing is there; kVolumeNotRegular; the system's reason).
+    // pointer and sets err (ENOENT: nothing is there; EISDIR: a folder is; kVolumeNotRegular; the
+    // system's reason).
     static ComPtr<VolumeInStream> open(const std::string& path, int& err);
 
     HRESULT Read(void* data, UInt32 size, UInt32* processed) override;
