@@ -403,14 +403,15 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
             return E_ABORT;
         }
         bool archiveError = false;
-        if (status != S_OK) {
+        // A volume that could not be read again (its permission taken away, the file replaced) is named
+        // with its reason, also where the handler made an item's error of it: the archive itself is not
+        // at fault.
+        const std::string volume = volumeFailureText();
+        if (status != S_OK || !volume.empty()) {
             // A write that failed (a full disk) is the item's error, named by the system's reason.
             if (ExtractWriter* failed = failedWriter())
                 callback->addItemError({}, failed->lastError());
             callback->abortInFlight();
-            // A volume that could not be read again (its permission taken away, the file replaced)
-            // is named with its reason: the archive itself is not at fault.
-            const std::string volume = volumeFailureText();
             const std::string reason = !volume.empty() ? volume
                                        : status == E_FAIL && !options.passwordDefined && !passwordGivenByHook() &&
                                                  callback->passwordWasAsked()
