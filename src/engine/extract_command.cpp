@@ -417,7 +417,8 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
                                                  callback->passwordWasAsked()
                                            ? std::string(kPasswordNeededText)
                                            : statusMessage(status);
-            g_ErrStream << "ERROR: " << (volume.empty() ? path + " : " : std::string()) << escapeControls(reason) << '\n';
+            g_ErrStream << "ERROR: " << (volume.empty() ? path + " : " : std::string()) << escapeControls(reason)
+                        << '\n';
             if (volume.empty())
                 ZipNoteItemProblem({}, reason);
             else

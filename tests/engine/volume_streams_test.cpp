@@ -63,7 +63,8 @@ struct BoundScope {
 
 // Twelve volumes, three descriptors at most: each is read whole, again and again, in turn. Then one is
 // replaced by another file (renamed over it), one rewritten in place with its times put back, one made
-// longer: each fails its next read, named with the reason; the others read on.
+// longer, one replaced by a FIFO, one removed: each fails its next read, named with the reason; the
+// others read on.
 TEST(VolumeStreams, AClosedVolumeIsOpenedAgainOnlyWhileItIsTheSameFile)
 {
     const fs::path dir = brambole::test::makeScratchDir("volume-streams");
@@ -80,14 +81,21 @@ TEST(VolumeStreams, AClosedVolumeIsOpenedAgainOnlyWhileItIsTheSameFile)
     EXPECT_EQ(size, 8u);
 
     const auto quoted = [](const fs::path& path) { return brambole::test::shellQuote(path.string()); };
+    const std::string changed = "The file was changed after the archive was opened";
     const struct {
         size_t volume;
         std::string change;
+        std::string reason;
     } changes[] = {
-        {0, "printf 'volume X' > " + quoted(dir / "new") + " && mv " + quoted(dir / "new") + " " + quoted(dir / "v.0")},
+        {0, "printf 'volume X' > " + quoted(dir / "new") + " && mv " + quoted(dir / "new") + " " + quoted(dir / "v.0"),
+         changed},
         {1, "touch -r " + quoted(dir / "v.1") + " " + quoted(dir / "t") + " && printf 'volume Y' > " + quoted(dir / "v.1") +
-                " && touch -r " + quoted(dir / "t") + " " + quoted(dir / "v.1")},
-        {2, "printf more >> " + quoted(dir / "v.2")},
+                " && touch -r " + quoted(dir / "t") + " " + quoted(dir / "v.1"),
+         changed},
+        {2, "printf more >> " + quoted(dir / "v.2"), changed},
+        // Never opened, so never waited on.
+        {3, "rm " + quoted(dir / "v.3") + " && mkfifo " + quoted(dir / "v.3"), changed},
+        {8, "rm " + quoted(dir / "v.8"), "No such file or directory"},
     };
     for (const auto& c : changes) {
         SCOPED_TRACE(c.change);
@@ -103,7 +111,7 @@ TEST(VolumeStreams, AClosedVolumeIsOpenedAgainOnlyWhileItIsTheSameFile)
         EXPECT_NE(status, S_OK);
         const VolumeFailure failure = volumeFailure();
         EXPECT_EQ(failure.path, volumes.paths[c.volume].string());
-        EXPECT_EQ(failure.reason, "The file was changed after the archive was opened");
+        EXPECT_EQ(failure.reason, c.reason);
     }
     HRESULT status = S_OK;
     EXPECT_EQ(readVolume(*volumes.streams[11], status), "volume 11");

@@ -59,6 +59,14 @@ public:
     {
         std::lock_guard lock(m_mutex);
         if (file.fd < 0) {
+            // Whatever took the volume's name is not opened (a device may act on an open), unless it
+            // looks like the volume; what was opened is checked again.
+            struct stat named;
+            if (::stat(file.path.c_str(), &named) == 0 &&
+                (!S_ISREG(named.st_mode) || identityOf(named) != file.identity)) {
+                err = kVolumeChanged;
+                return -1;
+            }
             const int fd = openLocked(file.path, err);
             if (fd < 0)
                 return -1;
