@@ -30,17 +30,6 @@ using File = VolumeInStream::File;
 // last part, the data in the first ones), and far from any process's limit.
 constexpr size_t kDefaultBound = 64;
 
-posix::FileIdentity identityOf(const struct stat& st)
-{
-    posix::FileIdentity identity;
-    identity.device = st.st_dev;
-    identity.inode = st.st_ino;
-    identity.size = st.st_size;
-    identity.mtime = st.st_mtim;
-    identity.ctime = st.st_ctim;
-    return identity;
-}
-
 // Reads of what was opened without waiting do wait, as for any regular file.
 bool clearNonBlocking(int fd)
 {
@@ -63,7 +52,7 @@ public:
             // looks like the volume; what was opened is checked again.
             struct stat named;
             if (::stat(file.path.c_str(), &named) == 0 &&
-                (!S_ISREG(named.st_mode) || identityOf(named) != file.identity)) {
+                (!S_ISREG(named.st_mode) || posix::fileIdentityOf(named) != file.identity)) {
                 err = kVolumeChanged;
                 return -1;
             }
@@ -76,7 +65,7 @@ public:
                 ::close(fd);
                 return -1;
             }
-            if (!S_ISREG(st.st_mode) || identityOf(st) != file.identity) {
+            if (!S_ISREG(st.st_mode) || posix::fileIdentityOf(st) != file.identity) {
                 ::close(fd);
                 err = kVolumeChanged;
                 return -1;
@@ -244,7 +233,7 @@ ComPtr<VolumeInStream> VolumeInStream::open(const std::string& path, int& err)
     }
     auto file = std::make_unique<File>();
     file->path = path;
-    file->identity = identityOf(st);
+    file->identity = posix::fileIdentityOf(st);
     File& kept = *file;
     ComPtr<VolumeInStream> stream = makeComObject<VolumeInStream>(std::move(file));
     pool().adopt(kept, fd);
