@@ -29,7 +29,8 @@ namespace {
 // A failed open posts the listing's failure notice and is told in the window with its reason. Giving
 // up at the password window ends the open the same way; the window then says that no password was
 // given, rather than that the archive is damaged, and a compressed tar whose tar found no room says so.
-void tellOpenFailed(const QString& strArchivePath, AppResultCode code, const ItemProblems& problems)
+void tellOpenFailed(const QString& strArchivePath, AppResultCode code, const ItemProblems& problems,
+                    const UnreadableVolume& volume)
 {
     const bool gaveUp = code == AppResultCode::E_USER_CANCEL;
     ZipManager::analyseArchiveFileOverOperate(strArchivePath, AppResultCode::E_FAILED);
@@ -46,9 +47,10 @@ void tellOpenFailed(const QString& strArchivePath, AppResultCode code, const Ite
         host->showMessage(localizedString(QStringLiteral("msg.previewArchiveNoSpace")).arg(name));
         return;
     }
-    const QString text = archiveOpenFailureText(strArchivePath, code == AppResultCode::E_NOT_ARCHIVE);
-    // The engine's own reasons for a damaged one, where it gave any.
-    if (code != AppResultCode::E_NOT_ARCHIVE && !problems.isEmpty())
+    const QString text = archiveOpenFailureText(strArchivePath, code == AppResultCode::E_NOT_ARCHIVE, volume);
+    // The engine's own reasons for a damaged one, where it gave any; a volume that cannot be read is
+    // the whole reason, told in the text.
+    if (code != AppResultCode::E_NOT_ARCHIVE && volume.isEmpty() && !problems.isEmpty())
         host->showItemProblems(name, text, problems.lines(), true);
     else
         host->showMessage(text);
@@ -70,7 +72,7 @@ bool OperationsArchiveBackend::listArchive(const QString& strArchivePath, const 
             if (listing.bSuccess && outcome.sTree)
                 listing.sTree = outcome.sTree;
             else
-                tellOpenFailed(strArchivePath, outcome.iResultCode, outcome.sProblems);
+                tellOpenFailed(strArchivePath, outcome.iResultCode, outcome.sProblems, outcome.sUnreadableVolume);
             done(std::move(listing));
         },
         strSheetTitle);

@@ -17,6 +17,7 @@
 #include "engine/name_filter.h"
 #include "engine/open_chain.h"
 #include "engine/open_problems.h"
+#include "engine/plugin/volume_streams.h"
 #include "engine/overwrite_question.h"
 #include "engine/password_state.h"
 #include "engine/plugin/property_ids.h"
@@ -168,6 +169,8 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
         openCallback->setArchivePath(path);
         openCallback->setSeveralArchives(several);
         ArchiveOpening opening;
+        // A volume that failed belongs to the archive it was read for, not to the next one.
+        plugin::forgetVolumeFailure();
         const HRESULT openStatus = options.stdInMode ? opening.openStandardInput(openOptions)
                                                      : opening.open(path, openOptions, *openCallback,
                                                                     options.passwordDefined, password);
@@ -188,7 +191,9 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
             g_ErrStream << "ERROR: " << path << '\n';
             writeOpenFailure(g_ErrStream, path, link, passwordAsked, context.registry);
             // Standard input opens only with a type whose handler reads a stream once: say why not.
-            if (!passwordAsked && openStatus != S_FALSE && openStatus != S_OK) {
+            if (!passwordAsked && writeVolumeFailure(g_ErrStream)) {
+                // The set is there, and one of its volumes could not be opened: that is why.
+            } else if (!passwordAsked && openStatus != S_FALSE && openStatus != S_OK) {
                 g_ErrStream << statusMessage(openStatus) << '\n';
                 ZipNoteItemProblem({}, statusMessage(openStatus));
             }
@@ -402,17 +407,26 @@ HRESULT Extract(CommandContext& context, const std::vector<std::string>& archive
             return E_ABORT;
         }
         bool archiveError = false;
-        if (status != S_OK) {
+        // A volume that could not be read again (its permission taken away, the file replaced) is named
+        // with its reason, also where the handler made an item's error of it: the archive itself is not
+        // at fault.
+        const std::string volume = volumeFailureText();
+        if (status != S_OK || !volume.empty()) {
             // A write that failed (a full disk) is the item's error, named by the system's reason.
             if (ExtractWriter* failed = failedWriter())
                 callback->addItemError({}, failed->lastError());
             callback->abortInFlight();
-            const std::string reason = status == E_FAIL && !options.passwordDefined && !passwordGivenByHook() &&
-                                                   callback->passwordWasAsked()
+            const std::string reason = !volume.empty() ? volume
+                                       : status == E_FAIL && !options.passwordDefined && !passwordGivenByHook() &&
+                                                 callback->passwordWasAsked()
                                            ? std::string(kPasswordNeededText)
                                            : statusMessage(status);
-            g_ErrStream << "ERROR: " << path << " : " << reason << '\n';
-            ZipNoteItemProblem({}, reason);
+            g_ErrStream << "ERROR: " << (volume.empty() ? path + " : " : std::string()) << escapeControls(reason)
+                        << '\n';
+            if (volume.empty())
+                ZipNoteItemProblem({}, reason);
+            else
+                noteVolumeFailureProblem();
             archiveError = true;
         }
         for (ExtractWriter* w : {writer.get(), absoluteWriter.get()}) {

@@ -11,6 +11,7 @@
 #include "engine/open_callback.h"
 #include "engine/open_chain.h"
 #include "engine/open_problems.h"
+#include "engine/plugin/volume_streams.h"
 #include "engine/text_convert.h"
 #include "engine/plugin/property_ids.h"
 #include "engine/plugin/variant.h"
@@ -291,6 +292,8 @@ HRESULT ListArchives_callback(const CommandContext& context, const std::vector<s
         auto callback = makeComObject<OpenCallback>(options.passwordDefined, password);
         callback->setSeveralArchives(paths.size() > 1);
         ArchiveOpening opening;
+        // A volume that failed belongs to the archive it was read for, not to the next one.
+        plugin::forgetVolumeFailure();
         const HRESULT status = options.stdInMode
                                    ? opening.openStandardInput(openOptions)
                                    : opening.open(path, openOptions, *callback, options.passwordDefined, password);
@@ -307,9 +310,13 @@ HRESULT ListArchives_callback(const CommandContext& context, const std::vector<s
                 writeOpenFailure(g_ErrStream, path, link, passwordAsked, context.registry);
             } else {
                 lastError = status;
-                const std::string reason = std::string("opening : ") + statusMessage(status);
-                g_ErrStream << reason;
-                ZipNoteItemProblem({}, reason);
+                const std::string volume = volumeFailureText();
+                const std::string reason = "opening : " + (volume.empty() ? statusMessage(status) : volume);
+                g_ErrStream << escapeControls(reason);
+                if (volume.empty())
+                    ZipNoteItemProblem({}, reason);
+                else
+                    noteVolumeFailureProblem();
             }
             g_ErrStream << '\n';
             g_ErrStream.flush();

@@ -3,7 +3,7 @@
 #include "engine/console.h"
 #include "engine/text_convert.h"
 #include "engine/zip_engine.h"
-#include "engine/plugin/file_streams.h"
+#include "engine/plugin/volume_streams.h"
 #include "engine/plugin/property_ids.h"
 #include "engine/plugin/variant.h"
 
@@ -95,6 +95,7 @@ void OpenCallback::clearVolumes()
     m_volumePaths.clear();
     m_missingVolumePaths.clear();
     m_volumesSize = 0;
+    m_unreadableVolume = S_OK;
 }
 
 HRESULT OpenCallback::SetTotal(const UInt64*, const UInt64*)
@@ -141,10 +142,19 @@ HRESULT OpenCallback::GetStream(const wchar_t* name, IInStream** stream)
     }
     const std::string path = m_folder + fileName;
     int err = 0;
-    auto file = InFileStream::openRegular(path, err);
+    auto file = VolumeInStream::open(path, err);
     if (!file) {
-        m_missingVolumePaths.push_back(path);
-        return S_FALSE;
+        // Only a volume that is not there (or a folder in its place) is missing: one that is there and
+        // cannot be opened (no permission, a FIFO, an I/O error) fails the opening with its own reason,
+        // which is told.
+        if (err == ENOENT || err == ENOTDIR || err == ENAMETOOLONG || err == EISDIR) {
+            m_missingVolumePaths.push_back(path);
+            return S_FALSE;
+        }
+        noteVolumeFailure(path, err);
+        if (m_unreadableVolume == S_OK)
+            m_unreadableVolume = hresultFromErrno(err);
+        return hresultFromErrno(err);
     }
     UInt64 size = 0;
     file->GetSize(&size);

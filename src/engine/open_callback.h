@@ -57,6 +57,9 @@ public:
     // change when one of them comes.
     const std::vector<std::string>& missingVolumePaths() const { return m_missingVolumePaths; }
     UInt64 volumesSize() const { return m_volumesSize; }
+    // The failure of a volume that is there but could not be opened (no permission, not a regular
+    // file): the set cannot be read whole, and that reason is the opening's (S_OK when none).
+    HRESULT unreadableVolume() const { return m_unreadableVolume; }
     void clearVolumes();
 
     // IArchiveOpenCallback
@@ -80,6 +83,7 @@ private:
     std::vector<std::string> m_volumePaths;
     std::vector<std::string> m_missingVolumePaths;
     UInt64 m_volumesSize = 0;
+    HRESULT m_unreadableVolume = S_OK;
 };
 
 }  // namespace brambole::engine

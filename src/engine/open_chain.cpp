@@ -327,6 +327,14 @@ HRESULT ArchiveLink::openLevel(const ComPtr<IInStream>& stream, const std::wstri
             return result;
         const UInt64 maxCheck = kMaxCheckStartPosition;
         result = archive->Open(stream.get(), &maxCheck, &callback);
+        // A volume of the set is there and could not be opened: whatever the handler made of the set
+        // without it (a shorter set, an archive cut short), and whatever other formats would make of
+        // the first volume alone, the set cannot be read, and that is why.
+        if (const HRESULT volume = callback.unreadableVolume(); volume != S_OK && result != E_ABORT) {
+            archive->Close();
+            m_failedOpen = ArchiveLevel();
+            return volume;
+        }
         if (result == S_OK) {
             level.archive = std::move(archive);
             level.stream = stream;

@@ -4,6 +4,7 @@
 #include "engine/text_convert.h"
 #include "engine/zip_engine.h"
 #include "engine/plugin/property_ids.h"
+#include "engine/plugin/volume_streams.h"
 #include "engine/plugin/variant.h"
 
 #include <string_view>
@@ -161,6 +162,29 @@ void writeOpenFailure(ConsoleStream& out, const std::string& path, const Archive
     noteArchiveErrorFlags(failed.errorFlags);
     if (!failed.errorMessage.empty())
         ZipNoteItemProblem({}, failed.errorMessage);
+}
+
+std::string volumeFailureText()
+{
+    const VolumeFailure failure = volumeFailure();
+    return failure.path.empty() ? std::string() : failure.path + " : " + failure.reason;
+}
+
+bool writeVolumeFailure(ConsoleStream& out)
+{
+    const std::string text = volumeFailureText();
+    if (text.empty())
+        return false;
+    out << escapeControls(text) << '\n';
+    noteVolumeFailureProblem();
+    return true;
+}
+
+void noteVolumeFailureProblem()
+{
+    const VolumeFailure failure = volumeFailure();
+    if (!failure.path.empty())
+        ZipNoteItemProblem(failure.path, failure.reason);
 }
 
 }  // namespace brambole::engine

@@ -43,4 +43,13 @@ void writeOpenErrorReport(ConsoleStream& out, const ArchiveLevel& level);
 void writeOpenFailure(ConsoleStream& out, const std::string& path, const ArchiveLink& link, bool passwordAsked,
                       const PluginRegistry& registry);
 
+// A volume of the set that is there and could not be opened, or read again: its path and the reason
+// in the system's words ("Permission denied") on a line of their own, noted for the engine's callers.
+// False, and nothing written, when no volume failed in this command.
+bool writeVolumeFailure(ConsoleStream& out);
+// The same as one text, "PATH : REASON"; empty when no volume failed.
+std::string volumeFailureText();
+// Notes the volume that failed as a problem of the command, named by its path, with its reason.
+void noteVolumeFailureProblem();
+
 }  // namespace brambole::engine

@@ -1,6 +1,7 @@
 #include "engine/update_callback.h"
 
 #include "engine/console.h"
+#include "engine/extract_callback.h"
 #include "engine/memory_streams.h"
 #include "engine/open_callback.h"
 #include "engine/standard_streams.h"
@@ -179,15 +180,23 @@ HRESULT UpdateCallback::ReportOperation(UInt32 indexType, UInt32 index, UInt32 n
         const UpdateItem& item = m_items[index];
         if (item.source)
             name = item.source->archivePath;
-        else if (item.archiveIndex < m_options.oldPaths.size())
-            name = m_options.oldPaths[item.archiveIndex];
-    } else if (indexType == kInArcIndex && index < m_options.oldPaths.size()) {
-        name = m_options.oldPaths[index];
+        else
+            name = oldPath(item.archiveIndex);
+    } else if (indexType == kInArcIndex) {
+        name = oldPath(index);
     } else if (indexType == kBlockIndex) {
         name = "#" + std::to_string(index);
     }
     logOperation(mark, name, level);
     return S_OK;
+}
+
+std::string UpdateCallback::oldPath(UInt32 index) const
+{
+    if (!m_options.old || index >= m_options.old->itemCount())
+        return {};
+    const ItemProperties& item = m_options.old->item(index);
+    return item.path + (item.isDir ? "/" : "");
 }
 
 void UpdateCallback::noteRead(UInt32 index)
@@ -346,11 +355,30 @@ HRESULT UpdateCallback::CryptoGetTextPassword(BSTR* password)
     return m_password.forUpdate(password);
 }
 
-HRESULT UpdateCallback::ReportExtractResult(UInt32, UInt32, Int32 result)
+HRESULT UpdateCallback::ReportExtractResult(UInt32 indexType, UInt32 index, Int32 result)
 {
-    if (result == kOpResWrongPassword)
-        recordPasswordFailure();
-    return result == kOpResOK ? CheckBreak2() : S_OK;
+    if (result == kOpResOK)
+        return CheckBreak2();
+    // Old data the writer had to decode (a solid block it repacks) failed: the item is named as
+    // extraction names it, before the command fails as a whole. The writer's own failure says only
+    // that it failed.
+    std::string name = "#" + std::to_string(index);
+    bool encrypted = false;
+    if (indexType == kEventInArcIndex && m_options.old && index < m_options.old->itemCount()) {
+        const ItemProperties& item = m_options.old->item(index);
+        name = item.path;
+        encrypted = item.encrypted;
+    }
+    std::string message;
+    SetExtractErrorMessage(result, message);
+    ZipNoteItemProblem(name, operationResultText(result, encrypted));
+    std::lock_guard lock(m_mutex);
+    if (!g_ErrStream.silenced()) {
+        g_StdStream.flush();
+        g_ErrStream << escapeControls(message) << " : " << escapeControls(name) << '\n';
+        g_ErrStream.flush();
+    }
+    return S_OK;
 }
 
 std::vector<std::string> UpdateCallback::warnings() const

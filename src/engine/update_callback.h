@@ -8,6 +8,7 @@
 #include "engine/password_state.h"
 #include "engine/plugin/com_object.h"
 #include "engine/source_scanner.h"
+#include "engine/update_source.h"
 
 #include <mutex>
 #include <string>
@@ -36,8 +37,9 @@ struct UpdateCallbackOptions {
     bool stopAfterOpenError = false;
     bool storeOwnerId = false;    // -snoi: the owner's user and group ids
     bool storeOwnerName = false;  // -snon: their names, where the system knows them
-    // The old archive's item paths, by index: the writer names kept and repacked items by them.
-    std::vector<std::string> oldPaths;
+    // The archive being updated, if any: the writer names kept, repacked and failed old items by their
+    // index in it.
+    const UpdateSource* old = nullptr;
 };
 
 class UpdateCallback final
@@ -74,6 +76,8 @@ private:
     // Counts an item as read from disk, once: its data was taken (a file opened, a link read, a
     // folder asked for), as the front end counts what it read.
     void noteRead(plugin::UInt32 index);
+    // The old item's path as the writer's notices give it ("d/" for a folder); empty when unknown.
+    std::string oldPath(plugin::UInt32 index) const;
 
     const std::vector<UpdateItem>& m_items;
     PasswordState& m_password;

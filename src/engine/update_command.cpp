@@ -307,11 +307,7 @@ int runUpdateCommand(CommandContext& context)
     callbackOptions.stopAfterOpenError = options.stopAfterOpenError;
     callbackOptions.storeOwnerId = options.storeOwnerId.isOn(false);
     callbackOptions.storeOwnerName = options.storeOwnerName.isOn(false);
-    if (old && options.logLevel >= 2)
-        for (UInt32 i = 0; i < old->itemCount(); ++i) {
-            const ItemProperties item = old->item(i);
-            callbackOptions.oldPaths.push_back(item.path + (item.isDir ? "/" : ""));
-        }
+    callbackOptions.old = old.get();
 
     std::vector<std::string> readWarnings;
     UInt64 filesRead = 0;

@@ -48,6 +48,8 @@ std::unique_ptr<UpdateSource> openUpdateSource(CommandContext& context, const st
             recordPasswordFailure();
         if (status == S_OK || status == S_FALSE)
             throw ErrorText{path + " : Can not open the file as archive"};
+        if (const std::string volume = volumeFailureText(); !volume.empty())
+            throw ErrorText{volume};
         throw SystemError{status};
     }
     if (source->m_link.levels().size() > 1 || source->m_link.isVolumeSet())

@@ -3,6 +3,7 @@
 #include "engine/entry_names.h"
 #include "engine/main_command.h"
 #include "engine/open_callback.h"
+#include "engine/plugin/volume_streams.h"
 
 #include <mutex>
 
@@ -79,6 +80,12 @@ ZipOpenedFiles ZipCommandOpenedFiles()
     return g_opened;
 }
 
+ZipVolumeFailure ZipCommandVolumeFailure()
+{
+    brambole::plugin::VolumeFailure failure = brambole::plugin::volumeFailure();
+    return {std::move(failure.path), std::move(failure.reason)};
+}
+
 void ZipBeginCommand()
 {
     g_bCancelZipProcess.store(false, std::memory_order_relaxed);
@@ -99,6 +106,7 @@ void ZipBeginCommand()
     }
     brambole::engine::forgetAllArchiveNames();
     brambole::engine::forgetHookPassword();
+    brambole::plugin::forgetVolumeFailure();
 }
 
 extern "C" {

@@ -187,6 +187,16 @@ struct ZipOpenedFiles {
 void ZipNoteOpenedFiles(ZipOpenedFiles files);
 ZipOpenedFiles ZipCommandOpenedFiles();
 
+// The first volume of a set that the command that runs or ran last found there but could not open, or
+// could not read again, for the archive it read last (its path, and the reason in the system's words:
+// "Permission denied"); an empty path when none. Such a set is neither missing a volume nor damaged.
+// Cleared with the result record.
+struct ZipVolumeFailure {
+    std::string path;
+    std::string reason;
+};
+ZipVolumeFailure ZipCommandVolumeFailure();
+
 // A password of any length, for a command-line tool that reads it from its input: the hook puts the text
 // it read (UTF-8, every byte as read, the line end left out) into `password` and returns true; false
 // when nothing could be read. A text holding a zero byte is refused, never cut there.

@@ -6,8 +6,7 @@
 
 #include <QFile>
 #include <QHash>
-
-#include <algorithm>
+#include <QSet>
 
 #include <mutex>
 
@@ -90,19 +89,28 @@ void ArchiveIdentity::coverOpenedFiles(const QStringList& sFiles, const QStringL
 {
     if (m_files.empty())
         return;
+    // A set may have thousands of volumes: each is looked up once, not against every other.
+    QSet<QString> known;
+    known.reserve(qsizetype(m_files.size() + sFiles.size()));
+    for (const auto& file : m_files)
+        known.insert(file.first);
+    m_files.reserve(m_files.size() + size_t(sFiles.size()));
     for (const QString& path : sFiles) {
-        const bool known = std::any_of(m_files.begin(), m_files.end(), [&](const auto& file) { return file.first == path; });
         posix::FileIdentity identity;
-        if (known)
+        if (known.contains(path))
             continue;
+        known.insert(path);
         // A volume gone already is no part of the archive as it was read: the identity never matches.
         if (!identityOf(path, identity))
             identity = {};
         m_files.emplace_back(path, identity);
     }
+    QSet<QString> absent(m_sAbsent.cbegin(), m_sAbsent.cend());
     for (const QString& path : sAbsent)
-        if (!m_sAbsent.contains(path))
+        if (!absent.contains(path)) {
+            absent.insert(path);
             m_sAbsent << path;
+        }
 }
 
 void coverFilesOpenedByLastCommand(ArchiveIdentity& identity)

@@ -3,6 +3,8 @@
 #include "engine/zip_engine.h"
 #include "services/file_queries.h"
 
+#include <QFile>
+
 ItemProblems engineItemProblems()
 {
     const ZipItemProblems recorded = ZipCommandItemProblems();
@@ -38,6 +40,12 @@ QString engineFailureReason()
     return recorded.items.empty() ? QString() : ItemProblem{QString::fromStdString(recorded.items.front().name),
                                                             QString::fromStdString(recorded.items.front().reason),
                                                             false}.line();
+}
+
+UnreadableVolume engineUnreadableVolume()
+{
+    const ZipVolumeFailure failure = ZipCommandVolumeFailure();
+    return {QFile::decodeName(QByteArray::fromStdString(failure.path)), QString::fromStdString(failure.reason)};
 }
 
 void clearEngineProgress()

@@ -15,6 +15,17 @@ ItemProblems engineItemProblems();
 // recorded them; items may be missing when there are any (engine worker, like engineItemProblems).
 QStringList engineWarnings();
 
+// A volume of an archive's set that is there but could not be opened, or read again, with the reason in
+// the system's words ("Permission denied"): such a set is neither damaged nor missing a volume, and the
+// window says which volume and why.
+struct UnreadableVolume {
+    QString strPath;
+    QString strReason;
+    bool isEmpty() const { return strPath.isEmpty(); }
+};
+// The last engine command's, if any (engine worker, like engineItemProblems).
+UnreadableVolume engineUnreadableVolume();
+
 // Why the last engine command failed, in one line: its final error report, or else the first
 // problem it recorded; empty when it said nothing (engine worker, like engineItemProblems).
 QString engineFailureReason();

@@ -52,8 +52,10 @@ AppResultCode zipViewArchiveFile(const UncompressFileInfo& info)
     // Nothing opened it (a listing counts the items of what it opened) and it is a file that does not
     // begin like an archive: it is none, rather than a damaged one (a disk image cut short has its
     // signature far from its start). What is no regular file keeps the engine's reason.
+    // A volume there that could not be opened says nothing of what the file is.
     if (code == AppResultCode::E_FAILED && g_sZipResult.dwTotalSize.load(std::memory_order_relaxed) == 0
-        && QFileInfo(info.strArchiveFilePath).isFile() && !hasArchiveSignature(info.strArchiveFilePath))
+        && QFileInfo(info.strArchiveFilePath).isFile() && !hasArchiveSignature(info.strArchiveFilePath)
+        && ZipCommandVolumeFailure().path.empty())
         return AppResultCode::E_NOT_ARCHIVE;
     return code;
 }
@@ -96,6 +98,7 @@ AppResultCode zipTestArchiveFile(const UncompressFileInfo& info, TestOutcome& fo
     if (code == AppResultCode::SUCCESS || code == AppResultCode::E_USER_CANCEL)
         return code;
     found.sProblems = engineItemProblems();
+    found.sUnreadableVolume = engineUnreadableVolume();
     const bool opened = !found.strArchiveType.isEmpty();
     if (!lzipTested && zipTestLZipArchiveFile(info) == AppResultCode::SUCCESS) {
         readOpenedArchive(found);
@@ -105,7 +108,8 @@ AppResultCode zipTestArchiveFile(const UncompressFileInfo& info, TestOutcome& fo
     const bool lzipKnown = std::any_of(lzipProblems.items().cbegin(), lzipProblems.items().cend(),
                                        [](const ItemProblem& problem) { return !problem.strName.isEmpty(); });
     // Nothing opened it and it does not begin like an archive: it is none, rather than a damaged one.
-    if (code == AppResultCode::E_FAILED && !opened && !lzipKnown && !hasArchiveSignature(info.strArchiveFilePath)) {
+    if (code == AppResultCode::E_FAILED && !opened && !lzipKnown && found.sUnreadableVolume.isEmpty()
+        && !hasArchiveSignature(info.strArchiveFilePath)) {
         found.sProblems = ItemProblems();
         return AppResultCode::E_NOT_ARCHIVE;
     }
@@ -275,8 +279,10 @@ bool ZipManager::executeListOperate(const UncompressFileInfo& sFileInfo, Archive
             if (!unpacked.isEmpty() && outcome->strTempTarPath.isEmpty())
                 globalRemoveItem(globalGetParentDirectoryPath(unpacked));
             outcome->iResultCode = code;
-            if (outcome->iResultCode != AppResultCode::SUCCESS && outcome->iResultCode != AppResultCode::E_USER_CANCEL)
+            if (outcome->iResultCode != AppResultCode::SUCCESS && outcome->iResultCode != AppResultCode::E_USER_CANCEL) {
                 outcome->sProblems = engineItemProblems();
+                outcome->sUnreadableVolume = engineUnreadableVolume();
+            }
 
             // The caller sees the password state of the last attempt on its own archive.
             outcome->sFileInfo.bNeedPassword = request.bNeedPassword;

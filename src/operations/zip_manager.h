@@ -16,6 +16,7 @@
 #include "model/operation_results.h"
 #include "model/zip_operate.h"
 #include "operations/archive_identity.h"
+#include "operations/engine_problems.h"
 #include "platform/progress_sheet.h"
 
 class OperationHost;
@@ -41,6 +42,8 @@ struct ListOutcome {
     ArchiveIdentity sIdentity;
     // Why a listing failed (the archive's own errors), when the engine said.
     ItemProblems sProblems;
+    // A volume of the set that is there and could not be opened, when that is why.
+    UnreadableVolume sUnreadableVolume;
 };
 
 // Outcome of a test job, handed to the caller on the GUI thread.
@@ -58,6 +61,8 @@ struct TestOutcome {
     // What the archive warned of as it was opened ("Headers Error") in a test that passed: items may
     // be missing.
     QStringList sWarnings;
+    // A volume of the set that is there and could not be opened or read, when that is why it failed.
+    UnreadableVolume sUnreadableVolume;
 };
 
 using CompressCompletion = std::function<void(std::shared_ptr<CompressResult>)>;

@@ -14,12 +14,19 @@ bool fileIdentityOf(const char* path, FileIdentity& identity)
     struct stat st;
     if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
+    identity = fileIdentityOf(st);
+    return true;
+}
+
+FileIdentity fileIdentityOf(const struct stat& st)
+{
+    FileIdentity identity;
     identity.device = st.st_dev;
     identity.inode = st.st_ino;
     identity.size = st.st_size;
     identity.mtime = st.st_mtim;
     identity.ctime = st.st_ctim;
-    return true;
+    return identity;
 }
 
 }  // namespace posix

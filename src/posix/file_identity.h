@@ -26,5 +26,7 @@ struct FileIdentity {
 
 // The identity of the regular file at the path (links followed); false for anything else or nothing.
 bool fileIdentityOf(const char* path, FileIdentity& identity);
+// The identity a stat call found (of an open descriptor, say).
+FileIdentity fileIdentityOf(const struct stat& st);
 
 }  // namespace posix

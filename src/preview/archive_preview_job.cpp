@@ -115,6 +115,8 @@ ArchivePreviewOutcome listArchiveForPreview(const QString& strFilePath, const Ar
     if (unpacked && !scratch.strFolder.isEmpty())
         globalRemoveItem(scratch.strFolder);
     outcome.iStatus = statusOfListing(code);
+    if (outcome.iStatus == ArchivePreviewStatus::unreadable)
+        outcome.sUnreadableVolume = engineUnreadableVolume();
     return outcome;
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/zip_tree.h"
 #include "operations/archive_identity.h"
+#include "operations/engine_problems.h"
 
 #include <QString>
 
@@ -36,6 +37,8 @@ struct ArchivePreviewOutcome {
     // The archive as it stood before it was read, with every file the engine opened for it (the parts
     // of a split zip or a RAR set): what the rows are of.
     ArchiveIdentity sIdentity;
+    // A volume of the set that is there and could not be opened, when that is why nothing was listed.
+    UnreadableVolume sUnreadableVolume;
 };
 
 // Where a preview listing may unpack, and how much room there is (tests replace both).

@@ -157,19 +157,20 @@ void ArchivePreviewTable::finish(const QString& strFilePath, ArchivePreviewOutco
         watcher->setFuture(QtConcurrent::run(workerPool(), [tree, by, way] { sortPrivateTreeInParallel(tree->getRootItem(), by, way); }));
         return;
     } else {
-        showNotice(outcome.iStatus, strFilePath);
+        showNotice(outcome.iStatus, strFilePath, outcome.sUnreadableVolume);
     }
     emit listingFinished(outcome.iStatus);
 }
 
-void ArchivePreviewTable::showNotice(ArchivePreviewStatus status, const QString& strFilePath)
+void ArchivePreviewTable::showNotice(ArchivePreviewStatus status, const QString& strFilePath,
+                                     const UnreadableVolume& volume)
 {
     const char* key = noticeKey(status);
     const bool unopened = status == ArchivePreviewStatus::unreadable || status == ArchivePreviewStatus::notArchive;
     if (!key && !unopened)
         return;
     // Why the file could not be read, in the words the archive pane's alert uses for it.
-    const QString text = unopened ? archiveOpenFailureText(strFilePath, status == ArchivePreviewStatus::notArchive)
+    const QString text = unopened ? archiveOpenFailureText(strFilePath, status == ArchivePreviewStatus::notArchive, volume)
                                   : localizedString(QString::fromLatin1(key)).arg(globalGetNameOfFilePath(strFilePath));
     m_notice->setText(text);
     m_notice->setToolTip(text);

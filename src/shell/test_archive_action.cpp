@@ -77,6 +77,15 @@ void reportTest(const QPointer<QWidget>& window, const QString& strFilePath, con
                                       .arg(globalGetNameOfFilePath(strFilePath)));
         break;
     default: {
+        // A volume that is there and cannot be opened: the set was not tested, and nothing says it is
+        // damaged or incomplete.
+        if (!outcome.sUnreadableVolume.isEmpty()) {
+            popupPromptInfoSheetModal(window, globalGetNameOfFilePath(strFilePath),
+                                      localizedString(QStringLiteral("msg.testVolumeUnreadable"))
+                                          .arg(globalGetNameOfFilePath(outcome.sUnreadableVolume.strPath),
+                                               outcome.sUnreadableVolume.strReason));
+            break;
+        }
         // E_PASSWORD comes back only when the same password failed the same way twice.
         QString message = localizedString(outcome.iResultCode == AppResultCode::E_PASSWORD
                                               ? QStringLiteral("msg.testFailPassword")

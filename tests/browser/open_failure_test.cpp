@@ -24,6 +24,24 @@ QString reason(const char* key, const QString& name)
     return localizedString(QString::fromLatin1(key)).arg(name);
 }
 
+// Lists the archive as the archive pane does, until what a failure tells the window has been told;
+// whether it listed.
+bool listedInWindow(const QString& path)
+{
+    OperationsArchiveBackend backend;
+    bool done = false;
+    bool success = false;
+    EXPECT_TRUE(backend.listArchive(path, QFileInfo(path).fileName(), [&](ArchiveListing listing) {
+        done = true;
+        success = listing.bSuccess;
+    }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done && !ZipManager::share().isWork(); }, 30000));
+    // What the failure posted to the window comes in a later turn of the event loop.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return success;
+}
+
 }  // namespace
 
 TEST(OpenFailure, AFileThatIsNoArchiveIsToldInTheWindowOnce)
@@ -31,20 +49,25 @@ TEST(OpenFailure, AFileThatIsNoArchiveIsToldInTheWindowOnce)
     TellingHost host;
     const QString file = scratch("openfail") + "/notes.zip";
     writeFile(file, "this is plain text, not a zip");
-    OperationsArchiveBackend backend;
-    bool done = false;
-    bool success = true;
-    ASSERT_TRUE(backend.listArchive(file, "notes.zip", [&](ArchiveListing listing) {
-        done = true;
-        success = listing.bSuccess;
-    }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done && !ZipManager::share().isWork(); }, 30000));
-    // What the failure posted to the window comes in a later turn of the event loop.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(success);
+    EXPECT_FALSE(listedInWindow(file));
     ASSERT_EQ(host.told.size(), 1) << host.told.join(u'|').toStdString();
     EXPECT_EQ(host.told.first(), reason("msg.openArchiveNotArchive", "notes.zip"));
+}
+
+// A set whose middle volume is there but is no file to read (a FIFO in its place): the window names that
+// volume and the reason, once, and does not call the set damaged.
+TEST(OpenFailure, AVolumeThatCannotBeOpenedIsNamedWithItsReason)
+{
+    TellingHost host;
+    const QString dir = scratch("openfail-volume");
+    writeFile(dir + "/src/a.txt", QByteArray("a line of text\n").repeated(300));
+    ASSERT_EQ(brambole::test::reference7z({"a", "-bd", "-mx0", "-v1k", dir + "/set.7z", dir + "/src/a.txt"}), 0);
+    ASSERT_TRUE(QFile::remove(dir + "/set.7z.003"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "/set.7z.003").constData(), 0644), 0);
+    EXPECT_FALSE(listedInWindow(dir + "/set.7z.001"));
+    ASSERT_EQ(host.told.size(), 1) << host.told.join(u'|').toStdString();
+    EXPECT_EQ(host.told.first(), localizedString("msg.openArchiveVolumeUnreadable")
+                                     .arg("set.7z.001", "set.7z.003", "Not a regular file"));
 }
 
 // Opened from its folder, by a double click on its row: the reason is told and the pane shows the folder,

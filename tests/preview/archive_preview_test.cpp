@@ -25,6 +25,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+
 using namespace preview_test;
 using brambole::test::reference7z;
 
@@ -365,6 +367,15 @@ TEST_F(ArchivePreviewTest, ADamagedArchiveLeavesAnEmptyTableAndANotice)
             EXPECT_EQ(status, c.status);
         }
     }
+
+    // A set whose second volume is there but is no file to read: that volume and why, not a damage.
+    ASSERT_EQ(reference7z({"a", "-bd", "-mx=0", "-v20k", dir + "/set.7z", dir + "/f*.txt"}), 0);
+    ASSERT_TRUE(QFile::remove(dir + "/set.7z.002"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "/set.7z.002").constData(), 0644), 0);
+    ArchivePreviewTable table(order);
+    EXPECT_EQ(list(table, dir + "/set.7z.001"), ArchivePreviewStatus::unreadable);
+    EXPECT_EQ(table.noticeText(), localizedString("msg.openArchiveVolumeUnreadable")
+                                      .arg("set.7z.001", "set.7z.002", "Not a regular file"));
 }
 
 TEST_F(ArchivePreviewTest, ABusyEngineShowsTheInformationLinesAndListsNothing)

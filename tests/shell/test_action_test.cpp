@@ -259,6 +259,25 @@ TEST_F(TestAction, AnUnreadableArchiveIsToldPermissionDenied)
     report->close();
 }
 
+// A volume that is there but cannot be opened (a FIFO in its place) is named with its reason: the set
+// was not tested, and nothing calls it damaged or asks whether a volume is missing.
+TEST_F(TestAction, AVolumeThatCannotBeOpenedIsNamedWithItsReason)
+{
+    const QString dir = QString::fromStdString(brambole::test::makeScratchDir("testaction-volume"));
+    ASSERT_EQ(brambole::test::runCommand("cd '" + dir.toStdString() +
+                                         "' && head -c 60000 /dev/urandom > noise.bin && '" BRAMBOLE_REFERENCE_7Z
+                                         "' a -bd -v25k set.7z noise.bin >/dev/null && rm set.7z.002 && mkfifo set.7z.002"),
+              0);
+    globalTestArchiveFile(&window, dir + "/set.7z.001");
+    QMessageBox* report = waitForAlert(window);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->text(), "set.7z.001");
+    EXPECT_EQ(report->informativeText(),
+              localizedString("msg.testVolumeUnreadable").arg("set.7z.002", "Not a regular file"));
+    EXPECT_TRUE(window.findChildren<ItemProblemsAlert*>().isEmpty());
+    report->close();
+}
+
 // An archive the plug-in opens with a warning is not "all right": the report says what the engine said.
 TEST_F(TestAction, AnArchiveOpenedWithWarningsIsReportedWithTheWarnings)
 {
