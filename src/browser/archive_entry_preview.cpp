@@ -154,14 +154,16 @@ void ArchiveViewController::tellCopyFailed(const FileInfo& sEntry, const EntryEx
 
 void ArchiveViewController::tellPreviewCopyFailed(const FileInfo& sEntry, const EntryExtraction& outcome)
 {
-    // The preview never showed the row: the next look at it tries again.
-    m_bPreviewShown = false;
     // Nothing of another entry, nor of this one as it was before, stays beside the row.
     if (outcome.iResultCode == AppResultCode::E_USER_CANCEL) {
+        m_bPreviewShown = false;
         if (m_hooks.clearPreview)
             m_hooks.clearPreview();
         return;
     }
+    // What is said stands for the row, and goes as a row shown goes once the selection moves on; but the
+    // row was never shown: the next look at it tries again.
+    m_sPreviewedItem.reset();
     if (!m_hooks.previewNotice)
         return;
     const QString text = outcome.iResultCode == AppResultCode::E_HDD_FULL

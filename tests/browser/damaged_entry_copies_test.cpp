@@ -130,6 +130,12 @@ TEST(DamagedEntryCopies, ADamagedEntryIsToldWhereTheUserLooksAndNeitherShownNorH
             EXPECT_EQ(opener.opened, QStringList());
             EXPECT_EQ(copiesOf("beta.txt"), QStringList());
             EXPECT_EQ(shown.notices.size(), 2);
+
+            // Nothing selected any more (the pane emptied, or moved to other content): what was said of the
+            // row goes with it, as a row shown goes.
+            shown.pane.m_ctrlArchiveTable->clearSelection();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !preview.viewerArea()->messageLabel(); }, 5000));
+            EXPECT_EQ(preview.nameText(), QString());
         }
     }
 }
