@@ -6,11 +6,10 @@
 #include "browser/archive_view_controller.h"
 
 #include "dialogs/alerts.h"
-#include "model/strings.h"
+#include "operations/extract_chosen_items.h"
 #include "preview/quick_look_window.h"
 #include "services/file_queries.h"
 #include "services/file_removal.h"
-#include "services/path_strings.h"
 
 bool ArchiveViewController::shownArchiveChanged() const
 {
@@ -96,10 +95,8 @@ bool ArchiveViewController::shownArchiveGate(const QList<FileInfoPtr>& sEntries,
     // Once the archive is listed, the pane stands where it stood and the entries asked for are selected
     // where they still are.
     const quint64 generation = m_loadGeneration;
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(this, &ArchiveViewController::contentLoaded, this,
-                          [this, connection, generation, shownFolder, sEntryPaths, archive, road](bool bSuccess) {
-        disconnect(*connection);
+    connect(this, &ArchiveViewController::contentLoaded, this,
+            [this, generation, shownFolder, sEntryPaths, archive, road](bool bSuccess) {
         if (!bSuccess || m_loadGeneration != generation || !m_sTableTree)
             return;
         if (!shownFolder.isEmpty())
@@ -123,16 +120,14 @@ bool ArchiveViewController::shownArchiveGate(const QList<FileInfoPtr>& sEntries,
         // What was asked of an entry the archive no longer holds is not done with the others either:
         // the user chose them together.
         if (!gone.isEmpty()) {
-            globalPopupAlertMessageInSheetModal(
-                window(), localizedString(QStringLiteral("msg.entriesGoneFromArchive"))
-                              .arg(globalGetNameOfFilePath(archive), gone.join(QStringLiteral("”, “"))));
+            globalPopupAlertMessageInSheetModal(window(), entriesGoneFromArchiveText(archive, gone));
             return;
         }
         if (road && !entries.isEmpty())
             road(entries);
         else
             previewSelection();
-    });
+    }, Qt::SingleShotConnection);
     return false;
 }
 

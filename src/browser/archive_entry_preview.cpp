@@ -116,12 +116,6 @@ void ArchiveViewController::extractForViewing(const QList<FileInfoPtr>& sFileInf
     }
 }
 
-void ArchiveViewController::tellNoRoomFor(const QString& strPath)
-{
-    globalPopupAlertMessageInSheetModal(
-        window(), localizedString(QStringLiteral("msg.previewArchiveNoSpace")).arg(globalGetNameOfFilePath(strPath)));
-}
-
 QString ArchiveViewController::unreadableEntryText(const FileInfo& sEntry, const EntryExtraction& outcome) const
 {
     // The engine names the entry whose data failed; else what it said failed (the archive's data, a
@@ -145,11 +139,11 @@ void ArchiveViewController::tellCopyFailed(const FileInfo& sEntry, const EntryEx
 {
     if (outcome.iResultCode == AppResultCode::E_USER_CANCEL)
         return;
-    if (outcome.iResultCode == AppResultCode::E_HDD_FULL) {
-        tellNoRoomFor(sEntry.m_strFilePath);
-        return;
-    }
-    globalPopupAlertMessageInSheetModal(window(), unreadableEntryText(sEntry, outcome));
+    globalPopupAlertMessageInSheetModal(
+        window(), outcome.iResultCode == AppResultCode::E_HDD_FULL
+                      ? localizedString(QStringLiteral("msg.previewArchiveNoSpace"))
+                            .arg(globalGetNameOfFilePath(sEntry.m_strFilePath))
+                      : unreadableEntryText(sEntry, outcome));
 }
 
 void ArchiveViewController::tellPreviewCopyFailed(const FileInfo& sEntry, const EntryExtraction& outcome)

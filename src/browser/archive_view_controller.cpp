@@ -193,13 +193,10 @@ ArchiveDragMimeData* globalDragDataForSelection(ArchiveViewController* pane)
     // The press on a row not selected yet selected it, and the preview found the archive changed: the
     // rows are being listed again, and the row pressed is gone. Said once they are in.
     if (pane->isListingChangedArchive()) {
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(pane, &ArchiveViewController::contentLoaded, pane,
-                                       [connection, tellNotDragged](bool bSuccess) {
-                                           QObject::disconnect(*connection);
-                                           if (bSuccess)
-                                               tellNotDragged();
-                                       });
+        QObject::connect(pane, &ArchiveViewController::contentLoaded, pane, [tellNotDragged](bool bSuccess) {
+            if (bSuccess)
+                tellNotDragged();
+        }, Qt::SingleShotConnection);
         return nullptr;
     }
     // When the archive changed since it was listed, no drag begins from rows of the archive as it was:

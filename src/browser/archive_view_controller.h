@@ -383,8 +383,6 @@ private:
     // manager's own message); neither runs when the pane moved on meanwhile.
     void extractForViewing(const QList<FileInfoPtr>& sFileInfos, std::function<void()> then,
                            std::function<void(const EntryExtraction&)> failed = {});
-    // One alert that the entry at strPath found no room to be copied for an open or a look.
-    void tellNoRoomFor(const QString& strPath);
     // "“beta.txt” could not be read: CRC Failed": the engine's words for the entry, or for what failed.
     QString unreadableEntryText(const FileInfo& sEntry, const EntryExtraction& outcome) const;
     // Says once why an entry asked for an open, a look or a hand-out was not copied: no room, or the

@@ -133,8 +133,7 @@ ItemProblems entriesNotExtracted(const QStringList& entries)
 void tellEntriesGone(const QString& strArchivePath, const QStringList& sEntries)
 {
     if (OperationHost* host = ZipManager::share().host())
-        host->showMessage(localizedString(QStringLiteral("msg.entriesGoneFromArchive"))
-                              .arg(globalGetNameOfFilePath(strArchivePath), sEntries.join(QStringLiteral("”, “"))));
+        host->showMessage(entriesGoneFromArchiveText(strArchivePath, sEntries));
 }
 
 // The chosen items (or the archive, `strPath`) could not be staged for want of room in the cache.
@@ -146,6 +145,12 @@ void tellNoRoomToStage(const QString& strPath)
 }
 
 }  // namespace
+
+QString entriesGoneFromArchiveText(const QString& strArchivePath, const QStringList& sEntries)
+{
+    return localizedString(QStringLiteral("msg.entriesGoneFromArchive"))
+        .arg(globalGetNameOfFilePath(strArchivePath), sEntries.join(QStringLiteral("”, “")));
+}
 
 void globalAnalyseExtractFileItem(const QList<FileInfoPtr>& sInFiles, QStringList& sOutFiles)
 {

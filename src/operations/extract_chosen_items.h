@@ -37,6 +37,11 @@ void MoveExtractChooseFileToStorePath(const QString& strExtractDirPath, bool bAr
                                       QStringList& sNewFilePaths, int* error = nullptr,
                                       QHash<QString, QString>* movedAs = nullptr);
 
+// What is said when entries asked for are gone from the archive, which changed on disk since it was
+// listed: by the archive's name and the entries' paths. The browser says it when it lists the archive
+// again, and a drop of rows dragged before the change says it alike.
+QString entriesGoneFromArchiveText(const QString& strArchivePath, const QStringList& sEntries);
+
 // The sum of the rows' sizes.
 qint64 getChooseFileTotalSize(const QList<FileInfoPtr>& sSelectFiles);
 

@@ -76,6 +76,15 @@ bool isEmptyFolder(const QString& folder)
     return QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
 }
 
+// Zip splits "NAME.zip" of 64 kB parts into `into` (below root), from 150 kB of noise and a line `seed`
+// made in root/NAME, with one fixed time: splits of other seeds have parts of the same sizes.
+int makeSplitZip(const QString& root, const QString& into, const QString& name, const char* seed)
+{
+    return shell("cd '" + root + "' && mkdir -p " + name + " && head -c 150000 /dev/urandom > " + name
+                 + "/a.bin && echo " + seed + " > " + name + "/b.txt && touch -d @1000000000 " + name + "/* && cd "
+                 + name + " && zip -q -0 -s 64k '" + root + into + name + ".zip' a.bin b.txt");
+}
+
 }  // namespace
 
 // The row the preview shows, clicked again after the archive was rewritten in place, shows the entry as
@@ -323,14 +332,9 @@ TEST(ShownArchiveRoads, AFolderOfTheArchiveIsNeverHandedOutByItsPathInside)
 TEST(ShownArchiveRoads, TheTableOfASplitZipRowIsListedAgainWhenAPartChanges)
 {
     const QString root = scratch("split-row") + u'/';
-    const auto split = [&](const QString& name, const char* seed) {
-        return shell("cd '" + root + "' && mkdir -p " + name + " && head -c 150000 /dev/urandom > " + name
-                     + "/a.bin && echo " + seed + " > " + name + "/b.txt && touch -d @1000000000 " + name + "/* && cd "
-                     + name + " && zip -q -0 -s 64k ../G/" + name + ".zip a.bin b.txt");
-    };
     ASSERT_EQ(shell("mkdir -p '" + root + "G'"), 0);
-    ASSERT_EQ(split("sp", "one"), 0);
-    ASSERT_EQ(split("other", "two"), 0);
+    ASSERT_EQ(makeSplitZip(root, "G/", "sp", "one"), 0);
+    ASSERT_EQ(makeSplitZip(root, "G/", "other", "two"), 0);
     ASSERT_EQ(QFileInfo(root + "G/sp.z01").size(), QFileInfo(root + "G/other.z01").size());
     ShownArchive folder(root, "G", OperateFileType::LocalDirectory);
     ASSERT_TRUE(folder.opened);
@@ -393,13 +397,8 @@ TEST(ShownArchiveRoads, ADragAcrossAChangeOfTheArchiveIsToldInTheGatesWords)
 TEST(ShownArchiveRoads, AReplacedPartOfASplitZipIsAChange)
 {
     const QString root = scratch("split") + u'/';
-    const auto split = [&](const QString& name, const char* seed) {
-        return shell("cd '" + root + "' && mkdir -p " + name + " && head -c 150000 /dev/urandom > " + name
-                     + "/a.bin && echo " + seed + " > " + name + "/b.txt && touch -d @1000000000 " + name + "/* && cd "
-                     + name + " && zip -q -0 -s 64k ../" + name + ".zip a.bin b.txt");
-    };
-    ASSERT_EQ(split("sp", "one"), 0);
-    ASSERT_EQ(split("other", "two"), 0);
+    ASSERT_EQ(makeSplitZip(root, "", "sp", "one"), 0);
+    ASSERT_EQ(makeSplitZip(root, "", "other", "two"), 0);
     ASSERT_TRUE(QFileInfo::exists(root + "sp.z01"));
     ASSERT_EQ(QFileInfo(root + "sp.z01").size(), QFileInfo(root + "other.z01").size());
     ShownArchive shown(root, "sp.zip");
