@@ -167,6 +167,9 @@ bool globalEditTableItemText(ZipOutlineView* sOutlineView, const TreeItemPtr& sE
         restoreEditTableItemText(sOutlineView, sEditItem);
         return false;
     }
+    // The name as it was (a chosen dot-file's ".profile" too): nothing to do, nothing to tell.
+    if (globalGetNameOfFilePath(oldPath) == strNewText)
+        return false;
     // Nothing but an extension (".md", ".gitignore"): taken as a name it would hide the item, which then
     // drops out of the pane at its next read. Refused, and the user is told why, not left to wonder
     // where the typed name went.
@@ -174,8 +177,6 @@ bool globalEditTableItemText(ZipOutlineView* sOutlineView, const TreeItemPtr& sE
         refuse(sOutlineView, sEditItem, localizedString(QStringLiteral("msg.nameOnlyExtension")));
         return false;
     }
-    if (globalGetNameOfFilePath(oldPath) == strNewText)
-        return false;
 
     const QString folder = globalGetParentDirectoryPath(oldPath);
     if (!globalIsAcceptableItemName(folder, strNewText)) {

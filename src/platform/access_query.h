@@ -16,6 +16,13 @@ public:
     // True when every right in `rights` (an OR of Right values) is granted for the path.
     // A missing path grants nothing.
     virtual bool allows(const QString& path, int rights) = 0;
+
+    // True when opening the path for reading is refused for want of permission (its mode, an access
+    // list, a security module): what the reader that opens it would meet. False for a path that opens,
+    // and for one whose open fails for another reason (nothing there, no descriptor left), which that
+    // reader meets and tells itself. A replacement that answers only `allows` refuses what it does not
+    // grant MayRead on an existing path.
+    virtual bool refusesReading(const QString& path);
 };
 
 // The query in use: faccessat with AT_EACCESS unless a replacement is installed.

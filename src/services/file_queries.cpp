@@ -80,7 +80,7 @@ bool globalIsRegularFile(const QString& strPath)
 
 bool globalIsUnreadableFile(const QString& strPath)
 {
-    return globalIsRegularFile(strPath) && !platform::accessQuery().allows(strPath, AccessQuery::MayRead);
+    return globalIsRegularFile(strPath) && platform::accessQuery().refusesReading(strPath);
 }
 
 DiskSpace globalGetDiskSpace(const QString& strPath)

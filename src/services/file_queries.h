@@ -18,8 +18,8 @@ bool globalIsLocalFilePath(const QString& strPath);
 // none: opening one for reading can wait for a writer, or read without end.
 bool globalIsRegularFile(const QString& strPath);
 
-// True when the path names a regular file that the user may not read (its mode denies it): no archive
-// in it can be opened, whatever it holds.
+// True when the path names a regular file that the user may not read (opening it for reading is
+// refused, as its mode or an access list denies it): no archive in it can be opened, whatever it holds.
 bool globalIsUnreadableFile(const QString& strPath);
 
 // True when anything exists at the path.

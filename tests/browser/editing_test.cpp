@@ -322,6 +322,24 @@ TEST_F(Editing, RenameOutcomes)
     EXPECT_EQ(itemNamed("plan.zip")->getItemData()->m_iType, OperateFileType::LocalArchiveFile);
 }
 
+// A dot-file the user chose is shown in the list: ending its rename with its name as it was does
+// nothing, though that name is nothing but an extension; another such name is refused with the reason.
+TEST_F(Editing, AChosenDotFileKeptAsItWasIsNoRefusal)
+{
+    writeFile(docs + "/.profile", "profile");
+    ASSERT_TRUE(showChosenFiles(pane, {docs + "/.profile"}));
+    const TreeItemPtr item = itemNamed(".profile");
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(globalEditTableItemText(pane.m_ctrlArchiveTable, item, ".profile"));
+    EXPECT_FALSE(visibleAlert(pane));
+    EXPECT_FALSE(globalEditTableItemText(pane.m_ctrlArchiveTable, item, ".md"));
+    QMessageBox* alert = visibleAlert(pane);
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alertText(*alert).contains(localizedString("msg.nameOnlyExtension")));
+    alert->close();
+    EXPECT_TRUE(QFileInfo::exists(docs + "/.profile"));
+}
+
 // A rename the file system refuses says why, after the item's name.
 TEST_F(Editing, ARenameTheFileSystemRefusesSaysWhy)
 {

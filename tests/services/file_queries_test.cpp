@@ -8,7 +8,19 @@
 
 #include <QDir>
 
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <vector>
+
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 using brambole::test::ScratchFolder;
 
@@ -178,4 +190,97 @@ TEST(FileQueries, StickyFoldersProtectOtherUsersItems)
         return globalIsDeletablePath(QString::fromStdString(sticky + "/theirs.txt")) ? 2 : 0;
     });
     EXPECT_EQ(status, 0);
+}
+
+namespace {
+
+// An access list that lets "nobody" read a file its mode keeps from everyone but its owner: the
+// kernel's own (binary) form of "user::rw-, user:nobody:r--, group::---, mask::r--, other::---".
+bool letNobodyReadThroughAnAcl(const std::string& path)
+{
+    struct Entry {
+        uint16_t tag, perm;
+        uint32_t id;
+    };
+    constexpr uint32_t kUndefined = 0xFFFFFFFFu;
+    const Entry entries[] = {{0x01, 6, kUndefined}, {0x02, 4, brambole::test::kNobodyId}, {0x04, 0, kUndefined},
+                             {0x10, 4, kUndefined}, {0x20, 0, kUndefined}};
+    std::vector<unsigned char> acl{2, 0, 0, 0};  // the format's version, little-endian as every field
+    for (const Entry& e : entries) {
+        const unsigned char bytes[8] = {static_cast<unsigned char>(e.tag),      static_cast<unsigned char>(e.tag >> 8),
+                                        static_cast<unsigned char>(e.perm),     static_cast<unsigned char>(e.perm >> 8),
+                                        static_cast<unsigned char>(e.id),       static_cast<unsigned char>(e.id >> 8),
+                                        static_cast<unsigned char>(e.id >> 16), static_cast<unsigned char>(e.id >> 24)};
+        acl.insert(acl.end(), bytes, bytes + 8);
+    }
+    return ::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+}
+
+// Makes this process's access checks lie as some container sandboxes do: faccessat2 answers "not
+// permitted" for every path, while opening and reading go on as before. False when no filter could be
+// installed.
+bool makeAccessChecksLie()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_faccessat2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+}  // namespace
+
+// A file is unreadable exactly when opening it for reading is refused: the engine's open meets the
+// same answer. A file the user reads through its group or an access list is readable, and so is every
+// file its open would read where the access check says otherwise.
+TEST(FileQueries, AnUnreadableFileIsOneWhoseOpenIsRefused)
+{
+    brambole::test::ReachableDir reach;
+    const std::string dir = reach.folder("files", 0755);
+    struct Case {
+        const char* what;
+        std::string path;
+        mode_t mode;
+        bool unreadable;
+    };
+    std::vector<Case> cases = {
+        {"readable by everyone", dir + "/open.zip", 0644, false},
+        // Mode 000 keeps out everyone but root, its owner too.
+        {"mode 000", dir + "/closed.zip", 0000, true},
+    };
+    // Only root can give a file to the child's group or let another user in through an access list.
+    const bool childIsStranger = ::geteuid() == 0;
+    if (childIsStranger) {
+        cases.push_back({"readable through its group", dir + "/group.zip", 0040, false});
+        cases.push_back({"readable through an access list", dir + "/acl.zip", 0600, false});
+    }
+    bool aclMade = false;
+    for (const Case& c : cases) {
+        std::ofstream(c.path) << "PK";
+        ASSERT_EQ(::chmod(c.path.c_str(), c.mode), 0) << c.what;
+    }
+    if (childIsStranger) {
+        ASSERT_EQ(::chown((dir + "/group.zip").c_str(), 0, brambole::test::kNobodyId), 0);
+        aclMade = letNobodyReadThroughAnAcl(dir + "/acl.zip");
+        if (!aclMade)
+            std::erase_if(cases, [](const Case& c) { return c.path.ends_with("/acl.zip"); });
+    }
+
+    const int status = brambole::test::runUnprivileged([&] {
+        int failures = 0;
+        const auto check = [&](int bit) {
+            for (const Case& c : cases)
+                if (globalIsUnreadableFile(QString::fromStdString(c.path)) != c.unreadable)
+                    failures |= bit;
+        };
+        check(1);
+        if (makeAccessChecksLie())
+            check(2);
+        return failures;
+    });
+    EXPECT_EQ(status, 0) << "1: as the kernel answers; 2: where the access check lies"
+                         << (aclMade ? "" : " (no access list could be made here)");
 }
