@@ -168,6 +168,12 @@ bool ArchiveViewController::mayHandOutPreviewedFile(const QString& strPath, std:
     TreeItemPtr item = m_bPreviewShown ? m_sPreviewedItem.lock() : nullptr;
     if (!item && m_bPreviewShown && m_sTableTree)
         item = findEntry(m_sTableTree->getRootItem(), m_strPreviewedPath);
+    // A listing again that outlasted the preview's settling left it without its row, and the preview
+    // shows the row again only once the share menu opened for its copy is closed: the copy stands for
+    // the entry of its path among the rows as they are now.
+    const QString root = m_sViewContentInfo.strTempViewRootPath;
+    if (!item && m_bPreviewAfterMenu && m_sTableTree && !root.isEmpty() && strPath.startsWith(root + u'/'))
+        item = findEntry(m_sTableTree->getRootItem(), strPath.mid(root.size() + 1));
     const FileInfoPtr info = item ? item->getItemData() : nullptr;
     // A copy that stands for no entry shown now is not handed out.
     if (!info || info->m_iType != OperateFileType::ArchiveSubFile)

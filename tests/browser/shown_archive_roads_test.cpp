@@ -277,11 +277,16 @@ TEST(ShownArchiveRoads, ShareHandsOutTheEntryAsTheArchiveHoldsItNow)
     ASSERT_TRUE(rewriteInPlace(root + "k.zip", {{"alpha.txt", "TWO"}, {"bravo.txt", "bee"}}));
 
     preview.clickShareButton();
+    // The archive is listed again, and takes longer than the preview's settling: the preview lets go of
+    // the row while no rows are there, and shows it again only once the share menu is closed.
+    ASSERT_TRUE(shown.pane.isLoading());
+    shown.pane.previewSelection();
     ASSERT_TRUE(QTest::qWaitFor([&] { return preview.shareMenu()->isVisible(); }, 60000));
     ASSERT_TRUE(waitIdle());
     ASSERT_FALSE(preview.shareMenu()->actions().isEmpty());
     preview.shareMenu()->actions().first()->trigger();  // Copy
     preview.shareMenu()->hide();
+    ASSERT_NE(QApplication::clipboard()->mimeData(), nullptr);
     const QList<QUrl> urls = QApplication::clipboard()->mimeData()->urls();
     ASSERT_EQ(urls.size(), 1);
     EXPECT_EQ(contentOf(urls.first().toLocalFile()), "TWO");
