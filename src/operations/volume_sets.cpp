@@ -54,7 +54,8 @@ QString withNumber(qulonglong number, int width)
 
 // A split zip ('zip -s') is 'x.z01', 'x.z02', ... and last 'x.zip'; the zip handler reads the whole set
 // from any of its parts, naming the others in the case of the first letter of the extension it was given
-// ('X.Z01' goes with 'X.ZIP').
+// ('X.Z01' goes with 'X.ZIP'). A part is one only when the parts below it are there too: 'game.z64' beside
+// 'game.zip' (a cartridge image and the zip it came in) is a file of its own, not that zip.
 QString splitZipOf(const QString& strPath, const QString& last, const QString& setName)
 {
     if (last.size() < 3 || (last.front() != u'z' && last.front() != u'Z'))
@@ -63,10 +64,16 @@ QString splitZipOf(const QString& strPath, const QString& last, const QString& s
     if (last.compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0)
         return globalIsLocalFilePath(setName + (upper ? QStringLiteral(".Z01") : QStringLiteral(".z01"))) ? strPath
                                                                                                        : QString();
-    if (!isAsciiNumber(QStringView(last).sliced(1)))
+    const QStringView digits = QStringView(last).sliced(1);
+    if (!isAsciiNumber(digits))
+        return {};
+    bool ok = false;
+    const qulonglong number = digits.toULongLong(&ok);
+    if (!ok || number == 0)
         return {};
     const QString zip = setName + (upper ? QStringLiteral(".ZIP") : QStringLiteral(".zip"));
-    return globalIsLocalFilePath(zip) ? zip : QString();
+    const auto partName = [&](qulonglong n) { return setName + u'.' + last.front() + withNumber(n, 2); };
+    return globalIsLocalFilePath(zip) && partsBelowExist(1, number, partName) ? zip : QString();
 }
 
 // A RAR set in the old naming: 'x.rar', then 'x.r00', 'x.r01', ... The RAR handler reads on from the

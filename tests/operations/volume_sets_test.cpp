@@ -72,7 +72,8 @@ TEST(VolumeSets, ReductionTable)
     for (const char* n : {"x.7z.001", "x.7z.002", "x.7z.003", "a.7z.001", "b.7z.001", "g.7z.001", "g.7z.003",
                           "X.7Z.002", "c.zip", "d.zip", "sp.zip", "sp.z01", "sp.z02", "ZT.ZIP", "ZT.Z01", "ZT.Z02",
                           "nr.part0001.rar", "nr.part0002.rar", "nr.part0003.rar", "gap.part1.rar", "gap.part3.rar",
-                          "or.rar", "or.r00", "or.r01", "OR.RAR", "OR.r00", "tg.tar.gz.aa", "tg.tar.gz.ab", "tg.tar.gz.ac"})
+                          "or.rar", "or.r00", "or.r01", "OR.RAR", "OR.r00", "tg.tar.gz.aa", "tg.tar.gz.ab", "tg.tar.gz.ac",
+                          "game.zip", "game.z64", "sp.z00"})
         opstest::writeFile(dir + "/" + n);
     struct Case {
         const char* name;
@@ -92,6 +93,10 @@ TEST(VolumeSets, ReductionTable)
         {"only a part of a split zip", {"sp.z02"}, {"sp.zip"}},
         // The zip handler names the parts in the case of the extension it is given.
         {"an upper-case split zip", {"ZT.Z01", "ZT.ZIP", "ZT.Z02"}, {"ZT.ZIP"}},
+        // Named like a late part, with no parts below it: a file of its own beside a zip (a cartridge image
+        // and the zip it came in), and no part has the number 0.
+        {"a file beside a zip, not a part of it", {"game.z64", "game.zip"}, {"game.zip", "game.z64"}},
+        {"no part zero", {"sp.z00"}, {"sp.z00"}},
         // The RAR handler reads on from the volume it is given, never back: a set is read from its first.
         {"a RAR set, new naming", {"nr.part0002.rar", "nr.part0001.rar", "nr.part0003.rar"}, {"nr.part0001.rar"}},
         {"a later RAR volume alone", {"nr.part0003.rar"}, {"nr.part0001.rar"}},

@@ -219,16 +219,19 @@ TEST_F(TestAction, AFailedVolumeSetSaysToCheckItsVolumes)
 }
 
 // A part of a volume set carries the name its set gives it: a good Test of it offers no other name (the
-// offered ".tgz" would have taken the part out of its set, which then ends early).
+// offered ".tgz" would have taken the part out of its set, which then ends early; ".rar" would have made
+// a second first volume of it).
 TEST_F(TestAction, APartOfAVolumeSetIsNeverOfferedAnotherName)
 {
     const QString dir = QString::fromStdString(brambole::test::makeScratchDir("testaction-parts"));
     ASSERT_EQ(brambole::test::runCommand("cd '" + dir.toStdString() +
                                          "' && head -c 200000 /dev/urandom > noise.bin && zip -q -s 64k split.zip "
                                          "noise.bin && '" BRAMBOLE_REFERENCE_7Z "' a -bd -ttar tg.tar noise.bin >/dev/null"
-                                         " && gzip -n tg.tar && split -b 70000 tg.tar.gz tg.tar.gz."),
+                                         " && gzip -n tg.tar && split -b 70000 tg.tar.gz tg.tar.gz."
+                                         " && python3 '" BRAMBOLE_FIXTURE_SCRIPTS "/rar_archives.py' . >/dev/null"),
               0);
-    for (const QString name : {"split.z02", "split.z01", "tg.tar.gz.aa", "tg.tar.gz.ab"}) {
+    // vol4.r00 is the second volume of vol4.rar, in RAR's old naming.
+    for (const QString name : {"split.z02", "split.z01", "tg.tar.gz.aa", "tg.tar.gz.ab", "vol4.r00"}) {
         SCOPED_TRACE(name.toStdString());
         globalTestArchiveFile(&window, dir + u'/' + name);
         QPointer<QMessageBox> report = waitForAlert(window);
