@@ -91,7 +91,11 @@ int engineExit(int referenceExit)
 
 }  // namespace
 
-TEST(NameSwitches, ExtractTestAndListSelectWhatTheReferenceSelects)
+// Each of the reference's archives of the folder is a test of its own: the table runs some 350 commands
+// on each, beside the reference.
+class NameSwitchesOn : public testing::TestWithParam<const char*> {};
+
+TEST_P(NameSwitchesOn, ExtractTestAndListSelectWhatTheReferenceSelects)
 {
     const fs::path dir = switchFixtures();
     const std::string names = (dir / "names.txt").string();
@@ -147,42 +151,46 @@ TEST(NameSwitches, ExtractTestAndListSelectWhatTheReferenceSelects)
         {"@" + (dir / "empty.txt").string(), "-x!b.txt"},
     };
     int run = 0;
-    for (const char* name : {"r.7z", "r.zip", "r.tar"}) {
-        const std::string archive = (dir / name).string();
-        for (const auto& words : cases) {
-            SCOPED_TRACE(std::string(name) + shellWords(words));
-            const std::string id = std::to_string(++run);
-            std::vector<std::string> args = {"x", "-y", "-o" + (dir / ("ours" + id)).string(), archive};
-            args.insert(args.end(), words.begin(), words.end());
-            EXPECT_EQ(runEngine(args), ZIP_RESULT_SUCCESS);
-            EXPECT_EQ(runCommand(kReference + " x -y -o" + shellQuote(dir / ("theirs" + id)) + " " +
-                                 shellQuote(archive) + shellWords(words) + " >/dev/null 2>&1"),
-                      0);
-            EXPECT_EQ(snapshot(dir / ("ours" + id)), snapshot(dir / ("theirs" + id)));
-            args[0] = "e";
-            args[2] = "-o" + (dir / ("ours-e" + id)).string();
-            EXPECT_EQ(runEngine(args), ZIP_RESULT_SUCCESS);
-            EXPECT_EQ(runCommand(kReference + " e -y -o" + shellQuote(dir / ("theirs-e" + id)) + " " +
-                                 shellQuote(archive) + shellWords(words) + " >/dev/null 2>&1"),
-                      0);
-            EXPECT_EQ(snapshot(dir / ("ours-e" + id)), snapshot(dir / ("theirs-e" + id)));
+    const char* name = GetParam();
+    const std::string archive = (dir / name).string();
+    for (const auto& words : cases) {
+        SCOPED_TRACE(std::string(name) + shellWords(words));
+        const std::string id = std::to_string(++run);
+        std::vector<std::string> args = {"x", "-y", "-o" + (dir / ("ours" + id)).string(), archive};
+        args.insert(args.end(), words.begin(), words.end());
+        EXPECT_EQ(runEngine(args), ZIP_RESULT_SUCCESS);
+        EXPECT_EQ(runCommand(kReference + " x -y -o" + shellQuote(dir / ("theirs" + id)) + " " +
+                             shellQuote(archive) + shellWords(words) + " >/dev/null 2>&1"),
+                  0);
+        EXPECT_EQ(snapshot(dir / ("ours" + id)), snapshot(dir / ("theirs" + id)));
+        args[0] = "e";
+        args[2] = "-o" + (dir / ("ours-e" + id)).string();
+        EXPECT_EQ(runEngine(args), ZIP_RESULT_SUCCESS);
+        EXPECT_EQ(runCommand(kReference + " e -y -o" + shellQuote(dir / ("theirs-e" + id)) + " " +
+                             shellQuote(archive) + shellWords(words) + " >/dev/null 2>&1"),
+                  0);
+        EXPECT_EQ(snapshot(dir / ("ours-e" + id)), snapshot(dir / ("theirs-e" + id)));
 
-            const auto [status, tested] =
-                runCapturing(kBrambole7z + " t " + shellQuote(archive) + shellWords(words), dir, false);
-            const auto [theirStatus, theirsTested] =
-                runCapturing(kReference + " t " + shellQuote(archive) + shellWords(words), dir, false);
-            EXPECT_EQ(status, engineExit(theirStatus));
-            EXPECT_EQ(testedCounts(tested), testedCounts(theirsTested));
+        const auto [status, tested] =
+            runCapturing(kBrambole7z + " t " + shellQuote(archive) + shellWords(words), dir, false);
+        const auto [theirStatus, theirsTested] =
+            runCapturing(kReference + " t " + shellQuote(archive) + shellWords(words), dir, false);
+        EXPECT_EQ(status, engineExit(theirStatus));
+        EXPECT_EQ(testedCounts(tested), testedCounts(theirsTested));
 
-            std::vector<std::string> listArgs = {"l", archive};
-            listArgs.insert(listArgs.end(), words.begin(), words.end());
-            Names listed;
-            for (const auto& item : runEngineList(listArgs).items)
-                listed.insert(item.path);
-            EXPECT_EQ(listed, listedByReference(archive, shellWords(words)));
-        }
+        std::vector<std::string> listArgs = {"l", archive};
+        listArgs.insert(listArgs.end(), words.begin(), words.end());
+        Names listed;
+        for (const auto& item : runEngineList(listArgs).items)
+            listed.insert(item.path);
+        EXPECT_EQ(listed, listedByReference(archive, shellWords(words)));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(NameSwitches, NameSwitchesOn, testing::Values("r.7z", "r.zip", "r.tar"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(2);
+                         });
 
 // Sources of "a", "u" and "h" run inside "s", "d" and "rn" on copies of r.7z: the names stored or
 // hashed and the exit, as the reference gives them (a name given twice, or by two names that store it
