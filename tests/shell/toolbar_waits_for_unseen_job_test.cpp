@@ -20,7 +20,7 @@ using brambole::test::shownDialogs;
 
 // The folder with entries.zip shown and chosen, the toolbar's default extraction next to the archive,
 // nothing revealed or notified.
-class AfterMomentJobTest : public window_test::HostedWindowTest {
+class ToolbarWaitsForUnseenJob : public window_test::HostedWindowTest {
 protected:
     void SetUp() override
     {
@@ -65,7 +65,7 @@ private:
     ToolbarLaunchers m_launchers;
 };
 
-TEST_F(AfterMomentJobTest, AnExtractionAskedMeanwhileWaitsForTheJobAndRuns)
+TEST_F(ToolbarWaitsForUnseenJob, AnExtractionAskedMeanwhileWaitsForTheJobAndRuns)
 {
     {
         HeldJob job;
@@ -84,7 +84,7 @@ TEST_F(AfterMomentJobTest, AnExtractionAskedMeanwhileWaitsForTheJobAndRuns)
 // The job of a moment outlasts the delay and its sheet comes up while the action waits: the action was
 // chosen with nothing on screen, so it keeps waiting behind that sheet and runs once the job ends, rather
 // than meeting the refusal over the sheet and being dropped.
-TEST_F(AfterMomentJobTest, AnActionAskedBeforeTheSheetCameStillWaitsOnceItIsUp)
+TEST_F(ToolbarWaitsForUnseenJob, AnActionAskedBeforeTheSheetCameStillWaitsOnceItIsUp)
 {
     ProgressSheetDialogPresenter sheets(&window);
     platform::setProgressSheetPresenter(&sheets);
