@@ -6,6 +6,7 @@
 #include "browser/archive_backend.h"
 #include "dialogs/alerts.h"
 #include "model/strings.h"
+#include "operations/launcher_services.h"
 #include "operations/scratch_room.h"
 #include "preview/quick_look_window.h"
 #include "services/file_kind.h"
@@ -16,6 +17,7 @@
 #include "services/runnable_files.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -51,6 +53,24 @@ void ArchiveViewController::openExtractedEntry(const QString& strPath)
 void ArchiveViewController::extractForViewing(const QList<FileInfoPtr>& sFileInfos, std::function<void()> then,
                                               std::function<void(const EntryExtraction&)> failed)
 {
+    // Behind a job out of sight (the preview reading an entry) the entries are read once it has ended,
+    // unless that job made their copies: the preview's read of the entry the user opens at once is not
+    // done twice. A job the user sees refuses the extraction below.
+    LauncherServices& services = launcherServices();
+    if (services.isWork() && !services.isWorkOnScreen()) {
+        services.afterWork([self = QPointer<ArchiveViewController>(this), sFileInfos, then, failed] {
+            if (!self)
+                return;
+            if (std::all_of(sFileInfos.begin(), sFileInfos.end(),
+                            [&](const FileInfoPtr& info) { return self->hasExtractedCopy(*info); })) {
+                if (then)
+                    then();
+                return;
+            }
+            self->extractForViewing(sFileInfos, then, failed);
+        });
+        return;
+    }
     // Entries of an archive that changed since it was listed are read once it is listed again, and what
     // was asked of them (opened, looked at, handed to the image tool) is done with those copies; the
     // preview, which showed the old ones, follows from them too.

@@ -2,6 +2,7 @@
 
 #include "dialogs/open_panel_ex.h"
 #include "model/strings.h"
+#include "operations/zip_manager.h"
 #include "services/access_check.h"
 #include "services/file_queries.h"
 #include "services/path_strings.h"
@@ -26,6 +27,9 @@ void FolderPanelPicker::chooseFolder(const FolderPanelRequest& request, std::fun
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     m_panel = panel;
+    // Acts that waited for a job hold back while the panel is up; the hold goes with the panel.
+    std::shared_ptr<void> hold = ZipManager::share().holdWaitingActs();
+    QObject::connect(panel, &QDialog::finished, panel, [hold]() mutable { hold.reset(); });
     QPointer<QWidget> sheetWindow(window);
     QObject::connect(panel, &QDialog::accepted, panel, [panel, sheetWindow, onChosen = std::move(onChosen)] {
         const QStringList chosen = panel->chosenPaths();

@@ -176,9 +176,11 @@ void setCompressDialogOpener(CompressDialogOpener opener)
 
 void globalCompressAsCustom(QWidget* sViewController, const QStringList& sSelectFiles, CompressViewSetModel iModel)
 {
-    // The view is a pane or the main view of the window, which live for the whole run.
-    if (refuseWhileBusy([sViewController, sSelectFiles, iModel] {
-            globalCompressAsCustom(sViewController, sSelectFiles, iModel);
+    // What was chosen in a view that has gone (its window closed) while it waited goes with it.
+    if (refuseWhileBusy([view = followView(sViewController), bHadView = sViewController != nullptr, sSelectFiles,
+                         iModel] {
+            if (QWidget* now = view(); now || !bHadView)
+                globalCompressAsCustom(now, sSelectFiles, iModel);
         })
         || sSelectFiles.isEmpty())
         return;

@@ -125,9 +125,11 @@ void globalUncompressAsDesktop(const QStringList& sSelectFiles)
 void globalUncompressAsCustom(QWidget* sViewController, const QStringList& sSelectFiles,
                               const QString& strDefaultDirPath, bool bIsGrantAccess)
 {
-    // The view is a pane or the main view of the window, which live for the whole run.
-    if (refuseWhileBusy([sViewController, sSelectFiles, strDefaultDirPath, bIsGrantAccess] {
-            globalUncompressAsCustom(sViewController, sSelectFiles, strDefaultDirPath, bIsGrantAccess);
+    // What was chosen in a view that has gone (its window closed) while it waited goes with it.
+    if (refuseWhileBusy([view = followView(sViewController), bHadView = sViewController != nullptr, sSelectFiles,
+                         strDefaultDirPath, bIsGrantAccess] {
+            if (QWidget* now = view(); now || !bHadView)
+                globalUncompressAsCustom(now, sSelectFiles, strDefaultDirPath, bIsGrantAccess);
         })
         || sSelectFiles.isEmpty())
         return;

@@ -56,7 +56,7 @@ bool ZipManager::isWorkOnScreen() const
 
 void ZipManager::afterWork(std::function<void()> act)
 {
-    if (!isWork()) {
+    if (!isWork() && m_iActHolds == 0 && m_waitingActs.empty()) {
         act();
         return;
     }
@@ -70,12 +70,22 @@ void ZipManager::runWaitingActs()
         return;
     }
     // One after the other while the engine stays free: a job that one starts holds the rest back until
-    // its own end.
-    while (!m_waitingActs.empty() && !isWork()) {
+    // its own end, a panel that one opens until it closes.
+    while (!m_waitingActs.empty() && !isWork() && m_iActHolds == 0) {
         std::function<void()> act = std::move(m_waitingActs.front());
         m_waitingActs.pop_front();
         act();
     }
+}
+
+std::shared_ptr<void> ZipManager::holdWaitingActs()
+{
+    ++m_iActHolds;
+    return std::shared_ptr<void>(this, [](ZipManager* manager) {
+        --manager->m_iActHolds;
+        // After what the holder does as it closes (a folder chosen starts its job), which comes first.
+        mainTaskAsync([manager] { manager->runWaitingActs(); });
+    });
 }
 
 bool ZipManager::runJob(const JobFrame& frame, std::function<void()> work, std::function<void()> finished)

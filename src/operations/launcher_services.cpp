@@ -9,6 +9,7 @@ namespace {
 
 FolderPicker* g_picker = nullptr;
 LauncherServices* g_services = nullptr;
+ViewTracker g_viewTracker;
 
 }  // namespace
 
@@ -20,6 +21,18 @@ FolderPicker* folderPicker()
 void setFolderPicker(FolderPicker* picker)
 {
     g_picker = picker;
+}
+
+void setViewTracker(ViewTracker tracker)
+{
+    g_viewTracker = std::move(tracker);
+}
+
+std::function<QWidget*()> followView(QWidget* view)
+{
+    if (g_viewTracker && view)
+        return g_viewTracker(view);
+    return [view] { return view; };
 }
 
 bool LauncherServices::isWork() const

@@ -36,6 +36,13 @@ public:
 FolderPicker* folderPicker();
 void setFolderPicker(FolderPicker* picker);
 
+// Follows a view while what was chosen in it waits for a job: the view as long as it lives, nullptr once
+// it has gone (its window closed). The window layer installs the tracker; without one a view is taken to
+// live for the whole run.
+using ViewTracker = std::function<std::function<QWidget*()>(QWidget* view)>;
+void setViewTracker(ViewTracker tracker);
+std::function<QWidget*()> followView(QWidget* view);
+
 class LauncherServices {
 public:
     virtual ~LauncherServices() = default;

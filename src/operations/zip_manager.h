@@ -103,6 +103,10 @@ public:
     // job that `act` starts is waited for in turn by the acts after it. Dropped when the application
     // quits first.
     void afterWork(std::function<void()> act);
+    // GUI thread. Held by a panel or dialog while it is up (a folder panel, the compress dialog): what
+    // waits for the engine waits for it too, so that two acts that waited, each opening one, never put
+    // two up at once. Let go when the holder is dropped.
+    std::shared_ptr<void> holdWaitingActs();
     ZipOperate currentOperate() const;
     QDateTime getStartWorkTime() const;
     bool isUserCancelWork() const;
@@ -271,7 +275,8 @@ private:
     void readyToWork();
     void startWork(ZipOperate iOperate);
     void stopWork();
-    // Runs what waits for the engine, once a job's end has made it free (see afterWork).
+    // Runs what waits for the engine, once a job's end has made it free or a panel that held the waiting
+    // acts has closed (see afterWork, holdWaitingActs).
     void runWaitingActs();
     void runCompressJob(const CompressFileInfo& info, bool reveal, CompressResult& result);
     AppResultCode packageToTemporaryTar(const QStringList& sSourceFiles, const QString& strCompressStoreName,
@@ -287,6 +292,8 @@ private:
     std::unique_ptr<QThreadPool> m_pEngineQueue;
     // What waits for the engine (GUI thread only).
     std::deque<std::function<void()>> m_waitingActs;
+    // Panels and dialogs up that the waiting acts wait for (GUI thread only).
+    int m_iActHolds = 0;
 };
 
 // The extraction scratch folder ("TempUncompress" under the private temporary folder), made and emptied

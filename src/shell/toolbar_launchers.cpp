@@ -7,7 +7,10 @@
 #include "operations/extract_launchers.h"
 #include "operations/launcher_services.h"
 #include "operations/operation_results.h"
+#include "operations/zip_manager.h"
 #include "shell/test_archive_action.h"
+
+#include <QPointer>
 
 ToolbarLaunchers& toolbarLaunchers()
 {
@@ -29,6 +32,10 @@ void installToolbarLaunchers()
         globalUncompressAsCustom(on, paths, folder, grant);
     };
     l.testArchive = &globalTestArchiveFile;
+    // A launcher's wait follows the view the user chose in: gone with its window, it is not used.
+    setViewTracker([](QWidget* view) -> std::function<QWidget*()> {
+        return [followed = QPointer<QWidget>(view)] { return followed.data(); };
+    });
     l.addFilesToList = [] {
         if (g_sArchiveViewController)
             g_sArchiveViewController->chooseNewFilesAddToTable();
@@ -39,6 +46,9 @@ void installToolbarLaunchers()
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setModel(mode);
         dialog->setCompressFilePath(paths);
+        // Acts that waited for a job hold back while the dialog is up.
+        std::shared_ptr<void> hold = ZipManager::share().holdWaitingActs();
+        QObject::connect(dialog, &QDialog::finished, dialog, [hold]() mutable { hold.reset(); });
         dialog->open();
     });
     // The dialog's Choose button: the launchers' folder panel, which keeps a grant for the folder and

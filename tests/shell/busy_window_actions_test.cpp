@@ -4,6 +4,7 @@
 // the user sees (its sheet on screen) still refuses, and a refused Refresh or Open leaves the pane as it
 // was.
 
+#include "browser/archive_backend.h"
 #include "dialogs/alerts.h"
 #include "model/strings.h"
 #include "operations/extract_launchers.h"
@@ -81,6 +82,26 @@ struct AnsweringPicker : FolderPicker {
     }
     QString answer;
     int asked = 0;
+};
+
+// Hands every call on to the window's own backend, and notes the entries each read asks for.
+struct CountingBackend : BrowserArchiveBackend {
+    explicit CountingBackend(BrowserArchiveBackend& to) : to(to) {}
+    bool isArchiveFilePackage(const QString& path) const override { return to.isArchiveFilePackage(path); }
+    bool isTarCompressFilePackage(const QString& path) const override { return to.isTarCompressFilePackage(path); }
+    QString initialVolumeFile(const QString& path) const override { return to.initialVolumeFile(path); }
+    bool listArchive(const QString& path, const QString& title, std::function<void(ArchiveListing)> done) override
+    {
+        return to.listArchive(path, title, std::move(done));
+    }
+    bool extractEntries(const UncompressFileInfo& request, std::function<void(const EntryExtraction&)> done) override
+    {
+        reads << request.sSpecifyFiles;
+        return to.extractEntries(request, std::move(done));
+    }
+    void archiveLeft() override { to.archiveLeft(); }
+    BrowserArchiveBackend& to;
+    QList<QStringList> reads;
 };
 
 // The sample folder with two 7z archives of the same password: locked.7z with plain names (big.txt,
@@ -226,6 +247,32 @@ TEST_F(BusyWindowActions, ADoubleClickWhileThePreviewReadsAnEntryOpensItAfter)
     ASSERT_TRUE(allDone());
     ASSERT_EQ(opener.opened.size(), 1);
     EXPECT_TRUE(opener.opened.first().endsWith(QStringLiteral("/small.txt"))) << opener.opened.first().toStdString();
+    EXPECT_EQ(alerts().toStdString(), "");
+}
+
+// A double-click on the entry the preview is reading (held at its question): once read, the entry opens
+// from the preview's copy, not read a second time.
+TEST_F(BusyWindowActions, TheEntryThePreviewReadsOpensFromItsCopy)
+{
+    RecordingOpener opener;
+    CountingBackend counting(backend);
+    setBrowserArchiveBackend(&counting);
+    struct PutBack {
+        BrowserArchiveBackend& own;
+        ~PutBack() { setBrowserArchiveBackend(&own); }
+    } putBack{backend};
+    ASSERT_TRUE(openLocked());
+    ASSERT_TRUE(previewAsksFor(QStringLiteral("big.txt")));
+    archive->doubleClickArchiveTable();
+    QTest::qWait(300);
+    EXPECT_TRUE(opener.opened.isEmpty());
+
+    prompt.open();
+    ASSERT_TRUE(waitUntil([&] { return !opener.opened.isEmpty(); }, 60000));
+    ASSERT_TRUE(allDone());
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_TRUE(opener.opened.first().endsWith(QStringLiteral("/big.txt"))) << opener.opened.first().toStdString();
+    EXPECT_EQ(counting.reads, QList<QStringList>{{QStringLiteral("big.txt")}});
     EXPECT_EQ(alerts().toStdString(), "");
 }
 
