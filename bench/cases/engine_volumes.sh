@@ -12,11 +12,12 @@ rm -rf "$dir"
 mkdir -p "$dir/content" "$dir/zip"
 ulimit -n 1024
 
-# About 3 MB of text that hardly compresses, in 300 files, stored in 1 KiB volumes.
+# About 3 MB of text in 300 files, stored without compression in volumes of 1 KiB: 3,003 of them.
 python3 - "$dir/content" <<'PY'
 import os, random, sys
 random.seed(7)
-words = [''.join(random.choice('abcdefghijklmnopqrstuvwxyz') for _ in range(random.randint(2, 9))) for _ in range(60000)]
+letters = 'abcdefghijklmnopqrstuvwxyz'
+words = [''.join(random.choice(letters) for _ in range(random.randint(2, 9))) for _ in range(60000)]
 for k in range(300):
     with open(os.path.join(sys.argv[1], 'f%03d.txt' % k), 'w') as f:
         f.write(' '.join(random.choice(words) for _ in range(1800))[:10240])
