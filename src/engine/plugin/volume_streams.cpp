@@ -30,11 +30,12 @@ using File = VolumeInStream::File;
 // last part, the data in the first ones), and far from any process's limit.
 constexpr size_t kDefaultBound = 64;
 
-// Reads of what was opened without waiting do wait, as for any regular file.
+// Reads of what was opened without waiting do wait, as for any regular file. The descriptor was
+// opened with no status flag but O_NONBLOCK, so all of them are set at once, without asking first:
+// a set of thousands of volumes opens each twice, and every call counts.
 bool clearNonBlocking(int fd)
 {
-    const int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+    return ::fcntl(fd, F_SETFL, 0) == 0;
 }
 
 // The open descriptors of every volume stream of the process, the least recently read first among
