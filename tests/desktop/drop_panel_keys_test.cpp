@@ -143,8 +143,9 @@ TEST_F(DropPanelPlacementTest, OpensBelowTheRowsAndWholeOnTheScreen)
             EXPECT_EQ(shown.top(), c.rowAt.y() + row.height() - 1);
         else
             EXPECT_EQ(shown.bottom() + 1, c.rowAt.y());
-        if (c.rowAt.x() + shown.width() <= room.right() + 1)
+        if (c.rowAt.x() + shown.width() <= room.right() + 1) {
             EXPECT_EQ(shown.left(), c.rowAt.x());
+        }
         panel->close();
         QCoreApplication::processEvents();
     }

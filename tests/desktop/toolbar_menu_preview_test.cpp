@@ -210,8 +210,9 @@ TEST_F(ContextMenuPreviewTest, AToolbarActionChosenWhileThePreviewAsksRunsAfterT
         EXPECT_TRUE(menuKept) << "the menu was taken away";
         EXPECT_FALSE(passwordOverMenu) << "a password window came up over the menu";
         EXPECT_FALSE(sheetOverMenu) << "a sheet came up over the menu";
-        if (!c.listingFirst)
+        if (!c.listingFirst) {
             EXPECT_EQ(askedWithMenuOpen, 0) << "the preview listed while the menu was open";
+        }
         ASSERT_TRUE(chose);
         if (c.listingFirst) {
             ASSERT_TRUE(waitUntil([&] { return answered; })) << "the preview's password window never came";

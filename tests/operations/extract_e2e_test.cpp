@@ -211,8 +211,9 @@ TEST_F(ExtractEndToEnd, SingleTopLevelItemMovesTheNamesakeAside)
         EXPECT_EQ(job.notifications.shown.size(), 1);
         EXPECT_EQ(job.host.problemAlerts.size(), serviceAnswers ? 0 : 1);
         EXPECT_FALSE(job.host.problemAlerts.value(0).failed);
-        if (!serviceAnswers)
+        if (!serviceAnswers) {
             EXPECT_EQ(job.host.problemAlerts.value(0).title, QString::fromLatin1(archive));
+        }
         return result;
     };
     auto result = announced("docs.zip");

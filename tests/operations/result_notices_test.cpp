@@ -183,8 +183,9 @@ TEST_F(Notices, TheNamesakeIsToldByTheNotificationOrElseInTheWindow)
                                                   AppResultCode::SUCCESS, false, {}, note);
         settle();
         ASSERT_EQ(notifier.shown.size(), c.notifications);
-        if (c.notifications)
+        if (c.notifications) {
             EXPECT_EQ(notifier.shown[0].message, told);
+        }
         const QList<QStringList> alerts = c.alert ? QList<QStringList>{{"proj.zip", told, "warned"}} : QList<QStringList>{};
         EXPECT_EQ(host.alerts, alerts);
     }

@@ -209,8 +209,9 @@ TEST_F(BusyWindowActions, ExtractToChosenWhileThePreviewReadsRunsAfterIt)
         prompt.close();
         picker.asked = 0;
         picker.answer = QString::fromStdString(brambole::test::makeScratchDir("busy-out-" + std::to_string(++round)));
-        if (road.archive)
+        if (road.archive) {
             ASSERT_TRUE(openLocked());
+        }
         ASSERT_TRUE(previewAsksFor(road.previewed));
         select({road.chosen});
         road.choose(*this);
@@ -300,8 +301,9 @@ TEST_F(BusyWindowActions, ARefusedRefreshOrOpenLeavesThePaneAsItWas)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(showFolder());
-        if (c.archiveShown)
+        if (c.archiveShown) {
             ASSERT_TRUE(waitLoaded([&] { archive->showLocalFileContent(path(QStringLiteral("entries.zip")), {}); }));
+        }
         const QString shown = archive->m_ctrlPathControl->stringValue();
         HeldJob job;
         ASSERT_TRUE(job.started);

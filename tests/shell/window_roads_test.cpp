@@ -77,8 +77,9 @@ TEST_F(WindowRoadsTest, AnEntryGoesToTheDesktopOncePerAct)
         ASSERT_TRUE(waitUntil([&] { return preview->nameText() == "data.bin" && !ZipManager::share().isWork(); }));
         opener.opened.clear();
         road.act();
-        if (road.opens > 0)
+        if (road.opens > 0) {
             ASSERT_TRUE(waitUntil([&] { return opener.opened.size() >= road.opens; }, 10000));
+        }
         // Whatever would come late (a job's end, a second listing, the preview settling) has come.
         QTest::qWait(600);
         ASSERT_TRUE(waitUntil([&] { return !ZipManager::share().isWork(); }));
