@@ -23,7 +23,7 @@ SOURCES = [("tests", ["test"]), ("bench", ["test"]), ("Makefile", ["test"]), ("f
 SHELL_WORDS = set("""
     if then else elif fi for while until do done case esac in function select time return local exit set shift
     export readonly declare typeset unset trap wait kill cd pushd popd echo printf test [ [[ ]] ] : true false
-    read eval source . break continue mapfile readarray command type umask shopt let getopts hash alias
+    read eval source . break continue mapfile readarray command type umask ulimit shopt let getopts hash alias
 """.split())
 # Words after which the next word is the program run.
 RUNNERS = {"exec", "env", "nice", "nohup", "sudo", "timeout", "xargs", "then", "do", "else", "elif", "if", "while",
