@@ -470,7 +470,9 @@ TEST(ImageAttribute, ColourModelIsTheOneTheFileStates)
         {"gray.xpm", "-size 8x8 gradient:", "%m %r", "XPM PseudoClass Gray", "RGB"},
         {"gray.pgm", "-size 8x8 gradient:", "%m %r", "PGM DirectClass Gray", "Gray"},
         {"black-white.pbm", "-size 8x8 gradient: -monochrome", "%m %r", "PBM DirectClass Gray", "Gray"},
-        {"black-white.xbm", "-size 8x8 gradient: -monochrome", "%m", "XBM", "Gray"},
+        // An XBM's defines are named after its file, as ImageMagick writes them (older releases keep a
+        // '-' there, which no C name holds and Qt's reader refuses): this name is one of C already.
+        {"black_white.xbm", "-size 8x8 gradient: -monochrome", "%m", "XBM", "Gray"},
         {"black-white.wbmp", "-size 8x8 gradient: -monochrome", "%m", "WBMP", "Gray"},
         {"rgb.ppm", "-size 8x8 xc:red", "%m %r", "PPM DirectClass sRGB", "RGB"},
     };
