@@ -12,20 +12,30 @@
 //                                      chosen-file list
 //   bench_gui_stalls preview ARCHIVE   the preview pane lists the archive, then it is sorted by each column
 //   bench_gui_stalls open ARCHIVE      the archive pane opens the archive
+//   bench_gui_stalls damaged ARCHIVE   the archive pane shows the archive with the preview pane on, its
+//                                      entry "sound.wav" is previewed, then its entry "damaged.bin" is
+//                                      selected, whose data fails its check once all of it is copied
 
 #include "browser/archive_view_controller.h"
+#include "browser/view_content_info.h"
 #include "browser/operations_backend.h"
 #include "itemviews/outline_model.h"
 #include "operations/operations_startup.h"
 #include "operations/zip_manager.h"
 #include "preview/archive_preview_table.h"
+#include "preview/preview_controller.h"
+#include "preview/viewer_area.h"
+#include "model/strings.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QTimer>
 #include <QTreeView>
 
@@ -179,6 +189,50 @@ int rowCountOf(const ArchiveViewController& pane)
     return pane.m_model->rowCount();
 }
 
+// Selects the entry's row as a click on it does.
+void clickRow(ArchiveViewController& pane, const QString& name)
+{
+    const TreeItemPtr item = ArchiveViewController::findItemInTable(pane.m_sTableTree->getRootItem(), name);
+    pane.m_ctrlArchiveTable->selectionModel()->setCurrentIndex(
+        pane.m_model->indexForItem(item), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    pane.clickArchiveTable();
+}
+
+// The preview pane beside the archive pane, as the window connects them, is told that a large entry could
+// not be read: its copy is written whole before its check fails, and then removed.
+bool previewDamagedEntry(ArchiveViewController& pane, StallProbe& probe, bool& loaded, const QString& parent,
+                         const QString& name)
+{
+    PreviewController preview;
+    preview.resize(400, 700);
+    preview.show();
+    pane.m_hooks.isPreviewCollapsed = [] { return false; };
+    pane.m_hooks.previewFile = [&](const QString& p, OperateFileType type, const TreeItemPtr& item, bool ask) {
+        preview.previewFile(p, type, item, ask);
+    };
+    pane.m_hooks.clearPreview = [&] { preview.clearup(); };
+    pane.m_hooks.previewNotice = [&](const QString& p, const QString& text) { preview.showNotice(p, text); };
+    pane.autoJudgeShowContent(parent, name, OperateFileType::LocalArchiveFile, ContentSources::workspace);
+    turnUntil([&] { return loaded && idle(pane.m_model); }, 600000);
+    // A first preview of an entry (the copy job, the viewer) is paid on the small one.
+    const auto shown = [&](const QString& text) {
+        const QLabel* label = preview.viewerArea()->messageLabel();
+        return label && label->text().startsWith(text);
+    };
+    clickRow(pane, QStringLiteral("sound.wav"));
+    turnUntil([&] { return !pane.isPreviewPending() && !ZipManager::share().isWork(); }, 600000);
+    settle(300);
+    const QString unreadable = localizedString(QStringLiteral("msg.entryUnreadable")).arg(QStringLiteral("damaged.bin"), QString());
+    const bool ok = probe.run("damaged-entry", [&] { clickRow(pane, QStringLiteral("damaged.bin")); },
+                              [&] { return shown(unreadable); });
+    turnUntil([] { return !ZipManager::share().isWork(); }, 600000);
+    for (QDirIterator it(g_strTempViewPath(), {QStringLiteral("damaged.bin")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        std::fprintf(stderr, "note: the copy %s was left in the viewing copy folder\n", qPrintable(it.next()));
+    pane.m_hooks = {};
+    return ok;
+}
+
 int runBrowser(const QString& mode, const QString& path)
 {
     initOperations();
@@ -244,6 +298,8 @@ int runBrowser(const QString& mode, const QString& path)
             files.append(QDir(path).filePath(name));
         ok = probe.run("chosen_15000_files", [&] { pane.ShowUserSelectFilesInTable(files, ContentSources::userSelect); },
                        [&] { return rowCountOf(pane) == files.size() && idle(pane.m_model); });
+    } else if (mode == QLatin1String("damaged")) {
+        ok = previewDamagedEntry(pane, probe, loaded, parent, info.fileName());
     } else {
         // What the first open of a session costs once (the engine's library, the progress sheet's first
         // showing) is paid on a small archive first, as in the browser's open benchmark.
@@ -326,7 +382,7 @@ int main(int argc, char** argv)
         qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     if (argc < 3) {
-        std::fputs("usage: bench_gui_stalls idle|layout|expand|chosen|preview|open PATH\n", stderr);
+        std::fputs("usage: bench_gui_stalls idle|layout|expand|chosen|preview|open|damaged PATH\n", stderr);
         return 2;
     }
     const QString mode = QString::fromLocal8Bit(argv[1]);

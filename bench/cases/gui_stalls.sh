@@ -4,7 +4,9 @@
 # core), the time until every row is in and the peak resident memory: a folder of 15,000 subfolders laid
 # out in the archive pane, a folder row of 15,000 files expanded there, 15,000 files as the chosen-file
 # list, a 500,000-entry zip listed in the preview pane and sorted by each column, and a 1,000,000-entry
-# zip opened (and closed) in the archive pane. The first line is the pane doing nothing for three
+# zip opened (and closed) in the archive pane, and a damaged 64 MB entry of a zip selected with the preview
+# pane on, until the pane says it could not be read (its copy, written whole before its check fails, must
+# not stay in the viewing copy folder: a note on standard error says so). The first line is the pane doing nothing for three
 # seconds: what the machine alone costs the GUI thread. No reference command shows these, so these are
 # plain figures; each step runs once. BENCH_TRACE=1 prints what makes up each long gap on standard error.
 set -euo pipefail
@@ -46,4 +48,32 @@ BENCH_FIRST_ARCHIVE="$dir/first.zip" "$tool" preview "$dir/half.zip" 2>"$errors"
 rm -f "$dir/half.zip"
 python3 "$(dirname "$0")/../many_entries_zip.py" "$dir/million.zip" 1000000
 BENCH_FIRST_ARCHIVE="$dir/first.zip" "$tool" open "$dir/million.zip" 2>"$errors"
+rm -f "$dir/million.zip"
+# Stored entries: the damaged one's last byte is flipped, so its check fails only once all of it is copied.
+python3 - "$dir/damaged.zip" <<'PY'
+import io, struct, sys, wave, zipfile
+sound = io.BytesIO()
+with wave.open(sound, "wb") as w:
+    w.setnchannels(1)
+    w.setsampwidth(2)
+    w.setframerate(8000)
+    w.writeframes(b"\0\0" * 4000)
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_STORED) as z:
+    z.writestr("sound.wav", sound.getvalue())
+    z.writestr("damaged.bin", bytes(range(256)) * (64 * 4096))
+    entry = z.getinfo("damaged.bin")
+with open(sys.argv[1], "r+b") as f:
+    f.seek(entry.header_offset + 26)
+    name_length, extra_length = struct.unpack("<HH", f.read(4))
+    last = entry.header_offset + 30 + name_length + extra_length + entry.compress_size - 1
+    f.seek(last)
+    byte = f.read(1)[0]
+    f.seek(last)
+    f.write(bytes([byte ^ 0xFF]))
+PY
+# Of what the step says on standard error, only the note of a copy left behind is kept (all with BENCH_TRACE).
+notes() {
+  if [ -n "${BENCH_TRACE:-}" ]; then cat; else grep '^note: ' || true; fi
+}
+{ "$tool" damaged "$dir/damaged.zip" 2>&1 >&3 | notes >&2; } 3>&1
 rm -rf "$dir"
