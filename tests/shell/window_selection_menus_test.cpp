@@ -56,10 +56,13 @@ TEST_F(WindowSelectionTest, OpeningAnArchiveStopsThePreviewListingAnother)
     openPreview();
     // The preview lists the large archive; the engine is held by that listing. Held indeed: the listing
     // waits at its first cancel check until a cancel comes, so it is still running when the other archive
-    // is opened, however busy the machine is.
+    // is opened, however busy the machine is. The open waits for the listing to reach that check: a cancel
+    // that came before the engine worker took the job up would end it before its first check, and the
+    // hold would then catch the open's own listing, which no cancel releases.
     brambole::test::HoldUntilCancelled hold([] { return true; });
     select({"large.zip"});
-    ASSERT_TRUE(waitUntil([&] { return isArchivePreviewJobRunning(); }));
+    ASSERT_TRUE(waitUntil([&] { return hold.held(); }));
+    ASSERT_TRUE(isArchivePreviewJobRunning());
     ASSERT_TRUE(ZipManager::share().isWork());
     // A double click on the other archive opens it all the same.
     select({"entries.zip"});
@@ -70,7 +73,6 @@ TEST_F(WindowSelectionTest, OpeningAnArchiveStopsThePreviewListingAnother)
     EXPECT_TRUE(row("docs").isValid());
     EXPECT_TRUE(row("top.txt").isValid());
     EXPECT_FALSE(isArchivePreviewJobRunning());
-    EXPECT_TRUE(hold.held());
 }
 
 TEST_F(WindowSelectionTest, PreviewFollowsKeysNavigationAndRenames)
