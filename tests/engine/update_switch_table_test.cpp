@@ -14,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -141,14 +142,45 @@ std::string listedTime(const timespec& time, size_t digits)
     return digits == 0 ? std::string(text) : text + std::string(fraction, 1 + std::min<size_t>(digits, 9));
 }
 
-// What a listed time is: a time of the item's own source ("atime", "mtime", "ctime", the change time
-// standing for the creation time on this system), the field's own kind tried first, else of another
-// source ("ctime of src/a.txt", for a renamed item), else the listed text itself.
+// The Modified, Created and Accessed times of each item of an archive as the reference lists them,
+// in the listing's order, each with its path; nullopt when the archive cannot be read.
+using ListedTimes = std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>;
+
+std::optional<ListedTimes> listedTimes(const fs::path& archive, const fs::path& scratch)
+{
+    const auto [status, text] =
+        runCapturing("TZ=UTC " + kReference + " l -slt " + shellQuote(archive.string()), scratch, false);
+    if (status != 0)
+        return std::nullopt;
+    ListedTimes items;
+    std::istringstream in(text.substr(std::min(text.size(), text.find("----------"))));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Path = ", 0) == 0)
+            items.push_back({line.substr(7), {}});
+        for (const std::string field : {"Modified", "Created", "Accessed"})
+            if (!items.empty() && line.rfind(field + " = ", 0) == 0)
+                items.back().second.emplace_back(field, line.substr(field.size() + 3));
+    }
+    return items;
+}
+
+// The times an archive held before the command, by path and field.
+using OldTimes = std::map<std::string, std::map<std::string, std::string>>;
+
+// What a listed time is: the time the archive's item of that path held before the command ("kept"),
+// else a time of the item's own source ("atime", "mtime", "ctime", the change time standing for the
+// creation time on this system), the field's own kind tried first, else of another source ("ctime of
+// src/a.txt", for a renamed item), else the listed text itself. A kept time is told as kept even when
+// a source's time equals it: whatever reads a folder between the setup and the archive's making (any
+// process on the machine) gives the folder that access time, which the old item then holds too.
 std::string timeName(const std::string& listed, const std::string& field, const std::string& path,
-                     const SourceTimes& sources)
+                     const SourceTimes& sources, const OldTimes& old)
 {
     if (listed.empty())
         return "";
+    if (auto item = old.find(path); item != old.end())
+        if (auto time = item->second.find(field); time != item->second.end() && time->second == listed)
+            return "kept";
     const size_t digits = listed.size() > 20 ? listed.size() - 20 : 0;
     std::vector<std::pair<std::string, timespec stat::*>> kinds = {
         {"mtime", &stat::st_mtim}, {"atime", &stat::st_atim}, {"ctime", &stat::st_ctim}};
@@ -169,32 +201,35 @@ std::string timeName(const std::string& listed, const std::string& field, const 
     return listed;
 }
 
+// The times of an archive before the command, where there is one.
+OldTimes oldTimes(const fs::path& archive, const fs::path& scratch)
+{
+    OldTimes old;
+    if (!fs::exists(archive))
+        return old;
+    if (const auto items = listedTimes(archive, scratch))
+        for (const auto& [path, fields] : *items)
+            old[path].insert(fields.begin(), fields.end());
+    return old;
+}
+
 // The Modified, Created and Accessed lines of each item of an archive as the reference lists them,
 // each time named by timeName, sorted.
-std::string itemTimes(const fs::path& archive, const fs::path& scratch, const SourceTimes& sources)
+std::string itemTimes(const fs::path& archive, const fs::path& scratch, const SourceTimes& sources,
+                      const OldTimes& old)
 {
     if (!fs::exists(archive))
         return "";
-    const auto [status, text] =
-        runCapturing("TZ=UTC " + kReference + " l -slt " + shellQuote(archive.string()), scratch, false);
-    if (status != 0)
+    const auto items = listedTimes(archive, scratch);
+    if (!items)
         return "unreadable\n";
     std::vector<std::string> lines;
-    std::string path, item;
-    std::istringstream in(text.substr(std::min(text.size(), text.find("----------"))));
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("Path = ", 0) == 0) {
-            if (!item.empty())
-                lines.push_back(item);
-            path = line.substr(7);
-            item = "times of " + path;
-        }
-        for (const std::string field : {"Modified", "Created", "Accessed"})
-            if (line.rfind(field + " = ", 0) == 0)
-                item += " | " + field + " = " + timeName(line.substr(field.size() + 3), field, path, sources);
-    }
-    if (!item.empty())
+    for (const auto& [path, fields] : *items) {
+        std::string item = "times of " + path;
+        for (const auto& [field, listed] : fields)
+            item += " | " + field + " = " + timeName(listed, field, path, sources, old);
         lines.push_back(item);
+    }
     return sortedText(std::move(lines));
 }
 
@@ -240,6 +275,10 @@ Outcome run(const Row& row, bool reference, const fs::path& dir)
     EXPECT_EQ(runCommand("cd " + shellQuote(dir.string()) + " && " + setup), 0) << setup;
     const std::string program = reference ? kReference : kBrambole7z;
     const SourceTimes sources = row.itemTimes ? sourceTimes(dir) : SourceTimes();
+    std::map<std::string, OldTimes> old;
+    if (row.itemTimes)
+        for (const std::string& name : row.archives)
+            old[name] = oldTimes(dir / name, dir);
     Outcome outcome;
     if (row.logLines) {
         const auto [status, text] =
@@ -254,7 +293,7 @@ Outcome run(const Row& row, bool reference, const fs::path& dir)
     for (const std::string& name : row.archives) {
         outcome.archives += name + ":\n" + items(dir / name, dir);
         if (row.itemTimes)
-            outcome.archives += itemTimes(dir / name, dir, sources);
+            outcome.archives += itemTimes(dir / name, dir, sources, old[name]);
         struct stat st {};
         if (row.archiveTime && ::stat((dir / name).c_str(), &st) == 0)
             outcome.times.push_back(st.st_mtim);
