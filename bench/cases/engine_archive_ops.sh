@@ -45,26 +45,7 @@ PY
 "$ref" a -t7z -mx=5 "$dir/corpus.7z" "$dir/corpus" >/dev/null
 "$ref" a -tzip -mx=5 "$dir/corpus.zip" "$dir/corpus" >/dev/null
 
-# pair RUNS PREPARE OURS... :: REFERENCE...: runs both commands in turn RUNS times (PREPARE and a sync,
-# untimed, before each run, so that neither pays for the other's writeback) and prints the best wall
-# time of each.
-pair() {
-  python3 - "$@" <<'PY'
-import subprocess, sys, time
-runs, prepare = int(sys.argv[1]), sys.argv[2]
-rest = sys.argv[3:]
-cut = rest.index("::")
-commands = [rest[:cut], rest[cut + 1:]]
-best = [float("inf"), float("inf")]
-for _ in range(runs):
-    for i, command in enumerate(commands):
-        subprocess.run(prepare + "; sync", shell=True, check=True)
-        t = time.perf_counter()
-        subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
-        best[i] = min(best[i], time.perf_counter() - t)
-print(best[0], best[1])
-PY
-}
+. "$(dirname "$0")/../best_time.sh"
 report() {  # name "ours reference"
   python3 -c 'import sys; n = sys.argv[1]; o, r = map(float, sys.argv[2].split()); print(f"{n}: brambole-7z {o:.2f} s, 7z {r:.2f} s, ratio {o / r:.2f} (target <= 1.00)")' "$@"
 }

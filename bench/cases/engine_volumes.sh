@@ -26,25 +26,7 @@ PY
 volumes=$(ls "$dir" | grep -c '^set\.7z\.[0-9]*$')
 python3 "$(dirname "$0")/../../tests/fixtures/split_zip_parts.py" "$dir/zip" split 3000
 
-# pair RUNS PREPARE OURS... :: REFERENCE...: both commands in turn RUNS times (PREPARE untimed before
-# each run) and prints the best wall time of each.
-pair() {
-  python3 - "$@" <<'PY'
-import subprocess, sys, time
-runs, prepare = int(sys.argv[1]), sys.argv[2]
-rest = sys.argv[3:]
-cut = rest.index("::")
-commands = [rest[:cut], rest[cut + 1:]]
-best = [float("inf"), float("inf")]
-for _ in range(runs):
-    for i, command in enumerate(commands):
-        subprocess.run(prepare, shell=True, check=True)
-        t = time.perf_counter()
-        subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
-        best[i] = min(best[i], time.perf_counter() - t)
-print(best[0], best[1])
-PY
-}
+. "$(dirname "$0")/../best_time.sh"
 report() {  # name "ours reference"
   python3 -c 'import sys; n = sys.argv[1]; o, r = map(float, sys.argv[2].split()); print(f"{n}: brambole-7z {o:.3f} s, 7z {r:.3f} s, ratio {o / r:.2f}")' "$@"
 }
