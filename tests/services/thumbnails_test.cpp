@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -177,8 +178,11 @@ TEST(Thumbnails, ThumbnailerPastItsTimeLimitIsStopped)
     ThumbnailSources sources = sourcesIn(dir);
     sources.iTimeLimitMs = 400;
     const QString script = dir + QStringLiteral("/slow-thumbnailer");
-    // It starts a child of its own, which the time limit must stop as well.
-    writeFile(script, "#!/bin/sh\nsleep 37.25 &\nwait\n", true);
+    // It starts a child of its own, which the time limit must stop as well. The child's command line is
+    // this test's own (its process number in the duration), so that another run of the tests beside it
+    // is never taken for a leftover of this one.
+    const QString sleeper = QStringLiteral("sleep 37.%1").arg(::getpid());
+    writeFile(script, QStringLiteral("#!/bin/sh\n%1 &\nwait\n").arg(sleeper).toUtf8(), true);
     writeFile(sources.sThumbnailerFolders.first() + QStringLiteral("/slow.thumbnailer"),
               QStringLiteral("[Thumbnailer Entry]\nExec=%1 %i %o\nMimeType=text/plain;\n").arg(script).toUtf8());
     const QString file = dir + QStringLiteral("/notes.txt");
@@ -190,8 +194,14 @@ TEST(Thumbnails, ThumbnailerPastItsTimeLimitIsStopped)
     EXPECT_TRUE(runThumbnailers(file, sources, &outcome).isNull());
     EXPECT_EQ(outcome, ThumbnailerRun::timedOut);
     EXPECT_LT(clock.elapsed(), 5000);
-    // No sleep of this run is left behind.
-    EXPECT_NE(brambole::test::runCommand("pgrep -f '^sleep 37.25$' > /dev/null"), 0);
+    // No sleep of this run is left behind. The stop is a signal to the whole group, which a loaded
+    // machine may take a moment to carry out; a leftover would stay for 37 seconds.
+    const std::string leftover = "pgrep -f '^" + sleeper.toStdString() + "$' > /dev/null";
+    QElapsedTimer gone;
+    gone.start();
+    while (brambole::test::runCommand(leftover) == 0 && gone.elapsed() < 5000)
+        ::usleep(50 * 1000);
+    EXPECT_NE(brambole::test::runCommand(leftover), 0);
 }
 
 TEST(Thumbnails, NoThumbnailerForTheTypeOrNoneInstalled)
