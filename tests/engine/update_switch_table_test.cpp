@@ -213,6 +213,26 @@ OldTimes oldTimes(const fs::path& archive, const fs::path& scratch)
     return old;
 }
 
+// The times held before the command, with a renamed item's times under its new name as well: a time
+// the rename carried over is then told as kept. Named instead after whichever source holds the same
+// time, it would read as the first of the sources changed in that clock tick, which differs from run to
+// run (a folder and a file touched one after the other often share one).
+OldTimes renamedAlike(OldTimes old, const std::string& arguments)
+{
+    std::istringstream words(arguments);
+    std::string command, archive;
+    if (!(words >> command >> archive) || command != "rn")
+        return old;
+    std::vector<std::string> names;
+    for (std::string word; words >> word;)
+        if (!word.starts_with('-'))
+            names.push_back(word);
+    for (size_t i = 0; i + 1 < names.size(); i += 2)
+        if (auto item = old.find(names[i]); item != old.end())
+            old[names[i + 1]] = item->second;
+    return old;
+}
+
 // The Modified, Created and Accessed lines of each item of an archive as the reference lists them,
 // each time named by timeName, sorted.
 std::string itemTimes(const fs::path& archive, const fs::path& scratch, const SourceTimes& sources,
@@ -278,7 +298,7 @@ Outcome run(const Row& row, bool reference, const fs::path& dir)
     std::map<std::string, OldTimes> old;
     if (row.itemTimes)
         for (const std::string& name : row.archives)
-            old[name] = oldTimes(dir / name, dir);
+            old[name] = renamedAlike(oldTimes(dir / name, dir), row.arguments);
     Outcome outcome;
     if (row.logLines) {
         const auto [status, text] =
