@@ -37,17 +37,6 @@ public:
         platform::setProgressSheetPresenter(nullptr);
     }
 
-    static bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30000)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (!condition()) {
-            if (waited.elapsed() > timeoutMs)
-                return false;
-            turnEventLoop(5);
-        }
-        return true;
-    }
     static bool keys(const QString& text) { return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"), text}); }
     static bool key(const char* name) { return xdotool({QStringLiteral("key"), QString::fromLatin1(name)}); }
 

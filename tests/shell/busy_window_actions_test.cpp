@@ -85,9 +85,11 @@ struct AnsweringPicker : FolderPicker {
     int asked = 0;
 };
 
-// Hands every call on to the window's own backend, and notes the entries each read asks for.
+// Hands every call on to the window's own backend, and notes the entries each read asks for; the window's
+// backend while it lives.
 struct CountingBackend : BrowserArchiveBackend {
-    explicit CountingBackend(BrowserArchiveBackend& to) : to(to) {}
+    explicit CountingBackend(BrowserArchiveBackend& to) : to(to) { setBrowserArchiveBackend(this); }
+    ~CountingBackend() override { setBrowserArchiveBackend(&to); }
     bool isArchiveFilePackage(const QString& path) const override { return to.isArchiveFilePackage(path); }
     bool isTarCompressFilePackage(const QString& path) const override { return to.isTarCompressFilePackage(path); }
     QString initialVolumeFile(const QString& path) const override { return to.initialVolumeFile(path); }
@@ -258,11 +260,6 @@ TEST_F(BusyWindowActions, TheEntryThePreviewReadsOpensFromItsCopy)
 {
     RecordingOpener opener;
     CountingBackend counting(backend);
-    setBrowserArchiveBackend(&counting);
-    struct PutBack {
-        BrowserArchiveBackend& own;
-        ~PutBack() { setBrowserArchiveBackend(&own); }
-    } putBack{backend};
     ASSERT_TRUE(openLocked());
     ASSERT_TRUE(previewAsksFor(QStringLiteral("big.txt")));
     archive->doubleClickArchiveTable();
@@ -424,11 +421,6 @@ TEST_F(BusyWindowActions, RefreshOrOpenBehindAJobOfAMomentKeepsTheRowsShown)
 TEST_F(BusyWindowActions, ARefreshWhileThePreviewReadsKeepsTheRowsAndTheRead)
 {
     CountingBackend counting(backend);
-    setBrowserArchiveBackend(&counting);
-    struct PutBack {
-        BrowserArchiveBackend& own;
-        ~PutBack() { setBrowserArchiveBackend(&own); }
-    } putBack{backend};
     ASSERT_TRUE(openLocked());
     ASSERT_TRUE(previewAsksFor(QStringLiteral("big.txt")));
     QSignalSpy loaded(archive, &ArchiveViewController::contentLoaded);
