@@ -83,8 +83,10 @@ void ArchiveViewController::onlyRefreshTable()
 void ArchiveViewController::initViewContentInfo(const QString& strRootPath, const QString& strSubPath,
                                                 const QString& strContentPath, ContentSources iContentSources)
 {
-    if (strContentPath != m_sViewContentInfo.strContentPath)
+    if (strContentPath != m_sViewContentInfo.strContentPath) {
+        stopPreviewRead();
         browserArchiveBackend().archiveLeft();
+    }
     m_sViewContentInfo.strRootPath = strRootPath;
     m_sViewContentInfo.strSubPath = strSubPath;
     m_sViewContentInfo.strContentPath = strContentPath;
@@ -103,6 +105,7 @@ void ArchiveViewController::updateViewContentInfo(const QString& strRootPath, co
     m_sViewContentInfo.setTempTarPath({});
     // Copies extracted from one archive must never stand in for entries of another with the same path.
     if (otherContent) {
+        stopPreviewRead();
         browserArchiveBackend().archiveLeft();
         dropArchiveCopies();
     }
@@ -200,12 +203,25 @@ void ArchiveViewController::ShowArchiveFileContent(const QString& strFilePath)
 {
     if (strFilePath.isEmpty())
         return;
-    // Whatever was read of the archive before (Refresh lists it again) may no longer be what it holds.
-    dropArchiveCopies();
     const QString first = browserArchiveBackend().initialVolumeFile(strFilePath);
-    clearupTable();
-    setTableTree(createNewTableTree(TreeType::LocalArchiveFile));
-    const quint64 generation = ++m_loadGeneration;
+    // The rows on screen stay until the listing replaces them: a listing may wait for a job of a moment
+    // (an entry read for the preview, an extraction whose sheet is still to come) for as long as that
+    // job runs. Listed again (Refresh), the archive's rows stay as they are, and what is read of its
+    // entries meanwhile stays theirs. Rows of files on disk (the folder or list the archive was opened
+    // from) stay as they are too. Entries of another archive, or of this one after it changed, would be
+    // read from the archive opened now: they go at once.
+    const bool again = !first.isEmpty() && isShowingListedArchive();
+    if (again && m_loading)
+        return;  // a listing of it is on its way already
+    if (!again) {
+        dropArchiveCopies();
+        if (!m_sTableTree || m_sTableTree->getTreeType() != TreeType::LocalDirectory) {
+            clearupTable();
+            setTableTree(createNewTableTree(TreeType::LocalArchiveFile));
+        }
+        ++m_loadGeneration;
+    }
+    const quint64 generation = m_loadGeneration;
     QPointer<ArchiveViewController> self(this);
     auto done = [self, generation](ArchiveListing listing) {
         if (!self || self->m_loadGeneration != generation) {
@@ -246,12 +262,14 @@ void ArchiveViewController::ShowArchiveFileContent(const QString& strFilePath)
         return;
     }
     // The sheet names the file the user opened; a later volume of a set is listed from the first.
-    auto list = [self, generation, first, title = globalGetNameOfFilePath(strFilePath), done] {
+    auto list = [self, generation, first, title = globalGetNameOfFilePath(strFilePath), done, again] {
         if (!self || self->m_loadGeneration != generation)
             return;
         if (!browserArchiveBackend().listArchive(first, title, done)) {
             self->m_loading = false;
-            self->leaveRefusedArchive();
+            // Refused again: the rows shown are still the archive's.
+            if (!again)
+                self->leaveRefusedArchive();
             emit self->contentLoaded(false);
         }
     };
@@ -274,6 +292,17 @@ void ArchiveViewController::showListedArchive(quint64 generation, ArchiveListing
         emit contentLoaded(false);
         return;
     }
+    // Listed again: the pane stands where it stood, with the entries selected that are still there. The
+    // copies made of the archive stay while it is the file they were read from; once it changed, they go
+    // with whatever is still being read of it.
+    std::optional<ShownPlace> place;
+    if (isShowingListedArchive()) {
+        place = shownPlace();
+        if (!m_sViewContentInfo.sArchiveIdentity.isCurrent()) {
+            dropArchiveCopies();
+            ++m_loadGeneration;
+        }
+    }
     if (!listing.strTempTarPath.isEmpty())
         m_sViewContentInfo.setTempTarPath(listing.strTempTarPath);
     m_sViewContentInfo.sArchiveIdentity = listing.sIdentity;
@@ -284,6 +313,8 @@ void ArchiveViewController::showListedArchive(quint64 generation, ArchiveListing
     }
     m_sTableTree = tree;
     onlyRefreshTable();
+    if (place)
+        standAt(*place);
     emit contentLoaded(listing.bSuccess);
 }
 

@@ -11,6 +11,9 @@
 #include "services/file_queries.h"
 #include "services/file_removal.h"
 
+#include <QHash>
+#include <QSet>
+
 bool ArchiveViewController::shownArchiveChanged() const
 {
     const ArchiveIdentity& listed = m_sViewContentInfo.sArchiveIdentity;
@@ -68,7 +71,82 @@ TreeItemPtr findEntry(const TreeItemPtr& root, const QString& strEntryPath)
     return item == root ? nullptr : item;
 }
 
+// The entries at these archive paths, by the path asked. The children of a folder are gone through once
+// for all the paths asked in it: thousands of rows selected in one folder are found in one walk.
+QHash<QString, TreeItemPtr> findEntries(const TreeItemPtr& root, const QStringList& sEntryPaths)
+{
+    QHash<QString, QHash<QString, QString>> byFolder;  // folder -> entry path -> the path asked
+    for (const QString& asked : sEntryPaths) {
+        QStringList components = asked.split(u'/', Qt::SkipEmptyParts);
+        if (components.isEmpty())
+            continue;
+        const QString entry = components.join(u'/');
+        components.removeLast();
+        byFolder[components.join(u'/')].insert(entry, asked);
+    }
+    QHash<QString, TreeItemPtr> found;
+    for (auto folder = byFolder.cbegin(); folder != byFolder.cend(); ++folder) {
+        const TreeItemPtr parent = folder.key().isEmpty() ? root : findEntry(root, folder.key());
+        if (!parent)
+            continue;
+        for (const TreeItemPtr& child : parent->m_sChildItems) {
+            const FileInfoPtr info = child->getItemData();
+            const auto asked = info ? folder->constFind(info->m_strFilePath) : folder->cend();
+            if (asked != folder->cend() && !found.contains(asked.value()))
+                found.insert(asked.value(), child);
+        }
+    }
+    return found;
+}
+
 }  // namespace
+
+bool ArchiveViewController::isShowingListedArchive() const
+{
+    // The archive's identity is taken when its rows are swapped in, and goes whenever the content changes.
+    return m_sTableTree && m_sTableTree->getTreeType() == TreeType::LocalArchiveFile
+           && !m_sViewContentInfo.sArchiveIdentity.isEmpty();
+}
+
+ArchiveViewController::ShownPlace ArchiveViewController::shownPlace() const
+{
+    ShownPlace place;
+    const TreeItemPtr shown = m_sCurShowTreeItem.lock();
+    if (shown && shown->getItemData())
+        place.strFolder = shown->getItemData()->m_strFilePath;
+    for (const TreeItemPtr& item : selectedRowItems())
+        if (const FileInfoPtr info = item->getItemData())
+            place.sEntries << info->m_strFilePath;
+    return place;
+}
+
+QList<TreeItemPtr> ArchiveViewController::standAt(const ShownPlace& place, QStringList* gone)
+{
+    if (!m_sTableTree)
+        return {};
+    if (!place.strFolder.isEmpty())
+        showTreeItemContent(place.strFolder);
+    const QHash<QString, TreeItemPtr> at = findEntries(m_sTableTree->getRootItem(), place.sEntries);
+    QList<TreeItemPtr> found;
+    QSet<const TreeItem*> opened;
+    for (const QString& path : place.sEntries) {
+        const TreeItemPtr item = at.value(path);
+        if (!item || !item->getItemData()) {
+            if (gone)
+                *gone << path;
+            continue;
+        }
+        for (TreeItemPtr above = item->getParentItem(); above && !opened.contains(above.get());
+             above = above->getParentItem()) {
+            opened.insert(above.get());
+            if (const QModelIndex index = m_model->indexForItem(above); index.isValid())
+                m_ctrlArchiveTable->expand(index);
+        }
+        found << item;
+    }
+    globalSelectTableRow(found);
+    return found;
+}
 
 bool ArchiveViewController::shownArchiveGate(const QList<FileInfoPtr>& sEntries,
                                             std::function<void(const QList<FileInfoPtr>&)> road)
@@ -80,8 +158,7 @@ bool ArchiveViewController::shownArchiveGate(const QList<FileInfoPtr>& sEntries,
         if (info)
             sEntryPaths << info->m_strFilePath;
     const QString archive = m_sViewContentInfo.strContentPath;
-    const TreeItemPtr shownItem = m_sCurShowTreeItem.lock();
-    const QString shownFolder = shownItem && shownItem->getItemData() ? shownItem->getItemData()->m_strFilePath : QString();
+    const QString shownFolder = shownPlace().strFolder;
     dropArchiveCopies();
     // Gone, or no longer an archive: said once, by name, and the pane goes back to where it lay. A file
     // that no longer lists is told by its listing, which leaves it the same way.
@@ -99,24 +176,10 @@ bool ArchiveViewController::shownArchiveGate(const QList<FileInfoPtr>& sEntries,
             [this, generation, shownFolder, sEntryPaths, archive, road](bool bSuccess) {
         if (!bSuccess || m_loadGeneration != generation || !m_sTableTree)
             return;
-        if (!shownFolder.isEmpty())
-            showTreeItemContent(shownFolder);
-        QList<TreeItemPtr> found;
-        QList<FileInfoPtr> entries;
         QStringList gone;
-        for (const QString& path : sEntryPaths) {
-            const TreeItemPtr item = findEntry(m_sTableTree->getRootItem(), path);
-            if (!item || !item->getItemData()) {
-                gone << path;
-                continue;
-            }
-            for (TreeItemPtr above = item->getParentItem(); above; above = above->getParentItem())
-                if (const QModelIndex index = m_model->indexForItem(above); index.isValid())
-                    m_ctrlArchiveTable->expand(index);
-            found << item;
+        QList<FileInfoPtr> entries;
+        for (const TreeItemPtr& item : standAt({shownFolder, sEntryPaths}, &gone))
             entries << item->getItemData();
-        }
-        globalSelectTableRow(found);
         // What was asked of an entry the archive no longer holds is not done with the others either:
         // the user chose them together.
         if (!gone.isEmpty()) {

@@ -255,6 +255,13 @@ void ArchiveViewController::refreshAtMenu()
     // and the rows shown stay as they are.
     if (isArchive(*shown) && refuseWhileBusy())
         return;
+    // The archive shown is listed again where the pane stands in it, whatever row is selected: a folder
+    // of it has nothing to read on its own. The path bar and the rows stay until the new rows replace
+    // them.
+    if (isArchive(*shown) && isShowingListedArchive()) {
+        ShowArchiveFileContent(*shown);
+        return;
+    }
     const TreeItemPtr item = firstSelectedItem(*this);
     if (!item) {
         showLocalFileContent(*shown, {});

@@ -231,6 +231,7 @@ void ArchiveViewController::clickArchiveFileContent(const FileInfoPtr& sFileInfo
         show(extractedCopyPath(*sFileInfo));
         return;
     }
+    const bool engineFree = !launcherServices().isWork();
     extractForViewing(
         {sFileInfo},
         [this, sFileInfo, show] {
@@ -243,6 +244,8 @@ void ArchiveViewController::clickArchiveFileContent(const FileInfoPtr& sFileInfo
             else if (isPreviewedEntry(*sFileInfo))
                 tellPreviewCopyFailed(*sFileInfo, outcome);
         });
+    if (!bUsePreviewPannel && engineFree)
+        notePreviewRead();
 }
 
 QString ArchiveViewController::quickLookPath() const

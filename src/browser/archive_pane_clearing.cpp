@@ -57,8 +57,10 @@ void ArchiveViewController::clearup()
     // Listings unpack every inner tar into a folder of its own that nothing empties later: one that
     // is no longer shown goes now rather than at quit.
     m_sViewContentInfo.setTempTarPath({});
-    if (!m_sViewContentInfo.strContentPath.isEmpty())
+    if (!m_sViewContentInfo.strContentPath.isEmpty()) {
+        stopPreviewRead();
         browserArchiveBackend().archiveLeft();
+    }
     m_sViewContentInfo.clearup();
     m_ctrlPathControl->setStringValue({});
     clearupUserSelectFileTree();

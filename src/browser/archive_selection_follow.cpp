@@ -117,6 +117,18 @@ bool ArchiveViewController::previewMustWait() const
            || ZipManager::share().isWork();
 }
 
+void ArchiveViewController::notePreviewRead()
+{
+    m_previewRead = ZipManager::share().isWork() ? platform::currentProgressSheet() : nullptr;
+}
+
+void ArchiveViewController::stopPreviewRead()
+{
+    const auto read = std::exchange(m_previewRead, {}).lock();
+    if (read && read == platform::currentProgressSheet() && ZipManager::share().isWork())
+        ZipManager::share().userCancelWork();
+}
+
 void ArchiveViewController::holdPreviewForMenu()
 {
     if (!m_bPreviewAfterMenu)

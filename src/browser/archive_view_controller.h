@@ -15,6 +15,10 @@
 #include <functional>
 #include <optional>
 
+namespace platform {
+class GlobalProgressBarController;
+}
+
 class FileDragView;
 class PathControl;
 class PromptView;
@@ -176,6 +180,8 @@ public:
     // The gate found the shown archive changed and it is being listed again now: the rows that were on
     // screen are gone.
     bool isListingChangedArchive() const;
+    // The rows shown are the entries of the shown archive as it was listed.
+    bool isShowingListedArchive() const;
     // Whether the row the preview shows still stands for what is on disk: an entry of an unchanged
     // archive, an archive row whose files are the ones the preview listed, or any other row.
     bool previewedRowIsCurrent(const FileInfo& sFileInfo) const;
@@ -355,7 +361,18 @@ private:
     // Shows a chosen-file list in a later turn of the event loop, once the panel or the drop has finished.
     void showUserSelectFilesLater(const QStringList& sFilePaths);
     void setTableTree(const ZipTreePtr& tree);
-    // Shows a listed archive's rows (or its failure) unless a newer load has begun.
+    // Where the pane stands in the shown archive: the folder it shows and the entries selected, by path.
+    struct ShownPlace {
+        QString strFolder;
+        QStringList sEntries;
+    };
+    ShownPlace shownPlace() const;
+    // In the archive listed again: shows the folder at that path again and selects the entries found at
+    // those paths, their folders opened. The entries found, in the order asked; the paths of the others
+    // are added to `gone`.
+    QList<TreeItemPtr> standAt(const ShownPlace& place, QStringList* gone = nullptr);
+    // Shows a listed archive's rows (or its failure) unless a newer load has begun. The archive listed
+    // again takes the place and selection it had (standAt).
     void showListedArchive(quint64 generation, ArchiveListing listing);
     // An archive that could not be opened leaves nothing on screen to act on: the pane goes back to the
     // folder or list it was opened from, or, when the archive itself was the content, to the empty drop
@@ -398,6 +415,12 @@ private:
     // Whether a preview that came due must wait: while the context menu or any other menu is open, and
     // after it, while what was chosen from it is under way.
     bool previewMustWait() const;
+    // Notes the job that the preview's read of an entry started just now (known by its sheet), and
+    // stops it once the archive is left: its copy would be of no use, and its sheet would come up over
+    // the place the pane went to and hold it there until the read ended.
+    void notePreviewRead();
+    void stopPreviewRead();
+    std::weak_ptr<platform::GlobalProgressBarController> m_previewRead;
     // A job that shows a progress sheet holds the engine. Its sheet waits a moment before it comes up and
     // leaves the keys and clicks to the window meanwhile; what would have waited behind the sheet waits
     // for the job instead.

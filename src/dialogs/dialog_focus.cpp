@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -76,4 +77,29 @@ void afterAnsweringDialogs(QObject* context, std::function<void()> then)
 bool isMenuOpen()
 {
     return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr;
+}
+
+namespace {
+
+// The name editors opened so far that are still there: an item view hides its editor when the typing
+// ends and deletes it later.
+QList<QPointer<QWidget>>& nameEditors()
+{
+    static QList<QPointer<QWidget>> editors;
+    return editors;
+}
+
+}  // namespace
+
+bool isNameBeingTyped()
+{
+    QList<QPointer<QWidget>>& editors = nameEditors();
+    editors.removeIf([](const QPointer<QWidget>& editor) { return !editor; });
+    return std::any_of(editors.begin(), editors.end(), [](const QPointer<QWidget>& editor) { return editor->isVisible(); });
+}
+
+void noteNameTyping(QWidget* editor)
+{
+    if (editor && !nameEditors().contains(editor))
+        nameEditors().append(editor);
 }

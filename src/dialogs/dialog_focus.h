@@ -9,6 +9,7 @@
 #include <functional>
 
 class QObject;
+class QWidget;
 
 // True while a dialog that waits for an answer is on screen.
 bool isAnsweringDialogShown();
@@ -22,3 +23,11 @@ void afterAnsweringDialogs(QObject* context, std::function<void()> then);
 // to make: what only asks or shows (a job's password window, its progress sheet, a preview) waits for
 // the menu to close.
 bool isMenuOpen();
+
+// True while a name is being typed in place (a row's name cell of any pane is open for typing). A window
+// that came up then would take the keys meant for the name (Escape cancelling its job), and the name
+// would be cut short: what only asks or shows (a job's password window, its progress sheet) waits for
+// the name to be given.
+bool isNameBeingTyped();
+// Counts the editor as a name being typed for as long as it is on screen.
+void noteNameTyping(QWidget* editor);

@@ -213,22 +213,27 @@ bool PasswordWindow::PopupInputPasswordWindow(QString& strPassword, const QStrin
 
 namespace {
 
-// How often a question that waits for a menu looks again: well below what a user notices.
+// How often a question that waits for a menu or a name looks again: well below what a user notices.
 constexpr int kMenuLookAgainMs = 25;
 
-// Turns the event loop until no menu is open (or the application quits). The question comes after the
-// menu: over it, it would take the menu away and the click meant for one of its items with it. What
-// the user chooses there meanwhile waits for this question's job to end (ZipManager::afterWork) and runs
-// once it has been answered.
-void waitForOpenMenu()
+bool isUserChoosing()
 {
-    if (!isMenuOpen())
+    return isMenuOpen() || isNameBeingTyped();
+}
+
+// Turns the event loop until no menu is open and no name is being typed (or the application quits).
+// The question comes after the menu: over it, it would take the menu away and the click meant for one
+// of its items with it; and after the name, whose keys it would take. What the user chooses meanwhile
+// waits for this question's job to end (ZipManager::afterWork) and runs once it has been answered.
+void waitForUserChoice()
+{
+    if (!isUserChoosing())
         return;
     QEventLoop loop;
     QTimer look;
     look.setInterval(kMenuLookAgainMs);
     QObject::connect(&look, &QTimer::timeout, &loop, [&loop] {
-        if (!isMenuOpen() || isApplicationQuitting())
+        if (!isUserChoosing() || isApplicationQuitting())
             loop.quit();
     });
     look.start();
@@ -243,7 +248,7 @@ bool PasswordWindowPrompt::askPassword(QString& password, const QString& message
     bool confirmed = false;
     // Not run at all (false) once the application quits.
     mainTaskSync([&] {
-        waitForOpenMenu();
+        waitForUserChoice();
         if (!isApplicationQuitting())
             confirmed = PasswordWindow::PopupInputPasswordWindow(password, message);
     });

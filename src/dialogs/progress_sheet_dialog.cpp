@@ -135,8 +135,10 @@ void ProgressSheetDialogPresenter::showWaitingSheet()
     const std::weak_ptr<GlobalProgressBarController> weak = m_waiting;
     if (weak.expired())
         return;
-    // Nor over an open menu, which it would take away with the user's choice: it looks again later.
-    if (isMenuOpen()) {
+    // Nor over an open menu, which it would take away with the user's choice, nor over a name being
+    // typed, whose keys it would take (Escape cancelling the job) and whose editor would end with the name
+    // half typed: it looks again later.
+    if (isMenuOpen() || isNameBeingTyped()) {
         m_showDelay.start();
         return;
     }

@@ -1,6 +1,9 @@
 #include "itemviews/outline_view.h"
 
+#include "dialogs/dialog_focus.h"
+
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,6 +35,19 @@ public:
     }
     static constexpr const char* kFilled = "nameFilled";
     mutable QPointer<QLineEdit> m_lastEditor;
+
+protected:
+    // The name is given with Return, or by the user's own move elsewhere in the window (a click, Tab). A
+    // window that takes the keyboard (an alert, a question, another application) does not give it: the
+    // name as typed so far would be written. The cell stays open with what was typed, and its window gives
+    // it the keys again when it is active again.
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut
+            && static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason)
+            return false;
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
 };
 
 }  // namespace
@@ -89,6 +105,7 @@ QLineEdit* ZipOutlineView::beginNameEditing(const QModelIndex& nameCell)
     }
     if (auto* delegate = dynamic_cast<NameCellDelegate*>(itemDelegateForIndex(nameCell)))
         m_nameEditor = delegate->m_lastEditor;
+    noteNameTyping(m_nameEditor);
     return m_nameEditor;
 }
 

@@ -17,6 +17,7 @@
 #include "shell/test_archive_action.h"
 #include "shell/toolbar_launchers.h"
 #include "support/held_job.h"
+#include "support/hold_until_cancelled.h"
 #include "support/recording_opener.h"
 #include "support/reference_7z.h"
 #include "support/shown_dialogs.h"
@@ -84,9 +85,11 @@ struct AnsweringPicker : FolderPicker {
     int asked = 0;
 };
 
-// Hands every call on to the window's own backend, and notes the entries each read asks for.
+// Hands every call on to the window's own backend, and notes the entries each read asks for; the window's
+// backend while it lives.
 struct CountingBackend : BrowserArchiveBackend {
-    explicit CountingBackend(BrowserArchiveBackend& to) : to(to) {}
+    explicit CountingBackend(BrowserArchiveBackend& to) : to(to) { setBrowserArchiveBackend(this); }
+    ~CountingBackend() override { setBrowserArchiveBackend(&to); }
     bool isArchiveFilePackage(const QString& path) const override { return to.isArchiveFilePackage(path); }
     bool isTarCompressFilePackage(const QString& path) const override { return to.isTarCompressFilePackage(path); }
     QString initialVolumeFile(const QString& path) const override { return to.initialVolumeFile(path); }
@@ -257,11 +260,6 @@ TEST_F(BusyWindowActions, TheEntryThePreviewReadsOpensFromItsCopy)
 {
     RecordingOpener opener;
     CountingBackend counting(backend);
-    setBrowserArchiveBackend(&counting);
-    struct PutBack {
-        BrowserArchiveBackend& own;
-        ~PutBack() { setBrowserArchiveBackend(&own); }
-    } putBack{backend};
     ASSERT_TRUE(openLocked());
     ASSERT_TRUE(previewAsksFor(QStringLiteral("big.txt")));
     archive->doubleClickArchiveTable();
@@ -346,6 +344,135 @@ TEST_F(BusyWindowActions, ATestChosenWithTheClickLendsThePreviewItsPassword)
     EXPECT_EQ(table->status(), ArchivePreviewStatus::ok);
     EXPECT_EQ(table->model()->rowCount(), 1);
     EXPECT_EQ(prompt.asked.load(), 1) << "the preview asked for the password again";
+}
+
+// View > Refresh of the shown archive, and an archive opened, while a job of a moment holds the engine:
+// the rows shown stay until the archive's new rows replace them, and the rows selected before a Refresh
+// are selected again.
+TEST_F(BusyWindowActions, RefreshOrOpenBehindAJobOfAMomentKeepsTheRowsShown)
+{
+    const auto refresh = [](BusyWindowActions& t) {
+        t.window.menuItems()->updateStates();
+        ASSERT_TRUE(t.item("refresh")->isEnabled());
+        t.item("refresh")->trigger();
+    };
+    struct Case {
+        const char* name;
+        const char* selectedInArchive;  // entries.zip is shown with this entry selected; null: the folder
+        std::function<void(BusyWindowActions&)> ask;
+        QStringList rowsMeanwhile;
+        QStringList rowsAfter;
+        QStringList selectedAfter;
+    };
+    const Case cases[] = {
+        {"View > Refresh", "top.txt", refresh, {"docs", "top.txt"}, {"docs", "top.txt"}, {"top.txt"}},
+        {"View > Refresh, an entry of an open folder selected", "docs/one.txt", refresh, {"docs", "top.txt"},
+         {"docs", "top.txt"}, {"docs/one.txt"}},
+        {"a double click on an archive", nullptr,
+         [](BusyWindowActions& t) {
+             t.select({QStringLiteral("entries.zip")});
+             t.archive->doubleClickArchiveTable();
+         },
+         {"a.txt", "entries.zip"}, {"docs", "top.txt"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(showFolder());
+        if (c.selectedInArchive) {
+            ASSERT_TRUE(waitLoaded([&] { archive->showLocalFileContent(path(QStringLiteral("entries.zip")), {}); }));
+            const QStringList entry = QString::fromLatin1(c.selectedInArchive).split(u'/');
+            QModelIndex at = row(entry.first());
+            if (entry.size() == 2) {
+                archive->m_ctrlArchiveTable->expand(at);
+                at = row(entry.last(), at);
+            }
+            ASSERT_TRUE(at.isValid());
+            archive->m_ctrlArchiveTable->setFocus();
+            archive->m_ctrlArchiveTable->selectionModel()->setCurrentIndex(
+                at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+        ASSERT_TRUE(allDone());
+        QSignalSpy loaded(archive, &ArchiveViewController::contentLoaded);
+        HeldJob job;
+        ASSERT_TRUE(job.started);
+        c.ask(*this);
+        QTest::qWait(300);
+        EXPECT_TRUE(loaded.isEmpty());
+        for (const QString& name : c.rowsMeanwhile)
+            EXPECT_TRUE(row(name).isValid()) << "meanwhile: " << name.toStdString();
+
+        ASSERT_TRUE(job.end());
+        ASSERT_TRUE(loaded.count() > 0 || loaded.wait(60000));
+        EXPECT_TRUE(loaded.last().value(0).toBool());
+        ASSERT_TRUE(allDone());
+        for (const QString& name : c.rowsAfter)
+            EXPECT_TRUE(row(name).isValid()) << name.toStdString();
+        QStringList selected;
+        for (const TreeItemPtr& item : archive->selectedRowItems())
+            selected << item->getItemData()->m_strFilePath;
+        EXPECT_EQ(selected, c.selectedAfter);
+        EXPECT_EQ(alerts().toStdString(), "");
+    }
+}
+
+// View > Refresh while the preview reads an entry (held here at its question): the rows stay and the read
+// is not thrown away. Once it ends the preview shows the entry, the archive is listed again with the
+// entry still selected, and the entry is not read a second time.
+TEST_F(BusyWindowActions, ARefreshWhileThePreviewReadsKeepsTheRowsAndTheRead)
+{
+    CountingBackend counting(backend);
+    ASSERT_TRUE(openLocked());
+    ASSERT_TRUE(previewAsksFor(QStringLiteral("big.txt")));
+    QSignalSpy loaded(archive, &ArchiveViewController::contentLoaded);
+    window.menuItems()->updateStates();
+    item("refresh")->trigger();
+    QTest::qWait(300);
+    EXPECT_TRUE(loaded.isEmpty());
+    EXPECT_TRUE(row(QStringLiteral("big.txt")).isValid());
+    EXPECT_TRUE(row(QStringLiteral("small.txt")).isValid());
+
+    prompt.open();
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(60000));
+    EXPECT_TRUE(loaded.last().value(0).toBool());
+    ASSERT_TRUE(allDone());
+    const QList<TreeItemPtr> selected = archive->selectedRowItems();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first()->getItemData()->m_strFilePath, QStringLiteral("big.txt"));
+    ASSERT_TRUE(waitUntil([&] { return preview->currentFilePath().endsWith(QStringLiteral("/big.txt")); }))
+        << preview->currentFilePath().toStdString();
+    EXPECT_EQ(counting.reads, QList<QStringList>{{QStringLiteral("big.txt")}});
+    EXPECT_EQ(alerts().toStdString(), "");
+}
+
+// Up, or the pane closed, while the preview reads an entry (held here until a cancel comes): the read
+// stops rather than hold the place the pane went to under its sheet, and nothing is told.
+TEST_F(BusyWindowActions, LeavingTheArchiveStopsThePreviewsReadOfItsEntry)
+{
+    struct Road {
+        const char* name;
+        std::function<void(ArchiveViewController&)> leave;
+    };
+    const Road roads[] = {
+        {"Up", [](ArchiveViewController& pane) { pane.clickGoUpButton(); }},
+        {"the pane closed", [](ArchiveViewController& pane) { pane.closeContentView(); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ASSERT_TRUE(showFolder());
+        ASSERT_TRUE(waitLoaded([&] { archive->showLocalFileContent(path(QStringLiteral("entries.zip")), {}); }));
+        ASSERT_TRUE(allDone());
+        {
+            brambole::test::HoldUntilCancelled hold([] { return true; });
+            select({QStringLiteral("top.txt")});
+            archive->clickArchiveTable();
+            ASSERT_TRUE(waitUntil([&] { return hold.held(); }));
+            road.leave(*archive);
+            EXPECT_TRUE(waitUntil([&] { return !ZipManager::share().isWork(); }, 20000)) << "the read went on";
+        }
+        ASSERT_TRUE(allDone());
+        EXPECT_FALSE(preview->currentFilePath().endsWith(QStringLiteral("/top.txt")));
+        EXPECT_EQ(alerts().toStdString(), "");
+    }
 }
 
 }  // namespace
