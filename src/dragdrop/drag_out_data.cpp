@@ -240,16 +240,16 @@ bool ArchiveDragMimeData::dragTableItemsFromAppToOutside(const QString& strDropD
         return uncompressFilesForDragToOutside(
             plan.sSources, strDropDesPath, [made, done](std::shared_ptr<UncompressResult> r) {
                 made->uncompressed = r;
-                QStringList made;
+                QStringList paths;
                 for (const auto& state : r ? r->sFileStates : decltype(r->sFileStates){}) {
                     if (!state)
                         continue;
                     if (state->iResultCode == AppResultCode::SUCCESS && !state->strStorePath.isEmpty())
-                        made << state->strStorePath;
+                        paths << state->strStorePath;
                     else
                         tellNotExtracted(*state);
                 }
-                done(made);
+                done(paths);
             });
     }
     if (plan.iWay != DragExecution::compress && plan.iWay != DragExecution::package)
@@ -270,11 +270,11 @@ bool ArchiveDragMimeData::dragTableItemsFromAppToOutside(const QString& strDropD
     info.dwScratchBytes = 0;
     return launcherServices().executeCompressOperate(info, [made, done](std::shared_ptr<CompressResult> r) {
         made->compressed = r;
-        QStringList made;
+        QStringList paths;
         for (const CompressFileState& state : r ? r->sFileStates : std::vector<CompressFileState>{})
             if (state.iResultCode == AppResultCode::SUCCESS && !state.strDstPath.isEmpty())
-                made << state.strDstPath;
-        done(made);
+                paths << state.strDstPath;
+        done(paths);
     });
 }
 
