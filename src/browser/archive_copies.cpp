@@ -6,6 +6,8 @@
 #include "browser/archive_view_controller.h"
 
 #include "dialogs/alerts.h"
+#include "dragdrop/handed_out_copies.h"
+#include "itemviews/share_services.h"
 #include "operations/extract_chosen_items.h"
 #include "preview/quick_look_window.h"
 #include "services/file_queries.h"
@@ -259,4 +261,25 @@ bool ArchiveViewController::mayHandOutPreviewedFile(const QString& strPath, std:
     if (shownArchiveGate({info}, road))
         road({info});
     return false;
+}
+
+QString ArchiveViewController::handOutFile(const QString& strPath)
+{
+    const QString copies = g_strTempViewPath();
+    if (copies.isEmpty() || !strPath.startsWith(copies + u'/'))
+        return strPath;
+    const QString held = handed_out::hold(strPath);
+    return held.isEmpty() ? strPath : held;
+}
+
+void ArchiveViewController::shareFile(const QString& strPath, const ShareService& service)
+{
+    const QString file = handOutFile(strPath);
+    const bool shared = globalShare({file}, service);
+    if (file == strPath)
+        return;
+    if (!shared)
+        handed_out::drop(file);
+    else if (service.bClipboard)
+        handed_out::letGoWithClipboard(file);
 }

@@ -47,7 +47,7 @@ void ArchiveViewController::openExtractedEntry(const QString& strPath)
         m_quickLook->raise();
         return;
     }
-    globalOpenLocalFile(strPath);
+    globalOpenLocalFile(handOutFile(strPath));
 }
 
 void ArchiveViewController::extractForViewing(const QList<FileInfoPtr>& sFileInfos, std::function<void()> then,

@@ -20,6 +20,7 @@ class GlobalProgressBarController;
 }
 
 class FileDragView;
+struct ShareService;
 class PathControl;
 class PromptView;
 class QuickLookWindow;
@@ -193,6 +194,12 @@ public:
     // went): the archive is listed again through the gate where it changed, and `again` runs with the
     // entry's new copy once it is extracted (a failure is told in one alert instead).
     bool mayHandOutPreviewedFile(const QString& strPath, std::function<void(const QString&)> again);
+    // Hands the file to another program through the share service. A copy for viewing goes as a copy
+    // of its own that outlives the copy folder's emptying (see dragdrop/handed_out_copies.h); any other
+    // file goes as itself.
+    static void shareFile(const QString& strPath, const ShareService& service);
+    // The file to give another program for the file: for a copy for viewing, its held copy.
+    static QString handOutFile(const QString& strPath);
     // Whether the file is a copy for viewing that its extraction made whole, and is still there.
     bool isWholeCopy(const QString& strPath) const;
     // The copies for viewing the window can spare go: all but those of the entry the preview shows and

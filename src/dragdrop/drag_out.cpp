@@ -117,7 +117,11 @@ Qt::DropAction runDrag(QWidget* source, ArchiveDragMimeData* data)
             if (globalIsPathExist(path))
                 present << path;
     // A receiver waits only a few seconds for the data: a large drag is made first, in front of the user.
-    if (globalIsLargeDrag(plan) && !data->prepare()) {
+    // The view may go while that runs (its window closed): no drag then.
+    const QPointer<QWidget> sourceGuard(source);
+    if (globalIsLargeDrag(plan) && (!data->prepare() || !sourceGuard)) {
+        // What was made was handed to nobody: it goes at once.
+        data->finish(Qt::IgnoreAction);
         delete data;
         return Qt::IgnoreAction;
     }

@@ -128,9 +128,11 @@ void ArchiveDragMimeData::setKnownSize(qint64 dwTotalSize, qint64 iItemCount)
 
 ArchiveDragMimeData::~ArchiveDragMimeData()
 {
-    // The receiver may still be copying from the folder: it goes after its grace, like any other.
-    if (!m_handedOver && !m_folder.isEmpty())
-        drag_folders::release(m_folder);
+    m_made->dataGone = true;
+    // Files still in the making are left to makeFiles, which finds the drag ended. Made ones: the
+    // receiver may still be copying from the folder, so it goes after its grace, like any other.
+    if (!m_made->making && !m_made->handedOver && !m_made->folder.isEmpty())
+        drag_folders::release(m_made->folder);
 }
 
 QStringList ArchiveDragMimeData::formats() const
@@ -147,8 +149,9 @@ bool ArchiveDragMimeData::prepare()
 {
     if (!m_plan.makesFiles())
         return true;
+    const std::shared_ptr<MadeFiles> made = m_made;
     makeFiles();
-    return !m_extracted.isEmpty();
+    return !made->dataGone && !made->urls.isEmpty();
 }
 
 QVariant ArchiveDragMimeData::retrieveData(const QString& mimeType, QMetaType type) const
@@ -159,10 +162,13 @@ QVariant ArchiveDragMimeData::retrieveData(const QString& mimeType, QMetaType ty
     if (m_plan.iWay == DragExecution::ask || m_plan.iWay == DragExecution::none) {
         // Nothing is handed over before the user chose the way.
     } else if (m_plan.makesFiles()) {
+        const std::shared_ptr<MadeFiles> made = m_made;
         // Files are made for a drag that runs or was taken, never for one nobody took.
         if (m_end != End::refused)
             makeFiles();
-        urls = m_extracted;
+        if (made->dataGone)
+            return {};
+        urls = made->urls;
     } else {
         for (const QString& source : m_plan.sSources)
             urls << QUrl::fromLocalFile(source);
@@ -181,40 +187,50 @@ QVariant ArchiveDragMimeData::retrieveData(const QString& mimeType, QMetaType ty
 
 void ArchiveDragMimeData::makeFiles() const
 {
-    if (m_tried)
+    const std::shared_ptr<MadeFiles> made = m_made;
+    if (made->tried)
         return;
-    m_tried = true;
+    made->tried = true;
     // One private folder per drag (mode 0700), so drags never see each other's files.
-    m_folder = drag_folders::create();
-    if (m_folder.isEmpty())
+    made->folder = drag_folders::create();
+    if (made->folder.isEmpty())
         return;
     QEventLoop loop;
     bool done = false;
-    QStringList made;
-    const bool started = dragTableItemsFromAppToOutside(m_folder, [&](const QStringList& paths) {
-        made = paths;
+    QStringList paths;
+    const bool started = dragTableItemsFromAppToOutside(made->folder, made, [&](const QStringList& madePaths) {
+        paths = madePaths;
         done = true;
         loop.quit();
     });
     // The receiver (or the user, for a large drag) waits; the engine works on its own thread meanwhile.
-    if (started && !done)
+    if (started && !done) {
+        made->making = true;
         loop.exec();
-    // Only what the job made is handed over: a cancelled or failed job leaves nothing behind.
-    if (made.isEmpty()) {
-        drag_folders::discard(m_folder);
-        m_folder.clear();
-        m_compressed.reset();
-        m_uncompressed.reset();
+        made->making = false;
+    }
+    // Only what the job made is handed over, and only to a drag that is still there: a cancelled or
+    // failed job leaves nothing behind, nor does a drag that ended while its files were made (nobody
+    // can read them now, and its sources stay as they are). From here on `this` may be gone.
+    if (paths.isEmpty() || made->dataGone) {
+        drag_folders::discard(made->folder);
+        made->folder.clear();
+        made->compressed.reset();
+        made->uncompressed.reset();
+        OperationHost* host = ZipManager::share().host();
+        if (!paths.isEmpty() && host)
+            host->showMessage(localizedString(QStringLiteral("msg.dragReceiverGone")));
         return;
     }
-    for (const QString& path : made)
-        m_extracted << QUrl::fromLocalFile(path);
+    for (const QString& path : paths)
+        made->urls << QUrl::fromLocalFile(path);
     if (m_end == End::taken)
         handOver();
 }
 
-bool ArchiveDragMimeData::dragTableItemsFromAppToOutside(
-    const QString& strDropDesPath, std::function<void(const QStringList& sMadePaths)> done) const
+bool ArchiveDragMimeData::dragTableItemsFromAppToOutside(const QString& strDropDesPath,
+                                                         const std::shared_ptr<MadeFiles>& made,
+                                                         std::function<void(const QStringList& sMadePaths)> done) const
 {
     const DragOutPlan& plan = m_plan;
     if (!plan.sEntries.isEmpty())
@@ -222,18 +238,18 @@ bool ArchiveDragMimeData::dragTableItemsFromAppToOutside(
                                               std::move(done));
     if (plan.iWay == DragExecution::extract) {
         return uncompressFilesForDragToOutside(
-            plan.sSources, strDropDesPath, [this, done](std::shared_ptr<UncompressResult> r) {
-                m_uncompressed = r;
-                QStringList made;
+            plan.sSources, strDropDesPath, [made, done](std::shared_ptr<UncompressResult> r) {
+                made->uncompressed = r;
+                QStringList paths;
                 for (const auto& state : r ? r->sFileStates : decltype(r->sFileStates){}) {
                     if (!state)
                         continue;
                     if (state->iResultCode == AppResultCode::SUCCESS && !state->strStorePath.isEmpty())
-                        made << state->strStorePath;
+                        paths << state->strStorePath;
                     else
                         tellNotExtracted(*state);
                 }
-                done(made);
+                done(paths);
             });
     }
     if (plan.iWay != DragExecution::compress && plan.iWay != DragExecution::package)
@@ -252,28 +268,29 @@ bool ArchiveDragMimeData::dragTableItemsFromAppToOutside(
     info.bEnableNotify = false;
     // That folder lies in the cache: the archive is a copy of the program's own, held to the room there.
     info.dwScratchBytes = 0;
-    return launcherServices().executeCompressOperate(info, [this, done](std::shared_ptr<CompressResult> r) {
-        m_compressed = r;
-        QStringList made;
+    return launcherServices().executeCompressOperate(info, [made, done](std::shared_ptr<CompressResult> r) {
+        made->compressed = r;
+        QStringList paths;
         for (const CompressFileState& state : r ? r->sFileStates : std::vector<CompressFileState>{})
             if (state.iResultCode == AppResultCode::SUCCESS && !state.strDstPath.isEmpty())
-                made << state.strDstPath;
-        done(made);
+                paths << state.strDstPath;
+        done(paths);
     });
 }
 
 void ArchiveDragMimeData::handOver() const
 {
-    if (m_handedOver || m_folder.isEmpty())
+    MadeFiles& made = *m_made;
+    if (made.handedOver || made.folder.isEmpty())
         return;
-    m_handedOver = true;
+    made.handedOver = true;
     // A finished operation like any other: rows where their folder is shown, sources to the Trash when
     // the settings ask for it.
-    if (m_compressed)
-        globalProcessCompressResult(m_compressed, m_plan.iWay == DragExecution::compress);
-    if (m_uncompressed)
-        globalProcessUncompressResultInTable(m_uncompressed);
-    drag_folders::release(m_folder);
+    if (made.compressed)
+        globalProcessCompressResult(made.compressed, m_plan.iWay == DragExecution::compress);
+    if (made.uncompressed)
+        globalProcessUncompressResultInTable(made.uncompressed);
+    drag_folders::release(made.folder);
 }
 
 void ArchiveDragMimeData::finish(Qt::DropAction action)
@@ -283,14 +300,15 @@ void ArchiveDragMimeData::finish(Qt::DropAction action)
     if (action == Qt::IgnoreAction) {
         m_end = End::refused;
         // Nobody took what was made before the drag: it goes at once, and the sources stay.
-        if (!m_folder.isEmpty())
-            drag_folders::discard(m_folder);
-        m_folder.clear();
-        m_extracted.clear();
+        if (!m_made->folder.isEmpty())
+            drag_folders::discard(m_made->folder);
+        m_made->folder.clear();
+        m_made->urls.clear();
         return;
     }
     m_end = End::taken;
-    if (m_tried)
+    // Files still in the making are handed over by makeFiles once they are made.
+    if (m_made->tried && !m_made->making)
         handOver();
 }
 

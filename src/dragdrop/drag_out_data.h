@@ -127,9 +127,9 @@ public:
     bool prepare();
 
     // The files made so far (empty until the receiver asked, or after a failure).
-    QList<QUrl> extractedUrls() const { return m_extracted; }
+    QList<QUrl> extractedUrls() const { return m_made->urls; }
     // The drag's private folder; empty before anything was made.
-    QString folder() const { return m_folder; }
+    QString folder() const { return m_made->folder; }
 
     // The drag ended with this action (IgnoreAction: nobody took it). A receiver that took the drop may
     // still ask for the data afterwards (the display system lets the drag end before it does): the files
@@ -142,13 +142,29 @@ protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
 
 private:
-    // Makes the files once, in the drag's private folder, waiting for the job.
+    // What the drag makes for its receiver. It lives apart from the data: the toolkit deletes the data
+    // with its drag (when the receiver stops waiting, say) at any turn of an event loop, the loop that
+    // waits for the files and the password window's among them; whoever waits holds this meanwhile.
+    struct MadeFiles {
+        bool tried = false;
+        bool making = false;   // a job is making them, waited for by makeFiles
+        bool dataGone = false;  // the data was deleted: nobody can be handed these files any more
+        QString folder;
+        QList<QUrl> urls;
+        std::shared_ptr<CompressResult> compressed;
+        std::shared_ptr<UncompressResult> uncompressed;
+        bool handedOver = false;
+    };
+
+    // Makes the files once, in the drag's private folder, waiting for the job. The data may be gone
+    // when it returns (see MadeFiles): callers look at their own hold of m_made before touching it.
     void makeFiles() const;
     // Starts the job that puts the dragged rows into the folder: rows of the shown archive are extracted
     // there, else the way's files are made there (the dragged archives extracted, or the dragged files
     // compressed or packaged into one archive). done gets the paths made (none when the job failed or
-    // was cancelled), once, on the GUI thread. False, and done never runs, when no job started.
-    bool dragTableItemsFromAppToOutside(const QString& strDropDesPath,
+    // was cancelled), once, on the GUI thread; the job's results go into `made`. False, and done never
+    // runs, when no job started.
+    bool dragTableItemsFromAppToOutside(const QString& strDropDesPath, const std::shared_ptr<MadeFiles>& made,
                                         std::function<void(const QStringList& sMadePaths)> done) const;
     // The drop was taken and the files are made: results on, folder released (once).
     void handOver() const;
@@ -156,14 +172,9 @@ private:
     DragOutRequest m_request;
     DragOutPlan m_plan;
     Qt::DropActions m_actions = Qt::CopyAction;
-    mutable bool m_tried = false;
-    mutable QString m_folder;
-    mutable QList<QUrl> m_extracted;
-    mutable std::shared_ptr<CompressResult> m_compressed;
-    mutable std::shared_ptr<UncompressResult> m_uncompressed;
+    std::shared_ptr<MadeFiles> m_made = std::make_shared<MadeFiles>();
     enum class End { running, taken, refused };
     End m_end = End::running;
-    mutable bool m_handedOver = false;
 };
 
 // Whether the data is a drag of this application whose files are made for the receiver (rather than

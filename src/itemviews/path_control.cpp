@@ -15,13 +15,17 @@ PathControl::PathControl(QWidget* parent) : QWidget(parent)
 void PathControl::setStringValue(const QString& value)
 {
     m_value = value;
-    for (auto& item : m_items)
-        delete item.button;
     m_items.clear();
-    // The separators between buttons are labels; drop them with everything but the final stretch.
+    // Everything but the final stretch goes: the buttons and the labels between them. A click on a
+    // button leads here through the click's own handler, and Qt reads the button again after that
+    // handler returns: the old widgets go out of sight now and are deleted once the event loop is back.
     while (m_layout->count() > 1) {
         QLayoutItem* li = m_layout->takeAt(0);
-        delete li->widget();
+        if (QWidget* widget = li->widget()) {
+            widget->hide();
+            widget->disconnect(this);
+            widget->deleteLater();
+        }
         delete li;
     }
     if (value.isEmpty())

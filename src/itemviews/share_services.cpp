@@ -68,7 +68,7 @@ QList<ShareService> globalShareServicesForItems(const QList<QUrl>& sUrls)
     if (sUrls.isEmpty())
         return services;
     services.append({localizedString(QStringLiteral("msg.copy")), QIcon::fromTheme(QStringLiteral("edit-copy")),
-                     [](const QList<QUrl>& urls) { return globalCopyFilesToClipboard(urls); }});
+                     [](const QList<QUrl>& urls) { return globalCopyFilesToClipboard(urls); }, true});
 
     const QString mail = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
     bool onlyFiles = true;

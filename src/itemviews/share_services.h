@@ -17,6 +17,8 @@ struct ShareService {
     QString strTitle;  // plain text, as the user reads it
     QIcon icon;
     std::function<bool(const QList<QUrl>& sUrls)> perform;
+    // The files go onto the clipboard (read whenever a paste comes) rather than to a program started now.
+    bool bClipboard = false;
 };
 
 // The services for the files (local file URLs), in menu order; empty when there is no file.

@@ -345,10 +345,17 @@ void PreviewController::popupShareMenu(const QString& strPath)
         QAction* action = m_ctrlShareMenu->addAction(service.icon, QString(service.strTitle).replace(u'&', QStringLiteral("&&")));
         // The archive may change while the menu is open: the copy is looked at when the item is chosen.
         connect(action, &QAction::triggered, this, [self, paths, service] {
-            if (self && self->mayHandOut
-                && !self->mayHandOut(paths.first(), [service](const QString& copy) { globalShare({copy}, service); }))
+            if (!self)
                 return;
-            globalShare(paths, service);
+            auto share = [self, service](const QString& path) {
+                if (self && self->shareFile)
+                    self->shareFile(path, service);
+                else
+                    globalShare({path}, service);
+            };
+            if (self->mayHandOut && !self->mayHandOut(paths.first(), share))
+                return;
+            share(paths.first());
         });
     }
     if (!m_ctrlShareMenu->isEmpty())

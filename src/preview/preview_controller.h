@@ -14,6 +14,7 @@
 class QFrame;
 class QLabel;
 class QMenu;
+struct ShareService;
 class QPushButton;
 class QToolButton;
 class ViewerArea;
@@ -61,6 +62,8 @@ public:
     // Asked before the file shown is handed out (Share, Email, Open with): true when it may be now. False
     // when it is to be read again first; `again` then runs with the fresh file. Empty: always.
     std::function<bool(const QString& strPath, std::function<void(const QString&)> again)> mayHandOut;
+    // Hands the file shown to the service once it may go; empty: the file itself goes (globalShare).
+    std::function<void(const QString& strPath, const ShareService& service)> shareFile;
     QMenu* shareMenu() const { return m_ctrlShareMenu; }
 
 signals:

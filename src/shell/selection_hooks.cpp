@@ -92,6 +92,8 @@ void connectArchivePaneToPreview(ArchiveViewController* pane, MainViewController
         preview->mayHandOut = [paneGuard](const QString& strPath, std::function<void(const QString&)> again) {
             return !paneGuard || paneGuard->mayHandOutPreviewedFile(strPath, std::move(again));
         };
+        // A copy read out of the archive is handed out as one that outlives the pane's copies.
+        preview->shareFile = &ArchiveViewController::shareFile;
         // An archive's table stands for every file it was read from.
         QObject::connect(preview, &PreviewController::archiveListed, pane, &ArchiveViewController::previewedArchiveListed);
     }

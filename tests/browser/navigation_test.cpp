@@ -739,6 +739,35 @@ TEST(PathControl, ItemsAreThePrefixesOfTheValue)
     EXPECT_EQ(control.itemCount(), 0);
 }
 
+// A click whose handler moves the bar elsewhere, as the pane's does: the toolkit still reads the clicked
+// button after the handler returns, so the bar's new value must not take it away under the click.
+TEST(PathControl, AClickThatRewritesTheBarLeavesTheClickedButtonToTheToolkit)
+{
+    PathControl control;
+    control.resize(400, 30);
+    control.show();
+    control.setStringValue("Docs/a.zip/dir");
+    QPointer<QToolButton> clicked = control.itemButton(1);
+    bool aliveAfterHandler = false;
+    QObject::connect(&control, &PathControl::itemClicked, &control, [&](int, const QString& location) {
+        control.setStringValue(location);
+        aliveAfterHandler = !clicked.isNull();
+    });
+    QTest::mouseClick(clicked, Qt::LeftButton);
+    EXPECT_TRUE(aliveAfterHandler);
+    EXPECT_EQ(control.stringValue(), "Docs/a.zip");
+    ASSERT_EQ(control.itemCount(), 2);
+    EXPECT_NE(control.itemButton(1), clicked.data());
+    // Out of sight, and gone once the event loop is back.
+    EXPECT_TRUE(!clicked || clicked->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(clicked.isNull());
+    QSignalSpy spy(&control, &PathControl::itemClicked);
+    QTest::mouseClick(control.itemButton(0), Qt::LeftButton);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.first().at(1).toString(), "Docs");
+}
+
 TEST(PromptView, GeometryOfTheDefaultPlaceholder)
 {
     PromptView view;
