@@ -1,13 +1,16 @@
 // Why an archive, or an entry of one, could not be read is told as it is on every road: a password
 // refused twice is a wrong password, not a damaged archive; an item stored with a method not decoded here
-// is not damaged either.
+// is not damaged either; what the desktop could not do names the file as the user knows it.
 
 #include "browser/operations_backend.h"
 #include "browser_fixtures.h"
 #include "dialogs/item_problems_alert.h"
+#include "itemviews/share_services.h"
 #include "operations/archive_open_failure.h"
 #include "operations/operations_startup.h"
 #include "operations/password_store.h"
+#include "platform/desktop_launch.h"
+#include "platform/file_opener.h"
 #include "preview/archive_preview_table.h"
 #include "shell/test_archive_action.h"
 #include "support/reference_7z.h"
@@ -196,4 +199,52 @@ TEST_F(TrueReasons, AMethodNotDecodedHereIsNotCalledDamage)
     ASSERT_TRUE(backend.listArchive(archive, "reduce.zip", [&](ArchiveListing l) { listed = l.bSuccess; }));
     ASSERT_TRUE(settled());
     EXPECT_TRUE(listed);
+}
+
+// What the desktop could not do is told with the file's own name: an entry opened from the program's
+// copy under its cache, and an e-mail that no mail program took.
+TEST_F(TrueReasons, TheDesktopsRefusalsNameTheFile)
+{
+    const QString dir = scratch("true-reasons-desktop");
+    const QString copy = dir + "/cache/TempView/bins/blob2.bin";
+    writeFile(copy, QByteArray(64, '\1'));
+    // The desktop's helpers, as they end where nothing takes the file.
+    for (const char* helper : {"xdg-open", "xdg-email"}) {
+        const QString path = dir + "/bin/" + helper;
+        writeFile(path, "#!/bin/sh\nexit 3\n");
+        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir + "/bin") + ':' + path);
+    QStringList told;
+    platform::setDesktopFailureTeller([&](const QString& sentence, platform::DesktopAct) { told << sentence; });
+
+    struct Road {
+        const char* name;
+        std::function<bool()> start;
+        QString expected;
+    };
+    const Road roads[] = {
+        {"an entry opened", [&] { return platform::fileOpener().openFile(copy); },
+         localizedString("msg.openFailed").arg("blob2.bin")},
+        {"Share > Email…",
+         [&] {
+             for (const ShareService& service : globalShareServicesForItems({QUrl::fromLocalFile(copy)}))
+                 if (service.strTitle == localizedString("msg.shareEmail"))
+                     return globalShare({copy}, service);
+             ADD_FAILURE() << "no Email… service";
+             return false;
+         },
+         localizedString("msg.shareEmailFailed").arg("blob2.bin")},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        told.clear();
+        EXPECT_TRUE(road.start());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !told.isEmpty(); }, 10000));
+        QTest::qWait(300);
+        EXPECT_EQ(told, QStringList{road.expected});
+    }
+    platform::setDesktopFailureTeller({});
+    qputenv("PATH", path);
 }
