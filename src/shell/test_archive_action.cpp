@@ -96,6 +96,8 @@ QMessageBox* showTestReport(QWidget* sWindow, const QString& strFilePath, const 
     QAbstractButton* offer = nullptr;
     if (fits) {
         setPlainInformativeText(alert, localizedString(QStringLiteral("msg.itIsOK")));
+        // Its one button answers nothing: work handed over meanwhile goes ahead beside it.
+        markAsTellingOnly(alert);
     } else {
         QString title = localizedString(QStringLiteral("msg.useExtension1")) + typeExtension
                       + localizedString(QStringLiteral("msg.useExtension2"));
