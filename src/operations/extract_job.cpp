@@ -291,6 +291,9 @@ bool ZipManager::executeUncompressOperate(const QList<UncompressFileInfo>& sFile
     frame.iOperate = ZipOperate::extract;
     frame.strTitle = globalGetNameOfFilePath(sFileInfos.first().strArchiveFilePath);
     frame.strMessage = localizedString(QStringLiteral("msg.extractingFiles"));
+    // Copies made for viewing are the program's own, in its cache: stopping them loses the user nothing.
+    frame.bAskBeforeQuit = !std::all_of(sFileInfos.cbegin(), sFileInfos.cend(),
+                                        [](const UncompressFileInfo& info) { return info.bViewingCopy; });
     // Settings are read here, on the GUI thread, never by the worker.
     const bool showInFinder = _G_.sUncompressConfig.bShowInFinder;
 

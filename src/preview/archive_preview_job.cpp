@@ -178,6 +178,7 @@ bool startArchivePreviewJob(const QString& strChosenPath, const ArchivePreviewSc
     frame.strMessage = localizedString(QStringLiteral("msg.loading"));
     // Unpacking the tar inside a compressed file can take long; a listing itself is quick.
     frame.bSupportCancel = ZipManager::isTarCompressFilePackage(first);
+    frame.bAskBeforeQuit = false;
     auto outcome = std::make_shared<ArchivePreviewOutcome>();
     const bool started = manager.runJob(
         frame,
