@@ -331,7 +331,7 @@ void ArchiveViewController::leaveRefusedArchive()
 
 void ArchiveViewController::tellUnopenedArchive(const QString& strFilePath)
 {
-    globalPopupAlertMessageInSheetModal(window(), archiveOpenFailureText(strFilePath, true));
+    globalPopupAlertMessageInSheetModal(window(), archiveOpenFailureText(strFilePath, AppResultCode::E_NOT_ARCHIVE));
 }
 
 void ArchiveViewController::leaveUnopenedArchive()

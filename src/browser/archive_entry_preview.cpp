@@ -6,6 +6,7 @@
 #include "browser/archive_backend.h"
 #include "dialogs/alerts.h"
 #include "model/strings.h"
+#include "operations/archive_open_failure.h"
 #include "operations/launcher_services.h"
 #include "operations/scratch_room.h"
 #include "preview/quick_look_window.h"
@@ -138,21 +139,7 @@ void ArchiveViewController::extractForViewing(const QList<FileInfoPtr>& sFileInf
 
 QString ArchiveViewController::unreadableEntryText(const FileInfo& sEntry, const EntryExtraction& outcome) const
 {
-    // The engine names the entry whose data failed; else what it said failed (the archive's data, a
-    // method it cannot decode), then what the job says (a password refused twice).
-    QString reason;
-    for (const ItemProblem& problem : outcome.sProblems.items())
-        if (problem.strName == sEntry.m_strFilePath && !problem.strReason.isEmpty()) {
-            reason = problem.strReason;
-            break;
-        }
-    if (reason.isEmpty() && !outcome.sProblems.lines().isEmpty())
-        reason = outcome.sProblems.lines().first();
-    if (reason.isEmpty())
-        reason = outcome.strNote;
-    if (reason.isEmpty())
-        reason = localizedString(QStringLiteral("msg.analyzeFileFail"));
-    return localizedString(QStringLiteral("msg.entryUnreadable")).arg(globalGetNameOfFilePath(sEntry.m_strFilePath), reason);
+    return entryReadFailureText(sEntry.m_strFilePath, outcome.sProblems, outcome.strNote);
 }
 
 void ArchiveViewController::tellCopyFailed(const FileInfo& sEntry, const EntryExtraction& outcome)

@@ -1,7 +1,7 @@
 #include "browser/operations_backend.h"
 
 #include "model/operation_results.h"
-#include "model/strings.h"
+#include "operations/archive_open_failure.h"
 #include "operations/operation_host.h"
 #include "operations/zip_manager.h"
 #include "services/path_strings.h"
@@ -26,32 +26,23 @@ QString OperationsArchiveBackend::initialVolumeFile(const QString& strFilePath) 
 
 namespace {
 
-// A failed open posts the listing's failure notice and is told in the window with its reason. Giving
-// up at the password window ends the open the same way; the window then says that no password was
-// given, rather than that the archive is damaged, and a compressed tar whose tar found no room says so.
+// A failed open posts the listing's failure notice and is told in the window with its cause (see
+// archive_open_failure.h): giving up at the password window, a password refused twice, a compressed tar
+// whose tar found no room are no damage.
 void tellOpenFailed(const QString& strArchivePath, AppResultCode code, const ItemProblems& problems,
                     const UnreadableVolume& volume)
 {
-    const bool gaveUp = code == AppResultCode::E_USER_CANCEL;
     ZipManager::analyseArchiveFileOverOperate(strArchivePath, AppResultCode::E_FAILED);
     OperationHost* host = ZipManager::share().host();
     if (!host)
         return;
-    const QString name = globalGetNameOfFilePath(strArchivePath);
-    if (gaveUp) {
-        host->showMessage(localizedString(QStringLiteral("msg.openArchiveNoPassword")).arg(name));
-        return;
-    }
-    // The tar inside a compressed tar did not fit in the scratch folder: the archive is sound.
-    if (code == AppResultCode::E_HDD_FULL) {
-        host->showMessage(localizedString(QStringLiteral("msg.previewArchiveNoSpace")).arg(name));
-        return;
-    }
-    const QString text = archiveOpenFailureText(strArchivePath, code == AppResultCode::E_NOT_ARCHIVE, volume);
-    // The engine's own reasons for a damaged one, where it gave any; a volume that cannot be read is
-    // the whole reason, told in the text.
-    if (code != AppResultCode::E_NOT_ARCHIVE && volume.isEmpty() && !problems.isEmpty())
-        host->showItemProblems(name, text, problems.lines(), true);
+    const ReadFailure why = archiveReadFailure(strArchivePath, code, problems, volume);
+    const QString text = archiveOpenFailureText(strArchivePath, why, volume);
+    // The engine's own reasons, where they add to the cause: what it found damaged, which items are
+    // stored with a method not decoded here.
+    const bool itemsTell = why == ReadFailure::damaged || why == ReadFailure::methodUnavailable;
+    if (itemsTell && !problems.isEmpty())
+        host->showItemProblems(globalGetNameOfFilePath(strArchivePath), text, problems.lines(), true);
     else
         host->showMessage(text);
 }

@@ -80,7 +80,13 @@ QList<ShareService> globalShareServicesForItems(const QList<QUrl>& sUrls)
                              QStringList args;
                              for (const QUrl& url : urls)
                                  args << QStringLiteral("--attach") << url.toLocalFile();
-                             return platform::startQuietly(mail, args);
+                             // The helper is there without a mail program to hand the files to: it
+                             // ends with a failure, which is told.
+                             const QString failure =
+                                 urls.size() == 1
+                                     ? localizedString(QStringLiteral("msg.shareEmailFailed")).arg(urls.first().fileName())
+                                     : localizedString(QStringLiteral("msg.shareEmailFailedFiles")).arg(urls.size());
+                             return platform::startQuietly(mail, args, failure);
                          }});
     }
 

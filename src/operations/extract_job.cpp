@@ -7,6 +7,7 @@
 
 #include "model/settings_records.h"
 #include "model/strings.h"
+#include "operations/archive_open_failure.h"
 #include "operations/content_check.h"
 #include "operations/destination_rule.h"
 #include "operations/engine_commands.h"
@@ -254,7 +255,7 @@ ArchiveExtraction extractOneArchive(UncompressFileInfo request, bool bDeleteTemp
     }
     // The listing or the extraction stopped asking: the same password failed the same way twice.
     if (code == AppResultCode::E_PASSWORD)
-        out.notes << localizedString(QStringLiteral("msg.passwordWrongOrDamaged"));
+        out.notes << extractFailureNote(ReadFailure::wrongPassword);
     if (bDeleteTempFile && !out.strTempTarPath.isEmpty()) {
         globalRemoveItem(out.strTempTarPath);
         out.strTempTarPath.clear();
@@ -290,6 +291,9 @@ bool ZipManager::executeUncompressOperate(const QList<UncompressFileInfo>& sFile
     frame.iOperate = ZipOperate::extract;
     frame.strTitle = globalGetNameOfFilePath(sFileInfos.first().strArchiveFilePath);
     frame.strMessage = localizedString(QStringLiteral("msg.extractingFiles"));
+    // Copies made for viewing are the program's own, in its cache: stopping them loses the user nothing.
+    frame.bAskBeforeQuit = !std::all_of(sFileInfos.cbegin(), sFileInfos.cend(),
+                                        [](const UncompressFileInfo& info) { return info.bViewingCopy; });
     // Settings are read here, on the GUI thread, never by the worker.
     const bool showInFinder = _G_.sUncompressConfig.bShowInFinder;
 

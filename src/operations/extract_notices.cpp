@@ -3,6 +3,7 @@
 
 #include "model/settings_records.h"
 #include "model/strings.h"
+#include "operations/archive_open_failure.h"
 #include "operations/operation_host.h"
 #include "operations/notice_plan.h"
 #include "operations/zip_manager.h"
@@ -47,13 +48,18 @@ void ZipManager::UncompressOverOperate(const QString& strSourceFilePath, const Q
             return;
         }
         QString message = plan.message;
+        const ReadFailure why = archiveReadFailure(strSourceFilePath, iResultCode, sProblems);
         // A file that is no archive has no items: the engine's lines only repeat that it could not open it,
         // and the window says why instead (so that nobody looks for items that were kept).
-        if (iResultCode == AppResultCode::E_NOT_ARCHIVE) {
-            message += u'\n' + localizedString(QStringLiteral("msg.extractNotArchive"));
+        if (why == ReadFailure::notArchive) {
+            message += u'\n' + extractFailureNote(why);
             host->showItemProblems(globalGetNameOfFilePath(strSourceFilePath), message, {}, true);
             return;
         }
+        // Items stored with a method not decoded here failed for that alone. (A password refused twice
+        // is in the job's note, which the roads of chosen items hand on under their own result.)
+        if (failed && why == ReadFailure::methodUnavailable)
+            message += u'\n' + extractFailureNote(why);
         // Items were kept only where the extraction had a destination: a file that could not even be
         // listed kept nothing.
         const bool kept = !strDestinationFilePath.isEmpty();

@@ -54,6 +54,11 @@ bool ZipManager::isWorkOnScreen() const
     return sheet && sheet->isOnScreen();
 }
 
+bool ZipManager::isWorkToAskAbout() const
+{
+    return isWork() && m_bAskBeforeQuit.load();
+}
+
 void ZipManager::afterWork(std::function<void()> act)
 {
     if (!isWork() && m_iActHolds == 0 && m_waitingActs.empty()) {
@@ -108,6 +113,7 @@ bool ZipManager::runJob(const JobFrame& frame, std::function<void()> work, std::
         return false;
     }
     readyToWork();
+    m_bAskBeforeQuit.store(frame.bAskBeforeQuit);
 
     ProgressToken token = 0;
     if (frame.bShowProgress)

@@ -98,6 +98,10 @@ public:
     // is out of sight: its sheet waits a moment before it comes up, and waits for a question (a
     // password) to be answered; the window takes keys and clicks meanwhile.
     bool isWorkOnScreen() const;
+    // A job holds the engine whose stop would lose the user something: quitting asks first. The reads
+    // the window makes for itself (the preview's listing, copies of entries made for viewing) are not
+    // such jobs: quitting stops them without a question.
+    bool isWorkToAskAbout() const;
     // GUI thread. Runs `act` once no job holds the engine: at once when none does, else right after the
     // end of the job that holds it, before anything else can take the engine, in the order asked. A
     // job that `act` starts is waited for in turn by the acts after it. Dropped when the application
@@ -159,6 +163,8 @@ public:
         QString strTitle;
         QString strMessage;  // already localized
         bool bSupportCancel = true;
+        // False for a read the window makes for itself (see isWorkToAskAbout).
+        bool bAskBeforeQuit = true;
     };
     bool runJob(const JobFrame& frame, std::function<void()> work, std::function<void()> finished);
 
@@ -286,6 +292,7 @@ private:
     std::atomic<bool> m_bIsWork{false};
     std::atomic<ZipOperate> m_iCurOperate{ZipOperate::none};
     std::atomic<bool> m_bQuitting{false};
+    std::atomic<bool> m_bAskBeforeQuit{true};  // of the job that holds the engine
     mutable std::mutex m_startMutex;
     QDateTime m_dwStartWorkTick;
     OperationHost* m_pHost = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/replaceable.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHash>
 
 namespace platform {
@@ -26,8 +27,11 @@ public:
         if (earlier != m_opening.constEnd() && now - earlier.value() < kSameRequestMs)
             return true;
         m_opening.insert(path, now);
+        // Named as the user knows it: an entry of an archive is opened from the program's private copy,
+        // whose path is no name of the user's.
         return startQuietly(QStringLiteral("xdg-open"), {path},
-                            localizedString(QStringLiteral("msg.openFailed")).arg(path), DesktopAct::userAsked,
+                            localizedString(QStringLiteral("msg.openFailed")).arg(QFileInfo(path).fileName()),
+                            DesktopAct::userAsked,
                             [this, path, now] {
                                 const auto it = m_opening.constFind(path);
                                 if (it != m_opening.constEnd() && it.value() == now)

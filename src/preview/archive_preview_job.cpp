@@ -18,7 +18,8 @@
 
 namespace {
 
-ArchivePreviewStatus statusOfListing(AppResultCode code)
+// `refused`: the engine refused a password that the listing carried, rather than missing one.
+ArchivePreviewStatus statusOfListing(AppResultCode code, bool refused)
 {
     switch (code) {
     case AppResultCode::SUCCESS:
@@ -28,7 +29,8 @@ ArchivePreviewStatus statusOfListing(AppResultCode code)
         return ZipManager::share().isUserCancelWork() ? ArchivePreviewStatus::cancelled
                                                       : ArchivePreviewStatus::passwordDeclined;
     case AppResultCode::E_PASSWORD:
-        return ArchivePreviewStatus::passwordDeclined;
+        // A password missing where no window was to be put up, or one refused twice the same way.
+        return refused ? ArchivePreviewStatus::wrongPassword : ArchivePreviewStatus::passwordDeclined;
     case AppResultCode::E_HDD_FULL:
         return ArchivePreviewStatus::noSpace;
     case AppResultCode::E_NOT_ARCHIVE:
@@ -40,10 +42,13 @@ ArchivePreviewStatus statusOfListing(AppResultCode code)
 
 // One listing into the tree of the listing in progress, asking for the password (when it may) as often as
 // the engine refuses one (the window's Cancel ends it).
-AppResultCode listForPreview(UncompressFileInfo& request, bool bAskPassword)
+AppResultCode listForPreview(UncompressFileInfo& request, bool bAskPassword, bool& refused)
 {
     globalSetArchiveFileCallback(ArchiveCallbackType::preview);
-    return ZipManager::listArchiveFile(request, nullptr, bAskPassword);
+    bool rejected = false;
+    const AppResultCode code = ZipManager::listArchiveFile(request, &rejected, bAskPassword);
+    refused = rejected && code == AppResultCode::E_PASSWORD;
+    return code;
 }
 
 // Unpacks the compressed file into the empty scratch folder: the one regular file it wrote.
@@ -95,8 +100,9 @@ ArchivePreviewOutcome listArchiveForPreview(const QString& strFilePath, const Ar
     // Taken before the archive is read: a change while it is read shows as a change afterwards.
     outcome.sIdentity = ArchiveIdentity::of(strFilePath);
     InnerTarListing how;
-    how.list = [bAskPassword, &strFilePath, &outcome](UncompressFileInfo& request) {
-        const AppResultCode code = listForPreview(request, bAskPassword);
+    bool refused = false;
+    how.list = [bAskPassword, &strFilePath, &outcome, &refused](UncompressFileInfo& request) {
+        const AppResultCode code = listForPreview(request, bAskPassword, refused);
         if (request.strArchiveFilePath == strFilePath)
             coverFilesOpenedByLastCommand(outcome.sIdentity);
         return code;
@@ -114,9 +120,11 @@ ArchivePreviewOutcome listArchiveForPreview(const QString& strFilePath, const Ar
     // The unpacked tar never stays: the table holds all the preview shows of it.
     if (unpacked && !scratch.strFolder.isEmpty())
         globalRemoveItem(scratch.strFolder);
-    outcome.iStatus = statusOfListing(code);
-    if (outcome.iStatus == ArchivePreviewStatus::unreadable)
+    outcome.iStatus = statusOfListing(code, refused);
+    if (outcome.iStatus == ArchivePreviewStatus::unreadable) {
         outcome.sUnreadableVolume = engineUnreadableVolume();
+        outcome.sProblems = engineItemProblems();
+    }
     return outcome;
 }
 
@@ -170,6 +178,7 @@ bool startArchivePreviewJob(const QString& strChosenPath, const ArchivePreviewSc
     frame.strMessage = localizedString(QStringLiteral("msg.loading"));
     // Unpacking the tar inside a compressed file can take long; a listing itself is quick.
     frame.bSupportCancel = ZipManager::isTarCompressFilePackage(first);
+    frame.bAskBeforeQuit = false;
     auto outcome = std::make_shared<ArchivePreviewOutcome>();
     const bool started = manager.runJob(
         frame,

@@ -21,7 +21,8 @@ enum class ArchivePreviewStatus {
     ok,
     unreadable,     // damaged, missing, a folder, or its inner tar could not be unpacked or read
     notArchive,     // the engine found no archive in it
-    passwordDeclined,  // the user dismissed the password window
+    passwordDeclined,  // the user dismissed the password window, or it was not to be put up
+    wrongPassword,     // the same password was refused the same way twice
     cancelled,         // the sheet's Cancel stopped the unpacking
     noSpace,        // too little free space to unpack the inner tar
     busy,           // another job held the engine: nothing was listed
@@ -39,6 +40,8 @@ struct ArchivePreviewOutcome {
     ArchiveIdentity sIdentity;
     // A volume of the set that is there and could not be opened, when that is why nothing was listed.
     UnreadableVolume sUnreadableVolume;
+    // What the engine said failed, when the archive could not be read.
+    ItemProblems sProblems;
 };
 
 // Where a preview listing may unpack, and how much room there is (tests replace both).

@@ -22,22 +22,31 @@
 
 namespace {
 
-const char* noticeKey(ArchivePreviewStatus status)
+// What the table says of a listing that showed nothing: the cause of a failed read in the words the
+// archive pane's alert uses for it, or what became of the job. Nothing after the password window was
+// dismissed: the user knows why.
+QString emptyTableText(const QString& strFilePath, const ArchivePreviewOutcome& outcome)
 {
-    switch (status) {
+    const QString name = globalGetNameOfFilePath(strFilePath);
+    switch (outcome.iStatus) {
     case ArchivePreviewStatus::ok:
-    case ArchivePreviewStatus::unreadable:
-    case ArchivePreviewStatus::notArchive:
     case ArchivePreviewStatus::passwordDeclined:
-        return nullptr;
+        return {};
     case ArchivePreviewStatus::cancelled:
-        return "msg.previewArchiveCancelled";
-    case ArchivePreviewStatus::noSpace:
-        return "msg.previewArchiveNoSpace";
+        return localizedString(QStringLiteral("msg.previewArchiveCancelled")).arg(name);
     case ArchivePreviewStatus::busy:
-        return "msg.previewArchiveBusy";
+        return localizedString(QStringLiteral("msg.previewArchiveBusy")).arg(name);
+    case ArchivePreviewStatus::noSpace:
+        return archiveOpenFailureText(strFilePath, ReadFailure::noSpace);
+    case ArchivePreviewStatus::wrongPassword:
+        return archiveOpenFailureText(strFilePath, ReadFailure::wrongPassword);
+    case ArchivePreviewStatus::notArchive:
+        return archiveOpenFailureText(strFilePath, AppResultCode::E_NOT_ARCHIVE, {}, outcome.sUnreadableVolume);
+    case ArchivePreviewStatus::unreadable:
+        return archiveOpenFailureText(strFilePath, AppResultCode::E_FAILED, outcome.sProblems,
+                                      outcome.sUnreadableVolume);
     }
-    return nullptr;
+    return {};
 }
 
 }  // namespace
@@ -106,7 +115,9 @@ void ArchivePreviewTable::previewlocalArchiveFile(const QString& strFilePath, bo
                                        });
     if (!m_listing) {
         m_status = ArchivePreviewStatus::busy;
-        showNotice(ArchivePreviewStatus::busy, strFilePath);
+        ArchivePreviewOutcome refused;
+        refused.iStatus = ArchivePreviewStatus::busy;
+        showNotice(strFilePath, refused);
         emit listingFinished(ArchivePreviewStatus::busy);
     }
 }
@@ -157,21 +168,16 @@ void ArchivePreviewTable::finish(const QString& strFilePath, ArchivePreviewOutco
         watcher->setFuture(QtConcurrent::run(workerPool(), [tree, by, way] { sortPrivateTreeInParallel(tree->getRootItem(), by, way); }));
         return;
     } else {
-        showNotice(outcome.iStatus, strFilePath, outcome.sUnreadableVolume);
+        showNotice(strFilePath, outcome);
     }
     emit listingFinished(outcome.iStatus);
 }
 
-void ArchivePreviewTable::showNotice(ArchivePreviewStatus status, const QString& strFilePath,
-                                     const UnreadableVolume& volume)
+void ArchivePreviewTable::showNotice(const QString& strFilePath, const ArchivePreviewOutcome& outcome)
 {
-    const char* key = noticeKey(status);
-    const bool unopened = status == ArchivePreviewStatus::unreadable || status == ArchivePreviewStatus::notArchive;
-    if (!key && !unopened)
+    const QString text = emptyTableText(strFilePath, outcome);
+    if (text.isEmpty())
         return;
-    // Why the file could not be read, in the words the archive pane's alert uses for it.
-    const QString text = unopened ? archiveOpenFailureText(strFilePath, status == ArchivePreviewStatus::notArchive, volume)
-                                  : localizedString(QString::fromLatin1(key)).arg(globalGetNameOfFilePath(strFilePath));
     m_notice->setText(text);
     m_notice->setToolTip(text);
     m_notice->show();

@@ -56,7 +56,7 @@ protected:
 private:
     void fitNameColumn();
     void finish(const QString& strFilePath, ArchivePreviewOutcome outcome);
-    void showNotice(ArchivePreviewStatus status, const QString& strFilePath, const UnreadableVolume& volume = {});
+    void showNotice(const QString& strFilePath, const ArchivePreviewOutcome& outcome);
     void applySort(SortBy by, SortWay way);
     void showSortOrder();
 

@@ -54,6 +54,7 @@ void startOfficeTextJob(const QString& strPath, std::function<void(OfficeTextOut
     frame.iOperate = ZipOperate::list;
     frame.bShowProgress = false;
     frame.bSupportCancel = false;
+    frame.bAskBeforeQuit = false;
     auto outcome = std::make_shared<OfficeTextOutcome>();
     const QString scratch = officeTextScratchFolder();
     if (!manager.runJob(

@@ -11,6 +11,9 @@ public:
 
     // True from the start of a job until its end.
     virtual bool isWork() const = 0;
+    // True while the job is one whose stop would lose the user something: quitting asks first. A read
+    // the window makes for itself (the preview's) is stopped without a question.
+    virtual bool isWorkToAskAbout() const { return isWork(); }
     // The percentage the progress sheet shows while the job runs.
     virtual std::uint32_t completedPercent() const = 0;
     // Asks the running job and the engine to stop; the job ends on its own and hides its sheet.

@@ -294,6 +294,11 @@ void MainWindowController::closeEvent(QCloseEvent* event)
     event->ignore();
     if (m_waitTimer || m_askingToQuit)
         return;  // already stopping the job, or already asking
+    // The user started nothing that would be lost: the window's own read stops, and the window closes.
+    if (!m_monitor->isWorkToAskAbout()) {
+        stopJobAndClose();
+        return;
+    }
     m_askingToQuit = true;
     AlertEx alert(this);
     setAlertKind(&alert, AlertKind::question);

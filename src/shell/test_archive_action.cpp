@@ -5,15 +5,14 @@
 #include "dialogs/item_problems_alert.h"
 #include "itemviews/name_editing.h"
 #include "model/strings.h"
+#include "operations/archive_open_failure.h"
 #include "operations/launcher_services.h"
 #include "operations/test_report.h"
-#include "services/file_queries.h"
 #include "services/path_strings.h"
 #include "services/dispatch.h"
 #include "services/renaming.h"
 
 #include <QAbstractButton>
-#include <QFileInfo>
 #include <QPointer>
 
 #include <cerrno>
@@ -36,27 +35,12 @@ void renameToTypeExtension(QPointer<QWidget> window, const QString& path, const 
 // A test changes nothing, so every report of it is informational, a failed one too.
 void reportTest(const QPointer<QWidget>& window, const QString& strFilePath, const TestOutcome& outcome)
 {
-    // A pipe, a socket or a device is refused before anything is read: nothing says it is damaged.
-    const bool ran = outcome.iResultCode == AppResultCode::SUCCESS || outcome.iResultCode == AppResultCode::E_USER_CANCEL;
-    const QFileInfo file(strFilePath);
-    if (!ran && file.exists() && !file.isDir() && !globalIsRegularFile(strFilePath)) {
-        popupPromptInfoSheetModal(window, globalGetNameOfFilePath(strFilePath),
-                                  localizedString(QStringLiteral("msg.testNotRegular"))
-                                      .arg(globalGetNameOfFilePath(strFilePath)));
-        return;
-    }
-    // Nothing could be read of it: nothing says whether it is an archive, or a damaged one.
-    if (!ran && globalIsUnreadableFile(strFilePath)) {
-        popupPromptInfoSheetModal(window, globalGetNameOfFilePath(strFilePath),
-                                  localizedString(QStringLiteral("msg.testNoPermission"))
-                                      .arg(globalGetNameOfFilePath(strFilePath)));
-        return;
-    }
+    const QString name = globalGetNameOfFilePath(strFilePath);
     switch (outcome.iResultCode) {
     case AppResultCode::SUCCESS:
         if (!outcome.sWarnings.isEmpty()) {
             // The archive opened with warnings: not all right, and the engine's words say why.
-            showItemProblemsAlert(window, globalGetNameOfFilePath(strFilePath),
+            showItemProblemsAlert(window, name,
                                   localizedString(QStringLiteral("msg.testWarnings")) + u'\n'
                                       + localizedString(QStringLiteral("msg.archiveWarnings")),
                                   outcome.sWarnings, AlertKind::information);
@@ -67,38 +51,27 @@ void reportTest(const QPointer<QWidget>& window, const QString& strFilePath, con
     case AppResultCode::E_USER_CANCEL:
         // The user stopped it, in the progress sheet or the password window: nothing to tell.
         break;
-    case AppResultCode::E_NOT_ARCHIVE:
-        globalPopupAlertMessageInSheetModal(window, localizedString(QStringLiteral("msg.notCompressFileAlert")));
-        break;
-    case AppResultCode::E_HDD_FULL:
-        // The tar inside a compressed tar found no room to be unpacked and tested: nothing says it is damaged.
-        popupPromptInfoSheetModal(window, globalGetNameOfFilePath(strFilePath),
-                                  localizedString(QStringLiteral("msg.previewArchiveNoSpace"))
-                                      .arg(globalGetNameOfFilePath(strFilePath)));
-        break;
     default: {
-        // A volume that is there and cannot be opened: the set was not tested, and nothing says it is
-        // damaged or incomplete.
-        if (!outcome.sUnreadableVolume.isEmpty()) {
-            popupPromptInfoSheetModal(window, globalGetNameOfFilePath(strFilePath),
-                                      localizedString(QStringLiteral("msg.testVolumeUnreadable"))
-                                          .arg(globalGetNameOfFilePath(outcome.sUnreadableVolume.strPath),
-                                               outcome.sUnreadableVolume.strReason));
+        const ReadFailure why =
+            archiveReadFailure(strFilePath, outcome.iResultCode, outcome.sProblems, outcome.sUnreadableVolume);
+        const QString text = archiveTestFailureText(strFilePath, why, outcome.bIsSplitArchive, outcome.sUnreadableVolume);
+        if (why == ReadFailure::notArchive) {
+            globalPopupAlertMessageInSheetModal(window, text);
             break;
         }
-        // E_PASSWORD comes back only when the same password failed the same way twice.
-        QString message = localizedString(outcome.iResultCode == AppResultCode::E_PASSWORD
-                                              ? QStringLiteral("msg.testFailPassword")
-                                          : outcome.bIsSplitArchive ? QStringLiteral("msg.testFailCheckSplit")
-                                                                    : QStringLiteral("msg.testCompressFail"));
-        if (outcome.sProblems.isEmpty()) {
-            popupPromptInfoSheetModal(window, globalGetNameOfFilePath(strFilePath), message);
+        // Only what the engine read can have items that failed, each with its reason; a file it could not
+        // read, or a volume of the set, is the whole reason.
+        const bool itemsTell = why == ReadFailure::damaged || why == ReadFailure::wrongPassword
+                               || why == ReadFailure::methodUnavailable;
+        if (!itemsTell || outcome.sProblems.isEmpty()) {
+            popupPromptInfoSheetModal(window, name, text);
             break;
         }
-        // The items that failed, each with its reason.
-        message += u'\n' + localizedString(QStringLiteral("msg.testFailedItems"));
-        showItemProblemsAlert(window, globalGetNameOfFilePath(strFilePath), message, outcome.sProblems.lines(),
-                              AlertKind::information);
+        // The list says which items: under a method not available here, the list is the message.
+        const QString message = why == ReadFailure::methodUnavailable
+                                    ? text
+                                    : text + u'\n' + localizedString(QStringLiteral("msg.testFailedItems"));
+        showItemProblemsAlert(window, name, message, outcome.sProblems.lines(), AlertKind::information);
         break;
     }
     }
@@ -123,6 +96,8 @@ QMessageBox* showTestReport(QWidget* sWindow, const QString& strFilePath, const 
     QAbstractButton* offer = nullptr;
     if (fits) {
         setPlainInformativeText(alert, localizedString(QStringLiteral("msg.itIsOK")));
+        // Its one button answers nothing: work handed over meanwhile goes ahead beside it.
+        markAsTellingOnly(alert);
     } else {
         QString title = localizedString(QStringLiteral("msg.useExtension1")) + typeExtension
                       + localizedString(QStringLiteral("msg.useExtension2"));

@@ -35,6 +35,11 @@ bool ZipManagerJobMonitor::isWork() const
     return ZipManager::share().isWork();
 }
 
+bool ZipManagerJobMonitor::isWorkToAskAbout() const
+{
+    return ZipManager::share().isWorkToAskAbout();
+}
+
 std::uint32_t ZipManagerJobMonitor::completedPercent() const
 {
     return ZipManager::share().getCompletedPercent();

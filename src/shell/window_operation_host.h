@@ -27,6 +27,7 @@ private:
 class ZipManagerJobMonitor final : public JobMonitor {
 public:
     bool isWork() const override;
+    bool isWorkToAskAbout() const override;
     std::uint32_t completedPercent() const override;
     void userCancelWork() override;
 };

@@ -186,7 +186,7 @@ TEST(ArchiveChanged, ARemovedArchiveIsToldAtTheNextLook)
     ASSERT_TRUE(shown.select("a.txt"));
     shown.pane.clickArchiveTable();
     ASSERT_TRUE(QTest::qWaitFor([&] { return visibleAlert(shown.pane) != nullptr; }, 10000));
-    EXPECT_EQ(alertText(*visibleAlert(shown.pane)), archiveOpenFailureText(root + "Docs/arc.zip", false));
+    EXPECT_EQ(alertText(*visibleAlert(shown.pane)), archiveOpenFailureText(root + "Docs/arc.zip", AppResultCode::E_FAILED));
     visibleAlert(shown.pane)->close();
     EXPECT_TRUE(shown.previewed.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.pane.isLoading(); }, 10000));

@@ -432,8 +432,8 @@ TEST(ArchiveLoading, ADamagedCompressedTarIsNotOpened)
 }
 
 // The same wrong password given twice for an archive whose names are encrypted ends the asking: the
-// listing fails, and the window says the archive could not be opened, with the engine's word that the
-// password may be wrong.
+// listing fails, and the window says the archive could not be opened because the password is wrong
+// (not that it is damaged).
 TEST(ArchiveLoading, TheSameWrongPasswordTwiceEndsTheAsking)
 {
     OperationsLoading loading;
@@ -460,12 +460,7 @@ TEST(ArchiveLoading, TheSameWrongPasswordTwiceEndsTheAsking)
     EXPECT_EQ(prompt.messages(), (QStringList{localizedString("msg.inputPasswordFor").arg("locked.7z"),
                                            localizedString("msg.wrongPasswordFor").arg("locked.7z")}));
     EXPECT_EQ(notices.shown, (QList<QStringList>{{"locked.7z", localizedString("msg.analyzeFileFail")}}));
-    ASSERT_EQ(host.told.size(), 1);
-    // What the wrong password decrypted may fail the headers' check too, which the engine adds.
-    const QStringList told = host.told.first().split(" | ");
-    ASSERT_GE(told.size(), 2);
-    EXPECT_EQ(told.at(0), localizedString("msg.openArchiveDamaged").arg("locked.7z"));
-    EXPECT_EQ(told.at(1), "Can not open encrypted archive. Wrong password?");
+    EXPECT_EQ(host.told, QStringList{localizedString("msg.openArchiveWrongPassword").arg("locked.7z")});
     // The pane goes back to the archive's folder.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.isLoading() && pane.m_model->rowCount() > 0; }));
     EXPECT_EQ(pane.m_ctrlPathControl->stringValue(), "Docs");

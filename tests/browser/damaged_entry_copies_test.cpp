@@ -246,7 +246,7 @@ TEST(DamagedEntryCopies, ACutTarGzIsToldDamagedAtEveryCutPoint)
             ended = true;
         }));
         ASSERT_TRUE(QTest::qWaitFor([&] { return ended && !ZipManager::share().isWork(); }, 20000)) << cut;
-        if (listed || host.told != QStringList{archiveOpenFailureText(path, false)})
+        if (listed || host.told != QStringList{archiveOpenFailureText(path, AppResultCode::E_FAILED)})
             wrong << QString("%1: %2").arg(cut).arg(host.told.join(u'|'));
         QFile::remove(path);
     }

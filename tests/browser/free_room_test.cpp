@@ -345,7 +345,7 @@ TEST(FreeRoom, ACutTarGzIsDamagedNotShortOfRoom)
     EXPECT_FALSE(loaded.first().at(0).toBool());
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !host.told.isEmpty(); }, 5000));
-    EXPECT_EQ(host.told, QStringList{archiveOpenFailureText(root + "cut.tar.gz", false)});
+    EXPECT_EQ(host.told, QStringList{archiveOpenFailureText(root + "cut.tar.gz", AppResultCode::E_FAILED)});
     EXPECT_EQ(filesUnder(room.path), QStringList());
     pane.closeContentView();
     setBrowserArchiveBackend(nullptr);

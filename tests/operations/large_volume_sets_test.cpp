@@ -155,7 +155,7 @@ TEST(LargeVolumeSets, APartThatCannotBeOpenedIsToldWithItsReason)
         const ListOutcome listed = job.list(archive);
         EXPECT_EQ(listed.iResultCode, AppResultCode::E_FAILED);
         EXPECT_EQ(listed.sUnreadableVolume.strPath, part);
-        EXPECT_EQ(archiveOpenFailureText(archive, false, listed.sUnreadableVolume), told);
+        EXPECT_EQ(archiveOpenFailureText(archive, AppResultCode::E_FAILED, {}, listed.sUnreadableVolume), told);
 
         const TestOutcome tested = job.test(archive);
         EXPECT_EQ(tested.iResultCode, AppResultCode::E_FAILED);

@@ -22,7 +22,7 @@ TEST(UnreadableArchive, IsToldPermissionDeniedOnOpenTestAndExtract)
     EXPECT_EQ(listed.iResultCode, AppResultCode::E_FAILED);
     EXPECT_EQ(listed.sProblems.lines(), QStringList{"Permission denied"});
     // As the archive pane and the preview tell a listing that failed.
-    EXPECT_EQ(archiveOpenFailureText(archive, listed.iResultCode == AppResultCode::E_NOT_ARCHIVE),
+    EXPECT_EQ(archiveOpenFailureText(archive, listed.iResultCode, listed.sProblems),
               "“sound.7z” could not be opened: permission denied (your account may not read it).");
 
     const TestOutcome tested = job.test(archive);

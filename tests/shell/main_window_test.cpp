@@ -274,6 +274,32 @@ TEST_F(MainWindowTest, QuittingWhileAJobRunsAsksCancelsAndWaitsForTheWorker)
     window.setJobMonitor(nullptr);
 }
 
+// The preview's own read is running (the user selected a row and started nothing): quitting stops it
+// and closes the window once the worker has ended, without a question.
+TEST_F(MainWindowTest, QuittingDuringTheWindowsOwnReadStopsItWithoutAsking)
+{
+    FakeJob job;
+    job.working = true;
+    job.askAbout = false;
+    window.setJobMonitor(&job);
+    bool asked = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            asked = true;
+            modal->close();
+        }
+    });
+    watch.start(10);
+    window.close();
+    EXPECT_GE(job.cancelCalls, 1);
+    EXPECT_TRUE(window.isClosingAfterJob());
+    job.working = false;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
+    EXPECT_FALSE(asked);
+    window.setJobMonitor(nullptr);
+}
+
 // The password window stands over the main view; moving the main window takes it along, keeping that place.
 TEST_F(MainWindowTest, MovingTheWindowTakesThePasswordWindowAlong)
 {

@@ -4,6 +4,7 @@
 #include "platform/password_prompt.h"
 #include "shell/test_archive_action.h"
 #include "dialogs/alert_kinds.h"
+#include "dialogs/alerts.h"
 #include "dialogs/item_problems_alert.h"
 #include "dialogs/password_window.h"
 #include "itemviews/name_editing.h"
@@ -194,6 +195,32 @@ TEST_F(TestAction, MisnamedArchiveIsOfferedItsExtensionAndTheRenameNeverReplaces
     EXPECT_EQ(failed->kind(), AlertKind::information);
     EXPECT_TRUE(failed->lines().contains("Unexpected end of archive")) << failed->lines().join(u'|').toStdString();
     failed->close();
+}
+
+// The "all right" report only tells: a request handed over from a second start meanwhile goes ahead
+// beside it. The offer of another name waits for the user's answer.
+TEST_F(TestAction, TheAllRightReportHoldsNothingBack)
+{
+    const QString dir = QString::fromStdString(brambole::test::makeScratchDir("testaction-telling"));
+    const struct {
+        const char* name;
+        bool awaited;
+    } cases[] = {
+        {"fits.zip", false},
+        {"misnamed.docx", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString archive = makeZip(dir, QString::fromLatin1(c.name));
+        ASSERT_FALSE(archive.isEmpty());
+        globalTestArchiveFile(&window, archive);
+        QMessageBox* report = waitForAlert(window);
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->buttons().size(), c.awaited ? 2 : 1);
+        EXPECT_EQ(answerAwaited(), c.awaited);
+        report->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // A volume set that opened as a set and failed its test asks for its volumes to be checked.
