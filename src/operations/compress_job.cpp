@@ -121,11 +121,11 @@ WrittenArchive writeArchive(const CompressFileInfo& info, const QString& folder,
 }
 
 // Why the tar of an archive of the user's could not be made: the cache, where it goes first, had no
-// room for it. The destination was never written, and is not blamed.
-QString tarNoRoomReason(const QString& strArchiveName)
+// room for it. The destination was never written, and is not blamed; the notice names the archive.
+QString tarNoRoomReason()
 {
     const QString cache = QFileInfo(QDir::cleanPath(globalGetTemporaryPath())).path();
-    return localizedString(QStringLiteral("msg.compressTarNoSpace")).arg(cache, strArchiveName);
+    return localizedString(QStringLiteral("msg.compressTarNoSpace")).arg(cache);
 }
 
 // The room a tar of the sources takes at least: a 512-byte header for every item and every file's data
@@ -155,11 +155,11 @@ qint64 tarBytesOf(const QStringList& sources)
 }
 
 // What a failed tar step is told with: the cache's lack of room, or what the engine said.
-QString tarFailureReason(AppResultCode code, const QString& strArchiveName)
+QString tarFailureReason(AppResultCode code)
 {
     if (code == AppResultCode::E_USER_CANCEL)
         return {};
-    return code == AppResultCode::E_HDD_FULL ? tarNoRoomReason(strArchiveName) : engineFailureReason();
+    return code == AppResultCode::E_HDD_FULL ? tarNoRoomReason() : engineFailureReason();
 }
 
 // An archive of the program's own that found no room in its scratch space: the sources are sound, and
@@ -265,7 +265,7 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
                     tellNoRoomFor(info.strStoreName);
                 else
                     executeCompressOverOperate(info.sSourcePaths, archivePath, tarResult, false, info.bIsCompress,
-                                               tarFailureReason(tarResult, info.strStoreName));
+                                               tarFailureReason(tarResult));
                 return;
             }
             noteLeftOut(info.sSourcePaths);
@@ -310,7 +310,7 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
                     failed({source});
                     result.add({source}, QString(), tarResult);
                     executeCompressOverOperate({source}, archivePath, tarResult, false, info.bIsCompress,
-                                               tarFailureReason(tarResult, name));
+                                               tarFailureReason(tarResult));
                     continue;
                 }
                 noteLeftOut({source});

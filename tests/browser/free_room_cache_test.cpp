@@ -164,7 +164,7 @@ TEST(FreeRoom, ACompressTarIsHeldToTheCachesRoomAndToldAsItsLack)
             EXPECT_EQ(filesUnder(out), QStringList());
             EXPECT_EQ(room.mount.freeBytes(), freeBefore);
             EXPECT_EQ(host.said, QStringList({localizedString("msg.compressFail"),
-                                              localizedString("msg.compressTarNoSpace").arg(cache, name)}));
+                                              localizedString("msg.compressTarNoSpace").arg(cache)}));
             expectNoWriteRefused();
         }
         EXPECT_EQ(filesUnder(globalGetTemporaryPath()), QStringList());
