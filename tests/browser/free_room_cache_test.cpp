@@ -85,19 +85,6 @@ ino_t inodeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
-// The one alert up now, closed once read; empty when none came.
-QString oneAlert(ArchiveViewController& pane)
-{
-    if (!QTest::qWaitFor([&] { return visibleAlert(pane) != nullptr; }, 60000) || !waitIdle())
-        return {};
-    QMessageBox* alert = visibleAlert(pane);
-    const QString text = alertText(*alert);
-    alert->close();
-    QTest::qWait(100);
-    EXPECT_EQ(visibleAlert(pane), nullptr) << "one alert, not more";
-    return text;
-}
-
 std::shared_ptr<CompressResult> compress(const CompressFileInfo& info)
 {
     std::shared_ptr<CompressResult> result;
