@@ -37,10 +37,26 @@ bool ArchiveViewController::isWholeCopy(const QString& strPath) const
     return !strPath.isEmpty() && m_sViewContentInfo.sWholeCopies.contains(strPath) && globalIsPathExist(strPath);
 }
 
+QString ArchiveViewController::wholeCopyOf(const FileInfo& entry) const
+{
+    return entry.m_iType == OperateFileType::ArchiveSubFile && hasExtractedCopy(entry) ? extractedCopyPath(entry)
+                                                                                         : QString();
+}
+
 void ArchiveViewController::letGoOfUnshownCopies()
 {
     QSet<QString> kept;
-    const TreeItemPtr previewed = m_bPreviewShown ? m_sPreviewedItem.lock() : nullptr;
+    TreeItemPtr previewed = m_bPreviewShown ? m_sPreviewedItem.lock() : nullptr;
+    // A double-click or a drag on another row selected that row: the shown copy gives way to its copy now,
+    // as it would once the preview follows. A selection emptied keeps what the preview shows.
+    if (const TreeItemPtr followed = rowToPreview(); previewed && followed && followed != previewed) {
+        if (m_hooks.clearPreview)
+            m_hooks.clearPreview();
+        m_bPreviewShown = false;
+        m_sPreviewedItem.reset();
+        m_strPreviewedPath.clear();
+        previewed.reset();
+    }
     if (const FileInfoPtr info = previewed ? previewed->getItemData() : nullptr;
         info && info->m_iType == OperateFileType::ArchiveSubFile)
         kept << extractedCopyPath(*info);

@@ -141,6 +141,18 @@ bool ArchiveViewController::isPreviewedEntry(const FileInfo& sFileInfo) const
     return m_bPreviewShown && sFileInfo.m_strFilePath == m_strPreviewedPath;
 }
 
+TreeItemPtr ArchiveViewController::rowToPreview() const
+{
+    const QModelIndex current = m_ctrlArchiveTable->currentIndex();
+    if (current.isValid() && m_ctrlArchiveTable->selectionModel()->isSelected(current.siblingAtColumn(0))
+        && isRowShown(current))
+        return m_model->itemFromIndex(current);
+    if (!m_ctrlArchiveTable->selectionModel()->hasSelection())
+        return nullptr;
+    const QList<TreeItemPtr> rows = selectedTreeItems();
+    return rows.isEmpty() ? nullptr : rows.first();
+}
+
 void ArchiveViewController::previewSelection()
 {
     m_previewSettle->stop();
@@ -176,16 +188,7 @@ void ArchiveViewController::previewSelection()
     }
     const bool held = std::exchange(m_bPreviewAfterMenu, false);
     const bool rowsRemovedFromList = std::exchange(m_bRowsRemovedFromList, false);
-    TreeItemPtr item;
-    const QModelIndex current = m_ctrlArchiveTable->currentIndex();
-    if (current.isValid() && m_ctrlArchiveTable->selectionModel()->isSelected(current.siblingAtColumn(0))
-        && isRowShown(current))
-        item = m_model->itemFromIndex(current);
-    if (!item && m_ctrlArchiveTable->selectionModel()->hasSelection()) {
-        const QList<TreeItemPtr> rows = selectedTreeItems();
-        if (!rows.isEmpty())
-            item = rows.first();
-    }
+    const TreeItemPtr item = rowToPreview();
     const FileInfoPtr info = item ? item->getItemData() : nullptr;
     // A click on the space around the rows chose nothing to show, and Remove from List takes entries off
     // the list only: the preview keeps what it shows.

@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 QPointer<ArchiveViewController> g_sArchiveViewController;
 
 ArchiveViewController::ArchiveViewController(QWidget* parent) : QWidget(parent)
@@ -213,10 +215,13 @@ ArchiveDragMimeData* globalDragDataForSelection(ArchiveViewController* pane)
         }))
         return nullptr;
     // Entries are staged in the cache for the receiver: the copies for viewing of entries no longer
-    // shown give way where they would take that room.
+    // shown give way where they would take that room. Entries whose whole copies the pane holds are
+    // handed over as those copies (drag_folders::linkCopies), which take no more room.
     const bool archiveEntries = !entries.isEmpty() && (entries.first()->m_iType == OperateFileType::ArchiveSubFile
                                                        || entries.first()->m_iType == OperateFileType::ArchiveSubDir);
-    if (archiveEntries && !fitsScratchRoom(drag_folders::root(), getChooseFileTotalSize(entries)))
+    const bool copiesHeld = std::all_of(entries.cbegin(), entries.cend(),
+                                        [pane](const FileInfoPtr& entry) { return !pane->wholeCopyOf(*entry).isEmpty(); });
+    if (archiveEntries && !copiesHeld && !fitsScratchRoom(drag_folders::root(), getChooseFileTotalSize(entries)))
         pane->letGoOfUnshownCopies();
     return globalOutlineView(pane, pane->m_ctrlArchiveTable, pane->selectedTreeItems());
 }

@@ -203,7 +203,9 @@ public:
     // Whether the file is a copy for viewing that its extraction made whole, and is still there.
     bool isWholeCopy(const QString& strPath) const;
     // The copies for viewing the window can spare go: all but those of the entry the preview shows and
-    // of what the quick look window shows. For a copy that would not fit beside them.
+    // of what the quick look window shows. For a copy that would not fit beside them. The preview's own
+    // goes too, and the preview with it, once the selection moved to another row: the preview would let
+    // it go for that row's copy as soon as the selection rests.
     void letGoOfUnshownCopies();
 
     // ---- the preview and the toolbar follow the selection (archive_selection_follow.cpp) -------------
@@ -214,6 +216,9 @@ public:
     // Shows the selected row in the preview now (the current one, else the first), or empties the
     // preview when nothing is selected; a row already shown under its present path is left alone.
     void previewSelection();
+    // The row the preview shows once the selection has rested: the current one when selected, else the
+    // first selected; null when none is.
+    TreeItemPtr rowToPreview() const;
     // True while the preview waits for the selection to rest, or for the context menu and what was chosen
     // from it.
     bool isPreviewPending() const;
@@ -328,6 +333,7 @@ public:
     bool isShownFolderItem(const TreeItemPtr& item) const override;
     QString shownArchivePath() const override { return getCurrentArchiveFilePath(); }
     QString shownTempTarPath() const override { return m_sViewContentInfo.getTempTarPath(); }
+    QString wholeCopyOf(const FileInfo& entry) const override;
     void insertResultRows(const TreeItemPtr& sDropItem, const QList<ResultInfo>& results) override;
     void trashSourceRows(const QList<ResultInfo>& results) override;
     void removeRowsOfPaths(const QStringList& paths) override;

@@ -1,19 +1,24 @@
 #include "dragdrop/drag_folders.h"
 
+#include "operations/scratch_room.h"
 #include "platform/private_folders.h"
 #include "services/file_removal.h"
+#include "services/free_names.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,21 +30,27 @@ struct Folder {
     qint64 releasedAt = -1;  // on the run's clock; -1 while the drag still needs it
 };
 
+// The list is the GUI thread's, but a copy short of room sweeps it from the engine worker (see
+// scratch_room.h): every look at it holds the lock, and folders are removed after it is let go.
+std::mutex g_foldersMutex;
+
 QList<Folder>& folders()
 {
     static QList<Folder> list;
     return list;
 }
 
-QElapsedTimer& clock()
+const QElapsedTimer& clock()
 {
-    static QElapsedTimer timer;
-    if (!timer.isValid())
-        timer.start();
+    static const QElapsedTimer timer = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
     return timer;
 }
 
-int g_graceSeconds = 60;
+std::atomic<int> g_graceSeconds{60};
 // After this many grace periods a timer tidies up even when no further drag comes.
 constexpr int kTimerGraces = 10;
 
@@ -74,13 +85,19 @@ bool removeFolder(const QString& path)
 
 void removeWhere(const std::function<bool(const Folder&)>& condition)
 {
-    QList<Folder>& list = folders();
-    for (qsizetype i = list.size() - 1; i >= 0; --i) {
-        if (!condition(list[i]))
-            continue;
-        removeFolder(list[i].path);
-        list.removeAt(i);
+    QStringList gone;
+    {
+        const std::lock_guard lock(g_foldersMutex);
+        QList<Folder>& list = folders();
+        for (qsizetype i = list.size() - 1; i >= 0; --i) {
+            if (!condition(list[i]))
+                continue;
+            gone << list[i].path;
+            list.removeAt(i);
+        }
     }
+    for (const QString& path : gone)
+        removeFolder(path);
 }
 
 }  // namespace
@@ -108,22 +125,47 @@ QString create()
     if (!::mkdtemp(templ.data()))
         return {};
     const QString path = QFile::decodeName(templ);
-    folders().append({path, -1});
+    {
+        const std::lock_guard lock(g_foldersMutex);
+        folders().append({path, -1});
+    }
+    // A drag's folder whose receiver has had its time gives way to a copy that needs the room, at once
+    // rather than at the next drag or the timer.
+    static const bool sweeping = (addScratchRoomSweeper([] { sweep(); }), true);
+    Q_UNUSED(sweeping);
     return path;
+}
+
+QStringList linkCopies(const QString& folder, const QStringList& files)
+{
+    QStringList made;
+    for (const QString& file : files) {
+        const QString link = globalGenerateOnlyOnePath(folder, QFileInfo(file).fileName());
+        if (link.isEmpty() || ::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()) != 0) {
+            for (const QString& path : made)
+                QFile::remove(path);
+            return {};
+        }
+        made << link;
+    }
+    return made;
 }
 
 void release(const QString& folder)
 {
-    for (Folder& entry : folders())
-        if (entry.path == folder && entry.releasedAt < 0)
-            entry.releasedAt = clock().elapsed();
+    {
+        const std::lock_guard lock(g_foldersMutex);
+        for (Folder& entry : folders())
+            if (entry.path == folder && entry.releasedAt < 0)
+                entry.releasedAt = clock().elapsed();
+    }
     static QTimer* timer = [] {
         auto* t = new QTimer;
         t->setSingleShot(true);
         QObject::connect(t, &QTimer::timeout, [] { sweep(); });
         return t;
     }();
-    timer->start(g_graceSeconds * 1000 * kTimerGraces);
+    timer->start(g_graceSeconds.load() * 1000 * kTimerGraces);
 }
 
 void discard(const QString& folder)
@@ -135,7 +177,7 @@ void sweep()
 {
     const qint64 now = clock().elapsed();
     removeWhere([&](const Folder& entry) {
-        return entry.releasedAt >= 0 && now - entry.releasedAt >= qint64(g_graceSeconds) * 1000;
+        return entry.releasedAt >= 0 && now - entry.releasedAt >= qint64(g_graceSeconds.load()) * 1000;
     });
 }
 
@@ -167,7 +209,7 @@ void removeStale()
 
 void setGraceSeconds(int seconds)
 {
-    g_graceSeconds = seconds;
+    g_graceSeconds.store(seconds);
 }
 
 }  // namespace drag_folders

@@ -7,8 +7,9 @@
 //
 // A drag's folder is kept while the drag runs and for a while after it ended, because the receiver
 // copies the files after the drop; it is removed at the next drag once that while has passed, by a
-// timer after a longer while, at the end of the run, or at once when the drag never began. Nothing
-// outside the drag root is ever removed. GUI thread only.
+// timer after a longer while, when a copy of the program's own needs the room (scratch_room.h), at the
+// end of the run, or at once when the drag never began. Nothing outside the drag root is ever removed.
+// GUI thread only, but for sweep, which a copy short of room runs from the engine worker.
 
 #include <QString>
 
@@ -21,13 +22,20 @@ QString root();
 // A new, empty folder for one drag; empty on failure.
 QString create();
 
+// Hard links in `folder` (a drag's) to `files`, the program's own whole copies of the dragged entries,
+// each under its own name (a free one where two share it): the receiver gets those very bytes, and the
+// room they take is not taken twice. Empty, with nothing left in the folder, when any of them cannot be
+// linked (a copy on another file system).
+QStringList linkCopies(const QString& folder, const QStringList& files);
+
 // The drag no longer needs its folder: it is removed once `graceSeconds` have passed (see sweep).
 void release(const QString& folder);
 
 // Removes a folder of this run at once (a drag that never began: its files were never handed over).
 void discard(const QString& folder);
 
-// Removes the released folders whose grace has passed. Runs when a drag starts and on a timer.
+// Removes the released folders whose grace has passed. Runs when a drag starts, on a timer, and when a
+// copy of the program's own would not fit (any thread).
 void sweep();
 
 // Removes every folder of this run (the application ends).

@@ -233,9 +233,23 @@ bool ArchiveDragMimeData::dragTableItemsFromAppToOutside(const QString& strDropD
                                                          std::function<void(const QStringList& sMadePaths)> done) const
 {
     const DragOutPlan& plan = m_plan;
-    if (!plan.sEntries.isEmpty())
+    if (!plan.sEntries.isEmpty()) {
+        // Entries the pane holds whole copies of (the one its preview shows) are handed over as those
+        // copies: never extracted a second time, nor refused for the room their own copy takes.
+        QStringList copies;
+        for (const FileInfoPtr& entry : plan.sEntries)
+            if (const QString copy = m_request.sArchivePane ? m_request.sArchivePane->wholeCopyOf(*entry) : QString();
+                !copy.isEmpty())
+                copies << copy;
+        if (const QStringList linked = copies.size() == plan.sEntries.size()
+                                           ? drag_folders::linkCopies(strDropDesPath, copies) : QStringList();
+            !linked.isEmpty()) {
+            done(linked);
+            return true;
+        }
         return extractFileItemFromArchiveFile(plan.sEntries, strDropDesPath, plan.strArchive, plan.strTempTar,
                                               std::move(done));
+    }
     if (plan.iWay == DragExecution::extract) {
         return uncompressFilesForDragToOutside(
             plan.sSources, strDropDesPath, [made, done](std::shared_ptr<UncompressResult> r) {

@@ -35,6 +35,9 @@ public:
     // The archive whose entries the pane shows, and the inner tar a listing unpacked for it.
     virtual QString shownArchivePath() const = 0;
     virtual QString shownTempTarPath() const = 0;
+    // The pane's own whole copy of an entry of the shown archive (the one its preview shows), which a drag
+    // hands over rather than extracting the entry again; empty when it has none.
+    virtual QString wholeCopyOf(const FileInfo& entry) const = 0;
 
     // ---- rows ---------------------------------------------------------------------------------------
     // Rows to insert: new rows for the finished results of a drop on sDropItem (null when that row is

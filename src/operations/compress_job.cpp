@@ -20,6 +20,9 @@
 #include "services/path_strings.h"
 #include "services/standard_folders.h"
 
+#include <QDirIterator>
+#include <QFileInfo>
+
 #include <cstring>
 
 namespace {
@@ -117,6 +120,48 @@ WrittenArchive writeArchive(const CompressFileInfo& info, const QString& folder,
     return out;
 }
 
+// Why the tar of an archive of the user's could not be made: the cache, where it goes first, had no
+// room for it. The destination was never written, and is not blamed; the notice names the archive.
+QString tarNoRoomReason()
+{
+    const QString cache = QFileInfo(QDir::cleanPath(globalGetTemporaryPath())).path();
+    return localizedString(QStringLiteral("msg.compressTarNoSpace")).arg(cache);
+}
+
+// The room a tar of the sources takes at least: a 512-byte header for every item and every file's data
+// in 512-byte blocks, then the two closing blocks. Long names and the record's padding come on top, for
+// the watch to bound.
+qint64 tarBytesOf(const QStringList& sources)
+{
+    constexpr qint64 block = 512;
+    const auto item = [](const QFileInfo& info) {
+        const qint64 data = info.isFile() && !info.isSymLink() ? info.size() : 0;
+        return block + (data + block - 1) / block * block;
+    };
+    qint64 bytes = 2 * block;
+    for (const QString& source : sources) {
+        const QFileInfo info(source);
+        bytes += item(info);
+        if (!info.isDir() || info.isSymLink())
+            continue;
+        QDirIterator it(source, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            bytes += item(it.fileInfo());
+        }
+    }
+    return bytes;
+}
+
+// What a failed tar step is told with: the cache's lack of room, or what the engine said.
+QString tarFailureReason(AppResultCode code)
+{
+    if (code == AppResultCode::E_USER_CANCEL)
+        return {};
+    return code == AppResultCode::E_HDD_FULL ? tarNoRoomReason() : engineFailureReason();
+}
+
 // An archive of the program's own that found no room in its scratch space: the sources are sound, and
 // that is said once, by the archive's name.
 void tellNoRoomFor(const QString& strArchiveName)
@@ -212,9 +257,7 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
         QStringList inputs = info.sSourcePaths;
         QString tarPath;
         if (needTar) {
-            const auto tar = [&] { return packageToTemporaryTar(info.sSourcePaths, info.strStoreName, tarPath); };
-            const AppResultCode tarResult =
-                info.dwScratchBytes < 0 ? tar() : writeWithinScratchRoom(globalGetTemporaryPath(), info.dwScratchBytes, tar);
+            const AppResultCode tarResult = packageToTemporaryTar(info.sSourcePaths, info.strStoreName, tarPath);
             if (tarResult != AppResultCode::SUCCESS) {
                 failed(info.sSourcePaths);
                 result.add(info.sSourcePaths, QString(), tarResult);
@@ -222,8 +265,7 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
                     tellNoRoomFor(info.strStoreName);
                 else
                     executeCompressOverOperate(info.sSourcePaths, archivePath, tarResult, false, info.bIsCompress,
-                                               tarResult == AppResultCode::E_USER_CANCEL ? QString()
-                                                                                         : engineFailureReason());
+                                               tarFailureReason(tarResult));
                 return;
             }
             noteLeftOut(info.sSourcePaths);
@@ -268,8 +310,7 @@ void ZipManager::runCompressJob(const CompressFileInfo& info, bool reveal, Compr
                     failed({source});
                     result.add({source}, QString(), tarResult);
                     executeCompressOverOperate({source}, archivePath, tarResult, false, info.bIsCompress,
-                                               tarResult == AppResultCode::E_USER_CANCEL ? QString()
-                                                                                         : engineFailureReason());
+                                               tarFailureReason(tarResult));
                     continue;
                 }
                 noteLeftOut({source});
@@ -324,7 +365,11 @@ AppResultCode ZipManager::packageToTemporaryTar(const QStringList& sSourceFiles,
     globalRemoveItem(pathByAppendingComponent(folder, tarName));
     const QString tarPath = globalGenerateOnlyOnePath(folder, tarName);
 
-    const AppResultCode code = executeCommand(buildTarStepCommand(tarPath, sSourceFiles));
+    // The tar is a copy of the program's own in the cache, whoever the archive is for: held to the room
+    // there, refused up front by the size of the sources or stopped before the disk is full.
+    const AppResultCode code = writeWithinScratchRoom(folder, tarBytesOf(sSourceFiles), [&] {
+        return executeCommand(buildTarStepCommand(tarPath, sSourceFiles));
+    });
     if (code == AppResultCode::SUCCESS)
         strTarFilePath = tarPath;
     else

@@ -55,12 +55,14 @@ void removeCreated(QStringList& created)
 }
 
 // What a copy of the program's own needs on its disk: the chosen entries' recorded sizes, or the
-// whole archive's as its listing (the content check) added them up.
+// whole archive's as its listing (the content check) added them up; each only as far as the archive's
+// size can hold it. A size that cannot be believed is left to the watch: a damaged entry is then told
+// by what the engine found, and "no room" only where the room truly ran out.
 qint64 scratchBytesOf(const UncompressFileInfo& request)
 {
     if (!request.sSpecifyFiles.isEmpty())
-        return request.dwScratchBytes;
-    return std::max(request.dwScratchBytes,
+        return believableRecordedSize(request.strArchiveFilePath, request.dwScratchBytes);
+    return std::max(believableRecordedSize(request.strArchiveFilePath, request.dwScratchBytes),
                     believableRecordedSize(request.strArchiveFilePath, g_sCheckArchiveFile.recordedBytes()));
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/zip_engine.h"
 #include "operations/engine_problems.h"
+#include "operations/zip_manager.h"
 #include "services/file_queries.h"
 #include "services/file_system_calls.h"
 
@@ -13,8 +14,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <sys/statvfs.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -90,27 +93,43 @@ bool engineFoundDiskFull()
     return std::any_of(lines.cbegin(), lines.cend(), [&full](const QString& line) { return line.contains(full); });
 }
 
-// How many times its own size a sound stream of the format that `head` begins can unpack to at most;
-// 0 for a file that is no single stream with a size to believe.
+// How many times its own size a sound file of the format that `head` begins can unpack to at most;
+// 0 for a file whose recorded size is never to be believed before it is unpacked; -1 for a format whose
+// bound is not known here, whose recorded sizes are believed as they are.
 //
-// LZMA (xz, lzma, lzip) codes a repeated 273-byte match in about 14 binary decisions, each of which
-// costs at least 0.022 bits however sure the model is: about 7,000 to 1, as 256 MiB of zeros makes
-// 38 kB with lzip -9 and 39 kB with xz -9; the bound doubles that for the headers of tiny files.
+// LZMA (xz, lzma, lzip, and the 7z and RAR archives that use it or a method of its kind) codes a
+// repeated 273-byte match in about 14 binary decisions, each of which costs at least 0.022 bits however
+// sure the model is: about 7,000 to 1, as 256 MiB of zeros makes 38 kB with lzip -9 and 39 kB with
+// xz -9; the bound doubles that for the headers of tiny files. A zip's entries are deflated: at most
+// 258 bytes a match for at least one bit, 1,032 to 1, here doubled. A tar stores its entries as they are.
+// Other methods (bzip2's runs reach a million to 1) are rare in those archives: what they record beyond
+// the bound is not believed, and the watch bounds what they write.
 // gzip records its size in its last four bytes, and a cut gzip's are whatever deflated data the cut left
 // there: below any bound they may read as a size that does not fit, and a damaged file would be told
 // short of room. Its size is never believed before it is unpacked; the watch alone bounds it.
-// bzip2 and the others record no size that the engine reads before unpacking.
+// bzip2 and the other single streams record no size that the engine reads before unpacking.
 qint64 largestRatio(const QByteArray& head)
 {
-    if (head.startsWith(QByteArray("\xfd" "7zXZ\0", 6)) || head.startsWith("LZIP") || head.startsWith("\x5d\x00"))
+    if (head.startsWith(QByteArray("\xfd" "7zXZ\0", 6)) || head.startsWith("LZIP") || head.startsWith("\x5d\x00")
+        || head.startsWith("7z\xbc\xaf\x27\x1c") || head.startsWith("Rar!\x1a\x07"))
         return 16384;
-    return 0;
+    if (head.startsWith("PK\x03\x04"))
+        return 2048;
+    if (head.mid(257, 5) == "ustar")
+        return 1;
+    if (head.startsWith("\x1f\x8b") || head.startsWith("BZh") || head.startsWith("\x28\xb5\x2f\xfd")
+        || head.startsWith("\x1f\x9d"))
+        return 0;
+    return -1;
 }
 
-bool isSingleStream(const QByteArray& head)
+// A volume of a set holds only part of what its entries were packed into: its own size bounds nothing.
+bool isPartOfSet(const QString& strPath)
 {
-    return largestRatio(head) > 0 || head.startsWith("\x1f\x8b") || head.startsWith("BZh")
-        || head.startsWith("\x28\xb5\x2f\xfd") || head.startsWith("\x1f\x9d");
+    bool volume = false;
+    QString first;
+    return (ZipManager::analyseArchiveVolumeInfo(strPath, volume, first) && volume)
+           || !ZipManager::firstPartOfNamedSet(strPath).isEmpty();
 }
 
 // The folder a copy goes into is often made by the copy itself (an entry's folders in the archive): its
@@ -143,13 +162,13 @@ qint64 believableRecordedSize(const QString& strArchivePath, qint64 recordedSize
     QFile file(strArchivePath);
     if (!file.open(QIODevice::ReadOnly))
         return recordedSize;
-    const QByteArray head = file.read(6);
-    if (!isSingleStream(head))
+    const qint64 ratio = largestRatio(file.read(262));
+    if (ratio < 0 || (ratio > 0 && isPartOfSet(strArchivePath)))
         return recordedSize;
-    const qint64 ratio = largestRatio(head);
     const qint64 packed = file.size();
-    // Beyond the bound the size field is not the stream's: only the watch while writing bounds it.
-    if (ratio == 0 || packed <= 0 || recordedSize / ratio > packed)
+    // Beyond the bound the size is not what the entries hold (a damaged header, a cut file): only the
+    // watch while writing bounds it.
+    if (ratio == 0 || packed <= 0 || (recordedSize - 1) / ratio >= packed)
         return 0;
     return recordedSize;
 }
@@ -161,11 +180,36 @@ bool fitsBeside(qint64 available, qint64 margin, qint64 neededBytes)
     return available < 0 || available - margin >= std::max<qint64>(neededBytes, 0);
 }
 
+std::mutex g_sweepersMutex;
+std::vector<std::function<void()>> g_sweepers;
+
+void runSweepers()
+{
+    std::vector<std::function<void()>> sweepers;
+    {
+        const std::lock_guard lock(g_sweepersMutex);
+        sweepers = g_sweepers;
+    }
+    for (const auto& sweep : sweepers)
+        sweep();
+}
+
 }  // namespace
+
+void addScratchRoomSweeper(std::function<void()> sweep)
+{
+    const std::lock_guard lock(g_sweepersMutex);
+    g_sweepers.push_back(std::move(sweep));
+}
 
 bool fitsScratchRoom(const QString& strFolder, qint64 neededBytes)
 {
-    const DiskSpace space = globalGetDiskSpace(existingFolderOf(strFolder));
+    const QString existing = existingFolderOf(strFolder);
+    DiskSpace space = globalGetDiskSpace(existing);
+    if (fitsBeside(space.available, scratchSpaceMargin(space.total), neededBytes))
+        return true;
+    runSweepers();
+    space = globalGetDiskSpace(existing);
     return fitsBeside(space.available, scratchSpaceMargin(space.total), neededBytes);
 }
 
@@ -173,10 +217,15 @@ AppResultCode writeWithinScratchRoom(const QString& strFolder, qint64 neededByte
                                      const std::function<AppResultCode()>& write, const FreeBytesQuery& freeBytes)
 {
     const QString existing = existingFolderOf(strFolder);
-    const DiskSpace space = globalGetDiskSpace(existing);
+    DiskSpace space = globalGetDiskSpace(existing);
     const qint64 margin = scratchSpaceMargin(space.total);
-    if (!fitsBeside(freeBytes ? freeBytes(strFolder) : space.available, margin, neededBytes))
-        return AppResultCode::E_HDD_FULL;
+    const auto available = [&] { return freeBytes ? freeBytes(strFolder) : space.available; };
+    if (!fitsBeside(available(), margin, neededBytes)) {
+        runSweepers();
+        space = globalGetDiskSpace(existing);
+        if (!fitsBeside(available(), margin, neededBytes))
+            return AppResultCode::E_HDD_FULL;
+    }
 
     AppResultCode code;
     bool ranOut = false;

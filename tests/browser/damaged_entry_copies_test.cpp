@@ -57,19 +57,6 @@ bool makeSizesLie(const QString& archive)
     return makeFixtures(QFileInfo(archive).path()) && QFileInfo::exists(archive);
 }
 
-// The one alert up now, closed once read; empty when none came. A second one up after it is a failure.
-QString oneAlert(ArchiveViewController& pane)
-{
-    if (!QTest::qWaitFor([&] { return visibleAlert(pane) != nullptr; }, 60000) || !waitIdle())
-        return {};
-    QMessageBox* alert = visibleAlert(pane);
-    const QString text = alertText(*alert);
-    alert->close();
-    QTest::qWait(100);
-    EXPECT_EQ(visibleAlert(pane), nullptr) << "one alert, not more";
-    return text;
-}
-
 QStringList copiesOf(const QString& name)
 {
     return filesUnder(g_strTempViewPath()).filter(QRegularExpression("/" + QRegularExpression::escape(name) + "$"));

@@ -12,6 +12,8 @@
 #include "shell/selection_hooks.h"
 #include "support/reference_7z.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 namespace browser_test {
@@ -98,6 +100,19 @@ inline QByteArray contentOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no copy>");
+}
+
+// The one alert up now, closed once read; empty when none came. A second one up after it is a failure.
+inline QString oneAlert(ArchiveViewController& pane)
+{
+    if (!QTest::qWaitFor([&] { return visibleAlert(pane) != nullptr; }, 60000) || !waitIdle())
+        return {};
+    QMessageBox* alert = visibleAlert(pane);
+    const QString text = alertText(*alert);
+    alert->close();
+    QTest::qWait(100);
+    EXPECT_EQ(visibleAlert(pane), nullptr) << "one alert, not more";
+    return text;
 }
 
 // The pane on an archive (or a folder), through the operations manager, with the preview shown.
