@@ -15,6 +15,8 @@
 //   bench_gui_stalls damaged ARCHIVE   the archive pane shows the archive with the preview pane on, its
 //                                      entry "sound.wav" is previewed, then its entry "damaged.bin" is
 //                                      selected, whose data fails its check once all of it is copied
+//   bench_gui_stalls media FOLDER      the preview pane plays FOLDER's "sound.wav", then shows its "note.txt";
+//                                      then it plays "clip.avi" and shows "note.txt" again
 
 #include "browser/archive_view_controller.h"
 #include "browser/view_content_info.h"
@@ -23,6 +25,8 @@
 #include "operations/operations_startup.h"
 #include "operations/zip_manager.h"
 #include "preview/archive_preview_table.h"
+#include "preview/media_player_host.h"
+#include "preview/media_viewer.h"
 #include "preview/preview_controller.h"
 #include "preview/viewer_area.h"
 #include "model/strings.h"
@@ -37,6 +41,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include "event_turns.h"
@@ -233,6 +238,47 @@ bool previewDamagedEntry(ArchiveViewController& pane, StallProbe& probe, bool& l
     return ok;
 }
 
+// The preview pane plays a medium as the user starts it, with its play button, and the step is the
+// pane moving on to a small text file while it plays, until the player is let go of.
+int runMedia(const QString& folder)
+{
+    PreviewController preview;
+    preview.resize(400, 700);
+    preview.show();
+    settle(200);
+    StallProbe probe;
+    const QDir dir(folder);
+    const QString note = dir.filePath(QStringLiteral("note.txt"));
+    const auto showing = [&](PreviewViewer viewer) {
+        return preview.viewerArea()->currentViewer() == viewer && !preview.viewerArea()->isLoading();
+    };
+    // What a first showing of a text costs once (the fonts) is paid before.
+    preview.previewFile(note, OperateFileType::LocalNormalFile);
+    turnUntil([&] { return showing(PreviewViewer::text); }, 600000);
+    settle(300);
+    bool ok = true;
+    const std::pair<const char*, const char*> media[] = {{"sound.wav", "leave-playing-sound"},
+                                                         {"clip.avi", "leave-playing-video"}};
+    for (const auto& [name, step] : media) {
+        bool loaded = false;
+        const QMetaObject::Connection info =
+            QObject::connect(&preview, &PreviewController::moreInfoReady, [&](const QString&) { loaded = true; });
+        preview.previewFile(dir.filePath(QString::fromLatin1(name)), OperateFileType::LocalNormalFile);
+        turnUntil([&] { return loaded && showing(PreviewViewer::audiovisual); }, 600000);
+        QObject::disconnect(info);
+        MediaViewer* viewer = preview.viewerArea()->mediaViewer();
+        if (!viewer)
+            return 1;
+        viewer->playButton()->click();
+        if (!turnUntil([&] { return viewer->isPlaying(); }, 600000))
+            return 1;
+        settle(500);
+        ok = probe.run(step, [&] { preview.previewFile(note, OperateFileType::LocalNormalFile); },
+                       [&] { return showing(PreviewViewer::text) && !MediaPlayerHost::isReleasing(); }) && ok;
+    }
+    return ok ? 0 : 1;
+}
+
 int runBrowser(const QString& mode, const QString& path)
 {
     initOperations();
@@ -382,12 +428,14 @@ int main(int argc, char** argv)
         qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     if (argc < 3) {
-        std::fputs("usage: bench_gui_stalls idle|layout|expand|chosen|preview|open|damaged PATH\n", stderr);
+        std::fputs("usage: bench_gui_stalls idle|layout|expand|chosen|preview|open|damaged|media PATH\n", stderr);
         return 2;
     }
     const QString mode = QString::fromLocal8Bit(argv[1]);
     const QString path = QDir::cleanPath(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath());
     if (mode == QLatin1String("preview"))
         return runPreview(path);
+    if (mode == QLatin1String("media"))
+        return runMedia(path);
     return runBrowser(mode, path);
 }

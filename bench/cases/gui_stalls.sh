@@ -6,7 +6,8 @@
 # list, a 500,000-entry zip listed in the preview pane and sorted by each column, and a 1,000,000-entry
 # zip opened (and closed) in the archive pane, and a damaged 64 MB entry of a zip selected with the preview
 # pane on, until the pane says it could not be read (its copy, written whole before its check fails, must
-# not stay in the viewing copy folder: a note on standard error says so). The first line is the pane doing nothing for three
+# not stay in the viewing copy folder: a note on standard error says so), and a sound and a clip with
+# sound left by the preview pane while they play, until their players are freed. The first line is the pane doing nothing for three
 # seconds: what the machine alone costs the GUI thread. No reference command shows these, so these are
 # plain figures; each step runs once. BENCH_TRACE=1 prints what makes up each long gap on standard error.
 set -euo pipefail
@@ -76,4 +77,19 @@ notes() {
   if [ -n "${BENCH_TRACE:-}" ]; then cat; else grep '^note: ' || true; fi
 }
 { "$tool" damaged "$dir/damaged.zip" 2>&1 >&3 | notes >&2; } 3>&1
+mkdir "$dir/media"
+python3 - "$dir/media/sound.wav" <<'PY'
+import math, struct, sys, wave
+with wave.open(sys.argv[1], "wb") as w:
+    w.setnchannels(2)
+    w.setsampwidth(2)
+    w.setframerate(44100)
+    tone = b"".join(struct.pack("<h", int(8000 * math.sin(i * 0.05))) * 2 for i in range(44100))
+    w.writeframes(tone * 20)
+PY
+gst-launch-1.0 -q avimux name=mux ! filesink location="$dir/media/clip.avi" \
+  videotestsrc num-buffers=600 ! video/x-raw,width=640,height=360,framerate=30/1 ! jpegenc ! mux. \
+  audiotestsrc num-buffers=900 samplesperbuffer=1024 ! audio/x-raw,format=S16LE,rate=44100,channels=2 ! mux.
+echo "a note" >"$dir/media/note.txt"
+"$tool" media "$dir/media" 2>"$errors"
 rm -rf "$dir"

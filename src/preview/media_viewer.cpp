@@ -2,32 +2,25 @@
 
 #include "model/strings.h"
 #include "preview/info_lines.h"
+#include "preview/media_player_host.h"
 #include "preview/video_picture.h"
 
-#include <QAudioOutput>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMediaMetaData>
-#include <QMediaPlayer>
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
-#include <QVideoSink>
 
-#include <cmath>
 #include <limits>
 
 MediaViewer::MediaViewer(QWidget* parent)
-    : QWidget(parent), m_player(new QMediaPlayer(this)), m_audio(new QAudioOutput(this)), m_video(new VideoPicture(this)),
+    : QWidget(parent), m_host(MediaPlayerHost::create()), m_video(new VideoPicture(this)),
       m_bar(new QWidget(this)), m_play(new QToolButton(m_bar)), m_slider(new QSlider(Qt::Horizontal, m_bar)),
       m_time(new QLabel(m_bar)), m_fullScreen(new QToolButton(m_bar)), m_filler(new QWidget(this))
 {
     setFocusPolicy(Qt::StrongFocus);
-    m_player->setAudioOutput(m_audio);
-    m_player->setVideoOutput(m_video->videoSink());
     m_play->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     m_play->setAutoRaise(true);
     m_time->setTextFormat(Qt::PlainText);
@@ -51,50 +44,35 @@ MediaViewer::MediaViewer(QWidget* parent)
     showPicture(false);
     m_video->installEventFilter(this);
     connect(m_fullScreen, &QToolButton::clicked, this, [this] { setFullScreenView(!m_isFullScreen); });
-    connect(m_player, &QMediaPlayer::hasVideoChanged, this, &MediaViewer::showPicture);
-
-    connect(m_play, &QToolButton::clicked, this, [this] {
-        if (m_player->playbackState() == QMediaPlayer::PlayingState)
-            m_player->pause();
-        else
-            m_player->play();
+    // The host lives on the media thread: every connection below is queued.
+    connect(m_host, &MediaPlayerHost::hasVideoChanged, this, &MediaViewer::showPicture);
+    connect(m_play, &QToolButton::clicked, this, [this] { m_host->togglePlay(); });
+    connect(m_host, &MediaPlayerHost::playingChanged, this, [this](bool playing) {
+        m_playing = playing;
+        m_play->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
     });
-    connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-        m_play->setIcon(style()->standardIcon(state == QMediaPlayer::PlayingState ? QStyle::SP_MediaPause
-                                                                                  : QStyle::SP_MediaPlay));
-    });
-    connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 duration) {
+    connect(m_host, &MediaPlayerHost::durationChanged, this, [this](qint64 duration) {
+        m_durationMs = duration;
         m_slider->setRange(0, int(qMin<qint64>(duration, std::numeric_limits<int>::max())));
     });
-    connect(m_player, &QMediaPlayer::positionChanged, this, &MediaViewer::showPosition);
-    connect(m_slider, &QSlider::sliderMoved, m_player, [this](int value) { m_player->setPosition(value); });
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia
-            || status == QMediaPlayer::InvalidMedia)
-            reportInfo();
-    });
-    connect(m_player, &QMediaPlayer::errorOccurred, this, [this] { reportInfo(); });
-    connect(m_player, &QMediaPlayer::metaDataChanged, this, &MediaViewer::refreshInfo);
-    connect(m_player, &QMediaPlayer::tracksChanged, this, &MediaViewer::refreshInfo);
-    connect(m_video->videoSink(), &QVideoSink::videoSizeChanged, this, &MediaViewer::refreshInfo, Qt::QueuedConnection);
+    connect(m_host, &MediaPlayerHost::positionChanged, this, &MediaViewer::showPosition);
+    connect(m_slider, &QSlider::sliderMoved, this, [this](int value) { m_host->seek(value); });
+    connect(m_host, &MediaPlayerHost::mediaInfoReady, this, &MediaViewer::mediaInfoReady);
+    connect(m_host, &MediaPlayerHost::frameReady, this, [this] { m_video->setFrame(m_host->takeFrame()); });
     applyControlsStyle();
 }
 
 MediaViewer::~MediaViewer()
 {
-    m_player->stop();
+    // The picture shown shares its data with the player's buffers: it goes before the player.
+    m_video->setFrame(QVideoFrame());
+    MediaPlayerHost::release(m_host);
 }
 
 void MediaViewer::setSource(const QString& strPath)
 {
-    m_reported = false;
-    m_player->setSource(QUrl::fromLocalFile(strPath));
-}
-
-void MediaViewer::stop()
-{
-    m_player->setPosition(0);
-    m_player->pause();
+    m_source = QUrl::fromLocalFile(strPath);
+    m_host->open(strPath);
 }
 
 bool MediaViewer::showsPicture() const
@@ -175,58 +153,5 @@ void MediaViewer::showPosition(qint64 positionMs)
     if (!m_slider->isSliderDown())
         m_slider->setValue(int(qMin<qint64>(positionMs, std::numeric_limits<int>::max())));
     m_time->setText(convertSecondsToString(positionMs / 1000) + QStringLiteral(" / ")
-                    + convertSecondsToString(m_player->duration() / 1000));
-}
-
-double MediaViewer::durationSeconds() const
-{
-    const qint64 duration = m_player->duration();
-    return duration > 0 ? double(duration) / 1000.0 : std::numeric_limits<double>::quiet_NaN();
-}
-
-std::optional<QSize> MediaViewer::pictureSize() const
-{
-    if (!m_player->hasVideo())
-        return std::nullopt;
-    // The stream's own size where the container does not state one; left out when neither knows.
-    QSize resolution = m_player->metaData().value(QMediaMetaData::Resolution).toSize();
-    const QList<QMediaMetaData> tracks = m_player->videoTracks();
-    const int track = qMax(0, m_player->activeVideoTrack());
-    if (!resolution.isValid() && track < tracks.size())
-        resolution = tracks.at(track).value(QMediaMetaData::Resolution).toSize();
-    // Else the size of the decoded pictures, once the first one has come.
-    if (!resolution.isValid() || resolution.isEmpty())
-        resolution = m_video->videoSink()->videoSize();
-    if (!resolution.isValid() || resolution.isEmpty())
-        return std::nullopt;
-    // A portrait clip is often stored sideways with an orientation that turns it upright.
-    QVariant orientation = m_player->metaData().value(QMediaMetaData::Orientation);
-    if (!orientation.isValid() && track < tracks.size())
-        orientation = tracks.at(track).value(QMediaMetaData::Orientation);
-    return shownPictureSize(resolution, orientationDegrees(orientation));
-}
-
-void MediaViewer::reportInfo()
-{
-    if (m_reported)
-        return;
-    m_reported = true;
-    m_reportedPicture = pictureSize();
-    // Pausing a loaded medium shows its first picture without starting it.
-    if (m_player->hasVideo() && m_player->playbackState() == QMediaPlayer::StoppedState)
-        m_player->pause();
-    showPosition(m_player->position());
-    emit mediaInfoReady(durationSeconds(), m_reportedPicture);
-}
-
-void MediaViewer::refreshInfo()
-{
-    // Some media name their picture's size only once the first picture is decoded.
-    if (!m_reported)
-        return;
-    const std::optional<QSize> picture = pictureSize();
-    if (picture == m_reportedPicture)
-        return;
-    m_reportedPicture = picture;
-    emit mediaInfoReady(durationSeconds(), picture);
+                    + convertSecondsToString(m_durationMs / 1000));
 }

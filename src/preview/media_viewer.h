@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QSize>
+#include <QUrl>
 #include <QWidget>
 
 #include <optional>
 
-class QAudioOutput;
+class MediaPlayerHost;
 class QLabel;
-class QMediaPlayer;
 class QSlider;
 class QToolButton;
 class VideoPicture;
@@ -16,7 +16,8 @@ class VideoPicture;
 // the time and the full-screen toggle. Sound alone shows the bar only. Playback starts only when the
 // user asks. Below 335 pixels of width the bar drops its position slider (the minimal style); from 335
 // on it shows everything (the inline style). Full screen takes the picture and the bar together: the
-// button, the F key or a double click on the picture toggle it, Escape leaves it.
+// button, the F key or a double click on the picture toggle it, Escape leaves it. The player itself lives
+// on the media thread (media_player_host.h): the viewer shows what it hears from it.
 class MediaViewer : public QWidget {
     Q_OBJECT
 public:
@@ -26,10 +27,11 @@ public:
     ~MediaViewer() override;
 
     void setSource(const QString& strPath);
-    // Seeks to the start and pauses.
-    void stop();
+    QUrl source() const { return m_source; }
     bool isInlineStyle() const;
-    QMediaPlayer* player() const { return m_player; }
+    // As the player last said.
+    bool isPlaying() const { return m_playing; }
+    MediaPlayerHost* playerHost() const { return m_host; }
     QToolButton* playButton() const { return m_play; }
     QToolButton* fullScreenButton() const { return m_fullScreen; }
     VideoPicture* videoPicture() const { return m_video; }
@@ -52,14 +54,12 @@ protected:
 private:
     void applyControlsStyle();
     void showPosition(qint64 positionMs);
-    void reportInfo();
-    void refreshInfo();
-    double durationSeconds() const;
-    std::optional<QSize> pictureSize() const;
     void showPicture(bool hasVideo);
 
-    QMediaPlayer* m_player;
-    QAudioOutput* m_audio;
+    MediaPlayerHost* m_host;
+    QUrl m_source;
+    bool m_playing = false;
+    qint64 m_durationMs = 0;
     VideoPicture* m_video;
     QWidget* m_bar;
     QToolButton* m_play;
@@ -67,7 +67,5 @@ private:
     QLabel* m_time;
     QToolButton* m_fullScreen;
     QWidget* m_filler;
-    bool m_reported = false;
-    std::optional<QSize> m_reportedPicture;
     bool m_isFullScreen = false;
 };

@@ -58,7 +58,6 @@ PreviewController::PreviewController(QWidget* parent)
       m_ctrlShareButton(new QPushButton(this)), m_ctrlBottomLine(line(this)), m_viewers(new ViewerArea(this))
 {
     setObjectName(QStringLiteral("previewPane"));
-    setMinimumWidth(120);
     m_ctrlFileIconImage->setAutoRaise(true);
     m_ctrlFileIconImage->setIconSize(QSize(64, 64));
     m_ctrlFileIconImage->setFocusPolicy(Qt::NoFocus);

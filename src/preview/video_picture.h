@@ -3,24 +3,21 @@
 #include <QVideoFrame>
 #include <QWidget>
 
-class QVideoSink;
-
-// The pictures of a medium, drawn by the widget itself from a video sink, in proportion on black.
-// Qt's own video widget draws through OpenGL wherever the X server offers it, and with Mesa's software
-// renderer (virtual machines, remote desktops) its pictures never arrived: the preview stayed black and
-// the medium's size unknown. A sink of our own gets each decoded picture whatever the display offers.
+// The pictures of a medium, drawn by the widget itself, in proportion on black, from the frames its
+// player hands over. Qt's own video widget draws through OpenGL wherever the X server offers it, and with
+// Mesa's software renderer (virtual machines, remote desktops) its pictures never arrived: the preview
+// stayed black and the medium's size unknown. Plain frames arrive whatever the display offers.
 class VideoPicture : public QWidget {
     Q_OBJECT
 public:
     explicit VideoPicture(QWidget* parent = nullptr);
 
-    // What the player is given as its video output.
-    QVideoSink* videoSink() const { return m_sink; }
+    // The frame is kept (it shares its data) and drawn at the next paint.
+    void setFrame(const QVideoFrame& frame);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QVideoSink* m_sink;
     QVideoFrame m_frame;
 };

@@ -143,9 +143,7 @@ void ViewerArea::removePDFView()
 
 void ViewerArea::removeAVPlayerView()
 {
-    if (!m_media)
-        return;
-    m_media->stop();
+    // The viewer lets go of its player, which stops and is freed on the media thread.
     delete m_media;
 }
 

@@ -37,7 +37,7 @@ public:
     // Chooses the viewer for the row and fills it when the worker is done (`viewerReady`). An archive's
     // table asks for its password only with bAskPassword.
     void showFile(const QString& strPath, OperateFileType iType, bool bAskPassword = true);
-    // Takes the viewer down (a medium is stopped first) and forgets any pending request.
+    // Takes the viewer down (a medium stops, on its own thread) and forgets any pending request.
     void clear();
     // Says in place of a viewer why nothing is shown (the message viewer, as for a file it cannot show).
     void showNotice(const QString& text);

@@ -53,6 +53,9 @@ void MainViewController::initCtrl()
     m_splitView->setStretchFactor(1, 1);
     m_splitView->setStretchFactor(2, 0);
     pane(1)->setMinimumWidth(int(kMiddleViewMinWidth));
+    // The divider rules keep a preview from 100 wide, counted from the divider's position, so with the
+    // divider's own pixel; the splitter must not stop the pane sooner on its own.
+    pane(2)->setMinimumWidth(int(kPreviewCollapseWidth) - m_splitView->handleWidth());
     m_splitView->setConstraint([this](int p, int divider) { return int(constrainSplitPosition(p, divider)); });
     // The window system does not tell when the user starts resizing the window: the widths a resize
     // keeps are taken whenever the user has dragged a divider, so that they are the user's own.
@@ -247,11 +250,12 @@ void MainViewController::windowDidResize()
     if (workspaceOpen)
         m_splitView->setDividerPosition(0, int(m_curLeftViewWidth));
     if (!isPreviewCollapsed()) {
-        // A narrow window takes the width from the preview first, down to its minimum, so that the
-        // browser keeps its own minimum and the workspace its width; the remembered width comes back
-        // when the window grows again.
+        // The preview keeps its remembered width. Only a window too narrow for it takes width from a
+        // preview wider than the one it opens with, down to that width, so that the browser keeps its
+        // own minimum and the workspace its width; the remembered width comes back when the window
+        // grows again. A narrower preview is as the user left it.
         const double room = splitWidth() - (workspaceOpen ? m_curLeftViewWidth + 1 : 0) - kMiddleViewMinWidth - 1;
-        const double right = std::max(kRightViewMinWidth, std::min(m_curRightViewWidth, room));
+        const double right = std::min(m_curRightViewWidth, std::max(kRightViewMinWidth, room));
         m_splitView->setDividerPosition(1, int(splitWidth() - right));
     }
 }

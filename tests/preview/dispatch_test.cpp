@@ -198,7 +198,7 @@ TEST(PreviewDispatch, EachViewerIsBuiltAnewAndTheEarlierOneTakenDown)
     ASSERT_EQ(previewAndWait(pane, second, OperateFileType::LocalNormalFile), PreviewViewer::audiovisual);
     EXPECT_TRUE(player.isNull());
     ASSERT_NE(pane.viewerArea()->mediaViewer(), nullptr);
-    EXPECT_EQ(pane.viewerArea()->mediaViewer()->player()->source(), QUrl::fromLocalFile(second));
+    EXPECT_EQ(pane.viewerArea()->mediaViewer()->source(), QUrl::fromLocalFile(second));
     pane.clearup();
     EXPECT_EQ(pane.viewerArea()->mediaViewer(), nullptr);
     EXPECT_EQ(pane.viewerArea()->textView(), nullptr);

@@ -1,6 +1,7 @@
 // What the pane shows for files without a viewer of their own, for files that share an extension with
 // another type, and for files a viewer cannot show: office documents (text through the engine),
-// thumbnails, SVG, damaged pictures, locked PDFs, sound without a picture and the player's full screen.
+// thumbnails, SVG, damaged pictures, locked PDFs, sound without a picture, the player's full screen and
+// the player let go of.
 
 #include "operations/engine_callbacks.h"
 #include "operations/operation_host.h"
@@ -8,6 +9,7 @@
 #include "platform/password_prompt.h"
 #include "preview/image_view.h"
 #include "preview/video_picture.h"
+#include "preview/media_player_host.h"
 #include "preview/media_viewer.h"
 #include "preview/postscript_picture.h"
 #include "preview/preview_controller.h"
@@ -21,9 +23,13 @@
 #include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 
 using namespace preview_test;
 
@@ -410,6 +416,54 @@ TEST_F(ViewerFallbacks, SoundShowsTheBarAloneAndVideoTogglesFullScreen)
     EXPECT_TRUE(media->isFullScreenView());
     QTest::keyClick(media, Qt::Key_F);
     EXPECT_FALSE(media->isFullScreenView());
+}
+
+struct FreeingWitness : QObject {
+    FreeingWitness(QObject* parent, std::shared_ptr<std::atomic<QThread*>> thread)
+        : QObject(parent), freedOn(std::move(thread))
+    {
+    }
+    ~FreeingWitness() override { freedOn->store(QThread::currentThread()); }
+    std::shared_ptr<std::atomic<QThread*>> freedOn;
+};
+
+// A sound or a clip left while it plays: its player lives and is freed on a thread of its own, never
+// on the GUI thread, and the medium shown after it plays in turn.
+TEST_F(ViewerFallbacks, APlayingMediumIsLetGoOfOffTheGuiThread)
+{
+    const QString sound = writeWav(dir + QStringLiteral("/long.wav"), 30);
+    const QString clip = dir + QStringLiteral("/talk.avi");
+    ASSERT_EQ(brambole::test::runCommand("gst-launch-1.0 -q avimux name=mux ! filesink location='" + clip.toStdString()
+                                         + "' videotestsrc num-buffers=300 ! video/x-raw,width=160,height=120,"
+                                           "framerate=15/1 ! jpegenc ! mux. audiotestsrc num-buffers=200 ! "
+                                           "audio/x-raw,format=S16LE,rate=8000,channels=1 ! mux."),
+              0);
+    const QString note = writeBytes(dir + QStringLiteral("/note.txt"), "after the medium");
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    for (const QString& medium : {sound, clip, sound}) {
+        SCOPED_TRACE(medium.toStdString());
+        QSignalSpy info(&pane, &PreviewController::moreInfoReady);
+        ASSERT_EQ(show(medium), PreviewViewer::audiovisual);
+        ASSERT_TRUE(info.wait(20000));
+        MediaViewer* media = pane.viewerArea()->mediaViewer();
+        // Read once the player has spoken: it was made before it said anything.
+        QMediaPlayer* player = media->playerHost()->player();
+        ASSERT_NE(player, nullptr);
+        EXPECT_NE(player->thread(), QThread::currentThread());
+        // The player cuts its own connections as it goes: a child of it, made on its thread, says where
+        // it is freed.
+        auto freedOn = std::make_shared<std::atomic<QThread*>>(nullptr);
+        QMetaObject::invokeMethod(player, [player, freedOn] { new FreeingWitness(player, freedOn); },
+                                  Qt::BlockingQueuedConnection);
+        QTest::mouseClick(media->playButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([media] { return media->isPlaying(); }, 20000));
+
+        EXPECT_EQ(show(note), PreviewViewer::text);
+        EXPECT_EQ(pane.viewerArea()->mediaViewer(), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([freedOn] { return freedOn->load() && !MediaPlayerHost::isReleasing(); }, 20000));
+        EXPECT_NE(freedOn->load(), QThread::currentThread());
+    }
 }
 
 TEST_F(ViewerFallbacks, PortraitClipReportsItsRotatedSize)

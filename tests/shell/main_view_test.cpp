@@ -41,6 +41,44 @@ struct View {
     QSignalSpy spy{&view, &MainViewController::sidebarStateChanged};
 };
 
+// Drags the handle of a divider with the mouse, as the user does.
+void drag(SplitView* split, int divider, int toX)
+{
+    QSplitterHandle* handle = split->handle(divider + 1);
+    const QPoint grab(handle->width() / 2, handle->height() / 2);
+    QTest::mousePress(handle, Qt::LeftButton, {}, grab);
+    const QPoint target = handle->mapFromParent(QPoint(toX + handle->width() / 2, handle->y() + grab.y()));
+    QTest::mouseMove(handle, target);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, target);
+}
+
+// The main window as the program makes it, with the application's own three panes, shown 1100 wide
+// with the preview open.
+struct WindowOfRealPanes {
+    WindowOfRealPanes()
+        : window((setSettingsStore(std::make_unique<MemorySettingsStore>()),
+                  new MainViewController(MainViewController::Panes{new WorkspaceViewController, new ArchiveViewController,
+                                                                   new PreviewController},
+                                         nullptr)))
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        window.resize(1100, 680);
+        window.show();
+        QCoreApplication::processEvents();
+        view()->clickRightButton();
+    }
+    MainViewController* view() { return window.mainViewController(); }
+    SplitView* split() { return view()->splitView(); }
+    // The preview's width as the divider rules count it: from the divider's position to the right edge.
+    int previewWidth() { return split()->width() - split()->dividerPosition(1); }
+    void resize(int width)
+    {
+        window.resize(width, 680);
+        QCoreApplication::processEvents();
+    }
+    MainWindowController window;
+};
+
 TEST(MainViewTest, StartsWithWorkspaceAt220AndThePreviewCollapsed)
 {
     EXPECT_EQ(MainViewController::kLeftDivideMinPosition, 220.0);
@@ -147,13 +185,21 @@ TEST(MainViewTest, PreviewDividerKeepsTheBrowserAndCollapsesANarrowPreview)
         EXPECT_EQ(v.view.pane(0)->width(), w0);
     }
     {
-        SCOPED_TRACE("100 wide stays");
-        View v(1000);
-        v.view.clickRightButton();
-        EXPECT_EQ(v.view.constrainSplitPosition(v.S() - 100, 1), v.S() - 100);
-        EXPECT_FALSE(v.view.isPreviewCollapsed());
-        EXPECT_EQ(v.view.curRightViewWidth(), 100.0);
-        EXPECT_EQ(v.segmentState(1), 1);
+        SCOPED_TRACE("100 wide stays, on the application's own panes");
+        WindowOfRealPanes w;
+        ASSERT_NE(qobject_cast<PreviewController*>(w.view()->pane(2)), nullptr);
+        QSignalSpy segments(w.view(), &MainViewController::sidebarStateChanged);
+        EXPECT_EQ(w.view()->constrainSplitPosition(w.split()->width() - 100, 1), w.split()->width() - 100);
+        drag(w.split(), 1, w.split()->width() - 100);
+        EXPECT_FALSE(w.view()->isPreviewCollapsed());
+        EXPECT_EQ(w.previewWidth(), 100);
+        EXPECT_EQ(w.view()->curRightViewWidth(), 100.0);
+        ASSERT_FALSE(segments.isEmpty());
+        EXPECT_EQ(segments.last().at(0).toInt(), 1);
+        EXPECT_TRUE(segments.last().at(1).toBool());
+        EXPECT_TRUE(w.window.isRightSidebarSelected());
+        w.resize(1200);
+        EXPECT_EQ(w.previewWidth(), 100);
     }
     {
         SCOPED_TRACE("the browser keeps 250 beside a workspace of 300");
@@ -206,17 +252,6 @@ TEST(MainViewTest, TogglesRestoreTheRememberedWidths)
     EXPECT_TRUE(v.view.isPreviewCollapsed());
     v.view.hidePreviewView();
     EXPECT_TRUE(v.view.isPreviewCollapsed());
-}
-
-// Drags the handle of a divider with the mouse, as the user does.
-void drag(SplitView* split, int divider, int toX)
-{
-    QSplitterHandle* handle = split->handle(divider + 1);
-    const QPoint grab(handle->width() / 2, handle->height() / 2);
-    QTest::mousePress(handle, Qt::LeftButton, {}, grab);
-    const QPoint target = handle->mapFromParent(QPoint(toX + handle->width() / 2, handle->y() + grab.y()));
-    QTest::mouseMove(handle, target);
-    QTest::mouseRelease(handle, Qt::LeftButton, {}, target);
 }
 
 TEST(MainViewTest, DraggingADividerGoesThroughTheRules)
@@ -294,6 +329,27 @@ TEST(MainViewTest, ResizingTheWindowChangesOnlyTheBrowser)
         EXPECT_EQ(view->pane(0)->width(), w0);
         EXPECT_EQ(view->pane(2)->width(), w2);
         EXPECT_EQ(view->pane(1)->width(), w1 + 100);
+    }
+}
+
+// The width the user drags the preview to is the one every later resize of the window keeps, narrower
+// than the width it opens with or wider; only the browser takes up the change.
+TEST(MainViewTest, ThePreviewKeepsTheWidthItIsGivenThroughResizes)
+{
+    for (int given : {100, 119, 152, 220, 300}) {
+        SCOPED_TRACE(given);
+        WindowOfRealPanes w;
+        drag(w.split(), 1, w.split()->width() - given);
+        ASSERT_EQ(w.previewWidth(), given);
+        const int workspace = w.view()->pane(0)->width();
+        for (int width : {1300, 1000, 1100}) {
+            const int browser = w.view()->pane(1)->width();
+            const int before = w.window.width();
+            w.resize(width);
+            EXPECT_EQ(w.previewWidth(), given) << width;
+            EXPECT_EQ(w.view()->pane(0)->width(), workspace) << width;
+            EXPECT_EQ(w.view()->pane(1)->width(), browser + width - before) << width;
+        }
     }
 }
 
