@@ -166,7 +166,7 @@ bool ExtractWriter::makeLink(DeferredLink& link, LinkError& error, bool place)
             // The file its target's name held when the link was met, under a hidden name beside it.
             struct stat st;
             if (::fstatat(parent, link.pinned.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-                !(FileId{st.st_dev, st.st_ino} == link.pinnedId)) {
+                FileId{st.st_dev, st.st_ino} != link.pinnedId) {
                 error = missing;
                 return false;
             }

@@ -88,7 +88,7 @@ void ExtractWriter::pinHardLinkTarget(DeferredLink& link)
     // run may still write the item (the target named by a later item, found at the end).
     if (folder < 0 || ::fstatat(folder, target.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(st.st_mode) || !targets.madeHere(st) ||
-        (pinnedBefore && !(FileId{st.st_dev, st.st_ino} == *pinnedBefore)))
+        (pinnedBefore && FileId{st.st_dev, st.st_ino} != *pinnedBefore))
         return;
     // A copy of its own: opening the link's folder next may trim the cache.
     const UniqueFd from(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
