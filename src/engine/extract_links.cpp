@@ -129,9 +129,6 @@ LinkError ExtractWriter::hardLinkNotMade(std::string reason, const std::string& 
 bool ExtractWriter::makeLink(DeferredLink& link, LinkError& error, bool place)
 {
     const std::string path = shownPath(link.comps);
-    // The key its name is kept under, for hard links to it, and the name it has there.
-    const std::string itemKey = link.key.empty() ? joinComps(link.comps, link.comps.size()) : link.key;
-    const std::string ownName = itemKey.substr(itemKey.rfind('/') + 1);
     const std::string& name = link.comps.back();
     OverwriteEntry incoming;
     incoming.path = path;
@@ -172,21 +169,13 @@ bool ExtractWriter::makeLink(DeferredLink& link, LinkError& error, bool place)
             }
             if (!place)
                 return true;
-            std::string placedName = name;
-            std::string refusal;
-            const Placed placed = placeLink(parent, placedName, path, incoming, refusal, [&](const std::string& at) {
-                return posix::renameNoReplaceAt(parent, link.pinned.c_str(), parent, at.c_str());
+            const std::string pinned = link.pinned;
+            const bool made = placeHardLink(link, parent, incoming, shownTarget, error, [&](const std::string& at) {
+                return posix::renameNoReplaceAt(parent, pinned.c_str(), parent, at.c_str());
             });
-            if (placed == Placed::Made) {
+            if (link.placedAt)
                 link.pinned.clear();
-                notePlacedLink(link, placedName);
-                noteWrittenName(itemKey, ownName, placedName);
-            }
-            if (placed == Placed::Failed)
-                error = refusal.empty() ? hardLinkNotMade("Can not create hard link " + path + ": " + errnoText(errno),
-                                                          path, shownTarget, errno)
-                                        : LinkError{refusal, {}, {}};
-            return placed != Placed::Failed;
+            return made;
         }
         if (link.secondNameOf) {
             // A second name of a link that waited for the end when this one was met: made only where
@@ -259,20 +248,9 @@ bool ExtractWriter::makeLink(DeferredLink& link, LinkError& error, bool place)
             error = {lastError_, {}, {}};
             return false;
         }
-        std::string placedName = name;
-        std::string refusal;
-        const Placed placed = placeLink(parent, placedName, path, incoming, refusal, [&](const std::string& at) {
+        return placeHardLink(link, parent, incoming, shownTarget, error, [&](const std::string& at) {
             return ::linkat(targetParent.get(), target.back().c_str(), parent, at.c_str(), 0);
         });
-        if (placed == Placed::Made) {
-            notePlacedLink(link, placedName);
-            noteWrittenName(itemKey, ownName, placedName);
-        }
-        if (placed == Placed::Failed)
-            error = refusal.empty() ? hardLinkNotMade("Can not create hard link " + path + ": " + errnoText(errno),
-                                                      path, shownTarget, errno)
-                                    : LinkError{refusal, {}, {}};
-        return placed != Placed::Failed;
     }
 
     // Links allowed to lead out: an absolute target is taken from the output folder, as the front
@@ -315,10 +293,25 @@ bool ExtractWriter::makeLink(DeferredLink& link, LinkError& error, bool place)
             linkTimes_.push_back({std::move(at), storedTimes(link.hasATime, link.atime, link.hasMTime, link.mtime)});
         }
         notePlacedLink(link, placedName);
-        noteWrittenName(itemKey, ownName, placedName);
     }
     if (placed == Placed::Failed)
         error = {refusal.empty() ? "Can not create link " + path + ": " + errnoText(errno) : refusal, {}, {}};
+    return placed != Placed::Failed;
+}
+
+bool ExtractWriter::placeHardLink(DeferredLink& link, int parent, const OverwriteEntry& incoming,
+                                  const std::string& shownTarget, LinkError& error,
+                                  const std::function<int(const std::string&)>& make)
+{
+    std::string placedName = link.comps.back();
+    std::string refusal;
+    const Placed placed = placeLink(parent, placedName, incoming.path, incoming, refusal, make);
+    if (placed == Placed::Made)
+        notePlacedLink(link, placedName);
+    if (placed == Placed::Failed)
+        error = refusal.empty() ? hardLinkNotMade("Can not create hard link " + incoming.path + ": " + errnoText(errno),
+                                                  incoming.path, shownTarget, errno)
+                                : LinkError{refusal, {}, {}};
     return placed != Placed::Failed;
 }
 
@@ -391,6 +384,9 @@ void ExtractWriter::notePlacedLink(DeferredLink& link, const std::string& placed
     at.back() = placedName;
     placedLinks_.push_back(at);
     link.placedAt = std::move(at);
+    // Kept under the item's own path, for hard links to it found at the end.
+    const std::string itemKey = link.key.empty() ? joinComps(link.comps, link.comps.size()) : link.key;
+    noteWrittenName(itemKey, itemKey.substr(itemKey.rfind('/') + 1), placedName);
 }
 
 // The result is that of checking every link in the order they were made, removals taking effect

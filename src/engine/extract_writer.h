@@ -340,8 +340,13 @@ private:
     // (only those that passed through the removed link are checked again).
     // Returns the errors of the links removed.
     std::vector<LinkError> removeLinksLeadingOut();
-    // A link made, at its place with `placedName` as its last component.
+    // A link made, at its place with `placedName` as its last component (the name its item was
+    // written under, for hard links to it).
     void notePlacedLink(DeferredLink& link, const std::string& placedName);
+    // Places a hard link with `make` (placeLink) and tells why when it cannot (`shownTarget` its
+    // target's path as the console shows it).
+    bool placeHardLink(DeferredLink& link, int parent, const OverwriteEntry& incoming, const std::string& shownTarget,
+                       LinkError& error, const std::function<int(const std::string&)>& make);
     // Sets the stored times of the symbolic links made, once no check reads them any more (reading a
     // link sets its access time).
     void applyLinkTimes();
