@@ -18,6 +18,7 @@ ExtractWriter::Begin ExtractWriter::remove(const ExtractItem& item)
     if (current_.active)
         abort();
     lastError_.clear();
+    startItem(item.index);
     const std::vector<std::string> comps = safeComponents(item.path);
     if (comps.empty())
         return Begin::Ok;  // the destination itself stays

@@ -243,6 +243,7 @@ HRESULT CExtractCallbackConsole::GetStream(UInt32 index, ISequentialOutStream** 
         return S_OK;
 
     ExtractItem item;
+    item.index = index;
     const bool absolute = m_absoluteWriter && !props.path.empty() && props.path.front() == '/';
     m_writer = absolute ? m_absoluteWriter : m_outputWriter;
     item.path = m_fullPaths || absolute ? props.path : lastComponent(props.path);

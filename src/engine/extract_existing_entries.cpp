@@ -147,18 +147,31 @@ std::string ExtractWriter::renameForExisting(int parent, const std::string& name
 std::optional<ExistingFiles> ExtractWriter::modeForExisting(int parent, const std::string& name,
                                                             const std::string& path, const OverwriteEntry& incoming)
 {
+    if (itemAnswer_)
+        return itemAnswer_;
     if (overwrite_ != ExistingFiles::Ask)
         return overwrite_;
+    std::optional<OverwriteEntry> existing = entryOnDisk(parent, name, path);
+    if (!existing) {
+        existing.emplace();
+        existing->path = shownExistingPath(path);
+    }
+    return answerFor(*existing, incoming);
+}
+
+std::optional<OverwriteEntry> ExtractWriter::entryOnDisk(int parent, const std::string& name,
+                                                         const std::string& path) const
+{
+    struct stat st;
+    if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
     OverwriteEntry existing;
     existing.path = shownExistingPath(path);
-    struct stat st;
-    if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        existing.hasSize = true;
-        existing.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
-        existing.hasMTime = true;
-        existing.mtime = st.st_mtim;
-    }
-    return answerFor(path, existing, incoming);
+    existing.hasSize = true;
+    existing.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+    existing.hasMTime = true;
+    existing.mtime = st.st_mtim;
+    return existing;
 }
 
 std::string ExtractWriter::shownExistingPath(const std::string& path) const
@@ -170,38 +183,51 @@ std::string ExtractWriter::shownExistingPath(const std::string& path) const
     return folder.empty() ? path : folder == "/" ? "/" + path : folder + "/" + path;
 }
 
-std::optional<ExistingFiles> ExtractWriter::answerFor(const std::string& path, const OverwriteEntry& existing,
-                                                      const OverwriteEntry& incoming)
+std::optional<ExistingFiles> ExtractWriter::answerFor(const OverwriteEntry& existing, const OverwriteEntry& incoming)
 {
+    if (itemAnswer_)
+        return itemAnswer_;
     if (overwrite_ != ExistingFiles::Ask)
         return overwrite_;
     if (!question_)
         return ExistingFiles::Refuse;
-    // An item begun again (a RAR item the plug-in could not decode, read again by the second reader)
-    // is not asked about twice: the answer for a name holds for the rest of the extraction.
-    if (auto it = answered_.find(path); it != answered_.end())
-        return it->second;
+    ExistingFiles answer = ExistingFiles::Ask;
     switch (question_->ask(existing, incoming)) {
     case OverwriteAnswer::Yes:
-        return answered_[path] = ExistingFiles::Replace;
+        answer = ExistingFiles::Replace;
+        break;
     case OverwriteAnswer::No:
-        return answered_[path] = ExistingFiles::Skip;
+        answer = ExistingFiles::Skip;
+        break;
     case OverwriteAnswer::YesToAll:
-        overwrite_ = ExistingFiles::Replace;
+        answer = overwrite_ = ExistingFiles::Replace;
         break;
     case OverwriteAnswer::SkipAll:
-        overwrite_ = ExistingFiles::Skip;
+        answer = overwrite_ = ExistingFiles::Skip;
         break;
     case OverwriteAnswer::AutoRenameAll:
-        overwrite_ = ExistingFiles::RenameNew;
-        return overwrite_;
+        answer = overwrite_ = ExistingFiles::RenameNew;
+        break;
     case OverwriteAnswer::Quit:
         stopped_ = true;
         return std::nullopt;
     }
-    // No item takes a free name any more.
-    ownNames_.clear();
-    return overwrite_;
+    // The item may meet its name twice (a link waiting there, then the entry on disk), and an item begun
+    // again (a RAR item the plug-in could not decode, read again by the second reader) comes back: it is
+    // asked once. Another item of the same name is asked again, about what stands there then.
+    itemAnswer_ = answer;
+    if (itemIndex_)
+        answered_[*itemIndex_] = answer;
+    return answer;
+}
+
+void ExtractWriter::startItem(std::optional<uint32_t> index, std::optional<ExistingFiles> answer)
+{
+    itemIndex_ = index;
+    itemAnswer_ = answer;
+    if (!itemAnswer_ && index)
+        if (auto it = answered_.find(*index); it != answered_.end())
+            itemAnswer_ = it->second;
 }
 
 }  // namespace brambole::engine

@@ -6,6 +6,7 @@
 
 #include "engine/entry_times.h"
 #include "engine/path_parts.h"
+#include "posix/no_replace_rename.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,153 +33,6 @@ std::string absoluteFolder(const std::string& folder)
 }
 
 }  // namespace
-
-ExtractWriter::DeferredLink ExtractWriter::deferredLink(const ExtractItem& item, std::vector<std::string> comps)
-{
-    DeferredLink link;
-    link.comps = std::move(comps);
-    link.hasSize = item.hasSize;
-    link.size = item.size;
-    link.hasMTime = item.hasMTime;
-    link.mtime = item.mtime;
-    link.mtimeOfArchive = item.mtimeOfArchive;
-    link.hasATime = item.hasATime;
-    link.atime = item.atime;
-    return link;
-}
-
-void ExtractWriter::deferLink(DeferredLink link)
-{
-    // Refuse: a later item of its name is written, and the link meets it as an existing entry.
-    if (overwrite_ != ExistingFiles::Refuse)
-        waitingLinks_[joinComps(link.comps, link.comps.size())].push_back(links_.size());
-    links_.push_back(std::move(link));
-}
-
-std::optional<std::string> ExtractWriter::targetNameNow(const std::string& target) const
-{
-    // The targets are items below the output folder, also for a link written by its absolute path.
-    const ExtractWriter& targets = outputWriter_ ? *outputWriter_ : *this;
-    const std::vector<std::string> comps = safeComponents(target);
-    if (comps.empty())
-        return std::nullopt;
-    const std::string key = joinComps(comps, comps.size());
-    if (auto it = targets.writtenNames_.find(key); it != targets.writtenNames_.end())
-        return it->second;
-    if (targets.ownNames_.count(key))
-        return comps.back();
-    return std::nullopt;
-}
-
-std::string ExtractWriter::freeNameBeside(int parent, const std::vector<std::string>& comps)
-{
-    const std::string parentKey = joinComps(comps, comps.size() - 1);
-    return autoRenamedName(comps.back(), [&](const std::string& candidate) {
-        struct stat st;
-        if (::fstatat(parent, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
-            return true;
-        return waitingLinks_.count(parentKey.empty() ? candidate : parentKey + '/' + candidate) > 0;
-    });
-}
-
-ExtractWriter::Begin ExtractWriter::meetWaitingLinks(int parent, std::vector<std::string>& comps,
-                                                     const OverwriteEntry& incoming)
-{
-    if (waitingLinks_.empty())
-        return Begin::Ok;
-    const std::string key = joinComps(comps, comps.size());
-    auto it = waitingLinks_.find(key);
-    if (it == waitingLinks_.end())
-        return Begin::Ok;
-    std::optional<ExistingFiles> mode = overwrite_;
-    if (overwrite_ == ExistingFiles::Ask) {
-        // Asked about the link as it will stand, the latest of its name.
-        const DeferredLink& link = links_[it->second.back()];
-        OverwriteEntry existing;
-        existing.path = shownExistingPath(key);
-        existing.hasSize = link.hasSize;
-        existing.size = link.size;
-        existing.hasMTime = link.hasMTime && !link.mtimeOfArchive;
-        existing.mtime = link.mtime;
-        mode = answerFor(key, existing, incoming);
-        if (!mode)
-            return Begin::Stopped;
-    }
-    switch (*mode) {
-    case ExistingFiles::Replace:
-    case ExistingFiles::Ask:
-        dropWaitingLinks(comps);
-        return Begin::Ok;
-    case ExistingFiles::Skip:
-        return Begin::Skipped;
-    case ExistingFiles::RenameNew: {
-        std::string freeName = freeNameBeside(parent, comps);
-        if (freeName.empty()) {
-            fail("Can not find a free name for " + incoming.path);
-            return Begin::Failed;
-        }
-        comps.back() = std::move(freeName);
-        return Begin::Ok;
-    }
-    case ExistingFiles::RenameExisting:
-        fail("Can not rename the existing " + incoming.path + ": it was extracted from this archive");
-        return Begin::Failed;
-    case ExistingFiles::Refuse:
-        break;
-    }
-    fail("File already exists: " + incoming.path);
-    return Begin::Failed;
-}
-
-bool ExtractWriter::meetsWaitingLinkOnTheWay(const std::vector<std::string>& comps, size_t count)
-{
-    if (waitingLinks_.empty())
-        return false;
-    std::string key;
-    for (size_t i = 0; i < count; ++i) {
-        if (i > 0)
-            key += '/';
-        key += comps[i];
-        const auto all = waitingLinks_.find(key);
-        if (all == waitingLinks_.end())
-            continue;
-        const std::vector<size_t>& waiting = all->second;
-        // Whatever stands there already (the user's, or this run's from before the link) is what the
-        // link meets at the end, under the overwrite mode, as it always was. RenameExisting moves it
-        // aside for the link, which then stands there as where nothing stood: an item through it
-        // would be moved aside too, as the user's.
-        struct stat st;
-        if (overwrite_ != ExistingFiles::RenameExisting &&
-            lookup(std::vector<std::string>(comps.begin(), comps.begin() + static_cast<std::ptrdiff_t>(i) + 1), st))
-            continue;
-        // A link that is refused leaves its place empty: the item goes there as it would have.
-        const std::string saved = lastError_;
-        const bool linkStands = std::any_of(waiting.begin(), waiting.end(), [&](size_t index) {
-            LinkError refusal;
-            return makeLink(links_[index], refusal, false);
-        });
-        lastError_ = saved;
-        if (!linkStands)
-            continue;
-        if (i + 1 == comps.size())
-            fail("Can not create folder " + key + ": " + errnoText(EEXIST));
-        else
-            fail("Refusing to write through a link or a file: " + key + " : " + joinComps(comps, comps.size()));
-        return true;
-    }
-    return false;
-}
-
-void ExtractWriter::dropWaitingLinks(const std::vector<std::string>& comps)
-{
-    if (waitingLinks_.empty())
-        return;
-    if (auto it = waitingLinks_.find(joinComps(comps, comps.size())); it != waitingLinks_.end()) {
-        for (size_t index : it->second)
-            links_[index].dropped = true;
-        waitingLinks_.erase(it);
-    }
-}
 
 bool ExtractWriter::lookup(const std::vector<std::string>& comps, struct stat& st)
 {
@@ -272,11 +126,9 @@ LinkError ExtractWriter::hardLinkNotMade(std::string reason, const std::string& 
             {}};
 }
 
-bool ExtractWriter::makeLink(const DeferredLink& link, LinkError& error, bool place)
+bool ExtractWriter::makeLink(DeferredLink& link, LinkError& error, bool place)
 {
     const std::string path = shownPath(link.comps);
-    // The key its name is kept under, for hard links to it.
-    const std::string itemKey = joinComps(link.comps, link.comps.size());
     const std::string& name = link.comps.back();
     OverwriteEntry incoming;
     incoming.path = path;
@@ -301,19 +153,67 @@ bool ExtractWriter::makeLink(const DeferredLink& link, LinkError& error, bool pl
         ExtractWriter& targets = outputWriter_ ? *outputWriter_ : *this;
         const std::string targetPath = joinComps(target, target.size());
         const std::string shownTarget = absoluteFolder(targets.destination_) + '/' + targetPath;
-        // The item this extraction wrote under its target's name when the link was met; for a target
-        // not written then, the one written under another name since (RenameNew), never the user's
-        // file that kept the name.
-        std::optional<std::string> written = link.targetName;
-        if (!written)
-            if (auto it = targets.writtenNames_.find(targetPath); it != targets.writtenNames_.end())
-                written = it->second;
-        if (written) {
-            if (written->empty()) {
-                error = hardLinkNotMade("Hard link target is missing: " + path, path, shownTarget, ENOENT);
+        const LinkError missing = hardLinkNotMade("Hard link target is missing: " + path, path, shownTarget, ENOENT);
+        if (link.pinError != 0) {
+            error = hardLinkNotMade("Can not create hard link " + path + ": " + errnoText(link.pinError), path,
+                                    shownTarget, link.pinError);
+            return false;
+        }
+        if (!link.pinned.empty()) {
+            // The file its target's name held when the link was met, under a hidden name beside it.
+            struct stat st;
+            if (::fstatat(parent, link.pinned.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+                FileId{st.st_dev, st.st_ino} != link.pinnedId) {
+                error = missing;
                 return false;
             }
-            target.back() = *written;
+            if (!place)
+                return true;
+            const std::string pinned = link.pinned;
+            const bool made = placeHardLink(link, parent, incoming, shownTarget, error, [&](const std::string& at) {
+                return posix::renameNoReplaceAt(parent, pinned.c_str(), parent, at.c_str());
+            });
+            if (link.placedAt)
+                link.pinned.clear();
+            return made;
+        }
+        if (link.secondNameOf) {
+            // A second name of a link that waited for the end when this one was met: made only where
+            // that link is, its target text judged from here too.
+            DeferredLink& first = links_[*link.secondNameOf];
+            if (!place) {
+                LinkError refused;
+                if (first.dropped || !makeLink(first, refused, false)) {
+                    error = missing;
+                    return false;
+                }
+                if (!linksMayLeadOut_)
+                    if (std::optional<LinkError> from = refusedTarget(link.comps, first.target)) {
+                        error = std::move(*from);
+                        return false;
+                    }
+                return true;
+            }
+            if (!first.placedAt) {
+                error = missing;
+                return false;
+            }
+            target = *first.placedAt;
+        } else {
+            // The item this extraction wrote under its target's name when the link was met; for a
+            // target not written then, the one written under another name since (RenameNew), never
+            // the user's file that kept the name.
+            std::optional<std::string> written = link.targetName;
+            if (!written)
+                if (auto it = targets.writtenNames_.find(targetPath); it != targets.writtenNames_.end())
+                    written = it->second;
+            if (written) {
+                if (written->empty()) {
+                    error = missing;
+                    return false;
+                }
+                target.back() = *written;
+            }
         }
         const int targetFolder = targets.openDir(target, target.size() - 1, false);
         // A copy of its own: opening the link's folder next may trim the cache.
@@ -348,20 +248,9 @@ bool ExtractWriter::makeLink(const DeferredLink& link, LinkError& error, bool pl
             error = {lastError_, {}, {}};
             return false;
         }
-        std::string placedName = name;
-        std::string refusal;
-        const Placed placed = placeLink(parent, placedName, path, incoming, refusal, [&](const std::string& at) {
+        return placeHardLink(link, parent, incoming, shownTarget, error, [&](const std::string& at) {
             return ::linkat(targetParent.get(), target.back().c_str(), parent, at.c_str(), 0);
         });
-        if (placed == Placed::Made) {
-            notePlacedLink(link.comps, placedName);
-            noteWrittenName(itemKey, name, placedName);
-        }
-        if (placed == Placed::Failed)
-            error = refusal.empty() ? hardLinkNotMade("Can not create hard link " + path + ": " + errnoText(errno),
-                                                      path, shownTarget, errno)
-                                    : LinkError{refusal, {}, {}};
-        return placed != Placed::Failed;
     }
 
     // Links allowed to lead out: an absolute target is taken from the output folder, as the front
@@ -403,11 +292,26 @@ bool ExtractWriter::makeLink(const DeferredLink& link, LinkError& error, bool pl
             at.back() = placedName;
             linkTimes_.push_back({std::move(at), storedTimes(link.hasATime, link.atime, link.hasMTime, link.mtime)});
         }
-        notePlacedLink(link.comps, placedName);
-        noteWrittenName(itemKey, name, placedName);
+        notePlacedLink(link, placedName);
     }
     if (placed == Placed::Failed)
         error = {refusal.empty() ? "Can not create link " + path + ": " + errnoText(errno) : refusal, {}, {}};
+    return placed != Placed::Failed;
+}
+
+bool ExtractWriter::placeHardLink(DeferredLink& link, int parent, const OverwriteEntry& incoming,
+                                  const std::string& shownTarget, LinkError& error,
+                                  const std::function<int(const std::string&)>& make)
+{
+    std::string placedName = link.comps.back();
+    std::string refusal;
+    const Placed placed = placeLink(parent, placedName, incoming.path, incoming, refusal, make);
+    if (placed == Placed::Made)
+        notePlacedLink(link, placedName);
+    if (placed == Placed::Failed)
+        error = refusal.empty() ? hardLinkNotMade("Can not create hard link " + incoming.path + ": " + errnoText(errno),
+                                                  incoming.path, shownTarget, errno)
+                                : LinkError{refusal, {}, {}};
     return placed != Placed::Failed;
 }
 
@@ -474,11 +378,15 @@ void ExtractWriter::applyLinkTimes()
     linkTimes_.clear();
 }
 
-void ExtractWriter::notePlacedLink(const std::vector<std::string>& comps, const std::string& placedName)
+void ExtractWriter::notePlacedLink(DeferredLink& link, const std::string& placedName)
 {
-    std::vector<std::string> at = comps;
+    std::vector<std::string> at = link.comps;
     at.back() = placedName;
-    placedLinks_.push_back(std::move(at));
+    placedLinks_.push_back(at);
+    link.placedAt = std::move(at);
+    // Kept under the item's own path, for hard links to it found at the end.
+    const std::string itemKey = link.key.empty() ? joinComps(link.comps, link.comps.size()) : link.key;
+    noteWrittenName(itemKey, itemKey.substr(itemKey.rfind('/') + 1), placedName);
 }
 
 // The result is that of checking every link in the order they were made, removals taking effect

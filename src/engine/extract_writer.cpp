@@ -92,6 +92,9 @@ ExtractWriter::~ExtractWriter()
 {
     if (current_.active)
         abort();
+    // Stopped before finish() (a cancel): the hidden names held for hard links go.
+    for (DeferredLink& link : links_)
+        unpin(link);
     closeDirCache();
 }
 
@@ -232,6 +235,10 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
     if (current_.active)
         abort();
     lastError_.clear();
+    // Nothing more after Quit, and no question.
+    if (stopped_)
+        return Begin::Stopped;
+    startItem(item.index);
     std::vector<std::string> comps = safeComponents(item.path);
 
     if (item.isDir) {
@@ -265,13 +272,43 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
     if (const Begin met = meetWaitingLinks(parent, comps, incomingEntry(item)); met != Begin::Ok)
         return met;
 
+    const bool link = item.isSymlink || !item.hardLinkTarget.empty();
+    // A link is asked about when it is met, though it is made at the end: the question shows what
+    // stands at its name then, in the archive's order, and its answer holds at the end.
+    if (link && !itemAnswer_ && overwrite_ == ExistingFiles::Ask) {
+        if (const std::optional<OverwriteEntry> existing =
+                entryOnDisk(parent, comps.back(), joinComps(comps, comps.size()))) {
+            const std::optional<ExistingFiles> answer = answerFor(*existing, incomingEntry(item));
+            if (!answer)
+                return Begin::Stopped;
+            if (*answer == ExistingFiles::Skip)
+                return Begin::Skipped;
+        }
+    }
+    // A link takes its free name when it is met, as a file does: the items of one name are numbered in
+    // the archive's order.
+    if (link && overwrite_ == ExistingFiles::RenameNew &&
+        entryOnDisk(parent, comps.back(), joinComps(comps, comps.size()))) {
+        std::string freeName = freeNameBeside(parent, comps);
+        if (freeName.empty()) {
+            noteWrittenName(itemKey, ownName, {});
+            fail("Can not find a free name for " + item.path);
+            return Begin::Failed;
+        }
+        comps.back() = std::move(freeName);
+    }
+    if (link)
+        noteWrittenName(itemKey, ownName, comps.back());
+
     if (!item.hardLinkTarget.empty() || (item.isSymlink && !item.symlinkTargetInData)) {
-        DeferredLink link = deferredLink(item, std::move(comps));
-        link.hard = !item.hardLinkTarget.empty();
-        link.target = link.hard ? item.hardLinkTarget : item.symlinkTarget;
-        if (link.hard)
-            link.targetName = targetNameNow(link.target);
-        deferLink(std::move(link));
+        DeferredLink deferred = deferredLink(item, std::move(comps));
+        deferred.key = itemKey;
+        deferred.answer = itemAnswer_;
+        deferred.hard = !item.hardLinkTarget.empty();
+        deferred.target = deferred.hard ? item.hardLinkTarget : item.symlinkTarget;
+        if (deferred.hard)
+            pinHardLinkTarget(deferred);
+        deferLink(std::move(deferred));
         return Begin::Ok;
     }
 
@@ -280,6 +317,8 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
     current_.comps = std::move(comps);
     if (item.isSymlink) {
         current_.linkData = true;
+        current_.key = itemKey;
+        current_.answer = itemAnswer_;
         current_.active = true;
         return Begin::Ok;
     }
@@ -313,7 +352,11 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
                 });
         } else {
             std::string aside;
-            std::string target = renameForExisting(parent, name, item.path, &aside);
+            // A free name is one no link waiting for the end takes either.
+            std::string target = mode == ExistingFiles::RenameNew ? freeNameBeside(parent, current_.comps)
+                                                                  : renameForExisting(parent, name, item.path, &aside);
+            if (target.empty() && mode == ExistingFiles::RenameNew)
+                fail("Can not find a free name for " + item.path);
             if (target.empty()) {
                 noteWrittenName(itemKey, ownName, {});
                 return Begin::Failed;
@@ -337,8 +380,11 @@ ExtractWriter::Begin ExtractWriter::begin(const ExtractItem& item)
         return Begin::Failed;
     }
     noteWrittenName(itemKey, ownName, name);
-    if (name == ownName && mayRenameNew())
-        ownNames_.insert(itemKey);
+    // The file stands: the links of its name that waited for the end give way to it.
+    dropWaitingLinks(current_.comps);
+    struct stat st;
+    if (::fstat(fd, &st) == 0)
+        made_.insert(FileId{st.st_dev, st.st_ino});
     current_.fd.reset(fd);
     current_.active = true;
     return Begin::Ok;
@@ -388,6 +434,8 @@ bool ExtractWriter::end(bool complete)
             return false;
         }
         DeferredLink link = deferredLink(cur.item, std::move(cur.comps));
+        link.key = std::move(cur.key);
+        link.answer = cur.answer;
         link.target = std::move(cur.linkBuffer);
         deferLink(std::move(link));
         return true;
@@ -426,6 +474,8 @@ bool ExtractWriter::endReparseData(Current cur, bool complete)
         complete && !cur.writeFailed ? reparseLinkTarget(cur.linkBuffer) : std::nullopt;
     if (target) {
         DeferredLink link = deferredLink(cur.item, std::move(cur.comps));
+        link.key = std::move(cur.key);
+        link.answer = cur.answer;
         link.target = *target;
         deferLink(std::move(link));
         return true;
@@ -500,18 +550,27 @@ void ExtractWriter::finish()
     const bool stoppedBefore = stopped_;
     if (stoppedBefore)
         overwrite_ = ExistingFiles::Skip;
-    for (const DeferredLink& link : links_) {
+    for (size_t index = 0; index < links_.size(); ++index) {
         if (stopped_ && !stoppedBefore)
             break;
-        // A later item of its name took the place of a dropped link; one that would have been
+        DeferredLink& link = links_[index];
+        // A later file of its name took the place of a dropped link; one that would have been
         // refused is still told, so that a refused link never goes unseen.
-        LinkError error;
-        if (!makeLink(link, error, !link.dropped))
-            finishErrors_.push_back(std::move(error));
+        if (link.dropped) {
+            LinkError error;
+            if (!makeLink(link, error, false))
+                finishErrors_.push_back(std::move(error));
+            continue;
+        }
+        // Settled with the later link of its name that took its place.
+        if (link.superseded)
+            continue;
+        settleLinkChain(index, stoppedBefore);
     }
+    for (DeferredLink& link : links_)
+        unpin(link);
     links_.clear();
     waitingLinks_.clear();
-    ownNames_.clear();
     if (!linksMayLeadOut_)
         for (LinkError& error : removeLinksLeadingOut())
             finishErrors_.push_back(std::move(error));

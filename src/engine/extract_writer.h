@@ -51,6 +51,9 @@ struct ExtractItem {
     std::string symlinkTarget;
     // A hard link to another item of the archive (tar).
     std::string hardLinkTarget;
+    // The item's number in the archive, when the caller has one: an item begun again (a RAR item that
+    // the second reader reads after the plug-in failed it) keeps the answer the question got for it.
+    std::optional<uint32_t> index;
 };
 
 enum class ExistingFiles {
@@ -88,19 +91,26 @@ std::string autoRenamedName(const std::string& name, const std::function<bool(co
 //   old entry and renamed over it only once it is whole, so that a failed or cancelled item leaves
 //   the old entry as it was (a link is replaced, never followed);
 // - under Ask, the answer to the overwrite question settles an existing entry as Replace, Skip or
-//   RenameNew would, so the user's entry is never lost whatever is answered;
+//   RenameNew would, so the user's entry is never lost whatever is answered. Each item is asked about
+//   once, when it meets what stands at its name: the entry on disk then (the user's, or an earlier
+//   item of this run), or where nothing stands there, the link of this run waiting for the end;
 // - under Replace, the later of two items of the same name wins, as with tar: a link that waits for
-//   the end is dropped when a later file or link takes its name (and still reported when it would
+//   the end is dropped once a later file stands at its name (and still reported when it would
 //   have been refused). In the other modes a later item of its name meets the link as it would in
 //   the archive's order: it is skipped, takes a free name, or under Ask the question settles it;
 //   RenameExisting never moves the run's own link aside as the user's, so that item fails. A folder
-//   item never takes a link's place: it fails in every mode, and the items below it with it;
+//   item never takes a link's place: it fails in every mode, and the items below it with it. A link
+//   that a later link of its name replaces stays until that one stands: when the later one is
+//   refused or cannot be made, the earlier one is made in its place. RenameNew gives a link its free
+//   name when it is met, so that items of one name are numbered in the archive's order;
 // - links are created last, after every file, and only when their target resolves inside the
 //   destination (following the links already there); others are item errors. A hard link names
-//   the file this extraction wrote under its target's name, where it stood when the link was met
-//   (under RenameNew the first of two items of that name, not the later one that takes a free
-//   name); a target not written yet then is the file this extraction writes under the free name it
-//   takes, never an existing file that kept the name. A symbolic link keeps its target text as stored, as the
+//   the item of this extraction that stood at its target's name when the link was met, whatever
+//   later items of that name do: a file is held under a hidden name beside the link from that moment
+//   (a later file of the name replaces the name, never the data), a link waiting for the end is the
+//   one the hard link becomes a second name of, and is an item error when that link is not made. A
+//   target this extraction had not written then is the file it writes under that name (or the free
+//   name it takes), never an existing file that kept the name. A symbolic link keeps its target text as stored, as the
 //   reference command does. A link to a folder that holds it (".", "..", the destination) is
 //   refused too. An item whose path goes through the place of a link that waits for the end, where
 //   nothing stands yet or what stands is moved aside for the link (RenameExisting), fails as it
@@ -174,15 +184,41 @@ public:
     static std::vector<std::string> safeComponents(std::string_view path);
 
 private:
+    struct FileId {
+        dev_t dev = 0;
+        ino_t ino = 0;
+        bool operator==(const FileId&) const = default;
+    };
+    struct FileIdHash {
+        size_t operator()(const FileId& id) const { return std::hash<ino_t>()(id.ino) ^ (id.dev << 1); }
+    };
     struct DeferredLink {
         std::vector<std::string> comps;
-        // A later item of the same name took its place.
+        // The item's own path (plain components joined), before a free name changed it.
+        std::string key;
+        std::optional<uint32_t> index;
+        // The answer the question got for it when it was met.
+        std::optional<ExistingFiles> answer;
+        // A later file of the same name took its place.
         bool dropped = false;
+        // A later link of the same name takes its place once that one stands; `fallback` is the
+        // earlier link of the name this one took the place of, made when this one is not.
+        bool superseded = false;
+        size_t fallback = SIZE_MAX;
         std::string target;
         bool hard = false;
         // A hard link: the name its target was written under when the link was met, "" when it could
         // not be written; nothing when the target was not written yet (settled at the end).
         std::optional<std::string> targetName;
+        // A hard link to a file of this run: the hidden name beside the link that holds that file
+        // since the link was met, and the file it is. `pinError` is why it could not be held.
+        std::string pinned;
+        FileId pinnedId;
+        int pinError = 0;
+        // A hard link to a link that was waiting for the end when it was met: that link's place in links_.
+        std::optional<size_t> secondNameOf;
+        // Where it was made, for hard links that are second names of it.
+        std::optional<std::vector<std::string>> placedAt;
         // Shown by the overwrite question, with the time.
         bool hasSize = false;
         uint64_t size = 0;
@@ -205,6 +241,9 @@ private:
         std::string tempName;
         // RenameExisting: the name in `parent` the existing entry was moved to for this item.
         std::string asideName;
+        // A link whose data is its target: its own path, and the answer the question got for it.
+        std::string key;
+        std::optional<ExistingFiles> answer;
     };
 
     // Ends an item whose data is a reparse buffer: a sound one becomes a link made at the end, any
@@ -222,9 +261,18 @@ private:
     // A link for `item` at `comps`, with what the question shows of it and the times it gets.
     static DeferredLink deferredLink(const ExtractItem& item, std::vector<std::string> comps);
     void deferLink(DeferredLink link);
-    // A hard link's target as it stands when the link is met: the name this run wrote it under ("" when
-    // it could not be written), or nothing when this run has not written it (yet).
-    std::optional<std::string> targetNameNow(const std::string& target) const;
+    // Settles what a hard link names as its target stands when it is met: a file this run wrote is
+    // held under a hidden name in the link's folder, a link waiting for the end becomes the one it is
+    // a second name of, a target this run has not written is left to be found at the end.
+    void pinHardLinkTarget(DeferredLink& link);
+    // Whether this run made the entry (a file it wrote, or another name of one).
+    bool madeHere(const struct stat& st) const { return made_.count(FileId{st.st_dev, st.st_ino}) > 0; }
+    // Removes a hard link's hidden name, where it still holds the file it was made for.
+    void unpin(DeferredLink& link);
+    // Makes the link at `index`, or when it cannot be made the earlier link of its name it took the
+    // place of, and so on; the others are told only when they would have been refused. After a Quit
+    // (`stoppedBefore`) no answer given for them counts.
+    void settleLinkChain(size_t index, bool stoppedBefore);
     // Whether the folders made of the first `count` components take the place of a link this run
     // keeps for the end, where nothing stands yet (or what stands is to be moved aside for it,
     // RenameExisting) and which its target does not refuse: in archive order the link would be
@@ -236,9 +284,10 @@ private:
     void dropWaitingLinks(const std::vector<std::string>& comps);
     // A file or link whose name a link waiting for the end took earlier in the archive meets that link
     // as the mode (under Ask, the question's answer) would meet it there in archive order: Replace
-    // drops the link, Skip skips the item, RenameNew changes the last component to a free name.
-    // RenameExisting and Refuse fail the item (lastError says why): the link is this run's, not the
-    // user's entry to be moved aside.
+    // lets the item take the place (a file drops the links once it stands, a link supersedes them),
+    // Skip skips the item, RenameNew changes the last component to a free name. RenameExisting and
+    // Refuse fail the item (lastError says why): the link is this run's, not the user's entry to be
+    // moved aside. The question shows the entry on disk there, if any, else the link.
     Begin meetWaitingLinks(int parent, std::vector<std::string>& comps, const OverwriteEntry& incoming);
     // The first "name_N.ext" beside `comps` taken neither on disk nor by a waiting link, or "".
     std::string freeNameBeside(int parent, const std::vector<std::string>& comps);
@@ -248,22 +297,20 @@ private:
     std::string renameForExisting(int parent, const std::string& name, const std::string& path,
                                   std::string* movedAside = nullptr);
     // What to do with the existing entry `name` in `parent` (at `path` below the destination) that
-    // the item `incoming` meets: the mode, or under Ask the question's answer (an answer for all
-    // becomes the mode). Nothing when the answer stops the extraction.
+    // the item `incoming` meets: the answer the item got already, the mode, or under Ask the question's
+    // answer (an answer for all becomes the mode). Nothing when the answer stops the extraction.
     std::optional<ExistingFiles> modeForExisting(int parent, const std::string& name, const std::string& path,
                                                  const OverwriteEntry& incoming);
-    // The question about `existing` at `path`, under Ask: the answer for this path or for all (which
-    // becomes the mode); Refuse without a question; nothing when the answer stops the extraction.
-    std::optional<ExistingFiles> answerFor(const std::string& path, const OverwriteEntry& existing,
-                                           const OverwriteEntry& incoming);
+    // The entry `name` in `parent` as the question shows it, or nothing when there is none.
+    std::optional<OverwriteEntry> entryOnDisk(int parent, const std::string& name, const std::string& path) const;
+    // The question about `existing`, under Ask: the answer the item got already, else the question's
+    // for this item or for all (which becomes the mode); Refuse without a question; nothing when the
+    // answer stops the extraction.
+    std::optional<ExistingFiles> answerFor(const OverwriteEntry& existing, const OverwriteEntry& incoming);
+    // The item now being settled, `index` its number, `answer` what it was answered already.
+    void startItem(std::optional<uint32_t> index, std::optional<ExistingFiles> answer = std::nullopt);
     // The path the question shows for an entry at `path` below the destination.
     std::string shownExistingPath(const std::string& path) const;
-    // Whether items may still take free names (RenameNew, or Ask, whose answer may choose it): only then
-    // can a hard link's target have moved to another name by the end.
-    bool mayRenameNew() const
-    {
-        return overwrite_ == ExistingFiles::RenameNew || overwrite_ == ExistingFiles::Ask;
-    }
     // RenameExisting: the user's entry moved aside to `aside` gets its own name back, once the new
     // entry this writer made at `name` (`madeNew`) that could not be completed is gone.
     static void putBack(int parent, const std::string& aside, const std::string& name, bool madeNew);
@@ -278,7 +325,7 @@ private:
     std::optional<LinkError> refusedTarget(const std::vector<std::string>& comps, std::string_view target,
                                            std::vector<std::string>* followed = nullptr);
     // Without `place`, only whether the link would be refused (the same error), nothing made.
-    bool makeLink(const DeferredLink& link, LinkError& error, bool place = true);
+    bool makeLink(DeferredLink& link, LinkError& error, bool place = true);
     // A path below the destination as the link errors show it: from the root for a writer of
     // absolute paths.
     std::string shownPath(const std::vector<std::string>& comps) const;
@@ -293,7 +340,13 @@ private:
     // (only those that passed through the removed link are checked again).
     // Returns the errors of the links removed.
     std::vector<LinkError> removeLinksLeadingOut();
-    void notePlacedLink(const std::vector<std::string>& comps, const std::string& placedName);
+    // A link made, at its place with `placedName` as its last component (the name its item was
+    // written under, for hard links to it).
+    void notePlacedLink(DeferredLink& link, const std::string& placedName);
+    // Places a hard link with `make` (placeLink) and tells why when it cannot (`shownTarget` its
+    // target's path as the console shows it).
+    bool placeHardLink(DeferredLink& link, int parent, const OverwriteEntry& incoming, const std::string& shownTarget,
+                       LinkError& error, const std::function<int(const std::string&)>& make);
     // Sets the stored times of the symbolic links made, once no check reads them any more (reading a
     // link sets its access time).
     void applyLinkTimes();
@@ -320,8 +373,12 @@ private:
     bool linksMayLeadOut_ = false;
     // "-spf": the writer of the output folder, beside which this one writes the absolute paths.
     ExtractWriter* outputWriter_ = nullptr;
-    // Ask: item path (plain components joined) -> the answer given for it alone.
-    std::unordered_map<std::string, ExistingFiles> answered_;
+    // Ask: item number -> the answer given for it alone.
+    std::unordered_map<uint32_t, ExistingFiles> answered_;
+    // The item being settled (begun, or a link being made at the end): its number and the answer the
+    // question got for it, so that it is asked once.
+    std::optional<uint32_t> itemIndex_;
+    std::optional<ExistingFiles> itemAnswer_;
     mode_t umask_;
     UniqueFd root_;
     std::unordered_map<std::string, int> dirCache_;
@@ -340,9 +397,9 @@ private:
     // Item path (plain components joined) -> the name it was written under, for the items that
     // took another name than their own.
     std::unordered_map<std::string, std::string> writtenNames_;
-    // While items may take free names: the item paths of the files written under their own names, so
-    // that a hard link met after one names it, not a later item of its name that takes a free name.
-    std::unordered_set<std::string> ownNames_;
+    // The files this run wrote, so that a hard link names one of them and never the user's file that
+    // stands at its target's name.
+    std::unordered_set<FileId, FileIdHash> made_;
     bool finished_ = false;
     FolderAttributes folders_;
     std::string lastError_;

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the files of the extraction writer share (extract_writer.cpp, extract_links.cpp,
-// extract_existing_entries.cpp); nothing outside them includes this.
+// extract_waiting_links.cpp, extract_existing_entries.cpp, extract_anti_items.cpp); nothing outside
+// them includes this.
 
 #include "engine/extract_writer.h"
 #include "engine/overwrite_question.h"

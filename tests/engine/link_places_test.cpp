@@ -11,10 +11,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using brambole::test::kBrambole7z;
@@ -218,37 +220,115 @@ TEST(LinkPlaces, AFileOfALinksNameMeetsTheLink)
     }
 }
 
-// A hard link names what stood at its target's name when it was met: a.txt, h -> a.txt, then a.txt again.
-// -aou and the answer u give the second a.txt the name a_1.txt and leave h with the first, as the
-// reference and tar do; the other modes and answers match the reference too (the later a.txt wins under
-// -y and -aot, whose h is made at the end).
+// A hard link names what stood at its target's name when it was met, whatever later items of that name
+// do: a.txt, h -> a.txt, then a.txt again; and the chain b -> a.txt, c -> b, then a file b. Under every
+// mode and answer the link holds the first item, as another name of whichever file still holds it. Where
+// the later item takes the name (-y, -aoa, y, a, e -y) the tree is GNU tar's and bsdtar's (the reference
+// makes its links at the end by name: "Ok" with h holding the later a.txt, or c failing); where the first
+// item keeps it or the later one takes a free name (-aou, u, -aos, n) it is the reference's as well.
+// -aot moves the first a.txt aside, and h stays with it; in the chain it fails the file b, whose name is
+// this run's link.
 TEST(LinkPlaces, AHardLinkNamesWhatStoodAtItsTargetsName)
 {
     const fs::path dir = brambole::test::makeScratchDir("hard-link-targets");
     ASSERT_EQ(runCommand(kFixtures + "/link_tar.py " + shellQuote(dir / "twice.tar") +
                          " a.txt:file:first h:hard:a.txt a.txt:file:second"),
               0);
+    ASSERT_EQ(runCommand(kFixtures + "/link_tar.py " + shellQuote(dir / "chain.tar") +
+                         " a.txt:file:A b:hard:a.txt c:hard:b b:file:B"),
+              0);
+    std::vector<std::string> tars;
+    for (const char* tar : {"tar", "bsdtar"}) {
+        if (runCommand(std::string("command -v ") + tar + " >/dev/null 2>&1") == 0)
+            tars.emplace_back(tar);
+        else
+            std::cout << "not compared with " << tar << ": it is not installed\n";
+    }
+    const struct {
+        const char* archive;
+        const char* link;
+        const char* holds;
+        int exitUnderAot;
+    } archives[] = {{"twice.tar", "h", "first", 0}, {"chain.tar", "c", "A", 12}};
+    enum class Like { Tars, Reference, Neither };
     const struct {
         const char* command;
         const char* answers;
-        const char* h;
+        Like like;
     } rows[] = {
-        {"x -aou", "", "first"}, {"x", "u\n", "first"}, {"x -aos", "", "first"},  {"x", "n\n", "first"},
-        {"x -y", "", "second"},  {"x", "y\n", "second"}, {"x -aot", "", "second"},
+        {"x -y", "", Like::Tars},          {"x -aoa", "", Like::Tars},      {"x", "y\n", Like::Tars},
+        {"x", "a\n", Like::Tars},          {"e -y", "", Like::Tars},        {"x -aou", "", Like::Reference},
+        {"x", "u\n", Like::Reference},     {"x -aos", "", Like::Reference}, {"x", "n\n", Like::Reference},
+        {"x -aot", "", Like::Neither},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.command) + " " + row.answers);
-        const auto [ours, theirs] = beside(dir, "twice.tar", "", row.command, row.answers);
-        EXPECT_EQ(ours.exit, 0) << ours.output;
-        EXPECT_EQ(theirs.exit, 0) << theirs.output;
-        EXPECT_EQ(ours.tree, theirs.tree) << ours.output;
-        EXPECT_EQ(brambole::test::readWholeFile(dir / "ours/out/h"), row.h);
-        // h is another name of the file that holds it, not a copy.
-        for (const char* name : {"a.txt", "a_1.txt"}) {
-            const fs::path file = dir / "ours/out" / name;
-            if (fs::exists(file) && brambole::test::readWholeFile(file) == row.h) {
-                EXPECT_TRUE(fs::equivalent(dir / "ours/out/h", file)) << name;
+    for (const auto& archive : archives) {
+        std::vector<Outcome> byTars;
+        for (const std::string& tar : tars) {
+            byTars.push_back(extract(tar, dir / archive.archive, dir / tar / "out", "", "-xf", ""));
+            EXPECT_EQ(byTars.back().exit, 0) << byTars.back().output;
+        }
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(archive.archive) + " " + row.command + " " + row.answers);
+            const auto [ours, theirs] = beside(dir, archive.archive, "", row.command, row.answers);
+            EXPECT_EQ(ours.exit, row.like == Like::Neither ? archive.exitUnderAot : 0) << ours.output;
+            if (row.like == Like::Reference) {
+                EXPECT_EQ(ours.tree, theirs.tree) << ours.output;
             }
+            if (row.like == Like::Tars)
+                for (const Outcome& tar : byTars)
+                    EXPECT_EQ(ours.tree, tar.tree) << ours.output;
+            const fs::path out = dir / "ours/out";
+            EXPECT_EQ(brambole::test::readWholeFile(out / archive.link), archive.holds);
+            // The link is another name of each file that holds the first item, not a copy.
+            for (const auto& entry : fs::directory_iterator(out)) {
+                if (entry.path().filename() != archive.link &&
+                    brambole::test::readWholeFile(entry.path()) == archive.holds) {
+                    EXPECT_TRUE(fs::equivalent(out / archive.link, entry.path())) << entry.path();
+                }
+            }
+        }
+    }
+}
+
+// A link refused at the end leaves its place to the item of its name before it: a.txt, then b.txt as a
+// hard link to a.txt, a symbolic link to a.txt or a file, then b.txt again as a link leading out
+// (/etc/passwd, ../../x); as tars, and as 7z archives whose links are reparse points or the reference's
+// Unix links. Whenever the later item may take the name (-y, -aoa, the answer y, e -y), the earlier b.txt
+// stays, the refusal names the later link alone, and the exit is 12.
+TEST(LinkPlaces, ARefusedLinkLeavesTheItemBeforeIt)
+{
+    const fs::path dir = brambole::test::makeScratchDir("refused-after");
+    ASSERT_EQ(runCommand(kFixtures + "/reparse_link_archives.py " + shellQuote(dir)), 0);
+    const struct {
+        const char* archive;
+        const char* items;  // for link_tar.py; none for the 7z archives of reparse_link_archives.py
+        const char* tree;
+    } archives[] = {
+        {"hard-then-out.tar", "b.txt:hard:a.txt b.txt:sym:/etc/passwd", "a.txt = A\nb.txt = A\n"},
+        {"link-then-out.tar", "b.txt:sym:a.txt b.txt:sym:/etc/passwd", "a.txt = A\nb.txt -> a.txt\n"},
+        {"link-then-up.tar", "b.txt:sym:a.txt b.txt:sym:../../x", "a.txt = A\nb.txt -> a.txt\n"},
+        {"hard-then-up.tar", "b.txt:hard:a.txt b.txt:sym:../../x", "a.txt = A\nb.txt = A\n"},
+        {"file-then-out.tar", "b.txt:file:B b.txt:sym:/etc/passwd", "a.txt = A\nb.txt = B\n"},
+        {"link-then-up.7z", nullptr, "a.txt = A\nb.txt -> a.txt\n"},
+        {"unix-link-then-out.7z", nullptr, "a.txt = A\nb.txt -> a.txt\n"},
+    };
+    const struct {
+        const char* command;
+        const char* answers;
+    } rows[] = {{"x -y", ""}, {"x -aoa", ""}, {"x", "y\n"}, {"e -y", ""}};
+    for (const auto& archive : archives) {
+        if (archive.items) {
+            ASSERT_EQ(runCommand(kFixtures + "/link_tar.py " + shellQuote(dir / archive.archive) + " a.txt:file:A " +
+                                 archive.items),
+                      0);
+        }
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(archive.archive) + " " + row.command + " " + row.answers);
+            const Outcome ours = extract(kBrambole7z, dir / archive.archive, dir / "ours/out", "", row.command,
+                                         row.answers);
+            EXPECT_EQ(ours.exit, 12) << ours.output;
+            EXPECT_EQ(ours.tree, archive.tree) << ours.output;
+            EXPECT_EQ(refusedLinks(ours.output), std::set<std::string>{"b.txt"}) << ours.output;
         }
     }
 }

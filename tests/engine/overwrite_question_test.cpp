@@ -32,6 +32,7 @@ using brambole::engine::OverwriteEntry;
 using brambole::engine::OverwriteQuestion;
 using brambole::test::folderNames;
 using brambole::test::kBrambole7z;
+using brambole::test::kFixtures;
 using brambole::test::kReference;
 using brambole::test::readWholeFile;
 using brambole::test::runCapturing;
@@ -148,25 +149,28 @@ TEST(OverwriteQuestion, SizesAsTheReferenceShowsThem)
 
 // Files and links whose names are taken, each answer in turn: the answer for all is asked once and
 // holds for the rest; Quit stops before anything of the item is written; the user's entries stay
-// unless the answer says to replace them.
+// unless the answer says to replace them. A link is asked about when it is met (what begin() says of
+// each link), though it is made at the end.
 TEST(OverwriteQuestion, EachAnswerSettlesFilesAndLinks)
 {
     using A = OverwriteAnswer;
+    using Begin = ExtractWriter::Begin;
     const struct {
         const char* name;
         std::vector<OverwriteAnswer> answers;
         size_t asked;
         bool stopped;
         std::string listing;
+        Begin links;
     } cases[] = {
-        {"yes each", {A::Yes, A::Yes, A::Yes}, 3, false, "f = new\nh = new\ns -> f\n"},
-        {"no each", {A::No, A::No, A::No}, 3, false, "f = old f\nh = old h\ns = old s\n"},
-        {"always", {A::YesToAll}, 1, false, "f = new\nh = new\ns -> f\n"},
-        {"skip all", {A::SkipAll}, 1, false, "f = old f\nh = old h\ns = old s\n"},
+        {"yes each", {A::Yes, A::Yes, A::Yes}, 3, false, "f = new\nh = new\ns -> f\n", Begin::Ok},
+        {"no each", {A::No, A::No, A::No}, 3, false, "f = old f\nh = old h\ns = old s\n", Begin::Skipped},
+        {"always", {A::YesToAll}, 1, false, "f = new\nh = new\ns -> f\n", Begin::Ok},
+        {"skip all", {A::SkipAll}, 1, false, "f = old f\nh = old h\ns = old s\n", Begin::Ok},
         {"auto rename all", {A::AutoRenameAll}, 1, false,
-         "f = old f\nf_1 = new\nh = old h\nh_1 = new\ns = old s\ns_1 -> f\n"},
-        {"quit at once", {A::Quit}, 1, true, "f = old f\nh = old h\ns = old s\n"},
-        {"quit at the links", {A::Yes, A::Quit}, 2, true, "f = new\nh = old h\ns = old s\n"},
+         "f = old f\nf_1 = new\nh = old h\nh_1 = new\ns = old s\ns_1 -> f\n", Begin::Ok},
+        {"quit at once", {A::Quit}, 1, true, "f = old f\nh = old h\ns = old s\n", Begin::Stopped},
+        {"quit at the links", {A::Yes, A::Quit}, 2, true, "f = new\nh = old h\ns = old s\n", Begin::Stopped},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,11 +194,11 @@ TEST(OverwriteQuestion, EachAnswerSettlesFilesAndLinks)
             symlink.path = "s";
             symlink.isSymlink = true;
             symlink.symlinkTarget = "f";
-            EXPECT_EQ(w.begin(symlink), ExtractWriter::Begin::Ok);
+            EXPECT_EQ(w.begin(symlink), c.links);
             ExtractItem hard;
             hard.path = "h";
             hard.hardLinkTarget = "f";
-            EXPECT_EQ(w.begin(hard), ExtractWriter::Begin::Ok);
+            EXPECT_EQ(w.begin(hard), c.links);
             w.finish();
         } else {
             EXPECT_EQ(begun, ExtractWriter::Begin::Stopped);
@@ -321,6 +325,84 @@ TEST(OverwriteQuestion, LinksAndItemsWithoutTimesAreShownAsTheReferenceShowsThem
         EXPECT_FALSE(questions[0].empty());
         EXPECT_EQ(questions[0], questions[1]);
         EXPECT_EQ(listings[0], listings[1]);
+    }
+}
+
+namespace {
+
+// What each question of an output shows as the existing entry, in order.
+std::vector<std::string> existingEntries(const std::string& out)
+{
+    static const std::string head = "Would you like to replace the existing file:\n";
+    std::vector<std::string> entries;
+    for (size_t at = out.find(head); at != std::string::npos; at = out.find(head, at)) {
+        at += head.size();
+        entries.push_back(out.substr(at, out.find("with the file from archive:", at) - at));
+    }
+    return entries;
+}
+
+}  // namespace
+
+// Without -y each item is asked about once, when it meets its name, about what stands there then: the
+// user's b.txt, or this run's earlier b.txt; items of one name are never settled by one answer. A link
+// b.txt, a hard link b.txt or a file b.txt, then a file b.txt, over the user's b.txt, with each pair of
+// answers: the reference's files, after as many questions showing the same entries, except where the
+// reference shows the empty file it keeps for a link it makes at the end; there this engine shows what
+// stands on disk, the user's file. Under -aou the items of a name are numbered in the archive's order, as
+// the reference numbers them (two hard links and a file: b_1, b_2, b_3).
+TEST(OverwriteQuestion, EachItemIsAskedAboutWhatStandsAtItsName)
+{
+    const fs::path dir = brambole::test::makeScratchDir("ask-each");
+    const struct {
+        const char* archive;
+        const char* items;
+    } archives[] = {
+        {"link-then-file.tar", "b.txt:sym:a.txt b.txt:file:BBBB"},
+        {"hard-then-file.tar", "b.txt:hard:a.txt b.txt:file:BBBB"},
+        {"two-files.tar", "b.txt:file:B1 b.txt:file:BB22"},
+        {"two-hard-then-file.tar", "b.txt:hard:a.txt b.txt:hard:a.txt b.txt:file:B3"},
+    };
+    const struct {
+        const char* switches;
+        const char* answers;
+    } rows[] = {{"", "y\ny\ny\n"}, {"", "n\nn\nn\n"}, {"", "y\nn\nn\n"}, {"", "n\ny\nn\n"},
+                {"", "n\nn\ny\n"}, {"", "u\n"},          {"-aou", ""}};
+    for (const auto& archive : archives) {
+        ASSERT_EQ(runCommand(kFixtures + "/link_tar.py " + shellQuote(dir / archive.archive) + " a.txt:file:A " +
+                             archive.items),
+                  0);
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(archive.archive) + " " + row.switches + " " + row.answers);
+            std::string outputs[2];
+            std::string trees[2];
+            for (int side = 0; side < 2; ++side) {
+                const fs::path out = dir / (side == 0 ? "ours" : "theirs") / "out";
+                fs::remove_all(out);
+                fs::create_directories(out);
+                std::ofstream(out / "b.txt") << "mine\n";
+                runCommand("touch -d '2001-02-03 04:05:06' " + shellQuote(out / "b.txt"));
+                std::ofstream(dir / "answers.txt") << row.answers;
+                int status = 0;
+                std::tie(status, outputs[side]) =
+                    runCapturing("cd " + shellQuote(out.parent_path()) + " && " +
+                                     (side == 0 ? kBrambole7z : kReference) + " x -oout " + row.switches + " " +
+                                     shellQuote(dir / archive.archive) + " <" + shellQuote(dir / "answers.txt"),
+                                 dir, true);
+                if (side == 0) {
+                    EXPECT_EQ(status, 0) << outputs[side];
+                }
+                trees[side] = snapshot(out);
+            }
+            EXPECT_EQ(trees[0], trees[1]) << outputs[0];
+            const std::vector<std::string> ours = existingEntries(outputs[0]);
+            const std::vector<std::string> theirs = existingEntries(outputs[1]);
+            ASSERT_EQ(ours.size(), theirs.size()) << outputs[0];
+            for (size_t i = 0; i < ours.size(); ++i) {
+                const bool placeholder = theirs[i].find("Size:     0 bytes\n") != std::string::npos;
+                EXPECT_EQ(ours[i], placeholder ? theirs.front() : theirs[i]) << i;
+            }
+        }
     }
 }
 
