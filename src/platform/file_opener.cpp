@@ -5,7 +5,6 @@
 #include "platform/replaceable.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QHash>
 
 namespace platform {
@@ -13,7 +12,7 @@ namespace {
 
 class DesktopFileOpener final : public FileOpener {
 public:
-    bool openFile(const QString& path) override
+    bool openFile(const QString& path, const QString& shownName) override
     {
         if (path.isEmpty())
             return false;
@@ -27,10 +26,8 @@ public:
         if (earlier != m_opening.constEnd() && now - earlier.value() < kSameRequestMs)
             return true;
         m_opening.insert(path, now);
-        // Named as the user knows it: an entry of an archive is opened from the program's private copy,
-        // whose path is no name of the user's.
         return startQuietly(QStringLiteral("xdg-open"), {path},
-                            localizedString(QStringLiteral("msg.openFailed")).arg(QFileInfo(path).fileName()),
+                            localizedString(QStringLiteral("msg.openFailed")).arg(shownName.isEmpty() ? path : shownName),
                             DesktopAct::userAsked,
                             [this, path, now] {
                                 const auto it = m_opening.constFind(path);

@@ -11,8 +11,9 @@ public:
 
     // True when the desktop accepted the request; what the other application does is its own. GUI
     // thread. While the desktop still works at an earlier request for the same file, no second one is
-    // made (true: that one stands for this one too).
-    virtual bool openFile(const QString& path) = 0;
+    // made (true: that one stands for this one too). A failure is told naming `shownName`, or the path
+    // where that is empty.
+    virtual bool openFile(const QString& path, const QString& shownName = {}) = 0;
 };
 
 FileOpener& fileOpener();

@@ -10,7 +10,8 @@
 #include "operations/operations_startup.h"
 #include "operations/password_store.h"
 #include "platform/desktop_launch.h"
-#include "platform/file_opener.h"
+#include "services/file_opening.h"
+#include "services/standard_folders.h"
 #include "preview/archive_preview_table.h"
 #include "shell/test_archive_action.h"
 #include "support/reference_7z.h"
@@ -206,7 +207,7 @@ TEST_F(TrueReasons, AMethodNotDecodedHereIsNotCalledDamage)
 TEST_F(TrueReasons, TheDesktopsRefusalsNameTheFile)
 {
     const QString dir = scratch("true-reasons-desktop");
-    const QString copy = dir + "/cache/TempView/bins/blob2.bin";
+    const QString copy = globalGetTemporaryPath() + "TempView/bins/blob2.bin";
     writeFile(copy, QByteArray(64, '\1'));
     // The desktop's helpers, as they end where nothing takes the file.
     for (const char* helper : {"xdg-open", "xdg-email"}) {
@@ -225,7 +226,11 @@ TEST_F(TrueReasons, TheDesktopsRefusalsNameTheFile)
         QString expected;
     };
     const Road roads[] = {
-        {"an entry opened", [&] { return platform::fileOpener().openFile(copy); },
+        {"an entry opened",
+         [&] {
+             globalOpenLocalFile(copy);
+             return true;
+         },
          localizedString("msg.openFailed").arg("blob2.bin")},
         {"Share > Email…",
          [&] {

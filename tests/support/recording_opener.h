@@ -11,7 +11,7 @@ public:
     // `answer` is what the stand-in tells: whether the desktop took the request.
     explicit RecordingOpener(bool answer = true) : m_answer(answer) { platform::setFileOpener(this); }
     ~RecordingOpener() override { platform::setFileOpener(nullptr); }
-    bool openFile(const QString& path) override
+    bool openFile(const QString& path, const QString& = {}) override
     {
         opened.append(path);
         return m_answer;
