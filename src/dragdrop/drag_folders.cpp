@@ -28,6 +28,7 @@ namespace {
 struct Folder {
     QString path;
     qint64 releasedAt = -1;  // on the run's clock; -1 while the drag still needs it
+    bool lent = false;       // handed out to a program that may read it at any time (see lend)
 };
 
 // The list is the GUI thread's, but a copy short of room sweeps it from the engine worker (see
@@ -130,8 +131,8 @@ QString create()
         folders().append({path, -1});
     }
     // A drag's folder whose receiver has had its time gives way to a copy that needs the room, at once
-    // rather than at the next drag or the timer.
-    static const bool sweeping = (addScratchRoomSweeper([] { sweep(); }), true);
+    // rather than at the next drag or the timer; so does a lent one, which nothing else removes.
+    static const bool sweeping = (addScratchRoomSweeper([] { sweepForRoom(); }), true);
     Q_UNUSED(sweeping);
     return path;
 }
@@ -156,8 +157,10 @@ void release(const QString& folder)
     {
         const std::lock_guard lock(g_foldersMutex);
         for (Folder& entry : folders())
-            if (entry.path == folder && entry.releasedAt < 0)
+            if (entry.path == folder && (entry.releasedAt < 0 || entry.lent)) {
                 entry.releasedAt = clock().elapsed();
+                entry.lent = false;
+            }
     }
     static QTimer* timer = [] {
         auto* t = new QTimer;
@@ -168,12 +171,30 @@ void release(const QString& folder)
     timer->start(g_graceSeconds.load() * 1000 * kTimerGraces);
 }
 
+void lend(const QString& folder)
+{
+    const std::lock_guard lock(g_foldersMutex);
+    for (Folder& entry : folders())
+        if (entry.path == folder && entry.releasedAt < 0) {
+            entry.releasedAt = clock().elapsed();
+            entry.lent = true;
+        }
+}
+
 void discard(const QString& folder)
 {
     removeWhere([&](const Folder& entry) { return entry.path == folder; });
 }
 
 void sweep()
+{
+    const qint64 now = clock().elapsed();
+    removeWhere([&](const Folder& entry) {
+        return !entry.lent && entry.releasedAt >= 0 && now - entry.releasedAt >= qint64(g_graceSeconds.load()) * 1000;
+    });
+}
+
+void sweepForRoom()
 {
     const qint64 now = clock().elapsed();
     removeWhere([&](const Folder& entry) {

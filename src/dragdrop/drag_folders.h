@@ -8,7 +8,8 @@
 // A drag's folder is kept while the drag runs and for a while after it ended, because the receiver
 // copies the files after the drop; it is removed at the next drag once that while has passed, by a
 // timer after a longer while, when a copy of the program's own needs the room (scratch_room.h), at the
-// end of the run, or at once when the drag never began. Nothing outside the drag root is ever removed.
+// end of the run, or at once when the drag never began. A folder lent to another program goes only
+// with the run, or for a copy that needs its room. Nothing outside the drag root is ever removed.
 // GUI thread only, but for sweep, which a copy short of room runs from the engine worker.
 
 #include <QString>
@@ -31,12 +32,22 @@ QStringList linkCopies(const QString& folder, const QStringList& files);
 // The drag no longer needs its folder: it is removed once `graceSeconds` have passed (see sweep).
 void release(const QString& folder);
 
+// The folder's files were handed to a program that may read them at any time (a paste to come, a mail
+// program reading its attachment when the mail is sent): it stays until the run ends, but for a copy of
+// the program's own that needs its room once the grace has passed (see sweepForRoom). Released later
+// (the clipboard took other data), it goes as a drag's folder does.
+void lend(const QString& folder);
+
 // Removes a folder of this run at once (a drag that never began: its files were never handed over).
 void discard(const QString& folder);
 
-// Removes the released folders whose grace has passed. Runs when a drag starts, on a timer, and when a
-// copy of the program's own would not fit (any thread).
+// Removes the released folders whose grace has passed, but for lent ones. Runs when a drag starts and on
+// a timer.
 void sweep();
+
+// Removes the released and the lent folders whose grace has passed: a copy of the program's own would not
+// fit without their room (any thread).
+void sweepForRoom();
 
 // Removes every folder of this run (the application ends).
 void removeAll();

@@ -61,6 +61,7 @@ QString hold(const QString& strFile)
         drag_folders::discard(folder);
         return {};
     }
+    drag_folders::lend(folder);
     return held;
 }
 

@@ -8,9 +8,11 @@
 // which nothing else empties.
 //
 // A held file stays until the run ends: the program it went to cannot be followed, as a launcher hands
-// the file to an instance that already runs and ends at once. One put on the clipboard is let go once
-// the clipboard holds something else, after the drag folders' grace (a paste may still be copying). A
-// later run removes what a run that ended untidily left. GUI thread only.
+// the file to an instance that already runs and ends at once. Only a copy of the program's own that
+// needs its room takes it before, once the drag folders' grace has passed since it was handed out (the
+// receiver has opened it by then; a file open stays readable to it). One put on the clipboard is let go
+// once the clipboard holds something else, after that grace (a paste may still be copying). A later run
+// removes what a run that ended untidily left. GUI thread only.
 
 #include <QString>
 

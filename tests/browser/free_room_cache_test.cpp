@@ -159,7 +159,7 @@ TEST(FreeRoom, ACompressTarIsHeldToTheCachesRoomAndToldAsItsLack)
 }
 
 // Two entries of 20 MiB on a 32 MiB cache, where one copy fits and two do not. The shown entry's copy is
-// what its open and its drag hand out (the drag's file is that copy, linked into the drag's folder):
+// what its open and its drag hand out (each a link to that copy in a folder of its own):
 // neither is refused for the room that copy takes, nor made again. A double-click on the other entry
 // while the first is shown is judged with the room the shown copy gives way: it opens, and the preview,
 // following it, shows that same copy.
@@ -182,20 +182,26 @@ TEST(FreeRoom, TheShownEntrysCopyServesItsOpenAndItsDrag)
 
     shown.pane.doubleClickArchiveFileContent(shown.entry("first.bin")->getItemData());
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(opener.opened, QStringList{first});
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(inodeOf(opener.opened.first()), inodeOf(first));
 
+    // The program the first went to has had its time to open it: what was handed to it gives way to a
+    // copy that needs the room.
+    drag_folders::setGraceSeconds(0);
     ASSERT_TRUE(shown.select("second.bin"));
     shown.pane.clickArchiveTable();
     shown.pane.doubleClickArchiveFileContent(shown.entry("second.bin")->getItemData());
     ASSERT_TRUE(QTest::qWaitFor([&] { return opener.opened.size() == 2; }, 60000));
     ASSERT_TRUE(waitIdle());
+    drag_folders::setGraceSeconds(60);
     const QString second = opener.opened.last();
     EXPECT_TRUE(second.endsWith("/second.bin"));
     EXPECT_EQ(QFileInfo(second).size(), 20 * kMiB);
     EXPECT_FALSE(QFileInfo::exists(first));
+    EXPECT_FALSE(QFileInfo::exists(opener.opened.first()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown.previewed.size() == 2; }, 5000));
     ASSERT_TRUE(waitIdle());
-    EXPECT_EQ(shown.previewed.last(), second);
+    EXPECT_EQ(inodeOf(shown.previewed.last()), inodeOf(second));
 
     std::unique_ptr<ArchiveDragMimeData> data(globalDragDataForSelection(&shown.pane));
     ASSERT_NE(data, nullptr);
