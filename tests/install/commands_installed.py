@@ -50,7 +50,9 @@ def without_heredocs_and_comments(text):
                 line = before
                 break
         lines.append(line)
-    return "\n".join(lines)
+    # A backslash at a line's end carries the command on to the next line (a pipeline's further elements
+    # are no commands).
+    return re.sub(r"\\\n", " ", "\n".join(lines))
 
 
 def shell_tokens(text):
