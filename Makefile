@@ -53,7 +53,7 @@ $(RELEASE_BUILD)/build.ninja:
 	  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DBRAMBOLE_TESTS=OFF $(CMAKE_ARGS)
 
 $(ASAN_BUILD)/build.ninja:
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRAMBOLE_SANITIZE=ON -DBRAMBOLE_NATIVE_ONLY=ON
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRAMBOLE_SANITIZER_SET=ON
 
 # Everything under the sanitizers with libFuzzer's coverage hooks, -O1 for speed with usable stacks.
 $(FUZZ_BUILD)/build.ninja:
@@ -64,7 +64,10 @@ build: deps $(BUILD)/build.ninja
 	@grep -qx 'BRAMBOLE_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DBRAMBOLE_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
+# A folder made when it held only the layers without Qt gains the window's layers.
 build-asan: deps $(ASAN_BUILD)/build.ninja
+	@grep -qx 'BRAMBOLE_SANITIZER_SET:BOOL=ON' $(ASAN_BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(ASAN_BUILD) -DBRAMBOLE_NATIVE_ONLY=OFF -DBRAMBOLE_SANITIZER_SET=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 build-fuzz: deps-fuzz $(FUZZ_BUILD)/build.ninja
@@ -90,9 +93,12 @@ test: build build-asan
 	  python3 tests/support/skip_reasons.py $(BUILD)/test-results.xml; exit $$status
 	$(MAKE) --no-print-directory test-asan
 
-# The layers without Qt (engine, lzip tool) again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The layers without Qt (engine, lzip tool) again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and the window's roads where the toolkit deletes what our code holds, on the offscreen platform and,
+# as in the first half, on a private session bus.
 test-asan: build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  dbus-run-session --config-file=tests/support/session-bus.conf -- \
 	  ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure --no-tests=ignore \
 	  --output-junit $(abspath $(ASAN_BUILD))/test-results.xml; status=$$?; \
 	  python3 tests/support/skip_reasons.py $(ASAN_BUILD)/test-results.xml; exit $$status

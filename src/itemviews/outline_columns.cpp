@@ -95,9 +95,9 @@ int OutlineColumnFitter::widestSizeWidth(const QTreeView* view)
     int widest = cellWidth(view, globalConvertSize(0));
     for (qint64 digit = 1; digit <= 9; ++digit) {
         widest = std::max(widest, cellWidth(view, globalConvertSize(digit * 111)));
-        qint64 value = digit * 1111 * 100;
-        for (int unit = 1; unit <= 5; ++unit, value *= 1000)
-            widest = std::max(widest, cellWidth(view, globalConvertSize(value)));
+        // Kilobytes to petabytes; a sixth step would overflow the product.
+        for (qint64 unit = 1; unit <= 1'000'000'000'000; unit *= 1000)
+            widest = std::max(widest, cellWidth(view, globalConvertSize(digit * 111'100 * unit)));
     }
     return widest;
 }
